@@ -1,0 +1,72 @@
+// Small helpers shared by the test programs: temporary folders, files and
+// environment variables that undo themselves.
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace testutil {
+
+struct TempDir {
+    std::string path;   // ends without '/'
+    TempDir()
+    {
+        char buf[] = "/tmp/kesto-test-XXXXXX";
+        path = mkdtemp(buf);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& rel) const { return path + "/" + rel; }
+};
+
+inline void writefile(const std::string& path, const std::string& data)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+}
+
+inline std::string readfile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+struct ScopedEnv {
+    std::string name, old;
+    bool had;
+    ScopedEnv(const std::string& n, const char* value) : name(n)
+    {
+        const char* o = getenv(n.c_str());
+        had = o != nullptr;
+        if (had)
+            old = o;
+        if (value)
+            setenv(n.c_str(), value, 1);
+        else
+            unsetenv(n.c_str());
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+} // namespace testutil
