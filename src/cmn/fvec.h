@@ -15,6 +15,8 @@ void turnsincos(const float *angle, float *sine, float *cosine);
 float turntan(float angle);
 float turnatan2(float y, float x);
 
+// Beside the C library's narrowing fmul, fdiv and fsqrt (double arguments):
+// pass floats.
 float fmul(float a, float b);
 float fdiv(float a, float b);
 float frecip(float a);
