@@ -20,8 +20,20 @@ LoadedFile load_named_file(const std::string& name);
 // fetched-script check when it came over HTTP.  False (and 'text' empty)
 // when it cannot be loaded or fails the check; the caller then reports
 // "Failed to load script file" as for any script that cannot be loaded.
-// load_script is this followed by the compile step.
 bool load_script_text(const std::string& name, std::vector<uint8_t>& text);
+
+// Loads a script and compiles it: 'compile' takes the text and returns the
+// program, or an empty value when compilation fails.  A script that cannot
+// be loaded or fails the check gives the empty value without compiling.
+// The text is freed when this returns.
+template <class Compile>
+auto load_script(const std::string& name, Compile&& compile) -> decltype(compile(std::vector<uint8_t>{}))
+{
+    std::vector<uint8_t> text;
+    if (!load_script_text(name, text))
+        return {};
+    return compile(text);
+}
 
 // Adds an archive tree file to the search after checking the current
 // drive; a drive that is not ready shows "CD-ROM Error!" and adds nothing.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 std::string str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
@@ -199,6 +201,21 @@ TEST_F(FileSourceTest, LocalScriptsNeedNoSignature)
     EXPECT_TRUE(load_script_text("setup.scr", text));
     EXPECT_EQ(str(text), "archived");
     EXPECT_FALSE(load_script_text("missing.cfg", text));
+}
+
+TEST_F(FileSourceTest, LoadScriptCompilesOnlyWhatLoaded)
+{
+    testutil::writefile(dir_ / "autorun.cfg", "local");
+    int compiled = 0;
+    auto compile = [&](const std::vector<uint8_t>& text) -> std::unique_ptr<std::string> {
+        ++compiled;
+        return std::make_unique<std::string>(text.begin(), text.end());
+    };
+    std::unique_ptr<std::string> p = load_script("autorun.cfg", compile);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, "local");
+    EXPECT_FALSE(load_script("missing.cfg", compile));
+    EXPECT_EQ(compiled, 1);
 }
 
 TEST(TrustKeys, ParsesHexAndBase64LinesWithComments)
