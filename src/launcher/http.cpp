@@ -3,12 +3,15 @@
 
 #include "platform/tcp.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
 std::atomic<int> g_connect_ms{10000};
 std::atomic<int> g_read_ms{30000};
+std::atomic<int> g_total_ms{120000};
 
 const char kScheme[] = "http://";
 
@@ -70,8 +73,17 @@ std::vector<uint8_t> http_get(const std::string& host, uint16_t port, const std:
     if (!c)
         return data;
     if (plat::tcp_send(c, request.data(), request.size()) == (long)request.size()) {
+        using clock = std::chrono::steady_clock;
         int read_ms = g_read_ms;
-        http_collect([&](uint8_t* buf, size_t size) { return plat::tcp_recv(c, buf, size, read_ms); }, data);
+        clock::time_point deadline = clock::now() + std::chrono::milliseconds(g_total_ms.load());
+        http_collect(
+            [&](uint8_t* buf, size_t size) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+                if (left <= 0)
+                    return (long)plat::TCP_TIMEOUT;
+                return plat::tcp_recv(c, buf, size, (int)std::min<long long>(left, read_ms));
+            },
+            data);
     }
     plat::tcp_close(c);
     return data;
@@ -85,8 +97,9 @@ std::vector<uint8_t> fetch_url(const std::string& name)
     return http_get(a.host, a.port, a.path);
 }
 
-void http_set_timeouts(int connect_ms, int read_ms)
+void http_set_timeouts(int connect_ms, int read_ms, int total_ms)
 {
     g_connect_ms = connect_ms;
     g_read_ms = read_ms;
+    g_total_ms = total_ms;
 }

@@ -37,5 +37,7 @@ bool http_collect(const HttpChunkReader& recv, std::vector<uint8_t>& out, size_t
 std::vector<uint8_t> fetch_url(const std::string& name);
 std::vector<uint8_t> http_get(const std::string& host, uint16_t port, const std::string& path);
 
-// Connect and read (between chunks) timeouts; 10 s and 30 s by default.
-void http_set_timeouts(int connect_ms, int read_ms);
+// Timeouts: to connect, to wait for each chunk, and for the whole reply
+// (so a server that keeps sending a trickle cannot hold the launcher);
+// 10 s, 30 s and 120 s by default.
+void http_set_timeouts(int connect_ms, int read_ms, int total_ms = 120000);

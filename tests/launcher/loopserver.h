@@ -14,10 +14,12 @@ class LoopServer {
 public:
     using Replies = std::map<std::string, std::string>;
 
-    // 'hold': after the reply the connection stays open until the client
-    // closes it or the server stops.
-    explicit LoopServer(Replies replies, bool hold = false)
-        : replies_(std::move(replies)), hold_(hold)
+    // After the reply: CLOSE closes the connection; HOLD keeps it open, and
+    // TRICKLE keeps sending a byte every 20 ms, until the client closes it
+    // or the server stops.
+    enum After { CLOSE, HOLD, TRICKLE };
+    explicit LoopServer(Replies replies, After after = CLOSE)
+        : replies_(std::move(replies)), after_(after)
     {
         listener_ = plat::tcp_listen_loopback(port_);
         if (listener_)
@@ -72,16 +74,18 @@ private:
                 break;
             sent += (size_t)n;
         }
-        while (hold_ && !stop_) {
-            long n = plat::tcp_recv(c, buf, sizeof buf, 50);
+        while (after_ != CLOSE && !stop_) {
+            long n = plat::tcp_recv(c, buf, sizeof buf, 20);
             if (n != plat::TCP_TIMEOUT && n <= 0)
+                break;
+            if (after_ == TRICKLE && plat::tcp_send(c, "x", 1) != 1)
                 break;
         }
         plat::tcp_close(c);
     }
 
     Replies replies_;
-    bool hold_;
+    After after_;
     uint16_t port_ = 0;
     plat::TcpListener* listener_ = nullptr;
     std::atomic<bool> stop_{false};

@@ -33,7 +33,7 @@ protected:
         tree_free_all();
         std::filesystem::current_path(old_);
         trust_set_keys_file("");
-        http_set_timeouts(10000, 30000);
+        http_set_timeouts(10000, 30000, 120000);
     }
     testutil::TempDir dir_;
     std::filesystem::path old_;

@@ -81,7 +81,7 @@ TEST(HttpCollect, CapsTheSizeAndFailsOnErrors)
 class HttpFetch : public ::testing::Test {
 protected:
     void SetUp() override { http_set_timeouts(2000, 2000); }
-    void TearDown() override { http_set_timeouts(10000, 30000); }
+    void TearDown() override { http_set_timeouts(10000, 30000, 120000); }
 };
 
 TEST_F(HttpFetch, SendsOneRequestLineAndReturnsTheWholeReply)
@@ -108,12 +108,14 @@ TEST_F(HttpFetch, LargeRepliesUpToTheCap)
 
 TEST_F(HttpFetch, AServerThatNeverClosesTimesOut)
 {
-    LoopServer server(LoopServer::Replies{{"/s/a.cfg", "partial"}}, true);
-    ASSERT_TRUE(server.ok());
-    http_set_timeouts(2000, 200);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(fetch_url(server.url("/s/a.cfg")).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    for (LoopServer::After after : {LoopServer::HOLD, LoopServer::TRICKLE}) {
+        LoopServer server(LoopServer::Replies{{"/s/a.cfg", "partial"}}, after);
+        ASSERT_TRUE(server.ok());
+        http_set_timeouts(2000, 200, 400);
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(fetch_url(server.url("/s/a.cfg")).empty()) << after;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << after;
+    }
 }
 
 TEST_F(HttpFetch, UnsafeOrUnreachableAddressesGiveNothing)
