@@ -4,7 +4,9 @@
 
 #include "testutil.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -327,6 +329,29 @@ TEST_F(Glimra, SceneChecksums)
         SetUp();
         EXPECT_EQ(scene(api, v), got) << "not repeatable";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The library runs idle from whichever thread serves its system tasks.
+TEST_F(Glimra, IdleFromAnotherThreadWhileDrawing)
+{
+    api.window(1);
+    uint64_t before = stats().frames;
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop.load())
+            api.idle();
+    });
+    for (int i = 0; i < 200; ++i)
+        quad((float)i, 10, (float)i + 40, 50, 0xFF00FF00 + (uint32_t)i);
+    stop = true;
+    ticker.join();
+    api.idle();
+    EXPECT_GT(stats().frames, before);   // the drawing in window 1 was shown
+    EXPECT_NE(pixel(230, 30), 0u);
 }
 
 } // namespace
