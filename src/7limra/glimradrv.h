@@ -108,7 +108,7 @@ struct GLIMRA_PRESENTER {
 // What the headless presenter counts (GLS_STATS fills it).
 struct GLIMRA_STATS {
     uint64_t frames;        // pages presented
-    uint32_t checksum;      // CRC-32 of the last presented page's pixel rows
+    uint32_t checksum;      // headless: CRC-32 of the last presented page (rows without padding)
     uint32_t dumped;        // frame files written
     uint32_t texused;       // bytes of texture memory allocated
     uint32_t texbudget;
