@@ -170,15 +170,19 @@ struct Setup {
 };
 
 template <bool TEX, bool PERSP, bool GOURAUD>
-void spans(const GsTarget& t, const GsRender& rs, const Setup& s)
+void spans(const GsTarget& t, const GsRender& states, const Setup& s)
 {
     int fr = 0, fg = 0, fb = 0, fa = 0;
     int spec[3] = {0, 0, 0};
+    GsRender rs = states;
     if (!GOURAUD) {
         fr = clampi(s.base[AR], 0, 255), fg = clampi(s.base[AG], 0, 255);
         fb = clampi(s.base[AB], 0, 255), fa = clampi(s.base[AA], 0, 255);
         spec[0] = clampi(s.base[ASR], 0, 255), spec[1] = clampi(s.base[ASG], 0, 255);
         spec[2] = clampi(s.base[ASB], 0, 255);
+        // Texture times opaque white is the texture: skip the multiplies.
+        if (TEX && (fr & fg & fb & fa) == 255)
+            rs.decal = true;
     }
     for (int py = s.y0; py <= s.y1; ++py) {
         int64_t lo = s.x0, hi = s.x1;
