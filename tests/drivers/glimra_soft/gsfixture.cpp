@@ -1,0 +1,4 @@
+#include "gsfixture.h"
+
+GsApi Glimra::api;
+plat::Module* Glimra::module = nullptr;

@@ -1,0 +1,357 @@
+// The driver's entries: exports, about, pages and locks, presentation,
+// textures and their budget, rectangles, scene checksums.
+#include "gsfixture.h"
+
+#include "testutil.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+TEST_F(Glimra, ExportsAllEntriesUnderPlainAndDecoratedNames)
+{
+    for (const char* name : GLIMRA_EXPORTS)
+        EXPECT_NE(plat::module_symbol(module, name), nullptr) << name;
+    // The game binds the decorated names; the loader strips them.
+    EXPECT_EQ(plat::module_symbol(module, "_GLIMRA_drawtri@12"), (void*)api.drawtri);
+    EXPECT_EQ(plat::module_symbol(module, "_GLIMRA_setstate@8"), (void*)api.setstate);
+}
+
+TEST_F(Glimra, AboutGivesVersionAndCapabilityWords)
+{
+    const GLIMRA_ABOUT* a = api.about();
+    ASSERT_NE(a, nullptr);
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(a);
+    uint32_t version;
+    std::memcpy(&version, raw + 8, 4);
+    EXPECT_EQ(version, 104u);
+    const uint32_t* caps;
+    std::memcpy(&caps, raw + 48, sizeof caps);
+    ASSERT_NE(caps, nullptr);
+    for (int f : {GLIMRA_TEX_INDEX_8, GLIMRA_TEX_ARGB_1555, GLIMRA_TEX_RGB_565, GLIMRA_TEX_ARGB_4444,
+                  GLIMRA_TEX_ARGB_8888, GLIMRA_TEX_XRGB_1555})
+        EXPECT_EQ(caps[f] & GLIMRA_CAP_SUPPORTED, 1u) << f;
+    EXPECT_EQ(caps[GLIMRA_TEX_NA] & GLIMRA_CAP_SUPPORTED, 0u);
+    EXPECT_EQ(caps[GLIMRA_TEX_ARGB_1555] & GLIMRA_CAP_NO_ONEBIT_ALPHA, 0u);
+}
+
+TEST_F(Glimra, LockRecordDescribesTheSelectedPage)
+{
+    GLIMRA_LOCK* l = api.lockwindow();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->pitch, 1280u);
+    EXPECT_EQ(l->format, (uintptr_t)GLIMRA_FMT_565);
+    EXPECT_EQ(l->width, 640u);
+    EXPECT_EQ(l->height, 480u);
+    void* back = l->pixels;
+    api.unlockwindow(l);
+    api.window(1);
+    l = api.lockwindow();
+    ASSERT_NE(l, nullptr);
+    EXPECT_NE(l->pixels, back);
+    api.unlockwindow(l);
+    // After a flip the pages swap places.
+    api.pageflip();
+    l = api.lockwindow();
+    EXPECT_EQ(l->pixels, back);
+    api.unlockwindow(l);
+    api.window(0);
+    EXPECT_EQ(api.lockwindow(), nullptr);
+}
+
+struct LockLog {
+    static std::vector<int> calls;
+    static void lock(int flag) { calls.push_back(flag); }
+};
+std::vector<int> LockLog::calls;
+
+TEST_F(Glimra, LocksGoThroughTheLibraryLockCallback)
+{
+    GLIMRA_CALLBACKS cb{};
+    cb.cb_lock = LockLog::lock;
+    LockLog::calls.clear();
+    api.setstate(GLS_CALLBACKS, (intptr_t)&cb);
+    GLIMRA_LOCK* l = api.lockwindow();
+    api.unlockwindow(l);
+    api.setstate(GLS_CALLBACKS, 0);
+    EXPECT_EQ(LockLog::calls, (std::vector<int>{1, 0}));
+}
+
+TEST_F(Glimra, PageflipAndUnlockingWindowOnePresent)
+{
+    uint64_t before = stats().frames;
+    quad(0, 0, 640, 480, 0xFF102030);
+    api.flushwindow();
+    EXPECT_EQ(stats().frames, before);   // the back page is not shown by a flush
+    api.pageflip();
+    GLIMRA_STATS s = stats();
+    EXPECT_EQ(s.frames, before + 1);
+    // The checksum is that of the page now visible.
+    api.window(1);
+    std::vector<uint16_t> shown = page();   // unlocking window 1 presents again
+    EXPECT_EQ(stats().frames, before + 2);
+    uint32_t crc = 0;
+    {
+        static uint32_t table[256];
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        crc = ~0u;
+        for (uint16_t px : shown)
+            for (int k = 0; k < 2; ++k)
+                crc = table[(crc ^ (px >> (8 * k))) & 255] ^ (crc >> 8);
+        crc = ~crc;
+    }
+    EXPECT_EQ(stats().checksum, crc);
+    EXPECT_EQ(s.checksum, crc);
+    // Drawing into window 1 is shown by the next idle tick, once.
+    quad(0, 0, 10, 10, 0xFFFFFFFF);
+    api.idle();
+    api.idle();
+    EXPECT_EQ(stats().frames, before + 3);
+}
+
+struct HostLog {
+    static int presents;
+    static uint16_t first;
+    static void present(void* user, const GLIMRA_LOCK* page)
+    {
+        ++presents;
+        *static_cast<int*>(user) = (int)page->width;
+        first = static_cast<const uint16_t*>(page->pixels)[0];
+    }
+};
+int HostLog::presents = 0;
+uint16_t HostLog::first = 0;
+
+TEST_F(Glimra, AHostPresenterReceivesThePages)
+{
+    int width = 0;
+    GLIMRA_PRESENTER p{HostLog::present, &width};
+    api.setstate(GLS_PRESENT, (intptr_t)&p);
+    HostLog::presents = 0;
+    quad(0, 0, 640, 480, 0xFFFF0000);
+    api.pageflip();
+    api.setstate(GLS_PRESENT, 0);
+    EXPECT_EQ(HostLog::presents, 1);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(HostLog::first, 0xF800);
+}
+
+TEST_F(Glimra, FrameDumpWritesEveryNthFrameAsPng)
+{
+    testutil::TempDir dir;
+    std::string setting = dir.path + "/frames:2";
+    api.restore();
+    EXPECT_EQ(api.is(), 0);
+    {
+        testutil::ScopedEnv env("KESTO_FRAME_DUMP", setting.c_str());
+        ASSERT_EQ(api.init(), 1);
+    }
+    EXPECT_EQ(api.is(), 1);
+    api.window(2);
+    uint64_t start = stats().frames;
+    for (int i = 0; i < 4; ++i)
+        api.pageflip();
+    EXPECT_EQ(stats().dumped, 2u);
+    int files = 0;
+    for (uint64_t f = start + 1; f <= start + 4; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%06llu.png", (unsigned long long)f);
+        std::string data = testutil::readfile(dir.path + "/frames" + name);
+        if (data.empty())
+            continue;
+        ++files;
+        EXPECT_EQ(f % 2, 0u);
+        EXPECT_EQ(data.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(data.size(), 8 + 25 + 12 + (2 + 480 * 1921 + 5 * 15 + 4) + 12u);
+    }
+    EXPECT_EQ(files, 2);
+    api.restore();
+    ASSERT_EQ(api.init(), 1);   // without the setting: no more dumps
+}
+
+TEST_F(Glimra, TextureFormatsDecode)
+{
+    api.setstate(GLS_DEPTHTEST, 0);
+    api.setstate(GLS_COMBINE, 2);   // texture colour alone
+    uint32_t palette[256] = {};
+    palette[7] = 0xFF00FF00;
+    struct Case {
+        int format;
+        std::vector<uint8_t> texel;   // one texel, repeated over 2 x 2
+        bool drawn;
+        uint32_t expect;
+    } cases[] = {
+        {GLIMRA_TEX_RGB_565, {0x00, 0xF8}, true, 0xFF0000},
+        {GLIMRA_TEX_ARGB_1555, {0x1F, 0x80}, true, 0x0000FF},
+        {GLIMRA_TEX_ARGB_1555, {0x1F, 0x00}, false, 0},   // alpha 0: not drawn
+        {GLIMRA_TEX_ARGB_4444, {0xF0, 0xFF}, true, 0xFFFF00},
+        {GLIMRA_TEX_INDEX_8, {7}, true, 0x00FF00},
+        {GLIMRA_TEX_INDEX_4, {7}, true, 0x00FF00},
+        {GLIMRA_TEX_ARGB_8888, {0x00, 0x80, 0xFF, 0xFF}, true, 0xFF8200},
+        {GLIMRA_TEX_RGB_888, {0xFF, 0x00, 0x00}, true, 0x0000FF},
+        {GLIMRA_TEX_XRGB_1555, {0xE0, 0x83}, true, 0x00FF00},
+        {GLIMRA_TEX_AI_44, {0xFF}, true, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        api.clearwindow();
+        int h = api.talloc(2, 2, c.format, 0, 0);
+        ASSERT_NE(h, 0) << c.format;
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), c.texel.begin(), c.texel.end());
+        EXPECT_EQ(api.tupdate(h, texels.data(), palette), 1);
+        api.settexture(h);
+        quad(0, 0, 16, 16, 0xFFFFFFFF);
+        EXPECT_EQ(pixel(8, 8), c.drawn ? c.expect : 0u) << "format " << c.format;
+    }
+    // Modulation by the vertex colour.
+    api.setstate(GLS_COMBINE, 0);
+    int h = api.talloc(2, 2, GLIMRA_TEX_RGB_565, 0, 0);
+    const uint16_t white[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    api.tupdate(h, white, nullptr);
+    api.settexture(h);
+    quad(0, 0, 16, 16, 0xFF808080);
+    EXPECT_EQ(pixel(8, 8), 0x848284u);
+}
+
+TEST_F(Glimra, TallocRefusesBadTexturesAndStopsAtTheBudget)
+{
+    EXPECT_EQ(api.talloc(48, 48, GLIMRA_TEX_RGB_565, 0, 0), 0);
+    EXPECT_EQ(api.talloc(64, 64, GLIMRA_TEX_NA, 0, 0), 0);
+    EXPECT_EQ(api.talloc(64, 64, 99, 0, 0), 0);
+    EXPECT_EQ(api.talloc(2048, 2048, GLIMRA_TEX_RGB_565, 0, 0), 0);
+    api.setstate(GLS_TEXBUDGET, 80 * 1024);
+    // 128 x 128 at 16 bits with one extra level: 32768 + 8192 bytes.
+    int a = api.talloc(128, 128, GLIMRA_TEX_RGB_565, 0, 1);
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(stats().texused, 40960u);
+    EXPECT_NE(api.talloc(128, 128, GLIMRA_TEX_ARGB_4444, 0, 1), 0);
+    EXPECT_EQ(api.talloc(2, 2, GLIMRA_TEX_ARGB_8888, 0, 0), 0);   // full
+    EXPECT_EQ(api.tupdate(999, nullptr, nullptr), 0);
+    api.treset();
+    EXPECT_EQ(stats().texused, 0u);
+    EXPECT_NE(api.talloc(128, 128, GLIMRA_TEX_RGB_565, 0, 1), 0);
+}
+
+TEST_F(Glimra, WriterectAndReadrectCopyClippedRectangles)
+{
+    std::vector<uint16_t> in(20 * 10);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = (uint16_t)(i + 1);
+    EXPECT_EQ(api.writerect(630, 475, 20, 10, in.data()), 1);   // hangs over two edges
+    std::vector<uint16_t> out(20 * 10, 0xAAAA);
+    EXPECT_EQ(api.readrect(630, 475, 20, 10, out.data()), 1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            size_t i = (size_t)y * 20 + x;
+            EXPECT_EQ(out[i], x < 10 && y < 5 ? in[i] : 0xAAAA) << x << "," << y;
+        }
+    EXPECT_EQ(api.readrect(0, 0, 0, 5, out.data()), 0);
+    EXPECT_EQ(api.writerect(0, 0, 5, 5, nullptr), 0);
+}
+
+TEST_F(Glimra, VideoModeAndDisplay)
+{
+    EXPECT_EQ(api.setvideomode(1, 2, 1), 1);
+    EXPECT_EQ(api.setvideomode(13, 2, 1), 0);   // only 640 x 480 here
+    api.selectdisplay(1);
+    EXPECT_EQ(api.sync(1), 1);
+    EXPECT_EQ(api.setstate(0x1234, 5), 1);       // unknown ids are kept
+}
+
+TEST_F(Glimra, ClearwindowWithColourOrDepthOnly)
+{
+    api.setstate(GLS_CLEARCOLOUR, 0xFF82D1FD);
+    api.clearwindow();
+    EXPECT_EQ(pixel(5, 5), 0x84D3FFu);
+    quad(0, 0, 640, 480, 0xFF000000, 0.1f);
+    api.setstate(GLS_CLEARCOLOURON, 0);
+    api.clearwindow();   // depth only: the black stays, a far quad now draws
+    EXPECT_EQ(pixel(5, 5), 0u);
+    quad(0, 0, 20, 20, 0xFFFFFFFF, 0.9f);
+    EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
+}
+
+// A small scene: a clear, a textured perspective quad, a Gouraud triangle
+// blended over it, a line and a point.  Its checksum pins the output.
+uint32_t scene(GsApi& api, int variant)
+{
+    api.setstate(GLS_CLEARCOLOUR, 0xFF203040);
+    api.clearwindow();
+    std::vector<uint32_t> checker(16 * 16);
+    for (int i = 0; i < 256; ++i)
+        checker[i] = ((i / 16 + i % 16) & 1) ? 0xFFE0E0E0 : 0xFF2060A0;
+    int h = api.talloc(16, 16, GLIMRA_TEX_ARGB_8888, 0, 0);
+    api.tupdate(h, checker.data(), nullptr);
+    api.settexture(h);
+    R3DVertex q[4] = {
+        {100, 80, 0.2f, 0.8f, 0xFFFFFFFF, 0, 0, 0},
+        {540, 200, 0.8f, 0.2f, 0xFFFFFFFF, 0, 1, 0},
+        {540, 280, 0.8f, 0.2f, 0xFFFFFFFF, 0, 1, 1},
+        {100, 400, 0.2f, 0.8f, 0xFFFFFFFF, 0, 0, 1},
+    };
+    api.drawquad(&q[0], &q[1], &q[2], &q[3]);
+    api.settexture(0);
+    if (variant >= 1) {
+        api.setstate(GLS_BLEND, 2);
+        R3DVertex t[3] = {{320, 40, 0.1f, 0.9f, 0x80FF0000, 0, 0, 0},
+                          {600, 440, 0.1f, 0.9f, 0x8000FF00, 0, 0, 0},
+                          {40, 440, 0.1f, 0.9f, 0x800000FF, 0, 0, 0}};
+        api.drawtri(&t[0], &t[1], &t[2]);
+        api.setstate(GLS_BLEND, 0);
+    }
+    if (variant >= 2) {
+        R3DVertex l[2] = {{0, 0, 0, 1, 0xFFFFFF00, 0, 0, 0}, {639, 479, 0, 1, 0xFF00FFFF, 0, 0, 0}};
+        api.setstate(GLS_DEPTHTEST, 0);
+        api.drawline(&l[0], &l[1]);
+        api.drawpoint(&l[1]);
+    }
+    api.pageflip();
+    GLIMRA_STATS s{};
+    api.setstate(GLS_STATS, (intptr_t)&s);
+    return s.checksum;
+}
+
+TEST_F(Glimra, SceneChecksums)
+{
+    const uint32_t expect[] = {0xaca0c316, 0x3826c51f, 0x6974c71b};
+    for (int v = 0; v < 3; ++v) {
+        SetUp();
+        uint32_t got = scene(api, v);
+        EXPECT_EQ(got, expect[v]) << "scene " << v << ": 0x" << std::hex << got;
+        SetUp();
+        EXPECT_EQ(scene(api, v), got) << "not repeatable";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The library runs idle from whichever thread serves its system tasks.
+TEST_F(Glimra, IdleFromAnotherThreadWhileDrawing)
+{
+    api.window(1);
+    uint64_t before = stats().frames;
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop.load())
+            api.idle();
+    });
+    for (int i = 0; i < 200; ++i)
+        quad((float)i, 10, (float)i + 40, 50, 0xFF00FF00 + (uint32_t)i);
+    stop = true;
+    ticker.join();
+    api.idle();
+    EXPECT_GT(stats().frames, before);   // the drawing in window 1 was shown
+    EXPECT_NE(pixel(230, 30), 0u);
+}
+
+} // namespace

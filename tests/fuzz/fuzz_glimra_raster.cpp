@@ -1,0 +1,65 @@
+// The software driver's rasteriser fed arbitrary vertices, states and clip
+// rectangles: primitives arrive unclipped, huge, degenerate or not finite,
+// and none may write outside the page.
+#include "drivers/glimra_soft/gsraster.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+template <typename T>
+T take(const uint8_t*& p, const uint8_t* end)
+{
+    T v{};
+    if ((size_t)(end - p) >= sizeof v) {
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+    } else {
+        p = end;
+    }
+    return v;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const uint8_t* p = data;
+    const uint8_t* end = data + size;
+    std::vector<uint16_t> pixels(W * H);
+    std::vector<float> depth(W * H, 1e30f);
+    std::vector<uint32_t> texels(8 * 4, 0x80FF8040u);
+    GsTexture tex{texels.data(), 8, 4, 3};
+    GsTarget t{pixels.data(), W, depth.data(), W, H, 0, 0, W, H};
+    uint8_t clip = take<uint8_t>(p, end);
+    t.cx0 = clip & 15, t.cy0 = (clip >> 4) & 15;
+    t.cx1 = W - (clip & 7), t.cy1 = H - ((clip >> 3) & 7);
+    uint16_t bits = take<uint16_t>(p, end);
+    GsRender rs{};
+    rs.tex = bits & 1 ? &tex : nullptr;
+    rs.op = (GsOp)((bits >> 1) & 3);
+    rs.decal = bits & 8;
+    rs.cull = bits & 16;
+    rs.depthtest = bits & 32;
+    rs.depthwrite = bits & 64;
+    rs.perspective = bits & 128;
+    rs.specular = bits & 256;
+    rs.alpharef = (bits >> 9) & 127;
+    while (p < end) {
+        uint8_t kind = take<uint8_t>(p, end);
+        R3DVertex v[3];
+        for (R3DVertex& x : v)
+            x = take<R3DVertex>(p, end);
+        switch (kind % 3) {
+        case 0: gs_triangle(t, rs, v[0], v[1], v[2]); break;
+        case 1: gs_line(t, rs, v[0], v[1]); break;
+        default: gs_point(t, rs, v[0]); break;
+        }
+    }
+    return 0;
+}
