@@ -275,11 +275,10 @@ Surface* Display::createoffscreen(int width, int height, int bitcount, int* resu
         return failwith(result, DISP_ERR_NOMODE);
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return failwith(result, DISP_ERR_INVALID);
-    int depth = bitcount;
-    if (bitcount == 0) {
+    if (bitcount == 0)
         bitcount = mode_.bitcount;
-        depth = mode_.depth;
-    }
+    // The mode's own bit count keeps the mode's pixel layout (5-5-5 or 5-6-5).
+    int depth = bitcount == mode_.bitcount ? mode_.depth : bitcount;
     if (bitcount != 8 && bitcount != 16 && bitcount != 24 && bitcount != 32)
         return failwith(result, DISP_ERR_INVALID);
     if (result)

@@ -97,10 +97,17 @@ public:
     bool getmessage(WinMsg& m, int timeout_ms);
     // Any thread: posts a message to the main window (false: no window or the queue is full).
     bool post(uint32_t message, uint32_t wparam, uint32_t lparam);
+    // Any thread: WM_QUIT with an exit code, for the window thread's loop.
+    bool postquit(int code) { return queue_.post({0, WM_QUIT, (uint32_t)code, 0}); }
     MsgQueue& queue() { return queue_; }
     InputState& input() { return input_; }
+    // Window thread: the cursor, and the window brought forward or minimised.
+    // Only a real window does anything; the application's activation still
+    // comes as messages (the null display changes it by script or test).
     virtual void showcursor(bool) {}
     virtual void warpmouse(int, int) {}
+    virtual void raise() {}
+    virtual void minimise() {}
 
     // ---- Modes ----
     std::vector<DisplayMode> modes() const;

@@ -127,6 +127,19 @@ public:
             SDL_WarpMouseInWindow(win_, x, y);
     }
 
+    void raise() override
+    {
+        if (win_) {
+            SDL_RestoreWindow(win_);
+            SDL_RaiseWindow(win_);
+        }
+    }
+    void minimise() override
+    {
+        if (win_)
+            SDL_MinimizeWindow(win_);
+    }
+
 protected:
     bool openwin(int w, int h, bool fullscreen, const std::string& title) override
     {

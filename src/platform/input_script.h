@@ -7,7 +7,8 @@
 // line order.
 //
 //   <ms> key <KEY> down|up            KEY: a name (ESCAPE, A, F1, LSHIFT, UP,
-//   <ms> key <KEY> press [<hold>]          RETURN, ...; "VK_" or "DIK_" may lead)
+//   <ms> key <KEY> press [<hold>]          RETURN, ...; "VK_" or "DIK_" may lead;
+//                                          a single digit is that digit's key)
 //                                          or a DirectInput key code (28, 0x1C;
 //                                          0x80 and above are the extended keys)
 //   <ms> pad <n> button <b> down|up   n 0..15, b 0..31

@@ -271,4 +271,21 @@ TEST_F(DisplayTest, BlitsClipAndSkipTheColourKey)
     EXPECT_EQ(d->blit(dst, 0, 0, wide, 0, 0, 4, 1), DISP_ERR_INVALID);
 }
 
+TEST_F(DisplayTest, SurfacesOfAFiveFiveFiveModeKeepItsLayout)
+{
+    d->setmodelist({{640, 480, 16, 15, 0}, {640, 480, 16, 16, 0}});
+    open(640, 480, 16);
+    EXPECT_EQ(d->currentmode().depth, 15);   // the first 16-bit mode listed
+    SurfaceInfo in;
+    ASSERT_TRUE(d->info(d->createoffscreen(8, 8, 16), in));
+    EXPECT_EQ(in.depth, 15);
+    ASSERT_TRUE(d->info(d->createoffscreen(8, 8, 32), in));
+    EXPECT_EQ(in.depth, 32);
+    Surface* p = d->createprimary(0);
+    ASSERT_EQ(d->fill(p, 0, 0, 1, 1, 0x7C00), DISP_OK);   // 5-5-5 red
+    ASSERT_EQ(d->present(), DISP_OK);
+    EXPECT_EQ(d->lastframe().rgb[0], 255);
+    EXPECT_EQ(d->lastframe().rgb[1], 0);
+}
+
 } // namespace
