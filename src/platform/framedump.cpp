@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -118,10 +120,11 @@ static void chunk(std::vector<uint8_t>& png, const char* type, const std::vector
     put32(png, crc32(&png[start], png.size() - start));
 }
 
-// zlib stream of stored (uncompressed) deflate blocks.
-static std::vector<uint8_t> zstored(const std::vector<uint8_t>& raw)
+// Deflate blocks without a zlib library: stored blocks, and one block of
+// fixed Huffman codes over greedy LZ77 matches, which suits rendered frames
+// (runs of one colour, rows like the one above).
+static void stored(const std::vector<uint8_t>& raw, std::vector<uint8_t>& z)
 {
-    std::vector<uint8_t> z = {0x78, 0x01};
     size_t pos = 0;
     do {
         size_t n = std::min<size_t>(65535, raw.size() - pos);
@@ -134,6 +137,119 @@ static std::vector<uint8_t> zstored(const std::vector<uint8_t>& raw)
         z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
         pos += n;
     } while (pos < raw.size());
+}
+
+namespace {
+
+struct BitWriter {
+    std::vector<uint8_t>& out;
+    uint32_t acc = 0;
+    int n = 0;
+    void put(uint32_t bits, int count)
+    {
+        acc |= bits << n;
+        n += count;
+        for (; n >= 8; n -= 8, acc >>= 8)
+            out.push_back((uint8_t)acc);
+    }
+    // Huffman codes go most significant bit first.
+    void code(uint32_t c, int len)
+    {
+        uint32_t r = 0;
+        for (int i = 0; i < len; ++i)
+            r |= ((c >> i) & 1) << (len - 1 - i);
+        put(r, len);
+    }
+    void symbol(int v)
+    {
+        if (v < 144)
+            code(0x30 + v, 8);
+        else if (v < 256)
+            code(0x190 + v - 144, 9);
+        else if (v < 280)
+            code(v - 256, 7);
+        else
+            code(0xC0 + v - 280, 8);
+    }
+    void flush()
+    {
+        if (n)
+            out.push_back((uint8_t)acc);
+        acc = 0, n = 0;
+    }
+};
+
+const uint16_t g_lenbase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint8_t g_lenextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint16_t g_distbase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
+                                 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t g_distextra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+void putmatch(BitWriter& w, int len, int dist)
+{
+    int i = 28;
+    while (g_lenbase[i] > len)
+        --i;
+    w.symbol(257 + i);
+    w.put(len - g_lenbase[i], g_lenextra[i]);
+    int j = 29;
+    while (g_distbase[j] > dist)
+        --j;
+    w.code(j, 5);
+    w.put(dist - g_distbase[j], g_distextra[j]);
+}
+
+} // namespace
+
+// 'stride' is a likely match distance besides the hashed one (a row).
+static void fixedblock(const std::vector<uint8_t>& raw, size_t stride, std::vector<uint8_t>& z)
+{
+    const size_t window = 32768, maxlen = 258;
+    std::vector<int64_t> head(1 << 15, -1);
+    auto hash = [&raw](size_t i) { return ((raw[i] << 10) ^ (raw[i + 1] << 5) ^ raw[i + 2]) & 0x7FFF; };
+    BitWriter w{z};
+    w.put(1, 1);   // last block
+    w.put(1, 2);   // fixed codes
+    size_t i = 0, n = raw.size();
+    while (i < n) {
+        size_t best = 0, bestdist = 0;
+        if (i + 3 <= n) {
+            int64_t cands[3] = {head[hash(i)], (int64_t)i - 3, (int64_t)i - (int64_t)stride};
+            for (int64_t c : cands) {
+                if (c < 0 || (size_t)c >= i || i - (size_t)c > window)
+                    continue;
+                size_t len = 0, lim = std::min(maxlen, n - i);
+                while (len < lim && raw[c + len] == raw[i + len])
+                    ++len;
+                if (len > best)
+                    best = len, bestdist = i - (size_t)c;
+            }
+        }
+        size_t step = 1;
+        if (best >= 3) {
+            putmatch(w, (int)best, (int)bestdist);
+            step = best;
+        } else {
+            w.symbol(raw[i]);
+        }
+        for (size_t k = 0; k < step; ++k, ++i)
+            if (i + 3 <= n)
+                head[hash(i)] = (int64_t)i;
+    }
+    w.symbol(256);
+    w.flush();
+}
+
+// A zlib stream of the smaller of the two encodings.
+static std::vector<uint8_t> zlibstream(const std::vector<uint8_t>& raw, size_t stride)
+{
+    std::vector<uint8_t> z = {0x78, 0x01};
+    fixedblock(raw, stride, z);
+    if (z.size() > raw.size() + raw.size() / 65535 * 5 + 7) {
+        z.resize(2);
+        stored(raw, z);
+    }
     uint32_t a = 1, b = 0;
     for (uint8_t c : raw) {
         a = (a + c) % 65521;
@@ -159,7 +275,7 @@ std::vector<uint8_t> png_encode(const Frame& f)
         raw.push_back(0);   // no filter
         raw.insert(raw.end(), f.rgb.begin() + y * row, f.rgb.begin() + (y + 1) * row);
     }
-    chunk(png, "IDAT", zstored(raw));
+    chunk(png, "IDAT", zlibstream(raw, row + 1));
     chunk(png, "IEND", {});
     return png;
 }

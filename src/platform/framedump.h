@@ -26,7 +26,7 @@ bool frame_convert(const uint8_t* pixels, int pitch, int width, int height, int 
 // FNV-1a (64 bits) over the size and the RGB bytes.
 uint64_t frame_checksum(const Frame& f);
 
-// A complete PNG file (8-bit RGB, stored deflate blocks).
+// A complete PNG file (8-bit RGB; deflate of our own, fixed codes or stored).
 std::vector<uint8_t> png_encode(const Frame& f);
 // Writes 'data' to 'path' through a temporary file and a rename.
 bool writefile_atomic(const std::string& path, const std::vector<uint8_t>& data);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -28,8 +29,91 @@ uint32_t crc(const uint8_t* p, size_t n)
     return ~c;
 }
 
-// Reads back a PNG of stored deflate blocks, checking every chunk's CRC,
-// the zlib header and Adler-32 sum; returns false when anything is off.
+// Inflates the two kinds of deflate block the writer makes: stored and
+// fixed Huffman codes.  False on anything else or on bad data.
+bool inflate(const std::vector<uint8_t>& z, size_t pos, std::vector<uint8_t>& out, size_t& end)
+{
+    size_t bit = pos * 8;
+    bool bad = false;
+    auto get = [&](int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit) {
+            if (bit / 8 >= z.size()) {
+                bad = true;
+                return 0u;
+            }
+            v |= (uint32_t)((z[bit / 8] >> (bit % 8)) & 1) << i;
+        }
+        return v;
+    };
+    auto msb = [&](int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 1 | get(1);
+        return v;
+    };
+    auto symbol = [&]() -> int {
+        uint32_t c = msb(7);
+        if (c <= 0x17)
+            return 256 + (int)c;
+        c = c << 1 | get(1);
+        if (c >= 0x30 && c <= 0xBF)
+            return (int)c - 0x30;
+        if (c >= 0xC0 && c <= 0xC7)
+            return 280 + (int)c - 0xC0;
+        c = c << 1 | get(1);
+        return 144 + (int)c - 0x190;
+    };
+    static const int lbase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    for (bool last = false; !last && !bad;) {
+        last = get(1);
+        uint32_t type = get(2);
+        if (type == 0) {
+            bit = (bit + 7) / 8 * 8;
+            size_t p = bit / 8;
+            if (p + 4 > z.size())
+                return false;
+            size_t len = z[p] | z[p + 1] << 8;
+            if ((len ^ 0xFFFF) != (size_t)(z[p + 2] | z[p + 3] << 8) || p + 4 + len > z.size())
+                return false;
+            out.insert(out.end(), z.begin() + p + 4, z.begin() + p + 4 + len);
+            bit = (p + 4 + len) * 8;
+        } else if (type == 1) {
+            for (int s; (s = symbol()) != 256 && !bad;) {
+                if (s < 256) {
+                    out.push_back((uint8_t)s);
+                    continue;
+                }
+                if (s > 285)
+                    return false;
+                int len = lbase[s - 257] + (int)get(lextra[s - 257]);
+                int d = (int)msb(5);
+                if (d > 29)
+                    return false;
+                int dbase = 1, dextra = 0;
+                for (int k = 0; k < d; ++k) {   // rebuild the distance table step by step
+                    dextra = k < 2 ? 0 : k / 2 - 1;
+                    dbase += 1 << dextra;
+                }
+                dextra = d < 2 ? 0 : d / 2 - 1;
+                size_t dist = dbase + get(dextra);
+                if (dist > out.size())
+                    return false;
+                for (int k = 0; k < len; ++k)
+                    out.push_back(out[out.size() - dist]);
+            }
+        } else {
+            return false;
+        }
+    }
+    end = (bit + 7) / 8;
+    return !bad;
+}
+
+// Reads back a PNG the writer made, checking every chunk's CRC, the zlib
+// header and Adler-32 sum; returns false when anything is off.
 bool readpng(const std::string& data, Frame& out)
 {
     const uint8_t* p = (const uint8_t*)data.data();
@@ -58,21 +142,12 @@ bool readpng(const std::string& data, Frame& out)
         }
         pos += 12 + len;
     }
-    if (!end || idat.size() < 6 || idat[0] != 0x78)
+    if (!end || idat.size() < 6 || idat[0] != 0x78 || (idat[0] * 256 + idat[1]) % 31 != 0)
         return false;
     std::vector<uint8_t> raw;
-    size_t i = 2;
-    for (bool last = false; !last;) {
-        if (i + 5 > idat.size())
-            return false;
-        last = idat[i] & 1;
-        size_t len = idat[i + 1] | idat[i + 2] << 8;
-        if ((idat[i] & 6) != 0 || (len ^ 0xFFFF) != (size_t)(idat[i + 3] | idat[i + 4] << 8) ||
-            i + 5 + len > idat.size())
-            return false;
-        raw.insert(raw.end(), idat.begin() + i + 5, idat.begin() + i + 5 + len);
-        i += 5 + len;
-    }
+    size_t i;
+    if (!inflate(idat, 2, raw, i))
+        return false;
     uint32_t a = 1, b = 0;
     for (uint8_t c : raw)
         a = (a + c) % 65521, b = (b + a) % 65521;
@@ -152,10 +227,37 @@ TEST(FrameDump, EveryNthPresentedFrameBecomesAReadablePng)
         EXPECT_TRUE(testutil::exists(t / "shots/" + f)) << f;
     for (const char* f : {"frame_000002.png", "frame_000004.png"})
         EXPECT_FALSE(testutil::exists(t / "shots/" + f)) << f;
-    // 8 + IHDR 25 + IDAT (12 + zlib 2 + 15 blocks x 5 + data + 4) + IEND 12.
-    size_t raw = 480 * (640 * 3 + 1);
-    size_t blocks = (raw + 65534) / 65535;
-    EXPECT_EQ(testutil::readfile(t / "shots/frame_000001.png").size(), 8 + 25 + 12 + 2 + blocks * 5 + raw + 4 + 12);
+}
+
+TEST(FrameDump, PngsOfFlatAndNoisyPicturesReadBackExactly)
+{
+    struct Case {
+        const char* what;
+        std::function<uint8_t(int, int, int)> px;
+        size_t maxsize;
+    } cases[] = {
+        {"one colour", [](int, int, int c) { return (uint8_t)(c * 50); }, 10000},
+        {"stripes", [](int x, int, int c) { return (uint8_t)((x / 7) * 13 + c); }, 60000},
+        {"noise", [](int x, int y, int c) { return (uint8_t)((x * 7919 + y * 104729 + c * 31) * 2654435761u >> 13); },
+         362000},   // no better than stored: stored it is
+        {"tiny", [](int x, int, int) { return (uint8_t)x; }, 100},
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        f.width = strcmp(c.what, "tiny") == 0 ? 1 : 400;
+        f.height = strcmp(c.what, "tiny") == 0 ? 1 : 300;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    f.rgb.push_back(c.px(x, y, k));
+        std::vector<uint8_t> png = png_encode(f);
+        Frame back;
+        ASSERT_TRUE(readpng(std::string(png.begin(), png.end()), back)) << c.what;
+        EXPECT_EQ(back.width, f.width);
+        EXPECT_EQ(back.height, f.height);
+        EXPECT_EQ(back.rgb, f.rgb) << c.what;
+        EXPECT_LT(png.size(), c.maxsize) << c.what;
+    }
 }
 
 TEST(FrameDump, AFolderThatCannotBeWrittenStopsTheDumpNotTheGame)
