@@ -71,7 +71,7 @@ uint32_t Display::openwindow(int w, int h, bool fullscreen, const std::string& t
     {
         std::lock_guard<std::mutex> l(lock_);
         if (window_) {
-            surfaces_.clear();
+            dropsurfaces([](Surface*) { return true; });
             closewin();
             window_ = 0;
         }
@@ -98,7 +98,7 @@ void Display::closewindow()
     std::lock_guard<std::mutex> l(lock_);
     if (!window_)
         return;
-    surfaces_.clear();
+    dropsurfaces([](Surface*) { return true; });
     closewin();
     window_ = 0;
     mode_ = {};
@@ -220,6 +220,22 @@ bool Display::valid(Surface* s) const
     return s && std::any_of(surfaces_.begin(), surfaces_.end(), [s](const auto& p) { return p.get() == s; });
 }
 
+// Releases the surfaces chosen (lock_ held).  One still locked keeps its
+// memory until the display goes, since another thread may be drawing into
+// it; it is no longer a surface of this display.
+void Display::dropsurfaces(const std::function<bool(Surface*)>& which)
+{
+    for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+        if (!which(it->get())) {
+            ++it;
+            continue;
+        }
+        if ((*it)->locked)
+            orphans_.push_back(std::move(*it));
+        it = surfaces_.erase(it);
+    }
+}
+
 Surface* Display::newsurface(int w, int h, int bitcount, int depth)
 {
     auto s = std::make_unique<Surface>();
@@ -307,7 +323,7 @@ void Display::release(Surface* s)
     if (!valid(s) || s->back)
         return;   // a back buffer goes with its primary surface
     Surface* back = s->attached;
-    std::erase_if(surfaces_, [s, back](const auto& p) { return p.get() == s || (back && p.get() == back); });
+    dropsurfaces([s, back](Surface* x) { return x == s || (back && x == back); });
 }
 
 int Display::lock(Surface* s, void** bits, int* pitch)

@@ -125,7 +125,9 @@ public:
     Surface* createoffscreen(int width, int height, int bitcount = 0, int* result = nullptr);
     Surface* backbuffer(Surface* primary) const;
     Surface* primary() const;
-    void release(Surface* s);   // a primary takes its back buffer with it
+    // A primary takes its back buffer with it.  Memory still locked stays
+    // valid (for whoever draws into it) until the display is destroyed.
+    void release(Surface* s);
     int lock(Surface* s, void** bits, int* pitch);
     int unlock(Surface* s);
     bool islost(Surface* s) const;
@@ -176,6 +178,7 @@ protected:
 
 private:
     Surface* newsurface(int w, int h, int bitcount, int depth);
+    void dropsurfaces(const std::function<bool(Surface*)>& which);
     bool valid(Surface* s) const;
     void playscript();
     int showlocked(Surface* p);
@@ -191,6 +194,7 @@ private:
     DisplayMode mode_;
     uint32_t modegen_ = 0;
     std::vector<std::unique_ptr<Surface>> surfaces_;
+    std::vector<std::unique_ptr<Surface>> orphans_;   // released while locked
     PaletteEntry palette_[256];
     uint64_t presented_ = 0, checksum_ = 0;
     Frame last_;

@@ -50,8 +50,8 @@ void InputState::key(unsigned dik, bool down, bool repeat)
     if (!down && !wasdown)
         return;   // a release we never saw pressed (focus came back mid-press)
     keys_[dik] = down ? 0x80 : 0;
-    if (down && !wasdown && dik == DIK_CAPITAL)
-        capslock_ = !capslock_;
+    if (down && !wasdown && (dik == DIK_CAPITAL || dik == DIK_NUMLOCK || dik == DIK_SCROLL))
+        toggles_[dik] = !toggles_[dik];
     const KeyInfo* k = key_bydik(dik);
     uint32_t vk = k ? key_msgvk(*k) : 0;
     bool alt = keys_[DIK_LMENU] || keys_[DIK_RMENU] || (!down && vk == VK_MENU);
@@ -71,7 +71,7 @@ bool InputState::translate(const WinMsg& m)
     unsigned dik = lparam_scan(m.lparam) | (lparam_extended(m.lparam) ? 0x80 : 0);
     bool shift = keys_[DIK_LSHIFT] || keys_[DIK_RSHIFT];
     bool ctrl = keys_[DIK_LCONTROL] || keys_[DIK_RCONTROL];
-    unsigned c = key_char(dik, shift, ctrl, capslock_);
+    unsigned c = key_char(dik, shift, ctrl, toggles_[DIK_CAPITAL]);
     if (!c)
         return false;
     queue_.post({m.window, WM_CHAR, c, m.lparam});
@@ -150,6 +150,12 @@ void InputState::keyboard(uint8_t state[256]) const
 {
     std::lock_guard<std::mutex> l(lock_);
     std::copy(std::begin(keys_), std::end(keys_), state);
+}
+
+bool InputState::toggled(unsigned dik) const
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return dik < 256 && toggles_[dik];
 }
 
 bool InputState::keydown(unsigned dik) const

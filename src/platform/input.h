@@ -75,6 +75,9 @@ public:
     bool isactive() const;
     void keyboard(uint8_t state[256]) const;   // 0x80 while down, by key code
     bool keydown(unsigned dik) const;
+    // The light of Caps Lock, Num Lock or Scroll Lock (key codes 0x3A, 0x45,
+    // 0x46): each press of the key toggles it; all start off.
+    bool toggled(unsigned dik) const;
     MouseState mouse() const;
     size_t mouseread(MouseEvent* out, size_t max);   // takes buffered changes
     int joycount() const;                            // highest connected + 1
@@ -91,7 +94,7 @@ private:
     mutable std::mutex lock_;
     uint32_t window_ = 0;
     bool active_ = true;
-    bool capslock_ = false;
+    bool toggles_[256] = {};   // the lock keys' lights
     uint8_t keys_[256] = {};
     MouseState mouse_;
     std::vector<MouseEvent> mousebuf_;

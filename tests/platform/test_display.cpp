@@ -94,6 +94,23 @@ TEST_F(DisplayTest, LocksGiveMemoryWithAPitchWiderThanTheRow)
     EXPECT_EQ(f.rgb[(478 * 640 + 639) * 3], 0x00);
 }
 
+TEST_F(DisplayTest, MemoryLockedByAnotherThreadOutlivesTheSurfacesRelease)
+{
+    open(640, 480, 16);
+    Surface* s = d->createoffscreen(64, 64);
+    Surface* p = d->createprimary(1);
+    void *a, *b;
+    int pitch;
+    ASSERT_EQ(d->lock(s, &a, &pitch), DISP_OK);
+    ASSERT_EQ(d->lock(d->backbuffer(p), &b, &pitch), DISP_OK);
+    d->release(s);
+    d->closewindow();   // the window goes while the back page is still being drawn
+    memset(a, 1, 64 * 2);
+    memset(b, 1, 640 * 2);
+    EXPECT_EQ(d->unlock(s), DISP_ERR_INVALID);
+    EXPECT_EQ(d->primary(), nullptr);
+}
+
 TEST_F(DisplayTest, FlipShowsTheBackBufferAndCountsFrames)
 {
     open(640, 480, 16);

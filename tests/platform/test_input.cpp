@@ -150,6 +150,12 @@ TEST_F(InputTest, KeyDownsTranslateToCharactersAsOnAUsKeyboard)
     ASSERT_EQ(chars.size(), 2u);
     EXPECT_EQ(chars[0].wparam, (uint32_t)'A');
     EXPECT_EQ(chars[1].wparam, (uint32_t)'1');
+    EXPECT_TRUE(in.toggled(0x3A));
+    EXPECT_FALSE(in.toggled(0x45));
+    in.key(0x45, true);   // Num Lock's light, as the library's light switch presses it
+    in.key(0x45, true, true);   // auto-repeat does not toggle again
+    in.key(0x45, false);
+    EXPECT_TRUE(in.toggled(0x45));
     in.key(0x3B, true);
     EXPECT_FALSE(in.translate(drain().back()));
     in.key(0x38, true);
