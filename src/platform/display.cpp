@@ -68,6 +68,7 @@ uint32_t Display::openwindow(int w, int h, bool fullscreen, const std::string& t
 {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
         return 0;
+    uint32_t id;
     {
         std::lock_guard<std::mutex> l(lock_);
         if (window_) {
@@ -78,19 +79,19 @@ uint32_t Display::openwindow(int w, int h, bool fullscreen, const std::string& t
         input_.setwindow(0);
         if (!openwin(w, h, fullscreen, title))
             return 0;
-        window_ = nextwindow_++;
+        id = window_ = nextwindow_++;
         fullscreen_ = fullscreen;
         mode_ = {};
     }
     input_.activate(true);
-    input_.setwindow(window_);
+    input_.setwindow(id);
     std::lock_guard<std::mutex> s(scriptlock_);
     if (script_ && !scriptstarted_) {
         scriptstarted_ = true;
         scriptstart_ = clock_();
         script_->start(input_);
     }
-    return window_;
+    return id;
 }
 
 void Display::closewindow()
@@ -120,8 +121,10 @@ bool Display::fullscreen() const
 void Display::playscript()
 {
     std::lock_guard<std::mutex> s(scriptlock_);
-    if (script_ && scriptstarted_ && !script_->done())
-        script_->advance(clock_() - scriptstart_, input_);
+    if (!script_ || !scriptstarted_ || script_->done())
+        return;
+    uint64_t now = clock_();   // an injected clock may step back: nothing is due then
+    script_->advance(now > scriptstart_ ? now - scriptstart_ : 0, input_);
 }
 
 void Display::pump()
