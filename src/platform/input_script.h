@@ -1,0 +1,93 @@
+// Scripted input: timed key, mouse and pad presses that a headless run plays
+// as if a player pressed them (KESTO_INPUT=FILE).
+//
+// One event a line; '#' starts a comment; blank lines are skipped.  Every
+// line starts with its time in milliseconds from the opening of the main
+// window.  Lines need not be in time order; events of the same time play in
+// line order.
+//
+//   <ms> key <KEY> down|up            KEY: a name (ESCAPE, A, F1, LSHIFT, UP,
+//   <ms> key <KEY> press [<hold>]          RETURN, ...; "VK_" or "DIK_" may lead;
+//                                          a single digit is that digit's key)
+//                                          or a DirectInput key code (28, 0x1C;
+//                                          0x80 and above are the extended keys)
+//   <ms> pad <n> button <b> down|up   n 0..15, b 0..31
+//   <ms> pad <n> button <b> press [<hold>]
+//   <ms> pad <n> axis <a> <value>     a: x y z rx ry rz slider0 slider1 or 0..7;
+//                                          value 0..65535 (32767 is the centre)
+//   <ms> pad <n> pov <p> <value>      p 0..3; value 0..35999 (hundredths of a
+//                                          degree from up) or "centre"
+//   <ms> pad <n> connect [<buttons>]  the pad appears (buttons 1..32, default 10)
+//   <ms> pad <n> disconnect
+//   <ms> mouse move <x> <y>
+//   <ms> mouse left|right|middle down|up|press [<hold>]
+//   <ms> activate                     the application gains the focus
+//   <ms> deactivate [minimised]       ... or loses it
+//   <ms> close                        the close box (WM_CLOSE)
+//
+// "press" is a down at <ms> and an up <hold> ms later (default 100).  A pad
+// the script uses without a "connect" line is there from the start with 10
+// buttons and two axes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class InputState;
+
+enum ScriptKind {
+    SCR_KEY,          // a = key code, b = down
+    SCR_PADBUTTON,    // a = pad, b = button, c = down
+    SCR_PADAXIS,      // a = pad, b = axis, c = value
+    SCR_PADPOV,       // a = pad, b = hat, c = value
+    SCR_PADCONNECT,   // a = pad, b = buttons
+    SCR_PADDISCONNECT,
+    SCR_MOUSEMOVE,    // a = x, b = y
+    SCR_MOUSEBUTTON,  // a = button, b = down
+    SCR_ACTIVATE,     // a = active, b = minimised
+    SCR_CLOSE,
+};
+
+struct ScriptEvent {
+    uint32_t ms = 0;
+    ScriptKind kind = SCR_CLOSE;
+    int64_t a = 0, b = 0, c = 0;
+    int line = 0;
+};
+
+struct InputScript {
+    std::vector<ScriptEvent> events;   // in playing order
+    uint32_t autopads = 0;             // bit n: pad n is used without "connect"
+    uint32_t connected = 0;            // bit n: pad n has "connect" or "disconnect" lines
+};
+
+// Limits on outside scripts.
+enum : size_t { SCRIPT_MAXBYTES = 16u << 20, SCRIPT_MAXEVENTS = 1u << 20, SCRIPT_MAXLINE = 1024 };
+enum : uint32_t { SCRIPT_MAXMS = 0x7FFFFFFF };
+
+// Parses a script; on a bad line, false with a message that names the line
+// ("line 3: unknown key 'FOO'").
+bool inputscript_parse(const std::string& text, InputScript& out, std::string& err);
+// Reads and parses a file; messages start with the file's name.
+bool inputscript_load(const std::string& path, InputScript& out, std::string& err);
+
+// Plays a script into an input state as time goes by.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(InputScript script) : s_(std::move(script)) {}
+    // Connects the pads the script uses without a "connect" line.
+    void start(InputState& in);
+    // Plays every event due at 'elapsed_ms'; returns how many it played.
+    size_t advance(uint64_t elapsed_ms, InputState& in);
+    bool done() const { return next_ >= s_.events.size(); }
+    // The time of the next event, or UINT64_MAX when done.
+    uint64_t nextdue() const;
+
+private:
+    InputScript s_;
+    size_t next_ = 0;
+};
+
+} // namespace plat

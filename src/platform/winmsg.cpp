@@ -1,0 +1,76 @@
+// The main window's message queue.
+#include "platform/winmsg.h"
+
+#include <chrono>
+
+namespace plat {
+
+bool MsgQueue::post(const WinMsg& m)
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        if (q_.size() >= LIMIT)
+            return false;
+        q_.push_back(m);
+        wake = wake_;
+    }
+    cv_.notify_all();
+    if (wake)
+        wake();
+    return true;
+}
+
+bool MsgQueue::get(WinMsg& m)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    if (q_.empty())
+        return false;
+    m = q_.front();
+    q_.pop_front();
+    return true;
+}
+
+bool MsgQueue::waitnonempty(int timeout_ms)
+{
+    std::unique_lock<std::mutex> l(lock_);
+    auto ready = [this] { return !q_.empty(); };
+    if (timeout_ms < 0) {
+        cv_.wait(l, ready);
+        return true;
+    }
+    return cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), ready);
+}
+
+bool MsgQueue::wait(WinMsg& m, int timeout_ms)
+{
+    std::unique_lock<std::mutex> l(lock_);
+    auto ready = [this] { return !q_.empty(); };
+    if (timeout_ms < 0)
+        cv_.wait(l, ready);
+    else if (!cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), ready))
+        return false;
+    m = q_.front();
+    q_.pop_front();
+    return true;
+}
+
+size_t MsgQueue::size() const
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return q_.size();
+}
+
+void MsgQueue::clear()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    q_.clear();
+}
+
+void MsgQueue::setwake(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    wake_ = std::move(fn);
+}
+
+} // namespace plat

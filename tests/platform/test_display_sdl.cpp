@@ -1,0 +1,144 @@
+// The SDL backend on SDL's own display-less video driver: what it turns
+// SDL's events into, and that frames and posts reach the window thread.
+#ifdef KESTO_HAVE_SDL
+#include "platform/display.h"
+
+#include "testutil.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace plat;
+
+struct SdlTest : ::testing::Test {
+    testutil::ScopedEnv drv{"SDL_VIDEODRIVER", "dummy"};
+    // The display-less window never has the focus, which would hold back stick events.
+    testutil::ScopedEnv bg{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
+    std::unique_ptr<Display> d;
+    uint32_t win = 0;
+
+    void SetUp() override
+    {
+        std::string err;
+        d = display_sdl(err);
+        if (!d)
+            GTEST_SKIP() << err;
+        win = d->openwindow(640, 480, false, "Kesto test");
+        ASSERT_NE(win, 0u);
+        ASSERT_EQ(d->setmode(640, 480, 32, false), DISP_OK);
+        WinMsg m;
+        while (d->getmessage(m, 20)) {   // whatever the window said on opening
+        }
+    }
+    // The next message other than painting and activation noise.
+    WinMsg next(int timeout_ms = 2000)
+    {
+        WinMsg m;
+        while (d->getmessage(m, timeout_ms))
+            if (m.message != WM_PAINT)
+                return m;
+        return WinMsg();
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+};
+
+TEST_F(SdlTest, KeyMouseFocusAndQuitEventsBecomeWindowMessages)
+{
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RALT;
+    push(e);
+    WinMsg m = next();
+    EXPECT_EQ(m.window, win);
+    EXPECT_EQ(m.message, WM_SYSKEYDOWN);
+    EXPECT_EQ(m.wparam, VK_MENU);
+    EXPECT_EQ(lparam_scan(m.lparam), 0x38u);
+    EXPECT_TRUE(lparam_extended(m.lparam));
+    e.type = SDL_KEYUP;
+    push(e);
+    EXPECT_EQ(next().message, WM_SYSKEYUP);
+
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.clicks = 1;
+    e.button.x = 10;
+    e.button.y = 20;
+    push(e);
+    m = next();
+    EXPECT_EQ(m.message, WM_RBUTTONDOWN);
+    EXPECT_EQ(m.wparam, MK_RBUTTON);
+
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    m = next();
+    EXPECT_EQ(m.message, WM_ACTIVATEAPP);
+    EXPECT_EQ(m.wparam, 0u);
+    EXPECT_EQ(next().message, WM_ACTIVATE);
+    EXPECT_FALSE(d->isactive());
+
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_EQ(next().message, WM_CLOSE);
+}
+
+TEST_F(SdlTest, PostsAndFramesFromOtherThreadsReachTheWindowThread)
+{
+    Surface* p = d->createprimary(1);
+    ASSERT_NE(p, nullptr);
+    std::thread game([this] {
+        ASSERT_EQ(d->flip(), DISP_OK);
+        d->post(WM_USER + 100, 0, 0);
+    });
+    WinMsg m = next();
+    game.join();
+    EXPECT_EQ(m.message, WM_USER + 100);
+    EXPECT_EQ(d->presented(), 1u);
+}
+
+TEST_F(SdlTest, JoysticksArriveWithTheirAxesHatsAndButtons)
+{
+    int dev = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 1);
+    if (dev < 0)
+        GTEST_SKIP() << SDL_GetError();
+    WinMsg m;
+    for (int i = 0; i < 20 && d->input().joycount() == 0; ++i)
+        d->getmessage(m, 10);
+    ASSERT_EQ(d->input().joycount(), 1);
+    JoyInfo info;
+    ASSERT_TRUE(d->input().joyinfo(0, info));
+    EXPECT_EQ(info.buttons, 12);
+    EXPECT_EQ(info.povs, 1);
+
+    SDL_Joystick* j = SDL_JoystickOpen(dev);
+    ASSERT_NE(j, nullptr);
+    SDL_JoystickSetVirtualAxis(j, 0, -32768);
+    SDL_JoystickSetVirtualButton(j, 9, 1);
+    SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_LEFT);
+    SDL_JoystickUpdate();
+    JoyState s;
+    for (int i = 0; i < 50; ++i) {
+        d->getmessage(m, 10);
+        ASSERT_TRUE(d->input().joystate(0, s));
+        if (s.buttons[9] && s.pov[0] == 27000 && s.axis[0] == 0)
+            break;
+    }
+    EXPECT_EQ(s.axis[0], 0);
+    EXPECT_EQ(s.buttons[9], 0x80);
+    EXPECT_EQ(s.pov[0], 27000u);
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(dev);
+    for (int i = 0; i < 20 && d->input().joycount() != 0; ++i)
+        d->getmessage(m, 10);
+    EXPECT_EQ(d->input().joycount(), 0);
+}
+
+} // namespace
+#endif
