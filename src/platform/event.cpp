@@ -155,6 +155,16 @@ void event_pulse(Event* e)
     pthread_mutex_unlock(&g_lock);
 }
 
+int event_waiters(Event* e)
+{
+    pthread_mutex_lock(&g_lock);
+    int n = 0;
+    for (Node* p = e->head; p; p = p->next)
+        n++;
+    pthread_mutex_unlock(&g_lock);
+    return n;
+}
+
 int event_waitany(int count, Event* const* events, uint32_t ms)
 {
     if (count <= 0 || count > EVENT_MAXWAIT)

@@ -26,4 +26,7 @@ void event_pulse(Event* e);
 // failure.  Taking an auto-reset event's signal resets it.
 int event_waitany(int count, Event* const* events, uint32_t ms);
 
+// How many waits are watching the event now (tests).
+int event_waiters(Event* e);
+
 } // namespace plat
