@@ -276,6 +276,26 @@ struct Waiter {
     }
 };
 
+// n waiters on one event, all waiting before the constructor returns.
+struct Waiters {
+    std::vector<Waiter> list;
+    Waiters(int n, EVENT e) : list(n)
+    {
+        for (Waiter& w : list) {
+            w.events = {e};
+            w.start();
+        }
+        waitforwaiters(e, n);
+    }
+    int released()
+    {
+        int n = 0;
+        for (Waiter& w : list)
+            n += w.done;
+        return n;
+    }
+};
+
 TEST_F(ThreadTest, AutoResetEventsReleaseOneWaiterPerSignal)
 {
     EVENT e = createevent();
@@ -285,20 +305,16 @@ TEST_F(ThreadTest, AutoResetEventsReleaseOneWaiterPerSignal)
     EXPECT_EQ(testevent(e), 1);
     EXPECT_EQ(testevent(e), 0);
 
-    Waiter a, b;
-    a.events = b.events = {e};
-    a.start();
-    b.start();
-    waitforwaiters(e, 2);
+    Waiters ws(2, e);
     setevent(e);
-    ASSERT_TRUE(eventually([&] { return a.done + b.done == 1; }));
+    ASSERT_TRUE(eventually([&] { return ws.released() == 1; }));
     threadsleep(10);
-    EXPECT_EQ(a.done + b.done, 1);
+    EXPECT_EQ(ws.released(), 1);
     EXPECT_EQ(testevent(e), 0);     // the released waiter took the signal
     seteventcb(nullptr, e);
-    ASSERT_TRUE(eventually([&] { return a.done + b.done == 2; }));
-    EXPECT_EQ(a.fired.load(), e);
-    EXPECT_EQ(b.fired.load(), e);
+    ASSERT_TRUE(eventually([&] { return ws.released() == 2; }));
+    EXPECT_EQ(ws.list[0].fired.load(), e);
+    EXPECT_EQ(ws.list[1].fired.load(), e);
     EXPECT_EQ(testevent(e), 0);
     removeevent(e);
 }
@@ -314,13 +330,9 @@ TEST_F(ThreadTest, ManualEventsStaySetUntilReset)
     resetmanualevent(e);
     EXPECT_EQ(testevent(e), 0);
 
-    Waiter a, b;
-    a.events = b.events = {e};
-    a.start();
-    b.start();
-    waitforwaiters(e, 2);
+    Waiters ws(2, e);
     setmanualevent(e);
-    EXPECT_TRUE(eventually([&] { return a.done + b.done == 2; }));
+    EXPECT_TRUE(eventually([&] { return ws.released() == 2; }));
     EXPECT_EQ(testevent(e), 1);
     removeevent(e);
 }
@@ -333,26 +345,15 @@ TEST_F(ThreadTest, PulsesReleaseOnlyThoseWaitingNow)
     } cases[] = {{true, 0, 0}, {true, 2, 2}, {false, 0, 0}, {false, 2, 1}};
     for (const Case& c : cases) {
         EVENT e = c.manual ? createmanualevent() : createevent();
-        std::vector<Waiter> ws(c.waiters);
-        for (Waiter& w : ws) {
-            w.events = {e};
-            w.start();
-        }
-        waitforwaiters(e, c.waiters);
+        Waiters ws(c.waiters, e);
         pulsemanualevent(e);
-        auto released = [&] {
-            int n = 0;
-            for (Waiter& w : ws)
-                n += w.done;
-            return n;
-        };
-        EXPECT_TRUE(eventually([&] { return released() == c.released; }));
+        EXPECT_TRUE(eventually([&] { return ws.released() == c.released; }));
         threadsleep(10);
-        EXPECT_EQ(released(), c.released) << c.manual << " " << c.waiters;
+        EXPECT_EQ(ws.released(), c.released) << c.manual << " " << c.waiters;
         // A pulse leaves the event reset.
         EXPECT_EQ(testevent(e), 0) << c.manual << " " << c.waiters;
         closeevent(e);      // the rest are released by the close
-        EXPECT_TRUE(eventually([&] { return released() == c.waiters; }));
+        EXPECT_TRUE(eventually([&] { return ws.released() == c.waiters; }));
     }
 }
 
