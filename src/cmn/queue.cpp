@@ -157,26 +157,26 @@ void qbottom(QUEUE* q, void* element)
     q->flags |= Q_CHANGED;
 }
 
-void* qpop(QUEUE* q)
+// Pops the head or the tail; marks the queue changed even when empty.
+static void* popend(QUEUE* q, const char* op, bool last)
 {
-    if (!ready(q, "qpop"))
+    if (!ready(q, op))
         return nullptr;
     Held h(q);
     q->flags |= Q_CHANGED;
-    QLINK* e = q->head;
+    QLINK* e = last ? q->tail : q->head;
     unlink(q, e);
     return e;
 }
 
+void* qpop(QUEUE* q)
+{
+    return popend(q, "qpop", false);
+}
+
 void* qpoplast(QUEUE* q)
 {
-    if (!ready(q, "qpoplast"))
-        return nullptr;
-    Held h(q);
-    q->flags |= Q_CHANGED;
-    QLINK* e = q->tail;
-    unlink(q, e);
-    return e;
+    return popend(q, "qpoplast", true);
 }
 
 void qinsert(QUEUE* q, void* element)
