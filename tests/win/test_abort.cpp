@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <string>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -107,6 +109,36 @@ TEST_F(AbortTest, SecondReportWhileTheFirstIsHandledReturnsAtOnce)
     };
     EXPECT_EXIT(reportbadvalue(), testing::ExitedWithCode(3),
                 "inner report returned\n\\*\\*\\* Abort message: \\*\\*\\*\nmything - BAD VALUE 7");
+}
+
+void reportfromtwothreads()
+{
+    std::atomic<int> go{0};
+    auto report = [&go] {
+        while (!go) {
+        }
+        fatalabort("race - FIRST WINS\n");
+    };
+    std::thread a(report);
+    std::thread b(report);
+    go = 1;
+    a.join();
+    b.join();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+}
+
+TEST_F(AbortTest, OnlyOneOfTwoThreadsReportingAtOnceGetsThrough)
+{
+    static std::atomic<int> entered;
+    abortprehook = [] {
+        // Give the other thread time to pass the re-entry flag if it could.
+        if (++entered > 1)
+            _exit(9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (entered != 1)
+            _exit(9);
+    };
+    EXPECT_EXIT(reportfromtwothreads(), testing::ExitedWithCode(3), "race - FIRST WINS");
 }
 
 TEST_F(AbortTest, OkHookRunsOnlyOnOkWithAMemoryDumpAsked)

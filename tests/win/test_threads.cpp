@@ -142,6 +142,9 @@ TEST_F(ThreadTest, PrioritiesKeepTheRequestedLevelAndTreatOthersAsNormal)
 
 TEST_F(ThreadTest, RemovingEndsAThreadAndTheMainThreadIsRefused)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a cancelled thread's unwinding";
+#endif
     Hold h;
     THREAD rec;
     ASSERT_EQ(createparamthread(holdon, &h, 0, 0, &rec), 1);
@@ -200,6 +203,7 @@ TEST_F(ThreadTest, LocksAreRecursiveAndExclusive)
     struct Other {
         LOCK lock;
         std::atomic<int> in{0};
+        std::atomic<int> out{0};
     } o{lock};
     THREAD rec;
     ASSERT_EQ(createparamthread(
@@ -208,6 +212,7 @@ TEST_F(ThreadTest, LocksAreRecursiveAndExclusive)
                       enterlock(o->lock);
                       o->in = 1;
                       leavelock(o->lock);
+                      o->out = 1;
                   },
                   &o, 0, 0, &rec),
               1);
@@ -215,7 +220,8 @@ TEST_F(ThreadTest, LocksAreRecursiveAndExclusive)
     threadsleep(20);
     EXPECT_EQ(o.in.load(), 0);    // still held once
     leavelock(lock);
-    EXPECT_TRUE(eventually([&] { return o.in.load() == 1; }));
+    EXPECT_TRUE(eventually([&] { return o.out.load() == 1; }));
+    EXPECT_EQ(o.in.load(), 1);
     removelock(lock);
     removelock(nullptr);
 }
