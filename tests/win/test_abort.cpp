@@ -64,6 +64,18 @@ TEST_F(AbortTest, CallingPositionAddsItsOwnLine)
                 "CALLED FROM FILE game/caller.cpp LINE 9 FUNCTION \n");
 }
 
+TEST_F(AbortTest, PositionLinesCanBeLeftOutAndTheMessageSentToTheDebugger)
+{
+    abortposlines = 0;
+    EXPECT_EXIT(reportbadvalue(), testing::ExitedWithCode(3), "Abort message: \\*\\*\\*\nmything - BAD VALUE 7\n\n");
+    abortposlines = 1;
+    abortbreak = 1;
+    // Without a debugger attached the text goes to standard error before the box.
+    EXPECT_EXIT(reportbadvalue(), testing::ExitedWithCode(3),
+                "^mything - BAD VALUE 7\nFILE cmn/memstd.cpp LINE 123 FUNCTION \n\\*\\*\\* Abort message:");
+    abortbreak = 0;
+}
+
 TEST_F(AbortTest, StopFromAnotherThreadAlsoExitsWithStatus3)
 {
     EXPECT_EXIT(
