@@ -1,0 +1,290 @@
+#include "cmn/queue.h"
+
+#include "platform/msgbox.h"
+#include "testutil.h"
+#include "win/abort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct Item {
+    QLINK link;
+    uint32_t key;
+    int id;
+};
+
+uint32_t itemkey(void* e, intptr_t user)
+{
+    return static_cast<Item*>(e)->key + (uint32_t)user;
+}
+
+struct QueueTest : ::testing::Test {
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    QUEUE q;
+    Item items[8];
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        qinit(&q, itemkey, 0);
+        for (int i = 0; i < 8; i++)
+            items[i] = Item{{nullptr}, 0, i};
+    }
+    void TearDown() override
+    {
+        if (q.lock)
+            qfree(&q);
+    }
+    // Ids from head to tail.
+    std::vector<int> ids()
+    {
+        std::vector<int> v;
+        for (QLINK* e = q.head; e; e = e->next)
+            v.push_back(reinterpret_cast<Item*>(e)->id);
+        return v;
+    }
+    void insertkeys(std::vector<uint32_t> keys)
+    {
+        for (size_t i = 0; i < keys.size(); i++) {
+            items[i].key = keys[i];
+            qinsert(&q, &items[i]);
+        }
+    }
+};
+
+TEST_F(QueueTest, InsertKeepsAscendingKeysWithNewEqualKeysFirst)
+{
+    struct Case {
+        std::vector<uint32_t> keys;
+        std::vector<int> order;
+    } cases[] = {
+        {{5, 3, 5, 4}, {1, 3, 2, 0}},
+        {{1, 1, 1}, {2, 1, 0}},
+        {{1, 2, 3}, {0, 1, 2}},
+        {{3, 2, 1}, {2, 1, 0}},
+        {{0xFFFFFFFF, 0, 0x80000000}, {1, 2, 0}},   // unsigned keys
+    };
+    for (const Case& c : cases) {
+        qfree(&q);
+        qinit(&q, itemkey, 0);
+        insertkeys(c.keys);
+        EXPECT_EQ(ids(), c.order);
+        EXPECT_EQ(qlength(&q), (int)c.keys.size());
+        EXPECT_EQ(q.tail, &items[c.order.back()].link);
+    }
+    EXPECT_EQ(qlowpriority(&q), 0u);
+    EXPECT_EQ(qhighpriority(&q), 0xFFFFFFFFu);
+}
+
+TEST_F(QueueTest, UserValueReachesTheKeyFunction)
+{
+    qfree(&q);
+    qinit(&q, itemkey, 100);
+    insertkeys({7});
+    EXPECT_EQ(qlowpriority(&q), 107u);
+    EXPECT_EQ(qfindpriority(&q, 107), &items[0]);
+}
+
+TEST_F(QueueTest, DefaultKeyKeepsAddressOrder)
+{
+    qfree(&q);
+    qinit(&q, nullptr, 0);
+    for (int i : {4, 1, 6, 0, 3})
+        qinsert(&q, &items[i]);
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 3, 4, 6}));
+}
+
+TEST_F(QueueTest, PushBottomAndPopFromBothEnds)
+{
+    qpush(&q, &items[0]);
+    qpush(&q, &items[1]);
+    qbottom(&q, &items[2]);
+    qpush(&q, nullptr);
+    qbottom(&q, nullptr);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(qpoplast(&q), &items[2]);
+    EXPECT_EQ(q.tail, &items[0].link);
+    EXPECT_EQ(qpop(&q), &items[1]);
+    EXPECT_EQ(items[1].link.next, nullptr);
+    EXPECT_EQ(qpop(&q), &items[0]);
+    EXPECT_EQ(q.head, nullptr);
+    EXPECT_EQ(q.tail, nullptr);
+    // Popping an empty queue still marks it changed.
+    q.flags &= ~Q_CHANGED;
+    EXPECT_EQ(qpop(&q), nullptr);
+    EXPECT_TRUE(q.flags & Q_CHANGED);
+    q.flags &= ~Q_CHANGED;
+    EXPECT_EQ(qpoplast(&q), nullptr);
+    EXPECT_TRUE(q.flags & Q_CHANGED);
+    EXPECT_EQ(qlowpriority(&q), 0xFFFFFFFFu);
+    EXPECT_EQ(qhighpriority(&q), 0xFFFFFFFFu);
+}
+
+TEST_F(QueueTest, RemoveAndPositions)
+{
+    insertkeys({10, 20, 30, 40});
+    EXPECT_EQ(qposition(&q, &items[2]), 2);
+    EXPECT_EQ(qposition(&q, &items[0]), 0);
+    // Not queued, with greater keys after where it would be: -1.
+    items[5].key = 15;
+    EXPECT_EQ(qposition(&q, &items[5]), -1);
+    EXPECT_EQ(qremove(&q, &items[5]), 0);
+    EXPECT_EQ(qremove(&q, nullptr), 0);
+    EXPECT_EQ(qremove(&q, &items[3]), 1);     // the tail
+    EXPECT_EQ(q.tail, &items[2].link);
+    EXPECT_EQ(qremove(&q, &items[3]), 0);
+    EXPECT_EQ(qremove(&q, &items[0]), 1);     // the head
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(qlength(&q), 2);
+}
+
+int idis(void* e, void* arg)
+{
+    return static_cast<Item*>(e)->id == *static_cast<int*>(arg);
+}
+
+TEST_F(QueueTest, FindAndFetchByTestIndexKeyAndNeighbour)
+{
+    insertkeys({10, 20, 20, 30, 40});       // order: 0, 2, 1, 3, 4
+    int three = 3, nine = 9;
+    EXPECT_EQ(qfind(&q, idis, &three), &items[3]);
+    EXPECT_EQ(qfind(&q, idis, &nine), nullptr);
+    EXPECT_EQ(qfind(&q, nullptr, nullptr), &items[0]);
+    EXPECT_EQ(qfindindex(&q, 1), &items[2]);
+    EXPECT_EQ(qfindindex(&q, 5), nullptr);
+    EXPECT_EQ(qfindindex(&q, -1), nullptr);
+    EXPECT_EQ(qfindpriority(&q, 20), &items[2]);
+    EXPECT_EQ(qfindpriority(&q, 25), nullptr);
+    EXPECT_EQ(qfindpriority(&q, 99), nullptr);
+    EXPECT_EQ(qlength(&q), 5);
+
+    EXPECT_EQ(qfetchnext(&q, &items[0], 1), &items[1]);    // skips one
+    EXPECT_EQ(qfetchnext(&q, &items[0], 0), &items[2]);    // the successor
+    EXPECT_EQ(qfetchnext(&q, &items[4], 0), nullptr);
+    EXPECT_EQ(ids(), (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(qfetch(&q, idis, &three), &items[3]);
+    EXPECT_EQ(qfetchpriority(&q, 40), &items[4]);
+    EXPECT_EQ(qfetchpriority(&q, 40), nullptr);
+    EXPECT_EQ(qfetchindex(&q, 0), &items[0]);
+    EXPECT_EQ(qfetchindex(&q, 0), nullptr);
+    EXPECT_EQ(qlength(&q), 0);
+    EXPECT_EQ(q.tail, nullptr);
+}
+
+struct Walk {
+    int stopat;     // id on which the callback answers 0 (-1 never)
+    int removeat;   // id whose callback unlinks the next element (-1 never)
+    QUEUE* q;
+    Item* items;
+    std::vector<int> seen;
+};
+
+int walkstep(void* e, void* arg)
+{
+    Walk* w = static_cast<Walk*>(arg);
+    int id = static_cast<Item*>(e)->id;
+    w->seen.push_back(id);
+    if (id == w->removeat)
+        qremove(w->q, &w->items[id + 1]);
+    return id != w->stopat;
+}
+
+TEST_F(QueueTest, IterateStopsOnZeroOrOnAnyChange)
+{
+    insertkeys({1, 2, 3});
+    struct Case {
+        int stopat, removeat, result;
+        std::vector<int> seen;
+    } cases[] = {
+        {-1, -1, -1, {0, 1, 2}},
+        {1, -1, 2, {0, 1}},
+        {-1, 0, 1, {0}},        // the callback changed the queue
+    };
+    for (const Case& c : cases) {
+        Walk w{c.stopat, c.removeat, &q, items, {}};
+        EXPECT_EQ(qiterate(&q, walkstep, &w), c.result);
+        EXPECT_EQ(w.seen, c.seen);
+    }
+    // The changed bit it found set is put back.
+    qbottom(&q, &items[5]);
+    Walk w{-1, -1, &q, items, {}};
+    EXPECT_EQ(qiterate(&q, walkstep, &w), -1);
+    EXPECT_TRUE(q.flags & Q_CHANGED);
+    w.seen.clear();
+    EXPECT_EQ(qsafeiterate(&q, walkstep, &w), -1);
+    EXPECT_EQ(w.seen, (std::vector<int>{0, 2, 5}));
+}
+
+TEST_F(QueueTest, PeerSharesTheLockWithoutOwningIt)
+{
+    QUEUE peer;
+    qinitpeer(&peer, nullptr, 0, &q);
+    EXPECT_EQ(peer.lock, q.lock);
+    EXPECT_EQ(peer.flags, 0u);
+    qfree(&peer);
+    EXPECT_EQ(peer.lock, nullptr);
+    // The owner's lock still works.
+    qlock(&q);
+    qpush(&q, &items[0]);
+    qunlock(&q);
+    EXPECT_EQ(qlength(&q), 1);
+}
+
+TEST_F(QueueTest, UninitialisedQueueStopsTheProgram)
+{
+    QUEUE blank = {};
+    EXPECT_EXIT(qpush(&blank, &items[0]), testing::ExitedWithCode(3), "qpush - UNINITIALIZED QUEUE [0-9a-f]{8,} USED.\n");
+    EXPECT_EXIT(qinitpeer(&q, nullptr, 0, &blank), testing::ExitedWithCode(3), "qinitpeer - UNINITIALIZED QUEUE");
+    // With the stop cancelled, the call fails quietly.
+    aborthook = [](const char*) { return 0; };
+    EXPECT_EQ(qpop(&blank), nullptr);
+    EXPECT_EQ(qremove(&blank, &items[0]), 0);
+    EXPECT_EQ(qposition(&blank, &items[0]), -1);
+    aborthook = nullptr;
+}
+
+TEST_F(QueueTest, ThreadsPushAndPopWithoutLosingElements)
+{
+    const int perthread = 2000;
+    static std::vector<Item> pool(4 * perthread);
+    struct Ctx {
+        QUEUE* q;
+        Item* base;
+        std::atomic<int> done{0};
+    };
+    std::vector<Ctx> ctx(4);
+    std::vector<THREAD> recs(4);
+    for (int t = 0; t < 4; t++) {
+        ctx[t].q = &q;
+        ctx[t].base = &pool[t * perthread];
+        ASSERT_EQ(createparamthread(
+                      [](void* a) {
+                          Ctx* c = static_cast<Ctx*>(a);
+                          for (int i = 0; i < perthread; i++) {
+                              c->base[i].key = (uint32_t)i;
+                              qinsert(c->q, &c->base[i]);
+                              if (i % 2)
+                                  qpop(c->q);
+                          }
+                          c->done = 1;
+                      },
+                      &ctx[t], 0, 0, &recs[t]),
+                  1);
+    }
+    for (Ctx& c : ctx)
+        while (!c.done)
+            threadsleep(1);
+    EXPECT_EQ(qlength(&q), 4 * perthread / 2);
+    uint32_t last = 0;
+    int n = 0;
+    for (QLINK* e = q.head; e; e = e->next, n++) {
+        EXPECT_GE(reinterpret_cast<Item*>(e)->key, last);
+        last = reinterpret_cast<Item*>(e)->key;
+    }
+    EXPECT_EQ(n, 4 * perthread / 2);
+}
+
+} // namespace
