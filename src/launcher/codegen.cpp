@@ -11,11 +11,10 @@ bool fail(const char* message)
     return false;
 }
 
-ScriptProgram* copy_code(Compiler& c, const ScriptProgram* code)
+// A piece's code becomes its parent's: pieces are used once, so no copy.
+ScriptProgram* adopt(Compiler& c, ScriptProgram* code)
 {
-    ScriptProgram* p = new_code(c);
-    append(p, code);
-    return p;
+    return code ? code : new_code(c);
 }
 
 // A call's code: arguments, then the extra words, then EXEC.
@@ -23,7 +22,7 @@ void gen_exec(Compiler& c, ParseValue& out, const RoutineEntry* e, const ParseVa
               bool method, ScriptWord object)
 {
     out.type = e->return_type;
-    out.code = copy_code(c, args.code);
+    out.code = adopt(c, args.code);
     if (method)
         emit(out.code, ScriptOp::PUSH, object);
     emit(out.code, ScriptOp::PUSH, args.count + (method ? 1 : 0));
@@ -53,25 +52,27 @@ void emit(ScriptProgram* code, ScriptOp op, ScriptWord operand)
     code->code.push_back(ScriptInstruction{op, operand});
 }
 
-void append(ScriptProgram* dst, const ScriptProgram* src)
+void append(ScriptProgram* dst, ScriptProgram* src)
 {
-    if (src)
-        dst->code.insert(dst->code.end(), src->code.begin(), src->code.end());
+    if (!src)
+        return;
+    dst->code.insert(dst->code.end(), src->code.begin(), src->code.end());
+    std::vector<ScriptInstruction>().swap(src->code);   // appended from: freed
 }
 
-std::int32_t code_length(const ScriptProgram* code)
+std::int32_t code_length(ScriptProgram* code)
 {
     return code ? static_cast<std::int32_t>(code->code.size()) : 0;
 }
 
-void gen_result(Compiler& c, const ScriptProgram* code)
+void gen_result(Compiler& c, ScriptProgram* code)
 {
     ScriptProgram* p = keep_program();
     append(p, code);
     c.result = p;
 }
 
-ScriptProgram* gen_list(Compiler& c, ScriptProgram* list, const ScriptProgram* statement)
+ScriptProgram* gen_list(Compiler& c, ScriptProgram* list, ScriptProgram* statement)
 {
     if (!list)
         list = new_code(c);
@@ -79,19 +80,19 @@ ScriptProgram* gen_list(Compiler& c, ScriptProgram* list, const ScriptProgram* s
     return list;
 }
 
-ScriptProgram* gen_while(Compiler& c, const ScriptProgram* cond, const ScriptProgram* body)
+ScriptProgram* gen_while(Compiler& c, ScriptProgram* cond, ScriptProgram* body)
 {
-    ScriptProgram* p = copy_code(c, cond);
+    ScriptProgram* p = adopt(c, cond);
     emit(p, ScriptOp::BRAZERO, code_length(body) + 1);
     append(p, body);
     emit(p, ScriptOp::BRA, -(1 + code_length(p)));   // back to the condition's start
     return p;
 }
 
-ScriptProgram* gen_if(Compiler& c, const ScriptProgram* cond, const ScriptProgram* then_code,
-                      const ScriptProgram* else_code, bool has_else)
+ScriptProgram* gen_if(Compiler& c, ScriptProgram* cond, ScriptProgram* then_code,
+                      ScriptProgram* else_code, bool has_else)
 {
-    ScriptProgram* p = copy_code(c, cond);
+    ScriptProgram* p = adopt(c, cond);
     emit(p, ScriptOp::BRAZERO, code_length(then_code) + (has_else ? 1 : 0));
     append(p, then_code);
     if (has_else) {
@@ -131,7 +132,7 @@ bool gen_assignment(Compiler& c, ParseValue& out, const ParseValue& property, co
     if (property.type != expr.type)
         return fail(expr.type == VT_VOID ? "Routine or method does not return a value"
                                          : "LValue type does not match expression type");
-    out.code = copy_code(c, expr.code);
+    out.code = adopt(c, expr.code);
     emit(out.code, ScriptOp::STORE, property.word);
     return true;
 }
@@ -153,7 +154,7 @@ void gen_constant_call(Compiler& c, ParseValue& out, ScriptWord program)
 
 void gen_call_statement(Compiler& c, ParseValue& out, const ParseValue& call)
 {
-    out.code = copy_code(c, call.code);
+    out.code = adopt(c, call.code);
     emit(out.code, ScriptOp::POP);
 }
 
@@ -194,7 +195,7 @@ bool gen_argument(Compiler& c, ParseValue& list, const ParseValue& expr)
         return fail("You may not exceed the maximum number of arguments");
     list.types[list.count++] = expr.type;
     // Later arguments go first, so the first argument ends on top.
-    ScriptProgram* p = copy_code(c, expr.code);
+    ScriptProgram* p = adopt(c, expr.code);
     append(p, list.code);
     list.code = p;
     return true;
@@ -210,14 +211,14 @@ bool gen_compare(Compiler& c, ParseValue& out, const ParseValue& l, const ParseV
 
 void gen_logic(Compiler& c, ParseValue& out, const ParseValue& l, const ParseValue& r, ScriptOp op)
 {
-    out.code = copy_code(c, l.code);
+    out.code = adopt(c, l.code);
     append(out.code, r.code);
     emit(out.code, op);
 }
 
 void gen_not(Compiler& c, ParseValue& out, const ParseValue& inner)
 {
-    out.code = copy_code(c, inner.code);
+    out.code = adopt(c, inner.code);
     emit(out.code, ScriptOp::NOT);
 }
 
@@ -226,7 +227,7 @@ bool gen_negate(Compiler& c, ParseValue& out, const ParseValue& inner)
     if (inner.type != VT_NUMBER)
         return fail("Can't negate a non-numeric value");
     out.type = VT_NUMBER;
-    out.code = copy_code(c, inner.code);
+    out.code = adopt(c, inner.code);
     emit(out.code, ScriptOp::NEG);
     return true;
 }
@@ -277,7 +278,7 @@ bool gen_object_reference(Compiler&, ParseValue& out, const char* name)
     return true;
 }
 
-void gen_script_literal(Compiler&, ParseValue& out, const ScriptProgram* block)
+void gen_script_literal(Compiler&, ParseValue& out, ScriptProgram* block)
 {
     // Compiled once; every use shares this program.
     ScriptProgram* p = keep_program();

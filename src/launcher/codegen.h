@@ -16,15 +16,16 @@ struct Compiler {
 
 ScriptProgram* new_code(Compiler& c);
 void emit(ScriptProgram* code, ScriptOp op, ScriptWord operand = 0);
-void append(ScriptProgram* dst, const ScriptProgram* src);
-std::int32_t code_length(const ScriptProgram* code);
+// Moves src's instructions behind dst's; src is left empty.
+void append(ScriptProgram* dst, ScriptProgram* src);
+std::int32_t code_length(ScriptProgram* code);
 
 // Whole script and statements.
-void gen_result(Compiler& c, const ScriptProgram* code);
-ScriptProgram* gen_list(Compiler& c, ScriptProgram* list, const ScriptProgram* statement);
-ScriptProgram* gen_while(Compiler& c, const ScriptProgram* cond, const ScriptProgram* body);
-ScriptProgram* gen_if(Compiler& c, const ScriptProgram* cond, const ScriptProgram* then_code,
-                      const ScriptProgram* else_code, bool has_else);
+void gen_result(Compiler& c, ScriptProgram* code);
+ScriptProgram* gen_list(Compiler& c, ScriptProgram* list, ScriptProgram* statement);
+ScriptProgram* gen_while(Compiler& c, ScriptProgram* cond, ScriptProgram* body);
+ScriptProgram* gen_if(Compiler& c, ScriptProgram* cond, ScriptProgram* then_code,
+                      ScriptProgram* else_code, bool has_else);
 bool gen_definition(Compiler& c, const char* name, const ParseValue& constant);
 bool gen_object(Compiler& c, int type_code, const char* name);
 bool gen_object_type(Compiler& c, const char* type_name, int* type_code);
@@ -50,7 +51,7 @@ void gen_push_constant(Compiler& c, ParseValue& out, const ParseValue& constant)
 void gen_push_property(Compiler& c, ParseValue& out, const ParseValue& property);
 bool gen_property(Compiler& c, ParseValue& out, const char* object, const char* name);
 bool gen_object_reference(Compiler& c, ParseValue& out, const char* name);
-void gen_script_literal(Compiler& c, ParseValue& out, const ScriptProgram* block);
+void gen_script_literal(Compiler& c, ParseValue& out, ScriptProgram* block);
 
 // The grammar's parse (generated); 0 on success.
 int script_parse(Compiler& c);

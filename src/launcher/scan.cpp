@@ -193,7 +193,8 @@ bool escape(Scanner& s, std::string& buf)
     }
     static const char letters[] = "ntrbf";
     static const char bytes[] = {10, 9, 13, 8, 12};
-    const char* l = std::strchr(letters, lower(d));
+    // (d may be a NUL byte, which strchr would find as the terminator)
+    const char* l = d ? std::strchr(letters, lower(d)) : nullptr;
     buf += l ? bytes[l - letters] : static_cast<char>(d);
     take(s, s.pos + 2);
     return true;
