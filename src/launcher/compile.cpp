@@ -1,6 +1,5 @@
 #include "launcher/compile.h"
 
-#include <cstdio>
 
 #include "launcher/codegen.h"
 #include "platform/msgbox.h"
@@ -28,25 +27,19 @@ const ScriptProgram* compile_script(const char* text, std::size_t size)
 const std::string& compile_log() { return g_log; }
 int compile_error_count() { return g_errors; }
 
+// Messages are kept whole, however long the kept line text is.
 void log_error(const char* message)
 {
-    int line = g_scanner ? g_scanner->line + 1 : 0;
-    const char* kept = g_scanner ? g_scanner->line_text.c_str() : "";
-    const char* near = g_scanner ? g_scanner->token_text.c_str() : "";
-    // Whole messages, however long the kept line is.
-    int n = std::snprintf(nullptr, 0, "Error:\"%s\", line %d:\"%s\", near \"%s\".\n", message, line, kept, near);
-    std::string m(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(m.data(), m.size(), "Error:\"%s\", line %d:\"%s\", near \"%s\".\n", message, line, kept, near);
-    m.resize(static_cast<size_t>(n));
-    g_log += m;
+    std::string line = std::to_string(g_scanner ? g_scanner->line + 1 : 0);
+    std::string kept = g_scanner ? g_scanner->line_text : std::string();
+    std::string near = g_scanner ? g_scanner->token_text : std::string();
+    g_log += "Error:\"" + std::string(message) + "\", line " + line + ":\"" + kept + "\", near \"" + near + "\".\n";
 }
 
 void log_warning(const char* message)
 {
-    char buf[200];
-    int line = g_scanner ? g_scanner->line + 1 : 0;
-    std::snprintf(buf, sizeof buf, "Warning:\"%.160s\", line %d\n", message, line);
-    g_log += buf;
+    std::string line = std::to_string(g_scanner ? g_scanner->line + 1 : 0);
+    g_log += "Warning:\"" + std::string(message) + "\", line " + line + "\n";
 }
 
 void show_log()

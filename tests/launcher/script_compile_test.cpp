@@ -7,6 +7,7 @@
 #include "launcher/compile.h"
 #include "launcher/disasm.h"
 #include "launcher/vocab.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -276,6 +277,32 @@ TEST_F(ScriptCompile, NativesReceiveTheirArgumentsInWrittenOrder)
     EXPECT_EQ(g_frame.args[0], find_object("s")->address);
     EXPECT_STREQ(script_text(g_frame.args[2]), "b");
     EXPECT_EQ(number_value("n"), 1);   // nothing runs after exit
+}
+
+TEST_F(ScriptCompile, AMethodWithSixteenArgumentsReachesItsNative)
+{
+    ASSERT_TRUE(bind_native(OT_STRING, "concat", record));
+    std::string text = "object string s; s:concat(\"a0\"";
+    for (int i = 1; i < 16; ++i)
+        text += ", \"a" + std::to_string(i) + "\"";
+    const ScriptProgram* p = compile(text + ");");
+    ASSERT_NE(p, nullptr) << compile_log();
+    EXPECT_EQ(run_script(p), SCRIPT_OK);
+    EXPECT_EQ(g_frame.count, 17);
+    EXPECT_STREQ(script_text(g_frame.args[16]), "a15");
+}
+
+TEST_F(ScriptCompile, TheLogIsShownInItsBox)
+{
+    plat::msgbox_reset();
+    plat::msgbox_quiet(true);
+    compile("version();");
+    show_log();
+    std::vector<plat::MsgBoxShown> shown = plat::msgbox_history();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Parser Errors and Warnings");
+    EXPECT_EQ(shown[0].text, compile_log());
+    plat::msgbox_quiet(false);
 }
 
 TEST_F(ScriptCompile, StringsCompareByIdentity)
