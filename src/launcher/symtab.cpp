@@ -37,6 +37,8 @@ bool symtab_lookup(const SymbolTable& t, std::string_view name, ScriptWord* valu
 {
     if (t.entries.empty())
         return false;
+    // Names are kept cut, so a long name is looked up cut the same way.
+    name = name.substr(0, SYMBOL_NAME_KEPT);
     for (std::int32_t i = t.entries[1].next; i != 1; i = t.entries[i].next) {
         if (std::string_view(t.entries[i].name) == name) {
             if (value)

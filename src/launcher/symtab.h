@@ -7,7 +7,9 @@
 
 #include "launcher/vm.h"
 
-constexpr int SYMBOL_NAME_KEPT = 32;   // longer names are stored cut
+// Longer names are stored cut and looked up cut: only the first 32
+// characters of a name count.
+constexpr int SYMBOL_NAME_KEPT = 32;
 
 struct SymbolEntry {
     char name[36];

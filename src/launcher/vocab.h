@@ -67,9 +67,19 @@ struct PropertyEntry {
     std::int16_t value_type;
     std::int32_t offset;
 };
+inline ScriptWord word_address(ScriptWord object, std::int32_t offset)
+{
+    return object + static_cast<ScriptWord>(offset / 4) * static_cast<ScriptWord>(sizeof(ScriptWord));
+}
 inline ScriptWord property_address(ScriptWord object, const PropertyEntry& p)
 {
-    return object + static_cast<ScriptWord>(p.offset / 4) * static_cast<ScriptWord>(sizeof(ScriptWord));
+    return word_address(object, p.offset);
+}
+// The word of an object's record at a 32-bit-layout byte offset (natives
+// read and write their objects' variables this way).
+inline ScriptWord& object_word(ScriptWord object, std::int32_t offset)
+{
+    return *reinterpret_cast<ScriptWord*>(word_address(object, offset));
 }
 
 // Creates the seven tables afresh and registers the whole vocabulary.

@@ -32,8 +32,7 @@ protected:
     }
     ScriptWord number_value(const char* object)
     {
-        const ObjectEntry* o = find_object(object);
-        return *reinterpret_cast<ScriptWord*>(property_address(o->address, *find_property(OT_NUMBER, "value")));
+        return object_word(find_object(object)->address, 0);
     }
 };
 
@@ -178,6 +177,14 @@ TEST_F(ScriptCompile, ErrorsRecoverAtTheNextStatement)
     // An undefined $name alone: compiled to the end, nothing returned.
     EXPECT_EQ(compile("object string s; s.value = $nope; s.value = \"ok\";"), nullptr);
     EXPECT_EQ(compile_error_count(), 1);
+    // Inside a block the recovery stays in the block.
+    EXPECT_EQ(compile("object number k; if (1 == 1) { version(); k.value = 2; } k.value = 3;"), nullptr);
+    EXPECT_EQ(compile_error_count(), 1);
+    // A bad condition recovers at the next ';' and the block's '}' then
+    // recovers again, without a second message so close to the first.
+    EXPECT_EQ(compile("object number j; if (j.value) { j.value = 1; }"), nullptr);
+    EXPECT_EQ(compile_error_count(), 2);
+    EXPECT_EQ(compile_log().find("parse error"), compile_log().rfind("parse error")) << compile_log();
     // A good script after a bad one compiles (a fresh log).
     EXPECT_NE(compile("object number m; m.value = 1;"), nullptr);
     EXPECT_EQ(compile_log(), "");
@@ -211,6 +218,16 @@ TEST_F(ScriptCompile, AFullConstantTableRefusesNewDefinitions)
         text += "define C" + std::to_string(i) + " " + std::to_string(i) + ";\n";
     EXPECT_NE(compile(text), nullptr) << compile_log();
     EXPECT_EQ(first_message("define ONE_MORE 1;"), "Could not add new definition");
+}
+
+TEST_F(ScriptCompile, AFullObjectTableRefusesNewObjects)
+{
+    // Two global objects are registered; the table holds 127.
+    std::string text = "object number o0";
+    for (int i = 1; i < 125; ++i)
+        text += ", o" + std::to_string(i);
+    EXPECT_NE(compile(text + ";"), nullptr) << compile_log();
+    EXPECT_EQ(first_message("object text t;"), "Failed to add object");
 }
 
 TEST_F(ScriptCompile, RunningCompiledExpressions)

@@ -24,13 +24,15 @@ TEST(ScriptSymbols, NewestNameFirstAndAFixedSize)
     EXPECT_EQ(symtab_count(t), 3);
 }
 
-TEST(ScriptSymbols, LongNamesAreStoredCut)
+TEST(ScriptSymbols, OnlyTheFirst32CharactersOfANameCount)
 {
     SymbolTable t = symtab_create(2);
     std::string longname(40, 'n');
     EXPECT_EQ(symtab_insert(t, longname, 7), 1);
-    EXPECT_FALSE(symtab_lookup(t, longname, nullptr));
+    EXPECT_TRUE(symtab_lookup(t, longname, nullptr));
     EXPECT_TRUE(symtab_lookup(t, std::string(32, 'n'), nullptr));
+    EXPECT_TRUE(symtab_lookup(t, std::string(32, 'n') + "x", nullptr));
+    EXPECT_FALSE(symtab_lookup(t, std::string(31, 'n'), nullptr));
 }
 
 class ScriptVocabulary : public ::testing::Test {
@@ -72,7 +74,7 @@ TEST_F(ScriptVocabulary, EverythingIsRegistered)
     EXPECT_EQ(type, OT_MOVIE_PLAYER);
     EXPECT_FALSE(find_type("system", &type));   // only the one global system
     EXPECT_EQ(find_object("system")->address, system_object());
-    EXPECT_STREQ(script_text(*reinterpret_cast<ScriptWord*>(system_object())), "");
+    EXPECT_STREQ(script_text(object_word(system_object(), 0)), "");
     EXPECT_EQ(find_object("avi_player")->type_code, OT_MOVIE_PLAYER);
     // Every native is still unbound, and each is named for whoever binds it.
     std::vector<std::string> unbound = unbound_natives();
@@ -118,8 +120,8 @@ TEST_F(ScriptVocabulary, DefaultObjectsHoldEmptyValues)
 {
     ScriptWord d = create_object(OT_DIALOG);
     ASSERT_NE(d, 0);
-    ScriptWord caption = *reinterpret_cast<ScriptWord*>(property_address(d, *find_property(OT_DIALOG, "caption")));
-    ScriptWord startup = *reinterpret_cast<ScriptWord*>(property_address(d, *find_property(OT_DIALOG, "startup")));
+    ScriptWord caption = object_word(d, find_property(OT_DIALOG, "caption")->offset);
+    ScriptWord startup = object_word(d, 20);
     EXPECT_STREQ(script_text(caption), "");
     EXPECT_EQ(script_program(startup), script_null_program());
     EXPECT_EQ(create_object(OT_SYSTEM), 0);
