@@ -251,6 +251,19 @@ TEST_F(ScriptCompile, RunningCompiledExpressions)
     EXPECT_EQ(number_value("g"), 1);   // ! covers the whole && after it
 }
 
+TEST_F(ScriptCompile, DeclarationsTakeEffectAtCompileTime)
+{
+    const ScriptProgram* p = compile("object number c; object script s;\n"
+                                     "if (1 == 2) { object number m; }\n"
+                                     "m.value = 4;\n"
+                                     "s.value = { c.value = c.value + 1; };\n"
+                                     "s.value(); s.value();\n");
+    ASSERT_NE(p, nullptr) << compile_log();
+    EXPECT_EQ(run_script(p), SCRIPT_OK);
+    EXPECT_EQ(number_value("m"), 4);
+    EXPECT_EQ(number_value("c"), 2);
+}
+
 TEST_F(ScriptCompile, DivisionByZeroInAScriptStopsTheRun)
 {
     const ScriptProgram* p = compile("object number a, b; a.value = 0; b.value = 7 / a.value; b.value = 1;");
