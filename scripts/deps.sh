@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs when they are missing.
 # Optional packages (SDL2) never make this step fail.
-required="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libssl-dev ccache clang libclang-rt-14-dev"
+required="cmake ninja-build g++ bison libgtest-dev libgmock-dev libbenchmark-dev pkg-config libssl-dev ccache clang libclang-rt-14-dev"
 optional="libsdl2-dev"
 
 missing=""
