@@ -254,6 +254,20 @@ TEST_F(LauncherStartup, ArchivesFromTheCommandLineComeBeforeAutorunTre)
     EXPECT_EQ(tree_open("s.cfg"), NULL_TREE_HANDLE);   // every archive freed at the end
 }
 
+TEST_F(LauncherStartup, AskAnswersAndAddArchivesServesLaterReads)
+{
+    writefile(dir / "late.tre", treebuild::build({{"inner.cfg", "message(\"from late.tre\", \"late\");"}}));
+    writefile(dir / "autorun.cfg", "object number yes, no; object script s;\n"
+                                   "yes.value = ask(\"Install?\", \"Setup\"); no.value = ask(\"Again?\", \"Setup\");\n"
+                                   "add_archives(\"missing.tre\", \"late.tre\"); s:read(\"inner.cfg\"); s:run();\n"
+                                   "if (yes.value == 1 && no.value == 0) { message(\"answers\", \"ok\"); }\n");
+    plat::msgbox_script({plat::IDYES, plat::IDNO});
+    EXPECT_EQ(launch("+d"), 0);
+    std::vector<std::string> want = {"Setup|Install?", "Setup|Again?", "late|from late.tre", "ok|answers"};
+    EXPECT_EQ(boxes(), want);
+    EXPECT_EQ(plat::msgbox_history()[0].type & plat::MB_TYPEMASK, plat::MB_YESNO);
+}
+
 TEST_F(LauncherStartup, WithoutDebugTheProgramFolderBecomesCurrent)
 {
     EXPECT_EQ(launch("-d missing.cfg"), 3);
