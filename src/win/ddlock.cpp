@@ -66,7 +66,7 @@ int locksurfacerestore(WINDISPLAY* rec, Surface* s, void** bits, int* pitch)
                 return r == DISP_ERR_LOST ? DDERR_SURFACELOST_LOW : r;
         }
         if (rec->fullscreen && !isappactive())
-            d->raise();
+            foregroundmainwindow();
         if (rec->palette) {
             rec->dirtyfirst = 256;
             rec->dirtylast = -1;
@@ -260,3 +260,60 @@ int blitsurface(WINDISPLAY* rec, Surface* dst, int dx, int dy, Surface* src, int
     unsigned flags = (options & 16) ? (unsigned)BLIT_SRCKEY : 0u;
     return displaydevice()->blit(dst, dx, dy, src, sx, sy, w, h, flags) == DISP_OK ? 1 : 0;
 }
+
+void primarypoint(Surface* s, int* x, int* y)
+{
+    // The platform's primary surface covers the picture only: the client
+    // position is already its origin, so nothing moves.
+    (void)s, (void)x, (void)y;
+}
+
+void primaryrect(Surface* s, int* x0, int* y0, int* x1, int* y1)
+{
+    primarypoint(s, x0, y0);
+    primarypoint(s, x1, y1);
+}
+
+void getscreensize(int32_t out[3])
+{
+    DisplayMode m = displaydevice()->currentmode();
+    if (m.width == 0)
+        m = displaydevice()->desktop();
+    out[0] = m.width;
+    out[1] = m.height;
+    out[2] = 0;
+}
+
+void enumddrawdrivers(void (*fn)(const uint8_t*, const char*, const char*))
+{
+    static const uint8_t zero[16] = {};
+    fn(zero, displaydevice()->name(), "display");
+}
+
+int getscanline() { return 0; }
+int isflipdone() { return 1; }   // flips complete at once here
+int isinvblank() { return 1; }
+void waitvblank(int) {}
+
+Surface* getbackbuffer(Surface* primary) { return displaydevice()->backbuffer(primary); }
+
+void waitblitdone(Surface*) {}   // blits complete at once here
+
+void getsurfaceinfo(Surface* s, int* width, int* height, int* depth, int* pitch, void** bits)
+{
+    SurfaceInfo si;
+    bool ok = displaydevice()->info(s, si);
+    if (width)
+        *width = ok ? si.width : 0;
+    if (height)
+        *height = ok ? si.height : 0;
+    if (depth)
+        *depth = ok ? si.depth : 0;
+    if (pitch)
+        *pitch = ok ? si.pitch : 0;
+    if (bits)
+        *bits = ok && s == windisplay.locked ? windisplay.lockptr : nullptr;
+}
+
+int pagelocksurface(Surface* s) { return s ? 1 : 0; }   // main memory never pages out here
+int pageunlocksurface(Surface* s) { return s ? 1 : 0; }

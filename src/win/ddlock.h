@@ -33,3 +33,21 @@ int issurfacelost(plat::Surface* s);
 int fillsurfacerect(plat::Surface* s, int x, int y, int w, int h, uint32_t colour);
 int blitsurface(WINDISPLAY* rec, plat::Surface* dst, int dx, int dy, plat::Surface* src, int sx, int sy, int w,
                 int h, unsigned options);
+
+// Drawing on the primary surface in a window: the client position added.
+void primarypoint(plat::Surface* s, int* x, int* y);
+void primaryrect(plat::Surface* s, int* x0, int* y0, int* x1, int* y1);
+// Screen width, height and 0.
+void getscreensize(int32_t out[3]);
+// Calls fn(guid, description, driver name) for each display driver: one.
+void enumddrawdrivers(void (*fn)(const uint8_t guid[16], const char* description, const char* name));
+int getscanline();
+int isflipdone();
+int isinvblank();
+void waitvblank(int mode);
+plat::Surface* getbackbuffer(plat::Surface* primary);
+void waitblitdone(plat::Surface* s);
+// Each output may be null; all 0 on error.
+void getsurfaceinfo(plat::Surface* s, int* width, int* height, int* depth, int* pitch, void** bits);
+int pagelocksurface(plat::Surface* s);
+int pageunlocksurface(plat::Surface* s);

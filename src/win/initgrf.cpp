@@ -187,7 +187,7 @@ int initddrawgraphics(int reopen)
         ilog("[INIT] opening window\n");
         if (openmainwindow(rec->width, rec->height, rec->fullscreen)) {
             outcome = sendddrawrequest(WM_USER_INITGRAPHICS, 0);
-            displaydevice()->raise();
+            foregroundmainwindow();
         } else {
             outcome = "OPEN";
         }
@@ -248,7 +248,7 @@ const char* sendddrawrequest(uint32_t msg, int param)
             if (isappactive() && displaydevice()->isactive()) {
                 ilog("[INIT] postponed, retrying\n");
                 grfop_pending = 1;
-                displaydevice()->raise();
+                foregroundmainwindow();
                 if (!postrequest(msg, param))
                     return grfoutcome.load();
             } else {
@@ -407,7 +407,7 @@ LOCK ddrawaborthook()
     LOCK sl = initthreads();
     enterlock(sl);
     if (windisplay.mainwnd.load())
-        displaydevice()->minimise();
+        showmainwindow(1);
     displaydevice()->showcursor(true);
     return sl;
 }

@@ -2,9 +2,11 @@
 #include "win/startup.h"
 
 #include "platform/cmdline.h"
+#include "platform/instance.h"
 #include "platform/keys.h"
 #include "platform/winmsg.h"
 #include "win/abort.h"
+#include "win/ddlock.h"
 #include "win/ddraw.h"
 #include "win/dispwind.h"
 #include "win/keys.h"
@@ -196,6 +198,16 @@ int lib_syscommand(WINDISPLAY* rec, uint32_t, uint32_t, uint32_t wp, uint32_t, i
     return rec->fullscreen ? 1 : 0;   // swallowed in full screen
 }
 
+// The cursor placed by another thread: only the window thread moves it.
+int lib_setcursor(WINDISPLAY*, uint32_t hwnd, uint32_t, uint32_t, uint32_t lp, intptr_t*)
+{
+    if (formainwindow(hwnd)) {
+        displaydevice()->warpmouse(lparam_x(lp), lparam_y(lp));
+        displaydevice()->showcursor(false);
+    }
+    return 1;
+}
+
 int lib_stopthread(WINDISPLAY*, uint32_t hwnd, uint32_t, uint32_t, uint32_t, intptr_t*)
 {
     if (formainwindow(hwnd))
@@ -310,7 +322,7 @@ void registerhandlers()
         {WM_MBUTTONDBLCLK, lib_mbutton},   {WM_RBUTTONDBLCLK, lib_mbutton},
         {WM_LBUTTONUP, lib_mouse},         {WM_MBUTTONUP, lib_mouse},
         {WM_RBUTTONUP, lib_mouse},         {WM_MOUSEMOVE, lib_mouse},
-        {WM_POWERBROADCAST, lib_power},
+        {WM_POWERBROADCAST, lib_power},    {WM_USER_SETCURSOR, lib_setcursor},
     };
     for (const auto& e : table)
         setmsghandler(e.msg, e.h);
@@ -366,6 +378,7 @@ void windowthread()
         rec->clientx = rec->clienty = 0;
     }
     g_appactive = 1;
+    bool cursorhidden = rec->fullscreen != 0;
     while (rec->mainwnd.load() == hwnd) {
         WinMsg m;
         if (d->getmessage(m, 20)) {
@@ -388,6 +401,13 @@ void windowthread()
             if (d->window() == hwnd)
                 d->closewindow();
             rec->mainwnd = 0;
+        } else if (rec->fullscreen) {
+            // Full screen: no cursor while active (unless someone draws).
+            bool hide = g_appactive.load() && !ddrawsurfacelocked();
+            if (hide != cursorhidden) {
+                d->showcursor(!hide);
+                cursorhidden = hide;
+            }
         }
     }
     wlog("message loop terminated\n");
@@ -495,7 +515,20 @@ intptr_t libwindowproc(uint32_t hwnd, uint32_t msg, uint32_t wp, uint32_t lp)
     logprintf(&winloglevel, 2, "MSG=%08x [%1x %08x %08x] %c\n", msg, hwnd ? 1 : 0, wp, lp, h ? '=' : ';');
     if (h && h(&windisplay, hwnd, msg, wp, lp, &result))
         return result;
-    return 0;   // the default procedure has nothing more to do here
+    return defwindowproc(hwnd, msg, wp, lp);
+}
+
+intptr_t defwindowproc(uint32_t hwnd, uint32_t msg, uint32_t wp, uint32_t)
+{
+    if (msg != WM_SYSCOMMAND || !formainwindow(hwnd))
+        return 0;
+    switch (wp & 0xFFF0) {
+    case SC_MINIMIZE: displaydevice()->minimise(); break;
+    case SC_RESTORE: displaydevice()->raise(); break;
+    case SC_CLOSE: displaydevice()->post(WM_CLOSE, 0, 0); break;
+    default: break;
+    }
+    return 0;
 }
 
 uint32_t openmainwindow(int width, int height, int fullscreen)
@@ -716,4 +749,110 @@ int windowsexittask()
     if (auto rm = winremovesystemtask.load())
         rm(windowsexittask);
     exitprogram();
+}
+
+// ---- Window services for other threads ----
+
+static bool onwindowthread() { return g_threadalive.load() && isthreadcurrent(&g_thread); }
+
+void foregroundmainwindow()
+{
+    if (onwindowthread())
+        displaydevice()->raise();
+    else
+        sendwinmessage(WM_SYSCOMMAND, 0, SC_RESTORE);
+}
+
+void showmainwindow(int hide)
+{
+    if (onwindowthread())
+        hide ? displaydevice()->minimise() : displaydevice()->raise();
+    else
+        sendwinmessage(WM_SYSCOMMAND, 0, hide ? SC_MINIMIZE : SC_RESTORE);
+}
+
+void setmousexy(WINDISPLAY*, int x, int y)
+{
+    sendwinmessage(WM_USER_SETCURSOR, makelparam(x, y), 0);
+}
+
+std::atomic<int> exitonsecondinstance{1};
+
+int checkinstance(const char* name)
+{
+    static std::mutex lock;
+    static InstanceLock* held = nullptr;
+    std::lock_guard<std::mutex> l(lock);
+    if (g_classname.empty()) {
+        auto args = plat::splitcommandline(plat::commandline());
+        g_classname = name ? name : args.empty() ? "DLL" : args[0];
+    }
+    if (held)
+        return 0;
+    std::string lockname = name ? name : g_classname;
+    // A lock name is a file name: keep only the program's own name.
+    size_t slash = lockname.find_last_of("/\\");
+    if (slash != std::string::npos)
+        lockname = lockname.substr(slash + 1);
+    held = plat::instance_acquire(lockname);
+    if (held)
+        return 0;
+    if (exitonsecondinstance.load())
+        exitprogram();
+    return 1;
+}
+
+// ---- Background thread ----
+
+namespace {
+std::atomic<void (*)()> g_bgfunc{nullptr};
+std::atomic<EVENT> g_bgevent{nullptr};
+std::atomic<int> g_bgrunning{0};
+std::mutex g_bglock;
+
+void backgroundthread()
+{
+    EVENT ev = createevent();
+    g_bgevent = ev;
+    while (auto fn = g_bgfunc.load()) {
+        fn();
+        waitevent(ev);
+    }
+    g_bgevent = nullptr;
+    removeevent(ev);
+    g_bgrunning = 0;
+}
+} // namespace
+
+EVENT setbackgroundfunc(void (*fn)())
+{
+    std::lock_guard<std::mutex> l(g_bglock);
+    if (fn) {
+        g_bgfunc = fn;
+        if (g_bgrunning.load())
+            return g_bgevent.load();
+        g_bgrunning = 1;
+        THREAD rec;
+        if (!createthread(backgroundthread, 0, 3, &rec)) {
+            g_bgrunning = 0;
+            g_bgfunc = nullptr;
+            return nullptr;
+        }
+        while (!g_bgevent.load())
+            threadsleep(0);
+        return g_bgevent.load();
+    }
+    g_bgfunc = nullptr;
+    while (g_bgrunning.load()) {
+        if (EVENT ev = g_bgevent.load())
+            setevent(ev);
+        threadsleep(0);
+    }
+    return nullptr;
+}
+
+void backgroundtick()
+{
+    if (EVENT ev = g_bgevent.load())
+        setevent(ev);
 }

@@ -15,6 +15,7 @@ enum : uint32_t {
     WM_USER_INITGRAPHICS = 0x0400 + 100,
     WM_USER_SETMODE = 0x0400 + 101,
     WM_USER_STOPTHREAD = 0x0400 + 102,
+    WM_USER_SETCURSOR = 0x0400 + 103,   // lParam x, y: place the cursor from another thread
 };
 
 // handler(display record, window, message, wParam, lParam, &result):
@@ -47,6 +48,25 @@ int msghandlercount();
 int msghandlerlist(uint32_t* out, int max);
 // The window procedure: looks the message up and calls its handler.
 intptr_t libwindowproc(uint32_t hwnd, uint32_t msg, uint32_t wp, uint32_t lp);
+
+// What the system's default window procedure does (system commands).
+intptr_t defwindowproc(uint32_t hwnd, uint32_t msg, uint32_t wp, uint32_t lp);
+
+// Brings the main window forward; hides (minimises) or shows it.
+void foregroundmainwindow();
+void showmainwindow(int hide);
+// Moves the cursor to a client point and gives it an empty shape.
+void setmousexy(WINDISPLAY* rec, int x, int y);
+
+// 0 when no other instance runs; a second instance ends the program while
+// exitonsecondinstance is on (it is at start), else the result is 1.
+extern std::atomic<int> exitonsecondinstance;
+int checkinstance(const char* name);
+
+// A function run once per timer tick on its own time-critical thread
+// (none stops the thread); the timer's tick calls backgroundtick.
+EVENT setbackgroundfunc(void (*fn)());
+void backgroundtick();
 
 // Key ring.
 void keybufput(uint32_t code, uint32_t scan, uint32_t extended);

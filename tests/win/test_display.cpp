@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +37,11 @@ bool eventually(F f)
     return false;
 }
 
-struct DisplayTest : ::testing::Test {
+// The same tests on the headless display and, where SDL is built in, on
+// SDL's display-less driver.
+struct DisplayTest : ::testing::TestWithParam<const char*> {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    testutil::ScopedEnv sdldriver{"SDL_VIDEODRIVER", "dummy"};
     Display* d = nullptr;
 
     void SetUp() override
@@ -46,7 +50,11 @@ struct DisplayTest : ::testing::Test {
             initmem(4 << 20);
         restoregraphics();
         closemainwindow();
-        setdisplaydevice(display_null());
+        std::string err;
+        std::unique_ptr<Display> dev = std::string(GetParam()) == "sdl" ? display_sdl(err) : display_null();
+        if (!dev)
+            GTEST_SKIP() << err;
+        setdisplaydevice(std::move(dev));
         d = displaydevice();
         d->setmodelist({{640, 480, 16, 16, 0}, {800, 600, 16, 16, 0}, {1024, 768, 16, 16, 0}, {640, 480, 8, 8, 0}});
         displayflags = 0x45;
@@ -116,7 +124,7 @@ TEST(TranslateKey, ShiftStates)
     clearkeydown();
 }
 
-TEST_F(DisplayTest, KeyRingDropsTheOldestAndSkipsUntranslatable)
+TEST_P(DisplayTest, KeyRingDropsTheOldestAndSkipsUntranslatable)
 {
     EXPECT_EQ(keybufread(), 0u);
     EXPECT_EQ(keybufpeek(), 0u);
@@ -142,7 +150,7 @@ TEST_F(DisplayTest, KeyRingDropsTheOldestAndSkipsUntranslatable)
     EXPECT_EQ(keybufread(), 0u);
 }
 
-TEST_F(DisplayTest, HandlerTableStaysSortedAndRefusesThe129th)
+TEST_P(DisplayTest, HandlerTableStaysSortedAndRefusesThe129th)
 {
     ASSERT_TRUE(openmainwindow(640, 480, 0));
     auto h = [](WINDISPLAY*, uint32_t, uint32_t, uint32_t, uint32_t, intptr_t*) { return 1; };
@@ -168,7 +176,7 @@ TEST_F(DisplayTest, HandlerTableStaysSortedAndRefusesThe129th)
 std::vector<uint32_t> g_order;
 std::atomic<int> g_lockedwhile{0};
 
-TEST_F(DisplayTest, MessagesDispatchInOrderUnderTheLibraryLock)
+TEST_P(DisplayTest, MessagesDispatchInOrderUnderTheLibraryLock)
 {
     ASSERT_TRUE(openmainwindow(640, 480, 0));
     g_order.clear();
@@ -189,7 +197,7 @@ TEST_F(DisplayTest, MessagesDispatchInOrderUnderTheLibraryLock)
         setmsghandler(m, nullptr);
 }
 
-TEST_F(DisplayTest, KeysFromTheWindowReachTheRing)
+TEST_P(DisplayTest, KeysFromTheWindowReachTheRing)
 {
     ASSERT_TRUE(openmainwindow(640, 480, 0));
     d->input().key(0x57, true);   // F11
@@ -217,7 +225,7 @@ TEST_F(DisplayTest, KeysFromTheWindowReachTheRing)
 
 std::atomic<int> g_tasks{0};
 
-TEST_F(DisplayTest, CloseQueuesTheExitTask)
+TEST_P(DisplayTest, CloseQueuesTheExitTask)
 {
     winaddsystemtask = [](int (*task)(), int period, int delay) {
         if (task == windowsexittask && period == 1 && delay == 10)
@@ -229,7 +237,7 @@ TEST_F(DisplayTest, CloseQueuesTheExitTask)
     ASSERT_TRUE(eventually([] { return g_tasks.load() == 1; }));
 }
 
-TEST_F(DisplayTest, KeyFilterSwallowsSystemKeysWhileActive)
+TEST_P(DisplayTest, KeyFilterSwallowsSystemKeysWhileActive)
 {
     ASSERT_TRUE(openmainwindow(640, 480, 1));
     static std::vector<std::pair<int, int>> seen;
@@ -247,7 +255,7 @@ TEST_F(DisplayTest, KeyFilterSwallowsSystemKeysWhileActive)
     removekeyfilter();
 }
 
-TEST_F(DisplayTest, OpenAndCloseTheWindowThread)
+TEST_P(DisplayTest, OpenAndCloseTheWindowThread)
 {
     for (int i = 0; i < 3; ++i) {
         uint32_t w = openmainwindow(320, 240, 0);
@@ -261,7 +269,7 @@ TEST_F(DisplayTest, OpenAndCloseTheWindowThread)
     }
 }
 
-TEST_F(DisplayTest, ModeSearchTakesTheSmallestFittingModeThenTheNext)
+TEST_P(DisplayTest, ModeSearchTakesTheSmallestFittingModeThenTheNext)
 {
     ASSERT_EQ(initgraphics(800, 600, 16), 1);
     EXPECT_EQ(d->currentmode(), (DisplayMode{800, 600, 16, 16, 0}));
@@ -289,7 +297,7 @@ std::vector<std::string> initlines(const std::string& out)
     return v;
 }
 
-TEST_F(DisplayTest, ModeSearchShrinksThenTries8BitsThenTheDefault)
+TEST_P(DisplayTest, ModeSearchShrinksThenTries8BitsThenTheDefault)
 {
     d->setmodelist({{320, 200, 8, 8, 0}, {1280, 1024, 32, 32, 0}});
     initloglevel = 1;
@@ -307,7 +315,7 @@ TEST_F(DisplayTest, ModeSearchShrinksThenTries8BitsThenTheDefault)
     EXPECT_TRUE(displayflags.load() & DISPLAY_EMULATION);
 }
 
-TEST_F(DisplayTest, RequestWhileInactiveWaitsForActivation)
+TEST_P(DisplayTest, RequestWhileInactiveWaitsForActivation)
 {
     ASSERT_EQ(initgraphics(640, 480, 16), 1);
     d->input().activate(false);
@@ -327,7 +335,7 @@ TEST_F(DisplayTest, RequestWhileInactiveWaitsForActivation)
     EXPECT_EQ(d->currentmode(), (DisplayMode{800, 600, 16, 16, 0}));
 }
 
-TEST_F(DisplayTest, PageflipCopiesTheBackPageOrFlipsTheChain)
+TEST_P(DisplayTest, PageflipCopiesTheBackPageOrFlipsTheChain)
 {
     ASSERT_EQ(initgraphics(640, 480, 16), 1);
     ASSERT_NE(windisplay.back, nullptr);
@@ -350,7 +358,7 @@ TEST_F(DisplayTest, PageflipCopiesTheBackPageOrFlipsTheChain)
     EXPECT_EQ(d->presented(), n + 2);
 }
 
-TEST_F(DisplayTest, LostPrimaryShowsNothingAndTheNextLockRestores)
+TEST_P(DisplayTest, LostPrimaryShowsNothingAndTheNextLockRestores)
 {
     ASSERT_EQ(initgraphics(640, 480, 8), 1);
     uint64_t n = d->presented();
@@ -368,7 +376,7 @@ TEST_F(DisplayTest, LostPrimaryShowsNothingAndTheNextLockRestores)
     EXPECT_EQ(d->presented(), n + 1);
 }
 
-TEST_F(DisplayTest, PalettesReachAnEightBitDisplayOnly)
+TEST_P(DisplayTest, PalettesReachAnEightBitDisplayOnly)
 {
     ASSERT_EQ(initgraphics(640, 480, 8), 1);
     uint8_t vga[6] = {63, 32, 0, 64 + 1, 0, 0};
@@ -391,7 +399,7 @@ TEST_F(DisplayTest, PalettesReachAnEightBitDisplayOnly)
     EXPECT_EQ(after.r, e.r);
 }
 
-TEST_F(DisplayTest, PaletteWhileLockedStops)
+TEST_P(DisplayTest, PaletteWhileLockedStops)
 {
     ASSERT_EQ(initgraphics(640, 480, 8), 1);
     static std::string seen;
@@ -404,6 +412,76 @@ TEST_F(DisplayTest, PaletteWhileLockedStops)
     unlocksurface(&windisplay);
     EXPECT_EQ(seen, "setwinpalette - SURFACE MAY NOT BE LOCKED DURING SETPALETTE.\n");
 }
+
+TEST_P(DisplayTest, ReopeningReplacesTheWindowOrOnlyRecentres)
+{
+    uint32_t first = openmainwindow(640, 480, 0);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(openmainwindow(640, 480, 1), 1u);   // the other flag: the window stays
+    EXPECT_EQ(getmainhwnd(), first);
+    uint32_t second = openmainwindow(640, 480, 0);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(windowthreadalive(), 1);
+    d->input().key(0x1E, true);   // the new thread takes the messages
+    drain();
+    EXPECT_EQ(keybufread() & 0xFFFF, (uint32_t)'a');
+    d->input().key(0x1E, false);
+}
+
+TEST_P(DisplayTest, AWindowThatCannotOpenDoesNotHang)
+{
+    EXPECT_EQ(openmainwindow(-5, 480, 0), 0u);
+    EXPECT_EQ(windowthreadalive(), 0);
+    EXPECT_EQ(sendwinmessage(0x7000, 0, 0), 0);
+}
+
+TEST_P(DisplayTest, RelockKeepsTheSameMemoryOrFallsBack)
+{
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    ASSERT_EQ(locksurface(&windisplay, windisplay.back, nullptr), 1);
+    EXPECT_EQ(relocksurface(&windisplay), 1);
+    EXPECT_EQ(windisplay.locked, windisplay.back);
+    d->movememory(windisplay.back);
+    EXPECT_EQ(relocksurface(&windisplay), 0);
+    EXPECT_EQ(windisplay.locked, nullptr);
+    EXPECT_FALSE(ddrawsurfacelocked());
+}
+
+TEST_P(DisplayTest, NoThreadStartsWhileASurfaceIsLocked)
+{
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    static std::string seen;
+    aborthook = [](const char* m) {
+        seen = m;
+        return 0;
+    };
+    ASSERT_EQ(locksurface(&windisplay, windisplay.back, nullptr), 1);
+    THREAD rec;
+    EXPECT_EQ(createthread([] {}, 0, 0, &rec), 0);
+    unlocksurface(&windisplay);
+    EXPECT_EQ(seen, "createthread - UNLOCK DDRAW SURFACE BEFORE CALLING.\n");
+}
+
+std::atomic<int> g_bgruns{0};
+
+TEST(BackgroundFunc, RunsOncePerTickUntilStopped)
+{
+    EVENT ev = setbackgroundfunc([] { ++g_bgruns; });
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(eventually([] { return g_bgruns.load() >= 1; }));
+    int before = g_bgruns.load();
+    backgroundtick();
+    ASSERT_TRUE(eventually([&] { return g_bgruns.load() >= before + 1; }));
+    setbackgroundfunc(nullptr);
+    int after = g_bgruns.load();
+    backgroundtick();
+    threadsleep(20);
+    EXPECT_EQ(g_bgruns.load(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DisplayTest, ::testing::Values("null", "sdl"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST(DefaultPalette, FixedEntries)
 {
