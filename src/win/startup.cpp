@@ -2,6 +2,7 @@
 #include "win/startup.h"
 
 #include "platform/cmdline.h"
+#include "platform/display_thread.h"
 #include "platform/instance.h"
 #include "platform/keys.h"
 #include "platform/winmsg.h"
@@ -361,6 +362,7 @@ void windowthread()
     if (!hwnd) {
         logprintf(&winloglevel, 0, "[WIND] failed to create the main window\n");
         g_startgo = 0;
+        display_threadend();
         --g_threadalive;
         return;
     }
@@ -411,6 +413,7 @@ void windowthread()
         }
     }
     wlog("message loop terminated\n");
+    display_threadend();
     --g_threadalive;
 }
 
@@ -556,6 +559,7 @@ uint32_t openmainwindow(int width, int height, int fullscreen)
     rec->height = height;
     rec->fullscreen = fullscreen ? 1 : 0;
 
+    displaydevice();   // made here, so the backend's own set-up belongs to a lasting thread
     g_startgo = 0;
     ++g_threadalive;
     if (!createthread(windowthread, 0, 1, &g_thread)) {
