@@ -62,14 +62,15 @@ struct WINDISPLAY {
     plat::PaletteEntry palentries[256];
     int16_t dirtyfirst, dirtylast; // clean: 256, -1
     uint8_t sysmemB, sysmemD, libback, reqpages;
-    plat::Surface* locked;
+    std::atomic<plat::Surface*> locked;   // read by the window thread too
     void* lockptr;
     plat::Surface* primary;
     plat::Surface* back;
     WIND* page1;
     WIND* page2;
     std::atomic<uint32_t> mainwnd;
-    uint8_t depth, fullscreen, modexreq, modexactive, hwflip, bankswitched, flippages;
+    std::atomic<uint8_t> fullscreen;   // read by the window thread's handlers
+    uint8_t depth, modexreq, modexactive, hwflip, bankswitched, flippages;
     int32_t clientx, clienty;
 };
 extern WINDISPLAY windisplay;

@@ -441,10 +441,10 @@ TEST_P(DisplayTest, RelockKeepsTheSameMemoryOrFallsBack)
     ASSERT_EQ(initgraphics(640, 480, 16), 1);
     ASSERT_EQ(locksurface(&windisplay, windisplay.back, nullptr), 1);
     EXPECT_EQ(relocksurface(&windisplay), 1);
-    EXPECT_EQ(windisplay.locked, windisplay.back);
+    EXPECT_EQ(windisplay.locked.load(), windisplay.back);
     d->movememory(windisplay.back);
     EXPECT_EQ(relocksurface(&windisplay), 0);
-    EXPECT_EQ(windisplay.locked, nullptr);
+    EXPECT_EQ(windisplay.locked.load(), nullptr);
     EXPECT_FALSE(ddrawsurfacelocked());
 }
 
