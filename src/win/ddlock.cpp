@@ -22,7 +22,7 @@ void sendpalette(WINDISPLAY* rec, int first, int count)
 
 } // namespace
 
-void unsetwindow()
+void ddrawunsetwindow()
 {
     if (windhooks.unsetwindow)
         windhooks.unsetwindow();

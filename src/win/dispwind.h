@@ -35,4 +35,5 @@ struct WINDHOOKS {
 };
 extern WINDHOOKS windhooks;
 
-void unsetwindow();
+// The window module's unsetwindow when installed, else just unlocks the display.
+void ddrawunsetwindow();

@@ -165,7 +165,7 @@ int setupdisplayrecord()
         graphicsstate = GRAPHICS_DDRAW;
         abortlockhook = ddrawaborthook;
     }
-    unsetwindow();
+    ddrawunsetwindow();
     return old != rec->fullscreen ? 1 : 0;
 }
 
@@ -207,14 +207,14 @@ void publishdisplay()
     displaywidth = rec->width;
     displayheight = rec->height;
     displaypages = rec->page2 || rec->back ? 2 : 1;
-    unsetwindow();
+    ddrawunsetwindow();
 }
 
 } // namespace
 
 const uint8_t (&DEFAULTPALETTE)[768] = g_default.v;
 
-uint32_t shapetypeofdepth(int depth)
+uint32_t modeshapetype(int depth)
 {
     switch (depth) {
     case 8: return 0x7B;
@@ -230,7 +230,7 @@ const char* sendddrawrequest(uint32_t msg, int param)
 {
     grfop_pending = 1;
     grfoutcome = "SEND";
-    unsetwindow();   // the window thread must never wait for our lock
+    ddrawunsetwindow();   // the window thread must never wait for our lock
     logprintf(&initloglevel, 1, "[INIT] send ddraw request %d %d\n", (int)msg, param);
     if (!postrequest(msg, param))
         return grfoutcome.load();
@@ -380,7 +380,7 @@ int reinitgraphics()
 
 void restoregraphics()
 {
-    unsetwindow();
+    ddrawunsetwindow();
     if (auto hook = grfrestorehook.load()) {
         hook();
         return;
@@ -430,7 +430,7 @@ int getdisplaymode(int index, DISPLAYMODE* out)
         out->width = e.width;
         out->height = e.height;
         out->depth = e.depth;
-        out->shapetype = shapetypeofdepth(e.bitcount == 16 ? 16 : e.depth);
+        out->shapetype = modeshapetype(e.bitcount);
         static const uint32_t map[][2] = {{0x8, 0x2}, {0x4, 0x4}, {0x10, 0x8}, {0x2, 0x10}, {0x800, 0x800},
                                           {0x400, 0x20}, {0x40, 0x40}, {0x80, 0x80}, {0x100, 0x100},
                                           {0x200, 0x200}, {0x20, 0x400}};
@@ -444,7 +444,7 @@ int getdisplaymode(int index, DISPLAYMODE* out)
         out->width = rec->width;
         out->height = rec->height;
         out->depth = rec->depth;
-        out->shapetype = shapetypeofdepth(rec->depth);
+        out->shapetype = modeshapetype(rec->depth);
         out->flags = (rec->bankswitched ? 0x2 : 0) | (rec->modexactive ? 0x4 : 0) |
                      (rec->flippages > 1 && rec->hwflip ? 0x8 : 0);
         return 1;

@@ -23,7 +23,7 @@ std::atomic<VIDEOCONVERT> g_convert{nullptr};
 
 void pageflip()
 {
-    unsetwindow();
+    ddrawunsetwindow();
     if (auto hook = grfpagefliphook.load()) {
         hook();
         return;
@@ -46,7 +46,7 @@ void pageflip()
             }
             if (windhooks.drawpage2 && locksurface(rec, rec->primary, rec->page1)) {
                 windhooks.drawpage2(rec->page2);
-                unsetwindow();
+                ddrawunsetwindow();
                 d->present();
             }
         }
@@ -81,7 +81,7 @@ void drawvideooverlay(const uint8_t* frame)
         conv(frame, static_cast<uint8_t*>(rec->lockptr), si.pitch, si.bitcount, si.depth, g_overlay.x, g_overlay.y,
              g_overlay.width, g_overlay.height, g_overlay.doublesize);
     }
-    unsetwindow();
+    ddrawunsetwindow();
     rec->ddraw->present();   // drawn straight on the screen
 }
 

@@ -570,7 +570,7 @@ uint32_t openmainwindow(int width, int height, int fullscreen)
     if (uint32_t old = rec->mainwnd.load()) {
         // The new thread is still parked on its event: the old one stops.
         displaydevice()->queue().post({old, WM_USER_STOPTHREAD, 0, 0});
-        while (rec->mainwnd.load() == old && g_threadalive.load() > 1)
+        while (g_threadalive.load() > 1)   // until the old thread has ended
             threadsleep(0);
     }
     g_startgo = 1;
@@ -749,7 +749,7 @@ void exitprogram()
 int windowsexittask()
 {
     logprintf(nullptr, 0, "System task forcing exit.\n");
-    unsetwindow();
+    ddrawunsetwindow();
     if (auto rm = winremovesystemtask.load())
         rm(windowsexittask);
     exitprogram();

@@ -480,6 +480,54 @@ TEST(BackgroundFunc, RunsOncePerTickUntilStopped)
     EXPECT_EQ(g_bgruns.load(), after);
 }
 
+TEST_P(DisplayTest, ModeListReportsDepthsShapeTypesAndCapabilities)
+{
+    d->setmodelist({{640, 480, 16, 15, 0}, {640, 480, 8, 8, 0}});
+    ASSERT_EQ(initgraphics(640, 480, 15), 1);   // 15 is asked as 16 and takes the 5-5-5 mode
+    EXPECT_EQ(d->currentmode(), (DisplayMode{640, 480, 16, 15, 0}));
+    EXPECT_EQ(displaydepth.load(), 15u);
+    ASSERT_GE(getdisplaymodecount(), 2);
+    DISPLAYMODE m;
+    ASSERT_EQ(getdisplaymode(0, &m), 1);
+    EXPECT_EQ(m.width, 640u);
+    EXPECT_EQ(m.depth, 15u);
+    EXPECT_EQ(m.shapetype, 0x78u);   // by the bit count
+    // Flipping, blits, colour fills, source keys and system-memory blits.
+    EXPECT_EQ(m.flags, 0x8u | 0x40 | 0x80 | 0x200 | 0x20);
+    ASSERT_EQ(getdisplaymode(1, &m), 1);
+    EXPECT_EQ(m.shapetype, 0x7Bu);
+    EXPECT_EQ(getdisplaymode(99, &m), 0);
+    EXPECT_EQ(getdisplaymode(-1, &m), 0);   // full screen
+    uint32_t depths = 0;
+    EXPECT_GT(getvideocaps(&depths, nullptr), 0u);
+    EXPECT_EQ(depths, 1u | 2u);
+}
+
+TEST_P(DisplayTest, FullScreenSwallowsSystemCommandsAndFiltersOnlyWhileActive)
+{
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    intptr_t r = 0;
+    MSGHANDLER h = findmsghandler(WM_SYSCOMMAND);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h(&windisplay, getmainhwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0, &r), 1);
+    EXPECT_EQ(h(&windisplay, getmainhwnd(), WM_SYSCOMMAND, SC_MONITORPOWER, 0, &r), 1);
+    EXPECT_EQ(h(&windisplay, getmainhwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0, &r), 0);
+
+    setkeyfilter(1, nullptr);
+    uint32_t alttab = keylparam(15, false, 1, true, false, false);
+    EXPECT_EQ(keyfilterhook(HC_ACTION, VK_TAB, alttab), 1);
+    d->input().activate(false);
+    ASSERT_TRUE(eventually([] { return !isappactive(); }));
+    EXPECT_EQ(keyfilterhook(HC_ACTION, VK_TAB, alttab), 0);
+    EXPECT_EQ(locksurface(&windisplay, windisplay.back, nullptr), 0);   // refused while inactive
+    d->input().activate(true);
+    ASSERT_TRUE(eventually([] { return isappactive() != 0; }));
+    EXPECT_EQ(locksurface(&windisplay, windisplay.back, nullptr), 1);
+    unlocksurface(&windisplay);
+    setkeyfilter(0, nullptr);
+    removekeyfilter();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DisplayTest, ::testing::Values("null", "sdl"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
