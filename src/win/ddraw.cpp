@@ -66,6 +66,8 @@ int enummodes(WINDISPLAY* rec, bool fill)
 {
     std::vector<DisplayMode> modes = rec->ddraw->modes();
     int n = 0;
+    if (!fill)
+        g_depthbits = 0;   // a new count: only this display's depths
     for (const DisplayMode& m : modes) {
         g_depthbits |= depthbit(m.depth);
         if (!fill) {

@@ -2,6 +2,7 @@
 #include "win/startup.h"
 
 #include "platform/cmdline.h"
+#include "platform/debugout.h"
 #include "platform/display_thread.h"
 #include "platform/instance.h"
 #include "platform/keys.h"
@@ -247,8 +248,10 @@ int lib_keydown(WINDISPLAY*, uint32_t hwnd, uint32_t msg, uint32_t wp, uint32_t 
     uint32_t scan = keyscan(lp);
     lastkeydown = scan;
     keydowntable[scan] = 1;
-    if (userbreak && scan == 0x45 && keydowntable[56])
-        logprintf(nullptr, 0, "User break key\n");
+    if (userbreak && scan == 0x45 && keydowntable[56]) {
+        debugoutput("User break key\n");
+        debugbreak();
+    }
     unsigned n = repeatcount(lp);
     if (keytranslatemode) {
         for (unsigned i = 0; i < n; ++i)
@@ -361,9 +364,8 @@ void windowthread()
     removeevent(ev);
     if (!hwnd) {
         logprintf(&winloglevel, 0, "[WIND] failed to create the main window\n");
-        g_startgo = 0;
         display_threadend();
-        --g_threadalive;
+        --g_threadalive;   // ends the opener's wait
         return;
     }
     wlog("[WIND] creating new window\n");
