@@ -350,8 +350,25 @@ void dispatch(const WinMsg& m)
     leavelock(wl);
 }
 
+thread_local bool t_windowthread = false;
+
+// The window thread's end: display objects, then the window.
+void destroymainwindow(WINDISPLAY* rec, uint32_t hwnd)
+{
+    if (rec->ddraw && rec->modelist) {
+        wlog("Dispose library DirectDraw\n");
+        disposewindisplay(rec);
+    }
+    wlog("Destroy window\n");
+    Display* d = displaydevice();
+    if (d->window() == hwnd)
+        d->closewindow();
+    rec->mainwnd = 0;
+}
+
 void windowthread()
 {
+    t_windowthread = true;
     WINDISPLAY* rec = &windisplay;
     Display* d = displaydevice();
     uint32_t hwnd = d->openwindow(rec->width ? rec->width : 640, rec->height ? rec->height : 480,
@@ -397,14 +414,7 @@ void windowthread()
             }
         }
         if (g_stoprequest.exchange(0)) {
-            if (rec->ddraw && rec->modelist) {
-                wlog("Dispose library DirectDraw\n");
-                disposewindisplay(rec);
-            }
-            wlog("Destroy window\n");
-            if (d->window() == hwnd)
-                d->closewindow();
-            rec->mainwnd = 0;
+            destroymainwindow(rec, hwnd);
         } else if (rec->fullscreen) {
             // Full screen: no cursor while active (unless someone draws).
             bool hide = g_appactive.load() && !ddrawsurfacelocked();
@@ -418,6 +428,8 @@ void windowthread()
     display_threadend();
     --g_threadalive;
 }
+
+bool onwindowthread() { return t_windowthread; }
 
 void runexitfuncs()
 {
@@ -592,6 +604,13 @@ void closemainwindow()
             fatalabort("closemainwindow - YOU MUST SHUT DOWN AUDIO FIRST.  CALL SNDrestore()\n");
         }
         wlog("[WIND] stopping main window thread\n");
+        if (onwindowthread()) {
+            // Closing from a handler (an exit function, say): no waiting for ourselves.
+            destroymainwindow(rec, rec->mainwnd.load());
+            if (g_classcount > 0)
+                --g_classcount;
+            return;
+        }
         sendwinmessage(WM_USER_STOPTHREAD, 0, 0);
         waitwindowthread([rec] { return rec->mainwnd.load() == 0; });
         // The thread ends right after it forgets the window.
@@ -759,7 +778,6 @@ int windowsexittask()
 
 // ---- Window services for other threads ----
 
-static bool onwindowthread() { return g_threadalive.load() && isthreadcurrent(&g_thread); }
 
 void foregroundmainwindow()
 {

@@ -429,6 +429,20 @@ TEST_P(DisplayTest, ReopeningReplacesTheWindowOrOnlyRecentres)
     d->input().key(0x1E, false);
 }
 
+TEST_P(DisplayTest, AHandlerMayCloseTheMainWindow)
+{
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    setmsghandler(0x7100, [](WINDISPLAY*, uint32_t, uint32_t, uint32_t, uint32_t, intptr_t*) {
+        restoregraphics();   // as an exit function run on the window thread does
+        return 1;
+    });
+    post(0x7100, 0, 0);
+    ASSERT_TRUE(eventually([] { return windowthreadalive() == 0; }));
+    EXPECT_EQ(getmainhwnd(), 0u);
+    EXPECT_EQ(windisplay.ddraw, nullptr);
+    setmsghandler(0x7100, nullptr);
+}
+
 TEST_P(DisplayTest, AWindowThatCannotOpenDoesNotHang)
 {
     EXPECT_EQ(openmainwindow(-5, 480, 0), 0u);
