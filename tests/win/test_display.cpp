@@ -443,6 +443,46 @@ TEST_P(DisplayTest, AHandlerMayCloseTheMainWindow)
     setmsghandler(0x7100, nullptr);
 }
 
+TEST_P(DisplayTest, MouseMessagesSetTheClampedMouse)
+{
+    ASSERT_TRUE(openmainwindow(640, 480, 0));
+    initmouse(640, 480);
+    post(WM_RBUTTONDOWN, MK_RBUTTON | MK_MBUTTON, makelparam(700, -3));
+    drain();
+    MOUSESTATE m = getmousestate();
+    EXPECT_EQ(m.x, 640);
+    EXPECT_EQ(m.y, 0);
+    EXPECT_EQ(m.buttons, 2u | 4u);
+    post(WM_MOUSEMOVE, 0, makelparam(100, 200));
+    drain();
+    m = getmousestate();
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.y, 200);
+    EXPECT_EQ(m.buttons, 0u);
+}
+
+TEST_P(DisplayTest, MovieFramesTakeTheSoftwareWay)
+{
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    setvideoconverter([](const uint8_t* frame, uint8_t* bits, int pitch, int, int, int x, int y, int w, int h, int) {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                reinterpret_cast<uint16_t*>(bits + (size_t)(y + r) * pitch)[x + c] = frame[0] ? 0x001F : 0;
+    });
+    initvideooverlay(8, 4, 16, 2, 0, 0);
+    EXPECT_EQ(getvideooverlaymode(), OVERLAY_SOFT);
+    uint64_t n = d->presented();
+    uint8_t frame[64] = {1};
+    drawvideooverlay(frame);
+    EXPECT_EQ(d->presented(), n + 1);
+    Frame f = d->lastframe();
+    EXPECT_EQ(f.rgb[(4 * 640 + 8) * 3 + 2], 255);   // blue where the frame went
+    EXPECT_EQ(f.rgb[(4 * 640 + 7) * 3 + 2], 0);
+    EXPECT_FALSE(ddrawsurfacelocked());
+    setvideoconverter(nullptr);
+    freevideooverlay();
+}
+
 TEST_P(DisplayTest, AWindowThatCannotOpenDoesNotHang)
 {
     EXPECT_EQ(openmainwindow(-5, 480, 0), 0u);
