@@ -248,6 +248,13 @@ void GLIMRA_stop(int close)
     g_started = 0;
 }
 
+void GLIMRA_driverclosing()
+{
+    if (g_lockdesc || g_currec)
+        GLIMRA_unlockwindow();
+    GLIMRA_stop(0);
+}
+
 void GLIMRA_restoregraphics()
 {
     if (HOST.graphicsstate() == 0)

@@ -21,6 +21,9 @@ int GLIMRA_start(int windowed);
 // Restores the driver (closing the main window when 'close' is set).
 void GLIMRA_stop(int close);
 int GLIMRA_started();
+// The live driver is about to be unloaded: releases its locked window and
+// stops it (the main window stays).
+void GLIMRA_driverclosing();
 int GLIMRA_idletask(int arg, int late);
 
 // The restore hook; also an exit function.

@@ -197,10 +197,13 @@ int GLIMRA_bindingcount()
     return BINDINGS;
 }
 
-// The library is freed only once no saved binding refers to it, so a
-// saved copy never points into an unloaded library.
+// A running driver is stopped first, so nothing calls into the unloaded
+// library later.  The library is freed only once no saved binding refers
+// to it, so a saved copy never points into an unloaded library.
 void GLIMRA_close()
 {
+    if (g_live.module)
+        GLIMRA_driverclosing();
     plat::Module* m = g_live.module;
     int previous = g_current;
     GLIMRA_selectbinding(0);

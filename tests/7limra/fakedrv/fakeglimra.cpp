@@ -46,7 +46,6 @@ FAKE_EXPORT const char* fakeglimra_log()
 FAKE_EXPORT void fakeglimra_reset()
 {
     g_log.clear();
-    g_callbacks = nullptr;
     g_initresult = 1;
     g_lockfails = 0;
     g_format = GLIMRA_FMT_565;
@@ -84,7 +83,12 @@ FAKE_EXPORT const GLIMRA_ABOUT* GLIMRA_about()
     return &g_about;
 }
 #endif
-FAKE_EXPORT void GLIMRA_restore() { note("restore"); }
+// Also told on standard error, for tests whose process ends.
+FAKE_EXPORT void GLIMRA_restore()
+{
+    note("restore");
+    fputs("[fake] restore\n", stderr);
+}
 FAKE_EXPORT void GLIMRA_drawlinemesh(int, const R3DVertex*, const uint32_t*) { note("drawlinemesh"); }
 FAKE_EXPORT int GLIMRA_tupdate(int, const void*, const uint32_t*) { note("tupdate"); return 1; }
 FAKE_EXPORT void GLIMRA_drawquadmesh(int, const R3DVertex*, const uint32_t*) { note("drawquadmesh"); }
