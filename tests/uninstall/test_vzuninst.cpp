@@ -93,8 +93,9 @@ TEST(UninstBase, FromTheLastDrivePathOnTheCommandLine)
         std::string base;
         bool ok = UNINST_basefolder(c.cmd, base);
         EXPECT_EQ(ok, c.base != nullptr) << c.cmd;
-        if (c.base && ok)
+        if (c.base && ok) {
             EXPECT_EQ(base, c.base) << c.cmd;
+        }
     }
 }
 

@@ -208,14 +208,31 @@ GLIMRA_EXPORT void GLIMRA_drawtri(const R3DVertex* a, const R3DVertex* b, const 
 GLIMRA_EXPORT GLIMRA_LOCK* GLIMRA_lockwindow()
 {
     Driver& d = drv();
-    Guard g(d.mutex);
-    if (!d.up || d.window == 0)
-        return nullptr;
-    if (d.locks++ == 0 && d.callbacks && d.callbacks->cb_lock)
-        d.callbacks->cb_lock(1);
-    d.lockedwindow = d.window;
-    d.lockrec = GLIMRA_LOCK{page(d, d.window), PAGEW * 2, GLIMRA_FMT_565, PAGEW, PAGEH};
-    return &d.lockrec;
+    void (*hostlock)(int) = nullptr;
+    {
+        Guard g(d.mutex);
+        if (d.callbacks)
+            hostlock = d.callbacks->cb_lock;
+    }
+    // The host's lock is always taken before ours: unlockwindow and the
+    // host's own drawing hold it while they call in here.
+    if (hostlock)
+        hostlock(1);
+    bool first = false;
+    GLIMRA_LOCK* rec = nullptr;
+    {
+        Guard g(d.mutex);
+        if (d.up && d.window != 0) {
+            first = d.locks++ == 0;
+            d.lockedwindow = d.window;
+            d.lockrec = GLIMRA_LOCK{page(d, d.window), PAGEW * 2, GLIMRA_FMT_565, PAGEW, PAGEH};
+            rec = &d.lockrec;
+        }
+    }
+    // Only the first of nested locks keeps the host's lock.
+    if (hostlock && !first)
+        hostlock(0);
+    return rec;
 }
 
 GLIMRA_EXPORT void GLIMRA_unlockwindow(GLIMRA_LOCK*)
