@@ -20,7 +20,8 @@ std::string process_findprogram(const std::string& hostpath)
     struct stat st;
     if (hostpath.empty() || stat(hostpath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return "";
-    return access(hostpath.c_str(), X_OK) == 0 ? hostpath : "";
+    bool runnable = (st.st_mode & 0111) && access(hostpath.c_str(), X_OK) == 0;
+    return runnable ? hostpath : "";
 }
 
 bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
