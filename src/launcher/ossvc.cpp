@@ -1,4 +1,4 @@
-// Programs, the product's registry places, codecs, message boxes, queries,
+// Programs, the product's registry places, codecs, queries,
 // and the binding of every routine of the operating-system services.
 #include "launcher/ossvc.h"
 
@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/startup.h"
 #include "launcher/vocab.h"
 #include "platform/cmdline.h"
 #include "platform/codec.h"
 #include "platform/display.h"
 #include "platform/module.h"
-#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -303,20 +303,6 @@ ScriptWord n_zov_remove(NativeFrame&)
     return remove_codecs();
 }
 
-ScriptWord n_message(NativeFrame& f)
-{
-    if (f.count == 2)
-        plat::messagebox(native_text(f, 0), native_text(f, 1), plat::MB_OK | plat::MB_ICONASTERISK);
-    return 0;
-}
-
-ScriptWord n_ask(NativeFrame& f)
-{
-    if (f.count != 2)
-        return 0;
-    return plat::messagebox(native_text(f, 0), native_text(f, 1), plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
-}
-
 ScriptWord n_remove_keys(NativeFrame& f)
 {
     int deleted = 0;
@@ -351,10 +337,10 @@ void register_os_services()
     bind_native(0, "remove", n_remove);
     bind_native(0, "zov_install", n_zov_install);
     bind_native(0, "zov_remove", n_zov_remove);
-    bind_native(0, "message", n_message);
-    bind_native(0, "ask", n_ask);
     bind_native(0, "remove_keys", n_remove_keys);
     bind_native(0, "color_depth", n_color_depth);
     bind_native(0, "language", n_language);
     bind_file_services();
+    // Whatever codec the script left installed goes at the launcher's exit.
+    add_launcher_exit_hook(os_services_exit);
 }

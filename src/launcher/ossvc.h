@@ -1,7 +1,7 @@
 // The launcher's operating-system services: running programs and waiting
 // for them, the installed product's application path and uninstall command,
-// the codecs, shell links, the file search, the folder browser, sounds,
-// message boxes, and the key, file, folder and display queries scripts use.
+// the codecs, shell links, the file search, the folder browser, sounds, and
+// the key, file, folder and display queries scripts use.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,8 @@ namespace plat {
 class Display;
 }
 
-// Binds every routine of this module into the vocabulary.
+// Binds every routine of this module into the vocabulary, and adds
+// os_services_exit to the launcher's exit hooks.
 void register_os_services();
 
 // ---- Programs ----

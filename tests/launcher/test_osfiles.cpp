@@ -1,11 +1,12 @@
 // Files, folders, the file search, shell links, the folder browser, sounds,
-// codecs, message boxes and the system queries, mostly through scripts.
+// codecs and the system queries, mostly through scripts.
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "osfixture.h"
+#include "launcher/startup.h"
 #include "platform/display.h"
 #include "platform/path.h"
 
@@ -353,7 +354,7 @@ TEST_F(OsServices, ExitRemovesTheCodecThatInstalledWhenTheOtherFailed)
         EXPECT_EQ(g_fake.video_installs, video_ok ? 1 : 2);
         EXPECT_LE(g_fake.audio_adds, 1);
 
-        os_services_exit();
+        run_launcher_exit_hooks();   // the launcher's exit
         EXPECT_EQ(g_fake.video_removes, video_ok ? 1 : 0);
         EXPECT_EQ(g_fake.audio_removes, video_ok ? 0 : 1);
         EXPECT_FALSE(codec_state().video_installed);
@@ -362,25 +363,11 @@ TEST_F(OsServices, ExitRemovesTheCodecThatInstalledWhenTheOtherFailed)
         EXPECT_EQ(codec_state().audio_library, nullptr);
         vocab_reset();
         register_vocabulary();
+        register_os_services();
     }
 }
 
-// ---- Message boxes and queries ----
-
-TEST_F(OsServices, MessageAndAsk)
-{
-    plat::msgbox_script({plat::IDOK, plat::IDYES, plat::IDNO});
-    ASSERT_TRUE(run("object number a, b; message(\"Hello\", \"Caption\");\n"
-                    "a.value = ask(\"Install?\", \"Setup\"); b.value = ask(\"Again?\", \"Setup\");"));
-    EXPECT_EQ(number("a"), 1);
-    EXPECT_EQ(number("b"), 0);
-    std::vector<plat::MsgBoxShown> shown = plat::msgbox_history();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].caption, "Caption");
-    EXPECT_EQ(shown[0].text, "Hello");
-    EXPECT_EQ(shown[0].type, plat::MB_OK | plat::MB_ICONASTERISK);
-    EXPECT_EQ(shown[1].type, plat::MB_YESNO | plat::MB_ICONQUESTION);
-}
+// ---- Queries ----
 
 TEST_F(OsServices, LanguageFromTheLocale)
 {
