@@ -20,6 +20,7 @@
 namespace {
 
 void (*g_pump)() = nullptr;
+std::vector<int> g_unwaited;   // started without waiting; reaped once ended
 CodecState g_codecs;
 plat::Display* g_display = nullptr;
 
@@ -98,6 +99,23 @@ bool resolve_command(const std::string& command_line, std::string& program,
 
 void set_wait_pump(void (*pump)()) { g_pump = pump; }
 
+namespace {
+
+// Collects the programs started without waiting that have ended since, so
+// they do not linger as zombies.
+void reap_unwaited()
+{
+    std::erase_if(g_unwaited, [](int pid) { return plat::process_wait(pid, 0); });
+}
+
+} // namespace
+
+std::size_t unwaited_programs()
+{
+    reap_unwaited();
+    return g_unwaited.size();
+}
+
 int run_process(const std::string& command_line, bool wait, int show, int* exit_code)
 {
     (void)show;   // programs here have no window the launcher could size
@@ -105,17 +123,20 @@ int run_process(const std::string& command_line, bool wait, int show, int* exit_
     std::vector<std::string> argv;
     if (!resolve_command(command_line, program, argv))
         return 0;
+    reap_unwaited();
     int pid = 0;
     if (!plat::process_start(program, argv, &pid))
         return 0;
-    if (wait) {
-        int code = 0;
-        while (!plat::process_wait(pid, 20, &code))
-            if (g_pump)
-                g_pump();
-        if (exit_code)
-            *exit_code = code;
+    if (!wait) {
+        g_unwaited.push_back(pid);
+        return 1;
     }
+    int code = 0;
+    while (!plat::process_wait(pid, 20, &code))
+        if (g_pump)
+            g_pump();
+    if (exit_code)
+        *exit_code = code;
     return 1;
 }
 
@@ -220,6 +241,7 @@ void os_services_exit()
     remove_codecs();
     g_codecs.codecs_installed = 0;
     play_sound("", false);
+    reap_unwaited();
 }
 
 // ---- Queries ----

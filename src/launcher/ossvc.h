@@ -32,6 +32,9 @@ int run_process(const std::string& command_line, bool wait, int show, int* exit_
 bool resolve_command(const std::string& command_line, std::string& program,
                      std::vector<std::string>& argv);
 
+// Programs started without waiting that are still running.
+std::size_t unwaited_programs();
+
 // Called every few milliseconds while a program is waited for, so a shown
 // dialog keeps working (null: none).
 void set_wait_pump(void (*pump)());

@@ -104,6 +104,9 @@ TEST_F(OsServices, WaitingPumpsAndNotWaitingReturnsAtOnce)
     for (int i = 0; i < 500 && echoed() != "null\nlater\n"; ++i)
         usleep(10000);
     EXPECT_EQ(echoed(), "null\nlater\n");
+    for (int i = 0; i < 500 && unwaited_programs() != 0; ++i)
+        usleep(10000);
+    EXPECT_EQ(unwaited_programs(), 0u);   // reaped, not left as a zombie
 }
 
 TEST_F(OsServices, ExecRunsFromAScriptWithItsShowMode)
