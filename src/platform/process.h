@@ -1,0 +1,25 @@
+// Child processes started straight from an argument list: never through a
+// shell, so nothing in the arguments can change which program runs.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Starts the program at host path 'program' with 'argv' (argv[0] included)
+// and the caller's environment.  Its standard input, output and error are
+// the null device.  The child's id into 'pid'; false (with the reason in
+// 'err') when it could not be started.
+bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
+                   std::string* err = nullptr);
+
+// Waits up to timeout_ms (-1: for ever) for the child to end.  True once it
+// has ended, with its exit code (128 + the signal's number when a signal
+// ended it); the child is then reaped and its id no longer valid.
+bool process_wait(int pid, int timeout_ms, int* exitcode = nullptr);
+
+// The host path a program name resolves to: an existing regular file that
+// may be executed, or "" when there is none.
+std::string process_findprogram(const std::string& hostpath);
+
+} // namespace plat
