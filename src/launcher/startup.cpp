@@ -4,12 +4,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "launcher/compile.h"
 #include "launcher/filesrc.h"
 #include "launcher/object.h"
+#include "launcher/ossvc.h"
 #include "launcher/tree.h"
 #include "launcher/vm.h"
 #include "launcher/vocab.h"
@@ -165,7 +167,8 @@ const ScriptProgram* load_compiled_script(const std::string& name)
 
 void add_launcher_exit_hook(LauncherExitHook hook)
 {
-    if (hook)
+    // Binding natives again (a second run, tests) must not run a hook twice.
+    if (hook && std::find(g_exit_hooks.begin(), g_exit_hooks.end(), hook) == g_exit_hooks.end())
         g_exit_hooks.push_back(hook);
 }
 
@@ -183,7 +186,8 @@ void launcher_bind_natives()
 {
     bind_object_natives();
     bind_launcher_routines();
-    // The dialog, window and system-service modules bind theirs here too.
+    register_os_services();
+    // The dialog, window and slide modules bind theirs here too.
 }
 
 std::vector<std::string> split_launcher_arguments(const std::string& text)
