@@ -83,8 +83,13 @@ void removesystemtask(SYSTASKFUNC func)
 int runsystemtasks(int32_t arg)
 {
     uint32_t now = getsystemticks();
-    if (g_lastpass.exchange((int64_t)now) == (int64_t)now)
-        return 0;
+    // Claim this tick's pass; a thread that read the tick before another
+    // claimed a later one has nothing left to do.
+    int64_t last = g_lastpass.load();
+    do {
+        if (last >= 0 && (int32_t)(now - (uint32_t)last) <= 0)
+            return 0;
+    } while (!g_lastpass.compare_exchange_weak(last, (int64_t)now));
     int result = 0;
     for (int i = 0; i < SYSTASK_SLOTS; i++) {
         int32_t late = 0;
