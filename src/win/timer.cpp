@@ -40,7 +40,7 @@ THREAD g_timerthread;
 std::atomic<int> g_threadalive{0};
 std::atomic<int> g_stopthread{0};
 
-std::atomic<TIMERFUNC> g_slots[TIMER_SLOTS];
+std::atomic<TIMERSLOT> g_slots[TIMER_SLOTS];
 std::mutex g_slotlock;
 
 // Serialises starting and stopping (re-entered when a start-up report
@@ -67,7 +67,7 @@ void timerthread()
             break;
         advanceticks();
         for (auto& slot : g_slots)
-            if (TIMERFUNC fn = slot.load())
+            if (TIMERSLOT fn = slot.load())
                 fn();
     }
     {
@@ -229,7 +229,7 @@ void restoretimer()
     aborttimerhook.compare_exchange_strong(ours, nullptr);
 }
 
-void addtimer(TIMERFUNC fn)
+void addtimer(TIMERSLOT fn)
 {
     {
         std::lock_guard<std::mutex> l(g_slotlock);
@@ -247,7 +247,7 @@ void addtimer(TIMERFUNC fn)
     fatalabort("addtimer - LIST FULL\n");
 }
 
-void removetimer(TIMERFUNC fn)
+void removetimer(TIMERSLOT fn)
 {
     std::lock_guard<std::mutex> l(g_slotlock);
     for (auto& slot : g_slots) {

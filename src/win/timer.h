@@ -9,7 +9,8 @@ namespace plat {
 class Clock;
 }
 
-using TIMERFUNC = void (*)();
+// One timer callback slot: a function without arguments, or null.
+using TIMERSLOT = void (*)();
 
 constexpr int TIMER_SLOTS = 8;
 
@@ -21,8 +22,8 @@ void restoretimer();
 
 // Adds the callback to the first free slot unless it is there already;
 // a full table is fatal.
-void addtimer(TIMERFUNC fn);
-void removetimer(TIMERFUNC fn);
+void addtimer(TIMERSLOT fn);
+void removetimer(TIMERSLOT fn);
 // Clears every slot (the abort timer hook while the timer runs).
 void clearalltimers();
 int counttimers();

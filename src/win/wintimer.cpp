@@ -23,7 +23,7 @@ struct WinTimer {
 std::recursive_mutex g_wlock;   // slots, g_wt changes, callbacks
 std::mutex g_wakelock;          // g_wt for the timer event's wake
 WinTimer* g_wt;
-TIMERFUNC g_wslots[TIMER_SLOTS];
+TIMERSLOT g_wslots[TIMER_SLOTS];
 
 void winthread(void* arg)
 {
@@ -114,17 +114,17 @@ void wintimerwake()
         setevent(g_wt->ev);
 }
 
-void addwintimer(TIMERFUNC fn)
+void addwintimer(TIMERSLOT fn)
 {
     std::lock_guard<std::recursive_mutex> l(g_wlock);
     if (!g_wt)
         wininittimer();
     if (!g_wt)
         return;
-    for (TIMERFUNC f : g_wslots)
+    for (TIMERSLOT f : g_wslots)
         if (f == fn)
             return;
-    for (TIMERFUNC& f : g_wslots) {
+    for (TIMERSLOT& f : g_wslots) {
         if (!f) {
             f = fn;
             return;
@@ -132,7 +132,7 @@ void addwintimer(TIMERFUNC fn)
     }
 }
 
-void removewintimer(TIMERFUNC fn)
+void removewintimer(TIMERSLOT fn)
 {
     {
         std::lock_guard<std::recursive_mutex> l(g_wlock);

@@ -8,10 +8,10 @@
 
 // Adds the callback (starting the secondary timer on first use) unless it
 // is there already; does nothing when all 8 slots are used.
-void addwintimer(TIMERFUNC fn);
+void addwintimer(TIMERSLOT fn);
 // Removes the callback, moving later ones down; the last one out stops
 // the secondary timer.
-void removewintimer(TIMERFUNC fn);
+void removewintimer(TIMERSLOT fn);
 // Starts the secondary timer; a failure is fatal.
 void wininittimer();
 // 1 while the secondary timer runs.

@@ -215,8 +215,8 @@ void slotfn()
 
 TEST_F(TimerTest, NinthCallbackIsFatal)
 {
-    TIMERFUNC fns[] = {slotfn<0>, slotfn<1>, slotfn<2>, slotfn<3>, slotfn<4>, slotfn<5>, slotfn<6>, slotfn<7>};
-    for (TIMERFUNC f : fns)
+    TIMERSLOT fns[] = {slotfn<0>, slotfn<1>, slotfn<2>, slotfn<3>, slotfn<4>, slotfn<5>, slotfn<6>, slotfn<7>};
+    for (TIMERSLOT f : fns)
         addtimer(f);
     EXPECT_EQ(counttimers(), TIMER_SLOTS);
     EXPECT_EXIT(addtimer(slotfn<8>), ::testing::ExitedWithCode(3), "addtimer - LIST FULL");
@@ -345,8 +345,8 @@ TEST_F(TimerTest, SecondaryTimerRunsWhileItHasCallbacks)
     // Removing one moves the next down; the ninth add is ignored.
     removewintimer(w1);
     EXPECT_EQ(wintimerrunning(), 1);
-    TIMERFUNC more[] = {slotfn<10>, slotfn<11>, slotfn<12>, slotfn<13>, slotfn<14>, slotfn<15>, slotfn<16>};
-    for (TIMERFUNC f : more)
+    TIMERSLOT more[] = {slotfn<10>, slotfn<11>, slotfn<12>, slotfn<13>, slotfn<14>, slotfn<15>, slotfn<16>};
+    for (TIMERSLOT f : more)
         addwintimer(f);
     addwintimer(w3);
     int w2before = g_w2;
@@ -356,7 +356,7 @@ TEST_F(TimerTest, SecondaryTimerRunsWhileItHasCallbacks)
     EXPECT_EQ(g_w3, 0);
 
     // The last one out stops the thread; the next add starts it again.
-    for (TIMERFUNC f : more)
+    for (TIMERSLOT f : more)
         removewintimer(f);
     removewintimer(w2);
     EXPECT_EQ(wintimerrunning(), 0);
