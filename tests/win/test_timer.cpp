@@ -267,6 +267,46 @@ TEST_F(TimerTest, RestoreStopsTheTicksAndAStartResetsTheLibraryTick)
     EXPECT_LE(getticks(), 2u);
 }
 
+std::atomic<int> g_bgwakes{0};
+void bgwake()
+{
+    g_bgwakes++;
+}
+std::atomic<int> g_stopperruns{0};
+void stopper()
+{
+    g_stopperruns++;
+    restoretimer();
+}
+
+TEST_F(TimerTest, EveryEventWakesTheBackgroundThreadEvenWhilePaused)
+{
+    timerbackgroundwake = bgwake;
+    inittimer(100);
+    int before = g_bgwakes;
+    pausetimer();
+    for (int i = 0; i < 3; i++)
+        clock.advanceto(clock.nextdeadline());
+    EXPECT_EQ(g_bgwakes, before + 3);
+    resumetimer();
+    timerbackgroundwake = nullptr;
+}
+
+TEST_F(TimerTest, CallbackStoppingTheTimerDoesNotWaitForItself)
+{
+    inittimer(100);
+    addtimer(stopper);
+    tick();
+    ASSERT_TRUE(eventually([] { return timerrate == 0; }));
+    EXPECT_EQ(g_stopperruns, 1);
+    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
+    removetimer(stopper);
+    // It starts again as usual once the old thread has gone.
+    inittimer(100);
+    EXPECT_EQ(timerrate, 100);
+    tick();
+}
+
 // The system task of the acceptance: counts its runs.
 std::mutex g_seenlock;
 std::vector<uint32_t> g_seen;
