@@ -297,9 +297,9 @@ TEST_F(TimerTest, CallbackStoppingTheTimerDoesNotWaitForItself)
     inittimer(100);
     addtimer(stopper);
     tick();
-    ASSERT_TRUE(eventually([] { return timerrate == 0; }));
+    // The stop runs on the timer thread: wait until its one-shot is gone.
+    ASSERT_TRUE(eventually([&] { return timerrate == 0 && clock.nextdeadline() == UINT64_MAX; }));
     EXPECT_EQ(g_stopperruns, 1);
-    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
     removetimer(stopper);
     // It starts again as usual once the old thread has gone.
     inittimer(100);
