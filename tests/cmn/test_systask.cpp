@@ -198,10 +198,10 @@ std::atomic<int> g_inside{0}, g_maxinside{0}, g_blockedruns{0};
 std::atomic<bool> g_release{false};
 int blocker(int32_t, int32_t)
 {
+    g_blockedruns++;
     int n = ++g_inside;
     if (n > g_maxinside)
         g_maxinside = n;
-    g_blockedruns++;
     while (!g_release)
         std::this_thread::yield();
     g_inside--;
