@@ -243,7 +243,7 @@ int shapebpp(const SHAPEHDR* shape)
 
 int32_t shaperowbytes(const SHAPEHDR* shape)
 {
-    if ((shape->type & 0x7F) == 0x7B)
+    if (shape->type == 0x7B)
         return shape->width;
     if (shape->type & 0x80) {
         ABORTPOS();
