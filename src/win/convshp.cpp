@@ -500,6 +500,10 @@ void setremaptable(const uint8_t* t)
 
 SHAPEHDR* convshp(const SHAPEHDR* shape, int target, int remap, int keep)
 {
+    if (shape->type & 0x80) {
+        shaperowbytes(shape);   // reports the packed shape
+        return nullptr;
+    }
     const SHAPEHDR* clut = getshapeclut(shape);
     const SHAPEHDR* cur = shape;
     SHAPEHDR* made = nullptr;   // the last shape made here

@@ -90,6 +90,10 @@ void movdfl(const SHAPEHDR* shape, int32_t x, int32_t y, const BLITTABLE* table)
         fatalabort("movdfl - INVALID SHAPE TYPE ($%02x)\n", shape->type);
         return;
     }
+    if (shape->type & 0x80) {
+        shaperowbytes(shape);   // reports the packed shape
+        return;
+    }
     int target = table->target ? table->target : CURWIND.type;
     if (!target) {
         ABORTPOS();

@@ -76,6 +76,12 @@ const SHAPEHDR* windowformat(const SHAPEHDR* shape, Span* kind, SHAPEHDR** temp)
 {
     *kind = Span::Plain;
     *temp = nullptr;
+    if (!shape->width || !shape->height)
+        return nullptr;
+    if (shape->type & 0x80) {
+        shaperowbytes(shape);   // reports the packed shape
+        return nullptr;
+    }
     if (shape->type == CURWIND.type)
         return shape;
     if (shapebpp(shape) == 8 && (CURWIND.bpp == 15 || CURWIND.bpp == 16)) {
