@@ -278,7 +278,7 @@ int clutentrybytes(int type)
 
 int32_t shapelink(const SHAPEHDR* shape)
 {
-    uint32_t word = ld32(shape);
+    uint32_t word = pixld32(shape);
     return (int32_t)word >> 8;
 }
 
@@ -336,13 +336,13 @@ WIND* shapewindow(SHAPEHDR* shape, uint32_t memclass)
 
 void shapesetposition(SHAPEHDR* shape, int32_t x, int32_t y)
 {
-    uint32_t old = ld32(&shape->position);
-    st32(&shape->position, (old & 0xF000F000) | ((uint32_t)x & 0xFFF) | (((uint32_t)y & 0xFFF) << 16));
+    uint32_t old = pixld32(&shape->position);
+    pixst32(&shape->position, (old & 0xF000F000) | ((uint32_t)x & 0xFFF) | (((uint32_t)y & 0xFFF) << 16));
 }
 
 void shapegetposition(const SHAPEHDR* shape, int32_t* x, int32_t* y)
 {
-    uint32_t v = ld32(&shape->position);
+    uint32_t v = pixld32(&shape->position);
     *x = (int32_t)(v << 20) >> 20;
     *y = (int32_t)(v << 4) >> 20;
 }

@@ -37,10 +37,10 @@ struct __attribute__((packed)) SHAPEDIRENTRY {
 static_assert(sizeof(SHAPEFILEHDR) == 16 && sizeof(SHAPEDIRENTRY) == 8);
 
 // Unaligned little-endian pixel access (shape data lies at any address).
-inline uint32_t ld16(const void* p) { uint16_t v; memcpy(&v, p, 2); return v; }
-inline uint32_t ld32(const void* p) { uint32_t v; memcpy(&v, p, 4); return v; }
-inline void st16(void* p, uint32_t v) { uint16_t x = (uint16_t)v; memcpy(p, &x, 2); }
-inline void st32(void* p, uint32_t v) { memcpy(p, &v, 4); }
+inline uint32_t pixld16(const void* p) { uint16_t v; memcpy(&v, p, 2); return v; }
+inline uint32_t pixld32(const void* p) { uint32_t v; memcpy(&v, p, 4); return v; }
+inline void pixst16(void* p, uint32_t v) { uint16_t x = (uint16_t)v; memcpy(p, &x, 2); }
+inline void pixst32(void* p, uint32_t v) { memcpy(p, &v, 4); }
 
 // Caller memory holding shapes (outside the memory classes).
 void shapeimageadd(const void* base, uint32_t size);

@@ -35,19 +35,19 @@ template <uint32_t (*F)(uint32_t)>
 void each16to16(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st16(B(d) + 2 * i, F(ld16(B(s) + 2 * i)));
+        pixst16(B(d) + 2 * i, F(pixld16(B(s) + 2 * i)));
 }
 template <uint32_t (*F)(uint32_t)>
 void each16to32(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st32(B(d) + 4 * i, F(ld16(B(s) + 2 * i)));
+        pixst32(B(d) + 4 * i, F(pixld16(B(s) + 2 * i)));
 }
 template <uint32_t (*F)(uint32_t)>
 void each32to16(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st16(B(d) + 2 * i, F(ld32(B(s) + 4 * i)));
+        pixst16(B(d) + 2 * i, F(pixld32(B(s) + 4 * i)));
 }
 
 template <int BYTESNUM, int BYTESDEN>
@@ -79,12 +79,12 @@ void pack8(const void* s, void* d, int32_t n)
 void nib16(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st16(B(d) + 2 * i, clut16[nibble(s, i)]);
+        pixst16(B(d) + 2 * i, clut16[nibble(s, i)]);
 }
 void idx16(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st16(B(d) + 2 * i, clut16[B(s)[i]]);
+        pixst16(B(d) + 2 * i, clut16[B(s)[i]]);
 }
 void idx24(const void* s, void* d, int32_t n)
 {
@@ -98,7 +98,7 @@ void idx24(const void* s, void* d, int32_t n)
 void idx32(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        st32(B(d) + 4 * i, clut32[B(s)[i]]);
+        pixst32(B(d) + 4 * i, clut32[B(s)[i]]);
 }
 
 uint32_t swaprb(uint32_t v) { return (v & 31) << 10 | (v >> 5 & 31) << 5 | (v >> 10 & 31); }
@@ -116,12 +116,12 @@ uint32_t keep555(uint32_t c) { return argbto555(c, 1); }
 void r565toidx(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        B(d)[i] = (uint8_t)nearestcolour(r565toargb(ld16(B(s) + 2 * i)) | 0xFF000000);
+        B(d)[i] = (uint8_t)nearestcolour(r565toargb(pixld16(B(s) + 2 * i)) | 0xFF000000);
 }
 void r565tobgr(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t v = ld16(B(s) + 2 * i);
+        uint32_t v = pixld16(B(s) + 2 * i);
         B(d)[3 * i] = (uint8_t)((v & 31) << 3);
         B(d)[3 * i + 1] = (uint8_t)((v >> 5 & 63) << 2);
         B(d)[3 * i + 2] = (uint8_t)((v >> 11) << 3);
@@ -131,13 +131,13 @@ void bgrtoargb(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t* p = B(s) + 3 * i;
-        st32(B(d) + 4 * i, 0xFF000000u | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]);
+        pixst32(B(d) + 4 * i, 0xFF000000u | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]);
     }
 }
 void argbtobgr(const void* s, void* d, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = ld32(B(s) + 4 * i);
+        uint32_t c = pixld32(B(s) + 4 * i);
         B(d)[3 * i] = (uint8_t)c;
         B(d)[3 * i + 1] = (uint8_t)(c >> 8);
         B(d)[3 * i + 2] = (uint8_t)(c >> 16);
@@ -385,16 +385,16 @@ const uint32_t* clutargb(const SHAPEHDR* clut, uint32_t* buffer)
         break;
     case 0x29:
         for (int i = 0; i < n; ++i)
-            buffer[i] = r565toargb(ld16(d + 2 * i));
+            buffer[i] = r565toargb(pixld16(d + 2 * i));
         break;
     case 0x2D:
         for (int i = 0; i < n; ++i)
-            buffer[i] = r555toargb(ld16(d + 2 * i));
+            buffer[i] = r555toargb(pixld16(d + 2 * i));
         break;
     case 0x2C:
     case 0x2E:
         for (int i = 0; i < n; ++i) {
-            uint32_t v = ld32(d + 4 * i);
+            uint32_t v = pixld32(d + 4 * i);
             // The alpha is the entry's own: the colour bits only expand.
             uint32_t c = clut->type == 0x2C ? (v >> 11 & 31) << 19 | (v >> 5 & 63) << 10 | (v & 31) << 3
                                             : (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
@@ -403,7 +403,7 @@ const uint32_t* clutargb(const SHAPEHDR* clut, uint32_t* buffer)
         break;
     case 0x23:
         for (int i = 0; i < n; ++i)
-            buffer[i] = r555toargb(swaprb(ld16(d + 2 * i)));
+            buffer[i] = r555toargb(swaprb(pixld16(d + 2 * i)));
         break;
     default:
         unsupported("getclutptr", clut->type);
@@ -438,13 +438,13 @@ const uint16_t* getclut16ptr(const SHAPEHDR* shape, uint16_t* buffer)
     case 0x2E:
     case 0x2D:
         for (int i = 0; i < n; ++i) {
-            uint32_t v = clut->type == 0x2D ? ld16(d + 2 * i) : ld32(d + 4 * i) & 0xFFFF;
+            uint32_t v = clut->type == 0x2D ? pixld16(d + 2 * i) : pixld32(d + 4 * i) & 0xFFFF;
             buffer[i] = (uint16_t)(clut->type == 0x2C ? v : r555to565(v));
         }
         break;
     case 0x23:
         for (int i = 0; i < n; ++i)
-            buffer[i] = (uint16_t)r555to565(swaprb(ld16(d + 2 * i)));
+            buffer[i] = (uint16_t)r555to565(swaprb(pixld16(d + 2 * i)));
         break;
     case 0x2A:
     case 0x22:

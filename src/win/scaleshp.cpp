@@ -26,7 +26,7 @@ void span(Span kind, const uint8_t* src, int64_t srcpixels, int64_t rowoffset, u
     };
     if (kind == Span::Palette) {
         for (int32_t i = 0; i < count; ++i)
-            st16(row + CURWIND.coltable[x + i], clut16[src[at(i)]]);
+            pixst16(row + CURWIND.coltable[x + i], clut16[src[at(i)]]);
         return;
     }
     switch (CURWIND.bpp) {
@@ -45,7 +45,7 @@ void span(Span kind, const uint8_t* src, int64_t srcpixels, int64_t rowoffset, u
     case 15:
     case 16:
         for (int32_t i = 0; i < count; ++i)
-            st16(row + CURWIND.coltable[x + i], ld16(src + 2 * at(i)));
+            pixst16(row + CURWIND.coltable[x + i], pixld16(src + 2 * at(i)));
         break;
     case 24:
         for (int32_t i = 0; i < count; ++i) {
@@ -58,7 +58,7 @@ void span(Span kind, const uint8_t* src, int64_t srcpixels, int64_t rowoffset, u
         break;
     case 32:
         for (int32_t i = 0; i < count; ++i)
-            st32(row + CURWIND.coltable[x + i], ld32(src + 4 * at(i)));
+            pixst32(row + CURWIND.coltable[x + i], pixld32(src + 4 * at(i)));
         break;
     default:
         break;

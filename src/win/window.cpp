@@ -6,6 +6,7 @@
 #include "cmn/validwin.h"
 #include "win/abort.h"
 #include "win/drawshp.h"
+#include "win/threads.h"
 
 WIND CURWIND;
 WIND pagewindows[2];
@@ -53,6 +54,12 @@ void fill24(const void*, void* d, int32_t n)
 void fill32(const void*, void* d, int32_t n) { fillmem32(d, n * 4, fillpattern); }
 
 const BLITTABLE filltable = {{fill4, fill8, fill16, fill16, fill24, fill32}, nullptr, 2, 0, 0};
+
+// No thread may start while a surface is locked.
+[[maybe_unused]] const bool threadcheck = [] {
+    threadsurfacelocked = issurfacelocked;
+    return true;
+}();
 
 } // namespace
 

@@ -128,9 +128,9 @@ TEST_F(ConvertTest, FourBitsToThirtyTwoGoThroughEightAndLeaveNoIntermediate)
     EXPECT_EQ(out->type, 0x7D);
     EXPECT_EQ(out->hotx, 5);
     const uint8_t* px = reinterpret_cast<uint8_t*>(out) + 16;
-    EXPECT_EQ(ld32(px), 0xFF101101u);
-    EXPECT_EQ(ld32(px + 4), 0xFF201102u);
-    EXPECT_EQ(ld32(px + 8), 0xFFF0110Fu);
+    EXPECT_EQ(pixld32(px), 0xFF101101u);
+    EXPECT_EQ(pixld32(px + 4), 0xFF201102u);
+    EXPECT_EQ(pixld32(px + 8), 0xFFF0110Fu);
     EXPECT_EQ(memcmp(px + 12, "CSHP", 4), 0);
     purgememadr(out);
     EXPECT_EQ(blocks(), before);
@@ -242,8 +242,8 @@ TEST_F(ConvertTest, RemapTableChoosesLibraryEntries)
     setremaptable(remap);
     SHAPEHDR* out = convshp(s, 0x7D, 1, 1);
     const uint8_t* px = reinterpret_cast<uint8_t*>(out) + 16;
-    EXPECT_EQ(ld32(px), 0xFFC8C8C8u);
-    EXPECT_EQ(ld32(px + 4), 0xFF070707u);
+    EXPECT_EQ(pixld32(px), 0xFFC8C8C8u);
+    EXPECT_EQ(pixld32(px + 4), 0xFF070707u);
     purgememadr(out);
 }
 

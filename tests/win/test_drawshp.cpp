@@ -76,7 +76,7 @@ TEST_F(DrawTest, GrabThenRedrawRestoresTheArea)
     shapegetposition(save, &x, &y);
     EXPECT_EQ(x, 6);
     EXPECT_EQ(y, 4);
-    EXPECT_EQ(ld16(reinterpret_cast<uint8_t*>(save) + 16), 406u);
+    EXPECT_EQ(pixld16(reinterpret_cast<uint8_t*>(save) + 16), 406u);
     fillwindow(0);
     redrawshape(save);
     EXPECT_EQ(row(4, 5, 8), (std::vector<uint32_t>{0, 406, 407}));
