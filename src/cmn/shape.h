@@ -1,0 +1,78 @@
+// Shape files ("SHPx") read in place, shape headers, depths and row sizes,
+// the colour-table chain and windows over a shape's pixels.
+//
+// Every address handed in must lie inside a loaded image: a block of the
+// library's memory classes or memory added with shapeimageadd.  Directory
+// offsets and links are checked against that image's end.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "cmn/createw.h"
+
+// The 16-byte header of a shape block and of every attached block.
+struct __attribute__((packed)) SHAPEHDR {
+    uint8_t type;       // bits 0-6 shape type, bit 7 packed
+    uint8_t link[3];    // signed 24-bit offset of the next attached block
+    uint16_t width;     // palette blocks: the number of entries
+    uint16_t height;
+    int16_t hotx;
+    int16_t hoty;
+    uint32_t position;  // 12-bit x in bits 0-11, 12-bit y in bits 16-27
+};
+static_assert(sizeof(SHAPEHDR) == 16);
+static_assert(__builtin_offsetof(SHAPEHDR, width) == 4 && __builtin_offsetof(SHAPEHDR, position) == 12);
+
+// The file header and directory entry.
+struct __attribute__((packed)) SHAPEFILEHDR {
+    char signature[4];  // "SHP" and a platform letter
+    uint32_t size;
+    uint32_t count;
+    char dirid[4];
+};
+struct __attribute__((packed)) SHAPEDIRENTRY {
+    uint32_t name;      // four characters, first in the lowest byte
+    uint32_t offset;    // from the start of the file
+};
+static_assert(sizeof(SHAPEFILEHDR) == 16 && sizeof(SHAPEDIRENTRY) == 8);
+
+// Unaligned little-endian pixel access (shape data lies at any address).
+inline uint32_t pixld16(const void* p) { uint16_t v; memcpy(&v, p, 2); return v; }
+inline uint32_t pixld32(const void* p) { uint32_t v; memcpy(&v, p, 4); return v; }
+inline void pixst16(void* p, uint32_t v) { uint16_t x = (uint16_t)v; memcpy(p, &x, 2); }
+inline void pixst32(void* p, uint32_t v) { memcpy(p, &v, 4); }
+
+// Caller memory holding shapes (outside the memory classes).
+void shapeimageadd(const void* base, uint32_t size);
+void shapeimageremove(const void* base);
+// The loaded image that holds p: its start and size; 0 when none does.
+int shapeimagebounds(const void* p, const uint8_t** base, uint32_t* size);
+// Bytes of the image from p to its end (0 when p lies in none).
+uint32_t shapeimagerest(const void* p);
+
+int32_t shapecount(const void* file);
+SHAPEHDR* shapepointer(const void* file, int32_t n);
+void shapename(const void* file, int32_t n, char* name);
+// The last entry of that name (no signature check); locateshape reports a
+// missing one while abortonerror is on.
+SHAPEHDR* locateshape(const void* file, const char* name);
+SHAPEHDR* findshape(const void* file, const char* name);
+
+int shapebpp(const SHAPEHDR* shape);
+// Depth of a type code (0: not a picture).
+int shapetypebpp(int type);
+int32_t shaperowbytes(const SHAPEHDR* shape);
+// Bytes of a whole shape block: header and rows (0 for a non-picture).
+int64_t shapebytes(const SHAPEHDR* shape);
+// The first palette block on the shape's link chain, or null.
+SHAPEHDR* getshapeclut(const SHAPEHDR* shape);
+// Bytes of one palette entry of a palette type (0: not a palette).
+int clutentrybytes(int type);
+// A window drawing into the shape's own pixels.
+WIND* shapewindow(SHAPEHDR* shape, uint32_t memclass);
+
+// The stored drawing position.
+void shapesetposition(SHAPEHDR* shape, int32_t x, int32_t y);
+void shapegetposition(const SHAPEHDR* shape, int32_t* x, int32_t* y);
+// The signed 24-bit link.
+int32_t shapelink(const SHAPEHDR* shape);
