@@ -1,6 +1,6 @@
-// Functions run at program exit, as the run-time's own exit list.
+// Functions run at program exit: the window module keeps the list (it also
+// runs it from exitprogram), in the run-time's order, last added first.
 #pragma once
 
-// Registers fn to run at program exit (last registered runs first).
-// Returns 0 when registered, non-zero when the list is full.
+// Registers fn to run at program exit. Returns 0 when registered.
 int addexitfunc(void (*fn)());
