@@ -372,10 +372,8 @@ static std::string rootfolder(const std::string& root)
 bool drivegeometry(const std::string& root, uint32_t& bytespersector)
 {
     bytespersector = 0;
-    if (rootfolder(root).empty()) {
-        lasterr = FERR_PATH_NOT_FOUND;
-        return false;
-    }
+    if (rootfolder(root).empty())
+        return false;   // quiet: a failed query is not the caller's error
     bytespersector = 512;
     return true;
 }
