@@ -237,6 +237,12 @@ bool hrename(const std::string& from, const std::string& to)
     std::string a = mapname(from), b = mapname(to);
     if (a.empty() || b.empty())
         return false;
+    // The new copy reaches the disk before it replaces the old one.
+    int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     if (::rename(a.c_str(), b.c_str()) != 0) {
         seterrno();
         return false;
