@@ -375,6 +375,20 @@ uint32_t queuehandle(uint32_t type, int32_t handle, int priority, intptr_t user)
     return op->id ? FILE_queueop(op) : 0;
 }
 
+// At program exit the device threads are only told to stop: the exit may
+// come from a fatal stop inside an atomic call or a device thread's
+// callback, where waiting for the threads or freeing held locks would hang
+// or break; the system closes the files.
+void restoreatexit()
+{
+    if (!initialised)
+        return;
+    stopping = true;
+    for (int n = 0; n < NDEVICES; ++n)
+        if (devices[n].wake)
+            setevent(devices[n].wake);
+}
+
 int findbig(void* element, void* arg)
 {
     return static_cast<BIGOPEN*>(element)->id == *static_cast<int32_t*>(arg);
@@ -402,7 +416,7 @@ int FILE_init(int slots, int, int ops)
     static bool registered = false;
     if (!registered) {
         registered = true;
-        atexit(FILE_restore);
+        atexit(restoreatexit);
     }
     initialised = true;
     return 1;

@@ -3,7 +3,7 @@
 #include "cmn/crc16.h"
 #include "cmn/memstd.h"
 #include "cmn/syncfile.h"
-#include "testutil.h"
+#include "filefixture.h"
 #include "win/file.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +44,11 @@ TEST(CrcTrailer, RecognisedOnlyAtTheEndOfTwelveBytesOrMore)
     }
 }
 
-struct CrcLoad : ::testing::Test {
-    testutil::TempDir dir;
-    testutil::ScopedEnv drive{"KESTO_DRIVE_Q", dir.path.c_str()};
+struct CrcLoad : testutil::FileFixture {
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        initmemdefault();
-        FILE_init(0, 0, 0);
+        FileFixture::SetUp();
         installcrccheck();
-    }
-    void TearDown() override
-    {
-        loadhook = nullptr;
-        abortonerror = 1;
-        FILE_restore();
-        restoremem();
     }
 };
 

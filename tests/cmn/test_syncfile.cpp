@@ -3,7 +3,7 @@
 #include "bigbuild.h"
 #include "cmn/bigfile.h"
 #include "cmn/memstd.h"
-#include "testutil.h"
+#include "filefixture.h"
 #include "win/file.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +28,16 @@ int blocksnamed(const std::string& name)
     return n;
 }
 
-struct SyncFile : ::testing::Test {
-    testutil::TempDir dir;
-    testutil::ScopedEnv drive{"KESTO_DRIVE_Q", dir.path.c_str()};
+struct SyncFile : testutil::FileFixture {
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        initmemdefault();
-        FILE_init(0, 0, 0);
+        FileFixture::SetUp();
         abortonerror = 0;
     }
     void TearDown() override
     {
-        loadhook = nullptr;
         setcurrentbigfile(nullptr);
-        abortonerror = 1;
-        FILE_restore();
-        restoremem();
+        FileFixture::TearDown();
     }
 };
 

@@ -3,7 +3,7 @@
 #include "bigbuild.h"
 #include "cmn/memstd.h"
 #include "platform/file.h"
-#include "testutil.h"
+#include "filefixture.h"
 #include "win/winfile.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,13 @@ void record(uint32_t, int32_t outcome, intptr_t user)
     seen.push_back({user, outcome});
 }
 
-struct FileSystem : ::testing::Test {
-    testutil::TempDir dir;
-    testutil::ScopedEnv drive{"KESTO_DRIVE_Q", dir.path.c_str()};
+struct FileSystem : testutil::FileFixture {
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        initmemdefault();
-        FILE_init(16, 0, 64);
+        slots = 16;
+        ops = 64;
+        FileFixture::SetUp();
         seen.clear();
-    }
-    void TearDown() override
-    {
-        FILE_restore();
-        restoremem();
     }
     intptr_t run(uint32_t id)
     {
@@ -122,6 +115,9 @@ intptr_t queuemarkers(int, void* arg)
     for (auto& m : static_cast<Order*>(arg)->queue) {
         uint32_t id = FILE_queuemarker(5, m.first, m.second);
         FILE_callbackop(id, record);
+        // A pending operation moves to its new place.
+        if (m.second == 7)
+            FILE_setpriorityop(id, 15);
     }
     return 1;
 }
@@ -129,7 +125,7 @@ intptr_t queuemarkers(int, void* arg)
 TEST_F(FileSystem, PrioritiesOrderADeviceAndEqualOnesKeepTheirOrder)
 {
     // At ceiling 0 nothing starts until all are queued.
-    Order o{{{50, 1}, {20, 2}, {50, 3}, {10, 4}, {200, 5}, {20, 6}}};
+    Order o{{{50, 1}, {20, 2}, {50, 3}, {10, 4}, {200, 5}, {20, 6}, {250, 7}}};
     EXPECT_EQ(FILE_atomic(queuemarkers, 5, 0, &o), 1);
     uint32_t last = FILE_queuemarker(5, 255, 0);
     run(last);
@@ -137,7 +133,7 @@ TEST_F(FileSystem, PrioritiesOrderADeviceAndEqualOnesKeepTheirOrder)
     std::vector<intptr_t> order;
     for (auto& s : seen)
         order.push_back(s.first);
-    EXPECT_EQ(order, (std::vector<intptr_t>{4, 2, 6, 1, 3, 5}));
+    EXPECT_EQ(order, (std::vector<intptr_t>{4, 7, 2, 6, 1, 3, 5}));
 }
 
 struct Ceiling {
