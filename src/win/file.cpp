@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 std::atomic<void (*)()> FILE_waittasks{nullptr};
 
@@ -37,7 +36,6 @@ struct FILEDEVICE {
 constexpr int NDEVICES = 32;
 
 FILEDEVICE* devices = nullptr;
-size_t devicebytes = 0;
 FILEOP* oppool = nullptr;
 size_t poolbytes = 0;
 QUEUE freeops;
@@ -403,8 +401,8 @@ int FILE_init(int slots, int, int ops)
     initfiletable(slots);
     qinit(&freeops, nullptr, 0);
     qinit(&bigfiles, nullptr, 0);
-    devicebytes = sizeof(FILEDEVICE) * NDEVICES;
-    devices = new (pagealloc(&devicebytes)) FILEDEVICE[NDEVICES]();
+    // From the heap, so leak checks at exit see what the devices hold.
+    devices = new FILEDEVICE[NDEVICES]();
     poolbytes = sizeof(FILEOP) * (size_t)(ops > 0 ? ops : 1);
     oppool = static_cast<FILEOP*>(pagealloc(&poolbytes));
     memset(oppool, 0, poolbytes);
@@ -451,9 +449,7 @@ void FILE_restore()
         qfree(&d->completed);
         qfree(&d->pending);
     }
-    for (int n = 0; n < NDEVICES; ++n)
-        devices[n].~FILEDEVICE();
-    pagefree(devices);
+    delete[] devices;
     devices = nullptr;
     qfree(&freeops);
     qfree(&bigfiles);
