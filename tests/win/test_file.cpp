@@ -1,0 +1,281 @@
+#include "win/file.h"
+
+#include "bigbuild.h"
+#include "cmn/memstd.h"
+#include "platform/file.h"
+#include "filefixture.h"
+#include "win/winfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testutil::makebig;
+using testutil::writefile;
+
+std::mutex seenlock;
+std::vector<std::pair<intptr_t, int32_t>> seen;   // (user, outcome) in call order
+
+void record(uint32_t, int32_t outcome, intptr_t user)
+{
+    std::lock_guard<std::mutex> g(seenlock);
+    seen.push_back({user, outcome});
+}
+
+struct FileSystem : testutil::FileFixture {
+    void SetUp() override
+    {
+        slots = 16;
+        ops = 64;
+        FileFixture::SetUp();
+        seen.clear();
+    }
+    intptr_t run(uint32_t id)
+    {
+        EXPECT_NE(id, 0u);
+        EXPECT_NE(FILE_waitop(id), 0);
+        return FILE_completeop(id);
+    }
+    int32_t open(const std::string& name, uint32_t flags = FILE_READONLY)
+    {
+        return (int32_t)run(FILE_queueopen(name.c_str(), flags, 100, 0));
+    }
+};
+
+TEST_F(FileSystem, OpenReadSizeAndCloseThroughTheDevice)
+{
+    std::string data(20000, 0);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13 + 1);
+    writefile(dir / "dataingame/camera.scr", data);
+    uint32_t id = FILE_queueopen("Q:\\DATAINGAME\\CAMERA.SCR", FILE_READONLY, 100, 42);
+    EXPECT_EQ(FILE_deviceop(id), 'Q' - 64);
+    EXPECT_EQ(FILE_userop(id), 42);
+    EXPECT_EQ(FILE_waitop(id), 1);
+    int32_t h = (int32_t)FILE_completeop(id);
+    ASSERT_LT(h, 0);
+    EXPECT_EQ(FILE_statusop(id), -3);
+    EXPECT_EQ(run(FILE_queuesize(h, 99, 0)), 20000);
+    std::vector<char> buf(30000);
+    EXPECT_EQ(run(FILE_queueread(h, 0, buf.data(), 8192, 99, 0)), 8192);
+    EXPECT_EQ(run(FILE_queueread(h, 8192, buf.data() + 8192, 30000, 99, 0)), 20000 - 8192);
+    EXPECT_EQ(memcmp(buf.data(), data.data(), 20000), 0);
+    EXPECT_EQ(run(FILE_queueclose(h, 99, 0)), 1);
+    EXPECT_EQ(fileread(h, buf.data(), 1), 0);   // closed
+    EXPECT_EQ(FILE_waitop(0), -3);
+}
+
+TEST_F(FileSystem, FailuresGiveMinusTwoWithTheErrorAndDoNotLeakIntoLaterOperations)
+{
+    writefile(dir / "good.bin", "good data");
+    uint32_t id = FILE_queueopen("Q:\\missing.bin", FILE_READONLY, 100, 0);
+    EXPECT_EQ(FILE_waitop(id), -2);
+    EXPECT_EQ(FILE_errorop(id), (uint32_t)plat::FERR_FILE_NOT_FOUND);
+    EXPECT_EQ(FILE_completeop(id), 0);
+    // The failure above left an error behind on the device thread.
+    int32_t h = open("Q:\\good.bin");
+    char buf[16] = {};
+    id = FILE_queueread(h, 0, buf, 4, 99, 0);
+    EXPECT_EQ(FILE_waitop(id), 1);
+    EXPECT_EQ(FILE_completeop(id), 4);
+    // A read on a handle that is gone fails instead of staying pending.
+    run(FILE_queueclose(h, 99, 0));
+    id = FILE_queueread(h, 0, buf, 4, 99, 0);
+    EXPECT_EQ(FILE_waitop(id), -2);
+    EXPECT_EQ(FILE_completeop(id), 0);
+}
+
+TEST_F(FileSystem, CreateTruncateExistsAndDelete)
+{
+    writefile(dir / "old.bin", "0123456789");
+    EXPECT_EQ(open("Q:\\old.bin", FILE_CREATE), 0);   // create alone: must be new
+    int32_t h = open("Q:\\old.bin", FILE_CREATE | FILE_TRUNCATE);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(run(FILE_queuewrite(h, 0, "abc", 3, 99, 0)), 3);
+    EXPECT_EQ(run(FILE_queuesetend(h, 0, 99, 0)), 1);
+    run(FILE_queueclose(h, 99, 0));
+    EXPECT_EQ(testutil::readfile(dir / "old.bin"), "abc");
+    EXPECT_EQ(run(FILE_queueexists("q:\\OLD.BIN", 100, 0)), 1);
+    EXPECT_EQ(run(FILE_queuedelete("Q:\\old.bin", 100, 0)), 1);
+    EXPECT_EQ(run(FILE_queueexists("Q:\\old.bin", 100, 0)), 0);
+    EXPECT_EQ(run(FILE_queuedelete("Q:\\old.bin", 100, 0)), 0);
+}
+
+struct Order {
+    std::vector<std::pair<int, intptr_t>> queue;   // (priority, user)
+};
+
+intptr_t queuemarkers(int, void* arg)
+{
+    for (auto& m : static_cast<Order*>(arg)->queue) {
+        uint32_t id = FILE_queuemarker(5, m.first, m.second);
+        FILE_callbackop(id, record);
+        // A pending operation moves to its new place.
+        if (m.second == 7)
+            FILE_setpriorityop(id, 15);
+    }
+    return 1;
+}
+
+TEST_F(FileSystem, PrioritiesOrderADeviceAndEqualOnesKeepTheirOrder)
+{
+    // At ceiling 0 nothing starts until all are queued.
+    Order o{{{50, 1}, {20, 2}, {50, 3}, {10, 4}, {200, 5}, {20, 6}, {250, 7}}};
+    EXPECT_EQ(FILE_atomic(queuemarkers, 5, 0, &o), 1);
+    uint32_t last = FILE_queuemarker(5, 255, 0);
+    run(last);
+    std::lock_guard<std::mutex> g(seenlock);
+    std::vector<intptr_t> order;
+    for (auto& s : seen)
+        order.push_back(s.first);
+    EXPECT_EQ(order, (std::vector<intptr_t>{4, 7, 2, 6, 1, 3, 5}));
+}
+
+struct Ceiling {
+    uint32_t high = 0, low = 0;
+    int highstatus = 9, lowstatus = 9;
+};
+
+intptr_t underceiling(int priority, void* arg)
+{
+    auto* c = static_cast<Ceiling*>(arg);
+    c->high = FILE_queuemarker(6, priority + 50, 0);
+    c->low = FILE_queuemarker(6, priority - 1, 0);
+    c->lowstatus = FILE_waitop(c->low);
+    threadsleep(20);
+    c->highstatus = FILE_statusop(c->high);
+    return 7;
+}
+
+TEST_F(FileSystem, AnAtomicCallHoldsLargerPriorityNumbersBack)
+{
+    Ceiling c;
+    EXPECT_EQ(FILE_atomic(underceiling, 6, 100, &c), 7);
+    EXPECT_EQ(c.lowstatus, 1);
+    EXPECT_EQ(c.highstatus, 0);
+    EXPECT_EQ(FILE_waitop(c.high), 1);
+    FILE_completeop(c.low);
+    FILE_completeop(c.high);
+}
+
+struct Cancel {
+    char buf[8] = "unread";
+    int32_t handle = 0;
+    uint32_t read = 0, close = 0;
+    int callbacks = 0;
+};
+
+intptr_t cancelpending(int, void* arg)
+{
+    auto* c = static_cast<Cancel*>(arg);
+    c->read = FILE_queueread(c->handle, 0, c->buf, 4, 50, 11);
+    FILE_callbackop(c->read, record);
+    FILE_cancelop(c->read);
+    c->callbacks = (int)seen.size();
+    c->close = FILE_queueclose(c->handle, 50, 0);
+    FILE_cancelop(c->close);   // a close runs to its end
+    return 1;
+}
+
+TEST_F(FileSystem, CancellingAPendingReadCallsBackAtOnceAndReadsNothing)
+{
+    writefile(dir / "f.bin", "DATA");
+    Cancel c;
+    c.handle = open("Q:\\f.bin");
+    FILE_atomic(cancelpending, 'Q' - 64, 0, &c);
+    EXPECT_EQ(c.callbacks, 1);
+    EXPECT_EQ(seen[0], (std::pair<intptr_t, int32_t>{11, -1}));
+    EXPECT_EQ(FILE_statusop(c.read), -1);
+    EXPECT_EQ(FILE_completeop(c.read), 0);
+    EXPECT_STREQ(c.buf, "unread");
+    EXPECT_EQ(FILE_waitop(c.close), 1);
+    EXPECT_EQ(FILE_completeop(c.close), 1);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(FileSystem, ACallbackAttachedAfterTheEndRunsAtOnceAndOnlyOnce)
+{
+    uint32_t id = FILE_queuemarker(0, 10, 77);
+    FILE_waitop(id);
+    FILE_callbackop(id, record);
+    FILE_callbackop(id, record);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::pair<intptr_t, int32_t>{77, 1}));
+    FILE_completeop(id);
+}
+
+TEST_F(FileSystem, BigFileEntriesOpenByArchivePathAndByNameAlone)
+{
+    for (int type : {1, 2}) {
+        std::string name = "arc" + std::to_string(type) + ".viv";
+        writefile(dir / name, makebig(type, {{"Motion.bin", "MOTION"}, {"crowd.snd", "SOUND"}}));
+        std::string path = "Q:\\" + name;
+        int32_t big = (int32_t)run(FILE_queueopenbig(path.c_str(), 0, 100, 0));
+        EXPECT_EQ(big, -type);
+        char buf[16] = {};
+        int32_t h = open(path + "|MOTION.BIN");
+        ASSERT_NE(h, 0) << type;
+        EXPECT_EQ(FILE_handledevice(h), 'Q' - 64);
+        EXPECT_EQ(run(FILE_queueread(h, 0, buf, 16, 99, 0)), 6);
+        EXPECT_STREQ(buf, "MOTION");
+        run(FILE_queueclose(h, 99, 0));
+        // Only an archive opened under exactly that name serves the path.
+        EXPECT_EQ(open("q:\\" + name + "|motion.bin"), 0);
+        EXPECT_EQ(open(path + "|missing"), 0);
+        // Without '|' the name is tried on disk, then in the open archives.
+        h = open("crowd.snd");
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(run(FILE_queuesize(h, 99, 0)), 5);
+        run(FILE_queueclose(h, 99, 0));
+        EXPECT_EQ(open("crowd.snd", 0), 0);   // not read-only: no archive search
+        EXPECT_EQ(run(FILE_queueclosebig(big, 100, 0)), 1);
+        EXPECT_EQ(FILE_queueclosebig(big, 100, 0), 0u);
+    }
+}
+
+TEST_F(FileSystem, ACorruptArchiveIsRefused)
+{
+    std::string a = makebig(2, {{"a", "xyz"}});
+    testutil::putbe(a, 20, 1000, 4);   // size past the end
+    writefile(dir / "bad.viv", a);
+    writefile(dir / "empty.viv", "");
+    for (const char* name : {"Q:\\bad.viv", "Q:\\empty.viv", "Q:\\none.viv"}) {
+        uint32_t id = FILE_queueopenbig(name, 0, 100, 0);
+        EXPECT_EQ(FILE_waitop(id), -2) << name;
+        EXPECT_EQ(FILE_completeop(id), 0);
+    }
+    EXPECT_EQ(open("a"), 0);
+}
+
+TEST_F(FileSystem, MisuseStops)
+{
+    EXPECT_EXIT(FILE_queuemarker(32, 0, 0), testing::ExitedWithCode(3), "INVALID DEVICE \\(32\\)");
+    EXPECT_EXIT(FILE_queuemarker(0, 256, 0), testing::ExitedWithCode(3), "INVALID PRIORITY \\(256\\)");
+    EXPECT_EXIT(FILE_completeop(12345), testing::ExitedWithCode(3), "NOT FOUND IN COMPLETED LIST");
+}
+
+TEST_F(FileSystem, WaitsFromOtherThreadsSeeEveryEnd)
+{
+    // Several threads waiting on one device at once: none may miss its end.
+    static std::atomic<int> ok;
+    ok = 0;
+    std::vector<THREAD> threads(4);
+    for (auto& t : threads)
+        createthread([] {
+            for (int i = 0; i < 50; ++i) {
+                uint32_t id = FILE_queuemarker(3, 10, 0);
+                if (FILE_waitop(id) == 1 && FILE_completeop(id) == 0)
+                    ++ok;
+            }
+        }, 0, 0, &t);
+    for (int i = 0; i < 2000 && ok < 200; ++i)
+        threadsleep(5);
+    EXPECT_EQ(ok, 200);
+}
+
+} // namespace
