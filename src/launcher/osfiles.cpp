@@ -163,7 +163,7 @@ bool search_file(const std::string& name, const std::string& companion, std::str
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos ||
         companion.find_first_of("\\/:") != std::string::npos)
         return false;
-    for (char drive : plat::logicaldrives()) {
+    for (char drive : plat::drivelist()) {
         if (!(drive_mask_bit(plat::drivetype(drive)) & drive_mask))
             continue;
         std::string root = plat::drivefolder(drive);

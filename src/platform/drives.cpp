@@ -8,7 +8,7 @@
 
 namespace plat {
 
-std::vector<char> logicaldrives()
+std::vector<char> drivelist()
 {
     std::vector<char> out;
     for (char c = 'A'; c <= 'Z'; ++c)
@@ -49,7 +49,7 @@ std::string windowspath(const std::string& hostpath)
 {
     char best = 0;
     size_t bestlen = 0;
-    for (char c : logicaldrives()) {
+    for (char c : drivelist()) {
         std::string root = drivefolder(c);   // ends with '/'
         std::string bare = root.substr(0, root.size() - 1);
         bool inside = hostpath.compare(0, root.size(), root) == 0 || hostpath == bare;

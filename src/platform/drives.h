@@ -20,7 +20,7 @@ enum DriveType : int {
 };
 
 // The mapped drive letters, 'A' to 'Z' in order.
-std::vector<char> logicaldrives();
+std::vector<char> drivelist();
 DriveType drivetype(char letter);
 
 // A host path in Windows form: below a mapped drive's folder it becomes

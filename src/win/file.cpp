@@ -5,6 +5,7 @@
 #include "cmn/memcopy.h"
 #include "cmn/memstd.h"
 #include "platform/file.h"
+#include "cmn/systask.h"
 #include "win/abort.h"
 #include "win/winfile.h"
 
@@ -13,7 +14,9 @@
 #include <cstring>
 #include <mutex>
 
-std::atomic<void (*)()> FILE_waittasks{nullptr};
+// A library wait loop serves the due system tasks while it waits.
+static void waitsystemtaskpass() { runsystemtasks(0); }
+std::atomic<void (*)()> FILE_waittasks{waitsystemtaskpass};
 
 namespace {
 

@@ -39,7 +39,7 @@ TEST(Drives, LettersKindsAndWindowsForms)
     testutil::ScopedEnv d{"KESTO_DRIVE_D", (dir.path + "/sub/").c_str()};
     testutil::ScopedEnv d_type{"KESTO_DRIVETYPE_D", "cdrom"};
     testutil::ScopedEnv x_type{"KESTO_DRIVETYPE_C", "floppy"};
-    std::vector<char> letters = plat::logicaldrives();
+    std::vector<char> letters = plat::drivelist();
     ASSERT_GE(letters.size(), 2u);
     EXPECT_EQ(plat::drivetype('d'), plat::DRIVE_CDROM);
     EXPECT_EQ(plat::drivetype('C'), plat::DRIVE_UNKNOWN);
