@@ -1,0 +1,86 @@
+// The launcher's main window: a script's `dialog` shown modally with its
+// backdrop, logo, bitmap buttons and labels, its layout and countdown.
+// Drawn into a software frame and presented on the launcher's display;
+// buttons are pressed with the mouse or keys (Tab and the arrows move the
+// focus, Enter and Space press the focused button).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/artwork.h"
+#include "launcher/dlgframe.h"
+#include "launcher/dlglayout.h"
+#include "launcher/vm.h"
+
+// Dialog results.
+enum : int {
+    DIALOG_NO_BACKDROP = 0,
+    DIALOG_NO_BUTTON_ART = 1,
+    DIALOG_CLOSED = 2,
+    DIALOG_EXPIRED = 400,
+    DIALOG_FIRST_ID = 300,
+    DIALOG_DEFAULT_ID = 32767,   // what Enter sends: the focused button
+    DIALOG_REFRESH_MSG = 0x8001,
+};
+
+struct DialogButton {
+    ScriptWord obj = 0;
+    ArtworkImage art;
+    int cursor = 0;              // loaded cursor id, 0: none
+    LayoutButton place;          // control size and top-left
+};
+
+struct DialogLabel {
+    ScriptWord obj = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    int cell_h = 13;             // text height in pixels (font size)
+};
+
+struct DialogContext {
+    ScriptWord dialog = 0;
+    bool actions_inside = false;
+    Countdown countdown;
+    uint64_t next_tick = UINT64_MAX;
+    ArtworkImage backdrop, logo;
+    LayoutLogo logo_place;
+    std::vector<DialogButton> buttons;
+    std::vector<DialogLabel> labels;
+    int client_w = 0, client_h = 0;
+    int window_x = 0, window_y = 0;
+    int focus = -1;              // index in buttons
+    int pressed = -1;            // held down by the mouse
+    bool titlebar = false;
+    std::string title;
+    bool hidden = false, minimised = false;
+    bool ended = false;
+    bool artwork_failed = false; // ended because artwork was missing, not by `end`
+    int result = 0;
+    uint32_t window = 0;
+    int cursor = 0;              // the cursor shown now (0: the arrow)
+    std::string tip;             // the tooltip shown now
+    SoftFrame frame;
+    bool dirty = true;
+};
+
+// Start-up's debug flag: artwork errors are shown only while it is set.
+void dialog_set_debug(bool on);
+
+// `display`: runs `startup`, shows the dialog until it ends, and returns its
+// result (-1 after missing artwork, having stopped 'machine').
+int dialog_display(ScriptWord dialog, int actions_inside, ScriptMachine* machine);
+
+// The methods that need the dialog shown: 1 when done, else 0.
+int dialog_refresh(ScriptWord dialog);
+int dialog_end(ScriptWord dialog, int result);
+int dialog_minimize(ScriptWord dialog);
+int dialog_restore(ScriptWord dialog);
+int dialog_show(ScriptWord dialog);
+int dialog_hide(ScriptWord dialog);
+
+// The shown dialog's context (null when it is not shown).
+DialogContext* dialog_context(ScriptWord dialog);
+// The tooltip text of a control id: the label's text, or "Unknown tool".
+std::string dialog_tooltip_text(const DialogContext& ctx, int id);
+// Draws the dialog's face into its frame.
+void dialog_draw(DialogContext& ctx);
