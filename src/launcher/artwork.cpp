@@ -24,7 +24,33 @@ constexpr uint32_t INFO_HEADER = 40;
 
 } // namespace
 
-void artwork_free(ArtworkImage& img) { img = ArtworkImage{}; }
+static uint32_t rd32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+int artwork_width(const ArtworkImage& img) { return img.info ? int32_t(rd32(img.info + 4)) : 0; }
+int artwork_height(const ArtworkImage& img)
+{
+    if (!img.info)
+        return 0;
+    const int32_t h = int32_t(rd32(img.info + 8));
+    return h < 0 ? -h : h;
+}
+int artwork_bitcount(const ArtworkImage& img) { return img.info ? img.info[14] | (img.info[15] << 8) : 0; }
+uint32_t artwork_row_size(const ArtworkImage& img)
+{
+    return uint32_t(((int64_t(artwork_width(img)) * artwork_bitcount(img) + 31) / 32) * 4);
+}
+static bool bottom_up(const ArtworkImage& img) { return int32_t(rd32(img.info + 8)) > 0; }
+
+void artwork_free(ArtworkImage& img)
+{
+    if (img.palette && !img.shared_palette)
+        delete img.palette;
+    img.palette = nullptr;
+    img.shared_palette = 0;
+    img.info = img.bits = nullptr;
+    img.data.clear();
+    img.data.shrink_to_fit();
+}
 
 bool artwork_parse(std::vector<uint8_t> data, ArtworkImage& img, std::string* why)
 {
@@ -64,25 +90,22 @@ bool artwork_parse(std::vector<uint8_t> data, ArtworkImage& img, std::string* wh
     if (bits_offset < FILE_HEADER + uint64_t(info_size) + colours * 4 || bits_offset + row * rows > size)
         return refuse(img, why, "pixel rows beyond the file");
 
-    img.info = FILE_HEADER;
-    img.bits = bits_offset;
-    img.width = width;
-    img.height = height;
-    img.bitcount = bitcount;
-    img.row_size = uint32_t(row);
     if (colours) {
-        auto pal = std::make_shared<ArtworkPalette>(colours);
+        auto* pal = new ArtworkPalette;
+        pal->count = int(colours);
         const size_t table = FILE_HEADER + info_size;
         for (size_t i = 0; i < colours; ++i) {
             // The file keeps blue, green, red, reserved.
-            (*pal)[i].b = data[table + i * 4];
-            (*pal)[i].g = data[table + i * 4 + 1];
-            (*pal)[i].r = data[table + i * 4 + 2];
-            (*pal)[i].flags = 0;
+            pal->entries[i].blue = data[table + i * 4];
+            pal->entries[i].green = data[table + i * 4 + 1];
+            pal->entries[i].red = data[table + i * 4 + 2];
+            pal->entries[i].flags = 0;
         }
-        img.palette = std::move(pal);
+        img.palette = pal;
     }
     img.data = std::move(data);
+    img.info = img.data.data() + FILE_HEADER;
+    img.bits = img.data.data() + bits_offset;
     return true;
 }
 
@@ -96,18 +119,18 @@ int load_artwork(const std::string& name, ArtworkImage& img)
     return artwork_parse(std::move(f.data), img) ? 1 : 0;
 }
 
-bool artwork_remap(ArtworkImage& img, const std::shared_ptr<const ArtworkPalette>& target)
+bool artwork_remap(ArtworkImage& img, ArtworkPalette* target)
 {
-    if (!artwork_loaded(img) || !img.palette || img.palette->size() != 256 || img.bitcount != 8 || !target ||
-        target->empty())
+    if (!artwork_loaded(img) || !img.palette || img.palette->count != 256 || artwork_bitcount(img) != 8 ||
+        !target || target->count <= 0 || target == img.palette)
         return false;
     uint8_t map[256];
     for (size_t i = 0; i < 256; ++i) {
-        const plat::PaletteEntry& c = (*img.palette)[i];
+        const PaletteEntry& c = img.palette->entries[i];
         long best = -1;
-        for (size_t j = 0; j < target->size(); ++j) {
-            const plat::PaletteEntry& t = (*target)[j];
-            const long dr = long(c.r) - t.r, dg = long(c.g) - t.g, db = long(c.b) - t.b;
+        for (int j = 0; j < target->count; ++j) {
+            const PaletteEntry& t = target->entries[j];
+            const long dr = long(c.red) - t.red, dg = long(c.green) - t.green, db = long(c.blue) - t.blue;
             const long dist = dr * dr + dg * dg + db * db;
             if (best < 0 || dist < best) {
                 best = dist;
@@ -115,35 +138,38 @@ bool artwork_remap(ArtworkImage& img, const std::shared_ptr<const ArtworkPalette
             }
         }
     }
-    const size_t count = size_t(img.row_size) * size_t(artwork_height(img));
+    uint8_t* bits = img.data.data() + (img.bits - img.data.data());
+    const size_t count = size_t(artwork_row_size(img)) * size_t(artwork_height(img));
     for (size_t i = 0; i < count; ++i)
-        img.data[img.bits + i] = map[img.data[img.bits + i]];
-    const size_t table = img.info + le32(img.data, img.info);
-    for (size_t j = 0; j < 256 && j < target->size(); ++j) {
-        img.data[table + j * 4] = (*target)[j].b;
-        img.data[table + j * 4 + 1] = (*target)[j].g;
-        img.data[table + j * 4 + 2] = (*target)[j].r;
-        img.data[table + j * 4 + 3] = 0;
+        bits[i] = map[bits[i]];
+    uint8_t* table = img.data.data() + FILE_HEADER + rd32(img.info);
+    for (int j = 0; j < 256 && j < target->count; ++j) {
+        table[j * 4] = target->entries[j].blue;
+        table[j * 4 + 1] = target->entries[j].green;
+        table[j * 4 + 2] = target->entries[j].red;
+        table[j * 4 + 3] = 0;
     }
+    if (!img.shared_palette)
+        delete img.palette;
     img.palette = target;
-    img.palette_not_owned = true;
+    img.shared_palette = 1;
     return true;
 }
 
 uint32_t artwork_pixel(const ArtworkImage& img, int x, int y)
 {
     const int h = artwork_height(img);
-    if (!artwork_loaded(img) || x < 0 || y < 0 || x >= img.width || y >= h)
+    if (!artwork_loaded(img) || x < 0 || y < 0 || x >= artwork_width(img) || y >= h)
         return 0;
-    const size_t row = size_t(img.height > 0 ? h - 1 - y : y);
-    const uint8_t* p = img.data.data() + img.bits + row * img.row_size;
+    const size_t row = size_t(bottom_up(img) ? h - 1 - y : y);
+    const uint8_t* p = img.bits + row * artwork_row_size(img);
     auto from_palette = [&](unsigned index) -> uint32_t {
-        if (!img.palette || index >= img.palette->size())
+        if (!img.palette || int(index) >= img.palette->count)
             return 0;
-        const plat::PaletteEntry& e = (*img.palette)[index];
-        return (uint32_t(e.r) << 16) | (uint32_t(e.g) << 8) | e.b;
+        const PaletteEntry& e = img.palette->entries[index];
+        return (uint32_t(e.red) << 16) | (uint32_t(e.green) << 8) | e.blue;
     };
-    switch (img.bitcount) {
+    switch (artwork_bitcount(img)) {
     case 1: return from_palette((p[x / 8] >> (7 - x % 8)) & 1);
     case 4: return from_palette((p[x / 2] >> (x % 2 ? 0 : 4)) & 15);
     case 8: return from_palette(p[x]);

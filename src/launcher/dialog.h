@@ -11,6 +11,7 @@
 #include "launcher/artwork.h"
 #include "launcher/dlgframe.h"
 #include "launcher/dlglayout.h"
+#include "launcher/object.h"
 #include "launcher/vm.h"
 
 // Dialog results.
@@ -24,27 +25,21 @@ enum : int {
     DIALOG_REFRESH_MSG = 0x8001,
 };
 
-struct DialogButton {
-    ScriptWord obj = 0;
-    ArtworkImage art;
-    int cursor = 0;              // loaded cursor id, 0: none
-    LayoutButton place;          // control size and top-left
-};
-
 struct DialogLabel {
-    ScriptWord obj = 0;
+    TextObject* text = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
-    int cell_h = 13;             // text height in pixels (font size)
+    int cell_h = 11;             // text height in pixels (font size)
 };
 
+// Built by `display`, kept in the dialog's window field while it is shown.
 struct DialogContext {
-    ScriptWord dialog = 0;
+    DialogObject* dialog = nullptr;
     bool actions_inside = false;
     Countdown countdown;
     uint64_t next_tick = UINT64_MAX;
-    ArtworkImage backdrop, logo;
     LayoutLogo logo_place;
-    std::vector<DialogButton> buttons;
+    std::vector<ButtonObject*> buttons;
+    std::vector<LayoutButton> places;   // each button control's size and place
     std::vector<DialogLabel> labels;
     int client_w = 0, client_h = 0;
     int window_x = 0, window_y = 0;
@@ -57,7 +52,7 @@ struct DialogContext {
     bool artwork_failed = false; // ended because artwork was missing, not by `end`
     int result = 0;
     uint32_t window = 0;
-    int cursor = 0;              // the cursor shown now (0: the arrow)
+    int cursor = 0;              // the system cursor shown now (0: the arrow)
     std::string tip;             // the tooltip shown now
     SoftFrame frame;
     bool dirty = true;
@@ -68,18 +63,18 @@ void dialog_set_debug(bool on);
 
 // `display`: runs `startup`, shows the dialog until it ends, and returns its
 // result (-1 after missing artwork, having stopped 'machine').
-int dialog_display(ScriptWord dialog, int actions_inside, ScriptMachine* machine);
+int dialog_display(DialogObject* dialog, int actions_inside, ScriptMachine* machine);
 
 // The methods that need the dialog shown: 1 when done, else 0.
-int dialog_refresh(ScriptWord dialog);
-int dialog_end(ScriptWord dialog, int result);
-int dialog_minimize(ScriptWord dialog);
-int dialog_restore(ScriptWord dialog);
-int dialog_show(ScriptWord dialog);
-int dialog_hide(ScriptWord dialog);
+int dialog_refresh(DialogObject* dialog);
+int dialog_end(DialogObject* dialog, int result);
+int dialog_minimize(DialogObject* dialog);
+int dialog_restore(DialogObject* dialog);
+int dialog_show(DialogObject* dialog);
+int dialog_hide(DialogObject* dialog);
 
 // The shown dialog's context (null when it is not shown).
-DialogContext* dialog_context(ScriptWord dialog);
+DialogContext* dialog_context(DialogObject* dialog);
 // The tooltip text of a control id: the label's text, or "Unknown tool".
 std::string dialog_tooltip_text(const DialogContext& ctx, int id);
 // Draws the dialog's face into its frame.

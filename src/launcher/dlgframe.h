@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/vm.h"
 #include "platform/display.h"
 
 // Milliseconds, and the way a modal loop waits for them to pass.
@@ -38,6 +39,13 @@ struct SoftFrame {
             px[size_t(y) * width + x] = colour;
     }
 };
+
+// A text variable, never null.
+inline const char* word_text(ScriptWord w)
+{
+    const char* s = script_text(w);
+    return s ? s : "";
+}
 
 // A script colour 0x00BBGGRR as 0x00RRGGBB.
 inline uint32_t colorref_rgb(uint32_t c)

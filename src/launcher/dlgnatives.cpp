@@ -3,6 +3,7 @@
 #include "launcher/dlgnatives.h"
 
 #include "launcher/dialog.h"
+#include "launcher/object.h"
 #include "launcher/slides.h"
 #include "launcher/vocab.h"
 #include "launcher/winobj.h"
@@ -12,25 +13,25 @@ namespace {
 ScriptWord nat_display(NativeFrame& f)
 {
     const int inside = f.count >= 2 ? script_number(f.args[1]) : 0;
-    return number_word(dialog_display(f.args[0], inside, f.machine));
+    return number_word(dialog_display(object_as<DialogObject>(f.args[0]), inside, f.machine));
 }
-ScriptWord nat_refresh(NativeFrame& f) { return number_word(dialog_refresh(f.args[0])); }
+ScriptWord nat_refresh(NativeFrame& f) { return number_word(dialog_refresh(object_as<DialogObject>(f.args[0]))); }
 ScriptWord nat_end(NativeFrame& f)
 {
-    return number_word(dialog_end(f.args[0], f.count >= 2 ? script_number(f.args[1]) : 0));
+    return number_word(dialog_end(object_as<DialogObject>(f.args[0]), f.count >= 2 ? script_number(f.args[1]) : 0));
 }
-ScriptWord nat_minimize(NativeFrame& f) { return number_word(dialog_minimize(f.args[0])); }
-ScriptWord nat_restore(NativeFrame& f) { return number_word(dialog_restore(f.args[0])); }
-ScriptWord nat_show(NativeFrame& f) { return number_word(dialog_show(f.args[0])); }
-ScriptWord nat_hide(NativeFrame& f) { return number_word(dialog_hide(f.args[0])); }
-ScriptWord nat_slides(NativeFrame& f) { return number_word(slideshow_show(f.args[0])); }
+ScriptWord nat_minimize(NativeFrame& f) { return number_word(dialog_minimize(object_as<DialogObject>(f.args[0]))); }
+ScriptWord nat_restore(NativeFrame& f) { return number_word(dialog_restore(object_as<DialogObject>(f.args[0]))); }
+ScriptWord nat_show(NativeFrame& f) { return number_word(dialog_show(object_as<DialogObject>(f.args[0]))); }
+ScriptWord nat_hide(NativeFrame& f) { return number_word(dialog_hide(object_as<DialogObject>(f.args[0]))); }
+ScriptWord nat_slides(NativeFrame& f) { return number_word(slideshow_show(object_as<SlideshowObject>(f.args[0]))); }
 ScriptWord nat_play(NativeFrame& f)
 {
-    return number_word(movie_play(f.args[0], f.count >= 2 ? script_text(f.args[1]) : nullptr));
+    return number_word(movie_play(object_as<MoviePlayerObject>(f.args[0]), f.count >= 2 ? script_text(f.args[1]) : nullptr));
 }
-ScriptWord nat_play_all(NativeFrame& f) { return number_word(movie_play_all(f.args[0])); }
-ScriptWord nat_wcreate(NativeFrame& f) { return number_word(window_create(f.args[0])); }
-ScriptWord nat_wkill(NativeFrame& f) { return number_word(window_kill(f.args[0])); }
+ScriptWord nat_play_all(NativeFrame& f) { return number_word(movie_play_all(object_as<MoviePlayerObject>(f.args[0]))); }
+ScriptWord nat_wcreate(NativeFrame& f) { return number_word(window_create(object_as<WindowObject>(f.args[0]))); }
+ScriptWord nat_wkill(NativeFrame& f) { return number_word(window_kill(object_as<WindowObject>(f.args[0]))); }
 
 } // namespace
 

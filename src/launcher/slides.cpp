@@ -6,21 +6,20 @@
 
 #include "launcher/artwork.h"
 #include "launcher/dlgframe.h"
-#include "launcher/dlgrec.h"
 
 namespace {
 
 std::string g_last_movie;
 
-int list_count(ScriptWord obj)
+int list_count(ScriptWord count)
 {
-    const int n = rec_number(obj, LIST_COUNT);
-    return n < 0 ? 0 : (n > LIST_SLOTS ? LIST_SLOTS : n);
+    const int n = script_number(count);
+    return n < 0 ? 0 : (n > MEDIA_LIST_SLOTS ? MEDIA_LIST_SLOTS : n);
 }
 
 struct SlideState {
-    ScriptWord show = 0;
-    std::vector<ArtworkImage> pictures;
+    SlideshowObject* show = nullptr;
+    std::vector<ArtworkImage>& pictures;
     size_t current = 0;
     int window_w = 0, window_h = 0;
     int control_x = 0, control_y = 0;
@@ -31,10 +30,10 @@ struct SlideState {
 void size_for_picture(SlideState& s)
 {
     const ArtworkImage& p = s.pictures[s.current];
-    const int scale = rec_number(s.show, SLIDE_DOUBLED) ? 2 : 1;
-    const int cw = p.width * scale, ch = artwork_height(p) * scale;
+    const int scale = script_number(s.show->doubled) ? 2 : 1;
+    const int cw = artwork_width(p) * scale, ch = artwork_height(p) * scale;
     plat::Display& d = launcher_display();
-    if (rec_number(s.show, SLIDE_FULLSCREEN)) {
+    if (script_number(s.show->fullscreen)) {
         const plat::DisplayMode screen = d.desktop();
         s.window_w = screen.width, s.window_h = screen.height;
     } else {
@@ -45,7 +44,7 @@ void size_for_picture(SlideState& s)
     plat::SurfaceInfo info;
     if (!s.window || d.window() != s.window || !d.primary() || !d.info(d.primary(), info) ||
         info.width != s.window_w || info.height != s.window_h)
-        s.window = lwin_open(d, s.window_w, s.window_h, false, rec_text(s.show, SLIDE_CAPTION));
+        s.window = lwin_open(d, s.window_w, s.window_h, false, word_text(s.show->caption));
 }
 
 void draw_slide(const SlideState& s)
@@ -55,7 +54,7 @@ void draw_slide(const SlideState& s)
     const ArtworkImage& p = s.pictures[s.current];
     // A doubled picture shows at its own size in its doubled control.
     for (int y = 0; y < artwork_height(p); ++y)
-        for (int x = 0; x < p.width; ++x)
+        for (int x = 0; x < artwork_width(p); ++x)
             f.put(s.control_x + x, s.control_y + y, artwork_pixel(p, x, y));
     lwin_present(launcher_display(), f);
 }
@@ -69,16 +68,15 @@ bool ends_show(const plat::WinMsg& m)
 
 } // namespace
 
-int slideshow_show(ScriptWord show)
+int slideshow_show(SlideshowObject* show)
 {
-    SlideState s;
-    s.show = show;
-    const int n = list_count(show);
+    const int n = list_count(show->name_count);
     if (n == 0)
         return SHOW_ERROR;   // nothing to show
-    s.pictures.resize(size_t(n));
+    ArtworkSet pictures{static_cast<size_t>(n)};
+    SlideState s{show, pictures.images};
     for (int i = 0; i < n; ++i)
-        if (!load_artwork(rec_text(show, i * 4), s.pictures[size_t(i)]))
+        if (!load_artwork(word_text(show->names[i]), s.pictures[size_t(i)]))
             return SHOW_ERROR;
 
     plat::Display& d = launcher_display();
@@ -86,7 +84,7 @@ int slideshow_show(ScriptWord show)
     size_for_picture(s);
     if (!s.window)
         return SHOW_ERROR;
-    const int delay = rec_number(show, SLIDE_DELAY);
+    const int delay = script_number(show->delay);
     const uint64_t step = delay > 0 ? uint64_t(delay) * 1000 : 0;
     uint64_t due = step ? clock.now_ms() + step : UINT64_MAX;
     int result = SHOW_FINISHED;
@@ -106,7 +104,7 @@ int slideshow_show(ScriptWord show)
         }
         due += step;
         if (++s.current == s.pictures.size()) {
-            if (!rec_number(show, SLIDE_LOOPED))
+            if (!script_number(show->looped))
                 break;
             s.current = 0;
         }
@@ -120,30 +118,30 @@ int slideshow_show(ScriptWord show)
 
 // There is no video codec on this platform: the player window reports an
 // error as soon as it opens a file, which ends the movie with a failure.
-static int play_file(ScriptWord, const char* name)
+static int play_file(const char* name)
 {
     g_last_movie = name ? name : "";
     return SHOW_ERROR;
 }
 
-int movie_play(ScriptWord player, const char* file)
+int movie_play(MoviePlayerObject* player, const char* file)
 {
     if (file)
-        return play_file(player, file);
-    const int n = list_count(player);
+        return play_file(file);
+    const int n = list_count(player->name_count);
     if (n == 0)
         return SHOW_ERROR;
-    int next = rec_number(player, MOVIE_NEXT);
+    int next = script_number(player->next_index);
     if (next < 0 || next >= n)
         next = 0;
-    rec_set_number(player, MOVIE_NEXT, (next + 1) % n);
-    return play_file(player, rec_text(player, next * 4));
+    player->next_index = number_word((next + 1) % n);
+    return play_file(word_text(player->names[next]));
 }
 
-int movie_play_all(ScriptWord player)
+int movie_play_all(MoviePlayerObject* player)
 {
-    const int n = list_count(player);
-    return play_file(player, n ? rec_text(player, 0) : "");
+    const int n = list_count(player->name_count);
+    return play_file(n ? word_text(player->names[0]) : "");
 }
 
 const char* movie_last_name() { return g_last_movie.c_str(); }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "launcher/dlgframe.h"
-#include "launcher/dlgrec.h"
 #include "platform/event.h"
 #include "platform/thread.h"
 
@@ -21,8 +20,11 @@ constexpr int ANIM_SIZE = 32;
 constexpr uint32_t POLL_MS = 50;
 
 // One window object's thread and what it read from the record when it
-// was created (so the two threads never share the record's words).
+// was created (so the two threads never share the record's variables).
+// The record's own fields mirror it: its window while shown, the events,
+// and the thread while it runs.
 struct WindowThread {
+    WindowObject* object = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
     uint32_t fg = 0, bg = 0;
     std::string caption, text;
@@ -43,10 +45,10 @@ struct WindowThread {
 };
 
 std::mutex g_lock;
-std::map<ScriptWord, std::shared_ptr<WindowThread>> g_windows;
+std::map<WindowObject*, std::shared_ptr<WindowThread>> g_windows;
 int g_screen_w = 0, g_screen_h = 0;
 
-std::shared_ptr<WindowThread> find(ScriptWord window)
+std::shared_ptr<WindowThread> find(WindowObject* window)
 {
     std::lock_guard<std::mutex> l(g_lock);
     auto it = g_windows.find(window);
@@ -101,6 +103,7 @@ void window_thread(void* arg)
     if (lwin_open(*d, t.w, t.h, false, t.caption)) {
         measure_text(t);
         t.exists = true;
+        t.object->window = &t;
         SoftFrame f;
         for (unsigned tick = 0;; ++tick) {
             paint(t, f, tick);
@@ -114,10 +117,17 @@ void window_thread(void* arg)
                 break;
         }
         d->closewindow();
+        t.object->window = nullptr;
         t.exists = false;
     }
+    t.object->thread = 0;
     t.running = false;
     plat::event_set(t.done);
+}
+
+void record_thread(void* ctx, uintptr_t handle, uint32_t)
+{
+    static_cast<WindowObject*>(ctx)->thread = handle ? handle : 1;
 }
 
 } // namespace
@@ -128,19 +138,20 @@ void window_set_screen(int width, int height)
     g_screen_w = width, g_screen_h = height;
 }
 
-int window_create(ScriptWord window)
+int window_create(WindowObject* window)
 {
     std::shared_ptr<WindowThread> old = find(window);
     if (old && old->running)
         return 0;
     auto t = std::make_shared<WindowThread>();
-    t->x = rec_number(window, WIN_X), t->y = rec_number(window, WIN_Y);
-    t->w = std::max(rec_number(window, WIN_W), 1), t->h = std::max(rec_number(window, WIN_H), 1);
-    t->fg = colorref_rgb(uint32_t(rec_number(window, WIN_FGCOLOR)));
-    t->bg = colorref_rgb(uint32_t(rec_number(window, WIN_BGCOLOR)));
-    t->caption = rec_text(window, WIN_CAPTION);
-    t->text = rec_text(window, WIN_TEXT);
-    t->anim = rec_number(window, WIN_ANIM);
+    t->object = window;
+    t->x = script_number(window->x), t->y = script_number(window->y);
+    t->w = std::max(script_number(window->w), 1), t->h = std::max(script_number(window->h), 1);
+    t->fg = colorref_rgb(uint32_t(script_number(window->fgcolor)));
+    t->bg = colorref_rgb(uint32_t(script_number(window->bgcolor)));
+    t->caption = word_text(window->caption);
+    t->text = word_text(window->text);
+    t->anim = script_number(window->anim);
     int sw, sh;
     {
         std::lock_guard<std::mutex> l(g_lock);
@@ -159,17 +170,24 @@ int window_create(ScriptWord window)
     if (!t->stop || !t->done)
         return 0;
     t->running = true;
+    window->stop_event = t->stop;
+    window->done_event = t->done;
+    window->thread = 1;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_windows[window] = t;
+    }
     auto* arg = new std::shared_ptr<WindowThread>(t);
-    if (!plat::thread_create(window_thread, arg, 0, 0, nullptr, nullptr)) {
+    if (!plat::thread_create(window_thread, arg, 0, 0, record_thread, window)) {
         delete arg;
+        t->running = false;
+        window->thread = 0;
         return 0;
     }
-    std::lock_guard<std::mutex> l(g_lock);
-    g_windows[window] = t;
     return 1;
 }
 
-int window_kill(ScriptWord window)
+int window_kill(WindowObject* window)
 {
     std::shared_ptr<WindowThread> t = find(window);
     // Once the thread was started it is stopped, even before its window shows.
@@ -180,7 +198,7 @@ int window_kill(ScriptWord window)
     return 1;
 }
 
-WindowView window_view(ScriptWord window)
+WindowView window_view(WindowObject* window)
 {
     WindowView v;
     std::shared_ptr<WindowThread> t = find(window);

@@ -5,19 +5,14 @@
 #pragma once
 #include <cstdint>
 
-#include "launcher/vm.h"
-
-enum : int {
-    WIN_X = 0, WIN_Y = 4, WIN_W = 8, WIN_H = 12, WIN_FGCOLOR = 16, WIN_BGCOLOR = 20,
-    WIN_CAPTION = 24, WIN_TEXT = 28, WIN_ANIM = 32,
-};
+#include "launcher/object.h"
 
 // `create`: 1 when the window thread was started, 0 when one is still
 // running or the thread or its events could not be made.
-int window_create(ScriptWord window);
+int window_create(WindowObject* window);
 // `kill`: 1 when a window thread had been started and was asked to stop
 // (waiting up to a second for it), else 0.
-int window_kill(ScriptWord window);
+int window_kill(WindowObject* window);
 
 // What the window thread made of the object (tests).
 struct WindowView {
@@ -28,6 +23,6 @@ struct WindowView {
     int anim = 0;
     uint64_t frames = 0;          // frames presented
 };
-WindowView window_view(ScriptWord window);
+WindowView window_view(WindowObject* window);
 // The screen the windows are centred on (default: the launcher display's desktop).
 void window_set_screen(int width, int height);

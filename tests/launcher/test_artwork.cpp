@@ -22,16 +22,17 @@ TEST(Artwork, EightBitHasItsPaletteAndPixels)
     f[14 + 40 + 3 * 4] = 2;
     ArtworkImage img;
     ASSERT_TRUE(artwork_parse(bytes(f), img));
-    EXPECT_EQ(img.width, 3);
+    EXPECT_EQ(artwork_width(img), 3);
     EXPECT_EQ(artwork_height(img), 2);
-    EXPECT_EQ(img.row_size, 4u);
+    EXPECT_EQ(artwork_row_size(img), 4u);
     ASSERT_TRUE(img.palette);
-    EXPECT_EQ(img.palette->size(), 3u);
-    EXPECT_EQ((*img.palette)[1].r, 0xFF);
-    EXPECT_EQ((*img.palette)[1].b, 0);
+    EXPECT_EQ(img.palette->count, 3);
+    EXPECT_EQ(img.palette->entries[1].red, 0xFF);
+    EXPECT_EQ(img.palette->entries[1].blue, 0);
     EXPECT_EQ(artwork_pixel(img, 0, 1), 0x00FF00u);   // lower-left
     EXPECT_EQ(artwork_pixel(img, 0, 0), 0xFF0000u);
     EXPECT_EQ(artwork_pixel(img, 5, 0), 0u);          // outside
+    artwork_free(img);
 }
 
 TEST(Artwork, FourBitWithNoColourCountHasSixteenEntries)
@@ -44,8 +45,9 @@ TEST(Artwork, FourBitWithNoColourCountHasSixteenEntries)
     ArtworkImage img;
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::make(s)), img));
     ASSERT_TRUE(img.palette);
-    EXPECT_EQ(img.palette->size(), 16u);
+    EXPECT_EQ(img.palette->count, 16);
     EXPECT_EQ(artwork_pixel(img, 4, 1), 0x123456u);
+    artwork_free(img);
 }
 
 TEST(Artwork, TwentyFourBitHasNoPalette)
@@ -57,7 +59,7 @@ TEST(Artwork, TwentyFourBitHasNoPalette)
     ArtworkImage img;
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::make(s)), img));
     EXPECT_FALSE(img.palette);
-    EXPECT_EQ(img.row_size, 8u);
+    EXPECT_EQ(artwork_row_size(img), 8u);
     EXPECT_EQ(artwork_pixel(img, 1, 1), 0x404040u);
 }
 
@@ -130,10 +132,10 @@ TEST(Artwork, RemapTakesNearestColoursAndSharesThePalette)
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::solid8(4, 4, 0xFF0000)), back));
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::solid8(4, 2, 0xF00808)), button));
     ASSERT_TRUE(artwork_remap(button, back.palette));
-    EXPECT_TRUE(button.palette_not_owned);
-    EXPECT_EQ(button.palette.get(), back.palette.get());
+    EXPECT_TRUE(button.shared_palette);
+    EXPECT_EQ(button.palette, back.palette);
     // Near-red maps onto the backdrop's red (index 7); the table was copied.
-    EXPECT_EQ(button.data[button.bits], 7);
+    EXPECT_EQ(button.bits[0], 7);
     EXPECT_EQ(artwork_pixel(button, 1, 1), 0xFF0000u);
     EXPECT_EQ(uint8_t(button.data[54 + 7 * 4 + 2]), 0xFF);
 
@@ -143,10 +145,12 @@ TEST(Artwork, RemapTakesNearestColoursAndSharesThePalette)
     ArtworkImage small;
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::make(s)), small));
     EXPECT_FALSE(artwork_remap(small, back.palette));
-    EXPECT_FALSE(small.palette_not_owned);
-    // The shared palette outlives the image it came from.
+    EXPECT_FALSE(small.shared_palette);
+    // Each palette is freed once: the button's belongs to the backdrop.
+    artwork_free(button);
+    artwork_free(small);
+    EXPECT_EQ(artwork_pixel(back, 0, 0), 0xFF0000u);
     artwork_free(back);
-    EXPECT_EQ(artwork_pixel(button, 0, 0), 0xFF0000u);
 }
 
 } // namespace
