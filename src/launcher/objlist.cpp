@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
-#include "launcher/compile.h"
-#include "launcher/filesrc.h"
 #include "launcher/object.h"
 #include "launcher/objnative.h"
+#include "launcher/startup.h"
 
 namespace {
 
@@ -83,9 +82,7 @@ ScriptWord script_read(NativeFrame& f)
     auto* s = object_as<ScriptObject>(f.args[0]);
     if (f.count != 2)
         return s->value;
-    const ScriptProgram* p = load_script(script_text(f.args[1]), [](const std::vector<uint8_t>& text) {
-        return compile_script(reinterpret_cast<const char*>(text.data()), text.size());
-    });
+    const ScriptProgram* p = load_compiled_script(script_text(f.args[1]));
     s->value = program_word(p ? p : script_null_program());
     return s->value;
 }
