@@ -2,6 +2,7 @@
 // loop, all on the entry thread.
 #include "launcher/dialog.h"
 
+#include "launcher/startup.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -414,7 +415,7 @@ int dialog_display(DialogObject* dialog, int actions_inside, ScriptMachine* mach
     const int result = ctx.result;
     dialog->result = number_word(result);
     if (ctx.artwork_failed) {
-        if (g_debug)
+        if (g_debug || launcher_debug())
             plat::messagebox(result == DIALOG_NO_BACKDROP ? "You must specify backdrop artwork!"
                                                           : "You must specify button artwork!",
                              "Autorun Error!", plat::MB_OK | plat::MB_ICONHAND);

@@ -58,7 +58,8 @@ struct DialogContext {
     bool dirty = true;
 };
 
-// Start-up's debug flag: artwork errors are shown only while it is set.
+// Debug mode for tests (start-up's "+d" counts too): artwork errors are
+// shown only in debug mode.
 void dialog_set_debug(bool on);
 
 // `display`: runs `startup`, shows the dialog until it ends, and returns its
