@@ -218,9 +218,13 @@ void mouse_move(DialogContext& ctx, int x, int y)
     const int b = button_at(ctx, x, y);
     const int l = b < 0 ? label_at(ctx, x, y) : -1;
     ctx.cursor = b >= 0 ? int(reinterpret_cast<uintptr_t>(ctx.buttons[size_t(b)]->loaded_cursor)) : 0;
+    const std::string old_tip = ctx.tip;
     ctx.tip.clear();
     if (l >= 0 && num(ctx.labels[size_t(l)].text->use_tip))
         ctx.tip = dialog_tooltip_text(ctx, num(ctx.labels[size_t(l)].text->id));
+    if (!ctx.tip.empty() || !old_tip.empty())
+        ctx.dirty = true;
+    ctx.mouse_x = x, ctx.mouse_y = y;
     if (b < 0 && l < 0)
         ctx.countdown.touch();
 }
@@ -292,6 +296,18 @@ void draw_focus(SoftFrame& f, const LayoutButton& p)
         f.put(p.left + in, y, DARK);
         f.put(p.left + p.w - in - 1, y, DARK);
     }
+}
+
+// The tooltip under the mouse, always shown while it is over a label.
+void draw_tip(DialogContext& ctx)
+{
+    constexpr uint32_t TIP_BACK = 0xFFFFE1;
+    constexpr int TIP_PX = SYSTEM_FONT_PX;
+    const int w = int(ctx.tip.size()) * (TIP_PX * 3 / 5 + 1) + 6, h = TIP_PX + 6;
+    const int x = std::min(ctx.mouse_x, ctx.client_w - w), y = std::min(ctx.mouse_y + 20, ctx.client_h - h);
+    ctx.frame.fill(x, y, w, h, DARK);
+    ctx.frame.fill(x + 1, y + 1, w - 2, h - 2, TIP_BACK);
+    lwin_text(ctx.frame, ctx.tip, x + 3, y + 3, w - 6, TIP_PX, TIP_PX, 0, DARK);
 }
 
 void draw_image(SoftFrame& f, const ArtworkImage& img, int x0, int y0)
@@ -399,6 +415,8 @@ void dialog_draw(DialogContext& ctx)
         if (ctx.focus == int(i))
             draw_focus(f, p);
     }
+    if (!ctx.tip.empty())
+        draw_tip(ctx);
 }
 
 int dialog_display(DialogObject* dialog, int actions_inside, ScriptMachine* machine)

@@ -54,6 +54,7 @@ struct DialogContext {
     uint32_t window = 0;
     int cursor = 0;              // the system cursor shown now (0: the arrow)
     std::string tip;             // the tooltip shown now
+    int mouse_x = 0, mouse_y = 0;
     SoftFrame frame;
     bool dirty = true;
 };

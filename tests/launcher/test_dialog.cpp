@@ -189,6 +189,16 @@ TEST_F(Dialog, FramesShowTheBackdropButtonsAndLabels)
     EXPECT_EQ(at(12, 15), 0x000000u);    // the label's first letter
 }
 
+TEST_F(Dialog, TooltipShowsOverALabelThatAsksForIt)
+{
+    input("100 mouse move 30 15\n200 close\n");
+    ASSERT_TRUE(run(setup() + "d.timeout = 0; t.use_tip = 1; d:display();\n"));
+    const plat::Frame f = display->lastframe();
+    const uint8_t* p = &f.rgb[(size_t(15 + 20 + 1) * f.width + 30 + 1) * 3];   // inside the tip's border
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(p[2], 0xE1);
+}
+
 TEST(DialogTooltip, TextOfALabelOrUnknownTool)
 {
     DialogContext ctx;
