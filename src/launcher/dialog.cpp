@@ -303,7 +303,7 @@ void draw_tip(DialogContext& ctx)
 {
     constexpr uint32_t TIP_BACK = 0xFFFFE1;
     constexpr int TIP_PX = SYSTEM_FONT_PX;
-    const int w = int(ctx.tip.size()) * (TIP_PX * 3 / 5 + 1) + 6, h = TIP_PX + 6;
+    const int w = lwin_text_width(ctx.tip, TIP_PX) + 6, h = TIP_PX + 6;
     const int x = std::min(ctx.mouse_x, ctx.client_w - w), y = std::min(ctx.mouse_y + 20, ctx.client_h - h);
     ctx.frame.fill(x, y, w, h, DARK);
     ctx.frame.fill(x + 1, y + 1, w - 2, h - 2, TIP_BACK);

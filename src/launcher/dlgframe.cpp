@@ -119,24 +119,109 @@ bool lwin_wait(plat::Display& d, LauncherClock& clock, uint64_t due, plat::WinMs
     }
 }
 
+namespace {
+
+// A small face of our own: 3 x 5 cells, top row first, bit 14 the top-left.
+// Lower case shows as upper case; characters it lacks show as a block.
+uint16_t glyph(unsigned char c)
+{
+    static const struct {
+        char c;
+        uint16_t bits;
+    } face[] = {
+        {'!', 0x2482},
+        {'"', 0x5A00},
+        {'%', 0x52A5},
+        {'&', 0x2AAB},
+        {'\'', 0x2400},
+        {'(', 0x1491},
+        {')', 0x4494},
+        {'+', 0x05D0},
+        {',', 0x0014},
+        {'-', 0x01C0},
+        {'.', 0x0002},
+        {'/', 0x12A4},
+        {'0', 0x7B6F},
+        {'1', 0x2C97},
+        {'2', 0x62A7},
+        {'3', 0x628E},
+        {'4', 0x5BC9},
+        {'5', 0x798E},
+        {'6', 0x39EF},
+        {'7', 0x7292},
+        {'8', 0x7BEF},
+        {'9', 0x7BCE},
+        {':', 0x0410},
+        {'=', 0x0E38},
+        {'?', 0x6282},
+        {'A', 0x2BED},
+        {'B', 0x6BAE},
+        {'C', 0x3923},
+        {'D', 0x6B6E},
+        {'E', 0x79A7},
+        {'F', 0x79A4},
+        {'G', 0x396B},
+        {'H', 0x5BED},
+        {'I', 0x7497},
+        {'J', 0x126A},
+        {'K', 0x5BAD},
+        {'L', 0x4927},
+        {'M', 0x5FED},
+        {'N', 0x6B6D},
+        {'O', 0x2B6A},
+        {'P', 0x6BA4},
+        {'Q', 0x2B73},
+        {'R', 0x6BAD},
+        {'S', 0x388E},
+        {'T', 0x7492},
+        {'U', 0x5B6F},
+        {'V', 0x5B6A},
+        {'W', 0x5BFD},
+        {'X', 0x5AAD},
+        {'Y', 0x5A92},
+        {'Z', 0x72A7},
+        {'_', 0x0007},
+    };
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<unsigned char>(c - 'a' + 'A');
+    for (const auto& g : face)
+        if (static_cast<unsigned char>(g.c) == c)
+            return g.bits;
+    return 0x7FFF;
+}
+
+int text_scale(int cell_h) { return std::max(1, (cell_h + 2) / 6); }
+
+} // namespace
+
+int lwin_text_width(const std::string& text, int cell_h)
+{
+    return int(text.size()) * 4 * text_scale(cell_h);
+}
+
 void lwin_text(SoftFrame& f, const std::string& text, int x, int y, int w, int h, int cell_h, int justify,
                uint32_t colour)
 {
-    cell_h = std::max(cell_h, 4);
-    const int cell_w = cell_h * 3 / 5 + 1;
-    const int width = int(text.size()) * cell_w;
+    const int scale = text_scale(cell_h);
+    const int width = lwin_text_width(text, cell_h);
     int left = x;
     if (justify == 3)
         left = x + w - width;
     else if (justify == 4)
         left = x + (w - width) / 2;
+    const int top = y + std::max(0, (cell_h - 5 * scale) / 2);
     for (size_t i = 0; i < text.size(); ++i) {
-        if (uint8_t(text[i]) <= ' ')
+        if (static_cast<unsigned char>(text[i]) <= ' ')
             continue;
-        const int cx = left + int(i) * cell_w;
-        for (int yy = y + cell_h / 5; yy < y + cell_h - 1 && yy < y + h; ++yy)
-            for (int xx = cx; xx < cx + cell_w - 1 && xx < x + w; ++xx)
-                if (xx >= x)
+        const uint16_t bits = glyph(static_cast<unsigned char>(text[i]));
+        const int cx = left + int(i) * 4 * scale;
+        for (int py = 0; py < 5 * scale; ++py) {
+            for (int px = 0; px < 3 * scale; ++px) {
+                const int xx = cx + px, yy = top + py;
+                const int bit = 14 - (py / scale) * 3 - px / scale;
+                if ((bits >> bit & 1) && xx >= x && xx < x + w && yy >= y && yy < y + h)
                     f.put(xx, yy, colour);
+            }
+        }
     }
 }

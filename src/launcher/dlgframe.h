@@ -62,8 +62,8 @@ void lwin_present(plat::Display& d, const SoftFrame& f);
 // first (UINT64_MAX: no time limit).
 bool lwin_wait(plat::Display& d, LauncherClock& clock, uint64_t due, plat::WinMsg& m);
 
-// Draws a text in a plain block face (each printable character a cell
-// of 'cell_h' pixels high) clipped to the rectangle; 'justify' 3 right,
-// 4 centred, else left.
+// Draws a text in the launcher's small face scaled to lines of 'cell_h'
+// pixels, clipped to the rectangle; 'justify' 3 right, 4 centred, else left.
+int lwin_text_width(const std::string& text, int cell_h);
 void lwin_text(SoftFrame& f, const std::string& text, int x, int y, int w, int h, int cell_h, int justify,
                uint32_t colour);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int LINE_PX = 13;        // the default font's line height
-constexpr int CHAR_PX = LINE_PX * 3 / 5 + 1;
 constexpr int ANIM_SIZE = 32;
 constexpr uint32_t POLL_MS = 50;
 
@@ -62,7 +61,7 @@ void measure_text(WindowThread& t)
     for (;;) {
         const size_t end = t.text.find('\n', start);
         const std::string line = t.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        widest = std::max(widest, int(line.size()) * CHAR_PX);
+        widest = std::max(widest, lwin_text_width(line, LINE_PX));
         ++lines;
         if (end == std::string::npos)
             break;
