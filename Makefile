@@ -39,8 +39,18 @@ tsan: deps
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Today's main job: the autoplay launcher on the sample CD.  Headless (no
+# display, or KESTO_VIDEO=null) a scripted player presses PLAY and the frames
+# shown are written to build/run/frames.
+RUNDIR = $(BUILD)/run
 run: build
-	@echo "Nothing to run yet: the game program has not landed."
+	rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/frames
+	$(BUILD)/bin/mkdata $(RUNDIR)/data
+	cp $(BUILD)/bin/vantrel $(RUNDIR)/data/cd/
+	cd $(RUNDIR)/data/cd && KESTO_INPUT=$${KESTO_INPUT:-../input/launcher.txt} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(CURDIR)/$(RUNDIR)/frames} \
+	  XDG_RUNTIME_DIR=$(CURDIR)/$(RUNDIR) ./vantrel
+	@echo "frames shown: $(RUNDIR)/frames"
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD)

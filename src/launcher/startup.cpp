@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "launcher/compile.h"
+#include "launcher/dlgnatives.h"
 #include "launcher/filesrc.h"
 #include "launcher/object.h"
 #include "launcher/ossvc.h"
@@ -187,7 +188,7 @@ void launcher_bind_natives()
     bind_object_natives();
     bind_launcher_routines();
     register_os_services();
-    // The dialog, window and slide modules bind theirs here too.
+    register_dialog_natives();
 }
 
 std::vector<std::string> split_launcher_arguments(const std::string& text)

@@ -1,0 +1,42 @@
+// mkdata OUTDIR: writes the sample data set below OUTDIR.
+//   OUTDIR/cd/   the CD folder the autoplay launcher runs from
+#include "mkdata.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!f.good())
+            return false;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+bool mkdata_write(const std::string& path, const std::string& text)
+{
+    return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: mkdata OUTDIR\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    if (!mkcd(out + "/cd")) {
+        fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
+        return 1;
+    }
+    printf("mkdata: sample data written to %s\n", out.c_str());
+    return 0;
+}
