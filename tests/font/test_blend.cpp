@@ -110,6 +110,19 @@ TEST_F(BlendTest, BlendpixelGeneralPath)
     EXPECT_EQ(readpixel(0, 0), 0xFFFFu);
 }
 
+TEST_F(BlendTest, PerPixelSettingTakesTheGeneralPath)
+{
+    current(8, 4, 16);
+    fillwindow(0xFFFF);
+    glyphperpixel = 1;
+    blendpixel(0, 0, 0x80404040);
+    glyphperpixel = 0;
+    blendpixel(1, 0, 0x80404040);
+    // 0xF8 * 0x8000 + 0x40 = 0xBC, 0xFC -> 0xBE: the same pixel both ways.
+    EXPECT_EQ(readpixel(0, 0), 0xBDF7u);
+    EXPECT_EQ(readpixel(1, 0), 0xBDF7u);
+}
+
 TEST_F(BlendTest, BlendTableForPaletteWindows)
 {
     current(8, 2, 8);

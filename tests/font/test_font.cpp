@@ -48,6 +48,23 @@ TEST_F(FontTest, BuiltinLayouts)
     EXPECT_EQ(a.header->version, 100);
 }
 
+TEST_F(FontTest, BuiltinImagesHoldTheFace)
+{
+    FONTVIEW a{}, b{};
+    fontview(builtinfont2d(), shapeimagerest(builtinfont2d()), &a);
+    fontview(builtinfont3d(), shapeimagerest(builtinfont3d()), &b);
+    for (uint32_t i = 0; i < BUILTINCOUNT; ++i)
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const bool set = builtinglyphs[i][r] & (0x80 >> c);
+                const uint32_t x2 = ld16(&a.table[i].u) + c, y2 = ld16(&a.table[i].v) + r;
+                ASSERT_EQ(bool(a.pixels[y2 * a.rowbytes + x2 / 8] & (0x80 >> (x2 & 7))), set) << i;
+                const uint32_t x4 = ld16(&b.table[i].u) + c, y4 = ld16(&b.table[i].v) + r;
+                const uint8_t byte = b.pixels[y4 * b.rowbytes + x4 / 2];
+                ASSERT_EQ(x4 & 1 ? byte & 15 : byte >> 4, set ? 15 : 0) << i;
+            }
+}
+
 TEST_F(FontTest, GapsAreFoundByBinarySearch)
 {
     // Codes with gaps of every size; every glyph found, every gap missing.
