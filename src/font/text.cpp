@@ -51,6 +51,13 @@ void selectdrawer()
         ABORTPOS();
         t.drawbuf = static_cast<DRAWBUF*>(reservememadr("fontdraw", sizeof(DRAWBUF), defaultmemclass));
         t.drawbufsize = t.drawbuf ? (int32_t)sizeof(DRAWBUF) : 0;
+        // Until a palette window builds the table every level keeps the pixel.
+        if (t.drawbuf) {
+            memset(t.drawbuf->palette, 0, sizeof t.drawbuf->palette);
+            for (auto& row : t.drawbuf->table)
+                for (int d = 0; d < 256; ++d)
+                    row[d] = (uint8_t)d;
+        }
     }
     rebuilddrawbuf();
     if (t.depth == 1)
