@@ -1,0 +1,75 @@
+// Font files read in place: the checks of setfont, glyph lookup and text
+// drawn, measured and centred into small windows of every depth.  Stops
+// are cancelled so the paths behind each report run too.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "cmn/shape.h"
+#include "font/text.h"
+#include "win/abort.h"
+#include "win/window.h"
+
+namespace {
+
+WIND* windows[6];
+
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    aborthook = [](const char*) { return 0; };
+    abortonerror = 0;
+    const size_t size = 16 << 20;
+    initmemadr(aligned_alloc(64, size), size);
+    initrow();
+    const int depths[6] = {8, 15, 16, 24, 32, 4};
+    for (int i = 0; i < 6; ++i)
+        windows[i] = createwindow(24, 16, depths[i], 0);
+}
+
+const char* const strings[] = {"AB\nC", ("\x88\x9F" "a \x01\xFF"), "\x81", "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"};
+
+void drawall(uint8_t knobs)
+{
+    for (WIND* w : windows) {
+        setwindow(w);
+        textblend(knobs & 1);
+        textcolour(w->bpp == 8 ? knobs : 0x7FFF, 1);
+        for (const char* s : strings) {
+            int32_t x, y, wd, ht;
+            fortextat(s, (int8_t)knobs / 8, (knobs & 0x1F) - 8);
+            textextent(s, &x, &y, &wd, &ht);
+            textnpixels(s, knobs);
+            textcen(s, 2);
+        }
+    }
+    unsetwindow();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setup();
+    if (size < 1)
+        return 0;
+    // Exactly the bytes given, registered as a loaded image of that size.
+    std::vector<uint8_t> font(data + 1, data + size);
+    if (font.empty())
+        return 0;
+    shapeimageadd(font.data(), (uint32_t)font.size());
+    inittext();
+    setwindow(windows[0]);
+    setfont(font.data());
+    if (textstate.version == 100)
+        drawall(data[0]);
+    exittext();
+    shapeimageremove(font.data());
+    return 0;
+}
