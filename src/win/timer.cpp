@@ -1,0 +1,287 @@
+// The library timer.  A one-shot timer stands in for the system's timer
+// event: its routine schedules the next event in 16.16 milliseconds (so the
+// rate holds without drift), then wakes the timer thread, the background
+// thread and the secondary timer.
+#include "win/timer.h"
+
+#include "cmn/ticks.h"
+#include "platform/clock.h"
+#include "platform/oneshot.h"
+#include "win/abort.h"
+#include "win/exitfunc.h"
+#include "win/threads.h"
+#include "win/wintimer.h"
+
+#include <algorithm>
+#include <mutex>
+
+std::atomic<void (*)()> timerbackgroundwake{nullptr};
+
+namespace {
+
+std::atomic<plat::Clock*> g_clock{nullptr};
+
+// The schedule: written by inittimer before the first event is armed,
+// then only by the event routine.
+uint32_t g_period;          // 16.16 ms
+uint32_t g_fraction;        // low 16 bits carried between events
+uint64_t g_nextdue;         // clock ms
+uint32_t g_eventid;
+plat::OneShot* g_oneshot;
+
+std::atomic<int> g_running{0};
+std::atomic<int> g_pause{0};
+std::atomic<int> g_resyncs{0};
+
+// The timer thread's wake event, published by the thread itself.
+std::mutex g_evlock;
+EVENT g_timerev;
+THREAD g_timerthread;
+std::atomic<int> g_threadalive{0};
+std::atomic<int> g_stopthread{0};
+
+std::atomic<TIMERSLOT> g_slots[TIMER_SLOTS];
+std::mutex g_slotlock;
+
+// Serialises starting and stopping (re-entered when a start-up report
+// ends the program and the exit functions stop the timer).
+std::recursive_mutex g_ctl;
+
+void waketimerthread()
+{
+    std::lock_guard<std::mutex> l(g_evlock);
+    if (g_timerev)
+        setevent(g_timerev);
+}
+
+void timerthread()
+{
+    EVENT ev = createevent();
+    {
+        std::lock_guard<std::mutex> l(g_evlock);
+        g_timerev = ev;
+    }
+    while (!g_stopthread) {
+        waitevent(ev);
+        if (g_stopthread || !g_running)
+            break;
+        advanceticks();
+        for (auto& slot : g_slots)
+            if (TIMERSLOT fn = slot.load())
+                fn();
+    }
+    {
+        std::lock_guard<std::mutex> l(g_evlock);
+        g_timerev = nullptr;
+    }
+    removeevent(ev);
+    timerrate = 0;
+    g_threadalive = 0;
+}
+
+void timerevent(void*)
+{
+    uint32_t sum = g_fraction + g_period;
+    g_nextdue += sum >> 16;
+    g_fraction = sum & 0xFFFF;
+    if (g_running) {
+        uint64_t now = timerclock().nowms();
+        // One millisecond early, as the system's timer fires late.
+        int64_t delay = (int64_t)(g_nextdue - now) - 1;
+        if (delay < 1) {
+            // More than a second behind: start afresh rather than catch up.
+            if (delay < -1000) {
+                g_nextdue = now + 1;
+                g_resyncs++;
+            }
+            delay = 1;
+        }
+        g_eventid = plat::oneshot_arm(g_oneshot, now + (uint64_t)delay);
+    }
+    if (g_pause == 0)
+        waketimerthread();
+    if (auto bg = timerbackgroundwake.load())
+        bg();
+    wintimerwake();
+}
+
+// A start-up failure: the timer stays stopped.
+void startfailed(const char* message)
+{
+    timerrate = 0;
+    g_running = 0;
+    ABORTPOS();
+    fatalabort("%s", message);
+}
+
+void stoptimerthread()
+{
+    g_stopthread = 1;
+    waketimerthread();
+    // The timer thread itself (a callback stopping the timer) ends once
+    // the callback returns.
+    if (isthreadcurrent(&g_timerthread))
+        return;
+    while (g_threadalive)
+        threadsleep(1);
+}
+
+} // namespace
+
+void settimerclock(plat::Clock* clock)
+{
+    g_clock = clock;
+}
+
+plat::Clock& timerclock()
+{
+    plat::Clock* c = g_clock.load();
+    return c ? *c : plat::realclock();
+}
+
+int timerresyncs()
+{
+    return g_resyncs;
+}
+
+void inittimer(int rate)
+{
+    std::lock_guard<std::recursive_mutex> l(g_ctl);
+    restoretimer();
+    if (rate == 0)
+        rate = 100;
+    if (rate < 1 || rate > 10000) {
+        ABORTPOS();
+        fatalabort("inittimer - BAD TIMER FREQUENCY SPECIFIED %d\n", rate);
+        rate = 100;
+    }
+    g_period = 0x3E80000u / (uint32_t)rate;
+    g_fraction = 0;
+    g_nextdue = 0;
+    resetticks();
+    if (g_period < (plat::ONESHOT_RESOLUTION << 16)) {
+        startfailed("inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
+        return;
+    }
+
+    g_stopthread = 0;
+    g_threadalive = 1;
+    if (!createthread(timerthread, 0, 2, &g_timerthread)) {
+        g_threadalive = 0;
+        startfailed("inittimer - FAILED TO CREATE TIMER THREAD.\n");
+        return;
+    }
+    plat::Clock& clock = timerclock();
+    g_oneshot = plat::oneshot_create(clock, timerevent, nullptr);
+    if (!g_oneshot) {
+        timerrate = 0;
+        g_running = 0;
+        stoptimerthread();
+        startfailed("inittimer - FAILED TO INITIALIZE MULTIMEDIA TIMER.\n");
+        return;
+    }
+
+    static bool exitregistered = false;
+    if (!exitregistered) {
+        addexitfunc(restoretimer);
+        exitregistered = true;
+    }
+    timerrate = rate;
+    g_running = 1;
+
+    // Arm the first event without waking the thread for it.
+    int pause = g_pause.exchange(1);
+    g_nextdue = clock.nowms();
+    timerevent(nullptr);
+    g_pause = pause;
+
+    // Wait for the first tick: 5 x rate ms, and at least five periods, so
+    // that slow rates get their first tick in time too.
+    uint64_t limit = std::max<uint64_t>(5u * (uint32_t)rate, 5000u / (uint32_t)rate + 1);
+    uint64_t start = clock.nowms();
+    while (getticks() == 0 && clock.nowms() - start < limit)
+        clock.sleepms(1);
+    if (getticks() == 0) {
+        restoretimer();
+        if (timerrate == 0) {
+            ABORTPOS();
+            fatalabort("inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+        }
+        return;
+    }
+    aborttimerhook = clearalltimers;
+}
+
+void restoretimer()
+{
+    std::lock_guard<std::recursive_mutex> l(g_ctl);
+    if (g_running || g_threadalive) {
+        timerrate = 0;
+        g_running = 0;
+        plat::oneshot_destroy(g_oneshot);
+        g_oneshot = nullptr;
+        stoptimerthread();
+    }
+    g_fraction = 0;
+    g_pause = 0;
+    g_eventid = 0;
+    AbortVoidHook ours = clearalltimers;
+    aborttimerhook.compare_exchange_strong(ours, nullptr);
+}
+
+void addtimer(TIMERSLOT fn)
+{
+    {
+        std::lock_guard<std::mutex> l(g_slotlock);
+        for (auto& slot : g_slots)
+            if (slot.load() == fn)
+                return;
+        for (auto& slot : g_slots) {
+            if (!slot.load()) {
+                slot = fn;
+                return;
+            }
+        }
+    }
+    ABORTPOS();
+    fatalabort("addtimer - LIST FULL\n");
+}
+
+void removetimer(TIMERSLOT fn)
+{
+    std::lock_guard<std::mutex> l(g_slotlock);
+    for (auto& slot : g_slots) {
+        if (slot.load() == fn) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+void clearalltimers()
+{
+    // Runs inside the fatal path: no lock.
+    for (auto& slot : g_slots)
+        slot = nullptr;
+}
+
+int counttimers()
+{
+    int n = 0;
+    for (auto& slot : g_slots)
+        n += slot.load() != nullptr;
+    return n;
+}
+
+int pausetimer()
+{
+    return ++g_pause;
+}
+
+int resumetimer()
+{
+    int v = g_pause.load();
+    while (v > 0 && !g_pause.compare_exchange_weak(v, v - 1)) {
+    }
+    return v > 0 ? v - 1 : 0;
+}

@@ -1,0 +1,45 @@
+// The library timer: a one-shot timer event at the timer rate wakes the
+// timer thread (library priority 2), which advances the ticks and calls up
+// to 8 timer callbacks.  The rate is timerrate (threads.h).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace plat {
+class Clock;
+}
+
+// One timer callback slot: a function without arguments, or null.
+using TIMERSLOT = void (*)();
+
+constexpr int TIMER_SLOTS = 8;
+
+// Starts the timer at 'rate' ticks per second (0: 100).  Failures are
+// fatal and leave the timer stopped (timerrate 0).
+void inittimer(int rate);
+// Stops the timer (registered to run at program exit).
+void restoretimer();
+
+// Adds the callback to the first free slot unless it is there already;
+// a full table is fatal.
+void addtimer(TIMERSLOT fn);
+void removetimer(TIMERSLOT fn);
+// Clears every slot (the abort timer hook while the timer runs).
+void clearalltimers();
+int counttimers();
+
+// While paused the timer thread is not woken and the ticks stop.  Both
+// return the new count (never below 0).
+int pausetimer();
+int resumetimer();
+
+// The clock the timer runs on (null: the real one).  Only while stopped.
+void settimerclock(plat::Clock* clock);
+plat::Clock& timerclock();
+
+// Times the schedule was put back to now after running over 1000 ms late.
+int timerresyncs();
+
+// Called on every timer event while set: the window library's background
+// thread installs its waker here.
+extern std::atomic<void (*)()> timerbackgroundwake;

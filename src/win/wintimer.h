@@ -1,0 +1,21 @@
+// The secondary timer: a thread of its own (library priority 2), woken on
+// every tick of the library timer, calls up to 8 callbacks under its own
+// lock.  It runs from its first callback until its last is removed or the
+// program exits.
+#pragma once
+
+#include "win/timer.h"
+
+// Adds the callback (starting the secondary timer on first use) unless it
+// is there already; does nothing when all 8 slots are used.
+void addwintimer(TIMERSLOT fn);
+// Removes the callback, moving later ones down; the last one out stops
+// the secondary timer.
+void removewintimer(TIMERSLOT fn);
+// Starts the secondary timer; a failure is fatal.
+void wininittimer();
+// 1 while the secondary timer runs.
+int wintimerrunning();
+
+// The library timer's event routine wakes the secondary thread here.
+void wintimerwake();

@@ -1,0 +1,438 @@
+#include "win/timer.h"
+
+#include "cmn/systask.h"
+#include "cmn/ticks.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "testutil.h"
+#include "win/abort.h"
+#include "win/exitfunc.h"
+#include "win/threads.h"
+#include "win/wintimer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Waits (really) until a condition holds, failing after a few seconds.
+template <class F>
+bool eventually(F f)
+{
+    for (int i = 0; i < 5000; i++) {
+        if (f())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::string g_fatal;
+int capturefatal(const char* message)
+{
+    g_fatal = message;
+    return 0;
+}
+
+// The timer on a manual clock: each tick() moves the clock to the next
+// armed event and waits for the timer thread to count it.
+struct TimerTest : ::testing::Test {
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    plat::ManualClock clock{1000};
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        plat::msgbox_reset();
+        abortreset();
+        g_fatal.clear();
+        settimerclock(&clock);
+    }
+    void TearDown() override
+    {
+        restoretimer();
+        clearalltimers();
+        settimerclock(nullptr);
+        aborthook = nullptr;
+        abortreset();
+        plat::msgbox_reset();
+    }
+    void tick()
+    {
+        uint32_t n = getticks();
+        uint64_t next = clock.nextdeadline();
+        ASSERT_NE(next, UINT64_MAX);
+        clock.advanceto(next);
+        ASSERT_TRUE(eventually([&] { return getticks() != n; }));
+    }
+    // Due times of the events fired so far (each fires 1 ms ahead of its
+    // due time), as steps from the start.
+    std::vector<uint64_t> periods(size_t n)
+    {
+        while (clock.firedlog().size() < n)
+            tick();
+        std::vector<uint64_t> log = clock.firedlog(), steps;
+        uint64_t prev = 1000;
+        for (size_t i = 0; i < n; i++) {
+            steps.push_back(log[i] + 1 - prev);
+            prev = log[i] + 1;
+        }
+        return steps;
+    }
+};
+
+TEST_F(TimerTest, ThirtyHertzCarriesTheFractionBetweenPeriods)
+{
+    inittimer(30);
+    EXPECT_EQ(timerrate, 30);
+    EXPECT_EQ(periods(7), (std::vector<uint64_t>{33, 33, 33, 34, 33, 33, 34}));
+    EXPECT_GE(getticks(), 6u);
+}
+
+TEST_F(TimerTest, RateZeroRunsAtOneHundredHertzInTenMillisecondSteps)
+{
+    inittimer(0);
+    EXPECT_EQ(timerrate, 100);
+    EXPECT_EQ(periods(6), (std::vector<uint64_t>(6, 10)));
+    EXPECT_EQ(aborttimerhook.load(), clearalltimers);
+}
+
+TEST_F(TimerTest, UnsupportedRatesAreFatalAndLeaveTheTimerStopped)
+{
+    struct Case {
+        int rate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2000, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n"},
+        {1001, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n"},
+        {20000, "inittimer - BAD TIMER FREQUENCY SPECIFIED 20000\n"},
+        {-5, "inittimer - BAD TIMER FREQUENCY SPECIFIED -5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EXIT(inittimer(c.rate), ::testing::ExitedWithCode(3), c.message);
+    }
+    // Cancelled: a bad rate runs at 100 Hz; one the timer cannot keep stops.
+    aborthook = capturefatal;
+    inittimer(-5);
+    EXPECT_EQ(g_fatal, "inittimer - BAD TIMER FREQUENCY SPECIFIED -5\n");
+    EXPECT_EQ(timerrate, 100);
+    inittimer(2000);
+    EXPECT_EQ(g_fatal, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
+    EXPECT_EQ(timerrate, 0);
+    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
+    // 1000 Hz is a whole millisecond: kept.
+    inittimer(1000);
+    EXPECT_EQ(timerrate, 1000);
+}
+
+TEST_F(TimerTest, SlowRateGetsItsFirstTick)
+{
+    // 5 x rate ms would be over before the first 200 ms period.
+    inittimer(5);
+    EXPECT_EQ(timerrate, 5);
+    EXPECT_EQ(periods(2), (std::vector<uint64_t>{200, 200}));
+}
+
+TEST_F(TimerTest, MoreThanASecondLateResynchronisesInsteadOfCatchingUp)
+{
+    inittimer(100);
+    tick();
+    int before = timerresyncs();
+    // Half a second late: caught up at one event a millisecond.
+    clock.advance(500);
+    EXPECT_EQ(clock.nextdeadline(), clock.nowms() + 1);
+    EXPECT_EQ(timerresyncs(), before);
+    // Over a second late: the schedule starts again from now.
+    clock.advance(1500);
+    EXPECT_EQ(timerresyncs(), before + 1);
+    uint64_t now = clock.nowms();
+    EXPECT_EQ(clock.nextdeadline(), now + 1);
+    clock.advanceto(now + 1);
+    EXPECT_EQ(clock.nextdeadline(), now + 10);
+}
+
+std::mutex g_orderlock;
+std::vector<int> g_order;
+std::atomic<int> g_onmain{-1};
+void cb1()
+{
+    std::lock_guard<std::mutex> l(g_orderlock);
+    g_order.push_back(1);
+    g_onmain = isthreadcurrent(nullptr);
+}
+void cb2()
+{
+    std::lock_guard<std::mutex> l(g_orderlock);
+    g_order.push_back(2);
+}
+void cb3()
+{
+    std::lock_guard<std::mutex> l(g_orderlock);
+    g_order.push_back(3);
+}
+std::vector<int> takeorder()
+{
+    std::lock_guard<std::mutex> l(g_orderlock);
+    std::vector<int> o;
+    o.swap(g_order);
+    return o;
+}
+
+TEST_F(TimerTest, CallbacksRunOnTheTimerThreadInSlotOrder)
+{
+    inittimer(100);
+    takeorder();
+    addtimer(cb2);
+    addtimer(cb1);
+    addtimer(cb2);
+    EXPECT_EQ(counttimers(), 2);
+    tick();
+    EXPECT_EQ(takeorder(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(g_onmain, 0);
+    // A freed slot is the first free one again.
+    removetimer(cb2);
+    addtimer(cb3);
+    tick();
+    EXPECT_EQ(takeorder(), (std::vector<int>{3, 1}));
+    clearalltimers();
+    EXPECT_EQ(counttimers(), 0);
+    tick();
+    EXPECT_TRUE(takeorder().empty());
+}
+
+template <int N>
+void slotfn()
+{
+}
+
+TEST_F(TimerTest, NinthCallbackIsFatal)
+{
+    TIMERSLOT fns[] = {slotfn<0>, slotfn<1>, slotfn<2>, slotfn<3>, slotfn<4>, slotfn<5>, slotfn<6>, slotfn<7>};
+    for (TIMERSLOT f : fns)
+        addtimer(f);
+    EXPECT_EQ(counttimers(), TIMER_SLOTS);
+    EXPECT_EXIT(addtimer(slotfn<8>), ::testing::ExitedWithCode(3), "addtimer - LIST FULL");
+    aborthook = capturefatal;
+    addtimer(slotfn<8>);
+    EXPECT_EQ(g_fatal, "addtimer - LIST FULL\n");
+    EXPECT_EQ(counttimers(), TIMER_SLOTS);
+}
+
+TEST_F(TimerTest, PausedTimerFiresButDoesNotTick)
+{
+    inittimer(100);
+    tick();
+    EXPECT_EQ(pausetimer(), 1);
+    EXPECT_EQ(pausetimer(), 2);
+    uint32_t t = getticks();
+    size_t fired = clock.firedlog().size();
+    for (int i = 0; i < 5; i++)
+        clock.advanceto(clock.nextdeadline());
+    EXPECT_EQ(clock.firedlog().size(), fired + 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(getticks(), t);
+    EXPECT_EQ(resumetimer(), 1);
+    EXPECT_EQ(resumetimer(), 0);
+    EXPECT_EQ(resumetimer(), 0);    // never below 0
+    tick();
+    EXPECT_EQ(getticks(), t + 1);
+}
+
+TEST_F(TimerTest, RestoreStopsTheTicksAndAStartResetsTheLibraryTick)
+{
+    inittimer(100);
+    tick();
+    tick();
+    EXPECT_GE(getticks(), 2u);
+    restoretimer();
+    EXPECT_EQ(timerrate, 0);
+    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
+    EXPECT_EQ(aborttimerhook.load(), nullptr);
+    uint32_t t = getticks();
+    clock.advance(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(getticks(), t);
+    restoretimer();     // stopping twice is harmless
+
+    inittimer(50);
+    EXPECT_EQ(timerrate, 50);
+    EXPECT_LE(getticks(), 2u);
+}
+
+// The system task of the acceptance: counts its runs.
+std::mutex g_seenlock;
+std::vector<uint32_t> g_seen;
+int countingtask(int32_t, int32_t late)
+{
+    std::lock_guard<std::mutex> l(g_seenlock);
+    g_seen.push_back(late);
+    return 0;
+}
+
+TEST_F(TimerTest, SystemTaskAddedTwiceRunsOncePerTickFromEveryWaiter)
+{
+    inittimer(100);
+    addsystemtask(countingtask, 0, 0);
+    addsystemtask(countingtask, 0, 0);
+    int slots = 0;
+    for (int i = 0; i < SYSTASK_SLOTS; i++)
+        slots += getsystemtask(i).func == countingtask;
+    EXPECT_EQ(slots, 1);
+
+    // Two threads wait and run passes while the clock ticks: the task
+    // runs once in each tick, in one of them.
+    std::atomic<bool> stop{false};
+    auto spin = [&] {
+        while (!stop)
+            runsystemtasks(0);
+    };
+    std::thread a(spin), b(spin);
+    auto runs = [] {
+        std::lock_guard<std::mutex> l(g_seenlock);
+        return g_seen.size();
+    };
+    EXPECT_TRUE(eventually([&] { return runs() == 1; }));
+    for (size_t i = 2; i <= 6; i++) {
+        tick();
+        EXPECT_TRUE(eventually([&] { return runs() >= i; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(runs(), i);
+    }
+    stop = true;
+    a.join();
+    b.join();
+    removesystemtask(countingtask);
+}
+
+TEST_F(TimerTest, WaitTicksReturnsAfterTheTimerTicked)
+{
+    inittimer(100);
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        waitticks(3);
+        done = true;
+    });
+    while (!done)
+        clock.sleepms(1);
+    waiter.join();
+    EXPECT_GE(getticks(), 3u);
+}
+
+std::atomic<int> g_w1{0}, g_w2{0}, g_w3{0};
+void w1() { g_w1++; }
+void w2() { g_w2++; }
+void w3() { g_w3++; }
+
+TEST_F(TimerTest, SecondaryTimerRunsWhileItHasCallbacks)
+{
+    inittimer(100);
+    EXPECT_EQ(wintimerrunning(), 0);
+    addwintimer(w1);
+    addwintimer(w2);
+    addwintimer(w1);
+    EXPECT_EQ(wintimerrunning(), 1);
+    tick();
+    ASSERT_TRUE(eventually([] { return g_w1 > 0 && g_w2 > 0; }));
+
+    // Removing one moves the next down; the ninth add is ignored.
+    removewintimer(w1);
+    EXPECT_EQ(wintimerrunning(), 1);
+    TIMERSLOT more[] = {slotfn<10>, slotfn<11>, slotfn<12>, slotfn<13>, slotfn<14>, slotfn<15>, slotfn<16>};
+    for (TIMERSLOT f : more)
+        addwintimer(f);
+    addwintimer(w3);
+    int w2before = g_w2;
+    tick();
+    ASSERT_TRUE(eventually([&] { return g_w2 > w2before; }));
+    tick();
+    EXPECT_EQ(g_w3, 0);
+
+    // The last one out stops the thread; the next add starts it again.
+    for (TIMERSLOT f : more)
+        removewintimer(f);
+    removewintimer(w2);
+    EXPECT_EQ(wintimerrunning(), 0);
+    addwintimer(w3);
+    EXPECT_EQ(wintimerrunning(), 1);
+    tick();
+    ASSERT_TRUE(eventually([] { return g_w3 > 0; }));
+    removewintimer(w3);
+    EXPECT_EQ(wintimerrunning(), 0);
+}
+
+std::atomic<int> g_selfruns{0};
+void selfremover()
+{
+    g_selfruns++;
+    removewintimer(selfremover);
+}
+
+TEST_F(TimerTest, SecondaryCallbackRemovingItselfStopsTheTimerFromItsOwnThread)
+{
+    inittimer(100);
+    addwintimer(selfremover);
+    tick();
+    ASSERT_TRUE(eventually([] { return wintimerrunning() == 0; }));
+    EXPECT_EQ(g_selfruns, 1);
+    addwintimer(w1);
+    EXPECT_EQ(wintimerrunning(), 1);
+    removewintimer(w1);
+}
+
+void exitA()
+{
+    fputs("exit A\n", stderr);
+}
+void exitB()
+{
+    fputs("exit B\n", stderr);
+}
+
+TEST_F(TimerTest, ExitFunctionsRunLastFirstAndStopTheTimers)
+{
+    EXPECT_EXIT(
+        {
+            addexitfunc(exitA);
+            addexitfunc(exitB);
+            inittimer(100);
+            addwintimer(w1);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "exit B\nexit A\n");
+    // A fatal stop on the main thread with both timers running ends
+    // cleanly through the exit functions.
+    EXPECT_EXIT(
+        {
+            inittimer(100);
+            addwintimer(w1);
+            ABORTPOS();
+            fatalabort("test - STOP\n");
+        },
+        ::testing::ExitedWithCode(3), "test - STOP");
+}
+
+TEST(TimerReal, RealClockTicksAtRoughlyTheRate)
+{
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    settimerclock(nullptr);
+    inittimer(100);
+    ASSERT_EQ(timerrate, 100);
+    uint32_t start = getticks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint32_t n = getticks() - start;
+    restoretimer();
+    // 20 expected; generous either way for a loaded machine.
+    EXPECT_GE(n, 5u);
+    EXPECT_LE(n, 40u);
+    EXPECT_EQ(timerrate, 0);
+}
+
+} // namespace
