@@ -294,3 +294,51 @@ TEST_F(Stream, MisuseIsReportedWithTheCallsName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Stream, GreedyTurnsOffWhenEnoughIsBufferedAndOnAgainWhenItDrains)
+{
+    make(4, 1, 1);
+    STRM* s = h->stream;
+    EXPECT_EQ(s->normalpriority, 150);
+    EXPECT_EQ(s->greedypriority, 50);
+    EXPECT_EQ(s->greedy, 0);   // level 0: never greedy
+    STREAM_setgreedylevel(h, 100);
+    EXPECT_EQ(s->greedy, 1);
+    std::string data = chunk("AAAA", 60) + chunk("BBBB", 60);
+    STREAM_queuemem(h, data.data(), (uint32_t)data.size(), 0);
+    EXPECT_EQ(STREAM_bufferusage(h), 136u);
+    EXPECT_EQ(s->greedy, 0);
+    void* c = STREAM_get(h);
+    STREAM_release(h, c);
+    EXPECT_EQ(s->greedy, 1);   // 68 left, below the level
+    STREAM_setgreedylevel(h, 10);
+    EXPECT_EQ(s->greedy, 0);
+    STREAM_setgreedystate(h, 1);
+    EXPECT_EQ(s->greedy, 1);
+}
+
+TEST_F(Stream, RequestsOnOneFileFollowEachOtherAndANewNameReopens)
+{
+    make(4, 1, 1);
+    std::string a = chunk("A001", 5000) + chunk("A002", 9000) + chunk("A003", 100);
+    std::string b = chunk("B001", 10);
+    writefile(dir / "a.dat", a);
+    writefile(dir / "b.dat", b);
+    uint32_t r1 = STREAM_queuefile(h, "Q:\\a.dat", 0, fourcc("A002"));
+    uint32_t r2 = STREAM_queuefile(h, "Q:\\a.dat", 5008 + 9008, 0);
+    uint32_t r3 = STREAM_queuefile(h, "Q:\\b.dat", 0, 0);
+    EXPECT_NE(r1, r2);
+    Ids seen;
+    ASSERT_TRUE(waitfor([&] {
+        for (auto& id : drain(h))
+            seen.push_back(id);
+        return STREAM_isendofstream(h) == 1;
+    }));
+    EXPECT_EQ(seen, (Ids{"A001", "A002", "A003", "B001"}));
+    EXPECT_STREQ(h->stream->filename, "Q:\\b.dat");
+    EXPECT_EQ(STREAM_requeststate(h, r3), 3);
+}
+
+} // namespace
