@@ -21,13 +21,19 @@ namespace {
 
 using testutil::writefile;
 
+// Under the class lock: the device threads free blocks meanwhile.
 int blocksnamed(const std::string& name)
 {
+    LOCK lock = memclasses[0].load()->lock;
+    if (lock)
+        enterlock(lock);
     int n = 0;
     for (MEMBLOCK* b = memfirstblock(0); b; b = memnextblock(b))
         if (!(b->flags & (MEMF_FREE | MEMF_SENTINEL)) && (b->flags & MEMF_NAME) && memblockname(b + 1) &&
             name == memblockname(b + 1))
             ++n;
+    if (lock)
+        leavelock(lock);
     return n;
 }
 
