@@ -79,14 +79,16 @@ void finish(ASYNCREQ* r)
         purgememadr(reinterpret_cast<void*>(r->bufferkind));
         r->bufferkind = 1;
     }
-    if (r->callback) {
-        enterlock(asynclock);
-        r->finished = 1;
+    // Under the lock, so a cancel either sees the request finished or is
+    // seen here.
+    enterlock(asynclock);
+    r->finished = 1;
+    bool cancelled = r->cancel != 0;
+    if (r->callback && !cancelled)
         append(donehead, donetail, r);
-        leavelock(asynclock);
-    } else {
-        r->finished = 1;
-    }
+    leavelock(asynclock);
+    if (cancelled)
+        release(r);
 }
 
 void chainstep(uint32_t opid, int32_t outcome, intptr_t user);
@@ -100,10 +102,7 @@ bool queued(ASYNCREQ* r, uint32_t step, uint32_t opid, const char* failmsg)
         ABORTPOS();
         fatalabort("%s", failmsg);
         r->failed = 1;
-        if (r->cancel)
-            release(r);
-        else
-            finish(r);
+        finish(r);
         return false;
     }
     r->step = step;
@@ -139,10 +138,7 @@ void afteropen(ASYNCREQ* r, int32_t outcome, intptr_t value)
     r->handle = outcome == 1 ? (int32_t)value : 0;
     if (!r->handle) {
         r->failed = 0;   // a missing file: finished with 0 bytes (status -1)
-        if (r->cancel)
-            release(r);
-        else
-            finish(r);
+        finish(r);
         return;
     }
     if (r->cancel) {
@@ -241,12 +237,7 @@ void chainstep(uint32_t opid, int32_t outcome, intptr_t user)
         r->offset = curpos;
         partread(r, 99, "asyncread - unable to initiate file read\n");
         break;
-    case ASYNC_CLOSE:
-        if (r->cancel)
-            release(r);
-        else
-            finish(r);
-        break;
+    case ASYNC_CLOSE: finish(r); break;
     }
 }
 
