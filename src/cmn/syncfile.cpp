@@ -229,8 +229,17 @@ intptr_t doloadat(int priority, void* arg)
     int32_t h;
     if (!syncopenfile(w->name, FILE_READONLY, priority, &h))
         return failed(w, "loadfileatadr - unable to open file %s\n");
-    syncreadfile(h, 0, w->address, 0x7FFFFFFF, priority - 1);
+    // The caller's memory holds 'size' bytes: a larger file is refused
+    // rather than written past it, and a short read is a failure.
+    int32_t filesize = syncfilesize(h, priority - 1);
+    if (filesize < 0 || filesize > w->size) {
+        syncclosefile(h, priority - 1);
+        return failed(w, "loadfileatadr - file %s does not fit its memory\n");
+    }
+    int32_t got = filesize ? syncreadfile(h, 0, w->address, (uint32_t)filesize, priority - 1) : 0;
     syncclosefile(h, priority - 1);
+    if (got != filesize)
+        return failed(w, "loadfileatadr - unable to read file %s\n");
     return (intptr_t)w->address;
 }
 
@@ -307,9 +316,9 @@ void* load(const char* name, uint32_t memtype, bool stop)
     return (void*)runatomic(doload, &w);
 }
 
-void* loadat(const char* name, void* address, bool stop)
+void* loadat(const char* name, void* address, int32_t capacity, bool stop)
 {
-    Whole w{name, 0, address, 0, stop, 0};
+    Whole w{name, 0, address, capacity < 0 ? 0 : capacity, stop, 0};
     return (void*)runatomic(doloadat, &w);
 }
 
@@ -355,8 +364,15 @@ int32_t filesize(const char* name) { return sizeof_(name, abortonerror); }
 int32_t filesizeq(const char* name) { return sizeof_(name, false); }
 void* loadfileadr(const char* name, uint32_t memtype) { return load(name, memtype, abortonerror); }
 void* loadfileadrq(const char* name, uint32_t memtype) { return load(name, memtype, false); }
-void* loadfileatadr(const char* name, void* address) { return loadat(name, address, abortonerror); }
-void* loadfileatadrq(const char* name, void* address) { return loadat(name, address, false); }
+void* loadfileatadr(const char* name, void* address, int32_t capacity)
+{
+    return loadat(name, address, capacity, abortonerror);
+}
+
+void* loadfileatadrq(const char* name, void* address, int32_t capacity)
+{
+    return loadat(name, address, capacity, false);
+}
 
 int savefileadr(const char* name, const void* address, int32_t size)
 {

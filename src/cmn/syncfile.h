@@ -32,8 +32,10 @@ int32_t filesize(const char* name);
 int32_t filesizeq(const char* name);
 void* loadfileadr(const char* name, uint32_t memtype);
 void* loadfileadrq(const char* name, uint32_t memtype);
-void* loadfileatadr(const char* name, void* address);
-void* loadfileatadrq(const char* name, void* address);
+// Loads a whole file into caller memory of 'capacity' bytes; a file that
+// does not fit is refused.
+void* loadfileatadr(const char* name, void* address, int32_t capacity);
+void* loadfileatadrq(const char* name, void* address, int32_t capacity);
 // Writes a temporary file beside the target and renames it over the
 // target, so a failed save leaves the old file as it was.
 int savefileadr(const char* name, const void* address, int32_t size);

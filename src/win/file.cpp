@@ -85,7 +85,7 @@ Where findop(FILEDEVICE* d, uint32_t id, FILEOP** out)
 
 int32_t outcomeof(const FILEOP* op)
 {
-    return op->flags & FOPF_CANCELLED ? -1 : op->result;
+    return op->flags & FOPF_CANCELLED ? -1 : int32_t(op->result);
 }
 
 void announce(FILEDEVICE* d)
@@ -408,7 +408,7 @@ int FILE_init(int slots, int, int ops)
     devices = new FILEDEVICE[NDEVICES]();
     poolbytes = sizeof(FILEOP) * (size_t)(ops > 0 ? ops : 1);
     oppool = static_cast<FILEOP*>(pagealloc(&poolbytes));
-    memset(oppool, 0, poolbytes);
+    memset(static_cast<void*>(oppool), 0, poolbytes);   // plain records: all fields start at zero
     for (size_t i = 0; i < poolbytes / sizeof(FILEOP); ++i)
         qbottom(&freeops, &oppool[i]);
     biglock = createlock();

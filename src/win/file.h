@@ -45,8 +45,9 @@ struct FILEOP {
     QLINK link;
     uint32_t id;            // (sequence << 5) | device; 0 while in the pool
     uint32_t type;
-    uint32_t flags;
-    int8_t result;          // 0 pending, 1 done, -2 failed
+    // Read by callers while a device thread carries the operation out.
+    std::atomic<uint32_t> flags;
+    std::atomic<int8_t> result;   // 0 pending, 1 done, -2 failed
     uint8_t priority;
     uint32_t error;
     int32_t handle;

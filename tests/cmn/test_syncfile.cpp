@@ -96,9 +96,18 @@ TEST_F(SyncFile, WholeFilesLoadIntoNamedBlocksAndSaveByReplacing)
 
     writefile(dir / "empty.bin", "");
     char buf[4] = "abc";
-    EXPECT_EQ(loadfileatadr("Q:\\empty.bin", buf), buf);
+    EXPECT_EQ(loadfileatadr("Q:\\empty.bin", buf, sizeof buf), buf);
     EXPECT_STREQ(buf, "abc");
-    EXPECT_EQ(loadfileatadr("Q:\\game.dat", buf), nullptr);
+    EXPECT_EQ(loadfileatadr("Q:\\game.dat", buf, sizeof buf), nullptr);
+
+    // Caller memory: an exact fit loads, one byte more is refused untouched.
+    writefile(dir / "three.bin", "xyz");
+    char fit[3] = {0, 0, 0};
+    EXPECT_EQ(loadfileatadrq("Q:\\three.bin", fit, 3), fit);
+    EXPECT_EQ(std::string(fit, 3), "xyz");
+    char small[2] = {'-', '-'};
+    EXPECT_EQ(loadfileatadrq("Q:\\three.bin", small, 2), nullptr);
+    EXPECT_EQ(std::string(small, 2), "--");
 }
 
 TEST_F(SyncFile, QuietFormsGiveZeroAndPublicFormsStop)
