@@ -8,6 +8,7 @@
 #include "win/dispwind.h"
 #include "win/palette.h"
 #include "win/startup.h"
+#include "win/wiring.h"
 
 using namespace plat;
 
@@ -157,6 +158,7 @@ int setupdisplayrecord()
     }
     rec->memclass = (uint32_t)defaultmemclass.load();
     if (graphicsstate.load() != GRAPHICS_DDRAW) {
+        wiredisplay();
         if (windhooks.initrow)
             windhooks.initrow();
         static std::atomic<int> registered{0};

@@ -25,9 +25,10 @@ using namespace plat;
 
 std::atomic<LOCK> winlock{nullptr};
 int winloglevel = 0;
-std::atomic<void (*)()> winrunsystemtasks{nullptr};
-std::atomic<int (*)(int (*)(), int, int)> winaddsystemtask{nullptr};
-std::atomic<void (*)(int (*)())> winremovesystemtask{nullptr};
+static void runsystemtaskspass() { runsystemtasks(0); }
+std::atomic<void (*)()> winrunsystemtasks{runsystemtaskspass};
+std::atomic<void (*)(SYSTASKFUNC, int32_t, int32_t)> winaddsystemtask{addsystemtask};
+std::atomic<void (*)(SYSTASKFUNC)> winremovesystemtask{removesystemtask};
 std::atomic<uint32_t> windowchangecount{0};
 
 namespace {
@@ -408,7 +409,7 @@ void windowthread()
                 if (auto add = winaddsystemtask.load())
                     add(windowsexittask, 1, 10);
                 else
-                    windowsexittask();
+                    windowsexittask(0, 0);
             } else {
                 dispatch(m);
             }
@@ -767,7 +768,7 @@ void exitprogram()
     _exit(0);
 }
 
-int windowsexittask()
+int windowsexittask(int32_t, int32_t)
 {
     logprintf(nullptr, 0, "System task forcing exit.\n");
     ddrawunsetwindow();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "cmn/systask.h"
 #include "win/threads.h"
 
 struct WINDISPLAY;
@@ -94,14 +95,14 @@ void callwindowchange();
 [[noreturn]] void exitprogram();
 int addexitfunc(void (*fn)());
 // System task: ends the program from whichever thread runs it.
-int windowsexittask();
+int windowsexittask(int32_t arg, int32_t late);
 
-// The system-task service the waits and WM_QUIT use; the timer module
-// installs it.  Without it the waits only sleep and WM_QUIT ends the
-// program straight away.
+// The system-task service the waits and WM_QUIT use: the library's
+// system tasks unless a test installs its own.  With none the waits only
+// sleep and WM_QUIT ends the program straight away.
 extern std::atomic<void (*)()> winrunsystemtasks;
-extern std::atomic<int (*)(int (*task)(), int period, int delay)> winaddsystemtask;
-extern std::atomic<void (*)(int (*task)())> winremovesystemtask;
+extern std::atomic<void (*)(SYSTASKFUNC task, int32_t period, int32_t delay)> winaddsystemtask;
+extern std::atomic<void (*)(SYSTASKFUNC task)> winremovesystemtask;
 void runwintasks();
 
 // Log level of the module (0 at start).

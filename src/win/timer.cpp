@@ -9,13 +9,14 @@
 #include "platform/oneshot.h"
 #include "win/abort.h"
 #include "win/exitfunc.h"
+#include "win/startup.h"
 #include "win/threads.h"
 #include "win/wintimer.h"
 
 #include <algorithm>
 #include <mutex>
 
-std::atomic<void (*)()> timerbackgroundwake{nullptr};
+std::atomic<void (*)()> timerbackgroundwake{backgroundtick};
 
 namespace {
 

@@ -41,5 +41,5 @@ plat::Clock& timerclock();
 int timerresyncs();
 
 // Called on every timer event while set: the window library's background
-// thread installs its waker here.
+// waker (backgroundtick) unless a test installs its own.
 extern std::atomic<void (*)()> timerbackgroundwake;

@@ -68,7 +68,7 @@ struct DisplayTest : ::testing::TestWithParam<const char*> {
         closemainwindow();
         aborthook = nullptr;
         abortreset();
-        winaddsystemtask = nullptr;
+        winaddsystemtask = addsystemtask;
         initloglevel = 0;
     }
     void post(uint32_t msg, uint32_t wp, uint32_t lp) { ASSERT_TRUE(d->post(msg, wp, lp)); }
@@ -227,14 +227,30 @@ std::atomic<int> g_tasks{0};
 
 TEST_P(DisplayTest, CloseQueuesTheExitTask)
 {
-    winaddsystemtask = [](int (*task)(), int period, int delay) {
+    winaddsystemtask = [](SYSTASKFUNC task, int32_t period, int32_t delay) {
         if (task == windowsexittask && period == 1 && delay == 10)
             ++g_tasks;
-        return 1;
     };
     ASSERT_TRUE(openmainwindow(640, 480, 0));
     d->input().close();
     ASSERT_TRUE(eventually([] { return g_tasks.load() == 1; }));
+}
+
+TEST_P(DisplayTest, CloseAddsTheExitTaskToTheLibrarysSystemTasks)
+{
+    ASSERT_TRUE(openmainwindow(640, 480, 0));
+    auto queued = [] {
+        for (int i = 0; i < SYSTASK_SLOTS; i++) {
+            SYSTASK t = getsystemtask(i);
+            if (t.func == windowsexittask)
+                return t.period == 1;
+        }
+        return false;
+    };
+    d->input().close();
+    ASSERT_TRUE(eventually(queued));
+    removesystemtask(windowsexittask);   // this test process keeps running
+    EXPECT_FALSE(queued());
 }
 
 TEST_P(DisplayTest, KeyFilterSwallowsSystemKeysWhileActive)

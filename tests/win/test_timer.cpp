@@ -7,6 +7,7 @@
 #include "testutil.h"
 #include "win/abort.h"
 #include "win/exitfunc.h"
+#include "win/startup.h"
 #include "win/threads.h"
 #include "win/wintimer.h"
 
@@ -281,7 +282,7 @@ void stopper()
 
 TEST_F(TimerTest, EveryEventWakesTheBackgroundThreadEvenWhilePaused)
 {
-    timerbackgroundwake = bgwake;
+    auto keep = timerbackgroundwake.exchange(bgwake);
     inittimer(100);
     int before = g_bgwakes;
     pausetimer();
@@ -289,7 +290,7 @@ TEST_F(TimerTest, EveryEventWakesTheBackgroundThreadEvenWhilePaused)
         clock.advanceto(clock.nextdeadline());
     EXPECT_EQ(g_bgwakes, before + 3);
     resumetimer();
-    timerbackgroundwake = nullptr;
+    timerbackgroundwake = keep;
 }
 
 TEST_F(TimerTest, CallbackStoppingTheTimerDoesNotWaitForItself)
@@ -476,3 +477,38 @@ TEST(TimerReal, RealClockTicksAtRoughlyTheRate)
 }
 
 } // namespace
+
+namespace {
+std::atomic<int> g_helperruns{0};
+std::atomic<int> g_waitertask{0};
+int waitertask(int32_t, int32_t)
+{
+    ++g_waitertask;
+    return 0;
+}
+} // namespace
+
+TEST_F(TimerTest, TicksWakeTheWindowLibrarysBackgroundHelper)
+{
+    ASSERT_NE(setbackgroundfunc([] { ++g_helperruns; }), nullptr);
+    inittimer(100);
+    for (int i = 0; i < 3; i++) {
+        int before = g_helperruns.load();
+        tick();
+        EXPECT_TRUE(eventually([&] { return g_helperruns.load() > before; }));
+    }
+    setbackgroundfunc(nullptr);
+}
+
+TEST(WindowWaits, RunTheLibrarysSystemTasks)
+{
+    addsystemtask(waitertask, 1, 0);
+    advanceticks();   // a pass of its own
+    int before = g_waitertask.load();
+    runwintasks();
+    EXPECT_EQ(g_waitertask.load(), before + 1);
+    removesystemtask(waitertask);
+    advanceticks();
+    runwintasks();
+    EXPECT_EQ(g_waitertask.load(), before + 1);
+}
