@@ -75,9 +75,9 @@ void writepixel(int32_t x, int32_t y, uint32_t value)
     case 4: *p = x & 1 ? (uint8_t)((*p & 0x0F) | (value & 15) << 4) : (uint8_t)((*p & 0xF0) | (value & 15)); break;
     case 8: *p = (uint8_t)value; break;
     case 15:
-    case 16: st16(p, value); break;
+    case 16: pixst16(p, value); break;
     case 24: p[0] = (uint8_t)value; p[1] = (uint8_t)(value >> 8); p[2] = (uint8_t)(value >> 16); break;
-    case 32: st32(p, value); break;
+    case 32: pixst32(p, value); break;
     default:
         ABORTPOS();
         fatalabort("writepixel - INVALID CURRENTWINDOW. BPP %d\n", CURWIND.bpp);
@@ -98,12 +98,12 @@ uint8_t* blend16(uint8_t* p, uint32_t argb)
     if (argb >= 0xFC000000u) {
         r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
     } else {
-        uint32_t d = ld16(p);
+        uint32_t d = pixld16(p);
         uint64_t lanes = (uint64_t)((d >> RSHIFT & 31) << 3) | (uint64_t)((d >> 5 & GMASK) << (8 - GBITS)) << 16 |
                          (uint64_t)((d & 31) << 3) << 32;
         blendlanes(lanes, argb, &r, &g, &b);
     }
-    st16(p, (r >> 3) << RSHIFT | (g >> (8 - GBITS)) << 5 | (b >> 3));
+    pixst16(p, (r >> 3) << RSHIFT | (g >> (8 - GBITS)) << 5 | (b >> 3));
     return p + 2;
 }
 

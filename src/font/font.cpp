@@ -78,7 +78,7 @@ const char* fontview(const void* font, uint32_t size, FONTVIEW* view)
     view->rowbytes = (int32_t)rowbytes;
     view->imagewidth = img->width;
     view->imageheight = img->height;
-    uint32_t first = size >= 34 ? ld16(base + 32) : 0;
+    uint32_t first = size >= 34 ? pixld16(base + 32) : 0;
     bool two = (h->flags & FONT_TWOBYTEFLAGS) == 0x00020000 || h->count >= 256 || first >= 256;
     view->reader = two ? readcode2 : readcode1;
     return nullptr;
@@ -86,12 +86,12 @@ const char* fontview(const void* font, uint32_t size, FONTVIEW* view)
 
 const GLYPH* glyphlookup(const GLYPH* table, int32_t count, uint32_t code)
 {
-    if (code >= 32 && code - 32 < (uint32_t)count && ld16(&table[code - 32].code) == code)
+    if (code >= 32 && code - 32 < (uint32_t)count && pixld16(&table[code - 32].code) == code)
         return &table[code - 32];
     const GLYPH* b = table;
     for (int32_t c = count; c > 0; c /= 2) {
         const GLYPH* mid = b + c / 2;
-        uint32_t mc = ld16(&mid->code);
+        uint32_t mc = pixld16(&mid->code);
         if (mc == code)
             return mid;
         if (code > mc) {
@@ -104,7 +104,7 @@ const GLYPH* glyphlookup(const GLYPH* table, int32_t count, uint32_t code)
 
 int glyphfits(const FONTVIEW* view, const GLYPH* g)
 {
-    uint32_t u = ld16(&g->u), v = ld16(&g->v);
+    uint32_t u = pixld16(&g->u), v = pixld16(&g->v);
     if (v + g->height > (uint32_t)view->imageheight)
         return 0;
     // The 4-bit blits read whole bytes: an odd width reads one pixel more.

@@ -88,9 +88,9 @@ int glyphdrawable(const GLYPH* g)
 
 // Pixel writers of the 1-bit drawer by depth.
 void put8(uint8_t* p, uint32_t v) { *p = (uint8_t)v; }
-void put16(uint8_t* p, uint32_t v) { st16(p, v); }
+void put16(uint8_t* p, uint32_t v) { pixst16(p, v); }
 void put24(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); }
-void put32(uint8_t* p, uint32_t v) { st32(p, v); }
+void put32(uint8_t* p, uint32_t v) { pixst32(p, v); }
 
 // Box of the glyph rectangles laid out by textextentn.
 int32_t boxx0, boxy0, boxx1, boxy1;
@@ -217,7 +217,7 @@ void fortext(const char* s)
             px += space;
         } else if (const GLYPH* g = findglyph(code)) {
             if (glyphdrawable(g))
-                t.drawer(px + g->xoff, py + g->yoff, t.image, ld16(&g->u), ld16(&g->v), g->width, g->height,
+                t.drawer(px + g->xoff, py + g->yoff, t.image, pixld16(&g->u), pixld16(&g->v), g->width, g->height,
                          t.rowbytes);
             px += g->advance;
         }

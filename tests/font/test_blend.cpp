@@ -15,9 +15,9 @@ using BlendTest = TextFixture;
 uint32_t blend16(uint8_t* (*fn)(uint8_t*, uint32_t), uint16_t pixel, uint32_t argb)
 {
     uint8_t p[2];
-    st16(p, pixel);
+    pixst16(p, pixel);
     EXPECT_EQ(fn(p, argb), p + 2);
-    return ld16(p);
+    return pixld16(p);
 }
 
 TEST_F(BlendTest, SixteenBitBlends)

@@ -34,16 +34,16 @@ TEST_F(FontTest, BuiltinLayouts)
     EXPECT_EQ(a.depth, 1);
     EXPECT_EQ(a.imagewidth, 888);
     EXPECT_EQ(a.header->descent, 10);
-    EXPECT_EQ(ld16(&a.table[5].u), 40u);
+    EXPECT_EQ(pixld16(&a.table[5].u), 40u);
     EXPECT_EQ(b.depth, 4);
     EXPECT_EQ(b.imagewidth, 120);
     EXPECT_EQ(b.imageheight, 91);
     EXPECT_EQ(b.header->flags, 8u);
     EXPECT_EQ(b.header->ascent, 10);
     // Glyph 13: column 1, row 1; glyph 12: column 0 starts at x 1.
-    EXPECT_EQ(ld16(&b.table[13].u), 10u);
-    EXPECT_EQ(ld16(&b.table[13].v), 10u);
-    EXPECT_EQ(ld16(&b.table[12].u), 1u);
+    EXPECT_EQ(pixld16(&b.table[13].u), 10u);
+    EXPECT_EQ(pixld16(&b.table[13].v), 10u);
+    EXPECT_EQ(pixld16(&b.table[12].u), 1u);
     EXPECT_EQ(memcmp(a.header->signature, "FNTF", 4), 0);
     EXPECT_EQ(a.header->version, 100);
 }
@@ -57,9 +57,9 @@ TEST_F(FontTest, BuiltinImagesHoldTheFace)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
                 const bool set = builtinglyphs[i][r] & (0x80 >> c);
-                const uint32_t x2 = ld16(&a.table[i].u) + c, y2 = ld16(&a.table[i].v) + r;
+                const uint32_t x2 = pixld16(&a.table[i].u) + c, y2 = pixld16(&a.table[i].v) + r;
                 ASSERT_EQ(bool(a.pixels[y2 * a.rowbytes + x2 / 8] & (0x80 >> (x2 & 7))), set) << i;
-                const uint32_t x4 = ld16(&b.table[i].u) + c, y4 = ld16(&b.table[i].v) + r;
+                const uint32_t x4 = pixld16(&b.table[i].u) + c, y4 = pixld16(&b.table[i].v) + r;
                 const uint8_t byte = b.pixels[y4 * b.rowbytes + x4 / 2];
                 ASSERT_EQ(x4 & 1 ? byte & 15 : byte >> 4, set ? 15 : 0) << i;
             }
@@ -133,7 +133,7 @@ TEST_F(FontTest, SingleByteFontReadsHighBytesAsCharacters)
 TEST_F(FontTest, DamagedFilesAreRefused)
 {
     uint8_t* good = makefont({{65, 8, 8, 0, 0, 8, 0, 0}}, 0x79, 8, 8);
-    const uint32_t size = ld32(good + 4);  // exactly what was built
+    const uint32_t size = pixld32(good + 4);  // exactly what was built
     FONTVIEW v{};
     ASSERT_EQ(fontview(good, size, &v), nullptr);
     EXPECT_NE(fontview(good, 31, &v), nullptr);
