@@ -1,0 +1,461 @@
+#include "7limra/img.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "7limra/inithal.h"
+
+IMGFADE IMG_fade;
+uint8_t IMG_multable[256][256];
+
+namespace {
+
+struct BlitState {
+    int kind = 0;     // IMG_PLAIN, IMG_MMX, IMG_DITHER
+    int g = 0;        // green bits
+    // Dithering tables: kept bits low, dropped bits at the top.
+    uint32_t rb[256];
+    uint32_t gr[256];
+    uint32_t rbdrop = 0, grdrop = 0;
+    uint32_t rbmax = 0, grmax = 0;
+};
+BlitState S;
+
+void filltable()
+{
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            IMG_multable[a][c] = (uint8_t)((a * c) >> 8);
+}
+
+inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b)
+{
+    if (S.g == 6)
+        return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+}
+
+inline uint32_t packpixel(uint32_t p)
+{
+    return pack(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+}
+
+void plainconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+    for (int32_t y = 0; y < h; ++y, src += ss, dst += ds)
+        for (int32_t x = 0; x < w; ++x)
+            pixst16(dst + 2 * x, packpixel(pixld32(src + 4 * x)));
+}
+
+// Four pixels a step with the multiply-add packing; the tail of a row whose
+// width is not a multiple of four is packed one by one.
+void mmxconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+    const uint32_t mul = S.g == 6 ? 0x40000008u : 0x20000008u;
+    for (int32_t y = 0; y < h; ++y, src += ss, dst += ds) {
+        int32_t x = 0;
+        for (; x + 4 <= w; x += 4)
+            for (int i = 0; i < 4; ++i) {
+                uint32_t p = pixld32(src + 4 * (x + i));
+                uint32_t rb = p & 0x00F800F8;
+                uint32_t sum = (rb & 0xFFFF) * (mul & 0xFFFF) + (rb >> 16) * (mul >> 16);
+                uint32_t green = S.g == 6 ? (p & 0xFC00) >> 5 : (p & 0xF800) >> 6;
+                pixst16(dst + 2 * (x + i), (sum >> 6) | green);
+            }
+        for (; x < w; ++x)
+            pixst16(dst + 2 * x, packpixel(pixld32(src + 4 * x)));
+    }
+}
+
+inline uint32_t dither(uint32_t entry, uint32_t drop, uint32_t max, uint32_t& acc)
+{
+    uint32_t kept = entry & ~drop;
+    uint32_t before = acc;
+    acc += entry & drop;
+    if (acc < before && kept < max)
+        ++kept;
+    return kept;
+}
+
+void ditherconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+    uint32_t ar = 0, ag = 0, ab = 0;
+    for (int32_t y = 0; y < h; ++y, src += ss, dst += ds)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t p = pixld32(src + 4 * x);
+            uint32_t r = dither(S.rb[p >> 16 & 0xFF], S.rbdrop, S.rbmax, ar);
+            uint32_t g = dither(S.gr[p >> 8 & 0xFF], S.grdrop, S.grmax, ag);
+            uint32_t b = dither(S.rb[p & 0xFF], S.rbdrop, S.rbmax, ab);
+            pixst16(dst + 2 * x, r << (S.g + 5) | g << 5 | b);
+        }
+}
+
+void fadeconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+    const uint8_t* t = IMG_multable[IMG_fade.screen];
+    for (int32_t y = 0; y < h; ++y, src += ss, dst += ds)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t p = pixld32(src + 4 * x);
+            pixst16(dst + 2 * x, pack(t[p >> 16 & 0xFF], t[p >> 8 & 0xFF], t[p & 0xFF]));
+        }
+}
+
+void preparedither()
+{
+    const int g = S.g;
+    for (uint32_t c = 0; c < 256; ++c) {
+        S.rb[c] = c << 29 | c >> 3;
+        S.gr[c] = c << (24 + g) | c >> (8 - g);
+    }
+    S.rbdrop = 0xE0000000u;
+    S.grdrop = 0xFF000000u << g;
+    S.rbmax = 31;
+    S.grmax = 255u >> (8 - g);
+}
+
+int greenbitsof(uintptr_t format)
+{
+    if (format == GLIMRA_FMT_565)
+        return 6;
+    if (format == GLIMRA_FMT_555 || format == 11)
+        return 5;
+    return 0;
+}
+
+// Window 1 locked, or null.
+GLIMRA_LOCK* lockscreen()
+{
+    GLIMRA_TABLE.window(1);
+    return GLIMRA_TABLE.lockwindow();
+}
+
+uint8_t* imgrow(WIND* image, int32_t y)
+{
+    return image->base + image->rowtable[y];
+}
+
+const uint8_t* shaperow(const SHAPEHDR* shape, int32_t y)
+{
+    return reinterpret_cast<const uint8_t*>(shape) + sizeof(SHAPEHDR) + (int64_t)y * shaperowbytes(shape);
+}
+
+bool is32(const WIND* image)
+{
+    return image && image->bpp == 32;
+}
+bool is32(const SHAPEHDR* shape)
+{
+    return shape && shapetypebpp(shape->type) == 32 && !(shape->type & 0x80);
+}
+
+// Bytes of a back-buffer row of 'width' pixels for a lock format code.
+int64_t lockrowbytes(uintptr_t format, int64_t width)
+{
+    switch (format) {
+    case 1: return width / 2;
+    case 2: case 8: return width;
+    case 3: case 4: case 7: case 9: case 11: return 2 * width;
+    case 5: return 3 * width;
+    case 6: return 4 * width;
+    default: return 0;
+    }
+}
+
+enum Mode { PLAIN, FADE, TINT };
+
+struct BlendJob {
+    Mode mode = PLAIN;
+    uint8_t opacity = 255;
+    uint8_t tint[3] = {0, 0, 0};
+};
+
+inline uint32_t mixchannels(uint32_t s, uint32_t d, uint32_t a)
+{
+    const uint8_t* ts = IMG_multable[a];
+    const uint8_t* td = IMG_multable[255 - a];
+    uint32_t out = d & 0xFF000000;
+    for (int sh = 0; sh <= 16; sh += 8)
+        out |= (uint32_t)(ts[s >> sh & 0xFF] + td[d >> sh & 0xFF]) << sh;
+    return out;
+}
+
+inline void blendone(uint8_t* dp, uint32_t s, const BlendJob& job)
+{
+    uint32_t a = s >> 24;
+    if (a == 0)
+        return;
+    if (job.mode == PLAIN && a == 255) {
+        memcpy(dp, &s, 4);
+        return;
+    }
+    uint32_t d = pixld32(dp);
+    uint32_t out;
+    if (job.mode == TINT) {
+        uint32_t a2 = (a * IMG_fade.blend) >> 8;
+        out = d & 0xFF000000;
+        for (int i = 0; i < 3; ++i) {
+            int sh = 16 - 8 * i;
+            out |= (uint32_t)(IMG_multable[job.tint[i]][a2] + IMG_multable[d >> sh & 0xFF][255 - a2]) << sh;
+        }
+    } else {
+        uint32_t a2 = job.mode == FADE ? (a * job.opacity) >> 8 : a;
+        out = mixchannels(s, d, a2);
+    }
+    memcpy(dp, &out, 4);
+}
+
+// Source index of each visible destination index lo..hi-1 of a span of
+// 'dst' pixels over 'src' source pixels: the first sampled at lo * step,
+// the rest stepping an accumulator taken in 16.16 with rounding.
+void spanmap(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
+{
+    const float step = (float)src / (float)dst;
+    const float start = (float)lo * step;
+    const int32_t first = (int32_t)start;
+    float acc = start - (float)first;
+    for (int32_t i = lo; i < hi; ++i, acc += step) {
+        int32_t col = first + (int32_t)(std::lround(acc * 65536.0f) >> 16);
+        out[i - lo] = std::clamp(col, 0, src - 1);
+    }
+}
+
+// The visible part [lo, hi) of a destination span at 'at' of 'len' pixels
+// between the clip limits; the indices in the span, mirrored when asked.
+bool visible(int32_t at, int32_t len, int32_t cmin, int32_t cmax, int32_t& lo, int32_t& hi)
+{
+    lo = std::max(at, cmin);
+    hi = (int32_t)std::min<int64_t>((int64_t)at + len, cmax);
+    return lo < hi;
+}
+
+int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror,
+             const BlendJob& job)
+{
+    if (!is32(image) || !is32(shape) || w <= 0 || h <= 0)
+        return 0;
+    if ((int64_t)x + w > INT32_MAX || (int64_t)y + h > INT32_MAX)
+        return 0;
+    if (x > image->maxx || y > image->maxy)
+        return 0;
+    const int64_t reach = job.mode == TINT ? (int64_t)x + w + 1 : (int64_t)x + w - 1;
+    if (reach < image->minx || (int64_t)y + h - 1 < image->miny)
+        return 0;
+    const int32_t sw = shape->width, sh = shape->height;
+    if (sw == 0 || sh == 0)
+        return 1;
+    int32_t x0, x1, y0, y1;
+    if (!visible(x, w, image->minx, image->maxx, x0, x1) || !visible(y, h, image->miny, image->maxy, y0, y1))
+        return 1;
+    const bool flipx = mirror == 2 || mirror == 6;
+    const bool flipy = mirror == 4 || mirror == 6;
+    // Span indices of the visible part, after mirroring.
+    const int32_t ilo = flipx ? x + w - x1 : x0 - x, ihi = flipx ? x + w - x0 : x1 - x;
+    const int32_t jlo = flipy ? y + h - y1 : y0 - y, jhi = flipy ? y + h - y0 : y1 - y;
+    std::vector<int32_t> cols(ihi - ilo), rows(jhi - jlo);
+    spanmap(sw, w, ilo, ihi, cols.data());
+    spanmap(sh, h, jlo, jhi, rows.data());
+    for (int32_t dy = y0; dy < y1; ++dy) {
+        int32_t j = flipy ? y + h - 1 - dy : dy - y;
+        const uint8_t* src = shaperow(shape, rows[j - jlo]);
+        uint8_t* dst = imgrow(image, dy);
+        for (int32_t dx = x0; dx < x1; ++dx) {
+            int32_t i = flipx ? x + w - 1 - dx : dx - x;
+            blendone(dst + 4 * dx, pixld32(src + 4 * cols[i - ilo]), job);
+        }
+    }
+    return 1;
+}
+
+int effectiveopacity(int opacity)
+{
+    opacity = std::clamp(opacity, 0, 255);
+    return IMG_fade.blend < 255 ? (IMG_fade.blend * opacity) >> 8 : opacity;
+}
+
+} // namespace
+
+int IMG_initblit(int usemmx, int dither)
+{
+    filltable();
+    GLIMRA_LOCK* lock = lockscreen();
+    if (!lock)
+        return 0;
+    const int g = greenbitsof(lock->format);
+    if (!g) {
+        GLIMRA_TABLE.unlockwindow(lock);
+        return 0;
+    }
+    S.g = g;
+    if (usemmx) {
+        S.kind = IMG_MMX;
+    } else if (dither) {
+        S.kind = IMG_DITHER;
+        preparedither();
+    } else {
+        S.kind = IMG_PLAIN;
+    }
+    GLIMRA_TABLE.unlockwindow(lock);
+    return 1;
+}
+
+int IMG_converterkind()
+{
+    return S.kind;
+}
+
+int IMG_greenbits()
+{
+    return S.g;
+}
+
+Image32 IMG_create(int32_t width, int32_t height)
+{
+    return createwindow(width, height, 32, 0);
+}
+
+void IMG_free(Image32 image)
+{
+    if (image)
+        removewindow(image);
+}
+
+int IMG_showfullscreen(Image32 image)
+{
+    if (!is32(image) || !S.kind)
+        return 0;
+    GLIMRA_LOCK* lock = lockscreen();
+    if (!lock)
+        return 0;
+    // Only the area both the image and the back buffer hold.
+    const int32_t w = (int32_t)std::min<uintptr_t>(image->width, lock->width);
+    const int32_t h = (int32_t)std::min<uintptr_t>(image->height, lock->height);
+    IMGCONVERTER conv = S.kind == IMG_MMX ? mmxconvert : S.kind == IMG_DITHER ? ditherconvert : plainconvert;
+    if (IMG_fade.screen < 255)
+        conv = fadeconvert;
+    if (lock->pixels && greenbitsof(lock->format) == S.g && w > 0 && h > 0)
+        conv(imgrow(image, 0), static_cast<uint8_t*>(lock->pixels), w, h, (int32_t)image->rowbytes,
+             (int32_t)lock->pitch);
+    GLIMRA_TABLE.unlockwindow(lock);
+    return 1;
+}
+
+void IMG_convertrect(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height, int32_t srcstride,
+                     int32_t dststride)
+{
+    plainconvert(src, dst, width, height, srcstride, dststride);
+}
+
+uint32_t IMG_widen16(uint32_t p, int greenbits)
+{
+    const int redshift = greenbits == 6 ? 11 : 10;
+    const float gmax = greenbits == 6 ? 63.0f : 31.0f;
+    const uint32_t gmask = greenbits == 6 ? 63 : 31;
+    uint32_t g = (uint32_t)((float)(p >> 5 & gmask) / gmax * 255.0f);
+    uint32_t r = (uint32_t)((float)(p >> redshift & 31) * (1.0f / 31.0f) * 255.0f);
+    uint32_t b = (uint32_t)((float)(p & 31) * (1.0f / 31.0f) * 255.0f);
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+int IMG_grabscreen(WIND* image)
+{
+    if (!image)
+        return 0;
+    GLIMRA_LOCK* lock = lockscreen();
+    if (!lock)
+        return 0;
+    int done = 0;
+    const int32_t h = (int32_t)std::min<uintptr_t>(image->height, lock->height);
+    const int32_t w = (int32_t)std::min<uintptr_t>(image->width, lock->width);
+    const auto* src = static_cast<const uint8_t*>(lock->pixels);
+    if (src && image->bpp == 16) {
+        const int64_t n = std::min<int64_t>(lockrowbytes(lock->format, w), image->rowbytes);
+        for (int32_t y = 0; y < h; ++y)
+            memcpy(imgrow(image, y), src + (int64_t)y * lock->pitch, (size_t)n);
+        done = 1;
+    } else if (src && image->bpp == 32 && greenbitsof(lock->format)) {
+        const int g = greenbitsof(lock->format);
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* s = src + (int64_t)y * lock->pitch;
+            uint8_t* d = imgrow(image, y);
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t v = IMG_widen16((uint32_t)s[2 * x] | (uint32_t)s[2 * x + 1] << 8, g);
+                memcpy(d + 4 * x, &v, 4);
+            }
+        }
+        done = 1;
+    }
+    GLIMRA_TABLE.unlockwindow(lock);
+    return done;
+}
+
+int IMG_copyscreen(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y)
+{
+    if (!is32(image) || !is32(shape) || x > image->maxx || y > image->maxy)
+        return 0;
+    // The whole shape must land inside the image: rows are copied whole.
+    if (x < 0 || y < 0 || (int64_t)x + shape->width > image->width || (int64_t)y + shape->height > image->height)
+        return 0;
+    const size_t bytes = (size_t)shape->width * 4;
+    for (int32_t r = 0; r < shape->height; ++r)
+        memcpy(imgrow(image, y + r) + 4 * (size_t)x, shaperow(shape, r), bytes);
+    return 1;
+}
+
+int IMG_blend(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror)
+{
+    if (!shape)
+        return 0;
+    return blendjob(image, shape, x, y, shape->width, shape->height, mirror, BlendJob{});
+}
+
+int IMG_blendscaled(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror)
+{
+    if (!shape)
+        return 0;
+    return blendjob(image, shape, x, y, w, h, mirror, BlendJob{});
+}
+
+int IMG_blendfade(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror, int opacity)
+{
+    const int eff = effectiveopacity(opacity);
+    if (eff == 255)
+        return IMG_blend(image, shape, x, y, mirror);
+    if (!shape)
+        return 0;
+    BlendJob job;
+    job.mode = FADE;
+    job.opacity = (uint8_t)eff;
+    return blendjob(image, shape, x, y, shape->width, shape->height, mirror, job);
+}
+
+int IMG_blendscaledfade(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h,
+                        int mirror, int opacity)
+{
+    const int eff = effectiveopacity(opacity);
+    if (eff == 255)
+        return IMG_blendscaled(image, shape, x, y, w, h, mirror);
+    if (!shape)
+        return 0;
+    if (w == shape->width && h == shape->height)
+        return IMG_blendfade(image, shape, x, y, mirror, opacity);
+    BlendJob job;
+    job.mode = FADE;
+    job.opacity = (uint8_t)eff;
+    return blendjob(image, shape, x, y, w, h, mirror, job);
+}
+
+int IMG_blendtinted(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror, int red, int green,
+                    int blue)
+{
+    if (!shape)
+        return 0;
+    BlendJob job;
+    job.mode = TINT;
+    job.tint[0] = (uint8_t)std::clamp(red, 0, 255);
+    job.tint[1] = (uint8_t)std::clamp(green, 0, 255);
+    job.tint[2] = (uint8_t)std::clamp(blue, 0, 255);
+    return blendjob(image, shape, x, y, shape->width, shape->height, mirror, job);
+}

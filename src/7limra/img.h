@@ -1,0 +1,60 @@
+// Full-screen 32-bit pictures: packing them onto the 3D driver's 16-bit
+// back buffer (plain, four-at-a-time, dithered or faded), grabbing the
+// back buffer, and copying and alpha-blending 32-bit shapes into them.
+//
+//     IMG_initblit(0, 1);           // once, after the driver is up
+//     Image32 pic = IMG_create(640, 480);
+//     IMG_blend(pic, logo, 100, 40, 0);
+//     IMG_showfullscreen(pic);
+#pragma once
+#include <cstdint>
+
+#include "cmn/shape.h"
+
+// A depth-32 window; pixels are 0xAARRGGBB words.
+using Image32 = WIND*;
+
+// The fade levels other code sets (255: no fade).  'screen' fades the
+// full-screen show; 'blend' the fading and tinted blends.
+struct IMGFADE {
+    uint8_t screen = 255;
+    uint8_t blend = 255;
+};
+extern IMGFADE IMG_fade;
+
+// Entry [a][c] = (a * c) >> 8.
+extern uint8_t IMG_multable[256][256];
+
+// (source, destination, width, height, source stride, destination stride)
+using IMGCONVERTER = void (*)(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height, int32_t srcstride,
+                               int32_t dststride);
+
+enum { IMG_PLAIN = 1, IMG_MMX = 2, IMG_DITHER = 3 };
+
+// 1 ready; 0 the lock failed or the back buffer is not 5-6-5 or 5-5-5.
+int IMG_initblit(int usemmx, int dither);
+// The converter IMG_initblit chose (IMG_PLAIN, ...; 0 before it ran).
+int IMG_converterkind();
+// Green bits of the chosen format (6 or 5; 0 before IMG_initblit).
+int IMG_greenbits();
+
+Image32 IMG_create(int32_t width, int32_t height);
+void IMG_free(Image32 image);
+
+int IMG_showfullscreen(Image32 image);
+void IMG_convertrect(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height, int32_t srcstride,
+                     int32_t dststride);
+int IMG_grabscreen(WIND* image);
+int IMG_copyscreen(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y);
+
+// mirror: 2 left-right, 4 top-bottom, 6 both; anything else none.
+int IMG_blend(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror);
+int IMG_blendscaled(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror);
+int IMG_blendfade(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror, int opacity);
+int IMG_blendscaledfade(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h,
+                        int mirror, int opacity);
+int IMG_blendtinted(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror, int red, int green,
+                    int blue);
+
+// 16-bit pixel to 0xFF RR GG BB for a green field of 'greenbits' bits.
+uint32_t IMG_widen16(uint32_t pixel, int greenbits);
