@@ -179,8 +179,18 @@ void cb3()
     std::lock_guard<std::mutex> l(g_orderlock);
     g_order.push_back(3);
 }
-std::vector<int> takeorder()
+size_t ordersize()
 {
+    std::lock_guard<std::mutex> l(g_orderlock);
+    return g_order.size();
+}
+
+// The tick count moves before the callbacks of its event have run: wait
+// for the expected number of calls before taking them.
+std::vector<int> takeorder(size_t expect = 0)
+{
+    if (expect)
+        eventually([&] { return ordersize() >= expect; });
     std::lock_guard<std::mutex> l(g_orderlock);
     std::vector<int> o;
     o.swap(g_order);
@@ -196,13 +206,13 @@ TEST_F(TimerTest, CallbacksRunOnTheTimerThreadInSlotOrder)
     addtimer(cb2);
     EXPECT_EQ(counttimers(), 2);
     tick();
-    EXPECT_EQ(takeorder(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(takeorder(2), (std::vector<int>{2, 1}));
     EXPECT_EQ(g_onmain, 0);
     // A freed slot is the first free one again.
     removetimer(cb2);
     addtimer(cb3);
     tick();
-    EXPECT_EQ(takeorder(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(takeorder(2), (std::vector<int>{3, 1}));
     clearalltimers();
     EXPECT_EQ(counttimers(), 0);
     tick();
