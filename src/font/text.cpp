@@ -121,14 +121,16 @@ void exittext()
 
 void setfont(const void* font)
 {
-    if (!fontsignatureok(font)) {
+    // Only the bytes the loaded image holds may be read, the signature too.
+    uint32_t rest = shapeimagerest(font);
+    if (rest < 4 || !fontsignatureok(font)) {
         ABORTPOS();
-        fatalabort("setfont - UNRECOGNIZED FONT SIGNATURE.\nFOUND %4.4s. SIGNATURE SHOULD BE FNTx\n",
-                   static_cast<const char*>(font));
+        fatalabort("setfont - UNRECOGNIZED FONT SIGNATURE.\nFOUND %.*s. SIGNATURE SHOULD BE FNTx\n",
+                   int(rest < 4 ? rest : 4), static_cast<const char*>(font));
         return;
     }
     FONTVIEW v{};
-    const char* bad = fontview(font, shapeimagerest(font), &v);
+    const char* bad = fontview(font, rest, &v);
     if (bad) {
         ABORTPOS();
         fatalabort("setfont - DAMAGED FONT FILE: %s.\n", bad);

@@ -160,6 +160,11 @@ TEST_F(FontTest, SetfontStopsOnBadSignatureAndDamage)
     uint8_t* f = makefont({{65, 8, 8, 0, 0, 8, 0, 0}}, 0x79, 8, 8);
     memcpy(f, "FONT", 4);
     EXPECT_DEATH(setfont(f), shapetest::literal("setfont - UNRECOGNIZED FONT SIGNATURE.\nFOUND FONT. SIGNATURE SHOULD BE FNTx\n"));
+    // A font of two bytes at the end of its image: nothing past them is read.
+    static uint8_t tiny[2] = {5, 5};
+    shapeimageadd(tiny, sizeof tiny);
+    EXPECT_DEATH(setfont(tiny), "setfont - UNRECOGNIZED FONT SIGNATURE");
+    shapeimageremove(tiny);
     memcpy(f, "FNTz", 4);
     uint32_t bad = 0x7FFFFFFF;
     memcpy(f + 28, &bad, 4);
