@@ -556,10 +556,10 @@ Frame Display::lastframe() const
 
 // ---- Settings and test hooks ---------------------------------------------
 
-void Display::setframedump(const FrameDumpSpec& spec)
+void Display::setframedump(const FrameDumpTarget& target)
 {
     std::lock_guard<std::mutex> l(lock_);
-    dumper_ = std::make_unique<FrameDumper>(spec);
+    dumper_ = std::make_unique<FrameDumper>(target);
 }
 
 void Display::setscript(InputScript script)
@@ -632,10 +632,10 @@ std::unique_ptr<Display> display_create(std::string& err)
         d = display_null();
     const char* dump = getenv("KESTO_FRAME_DUMP");
     if (dump && *dump) {
-        FrameDumpSpec spec;
-        if (!framedump_parse(dump, spec, err))
+        FrameDumpTarget target;
+        if (!framedump_parse(dump, target, err))
             return nullptr;
-        d->setframedump(spec);
+        d->setframedump(target);
     }
     const char* script = getenv("KESTO_INPUT");
     if (script && *script) {

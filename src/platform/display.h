@@ -153,7 +153,7 @@ public:
     Frame lastframe() const;
 
     // ---- Settings and test hooks ----
-    void setframedump(const FrameDumpSpec& spec);
+    void setframedump(const FrameDumpTarget& target);
     void setscript(InputScript script);
     // The script's clock in ms (default: a steady clock); read at openwindow and pump.
     void setclock(std::function<uint64_t()> ms);

@@ -296,9 +296,9 @@ bool writefile_atomic(const std::string& path, const std::vector<uint8_t>& data)
 
 // ---- Frame dump --------------------------------------------------------
 
-bool framedump_parse(const std::string& value, FrameDumpSpec& out, std::string& err)
+bool framedump_parse(const std::string& value, FrameDumpTarget& out, std::string& err)
 {
-    FrameDumpSpec s;
+    FrameDumpTarget s;
     s.dir = value;
     size_t colon = value.rfind(':');
     if (colon != std::string::npos) {
@@ -334,14 +334,14 @@ std::string FrameDumper::filename(uint64_t number)
 
 bool FrameDumper::offer(uint64_t number, const Frame& f)
 {
-    if (failed_ || number == 0 || (number - 1) % spec_.every != 0)
+    if (failed_ || number == 0 || (number - 1) % target_.every != 0)
         return false;
     if (!madedir_) {
         std::error_code ec;
-        std::filesystem::create_directories(spec_.dir, ec);
+        std::filesystem::create_directories(target_.dir, ec);
         madedir_ = true;
     }
-    std::string path = spec_.dir + "/" + filename(number);
+    std::string path = target_.dir + "/" + filename(number);
     if (!writefile_atomic(path, png_encode(f))) {
         fprintf(stderr, "frame dump: cannot write %s (%s); no more frames are dumped\n", path.c_str(),
                 strerror(errno));

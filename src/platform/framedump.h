@@ -33,16 +33,16 @@ bool writefile_atomic(const std::string& path, const std::vector<uint8_t>& data)
 
 // KESTO_FRAME_DUMP: "DIR" writes every presented frame, "DIR:N" every Nth
 // (the 1st, N+1th, ...).  False with a message for a bad value.
-struct FrameDumpSpec {
+struct FrameDumpTarget {
     std::string dir;
     unsigned every = 1;
 };
-bool framedump_parse(const std::string& value, FrameDumpSpec& out, std::string& err);
+bool framedump_parse(const std::string& value, FrameDumpTarget& out, std::string& err);
 
 // Writes frames as DIR/frame_NNNNNN.png (the frame's number, from 1).
 class FrameDumper {
 public:
-    explicit FrameDumper(FrameDumpSpec spec) : spec_(std::move(spec)) {}
+    explicit FrameDumper(FrameDumpTarget target) : target_(std::move(target)) {}
     // Dumps frame 'number' when it is due; on the first failure reports it
     // on standard error and dumps nothing more.  True when a file was written.
     bool offer(uint64_t number, const Frame& f);
@@ -50,7 +50,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    FrameDumpSpec spec_;
+    FrameDumpTarget target_;
     bool failed_ = false;
     bool madedir_ = false;
 };

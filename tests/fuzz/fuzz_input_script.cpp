@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text((const char*)data, size);
 
     // The first line doubles as a KESTO_FRAME_DUMP value.
-    plat::FrameDumpSpec spec;
+    plat::FrameDumpTarget target;
     std::string err;
-    if (plat::framedump_parse(text.substr(0, text.find('\n')), spec, err) && (spec.every == 0 || spec.dir.empty()))
+    if (plat::framedump_parse(text.substr(0, text.find('\n')), target, err) && (target.every == 0 || target.dir.empty()))
         __builtin_trap();
 
     plat::InputScript s;

@@ -16,7 +16,7 @@ inline void put16(std::string& s, size_t at, uint16_t v)
     s[at] = char(v & 0xFF), s[at + 1] = char(v >> 8);
 }
 
-struct Spec {
+struct Layout {
     int width = 4, height = 2;   // negative: top-down rows
     int bitcount = 8;
     uint32_t used = 0;           // colour count field
@@ -26,7 +26,7 @@ struct Spec {
 };
 
 // A complete file: headers, colour table, then rows of 'fill' bytes.
-inline std::string make(const Spec& s)
+inline std::string make(const Layout& s)
 {
     int entries = s.table;
     if (entries < 0)
@@ -64,7 +64,7 @@ inline std::string make(const Spec& s)
 // plus 'colour' at that index).
 inline std::string solid8(int w, int h, uint32_t colour)
 {
-    Spec s;
+    Layout s;
     s.width = w, s.height = h, s.bitcount = 8;
     s.colours.assign(256, 0);
     for (int i = 0; i < 256; ++i)

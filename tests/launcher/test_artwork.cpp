@@ -12,7 +12,7 @@ std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s
 
 TEST(Artwork, EightBitHasItsPaletteAndPixels)
 {
-    bmpbuild::Spec s;
+    bmpbuild::Layout s;
     s.width = 3, s.height = 2, s.bitcount = 8;
     s.colours = {0x000000, 0xFF0000, 0x00FF00};
     s.used = 3;
@@ -37,7 +37,7 @@ TEST(Artwork, EightBitHasItsPaletteAndPixels)
 
 TEST(Artwork, FourBitWithNoColourCountHasSixteenEntries)
 {
-    bmpbuild::Spec s;
+    bmpbuild::Layout s;
     s.width = 5, s.height = -2, s.bitcount = 4, s.used = 0;
     s.colours.assign(16, 0);
     s.colours[10] = 0x123456;
@@ -52,7 +52,7 @@ TEST(Artwork, FourBitWithNoColourCountHasSixteenEntries)
 
 TEST(Artwork, TwentyFourBitHasNoPalette)
 {
-    bmpbuild::Spec s;
+    bmpbuild::Layout s;
     s.width = 2, s.height = 2, s.bitcount = 24;
     s.used = 0;
     s.fill = 0x40;
@@ -65,7 +65,7 @@ TEST(Artwork, TwentyFourBitHasNoPalette)
 
 TEST(Artwork, MalformedFilesAreRefused)
 {
-    bmpbuild::Spec ok;
+    bmpbuild::Layout ok;
     ok.width = 4, ok.height = 4, ok.bitcount = 8;
     const std::string good = bmpbuild::make(ok);
     struct Case {
@@ -82,7 +82,7 @@ TEST(Artwork, MalformedFilesAreRefused)
         bmpbuild::put16(f, at, v);
         return f;
     };
-    bmpbuild::Spec many = ok;
+    bmpbuild::Layout many = ok;
     many.used = 257;
     many.table = 0;
     const std::vector<Case> cases = {
@@ -140,7 +140,7 @@ TEST(Artwork, RemapTakesNearestColoursAndSharesThePalette)
     EXPECT_EQ(uint8_t(button.data[54 + 7 * 4 + 2]), 0xFF);
 
     // Only 256-entry palettes are remapped.
-    bmpbuild::Spec s;
+    bmpbuild::Layout s;
     s.bitcount = 4;
     ArtworkImage small;
     ASSERT_TRUE(artwork_parse(bytes(bmpbuild::make(s)), small));

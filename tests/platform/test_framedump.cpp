@@ -184,7 +184,7 @@ TEST(FrameDump, SpecsNameAFolderAndAStep)
         {"", false, "", 0},
     };
     for (const Case& c : cases) {
-        FrameDumpSpec s;
+        FrameDumpTarget s;
         std::string err;
         EXPECT_EQ(framedump_parse(c.value, s, err), c.ok) << c.value;
         if (c.ok) {

@@ -60,7 +60,7 @@ inline uint32_t sample(const GsTexture* tex, float u, float v)
 // One pixel through combine, alpha reference and the page operation.
 // Returns false when it was dropped.
 template <bool TEX>
-inline bool shade(const GsRender& rs, int r, int g, int b, int a, const int* spec, uint32_t texel, uint16_t* dst)
+inline bool shade(const GsRender& rs, int r, int g, int b, int a, const int* addcolour, uint32_t texel, uint16_t* dst)
 {
     if (TEX) {
         int tr = (texel >> 16) & 255, tg = (texel >> 8) & 255, tb = texel & 255, ta = texel >> 24;
@@ -71,9 +71,9 @@ inline bool shade(const GsRender& rs, int r, int g, int b, int a, const int* spe
         }
     }
     if (rs.specular) {
-        r = std::min(255, r + spec[0]);
-        g = std::min(255, g + spec[1]);
-        b = std::min(255, b + spec[2]);
+        r = std::min(255, r + addcolour[0]);
+        g = std::min(255, g + addcolour[1]);
+        b = std::min(255, b + addcolour[2]);
     }
     if (a < rs.alpharef)
         return false;
@@ -173,13 +173,13 @@ template <bool TEX, bool PERSP, bool GOURAUD>
 void spans(const GsTarget& t, const GsRender& states, const Setup& s)
 {
     int fr = 0, fg = 0, fb = 0, fa = 0;
-    int spec[3] = {0, 0, 0};
+    int second[3] = {0, 0, 0};
     GsRender rs = states;
     if (!GOURAUD) {
         fr = clampi(s.base[AR], 0, 255), fg = clampi(s.base[AG], 0, 255);
         fb = clampi(s.base[AB], 0, 255), fa = clampi(s.base[AA], 0, 255);
-        spec[0] = clampi(s.base[ASR], 0, 255), spec[1] = clampi(s.base[ASG], 0, 255);
-        spec[2] = clampi(s.base[ASB], 0, 255);
+        second[0] = clampi(s.base[ASR], 0, 255), second[1] = clampi(s.base[ASG], 0, 255);
+        second[2] = clampi(s.base[ASB], 0, 255);
         // Texture times opaque white is the texture: skip the multiplies.
         if (TEX && (fr & fg & fb & fa) == 255)
             rs.decal = true;
@@ -223,11 +223,11 @@ void spans(const GsTarget& t, const GsRender& states, const Setup& s)
                 }
                 bool drawn;
                 if (GOURAUD) {
-                    spec[0] = clampi(sr, 0, 255), spec[1] = clampi(sg, 0, 255), spec[2] = clampi(sb, 0, 255);
+                    second[0] = clampi(sr, 0, 255), second[1] = clampi(sg, 0, 255), second[2] = clampi(sb, 0, 255);
                     drawn = shade<TEX>(rs, clampi(r, 0, 255), clampi(g, 0, 255), clampi(b, 0, 255),
-                                       clampi(a, 0, 255), spec, texel, dst);
+                                       clampi(a, 0, 255), second, texel, dst);
                 } else {
-                    drawn = shade<TEX>(rs, fr, fg, fb, fa, spec, texel, dst);
+                    drawn = shade<TEX>(rs, fr, fg, fb, fa, second, texel, dst);
                 }
                 if (drawn && rs.depthtest && rs.depthwrite)
                     *zb = z;
@@ -323,15 +323,15 @@ void plot(const GsTarget& t, const GsRender& rs, int px, int py, const Vtx& v, b
     float z = v.a[AZ];
     if (rs.depthtest && !(z <= t.depth[at]))
         return;
-    int spec[3] = {clampi(v.a[ASR], 0, 255), clampi(v.a[ASG], 0, 255), clampi(v.a[ASB], 0, 255)};
+    int second[3] = {clampi(v.a[ASR], 0, 255), clampi(v.a[ASG], 0, 255), clampi(v.a[ASB], 0, 255)};
     int r = clampi(v.a[AR], 0, 255), g = clampi(v.a[AG], 0, 255), b = clampi(v.a[AB], 0, 255);
     int a = clampi(v.a[AA], 0, 255);
     bool drawn;
     if (rs.tex) {
         float iw = persp ? 1.0f / v.a[AW] : 1.0f;
-        drawn = shade<true>(rs, r, g, b, a, spec, sample(rs.tex, v.a[AU] * iw, v.a[AV] * iw), t.pixels + at);
+        drawn = shade<true>(rs, r, g, b, a, second, sample(rs.tex, v.a[AU] * iw, v.a[AV] * iw), t.pixels + at);
     } else {
-        drawn = shade<false>(rs, r, g, b, a, spec, 0, t.pixels + at);
+        drawn = shade<false>(rs, r, g, b, a, second, 0, t.pixels + at);
     }
     if (drawn && rs.depthtest && rs.depthwrite)
         t.depth[at] = z;
