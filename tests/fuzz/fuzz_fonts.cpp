@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzzwindows.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/shape.h"
@@ -19,18 +20,8 @@ WIND* windows[6];
 
 void setup()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    const int depths[6] = {8, 15, 16, 24, 32, 4};
-    for (int i = 0; i < 6; ++i)
-        windows[i] = createwindow(24, 16, depths[i], 0);
+    static const int depths[6] = {8, 15, 16, 24, 32, 4};
+    fuzzwindows(windows, depths);
 }
 
 const char* const strings[] = {"AB\nC", ("\x88\x9F" "a \x01\xFF"), "\x81", "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"};

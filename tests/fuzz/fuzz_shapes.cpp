@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzzwindows.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/shape.h"
@@ -19,18 +20,8 @@ WIND* windows[4];
 
 void setup()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    const int depths[4] = {8, 16, 32, 4};
-    for (int i = 0; i < 4; ++i)
-        windows[i] = createwindow(24, 16, depths[i], 0);
+    static const int depths[4] = {8, 16, 32, 4};
+    fuzzwindows(windows, depths);
 }
 
 void drawall(const SHAPEHDR* s, int32_t pos)
