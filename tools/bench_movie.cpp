@@ -1,0 +1,73 @@
+// Movie decoding and colour conversion: one 640 x 480 key frame, one
+// predicted frame of moved blocks, and a 320 x 240 frame drawn at double
+// size into a 16-bit window.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "exactwindow.h"
+#include "madenc.h"
+#include "win/madconv.h"
+#include "win/maddec.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+madtest::Picture picture(int w, int h)
+{
+    madtest::Picture p(w, h);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            p.Y(x, r) = (uint8_t)((x / 3 + r / 5 + ((x ^ r) & 15)) & 127);
+    for (int r = 0; r < h / 2; ++r)
+        for (int x = 0; x < w / 2; ++x) {
+            p.Cb(x, r) = (uint8_t)(32 + (x & 63));
+            p.Cr(x, r) = (uint8_t)(96 - (r & 63));
+        }
+    return p;
+}
+
+void decodekey(benchmark::State& state)
+{
+    madtest::Picture p = picture(W, H);
+    madtest::Encoder e;
+    std::vector<uint8_t> data = e.keyframe(p, 4);
+    std::vector<uint32_t> frame(W * H / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MAD_decodeframe(data.data(), (uint32_t)data.size(), 0, 4, nullptr, frame.data(), W,
+                                                 H, (uint32_t)frame.size() * 4));
+}
+BENCHMARK(decodekey)->Unit(benchmark::kMillisecond);
+
+void decodepredicted(benchmark::State& state)
+{
+    madtest::Picture p = picture(W, H);
+    std::vector<uint32_t> ref = madtest::topairs(p), frame(W * H / 2);
+    madtest::Encoder e;
+    for (int m = 0; m < W * H / 256; ++m) {
+        e.allpredicted(m % 7 - 3, m % 5 - 2);
+        for (int b = 0; b < 6; ++b)
+            e.delta(b - 3);
+    }
+    std::vector<uint8_t> data = e.out.finish();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MAD_decodeframe(data.data(), (uint32_t)data.size(), 1, 4, ref.data(), frame.data(),
+                                                 W, H, (uint32_t)frame.size() * 4));
+}
+BENCHMARK(decodepredicted)->Unit(benchmark::kMillisecond);
+
+void convertdouble(benchmark::State& state)
+{
+    madtest::Picture p = picture(W / 2, H / 2);
+    std::vector<uint32_t> frame = madtest::topairs(p);
+    ExactWindow target(W, H, 16);
+    const int mode = (int)state.range(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MAD_converttoscreen(&target.w, 0, 0, frame.data(), W / 2, H / 2, mode));
+}
+BENCHMARK(convertdouble)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
