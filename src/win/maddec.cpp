@@ -140,6 +140,18 @@ struct BitReader {
     bool overrun() const { return used > uint64_t(size) * 8; }
 };
 
+// The inverse DCT's prescale: 1 / (8 c(u) c(v)) in 16.16, c(0) = 1,
+// c(k) = sqrt(2) cos(k pi / 16).
+struct Prescale {
+    int32_t s[64];
+    Prescale()
+    {
+        auto c = [](int k) { return k ? std::sqrt(2.0) * std::cos(k * M_PI / 16) : 1.0; };
+        for (int p = 0; p < 64; ++p)
+            s[p] = (int32_t)std::lround(65536.0 / (8 * c(p >> 3) * c(p & 7)));
+    }
+};
+
 struct Decoder {
     BitReader bits;
     int predicted = 0;
@@ -386,12 +398,10 @@ void MAD_startframe(const uint8_t* data, uint32_t size, int predicted, int qscal
     dec.bits.start(data, size);
     dec.predicted = predicted != 0;
     dec.failed = 0;
+    static const Prescale prescale;
     for (int p = 0; p < 64; ++p) {
-        double cu = (p >> 3) ? std::sqrt(2.0) * std::cos((p >> 3) * M_PI / 16) : 1.0;
-        double cv = (p & 7) ? std::sqrt(2.0) * std::cos((p & 7) * M_PI / 16) : 1.0;
-        int32_t scale = (int32_t)std::lround(65536.0 / (8 * cu * cv));
         int32_t base = p ? MAD_intramatrix[p] * (qscale & 0xFF) * 4096 : 8 * 32768;
-        dec.weights[p] = fixmul(base, scale);
+        dec.weights[p] = fixmul(base, prescale.s[p]);
     }
 }
 
