@@ -128,14 +128,14 @@ TEST(MadConvert, ModesAndDepthsOutsideTheConvertersAreRefused)
 }
 
 // Two source rows of two pairs: row 0 Y 20/40 and 60/80, row 1 ten more.
-struct Doubled : ::testing::Test {
+struct MadDoubled : ::testing::Test {
     uint32_t frame[4] = {pair(20, 40, 64, 64), pair(60, 80, 80, 40), pair(30, 50, 64, 64), pair(70, 90, 80, 40)};
     ExactWindow hw{8, 4, 16};
     uint32_t left(int y, int cb, int cr) { return pixel16(fullrange(y, cb, cr, false), 16, true); }
     uint32_t right(int y, int cb, int cr) { return pixel16(fullrange(y, cb, cr, false), 16, false); }
 };
 
-TEST_F(Doubled, ModeOneDoublesPixelsAndLeavesEverySecondRow)
+TEST_F(MadDoubled, ModeOneDoublesPixelsAndLeavesEverySecondRow)
 {
     ASSERT_EQ(MAD_converttoscreen(&hw.w, 0, 0, frame, 4, 2, MADSCALE_DOUBLE), 0);
     const uint32_t row0[8] = {left(20, 64, 64), right(20, 64, 64), left(40, 64, 64), right(40, 64, 64),
@@ -148,7 +148,7 @@ TEST_F(Doubled, ModeOneDoublesPixelsAndLeavesEverySecondRow)
     EXPECT_EQ(hw.at(2, 2), left(50, 64, 64));
 }
 
-TEST_F(Doubled, ModeTwoFillsTheRowBetweenWithTheAverage)
+TEST_F(MadDoubled, ModeTwoFillsTheRowBetweenWithTheAverage)
 {
     ASSERT_EQ(MAD_converttoscreen(&hw.w, 0, 0, frame, 4, 2, MADSCALE_AVERAGE), 0);
     EXPECT_EQ(hw.at(0, 1), left(25, 64, 64));
@@ -158,7 +158,7 @@ TEST_F(Doubled, ModeTwoFillsTheRowBetweenWithTheAverage)
         EXPECT_TRUE(hw.untouched(x, 3));   // nothing after the last row
 }
 
-TEST_F(Doubled, ModeThreeStretchesPixelsBetweenAndRowsBetween)
+TEST_F(MadDoubled, ModeThreeStretchesPixelsBetweenAndRowsBetween)
 {
     ASSERT_EQ(MAD_converttoscreen(&hw.w, 0, 0, frame, 4, 2, MADSCALE_STRETCH), 0);
     // Pair 0 becomes (20, 30) and (40, 50) with the chroma between pairs.

@@ -316,7 +316,7 @@ TEST(MadFrames, BothRowsOfAChromaSquareCarryTheSameChroma)
 
 // --- predicted frames ---------------------------------------------------------
 
-struct Predicted : ::testing::Test {
+struct MadPredicted : ::testing::Test {
     static constexpr int W = 48, H = 48;
     Picture pic = testpicture(W, H);
     std::vector<uint32_t> ref;
@@ -345,7 +345,7 @@ struct Predicted : ::testing::Test {
     }
 };
 
-TEST_F(Predicted, MacroblockCopiesTheDisplacedReference)
+TEST_F(MadPredicted, MacroblockCopiesTheDisplacedReference)
 {
     // Centre macroblock moved by (-3, 5); every other stays in place.
     Encoder inorder;
@@ -372,7 +372,7 @@ TEST_F(Predicted, MacroblockCopiesTheDisplacedReference)
         }
 }
 
-TEST_F(Predicted, BrightnessDeltasClampToTheSampleRange)
+TEST_F(MadPredicted, BrightnessDeltasClampToTheSampleRange)
 {
     for (int r = 0; r < H; ++r)
         for (int x = 0; x < W; ++x)
@@ -391,7 +391,7 @@ TEST_F(Predicted, BrightnessDeltasClampToTheSampleRange)
     EXPECT_EQ(frameCb(f, W, 0, 0), pic.Cb(0, 0) + 3);
 }
 
-TEST_F(Predicted, FlagsChooseBlocksAndIntraMacroblocksNeedNoVector)
+TEST_F(MadPredicted, FlagsChooseBlocksAndIntraMacroblocksNeedNoVector)
 {
     Encoder e;
     for (int m = 0; m < 9; ++m) {
@@ -429,7 +429,7 @@ TEST_F(Predicted, FlagsChooseBlocksAndIntraMacroblocksNeedNoVector)
 
 // --- damaged frames -----------------------------------------------------------
 
-TEST_F(Predicted, VectorsOutsideTheFrameCopyFromItsEdge)
+TEST_F(MadPredicted, VectorsOutsideTheFrameCopyFromItsEdge)
 {
     Encoder e;
     for (int m = 0; m < 9; ++m) {
@@ -445,7 +445,7 @@ TEST_F(Predicted, VectorsOutsideTheFrameCopyFromItsEdge)
     EXPECT_EQ(f, ref);   // every block held at its own place
 }
 
-TEST_F(Predicted, StreamEndingEarlyKeepsTheReferenceForTheRest)
+TEST_F(MadPredicted, StreamEndingEarlyKeepsTheReferenceForTheRest)
 {
     Encoder e;
     for (int m = 0; m < 9; ++m) {
@@ -478,7 +478,7 @@ TEST_F(Predicted, StreamEndingEarlyKeepsTheReferenceForTheRest)
     EXPECT_EQ(f.back(), 0x40404040u);
 }
 
-TEST_F(Predicted, DamagedCodesStopTheFrame)
+TEST_F(MadPredicted, DamagedCodesStopTheFrame)
 {
     struct Case {
         const char* what;
@@ -521,7 +521,7 @@ TEST_F(Predicted, DamagedCodesStopTheFrame)
     EXPECT_EQ(result, 1);
 }
 
-TEST_F(Predicted, PredictedBlockWithoutReferenceIsDamaged)
+TEST_F(MadPredicted, PredictedBlockWithoutReferenceIsDamaged)
 {
     Encoder e;
     e.allpredicted(0, 0);
