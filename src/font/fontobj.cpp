@@ -44,10 +44,15 @@ uint32_t mix(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb)
     return c;
 }
 
+// Longest string laid out: its vertex bytes (128 a character) stay
+// countable in 32 bits.
+constexpr size_t MAXCHARS = (size_t)INT32_MAX / sizeof(FONTVERTEX[4]);
+constexpr int32_t STARTINDICES = 400;
+
 // The index list 0, 1, 2, ... long enough for 'chars' characters.
 bool growindices(size_t chars)
 {
-    if (chars > (size_t)INT32_MAX / 16)
+    if (chars > MAXCHARS)
         return false;
     const int32_t need = (int32_t)(4 * chars);
     if (need <= fontindexcount)
@@ -126,10 +131,10 @@ int32_t glyphquad(const FONTOBJ* f, const QUAD& q, FONTVERTEX* out)
         out[i] = {xs[i], ys[i], q.z, FONT_W, f->corner[i], 0, us[i], vs[i]};
     if (!(f->options & FONT_CLIP))
         return 4;
-    int out_count = 0;
+    int gone = 0;
     for (int i = 0; i < 4; ++i)
-        out_count += outside(f, out[i]);
-    if (out_count == 4)
+        gone += outside(f, out[i]);
+    if (gone == 4)
         return 0;
     FONTVERTEX in[4];
     memcpy(in, out, sizeof in);
@@ -188,10 +193,10 @@ bool nullmesh(const FONTMESH* m, const char* message)
     return true;
 }
 
-// Bytes of the string, bounded so that 4 vertices a byte stay countable.
+// Bytes of the string; past MAXCHARS the string is too long to lay out.
 size_t stringlength(const char* s)
 {
-    return strnlen(s, (size_t)INT32_MAX / 16 + 1);
+    return strnlen(s, MAXCHARS + 1);
 }
 
 } // namespace
@@ -574,7 +579,7 @@ void FONT_endblock()
 void FONTtextextent(FONTOBJ* font, const char* s, float* x, float* y, float* width, float* height)
 {
     float minx = 0, miny = 0, maxx = 0, maxy = 0;
-    if (font && s && *s) {
+    if (font && s && *s && stringlength(s) <= MAXCHARS) {
         std::vector<FONTVERTEX> buf(4 * stringlength(s));
         const int32_t n = FONT_buildquads(font, 0, 0, 0, s, buf.data());
         for (int32_t i = 0; i < n; ++i) {
@@ -595,7 +600,7 @@ void FONT_initdefault()
     static bool atexitdone = false;
     if (defaultfont || fontindices)
         return;
-    growindices(100);
+    growindices(STARTINDICES / 4);
     defaultfont = FONTcreate(builtinfont3d());
     if (!atexitdone) {
         atexitdone = true;
