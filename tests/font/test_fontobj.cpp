@@ -140,6 +140,21 @@ TEST_F(FontObjTest, ScaleSlantOffsetsAndCornerColours)
     FONTfree(f);
 }
 
+TEST_F(FontObjTest, TwoByteFontsReadFullWidthCodes)
+{
+    // 'A' is 0x8260 in a two-byte font; a high byte takes the next along.
+    uint8_t* file = makefont({{0x8260, 4, 4, 0, 0, 5, 0, 0}, {0x889F, 4, 4, 4, 0, 6, 0, 0}}, 0x7A, 8, 4, 0xFF,
+                             0x00020000, 4, 0);
+    FONTOBJ* f = FONTcreate(file);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->reader, readcode2);
+    const auto& v = drawn(f, "A\x88\x9F\nA");
+    ASSERT_EQ(v.size(), 12u);
+    expectcorner(v[4], 5, 0, 4, 0, "0x889F");
+    expectcorner(v[8], 0, 4, 0, 0, "second line");
+    FONTfree(f);
+}
+
 TEST_F(FontObjTest, AttributesSetAndGet)
 {
     FONTOBJ* f = FONTcreate(builtinfont3d());
