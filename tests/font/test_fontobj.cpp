@@ -137,6 +137,14 @@ TEST_F(FontObjTest, ScaleSlantOffsetsAndCornerColours)
     expectcorner(v[3], 18, 38, 2, 6, "bottom-left");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(v[i].colour, corners[i]);
+    // The dot sits below the baseline's top: b = 21 - 18 = 3, so the top
+    // edge moves 0.5 * 3 + 6 and the bottom edge -0.5 * (6 - 3) + 6.
+    const auto& d = drawn(f, ".", 10, 20);
+    ASSERT_EQ(d.size(), 4u);
+    expectcorner(d[0], 23.5f, 35, 0, 6, "dot top-left");
+    expectcorner(d[1], 27.5f, 35, 2, 6, "dot top-right");
+    expectcorner(d[2], 24.5f, 41, 2, 8, "dot bottom-right");
+    expectcorner(d[3], 20.5f, 41, 0, 8, "dot bottom-left");
     FONTfree(f);
 }
 
