@@ -54,7 +54,7 @@ int fontsignatureok(const void* font)
     return memcmp(font, "FNT", 3) == 0;
 }
 
-const char* fontview(const void* font, uint32_t size, FONTVIEW* view)
+const char* fontview(const void* font, uint32_t size, FONTVIEW* view, int (*depthof)(int type))
 {
     if (size < sizeof(FONTHDR))
         return "header cut short";
@@ -65,7 +65,7 @@ const char* fontview(const void* font, uint32_t size, FONTVIEW* view)
     if ((uint64_t)h->image + sizeof(SHAPEHDR) > size)
         return "glyph image beyond the end";
     const auto* img = reinterpret_cast<const SHAPEHDR*>(base + h->image);
-    int depth = imagedepth(img->type);
+    int depth = (depthof ? depthof : imagedepth)(img->type);
     int64_t rowbytes = ((int64_t)depth * img->width + 7) / 8;
     if ((uint64_t)h->image + sizeof(SHAPEHDR) + (uint64_t)rowbytes * img->height > size)
         return "glyph image rows beyond the end";

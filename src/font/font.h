@@ -57,7 +57,9 @@ struct FONTVIEW {
 
 // Null when the font is sound; otherwise why not (the signature is checked
 // apart: see fontsignatureok).  'size' is how many bytes were loaded.
-const char* fontview(const void* font, uint32_t size, FONTVIEW* view);
+// 'depthof' gives the glyph image's depth from its shape type (1 or 4);
+// by default the 2D text functions' rule.
+const char* fontview(const void* font, uint32_t size, FONTVIEW* view, int (*depthof)(int type) = nullptr);
 int fontsignatureok(const void* font);
 
 // Direct guess (record code - 32), then binary search; null when missing.
