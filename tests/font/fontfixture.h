@@ -10,7 +10,7 @@
 
 namespace fonttest {
 
-struct GlyphSpec {
+struct GlyphDef {
     uint16_t code;
     uint8_t width, height;
     uint16_t u, v;
@@ -19,7 +19,7 @@ struct GlyphSpec {
 
 // A font file in a block of class 0: header, records, then a glyph image
 // of 'type' and the given size whose pixels are all 'fill'.
-inline uint8_t* makefont(const std::vector<GlyphSpec>& glyphs, uint8_t type, int w, int h, uint8_t fill = 0xFF,
+inline uint8_t* makefont(const std::vector<GlyphDef>& glyphs, uint8_t type, int w, int h, uint8_t fill = 0xFF,
                          uint32_t flags = 0, int8_t ascent = 0, int8_t descent = 10)
 {
     const int depth = type == 0x79 ? 1 : 4;
@@ -40,7 +40,7 @@ inline uint8_t* makefont(const std::vector<GlyphSpec>& glyphs, uint8_t type, int
     hd.image = image;
     memcpy(f, &hd, sizeof hd);
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        const GlyphSpec& s = glyphs[i];
+        const GlyphDef& s = glyphs[i];
         GLYPH g{s.code, s.width, s.height, s.u, s.v, s.advance, s.xoff, s.yoff};
         memcpy(f + 32 + i * 11, &g, 11);
     }

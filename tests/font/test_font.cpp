@@ -108,7 +108,7 @@ TEST_F(FontTest, ReaderChoice)
         {0x10000, 10, 32, false}, {0, 10, 256, true},      {0, 256, 32, true},
     };
     for (const Case& c : cases) {
-        std::vector<GlyphSpec> g;
+        std::vector<GlyphDef> g;
         for (int i = 0; i < c.count; ++i)
             g.push_back({(uint16_t)(c.first + i), 8, 8, 0, 0, 8, 0, 0});
         uint8_t* f = makefont(g, 0x79, 8, 8, 0, c.flags);
@@ -121,7 +121,7 @@ TEST_F(FontTest, ReaderChoice)
 
 TEST_F(FontTest, SingleByteFontReadsHighBytesAsCharacters)
 {
-    std::vector<GlyphSpec> g;
+    std::vector<GlyphDef> g;
     for (int i = 1; i <= 255; ++i)
         g.push_back({(uint16_t)i, 8, 8, 0, 0, (int8_t)(i >= 0x80 ? 3 : 1), 0, 0});
     uint8_t* f = makefont(g, 0x79, 8, 8);
