@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -156,6 +157,31 @@ TEST_P(DriverOnDisplay, GraphicsComeUpAgainAfterARestore)
         restoregraphics();
         EXPECT_EQ(getmainhwnd(), 0u);
     }
+}
+
+// The front end draws the visible page without flipping: it is shown when
+// the library lets go of it, and what the driver drew there shows at the
+// next idle call, from whichever thread runs the system tasks.
+TEST_P(DriverOnDisplay, TheVisiblePageShowsWithoutAFlip)
+{
+    ASSERT_NO_FATAL_FAILURE(bind());
+    ASSERT_EQ(initgraphics(0, 0, 0), 1);
+    ASSERT_EQ(setwindow(getpage1window()), 1);
+    fillrect(0, 0, 16, 16, 0xF800);
+    uint64_t before = d->presented();
+    unsetwindow();
+    EXPECT_EQ(d->presented(), before + 1);
+    EXPECT_EQ(shown(d->lastframe(), 15, 15), 0xFF0000u);
+
+    GLIMRA_TABLE.window(1);
+    R3DVertex a = vertex(100, 100, 0xFF00FF00), b = vertex(200, 100, 0xFF00FF00), c = vertex(100, 200, 0xFF00FF00);
+    GLIMRA_TABLE.drawtri(&a, &b, &c);
+    GLIMRA_TABLE.window(0);
+    std::thread tasks([] { GLIMRA_idletask(0, 0); });   // the idle task, as a tick runs it
+    tasks.join();
+    EXPECT_EQ(d->presented(), before + 2);
+    EXPECT_EQ(shown(d->lastframe(), 110, 110), 0x00FF00u);
+    EXPECT_EQ(shown(d->lastframe(), 15, 15), 0xFF0000u);
 }
 
 // The same page gives the same picture in a 16-bit and a 32-bit mode.
