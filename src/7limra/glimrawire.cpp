@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -123,7 +122,7 @@ struct DrvMsg {
 // One entry a message, as many as the library's table holds.  Plain
 // memory, so a late message on the window thread never meets a destroyed
 // table at exit.
-std::mutex g_msglock;   // never held while winlock is taken
+std::mutex g_msglock;   // winlock is never taken while this is held
 DrvMsg g_msgs[MSGHANDLER_MAX];
 
 // The message's entry, made when missing (g_msglock held); null when full.
