@@ -84,14 +84,23 @@ struct GLIMRA_ABOUT {
 static_assert(offsetof(GLIMRA_ABOUT, version) == 8, "about: version word");
 static_assert(offsetof(GLIMRA_ABOUT, caps) == 48, "about: capability table at the thirteenth word");
 
+// A window-message handler of the driver: (display record, window,
+// message, wParam, lParam, &result) -> nonzero when it handled the message.
+// Runs on the window thread under the library's window lock.  A handler
+// that findmsghandler returned may be called the same way, to pass a
+// message on, and handed back to setmsghandler to restore it.
+typedef int GLIMRA_MSGHANDLER(void* display, uint32_t window, uint32_t message, uint32_t wparam,
+                              uint32_t lparam, intptr_t* result);
+
 // The eight library callbacks handed over with setstate 18/25/19 at start-up
 // (GLS_CALLBACKS).  The driver calls lock(1) while a page is locked and
-// lock(0) when it is released.
+// lock(0) when it is released.  cb_ddraw takes the driver's display object
+// (on this platform only the library's own display is one) or null.
 struct GLIMRA_CALLBACKS {
     void (*systasks)();
     void* (*getmainhwnd)();
-    int (*setmsghandler)(unsigned message, void* handler);
-    void* (*findmsghandler)(unsigned message);
+    int (*setmsghandler)(unsigned message, GLIMRA_MSGHANDLER* handler);   // null removes it
+    GLIMRA_MSGHANDLER* (*findmsghandler)(unsigned message);
     intptr_t (*cb_ddraw)(void* object);
     void (*cb_lock)(int flag);
     void (*cb_message)(int kind, const char* text);

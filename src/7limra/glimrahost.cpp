@@ -1,4 +1,4 @@
-// The headless stand-in for the display library, until it fills the table.
+// The headless stand-in for the display library (tests).
 #include "7limra/glimrahost.h"
 
 #include "win/abort.h"
@@ -59,8 +59,8 @@ GLIMRA_HOST GLIMRA_defaulthost()
     };
     h.closemainwindow = [] { g_window = false; };
     h.getmainhwnd = mainwindow;
-    h.setmsghandler = [](unsigned, void*) { return 0; };
-    h.findmsghandler = [](unsigned) -> void* { return nullptr; };
+    h.setmsghandler = [](unsigned, GLIMRA_MSGHANDLER*) { return 0; };
+    h.findmsghandler = [](unsigned) -> GLIMRA_MSGHANDLER* { return nullptr; };
     h.minimisemainwindow = [] {};
     h.windowchange = [] {};
     h.ddraw = [](void* object) -> intptr_t { return object ? -1 : 0; };   // no DirectDraw here
@@ -81,7 +81,6 @@ GLIMRA_HOST GLIMRA_defaulthost()
     h.removesystemtask = [](GLIMRA_TASK) {};
     h.addexitfunc = atexitfunc;
     h.monoprintf = monotext;
+    h.setwindowlocked = [](int) {};
     return h;
 }
-
-GLIMRA_HOST GLIMRA_host = GLIMRA_defaulthost();

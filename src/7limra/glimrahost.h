@@ -1,12 +1,14 @@
 // What the 3D driver binding needs from the rest of the library: the
 // display state and graphics hooks, the main window, window descriptors,
 // system tasks and exit functions.  One table of function pointers, so the
-// binding builds and is tested on its own; the display library fills it
-// at start-up with its real functions (GLIMRA_host = {...}).
+// binding is tested on its own with a host of the test's making.
 //
-// The defaults are a headless stand-in: the display state lives here, the
-// main window is a token, descriptors and system tasks are absent and exit
-// functions go to the C run-time.
+// GLIMRA_host starts as the display library's host (GLIMRA_displayhost,
+// glimrawire.h), so a program that binds a driver and calls inithal needs
+// nothing more.  GLIMRA_defaulthost is a headless stand-in for tests: the
+// display state lives here, the main window is a token, descriptors and
+// system tasks are absent, exit functions go to the C run-time and the
+// driver presents its pages itself.
 #pragma once
 #include <cstdint>
 
@@ -58,8 +60,8 @@ struct GLIMRA_HOST {
     void* (*openmainwindow)(int width, int height, int fullscreen);   // null on failure
     void (*closemainwindow)();
     void* (*getmainhwnd)();
-    int (*setmsghandler)(unsigned message, void* handler);
-    void* (*findmsghandler)(unsigned message);
+    int (*setmsghandler)(unsigned message, GLIMRA_MSGHANDLER* handler);
+    GLIMRA_MSGHANDLER* (*findmsghandler)(unsigned message);
     void (*minimisemainwindow)();
     void (*windowchange)();                                 // the window-change callback
     // The driver's DirectDraw object (none: release it) -> query result.
@@ -89,8 +91,11 @@ struct GLIMRA_HOST {
     void (*removesystemtask)(GLIMRA_TASK task);
     void (*addexitfunc)(void (*fn)());
     void (*monoprintf)(const char* text);                   // monochrome debug screen
+    // Whether a driver window is locked, for issurfacelocked.
+    void (*setwindowlocked)(int locked);
 };
 
+// The live host (defined with the display library's host).
 extern GLIMRA_HOST GLIMRA_host;
 // The headless stand-in described above.
 GLIMRA_HOST GLIMRA_defaulthost();

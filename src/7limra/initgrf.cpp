@@ -85,12 +85,12 @@ void* mainhwnd()
     return HOST.getmainhwnd();
 }
 
-int setmsghandler(unsigned message, void* handler)
+int setmsghandler(unsigned message, GLIMRA_MSGHANDLER* handler)
 {
     return HOST.setmsghandler(message, handler);
 }
 
-void* findmsghandler(unsigned message)
+GLIMRA_MSGHANDLER* findmsghandler(unsigned message)
 {
     return HOST.findmsghandler(message);
 }
@@ -362,18 +362,24 @@ intptr_t GLIMRA_cb_ddraw(void* object)
 
 // Held for as long as the driver keeps a window locked, as for a surface
 // lock: thread creation and the sound library refuse to work meanwhile.
+// The library's flag follows the count while syslock is still held, so it
+// never reads unlocked while the driver still holds a window.
 void GLIMRA_cb_lock(int flag)
 {
     if (flag) {
         enterlock(initthreads());
-        ++g_windowlocks;
+        if (++g_windowlocks == 1)
+            HOST.setwindowlocked(1);
         return;
     }
     int n = g_windowlocks;
     while (n > 0 && !g_windowlocks.compare_exchange_weak(n, n - 1)) {
     }
-    if (n > 0)   // a release without a lock leaves nothing
-        leavelock(syslock);
+    if (n <= 0)   // a release without a lock leaves nothing
+        return;
+    if (n == 1)
+        HOST.setwindowlocked(0);
+    leavelock(syslock);
 }
 
 void GLIMRA_cb_message(int kind, const char* text)

@@ -137,6 +137,24 @@ int createddraw(WINDISPLAY* rec)
     return 1;
 }
 
+intptr_t adoptddraw(WINDISPLAY* rec, void* object)
+{
+    if (!rec)
+        rec = &windisplay;
+    if (object && object != displaydevice())
+        return (intptr_t)DDERR_NOINTERFACE;   // never used as a display it is not
+    if (object) {
+        rec->ddraw = static_cast<Display*>(object);
+        g_capword = capwordof(rec->ddraw->caps());
+    } else {
+        disposewindisplay(rec);
+    }
+    uint32_t n = ++g_ddrawcount;
+    logprintf(&ddrawloglevel, 1, "[DDRAW] driver's DirectDraw object %s, count = %d\n", object ? "adopted" : "released",
+              n);
+    return 0;
+}
+
 int initddrawmodes(WINDISPLAY* rec)
 {
     if (!rec)

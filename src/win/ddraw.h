@@ -85,6 +85,11 @@ plat::Display* displaydevice();
 void setdisplaydevice(std::unique_ptr<plat::Display> d);
 
 int createddraw(WINDISPLAY* rec);
+// The 3D driver's DirectDraw object handed to the display record (counted
+// as one object): 0, or DDERR_NOINTERFACE for anything but this platform's
+// display.  Null releases the record's object (and what hangs on it).
+enum : uint32_t { DDERR_NOINTERFACE = 0x80004002u };
+intptr_t adoptddraw(WINDISPLAY* rec, void* object);
 int initddrawmodes(WINDISPLAY* rec);
 int setdisplaymode(WINDISPLAY* rec, int index);
 int configwindisplay(WINDISPLAY* rec);

@@ -46,6 +46,7 @@ struct Host {
     FakeWind page1, page2;
     const GLIMRA_PRESENTER* presenter = nullptr;
     std::string mono;
+    int locked = 0;   // what setwindowlocked was last told
 
     bool has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
@@ -94,11 +95,11 @@ inline GLIMRA_HOST recordinghost()
         g_host->window = false;
     };
     h.getmainhwnd = []() -> void* { return g_host->window ? &g_hwnd : nullptr; };
-    h.setmsghandler = [](unsigned m, void*) {
+    h.setmsghandler = [](unsigned m, GLIMRA_MSGHANDLER*) {
         note("setmsghandler(" + std::to_string(m) + ")");
         return 1;
     };
-    h.findmsghandler = [](unsigned m) -> void* {
+    h.findmsghandler = [](unsigned m) -> GLIMRA_MSGHANDLER* {
         note("findmsghandler(" + std::to_string(m) + ")");
         return nullptr;
     };
@@ -136,6 +137,7 @@ inline GLIMRA_HOST recordinghost()
     h.removesystemtask = [](GLIMRA_TASK) { note("removesystemtask"); };
     h.addexitfunc = [](void (*fn)()) { g_exitfuncs.push_back(fn); };
     h.monoprintf = [](const char* text) { g_host->mono += text; };
+    h.setwindowlocked = [](int locked) { g_host->locked = locked; };
     return h;
 }
 

@@ -76,8 +76,8 @@ TEST_F(GlimraSoftware, ATriangleThroughTheTableReachesThePageAndTheScreen)
     EXPECT_FALSE(host.window);
 }
 
-// Before the display library fills the host table, the stand-in runs the
-// driver headless: the driver presents and counts the frames itself.
+// With the headless stand-in host the driver presents and counts the
+// frames itself.
 TEST_F(GlimraSoftware, TheHeadlessStandInHostRunsTheDriver)
 {
     GLIMRA_host = GLIMRA_defaulthost();

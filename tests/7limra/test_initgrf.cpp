@@ -326,10 +326,16 @@ TEST_F(GlimraGraphics, CallbacksReachTheLibrary)
     // An unbalanced release leaves syslock alone.
     cb.cb_lock(0);
     EXPECT_EQ(GLIMRA_windowlocked(), 0);
+    EXPECT_EQ(host.locked, 0);
     cb.cb_lock(1);
+    cb.cb_lock(1);   // nested: the library hears of the first and the last only
     EXPECT_EQ(GLIMRA_windowlocked(), 1);
+    EXPECT_EQ(host.locked, 1);
+    cb.cb_lock(0);
+    EXPECT_EQ(host.locked, 1);
     cb.cb_lock(0);
     EXPECT_EQ(GLIMRA_windowlocked(), 0);
+    EXPECT_EQ(host.locked, 0);
 }
 
 } // namespace

@@ -54,10 +54,22 @@ struct Driver {
     GLIMRA_ABOUT about{};
 };
 
+Driver* g_driver = nullptr;
+
+// Made on first use and destroyed only when the library is unloaded, or
+// after every exit handler has run: a host's exit functions still call
+// restore, and an object destroyed among those handlers would be freed
+// twice.
 Driver& drv()
 {
-    static Driver d;
-    return d;
+    static Driver* d = g_driver = new Driver;
+    return *d;
+}
+
+__attribute__((destructor)) void freedriver()
+{
+    delete g_driver;
+    g_driver = nullptr;
 }
 
 using Guard = std::lock_guard<std::recursive_mutex>;
