@@ -284,12 +284,18 @@ void removesub(uint32_t key)
 uint32_t applysub(uint32_t key)
 {
     std::atomic<uint8_t>* index = subindex(key);
-    uint8_t n = index ? index->load() : 0;
-    if (!n)
+    if (!index || !index->load())
         return key;
-    if (KEYSUBFUNC fn = g_subslots[n - 1].load())
+    if (KEYSUBFUNC fn = getsub(key))
         fn();
     return 0;
+}
+
+KEYSUBFUNC getsub(uint32_t key)
+{
+    std::atomic<uint8_t>* index = subindex(key);
+    uint8_t n = index ? index->load() : 0;
+    return n ? g_subslots[n - 1].load() : nullptr;
 }
 
 void removeallsubs()

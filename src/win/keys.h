@@ -72,6 +72,8 @@ void interpretsub(uint32_t key, KEYSUBFUNC routine);
 void removesub(uint32_t key);
 // 0 when the key ran its routine (swallowed), else the key unchanged.
 uint32_t applysub(uint32_t key);
+// The routine a key runs, or null.
+KEYSUBFUNC getsub(uint32_t key);
 // Clears every substitution and slot.
 void removeallsubs();
 // The user-break switch on and the debug keys installed.
