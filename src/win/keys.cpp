@@ -8,6 +8,8 @@
 #include "win/abort.h"
 #include "win/ddraw.h"
 #include "win/initgrf.h"
+#include "win/prompt.h"
+#include "win/snap.h"
 #include "win/startup.h"
 #include "win/window.h"
 
@@ -451,5 +453,8 @@ void setmousemovecallback(void (*fn)(uint32_t)) { g_move = fn ? fn : movenothing
 void installkeysubs()
 {
     userbreak = 1;
+    interpretsub(16, pausebox);         // Ctrl+P
+    interpretsub(22, snapshot);         // Ctrl+V
     interpretsub(23, togglewindowed);   // Ctrl+W
+    interpretsub(24, exitprompt);       // Ctrl+X
 }
