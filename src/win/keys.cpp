@@ -1,6 +1,7 @@
 // Scan codes to key codes, and the mouse state.
 #include "win/keys.h"
 
+#include "cmn/memdisp.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "platform/display.h"
@@ -453,6 +454,8 @@ void setmousemovecallback(void (*fn)(uint32_t)) { g_move = fn ? fn : movenothing
 void installkeysubs()
 {
     userbreak = 1;
+    interpretsub(4, memdisplaygame);    // Ctrl+D
+    interpretsub(5, memdisplaymono);    // Ctrl+E
     interpretsub(16, pausebox);         // Ctrl+P
     interpretsub(22, snapshot);         // Ctrl+V
     interpretsub(23, togglewindowed);   // Ctrl+W

@@ -64,3 +64,107 @@ TEST_F(MemMapTest, ListsEveryBlockWithGuardCrcAndFreeTotal)
 }
 
 } // namespace
+
+#include "win/file.h"
+#include "win/keys.h"
+#include "win/mono.h"
+#include "testutil.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// Keys pressed one per poll; the monochrome page as each poll saw it.
+std::vector<uint32_t> g_keys;
+std::vector<std::string> g_pages;
+
+uint32_t scriptedkey()
+{
+    std::string page;
+    for (int r = 0; r < MONO_ROWS; ++r) {
+        char t[MONO_COLUMNS + 1];
+        monorowtext(r, t);
+        page += std::string(t) + "\n";
+    }
+    g_pages.push_back(page);
+    if (g_keys.empty())
+        return 27;
+    uint32_t k = g_keys.front();
+    g_keys.erase(g_keys.begin());
+    return k;
+}
+
+struct MemDisplayTest : MemMapTest {
+    std::filesystem::path here = std::filesystem::current_path();
+    testutil::TempDir dir;
+    void SetUp() override
+    {
+        MemMapTest::SetUp();
+        FILE_init(0, 0, 0);
+        std::filesystem::current_path(dir.path);
+        monoreset();
+        setkeysource(scriptedkey);
+        g_pages.clear();
+    }
+    void TearDown() override
+    {
+        setkeysource(nullptr);
+        std::filesystem::current_path(here);
+        FILE_restore();
+        MemMapTest::TearDown();
+    }
+};
+
+TEST_F(MemDisplayTest, ReportsTakeTheNextFreeNumber)
+{
+    ABORTPOS();
+    char* bad = static_cast<char*>(reservememadr("BROKEN", 8, 0));
+    bad[8] = 0;
+    ASSERT_EQ(memmapreport(), 1);
+    ASSERT_EQ(memmapreport(), 1);
+    std::string first = testutil::readfile(dir.path + "/MEMMAP00.TXT");
+    EXPECT_EQ(testutil::readfile(dir.path + "/MEMMAP01.TXT"), first);
+    EXPECT_EQ(first.rfind("Total memory = 0000ffd0\n", 0), 0u) << first;
+    EXPECT_NE(first.find("\n\nIDX NAME              SIZE  ADDRESS FLAGS   FILE           LINE CRC  SNTL\n" +
+                         std::string(73, '*') + "\n"),
+              std::string::npos);
+    size_t at = first.find("000 BROKEN      ");
+    ASSERT_NE(at, std::string::npos) << first;
+    std::string line = first.substr(at, first.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.size() - 4), " BAD");
+    EXPECT_NE(first.find("     SPACE      "), std::string::npos);
+}
+
+TEST_F(MemDisplayTest, ClassKeyAlternatesBetweenRamAndItsSharerWithoutFreeSpace)
+{
+    ABORTPOS();
+    reservememadr("SHOWN", 32, 0);
+    g_keys = {'C', 'C', 'P'};
+    memsizedisplay(&memdrivermono);
+    ASSERT_EQ(g_pages.size(), 4u);
+    EXPECT_NE(g_pages[0].find("Class=RAM"), std::string::npos) << g_pages[0];
+    EXPECT_NE(g_pages[0].find("000 SHOWN"), std::string::npos) << g_pages[0];
+    EXPECT_NE(g_pages[0].find("     SPACE"), std::string::npos);
+    EXPECT_NE(g_pages[1].find("000 SHOWN"), std::string::npos) << g_pages[1];
+    EXPECT_EQ(g_pages[1].find("     SPACE"), std::string::npos) << g_pages[1];
+    EXPECT_NE(g_pages[2].find("     SPACE"), std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(dir.path + "/MEMMAP00.TXT"), true);
+}
+
+TEST_F(MemDisplayTest, HexSwitchAndHexDumpViewer)
+{
+    ABORTPOS();
+    char* p = static_cast<char*>(reservememadr("DUMPED", 20, 0));
+    memcpy(p, "Hello, memory dump!", 20);
+    // The dumped block is the second row: down once, then the menu.
+    g_keys = {'H', 0x5000, 13, 0x4D00, 13, 27};
+    memsizedisplay(&memdrivermono);
+    EXPECT_NE(g_pages[1].find("Total=00065488"), std::string::npos) << g_pages[0] << g_pages[1];
+    bool dumped = false;
+    for (const std::string& page : g_pages)
+        dumped |= page.find("48 65 6c 6c 6f 2c ") != std::string::npos && page.find("Hello, m") != std::string::npos;
+    EXPECT_TRUE(dumped);
+}
+
+} // namespace

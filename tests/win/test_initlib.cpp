@@ -19,6 +19,8 @@
 #include "win/initlib.h"
 #include "win/keys.h"
 #include "win/palette.h"
+#include "win/prompt.h"
+#include "win/snap.h"
 #include "win/startup.h"
 #include "win/timer.h"
 
@@ -122,7 +124,12 @@ TEST_F(InitLibraryTest, BringsEverythingUpInOrder)
     EXPECT_EQ(keytranslatemode.load(), 1);
     EXPECT_EQ(getkeysource(), readkeysub);
     EXPECT_EQ(userbreak.load(), 1);
+    EXPECT_EQ(getsub(4), memdisplaygame);
+    EXPECT_EQ(getsub(5), memdisplaymono);
+    EXPECT_EQ(getsub(16), pausebox);
+    EXPECT_EQ(getsub(22), snapshot);
     EXPECT_EQ(getsub(23), togglewindowed);
+    EXPECT_EQ(getsub(24), exitprompt);
     EXPECT_EQ(abortokhook.load(), printdefaultmemmap);
     // Files and projection.
     EXPECT_EQ(FILE_init(0, 0, 0), 1);
