@@ -86,6 +86,7 @@ void printdefaultmemmap() { printmemmap(defaultmemclass.load()); }
 #include "win/initgrf.h"
 #include "win/keys.h"
 #include "win/mono.h"
+#include "win/prompt.h"
 #include "win/drawshp.h"
 #include "win/window.h"
 
@@ -141,7 +142,19 @@ void gamebegin()
     resetwindowclip(&CURWIND);
 }
 void nothing() {}
-void gameend() { unsetwindow(); }
+void gameend()
+{
+    unsetwindow();
+    showdisplaypage();
+}
+// The page is let go while waiting, so the window thread never waits for it.
+uint32_t gamegetkey()
+{
+    gameend();
+    uint32_t k = readkeyupper();
+    gamebegin();
+    return k;
+}
 int gamegeometry(int what)
 {
     int w = (int)displaywidth.load(), h = (int)displayheight.load();
@@ -197,6 +210,8 @@ void gameshape(const void* shape, int x, int y)
 void monoshape(const void* shape, int, int)
 {
     monocls();
+    if (graphicsstate.load() == GRAPHICS_NONE)
+        return;   // no game display to show it on
     const SHAPEHDR* s = static_cast<const SHAPEHDR*>(shape);
     displaywindow();
     drawshape(s, ((int)displaywidth.load() - s->width) / 2, ((int)displayheight.load() - s->height) / 2);
@@ -522,12 +537,80 @@ void hexdump(const MEMDRIVER* d, MEMBLOCK* b)
         d->getkey();
 }
 
-// VIEW: a window's description and picture; anything else is described.
+bool ispalette(int type) { return type >= 0x22 && type <= 0x2E; }
+
+// One shape of a bank: its description, and the picture when it has one.
+void describeshape(const MEMDRIVER* d, const void* bank, int n)
+{
+    const SHAPEHDR* sh = shapepointer(bank, n);
+    char name[8] = {};
+    shapename(bank, n, name);
+    bool narrow = d->geometry(0) < 70;
+    char line[160];
+    int type = sh ? sh->type & 0x7F : 0;
+    d->clear();
+    if (!sh) {
+        printtext(d, 0, 0, "Misc shape type. Not displayed.");
+        return;
+    }
+    int32_t px, py;
+    shapegetposition(sh, &px, &py);
+    if (ispalette(type)) {
+        snprintf(line, sizeof line,
+                 narrow ? "'%4.4s' %dx%d T=%2.2x #cols=%d col#1=%d" : "'%4.4s' %dx%d type=%2.2x #colours=%d 1st colour=%d",
+                 name, sh->width, sh->height, type, sh->width, sh->hotx);
+        printtext(d, 0, 0, line);
+        printtext(d, 0, 1, "Pallete entry. Not displayed.");
+        return;
+    }
+    snprintf(line, sizeof line,
+             narrow ? "'%4.4s' %dx%dx%d T=%2.2x @=%d,%d C=%d,%d"
+                    : "'%4.4s' %dx%dx%d type=%2.2x position=%d,%d center=%d,%d",
+             name, sh->width, sh->height, shapetypebpp(type), type, px, py, sh->hotx, sh->hoty);
+    // The picture first: showing it clears the screen.
+    bool shown = !(sh->type & 0x80) && shapetypebpp(type);
+    if (shown)
+        d->showshape(sh, (d->geometry(2) - sh->width) / 2, (d->geometry(3) - sh->height) / 2);
+    printtext(d, 0, 0, line);
+    if (sh->type & 0x80)
+        printtext(d, 0, 1, "Packed Shape. Not displayed.");
+    else if (!shown)
+        printtext(d, 0, 1, "Misc shape type. Not displayed.");
+}
+
+// A shape bank shape by shape: Right the next, Left the previous, Esc out.
+void viewbank(const MEMDRIVER* d, const void* bank)
+{
+    int count = shapecount(bank);
+    if (count <= 0)
+        return;
+    int n = 0;
+    for (;;) {
+        describeshape(d, bank, n);
+        uint32_t k = d->getkey();
+        if (k == KEY_ESC)
+            break;
+        if (k == KEY_RIGHT)
+            n = n + 1 < count ? n + 1 : 0;
+        else if (k == KEY_LEFT)
+            n = n > 0 ? n - 1 : count - 1;
+    }
+    d->clear();
+    if (d->geometry(4))
+        fillwindow(rgbcolour(0xFF000000));
+}
+
+// VIEW: a shape bank shape by shape, a window's description and picture;
+// anything else is described.
 void viewblock(const MEMDRIVER* d, MEMBLOCK* b)
 {
     d->clear();
     const uint8_t* p = dataof(b);
     uint32_t size = b->size;
+    if (!isfree(b) && size >= sizeof(SHAPEFILEHDR) && memcmp(p, "SHP", 3) == 0 && (p[3] == 'I' || p[3] == 'F')) {
+        viewbank(d, p);
+        return;
+    }
     const char* kind = isfree(b) ? "FREE SPACE" : (b->flags & MEMF_SENTINEL) ? "SYSTEM BLOCK" : "UNKNOWN";
     char line[160];
     int32_t lineno;
@@ -551,7 +634,7 @@ void viewblock(const MEMDRIVER* d, MEMBLOCK* b)
 } // namespace
 
 const MEMDRIVER memdrivergame = {gamebegin, gameend, gamegeometry, gameprint, debugprint, gameshape,
-                                 readkeyupper, nothing, gamefill, gamecolours};
+                                 gamegetkey, nothing, gamefill, gamecolours};
 const MEMDRIVER memdrivermono = {nothing, nothing, monogeometry, monoprint, debugprint, monoshape,
                                  readkeyupper, monocls, monofill, monocolours};
 

@@ -12,15 +12,15 @@
 #include "win/startup.h"
 #include "win/window.h"
 
-namespace {
-
 // Drawing on the first video page shows once the page is presented.
-void showpage()
+void showdisplaypage()
 {
     WINDISPLAY* rec = &windisplay;
     if (graphicsstate.load() == GRAPHICS_DDRAW && rec->ddraw && rec->primary)
         rec->ddraw->present();
 }
+
+namespace {
 
 // A box drawn over the display, the area under it kept to put back.
 struct Overlay {
@@ -50,7 +50,7 @@ struct Overlay {
         if (WIND* page = getpage1window())
             resetwindowclip(page);
         unsetwindow();
-        showpage();
+        showdisplaypage();
     }
     ~Overlay()
     {
@@ -59,7 +59,7 @@ struct Overlay {
         if (saved)
             drawshape(reinterpret_cast<const SHAPEHDR*>(saved->base), x, y);
         unsetwindow();
-        showpage();
+        showdisplaypage();
         showmouse();
         restoretext(&text);
         restorewindow(&window);

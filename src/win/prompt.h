@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+// Presents what was drawn straight on the first video page.
+void showdisplaypage();
+
 // 1 when the key was 'y' or 'Y', else 1 when the left button ended the
 // wait, else 0.  buttons: the mouse buttons that end the wait.
 int promptbox(const char* text, int x, int y, int width, int height, uint32_t buttons);

@@ -168,3 +168,52 @@ TEST_F(MemDisplayTest, HexSwitchAndHexDumpViewer)
 }
 
 } // namespace
+
+#include "../win/shapebank.h"
+
+namespace {
+
+TEST_F(MemDisplayTest, ViewBrowsesAShapeBankBothWays)
+{
+    using namespace shapetest;
+    std::vector<uint8_t> bank = makebank({
+        {"AAAA", {0x7B, 4, 2, 1, 1, std::vector<uint8_t>(8, 5)}, {}},
+        {"BBBB", {0xFB, 4, 2, 0, 0, std::vector<uint8_t>(8, 5)}, {}},
+    });
+    ABORTPOS();
+    void* block = reservememadr("BANK", (int32_t)bank.size(), 0);
+    memcpy(block, bank.data(), bank.size());
+    g_keys = {0x5000, ' ', 0x4D00, 0x4D00, 0x4B00, 27, 27};
+    memsizedisplay(&memdrivermono);
+    ASSERT_EQ(g_pages.size(), 7u);
+    auto shows = [](int page, const char* text) { return g_pages[page].find(text) != std::string::npos; };
+    EXPECT_TRUE(shows(2, "'AAAA' 4x2x8 type=7b position=0,0 center=1,1")) << g_pages[2];
+    EXPECT_TRUE(shows(3, "'BBBB' 4x2x8 type=7b")) << g_pages[3];
+    EXPECT_TRUE(shows(3, "Packed Shape. Not displayed."));
+    EXPECT_TRUE(shows(4, "'AAAA'"));
+    EXPECT_TRUE(shows(5, "'BBBB'"));
+    EXPECT_TRUE(shows(6, "000 BANK"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemDisplayTest, SortModeOrdersByTheChosenColumnEitherWay)
+{
+    for (int size : {48, 16, 32}) {
+        ABORTPOS();
+        reservememadr(("S" + std::to_string(size)).c_str(), size, 0);
+    }
+    // From the address column one to the left (size), Down sorts it in reverse.
+    g_keys = {'S', 0x4B00, 0x5000, 27, 27};
+    memsizedisplay(&memdrivermono);
+    const std::string& page = g_pages.back();
+    size_t a = page.find("000 S48"), b = page.find("000 S32"), c = page.find("000 S16");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos) << page;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(page.find("     SPACE"), a);   // the free space is the largest
+}
+
+} // namespace

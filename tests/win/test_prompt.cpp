@@ -1,5 +1,6 @@
 // Screenshots of memory windows, and the prompts, the message bar and the
 // screenshot key on the headless display.
+#include "cmn/memdisp.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/systask.h"
@@ -257,6 +258,32 @@ TEST_F(PromptTest, ScreenshotKeyWritesSnapTgaAndShowsTheMessage)
     std::filesystem::current_path(here);
     FILE_restore();
     removeallsubs();
+}
+
+uint32_t g_headerwhite;
+
+// Esc, after counting the white pixels of the first text row.
+uint32_t countandleave()
+{
+    displaywindow();
+    g_headerwhite = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 640; ++x)
+            g_headerwhite += readpixel(x, y) == 0xFFFF;
+    unsetwindow();
+    return 27;
+}
+
+TEST_F(PromptTest, MemoryDisplayDrawsOnTheGameDisplay)
+{
+    paint(0x1234);
+    setfont(builtinfont2d());   // as the library's start-up leaves it
+    setkeysource(countandleave);
+    memdisplaygame();
+    setkeysource(nullptr);
+    EXPECT_GT(g_headerwhite, 20u);
+    EXPECT_EQ(pixel(639, 300), 0u);   // the whole screen is the display's
+    EXPECT_EQ(CURWIND.id, 0u);        // no window is left selected
 }
 
 } // namespace
