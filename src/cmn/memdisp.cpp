@@ -662,7 +662,11 @@ int memmapreport()
     }
     FILE* f = fopen(name, "w");
     if (!f) {
-        memdrivergame.print(0, 0, "oh no! it didn't dump");
+        if (graphicsstate.load() != GRAPHICS_NONE) {
+            memdrivergame.begin();
+            memdrivergame.print(0, 0, "oh no! it didn't dump");
+            memdrivergame.end();
+        }
         return 0;
     }
     uint8_t own[MEMDISPLAYSPACE];
