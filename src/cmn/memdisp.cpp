@@ -522,8 +522,8 @@ void hexdump(const MEMDRIVER* d, MEMBLOCK* b)
         d->fill(0, 0, columns, rows, 1);
         for (int r = 0; r < rows && at < size; ++r, at += (uint32_t)perline) {
             char line[160];
-            int n = snprintf(line, sizeof line, perline == 8 ? "%7.7x  " : "%8.8x  ",
-                             (unsigned)(uintptr_t)(p + at));
+            int n = snprintf(line, sizeof line, perline == 8 ? "%7.7lx  " : "%8.8lx  ",
+                             (unsigned long)(uintptr_t)(p + at));
             for (int i = 0; i < perline; ++i)
                 n += at + i < size ? snprintf(line + n, sizeof line - n, "%2.2x ", p[at + i])
                                    : snprintf(line + n, sizeof line - n, "   ");
@@ -669,7 +669,7 @@ int memmapreport()
         }
         return 0;
     }
-    uint8_t own[MEMDISPLAYSPACE];
+    alignas(ROW) uint8_t own[MEMDISPLAYSPACE];
     ROW* rows = reinterpret_cast<ROW*>(MEMSIZEDISPLAYSPACE ? MEMSIZEDISPLAYSPACE : own);
     int n = buildrows(rows, g_state.cls);
     TOTALS t = totals(g_state.cls);
@@ -691,8 +691,9 @@ int memmapreport()
         flagstext(b, flags);
         int32_t line;
         const char* file = blockfile(b, &line);
-        fprintf(f, hex ? "%10x %8x %7.7s %-12.12s %6d %04x %4s\n" : "%10d %8x %7.7s %-12.12s %6d %04x %4s\n",
-                (unsigned)b->size, (unsigned)(uintptr_t)dataof(b), flags, space ? "-" : file,
+        // Addresses in full: 64-bit ones take more than eight digits.
+        fprintf(f, hex ? "%10x %8lx %7.7s %-12.12s %6d %04x %4s\n" : "%10d %8lx %7.7s %-12.12s %6d %04x %4s\n",
+                (unsigned)b->size, (unsigned long)(uintptr_t)dataof(b), flags, space ? "-" : file,
                 space ? 0 : (int)line, space ? 0 : rows[i].crc, space ? "   " : memguardtext(b, "BAD", " OK", "   "));
     }
     fclose(f);
@@ -707,7 +708,7 @@ void memsizedisplay(const MEMDRIVER* driver)
         registerviewer("VIEW", viewblock);
         registerviewer("HEX DUMP", hexdump);
     }
-    uint8_t own[MEMDISPLAYSPACE];
+    alignas(ROW) uint8_t own[MEMDISPLAYSPACE];
     ROW* rows = reinterpret_cast<ROW*>(MEMSIZEDISPLAYSPACE ? MEMSIZEDISPLAYSPACE : own);
     if (!memclasses[g_state.cls].load())
         g_state.cls = nextclass(g_state.cls);
