@@ -539,6 +539,28 @@ void hexdump(const MEMDRIVER* d, MEMBLOCK* b)
 
 bool ispalette(int type) { return type >= 0x22 && type <= 0x2E; }
 
+// What a bank holds: pictures, packed and not, and other blocks.
+void bankcounts(const MEMDRIVER* d, const void* bank, int row)
+{
+    int count = shapecount(bank), packed = 0, plain = 0, other = 0;
+    for (int i = 0; i < count; ++i) {
+        const SHAPEHDR* sh = shapepointer(bank, i);
+        int type = sh ? sh->type & 0x7F : 0;
+        if (!sh || ispalette(type) || !shapetypebpp(type))
+            ++other;
+        else if (sh->type & 0x80)
+            ++packed;
+        else
+            ++plain;
+    }
+    char line[160];
+    snprintf(line, sizeof line,
+             d->geometry(0) < 70 ? "Shapes=%d Pckd=%d NotPckd=%d NonShps=%d"
+                                 : "Number of: Shapes=%d Packed=%d Not Packed=%d Non-Shapes=%d",
+             count, packed, plain, other);
+    printtext(d, 0, row, line);
+}
+
 // One shape of a bank: its description, and the picture when it has one.
 void describeshape(const MEMDRIVER* d, const void* bank, int n)
 {
@@ -576,6 +598,7 @@ void describeshape(const MEMDRIVER* d, const void* bank, int n)
         printtext(d, 0, 1, "Packed Shape. Not displayed.");
     else if (!shown)
         printtext(d, 0, 1, "Misc shape type. Not displayed.");
+    bankcounts(d, bank, 2);
 }
 
 // A shape bank shape by shape: Right the next, Left the previous, Esc out.
@@ -611,7 +634,10 @@ void viewblock(const MEMDRIVER* d, MEMBLOCK* b)
         viewbank(d, p);
         return;
     }
-    const char* kind = isfree(b) ? "FREE SPACE" : (b->flags & MEMF_SENTINEL) ? "SYSTEM BLOCK" : "UNKNOWN";
+    const char* kind = isfree(b)                    ? "FREE SPACE"
+                       : (b->flags & MEMF_SENTINEL) ? "SYSTEM BLOCK"
+                       : (b->flags & MEMF_HIGH)     ? "UNKNOWN BLOCK TYPE - HIGH BLOCK"
+                                                    : "UNKNOWN BLOCK TYPE - LOW BLOCK";
     char line[160];
     int32_t lineno;
     snprintf(line, sizeof line, "BLOCK: %s  FILE: %s", kind, blockfile(b, &lineno));

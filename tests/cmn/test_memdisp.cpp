@@ -190,9 +190,16 @@ TEST_F(MemDisplayTest, ViewBrowsesAShapeBankBothWays)
     EXPECT_TRUE(shows(2, "'AAAA' 4x2x8 type=7b position=0,0 center=1,1")) << g_pages[2];
     EXPECT_TRUE(shows(3, "'BBBB' 4x2x8 type=7b")) << g_pages[3];
     EXPECT_TRUE(shows(3, "Packed Shape. Not displayed."));
+    EXPECT_TRUE(shows(3, "Number of: Shapes=2 Packed=1 Not Packed=1 Non-Shapes=0")) << g_pages[3];
     EXPECT_TRUE(shows(4, "'AAAA'"));
     EXPECT_TRUE(shows(5, "'BBBB'"));
     EXPECT_TRUE(shows(6, "000 BANK"));
+    // Anything else is only described.
+    g_keys = {0x5000, 0x5000, ' ', 27};
+    g_pages.clear();
+    memsizedisplay(&memdrivermono);
+    EXPECT_TRUE(shows(3, "BLOCK: FREE SPACE  FILE: ")) << g_pages[3];
+    EXPECT_TRUE(shows(3, "Block can not be viewed.  Invalid window or shape."));
 }
 
 } // namespace
