@@ -3,6 +3,7 @@
 
 #include "platform/debugout.h"
 #include "platform/msgbox.h"
+#include "win/mono.h"
 #include "win/threads.h"
 
 #include <cstdarg>
@@ -29,7 +30,7 @@ std::atomic<AbortVoidHook> aborttimerhook{nullptr};
 std::atomic<AbortVoidHook> abortokhook{nullptr};
 
 std::atomic<int> logoutput{2};
-std::atomic<void (*)(const char*)> logmonohook{nullptr};
+std::atomic<void (*)(const char*)> logmonohook{monoputs};
 
 // Set while a fatal message is handled; never cleared on the stopping
 // path, so a second report (another thread, a hook, an exit handler)

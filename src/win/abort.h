@@ -58,7 +58,7 @@ void abortreset();
 // logprintf output: 1 debugger output, 2 standard output (the default),
 // 3 the monochrome debug screen; other values discard the text.
 extern std::atomic<int> logoutput;
-// Where mode 3 goes (the monochrome screen installs it; none: discarded).
+// Where mode 3 goes (the monochrome screen's monoputs; none: discarded).
 extern std::atomic<void (*)(const char* text)> logmonohook;
 
 // Prints when 'level' is null or *level >= lvl.

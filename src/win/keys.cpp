@@ -1,8 +1,18 @@
 // Scan codes to key codes, and the mouse state.
 #include "win/keys.h"
 
+#include "cmn/memdisp.h"
+#include "cmn/systask.h"
+#include "cmn/ticks.h"
+#include "platform/display.h"
+#include "platform/keys.h"
 #include "win/abort.h"
+#include "win/ddraw.h"
+#include "win/initgrf.h"
+#include "win/prompt.h"
+#include "win/snap.h"
 #include "win/startup.h"
+#include "win/window.h"
 
 #include <mutex>
 
@@ -46,11 +56,69 @@ const uint8_t alttable[KEYTABLE] = {
 
 bool held(int scan) { return keydowntable[scan].load() != 0; }
 
-std::mutex g_mouselock;   // the public copy; the position is changed under winlock
+std::atomic<KEYSOURCE> g_keysource{nullptr};
+
+// Substitutions: routine slots and the slot (+1) of each key code, one
+// table for codes below 256 and one for the extended codes by high byte.
+std::atomic<KEYSUBFUNC> g_subslots[KEYSUB_SLOTS];
+std::atomic<uint8_t> g_sublow[256];
+std::atomic<uint8_t> g_subhigh[256];
+
+std::atomic<uint8_t>* subindex(uint32_t key)
+{
+    if (key < 0x100)
+        return &g_sublow[key];
+    if (key < 0x10000)
+        return &g_subhigh[key >> 8];
+    return nullptr;
+}
+
+void systemkeyboard(int* type, int* subtype)
+{
+    // An enhanced 101/102-key keyboard: the layer offers no other.
+    *type = 4;
+    *subtype = 0;
+}
+
+std::mutex g_mouselock;   // the record; the position is changed under winlock
 MOUSESTATE g_mouse = {};
-std::atomic<void (*)(uint32_t)> g_movecb{nullptr};
+
+uint32_t donothing() { return 0; }
+void movenothing(uint32_t) {}
+std::atomic<MOUSEHOOK> g_hide1{donothing}, g_hide2{donothing}, g_show{donothing}, g_read{donothing};
+std::atomic<void (*)(uint32_t)> g_move{movenothing};
+
+uint32_t libhide()
+{
+    std::lock_guard<std::mutex> l(g_mouselock);
+    --g_mouse.showcount;
+    return 0;
+}
+
+uint32_t libshow()
+{
+    std::lock_guard<std::mutex> l(g_mouselock);
+    ++g_mouse.showcount;
+    return 0;
+}
+
+int clampto(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 } // namespace
+
+std::atomic<void (*)(int*, int*)> keyboardtypequery{systemkeyboard};
+std::atomic<int32_t> mousex{0}, mousey{0};
+std::atomic<uint32_t> mousebuttons{0};
+
+const uint8_t JAPANESEKEYREMAP[128] = {
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 43, 14, 15,
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 41, 26, 28, 30, 31, 32,
+    33, 34, 35, 36, 37, 38, 39, 40, 27, 44, 45, 46, 47, 48, 49, 50,
+    51, 52, 53, 0, 57, 0, 81, 73, 82, 83, 72, 75, 77, 80, 71, 79,
+    74, 70, 71, 72, 73, 55, 75, 76, 77, 78, 79, 80, 81, 0, 82, 0,
+    83, 0, 87, 88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 0, 0, 0, 0,
+    42, 58, 0, 56, 29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 void clearkeydown()
 {
@@ -58,12 +126,22 @@ void clearkeydown()
         k = 0;
 }
 
+// The switch is taken under winlock, so no key message is half handled.
+static void settranslatemode(int on)
+{
+    LOCK wl = getwinlock();
+    enterlock(wl);
+    keytranslatemode = on;
+    leavelock(wl);
+}
+
 void initkeys()
 {
-    getwinlock();
-    keytranslatemode = 1;
+    settranslatemode(1);
     clearkeydown();
 }
+
+void restorekeys() { settranslatemode(0); }
 
 uint32_t translatekey(uint32_t scan)
 {
@@ -93,15 +171,199 @@ uint32_t translatekey(uint32_t scan)
     return (v - 128) * 256;
 }
 
-int initmouse(int width, int height)
+// ---- Key source ----
+
+uint32_t pollkey()
 {
-    std::lock_guard<std::mutex> l(g_mouselock);
-    g_mouse.minx = g_mouse.miny = 0;
-    g_mouse.maxx = width;
-    g_mouse.maxy = height;
-    g_mouse.initialised = 1;
+    KEYSOURCE src = g_keysource.load();
+    return src ? src() : 0;
+}
+
+uint32_t readkeyraw() { return keybufread() & 0xFFFF; }
+uint32_t readkeysub() { return applysub(readkeyraw()); }
+void setkeysource(KEYSOURCE source) { g_keysource = source; }
+KEYSOURCE getkeysource() { return g_keysource.load(); }
+
+uint32_t inkey()
+{
+    if (!checksurfacefree("inkey"))
+        return 0;
+    for (;;) {
+        runsystemtasks(0);
+        if (uint32_t k = pollkey())
+            return k;
+        threadsleep(1);
+    }
+}
+
+uint32_t waitkey(uint32_t ticks)
+{
+    uint32_t start = getticks();
+    do {
+        runsystemtasks(0);
+        if (uint32_t k = pollkey())
+            return k;
+        threadsleep(1);
+    } while (ticksince(start) < ticks);
+    return 0;
+}
+
+void flushkeys()
+{
+    while (keybufread())
+        ;
+}
+
+uint32_t peekkey() { return keybufpeek() & 0xFFFF; }
+
+int checkkeyboardtype()
+{
+    int type = 0, subtype = 0;
+    if (auto q = keyboardtypequery.load())
+        q(&type, &subtype);
+    if (type == 7 && subtype >= 0x0D01 && subtype <= 0x0D04) {
+        keyremap = JAPANESEKEYREMAP;
+        return 1;
+    }
+    return 0;
+}
+
+void setkeylight(int light, int on)
+{
+    static const uint8_t lockkeys[3] = {plat::DIK_CAPITAL, plat::DIK_NUMLOCK, plat::DIK_SCROLL};
+    if (light < 0 || light > 2)
+        return;
+    plat::InputState& in = displaydevice()->input();
+    unsigned dik = lockkeys[light];
+    if (in.toggled(dik) != (on != 0)) {
+        in.key(dik, true);
+        in.key(dik, false);
+    }
+}
+
+void numlockon() { setkeylight(1, 1); }
+void numlockoff() { setkeylight(1, 0); }
+
+int checksurfacefree(const char* caller)
+{
+    if (isthreadcurrent(nullptr) && graphicsstate.load() != GRAPHICS_NONE && issurfacelocked()) {
+        ABORTPOS();
+        fatalabort("%s - DO NOT CALL WITH SURFACE LOCKED\n", caller);
+        return 0;
+    }
     return 1;
 }
+
+// ---- Key substitutions ----
+
+void interpretsub(uint32_t key, KEYSUBFUNC routine)
+{
+    std::atomic<uint8_t>* index = subindex(key);
+    if (!index)
+        return;
+    int slot = -1;
+    for (int i = 0; i < KEYSUB_SLOTS && slot < 0; ++i)
+        if (g_subslots[i].load() == routine)
+            slot = i;
+    for (int i = 0; i < KEYSUB_SLOTS && slot < 0; ++i) {
+        KEYSUBFUNC empty = nullptr;
+        if (g_subslots[i].compare_exchange_strong(empty, routine))
+            slot = i;
+    }
+    if (slot < 0) {
+        ABORTPOS();
+        fatalabort("interpretsub -- MAXIMUM 64 KEYSUBS");
+        return;
+    }
+    *index = (uint8_t)(slot + 1);
+}
+
+void removesub(uint32_t key)
+{
+    if (std::atomic<uint8_t>* index = subindex(key))
+        *index = 0;
+}
+
+uint32_t applysub(uint32_t key)
+{
+    std::atomic<uint8_t>* index = subindex(key);
+    if (!index || !index->load())
+        return key;
+    if (KEYSUBFUNC fn = getsub(key))
+        fn();
+    return 0;
+}
+
+KEYSUBFUNC getsub(uint32_t key)
+{
+    std::atomic<uint8_t>* index = subindex(key);
+    uint8_t n = index ? index->load() : 0;
+    return n ? g_subslots[n - 1].load() : nullptr;
+}
+
+void removeallsubs()
+{
+    for (auto& i : g_sublow)
+        i = 0;
+    for (auto& i : g_subhigh)
+        i = 0;
+    for (auto& f : g_subslots)
+        f = nullptr;
+}
+
+void togglewindowed()
+{
+    displayflags ^= DISPLAY_FULLSCREEN;
+    initgraphics((int)displaywidth.load(), (int)displayheight.load(), (int)displaydepth.load());
+}
+
+// ---- Mouse ----
+
+MOUSEHOOKS getmousehooks() { return {g_hide1.load(), g_hide2.load(), g_show.load(), g_read.load(), g_move.load()}; }
+
+void setmousehooks(const MOUSEHOOKS& h)
+{
+    g_hide1 = h.hide1 ? h.hide1 : donothing;
+    g_hide2 = h.hide2 ? h.hide2 : donothing;
+    g_show = h.show ? h.show : donothing;
+    g_read = h.read ? h.read : donothing;
+    g_move = h.move ? h.move : movenothing;
+}
+
+int initmouse()
+{
+    {
+        std::lock_guard<std::mutex> l(g_mouselock);
+        g_mouse.minx = g_mouse.miny = 0;
+        g_mouse.maxx = (int32_t)displaywidth.load();
+        g_mouse.maxy = (int32_t)displayheight.load();
+        g_mouse.showcount = 0;
+        g_mouse.initialised = 1;
+    }
+    g_hide1 = libhide;
+    g_show = libshow;
+    g_read = getmouse;
+    return 1;
+}
+
+uint32_t getmouse()
+{
+    std::lock_guard<std::mutex> l(g_mouselock);
+    mousex = g_mouse.x;
+    mousey = g_mouse.y;
+    mousebuttons = g_mouse.buttons;
+    return g_mouse.buttons;
+}
+
+uint32_t readmouse() { return g_read.load()(); }
+
+void hidemouse()
+{
+    g_hide1.load()();
+    g_hide2.load()();
+}
+
+void showmouse() { g_show.load()(); }
 
 void setmouse(int x, int y, uint32_t buttons, int callback)
 {
@@ -114,18 +376,71 @@ void setmouse(int x, int y, uint32_t buttons, int callback)
             return;
     }
     enterlock(wl);
+    bool moved = false;
+    int cx, cy;
     {
         std::lock_guard<std::mutex> l(g_mouselock);
-        int cx = x < g_mouse.minx ? g_mouse.minx : x > g_mouse.maxx ? g_mouse.maxx : x;
-        int cy = y < g_mouse.miny ? g_mouse.miny : y > g_mouse.maxy ? g_mouse.maxy : y;
+        cx = clampto(x, g_mouse.minx, g_mouse.maxx);
+        cy = clampto(y, g_mouse.miny, g_mouse.maxy);
         g_mouse.buttons = buttons;
+        moved = cx != x || cy != y;
         g_mouse.x = cx;
         g_mouse.y = cy;
     }
+    if (moved)   // the system cursor follows the limits
+        setmousexy(&windisplay, cx, cy);
     leavelock(wl);
-    auto cb = g_movecb.load();
-    if (callback && cb)
-        cb(buttons);
+    if (callback)
+        g_move.load()(buttons);
+}
+
+void setmousepos(int x, int y)
+{
+    int cx, cy;
+    {
+        std::lock_guard<std::mutex> l(g_mouselock);
+        cx = clampto(x, g_mouse.minx, g_mouse.maxx);
+        cy = clampto(y, g_mouse.miny, g_mouse.maxy);
+        g_mouse.x = cx;
+        g_mouse.y = cy;
+        mousex = cx;
+        mousey = cy;
+    }
+    if (isthreadcurrent(nullptr)) {
+        WINDSAVE save;
+        savewindow(&save);
+        unsetwindow();
+        setmousexy(&windisplay, cx, cy);
+        restorewindow(&save);
+    } else {
+        LOCK sl = initthreads();
+        enterlock(sl);
+        setmousexy(&windisplay, cx, cy);
+        leavelock(sl);
+    }
+}
+
+void setmouselimits(int minx, int miny, int maxx, int maxy)
+{
+    MOUSESTATE m;
+    {
+        std::lock_guard<std::mutex> l(g_mouselock);
+        g_mouse.minx = minx;
+        g_mouse.miny = miny;
+        g_mouse.maxx = maxx;
+        g_mouse.maxy = maxy;
+        m = g_mouse;
+    }
+    setmouse(m.x, m.y, m.buttons, 0);
+}
+
+void getmouselimits(int* minx, int* miny, int* maxx, int* maxy)
+{
+    std::lock_guard<std::mutex> l(g_mouselock);
+    *minx = g_mouse.minx;
+    *miny = g_mouse.miny;
+    *maxx = g_mouse.maxx;
+    *maxy = g_mouse.maxy;
 }
 
 MOUSESTATE getmousestate()
@@ -134,4 +449,15 @@ MOUSESTATE getmousestate()
     return g_mouse;
 }
 
-void setmousemovecallback(void (*fn)(uint32_t)) { g_movecb = fn; }
+void setmousemovecallback(void (*fn)(uint32_t)) { g_move = fn ? fn : movenothing; }
+
+void installkeysubs()
+{
+    userbreak = 1;
+    interpretsub(4, memdisplaygame);    // Ctrl+D
+    interpretsub(5, memdisplaymono);    // Ctrl+E
+    interpretsub(16, pausebox);         // Ctrl+P
+    interpretsub(22, snapshot);         // Ctrl+V
+    interpretsub(23, togglewindowed);   // Ctrl+W
+    interpretsub(24, exitprompt);       // Ctrl+X
+}

@@ -390,6 +390,9 @@ void windowthread()
     if (rec->fullscreen)
         d->showcursor(false);
     capslockstate = 0;
+    if (!keyremap.load())
+        for (int light = 0; light < 3; ++light)
+            setkeylight(light, 0);
     rec->mainwnd = hwnd;
     g_stoprequest = 0;
     g_startgo = 0;

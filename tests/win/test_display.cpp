@@ -462,19 +462,55 @@ TEST_P(DisplayTest, AHandlerMayCloseTheMainWindow)
 TEST_P(DisplayTest, MouseMessagesSetTheClampedMouse)
 {
     ASSERT_TRUE(openmainwindow(640, 480, 0));
-    initmouse(640, 480);
+    displaywidth = 640;
+    displayheight = 480;
+    initmouse();
+    // Where the system cursor is sent (kept still here, so no real move
+    // comes back as a message).
+    static std::atomic<uint32_t> placed{0xFFFFFFFF};
+    MSGHANDLER cursor = findmsghandler(WM_USER_SETCURSOR);
+    setmsghandler(WM_USER_SETCURSOR, [](WINDISPLAY*, uint32_t, uint32_t, uint32_t, uint32_t lp, intptr_t*) {
+        placed = lp;
+        return 1;
+    });
     post(WM_RBUTTONDOWN, MK_RBUTTON | MK_MBUTTON, makelparam(700, -3));
     drain();
     MOUSESTATE m = getmousestate();
     EXPECT_EQ(m.x, 640);
     EXPECT_EQ(m.y, 0);
     EXPECT_EQ(m.buttons, 2u | 4u);
+    drain();
+    EXPECT_EQ(placed.load(), makelparam(640, 0));
+    placed = 0xFFFFFFFF;
     post(WM_MOUSEMOVE, 0, makelparam(100, 200));
     drain();
     m = getmousestate();
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 200);
     EXPECT_EQ(m.buttons, 0u);
+    EXPECT_EQ(placed.load(), 0xFFFFFFFFu);   // inside the limits: the cursor stays
+    setmsghandler(WM_USER_SETCURSOR, cursor);
+}
+
+TEST_P(DisplayTest, OpeningTheWindowSwitchesTheLockLightsOff)
+{
+    d->input().key(DIK_NUMLOCK, true);
+    d->input().key(DIK_NUMLOCK, false);
+    d->input().key(DIK_SCROLL, true);
+    d->input().key(DIK_SCROLL, false);
+    ASSERT_TRUE(d->input().toggled(DIK_NUMLOCK));
+    ASSERT_TRUE(openmainwindow(640, 480, 0));
+    EXPECT_FALSE(d->input().toggled(DIK_NUMLOCK));
+    EXPECT_FALSE(d->input().toggled(DIK_SCROLL));
+    EXPECT_FALSE(d->input().toggled(DIK_CAPITAL));
+    // Not while a scan-code remapping is installed.
+    closemainwindow();
+    d->input().key(DIK_NUMLOCK, true);
+    d->input().key(DIK_NUMLOCK, false);
+    keyremap = JAPANESEKEYREMAP;
+    ASSERT_TRUE(openmainwindow(640, 480, 0));
+    EXPECT_TRUE(d->input().toggled(DIK_NUMLOCK));
+    keyremap = nullptr;
 }
 
 TEST_P(DisplayTest, MovieFramesTakeTheSoftwareWay)
