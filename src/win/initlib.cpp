@@ -5,6 +5,7 @@
 #include "cmn/memdisp.h"
 #include "cmn/memstd.h"
 #include "cmn/project.h"
+#include "font/fontobj.h"
 #include "font/text.h"
 #include "win/abort.h"
 #include "win/cpu.h"
@@ -60,7 +61,7 @@ void initlibrary()
     inittext();
     setfont(builtinfont2d());
     textcolour(rgbcolour(0xFFFFFFFF), rgbcolour(0xFF000000));
-    // The 3D driver layer's default font follows here once the 3D fonts are in.
+    FONT_initdefault();
     if (!getmousestate().initialised)
         initmouse();
     setkeylight(1, 0);

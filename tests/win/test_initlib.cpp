@@ -6,6 +6,7 @@
 #include "cmn/syncfile.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "font/fontobj.h"
 #include "font/text.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -97,6 +98,7 @@ struct InitLibraryTest : ::testing::Test {
         removeallsubs();
         restorekeys();
         abortokhook = nullptr;
+        FONT_restoredefault();
     }
 };
 
@@ -118,6 +120,7 @@ TEST_F(InitLibraryTest, BringsEverythingUpInOrder)
     EXPECT_EQ(cpuspeed.load(), 233000000u);
     // Text, mouse and keys.
     EXPECT_EQ(textstate.font, builtinfont2d());
+    EXPECT_NE(defaultfont, nullptr);
     EXPECT_EQ(getmousestate().initialised, 1);
     EXPECT_EQ(getmousestate().maxx, 640);
     EXPECT_FALSE(displaydevice()->input().toggled(plat::DIK_NUMLOCK));
@@ -153,6 +156,7 @@ TEST_F(InitLibraryTest, StopsAfterTheDisplayWhenItCannotStart)
     EXPECT_EQ(getmousestate().initialised, mouse);
     EXPECT_EQ(getkeysource(), nullptr);
     EXPECT_EQ(abortokhook.load(), nullptr);
+    EXPECT_EQ(defaultfont, nullptr);
 }
 
 TEST(SetEnvVar, EmptyValueRemoves)
