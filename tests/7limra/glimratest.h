@@ -3,6 +3,7 @@
 // drivers' call logs.
 #pragma once
 #include "7limra/glimrahost.h"
+#include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
@@ -15,6 +16,26 @@
 #include <vector>
 
 namespace glimratest {
+
+// A flat vertex at depth 0.5.
+inline R3DVertex vertex(float x, float y, uint32_t colour)
+{
+    return R3DVertex{x, y, 0.5f, 1.0f, colour, 0, 0, 0};
+}
+
+// Clears back page 2 to clearcolour and draws the red triangle
+// (100,100) (300,100) (200,300) through the bound table.
+inline void drawredtriangle(uint32_t clearcolour)
+{
+    const GLIMRA_ENTRIES& t = GLIMRA_TABLE;
+    t.window(2);
+    t.clip(0, 0, 640, 480);
+    t.setstate(GLS_CLEARCOLOUR, (intptr_t)clearcolour);
+    t.clearwindow();
+    R3DVertex a = vertex(100, 100, 0xFFFF0000), b = vertex(300, 100, 0xFFFF0000), c = vertex(200, 300, 0xFFFF0000);
+    t.drawtri(&a, &b, &c);
+    t.flushwindow();
+}
 
 // What the host makes a window descriptor from.
 struct FakeWind {

@@ -4,6 +4,7 @@
 // library into the page window, a page flip, and what the platform display
 // was given to show.
 #include "7limra/glimrastate.h"
+#include "glimratest.h"
 #include "7limra/glimrawire.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
@@ -31,12 +32,10 @@
 
 namespace {
 
-using Backend = std::tuple<const char*, bool>;   // display backend, full screen
+using glimratest::drawredtriangle;
+using glimratest::vertex;
 
-R3DVertex vertex(float x, float y, uint32_t colour)
-{
-    return R3DVertex{x, y, 0.5f, 1.0f, colour, 0, 0, 0};
-}
+using Backend = std::tuple<const char*, bool>;   // display backend, full screen
 
 // Red, green and blue of a presented pixel as 0xRRGGBB.
 uint32_t shown(const plat::Frame& f, int x, int y)
@@ -97,14 +96,7 @@ TEST_P(DriverOnDisplay, ATriangleAndAShapeReachThePlatformDisplayOnPageflip)
     EXPECT_EQ(graphicsstate.load(), 1u);
     EXPECT_EQ(displaywidth.load() * 1000 + displayheight.load(), 640480u);
 
-    const GLIMRA_ENTRIES& t = GLIMRA_TABLE;
-    t.window(2);
-    t.clip(0, 0, 640, 480);
-    t.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF0000FFu);
-    t.clearwindow();
-    R3DVertex a = vertex(100, 100, 0xFFFF0000), b = vertex(300, 100, 0xFFFF0000), c = vertex(200, 300, 0xFFFF0000);
-    t.drawtri(&a, &b, &c);
-    t.flushwindow();
+    drawredtriangle(0xFF0000FFu);
 
     // A 4 x 3 green 5-6-5 shape at (400, 50), drawn by the library.
     std::vector<uint8_t> green;

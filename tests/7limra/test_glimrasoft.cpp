@@ -22,11 +22,6 @@ void present(void* user, const GLIMRA_LOCK* page)
     p.corner = row(10)[10];
 }
 
-R3DVertex vertex(float x, float y, uint32_t colour)
-{
-    return R3DVertex{x, y, 0.5f, 1.0f, colour, 0, 0, 0};
-}
-
 using GlimraSoftware = GlimraTest;
 
 TEST_F(GlimraSoftware, ATriangleThroughTheTableReachesThePageAndTheScreen)
@@ -46,14 +41,7 @@ TEST_F(GlimraSoftware, ATriangleThroughTheTableReachesThePageAndTheScreen)
     EXPECT_EQ(pagetext(host.page1.page), "1:640x480/16 pitch 1280 type 120 bits 16");
     EXPECT_EQ(pagetext(host.page2.page), "2:640x480/16 pitch 1280 type 120 bits 16");
 
-    const GLIMRA_ENTRIES& t = GLIMRA_TABLE;
-    t.window(2);
-    t.clip(0, 0, 640, 480);
-    t.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
-    t.clearwindow();
-    R3DVertex a = vertex(100, 100, 0xFFFF0000), b = vertex(300, 100, 0xFFFF0000), c = vertex(200, 300, 0xFFFF0000);
-    t.drawtri(&a, &b, &c);
-    t.flushwindow();
+    drawredtriangle(0xFF000000u);
 
     ASSERT_EQ(GLIMRA_setwindow(wind(host.page2)), 1);
     FakeWind& page = host.page2;
