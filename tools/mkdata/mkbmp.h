@@ -13,6 +13,6 @@ struct MkPicture {
 // The file bytes: BITMAPFILEHEADER, BITMAPINFOHEADER, palette, bottom-up rows.
 std::vector<uint8_t> mkbmp_encode(const MkPicture& pic);
 
-// Draws text in a 5x7 block face of our own, scaled by 'scale'.
+// Draws text (upper-cased) in our pixel face (mkface.h), scaled by 'scale'.
 void mkbmp_text(MkPicture& pic, int x, int y, const std::string& text, uint8_t colour, int scale);
 void mkbmp_fill(MkPicture& pic, int x, int y, int w, int h, uint8_t colour);

@@ -1,5 +1,7 @@
 // mkdata OUTDIR: writes the sample data set below OUTDIR.
-//   OUTDIR/cd/   the CD folder the autoplay launcher runs from
+//   OUTDIR/cd/         the CD folder the autoplay launcher runs from
+//   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
+//   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 #include "mkdata.h"
 
 #include <cstdio>
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     std::string out = argv[1];
     if (!mkcd(out + "/cd")) {
         fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
+        return 1;
+    }
+    if (!mkfonts(out) || !mkshapes(out)) {
+        fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());

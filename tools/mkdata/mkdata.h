@@ -9,5 +9,19 @@
 bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes);
 bool mkdata_write(const std::string& path, const std::string& text);
 
+// Little-endian fields appended to a file image.
+inline void mkdata_put16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+inline void mkdata_put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    mkdata_put16(b, v & 0xFFFF);
+    mkdata_put16(b, v >> 16);
+}
+
 // Sections.
-bool mkcd(const std::string& dir);    // the launcher's sample CD folder
+bool mkcd(const std::string& dir);      // the launcher's sample CD folder
+bool mkfonts(const std::string& dir);   // font files (FNTx)
+bool mkshapes(const std::string& dir);  // shape banks (SHPx)
