@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/debugout.h"
 #include "system/arena.h"
@@ -416,9 +417,13 @@ static_assert(std::size(keywords) == 60);
 
 } // namespace
 
-int SETUP_parsecommandfile(char* text, size_t len)
+int SETUP_parsecommandfile(const char* text, size_t len)
 {
-    Tokens t{text, text + len};
+    // Tokens are cut out in place, so each needs a NUL behind it, the last
+    // one too.
+    std::vector<char> copy(text, text + len);
+    copy.push_back(0);
+    Tokens t{copy.data(), copy.data() + len};
     const char* token = t.next();
     if (!token || strcmp(token, OPENTOKEN) != 0)
         return 0;

@@ -32,5 +32,5 @@ enum : uint32_t { SOUNDOFF_AUDIO = 0x01, SOUNDOFF_SPEECH = 0x02, SOUNDOFF_FX = 0
 
 // 1 when the file was read to its end, 0 when it was missing or rejected.
 int SETUP_readcommandfile(const char* path);
-// The same over a text in memory (changed in place while it is read).
-int SETUP_parsecommandfile(char* text, size_t len);
+// The same over a text in memory.
+int SETUP_parsecommandfile(const char* text, size_t len);

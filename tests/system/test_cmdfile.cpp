@@ -68,6 +68,17 @@ TEST_F(CmdFileTest, OnlyTheOpeningTokenChangesTheStadiumIndex)
     }
 }
 
+TEST_F(CmdFileTest, LastTokenRunsToTheEndOfTheText)
+{
+    // No NUL and no delimiter after the last value.
+    std::string s = "[QRM_COMMAND_FILE] GAMEMODE: GAME";
+    std::vector<char> text(s.begin(), s.end());
+    EXPECT_EQ(SETUP_parsecommandfile(text.data(), text.size()), 1);
+    EXPECT_EQ(gamesettings.gamemode, GAMEMODE_GAME);
+    text.resize(10);
+    EXPECT_EQ(SETUP_parsecommandfile(text.data(), text.size()), 0);
+}
+
 struct ValueCase {
     const char* body;
     int result;
