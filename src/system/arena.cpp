@@ -12,7 +12,7 @@ namespace {
 Arena arena{nullptr, nullptr, nullptr, nullptr, 0, 0, ARENA_BLOCKS};
 ArenaBlock blocks[ARENA_BLOCKS];
 // The game thread allocates; the 3D driver's callbacks may come from others.
-std::recursive_mutex arenalock;
+std::mutex arenalock;
 
 uint8_t* userpointer(uint8_t* raw)
 {
@@ -77,7 +77,7 @@ const ArenaBlock& ARENA_block(int index)
 
 int ARENA_reserve(uint32_t size)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     if (size == 0) {
         giveback();
         return 1;
@@ -87,7 +87,7 @@ int ARENA_reserve(uint32_t size)
 
 void* ARENA_alloc(uint32_t size, const char*, const char*)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     uint64_t n = (uint64_t)size + 8;
     if (!arena.base && !reserve(ARENA_SIZE))
         return nullptr;
@@ -109,7 +109,7 @@ void* ARENA_alloc(uint32_t size, const char*, const char*)
 
 void* ARENA_allochigh(uint32_t size)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     uint64_t n = (uint64_t)size + 8;
     if (!arena.base && !reserve(ARENA_SIZE))
         return nullptr;
@@ -123,7 +123,7 @@ void* ARENA_allochigh(uint32_t size)
 
 int ARENA_free(void* p)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     for (int i = 0; i < arena.lowcount; i++) {
         if (blocks[i].user == p) {
             blocks[i].inuse = 0;
@@ -141,14 +141,14 @@ int ARENA_free(void* p)
 
 void ARENA_mark(ArenaMark* mark)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     *mark = ArenaMark{arena.lowcount, arena.floor, arena.low};
     arena.floor = arena.lowcount;
 }
 
 void ARENA_release(const ArenaMark* mark)
 {
-    std::lock_guard<std::recursive_mutex> l(arenalock);
+    std::lock_guard<std::mutex> l(arenalock);
     // A mark of another reservation, or one released out of order, would
     // bring back blocks that are gone: leave the arena as it is.
     // A mark taken before the first (lazy) reservation stands for its start.
