@@ -1,0 +1,4 @@
+// The one match settings record.
+#include "system/matchset.h"
+
+MatchSettings matchsettings;

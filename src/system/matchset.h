@@ -1,0 +1,46 @@
+// The match settings: one global record of what the next match is played
+// with.  The start-up defaults and the command file fill the weather tables,
+// the day-or-night value and the stadium index; the session, the front end
+// and the competition engine fill the rest.
+#pragma once
+#include <cstdint>
+
+constexpr int MATCH_WEATHERMAX = 20;   // entries of each weather table
+
+// Match weather.
+enum : uint8_t { WEATHER_CLEAR = 0, WEATHER_SUNNY = 1, WEATHER_RAIN = 2, WEATHER_SNOW = 4 };
+
+struct MatchSettings {
+    int32_t matchtype;              // 0 match, 1 training; 2, 4, 5, 6 front-end kinds
+    int32_t gamespeed;              // 0 NORMAL .. 3 FASTEST
+    uint8_t weather;
+    int32_t ndrops[MATCH_WEATHERMAX];
+    int32_t ndropscount;
+    int32_t speeds[MATCH_WEATHERMAX];
+    int32_t speedscount;
+    int32_t wetness[MATCH_WEATHERMAX];
+    int32_t wetnesscount;
+    int32_t wind[MATCH_WEATHERMAX][2];
+    int32_t windcount;
+    int32_t halflength;             // minutes of one half
+    int32_t drawrule;
+    int32_t constant;
+    int32_t difficulty;
+    int32_t dayornight;             // 0 day match
+    int32_t stadiumindex;           // -1 when the command file names the teams
+    int32_t fixturedate[3];
+    int32_t compgoals;
+    int32_t compfamily;
+    int32_t leaguedivision;
+    int32_t cup;
+    int32_t stagevalue;
+    int32_t leg;
+    int32_t seasonday;
+    int32_t coinflags[2];
+    int32_t firststage;
+    uint32_t fixtureflags;
+    int32_t refstrictness;
+    uint32_t optionbits;
+};
+
+extern MatchSettings matchsettings;
