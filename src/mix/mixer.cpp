@@ -63,7 +63,7 @@ float adpcmframe(CODEC* c, int32_t i)
 
 float codecframe(CODEC* c, int32_t i)
 {
-    return c->rep == 4 ? adpcmframe(c, i) : pcmframe(c, i);
+    return c->rep == 3 ? adpcmframe(c, i) : pcmframe(c, i);
 }
 
 int oneshot(MIXOBJ* obj, int n, float* out, float*)
@@ -84,11 +84,13 @@ int oneshot(MIXOBJ* obj, int n, float* out, float*)
 int looped(MIXOBJ* obj, int n, float* out, float*)
 {
     auto* c = reinterpret_cast<CODEC*>(obj);
+    if (c->frames <= 0)
+        return -1;
     for (int i = 0; i < n; ++i) {
         out[i] = codecframe(c, c->pos);
         if (c->pos++ >= c->loopend) {
             c->pos = c->loopstart;
-            if (c->rep == 4) {
+            if (c->rep == 3) {
                 c->st = c->saved;
                 c->bufblock = -1;
             }
@@ -97,13 +99,18 @@ int looped(MIXOBJ* obj, int n, float* out, float*)
     return 1;
 }
 
-// rep: 8, 16 or 4 (ADPCM).
+// rep: 8, 16 or 3 (ADPCM).
 MIXOBJ* newcodec(const void* ctor, MIXPROCESS process, int rep, const void* data, int32_t frames,
-                 int32_t loopstart, int32_t loopend)
+                 int32_t loopstart, int32_t loopend, int32_t bytes)
 {
     auto* c = reinterpret_cast<CODEC*>(MIX_newobj(sizeof(CODEC), ctor, process, MIXP_CODEC));
     c->data = static_cast<const uint8_t*>(data);
     c->frames = frames < 0 ? 0 : frames;
+    if (bytes >= 0) {
+        int32_t fit = rep == 16 ? bytes / 2 : rep == 8 ? bytes : bytes / ADPCM_BLOCK * ADPCM_FRAMES;
+        if (c->frames > fit)
+            c->frames = fit;
+    }
     // A loop is kept inside the sample so it never reads past it.
     c->loopend = loopend < c->frames ? loopend : c->frames - 1;
     c->loopstart = loopstart < 0 ? 0 : loopstart > c->loopend ? c->loopend : loopstart;
@@ -114,9 +121,55 @@ MIXOBJ* newcodec(const void* ctor, MIXPROCESS process, int rep, const void* data
 
 // One constructor per codec kind; its address names the kind.
 template <MIXPROCESS PROCESS, int REP>
-MIXOBJ* codecctor(int, const void* d, int32_t f, int32_t ls, int32_t le)
+MIXOBJ* codecctor(int, const void* d, int32_t f, int32_t ls, int32_t le, int32_t bytes)
 {
-    return newcodec(reinterpret_cast<const void*>(&codecctor<PROCESS, REP>), PROCESS, REP, d, f, ls, le);
+    return newcodec(reinterpret_cast<const void*>(&codecctor<PROCESS, REP>), PROCESS, REP, d, f, ls, le, bytes);
+}
+
+// ---- Speech codec, one-shot ----
+
+struct SPEECHCODEC {
+    MIXOBJ h;
+    SPEECHSTATE st;
+    SPEECHBITS bits;
+    int32_t frames;
+    int32_t pos;
+    int have;
+    int at;
+    float buf[SPEECH_FRAME];
+};
+
+int speechoneshot(MIXOBJ* obj, int n, float* out, float*)
+{
+    auto* c = reinterpret_cast<SPEECHCODEC*>(obj);
+    if (c->pos >= c->frames)
+        return -1;
+    for (int i = 0; i < n; ++i) {
+        if (c->pos >= c->frames) {
+            out[i] = 0.0f;
+            continue;
+        }
+        if (c->at >= c->have) {
+            SPEECH_frame(&c->st, &c->bits, c->buf);
+            c->have = SPEECH_FRAME;
+            c->at = 0;
+        }
+        out[i] = c->buf[c->at++];
+        ++c->pos;
+    }
+    return 1;
+}
+
+// The bit stream has no fixed size: without a byte count nothing plays.
+MIXOBJ* speechctor(int, const void* data, int32_t frames, int32_t, int32_t, int32_t bytes)
+{
+    auto* c = reinterpret_cast<SPEECHCODEC*>(MIX_newobj(sizeof(SPEECHCODEC),
+                                                        reinterpret_cast<const void*>(speechctor),
+                                                        speechoneshot, MIXP_CODEC));
+    SPEECH_bitsinit(&c->bits, data, bytes > 0 ? bytes : 0);
+    SPEECH_header(&c->st, &c->bits);
+    c->frames = bytes > 0 && frames > 0 ? frames : 0;
+    return &c->h;
 }
 
 // ---- Resampler ----
@@ -380,8 +433,9 @@ void MIX_init(const MIXSETTINGS* set)
     MIX_codectable[1] = codecctor<looped, 8>;
     MIX_codectable[5] = codecctor<oneshot, 16>;
     MIX_codectable[6] = codecctor<looped, 16>;
-    MIX_codectable[10] = codecctor<oneshot, 4>;
-    MIX_codectable[11] = codecctor<looped, 4>;
+    MIX_codectable[10] = codecctor<oneshot, 3>;
+    MIX_codectable[11] = codecctor<looped, 3>;
+    MIX_codectable[15] = speechctor;
     mixstate.inited = 1;
 }
 
@@ -398,7 +452,7 @@ void MIX_shutdown()
 }
 
 int MIX_play(int voice, int rep, int playtype, const void* data, const void* tsdata, int32_t frames,
-             int32_t loopstart, int32_t loopend, const float* gains, int32_t stretch)
+             int32_t loopstart, int32_t loopend, const float* gains, int32_t stretch, int32_t bytes)
 {
     MIXVOICE* v = voiceat(voice);
     int slot = MIX_codecfamily(rep);
@@ -412,7 +466,7 @@ int MIX_play(int voice, int rep, int playtype, const void* data, const void* tsd
         SNDFATAL("MIX_play - CODEC NOT INITED.\n");
     if (v->active)
         endvoice(voice);
-    v->codec = MIX_codectable[slot](voice, data, frames, loopstart, loopend);
+    v->codec = MIX_codectable[slot](voice, data, frames, loopstart, loopend, bytes);
     insert(v, v->codec);
     memcpy(v->gains, gains, sizeof(float) * mixstate.set.channels);
     memcpy(v->target, gains, sizeof(float) * mixstate.set.channels);

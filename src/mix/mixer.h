@@ -53,9 +53,11 @@ struct MIXVOICE {
     MIXOBJ* lowpass;
 };
 
-// A codec constructor: (voice, data, frames, loop start, loop end).
+// A codec constructor: (voice, data, frames, loop start, loop end, data
+// bytes).  The byte count bounds every read: frames beyond it are not
+// played (-1: the frames are trusted, for the fixed-size formats).
 using MIXCODECCTOR = MIXOBJ* (*)(int voice, const void* data, int32_t frames, int32_t loopstart,
-                                 int32_t loopend);
+                                 int32_t loopend, int32_t bytes);
 constexpr int MIX_CODECS = 21;
 // Slots: family base + 0 one-shot, + 1 looped, + 2 packet stream.  The
 // stream slots and the speech families are filled by their modules.
@@ -89,7 +91,7 @@ void MIX_shutdown();
 
 enum { MIX_PLAYSTREAM = 0, MIX_PLAYMEMORY = 1 };
 int MIX_play(int voice, int rep, int playtype, const void* data, const void* tsdata, int32_t frames,
-             int32_t loopstart, int32_t loopend, const float* gains, int32_t stretch);
+             int32_t loopstart, int32_t loopend, const float* gains, int32_t stretch, int32_t bytes = -1);
 void MIX_setgains(int voice, const float* gains);
 void MIX_seteffectsend(int voice, float send);
 void MIX_setstep(int voice, uint32_t step);

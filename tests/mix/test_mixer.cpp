@@ -221,3 +221,24 @@ TEST_F(Mixer, BadPlayTypeAndMissingCodecAreFatal)
     EXPECT_SNDFATAL(MIX_play(0, 64, MIX_PLAYMEMORY, s, nullptr, 4, 0, 0, unity, 4096),
                 "MIX_play - CODEC NOT INITED");
 }
+
+TEST_F(Mixer, ByteCountBoundsWhatIsPlayed)
+{
+    start(1);
+    auto s = ramp16(100, 2);
+    MIX_play(0, 8, MIX_PLAYMEMORY, s.data(), nullptr, 100, 0, 0, unity, 4096, 20);
+    auto out = mono(12);
+    EXPECT_EQ(out[9], 18);
+    EXPECT_EQ(out[10], 0);
+    // A loop past the bytes is held to them.
+    MIX_play(1, 8, MIX_PLAYMEMORY, s.data(), nullptr, 100, 2, 90, unity, 4096, 8);
+    MIX_stopvoice(0);
+    out = mono(40);
+    EXPECT_EQ(out[MIX_RAMP + 3], 6);
+    EXPECT_EQ(out[MIX_RAMP + 4], 4);
+    // Speech needs its byte count: without one nothing plays.
+    const uint8_t bits[4] = {1, 2, 3, 4};
+    MIX_play(2, 4, MIX_PLAYMEMORY, bits, nullptr, 432, 0, 0, unity, 4096);
+    mono(1);
+    EXPECT_FALSE(MIX_voiceactive(2));
+}

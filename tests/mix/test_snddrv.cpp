@@ -85,6 +85,13 @@ TEST(SndDriver, MissingLibraryIsFatal)
     SNDDRV_libname = "vzrsnd.dll";
 }
 
+TEST(SndDriver, WrongVersionIsFatal)
+{
+    SNDDRV_libname = "vzrsnd_old.dll";
+    EXPECT_SNDFATAL(SNDDRV_loaddll(), "SNDDRV_loaddll - VZRSND.DLL VERSION MISMATCH. REQUIRED 20.3, FOUND 20.2.");
+    SNDDRV_libname = "vzrsnd.dll";
+}
+
 TEST(SndDriver, VectorPointsAlongTheDirectionAndElevation)
 {
     struct { int d, e; float x, y, z; } cases[] = {
