@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "mix/filter.h"
 #include "mix/sdecode.h"
 #include "mix/sndmem.h"
 #include "mix/sndsys.h"
 
 MIXSTATE mixstate;
 MIXCODECCTOR MIX_codectable[MIX_CODECS];
-MIXOBJ* (*MIX_stretchctor)(int voice, const void* tsdata);
-void (*MIX_stretchratio)(MIXOBJ* obj, int32_t ratio);
 void (*MIX_fxsendhook)(int voice, const float* frames, int n, float level);
 void (*MIX_fxprocesshook)(float* const* acc, int channels, int n);
 
@@ -471,11 +470,10 @@ int MIX_play(int voice, int rep, int playtype, const void* data, const void* tsd
     memcpy(v->gains, gains, sizeof(float) * mixstate.set.channels);
     memcpy(v->target, gains, sizeof(float) * mixstate.set.channels);
     v->gainschanged = 0;
-    if (tsdata && MIX_stretchctor) {
-        v->stretch = MIX_stretchctor(voice, tsdata);
+    if (tsdata) {
+        v->stretch = FILTERI_timestretchinit(voice, tsdata);
         insert(v, v->stretch);
-        if (MIX_stretchratio)
-            MIX_stretchratio(v->stretch, stretch);
+        FILTERI_timestretchratio(v->stretch, stretch);
     }
     updatefxlevel(v);
     v->active = 1;
@@ -522,6 +520,13 @@ void MIX_setstep(int voice, uint32_t step)
         r->frac = 0;
     }
     r->step = step;
+}
+
+void MIX_setstretch(int voice, int32_t ratio)
+{
+    MIXVOICE* v = voiceat(voice);
+    if (v->stretch)
+        FILTERI_timestretchratio(v->stretch, ratio);
 }
 
 void MIX_setlowpass(int voice, float value)

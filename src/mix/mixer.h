@@ -64,9 +64,6 @@ constexpr int MIX_CODECS = 21;
 extern MIXCODECCTOR MIX_codectable[MIX_CODECS];
 int MIX_codecfamily(int rep);
 
-// Creates a time-stretch object for a voice (installed by that module).
-extern MIXOBJ* (*MIX_stretchctor)(int voice, const void* tsdata);
-extern void (*MIX_stretchratio)(MIXOBJ* obj, int32_t ratio);
 
 // Effect bus hooks: per voice the frames it sent and its level, once a
 // block the accumulators.
@@ -96,6 +93,8 @@ void MIX_setgains(int voice, const float* gains);
 void MIX_seteffectsend(int voice, float send);
 void MIX_setstep(int voice, uint32_t step);
 void MIX_setlowpass(int voice, float value);
+// The time-stretch ratio (4096 = 1.0) of a voice playing stretch data.
+void MIX_setstretch(int voice, int32_t ratio);
 void MIX_stopvoice(int voice);
 void MIX_stopandrelease(int voice);
 int MIX_voiceactive(int voice);

@@ -1,6 +1,7 @@
 // Sound data of any bytes through the decoders and the mixer's codecs: the
 // first byte picks the format, the next four the frame count and loop.
 // No reads outside the bytes, and the mixer's output stays defined.
+#include "mix/filter.h"
 #include "mix/mixer.h"
 #include "mix/sdecode.h"
 #include "mix/sndmem.h"
@@ -29,9 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MIXSETTINGS s{22050, 2, 2, 1, nullptr};
     MIX_init(&s);
     const float gains[2] = {1.0f, 0.5f};
+    // Time-stretch data from the body's head when it holds all it claims
+    // (the loader's check), its version forced to the one known.
+    std::vector<uint8_t> ts;
+    if ((data[0] & 8) && bytes >= TS_HEADER) {
+        ts.assign(body.begin(), body.end());
+        ts[0] = 0;
+        if (FILTERI_tsdatasize(ts.data()) > bytes)
+            ts.clear();
+        else
+            ts.resize(FILTERI_tsdatasize(ts.data()));
+    }
     // Speech has no looped codec (asking for one is a fatal misuse).
-    MIX_play(0, rep, MIX_PLAYMEMORY, body.data(), nullptr, frames, loop / 2, (data[0] & 4) && rep != 4 ? loop : 0, gains,
-             4096, bytes);
+    const void* stretch = ts.empty() ? nullptr : ts.data();
+    int32_t loopend = (data[0] & 4) && rep != 4 ? loop : 0;
+    MIX_play(0, rep, MIX_PLAYMEMORY, body.data(), stretch, frames, loop / 2, loopend, gains, 1024 + (data[3] << 5),
+             bytes);
     MIX_setstep(0, 0x10000 + (loop & 0x3FFFF));
     std::vector<int16_t> out(2 * 700);
     int16_t* d = out.data();
