@@ -1,8 +1,9 @@
 // The sound driver: mixes nothing itself.  Each serve call asks the sound
 // library's mixer for what real time has used up since the start (plus a
-// little lead) and plays it to the sink KESTO_AUDIO names: "null" (the
-// default), "wav:FILE" or "sdl".  It runs the library's 100 Hz tick in step
-// with the frames it asks for.
+// little lead) and plays it to the sink KESTO_AUDIO names: "null",
+// "wav:FILE" or "sdl" (unset: "sdl" where SDL is built in and a display
+// exists, else "null").  It runs the library's 100 Hz tick in step with
+// the frames it asks for.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,11 @@ bool opensink()
 {
     const char* spec = getenv("KESTO_AUDIO");
     std::string s = spec ? spec : "null";
+#if KESTO_HAVE_SDL
+    // Unset: real sound where SDL is built in and there is a display.
+    if (!spec && (getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")))
+        s = "sdl";
+#endif
     drv.sink = SINK_NULL;
     if (s.rfind("wav:", 0) == 0 && s.size() > 4) {
         drv.wavpath = s.substr(4);
