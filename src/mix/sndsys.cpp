@@ -266,21 +266,39 @@ int SNDSYS_calcmem()
     return o.hw3dvoices > 0 ? 146956 : 15884;
 }
 
+// The lists are read by the service thread and the system task runner:
+// changed under the sound lock once it exists.
+static void lockclients()
+{
+    if (sndsys.lockmade)
+        SNDSYS_enterservice();
+}
+
+static void unlockclients()
+{
+    if (sndsys.lockmade)
+        SNDSYS_leave();
+}
+
 static void addclient(SNDCLIENT* list, int* count, SNDCLIENT fn, const char* who)
 {
+    lockclients();
     if (*count >= SND_CLIENTS)
         SNDFATAL("%s - OUT OF LIST SPACE.\n", who);
     list[(*count)++] = fn;
+    unlockclients();
 }
 
 static void removeclient(SNDCLIENT* list, int* count, SNDCLIENT fn, const char* who)
 {
+    lockclients();
     for (int i = 0; i < *count; ++i) {
         if (list[i] != fn)
             continue;
         for (int j = i; j + 1 < *count; ++j)
             list[j] = list[j + 1];
         list[--*count] = nullptr;
+        unlockclients();
         return;
     }
     SNDFATAL("%s - COULDN'T FIND SERVER.\n", who);
@@ -308,10 +326,12 @@ void iSNDserverremoveclient(SNDCLIENT fn)
 
 int iSNDserverrunner(int32_t, int32_t)
 {
+    lockclients();
     for (int i = 0; i < sndsys.servercount; ++i) {
         if (sndsys.server[i])
             sndsys.server[i]();
     }
+    unlockclients();
     return 0;
 }
 

@@ -94,7 +94,7 @@ struct SNDSYS {
     int32_t channelbytes;   // size of one channel record
     void* banktable;
     plat::CritSec lock;
-    int lockmade;
+    std::atomic<int> lockmade;
 };
 
 extern SNDSYS sndsys;
