@@ -22,49 +22,83 @@ uint32_t get32(const std::string& s, size_t at)
 }
 
 std::atomic<int> ticks100;
+std::vector<int16_t> tone(100);
+
+struct Wav {
+    int channels = 0;
+    uint32_t rate = 0;
+    std::vector<int16_t> pcm;   // interleaved
+};
+
+// Starts the library with the WAV sink, loops a square tone on voice 3
+// for a moment and reads back what the driver wrote.
+Wav playtone(int32_t mode, const float* gains)
+{
+    testutil::TempDir dir;
+    std::string wav = dir / "out.wav";
+    testutil::ScopedEnv env("KESTO_AUDIO", ("wav:" + wav).c_str());
+    Wav w;
+    EXPECT_EQ(SNDinit(mode), 0);
+    SNDSYS_add100hzclient([] { ++ticks100; });
+    for (int i = 0; i < 100; ++i)
+        tone[i] = i < 50 ? 8000 : -8000;
+    SNDSYS_enter("test");
+    MIX_play(3, 8, MIX_PLAYMEMORY, tone.data(), nullptr, 100, 0, 99, gains, 4096);
+    SNDSYS_leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_GE(SNDrestore(), 0);
+    EXPECT_FALSE(testutil::exists(wav + ".tmp"));
+    std::string data = testutil::readfile(wav);
+    if (data.size() < 44)
+        return w;
+    EXPECT_EQ(data.substr(0, 4), "RIFF");
+    EXPECT_EQ(data.substr(8, 8), "WAVEfmt ");
+    w.channels = uint8_t(data[22]);
+    w.rate = get32(data, 24);
+    uint32_t bytes = get32(data, 40);
+    EXPECT_EQ(bytes + 44, data.size());
+    w.pcm.resize(bytes / 2);
+    memcpy(w.pcm.data(), data.data() + 44, w.pcm.size() * 2);
+    return w;
+}
+
+// The first sounding frame of channel 0, then every frame after it
+// follows the tone.
+void expecttone(const Wav& w, float right)
+{
+    size_t frames = w.pcm.size() / w.channels;
+    size_t first = 0;
+    while (first < frames && w.pcm[first * w.channels] == 0)
+        ++first;
+    ASSERT_LT(first + 400, frames);
+    for (size_t i = first; i < first + 400; ++i) {
+        ASSERT_EQ(w.pcm[i * w.channels], tone[(i - first) % 100]) << i;
+        if (w.channels == 2) {
+            ASSERT_EQ(w.pcm[i * 2 + 1], int16_t(tone[(i - first) % 100] * right)) << i;
+        }
+    }
+}
 
 } // namespace
 
 TEST(SndDriver, ToneMixedThroughTheMixerArrivesInTheWavFile)
 {
-    testutil::TempDir dir;
-    std::string wav = dir / "out.wav";
-    testutil::ScopedEnv env("KESTO_AUDIO", ("wav:" + wav).c_str());
-    ASSERT_EQ(SNDinit(SNDMODE_STEREO | SNDMODE_22K), 0);
-    SNDSYS_add100hzclient([] { ++ticks100; });
-    // 100 frames of a square tone, looped, on voice 3, left only.
-    static std::vector<int16_t> tone(100);
-    for (int i = 0; i < 100; ++i)
-        tone[i] = i < 50 ? 8000 : -8000;
-    const float left[2] = {1.0f, 0.0f};
-    SNDSYS_enter("test");
-    MIX_play(3, 8, MIX_PLAYMEMORY, tone.data(), nullptr, 100, 0, 99, left, 4096);
-    SNDSYS_leave();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const float gains[2] = {1.0f, 0.5f};
+    Wav w = playtone(SNDMODE_STEREO | SNDMODE_22K, gains);
     EXPECT_GT(ticks100.load(), 5);
-    EXPECT_GE(SNDrestore(), 0);
-    EXPECT_FALSE(testutil::exists(wav + ".tmp"));
-    std::string data = testutil::readfile(wav);
-    ASSERT_GE(data.size(), 44u);
-    EXPECT_EQ(data.substr(0, 4), "RIFF");
-    EXPECT_EQ(data.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(get32(data, 24), 22050u);
-    EXPECT_EQ(uint8_t(data[22]), 2);
-    uint32_t bytes = get32(data, 40);
-    ASSERT_EQ(bytes + 44, data.size());
-    size_t frames = bytes / 4;
-    ASSERT_GT(frames, 2205u);   // at least 100 ms
-    std::vector<int16_t> pcm(frames * 2);
-    memcpy(pcm.data(), data.data() + 44, bytes);
-    // Find the tone's first frame, then every frame after it follows it.
-    size_t first = 0;
-    while (first < frames && pcm[first * 2] == 0)
-        ++first;
-    ASSERT_LT(first + 400, frames);
-    for (size_t i = first; i < first + 400; ++i) {
-        ASSERT_EQ(pcm[i * 2], tone[(i - first) % 100]) << i;
-        ASSERT_EQ(pcm[i * 2 + 1], 0) << i;
-    }
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.rate, 22050u);
+    EXPECT_GT(w.pcm.size() / 2, 2205u);   // at least 100 ms
+    expecttone(w, 0.5f);
+}
+
+TEST(SndDriver, MonoOutputUsesOneBufferAChannel)
+{
+    const float gains[1] = {1.0f};
+    Wav w = playtone(SNDMODE_MONO | SNDMODE_11K, gains);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.rate, 11025u);
+    expecttone(w, 0.0f);
 }
 
 TEST(SndDriver, StopReturnsWithinAServicePeriod)

@@ -214,3 +214,31 @@ TEST_F(SndSystem, RestoreRunsTheModuleHooksInOrder)
     EXPECT_EQ(seen, "csq" + std::string(24, '.') + "B");
     sndsys.hooks = {};
 }
+
+TEST_F(SndSystem, CreateOnACallerHeapTakesTheDefaultsWhenNoVoicesWereSet)
+{
+    alignas(16) static uint8_t heap[120000];
+    SNDOPTS o;
+    ASSERT_EQ(SNDSYS_getopts(&o), 0);
+    o.voices = 0;
+    o.issurfacelocked = [] { return 0; };
+    SNDSYS_setopts(&o);
+    ASSERT_EQ(SNDSYS_create(heap, sizeof heap), 0);
+    EXPECT_EQ(sndsys.opts.voices, 24);
+    EXPECT_EQ(sndmem.heap, heap);
+    EXPECT_GE(static_cast<uint8_t*>(sndsys.channels), heap);
+    EXPECT_EQ(SNDSYS_create(nullptr, 0), 0);   // already running: nothing to do
+}
+
+TEST(SndCreate, NeedsTheSurfaceTestAndAHeap)
+{
+    SNDOPTS o;
+    ASSERT_EQ(SNDSYS_getopts(&o), 0);
+    o.issurfacelocked = nullptr;
+    SNDSYS_setopts(&o);
+    static uint8_t heap[64];
+    EXPECT_SNDFATAL(SNDSYS_create(heap, sizeof heap), "SNDSYS_setopts - issurfacelocked NOT SET");
+    o.issurfacelocked = [] { return 0; };
+    SNDSYS_setopts(&o);
+    EXPECT_SNDFATAL(SNDSYS_create(nullptr, 100), "SNDSYS_create - HEAP POINTER WAS NULL");
+}
