@@ -7,6 +7,7 @@
 
 #include "mix/sdecode.h"
 #include "mixfixture.h"
+#include "speechbits.h"
 
 namespace {
 
@@ -241,4 +242,21 @@ TEST_F(Mixer, ByteCountBoundsWhatIsPlayed)
     MIX_play(2, 4, MIX_PLAYMEMORY, bits, nullptr, 432, 0, 0, unity, 4096);
     mono(1);
     EXPECT_FALSE(MIX_voiceactive(2));
+}
+
+TEST_F(Mixer, SpeechSamplePlaysItsFramesThenEnds)
+{
+    start(1);
+    speechtest::BitWriter w;
+    speechtest::header(w, 0, 0, 0);
+    speechtest::singlepulseframe(w, 1);
+    speechtest::singlepulseframe(w, 1);
+    MIX_play(0, 4, MIX_PLAYMEMORY, w.bytes.data(), nullptr, 2 * SPEECH_FRAME, 0, 0, unity, 4096,
+             int32_t(w.bytes.size()));
+    auto out = mono(2 * SPEECH_FRAME);
+    EXPECT_EQ(out[0], 8);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[SPEECH_FRAME], 8);
+    mono(256);
+    EXPECT_FALSE(MIX_voiceactive(0));
 }
