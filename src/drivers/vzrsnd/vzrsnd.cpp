@@ -79,11 +79,11 @@ void wavheader(FILE* f, int channels, int rate, uint32_t databytes)
 
 bool opensink()
 {
-    const char* spec = getenv("KESTO_AUDIO");
-    std::string s = spec ? spec : "null";
+    const char* chosen = getenv("KESTO_AUDIO");
+    std::string s = chosen ? chosen : "null";
 #if KESTO_HAVE_SDL
     // Unset: real sound where SDL is built in and there is a display.
-    if (!spec && (getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")))
+    if (!chosen && (getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")))
         s = "sdl";
 #endif
     drv.sink = SINK_NULL;
