@@ -15,13 +15,9 @@
 #include "win/ddraw.h"
 #include "win/startup.h"
 
-namespace {
-
-plat::InputState* libsource() { return &displaydevice()->input(); }
-
-} // namespace
-
 DInputHooks dinputhooks = {};
+
+plat::InputState* DINPUT_source() { return dinputhooks.source ? dinputhooks.source() : &displaydevice()->input(); }
 
 uint32_t CDirectInput::ticks() const { return dinputhooks.ticks ? dinputhooks.ticks() : getticks(); }
 
@@ -62,7 +58,7 @@ CDirectInput::CDirectInput()
         j = DInputJoystick{};
         j.buttons = -1;
     }
-    in_ = dinputhooks.source ? dinputhooks.source() : libsource();
+    in_ = DINPUT_source();
     if (!in_) {
         say(ErrorText(DIERR_DEVICENOTREG));
         say("\n");

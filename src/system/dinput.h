@@ -50,6 +50,8 @@ struct DInputHooks {
     void (*debugout)(const char* text);
 };
 extern DInputHooks dinputhooks;
+// The input state the devices read (the hook's, else the main window's).
+plat::InputState* DINPUT_source();
 
 struct DInputJoystick {
     bool present;                      // created and set up
