@@ -9,6 +9,8 @@
 #include "platform/input.h"
 #include "platform/winmsg.h"
 #include "system/dinput.h"
+#include "system/pad.h"
+#include "system/settings.h"
 
 namespace inputtest {
 
@@ -21,6 +23,7 @@ struct InputFixture : ::testing::Test {
     plat::InputState in{queue};
     std::unique_ptr<CDirectInput> di;
     DInputHooks saved = dinputhooks;
+    CDirectInput* savedinput = gamesettings.input;
 
     InputFixture()
     {
@@ -32,6 +35,7 @@ struct InputFixture : ::testing::Test {
     }
     ~InputFixture() override
     {
+        gamesettings.input = savedinput;
         di.reset();
         dinputhooks = saved;
         state = nullptr;
@@ -48,6 +52,12 @@ struct InputFixture : ::testing::Test {
     {
         di = std::make_unique<CDirectInput>();
         return *di;
+    }
+    // The input object made the game's, with its controller maps.
+    void start()
+    {
+        gamesettings.input = &create();
+        PAD_initmaps();
     }
 };
 

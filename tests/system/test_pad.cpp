@@ -18,7 +18,6 @@ struct PadTest : inputtest::InputFixture {
     static inline std::vector<std::pair<int, int>> types;
     static inline int clears = 0;
     InputServices savedsvc = inputservices;
-    CDirectInput* savedinput = gamesettings.input;
 
     PadTest()
     {
@@ -33,13 +32,7 @@ struct PadTest : inputtest::InputFixture {
     ~PadTest() override
     {
         inputservices = savedsvc;
-        gamesettings.input = savedinput;
         JOYSTICK_reset();
-    }
-    void start()
-    {
-        gamesettings.input = &create();
-        PAD_initmaps();
     }
     PadWord keyboardpad()
     {
