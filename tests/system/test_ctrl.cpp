@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inputfixture.h"
+#include "platform/input_script.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
 #include "system/settings.h"
@@ -314,6 +315,42 @@ TEST_F(CtrlTest, ResetControlsFallsBackToLocalPlay)
     for (int s = 4; s < CTRL_SLOTS; s++)
         EXPECT_EQ(CTRL_getteam(s), TEAM_NONE) << s;
     EXPECT_EQ(links.size(), (size_t)CTRL_SLOTS);
+}
+
+// A headless run's script reaches the pads the way a player's presses would.
+TEST_F(CtrlTest, ScriptedPressesReachThePads)
+{
+    plat::InputScript script;
+    std::string err;
+    ASSERT_TRUE(plat::inputscript_parse("0 pad 0 connect 10\n"
+                                        "100 pad 0 button 3 press 200\n"
+                                        "100 pad 0 axis x 0\n"
+                                        "150 key B press 100\n"
+                                        "400 key RETURN down\n",
+                                        script, err))
+        << err;
+    plat::ScriptPlayer player(script);
+    player.advance(0, in);
+    start();
+    joysticks = 1;
+    inmatch = 0;
+    struct Step {
+        uint64_t ms;
+        uint32_t pad0, pad3;
+    };
+    const Step steps[] = {
+        {50, 0, 0},
+        {120, PAD_button(3) | PAD_LEFT, 0},
+        {160, PAD_button(3) | PAD_LEFT, PAD_button(0) | PAD_KEYBOARDDOWN},
+        {320, PAD_LEFT, 0},
+        {400, PAD_LEFT, PAD_PAUSE | PAD_KEYBOARDDOWN},
+    };
+    for (const Step& s : steps) {
+        player.advance(s.ms, in);
+        const InputRecord r = poll();
+        EXPECT_EQ(r.pads[0], s.pad0) << s.ms;
+        EXPECT_EQ(r.pads[3], s.pad3) << s.ms;
+    }
 }
 
 } // namespace
