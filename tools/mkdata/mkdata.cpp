@@ -2,6 +2,7 @@
 //   OUTDIR/cd/         the CD folder the autoplay launcher runs from
 //   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
+//   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 #include "mkdata.h"
 
 #include <cstdio>
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
     }
     if (!mkfonts(out) || !mkshapes(out)) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkshell(out)) {
+        fprintf(stderr, "mkdata: cannot write the start-up files below %s\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());

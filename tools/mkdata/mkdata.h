@@ -25,3 +25,4 @@ inline void mkdata_put32(std::vector<uint8_t>& b, uint32_t v)
 bool mkcd(const std::string& dir);      // the launcher's sample CD folder
 bool mkfonts(const std::string& dir);   // font files (FNTx)
 bool mkshapes(const std::string& dir);  // shape banks (SHPx)
+bool mkshell(const std::string& dir);   // 3D options file and a match command file

@@ -1,0 +1,35 @@
+// The program shell's start-up files: the 3D options the set-up tool leaves
+// and a command file that plays one computer match without the front end.
+#include "mkdata.h"
+
+namespace {
+
+// Software rasteriser chosen: there is no hardware 3D driver here.
+const char* const OPTIONS3D =
+    "3D Card      : 0\n"
+    "Software     : 1\n"
+    "SkyDome      : 1\n"
+    "Triple       : 0\n"
+    "LightMaps    : 0\n"
+    "Shadows      : 1\n"
+    "TexDetail    : 1\n"
+    "Card Name    : Software\n"
+    "Second Name  : None\n";
+
+const char* const MATCHCOMMANDS =
+    "[QRM_COMMAND_FILE]\n"
+    "GAMEMODE: GAME\n"
+    "DISPLAY: SOFTTRI\n"
+    "HOME_TEAM_ID: 1\n"
+    "AWAY_TEAM_ID: 2\n"
+    "HALF_MINUTES: 1\n"
+    "DISABLE_MOVIES\n"
+    "[/QRM_COMMAND_FILE]\n";
+
+} // namespace
+
+bool mkshell(const std::string& dir)
+{
+    return mkdata_write(dir + "/setup/3doptions.dat", std::string(OPTIONS3D)) &&
+           mkdata_write(dir + "/match.cmd", std::string(MATCHCOMMANDS));
+}
