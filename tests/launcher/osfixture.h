@@ -14,9 +14,10 @@
 #include "launcher/vocab.h"
 #include "platform/folderbrowse.h"
 #include "platform/msgbox.h"
+#include "scriptrun.h"
 #include "testutil.h"
 
-class OsServices : public ::testing::Test {
+class OsServices : public ::testing::Test, protected ScriptRun {
 protected:
     testutil::TempDir dir;
     testutil::ScopedEnv reg{"KESTO_REGISTRY", (dir.path + "/registry.txt").c_str()};
@@ -55,22 +56,6 @@ protected:
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     }
 
-    // Compiles and runs; false when it does not compile or stops badly.
-    bool run(const std::string& text)
-    {
-        const ScriptProgram* p = compile_script(text.data(), text.size());
-        EXPECT_NE(p, nullptr) << compile_log();
-        return p && run_script(p) == SCRIPT_OK;
-    }
-    static ScriptWord object(const char* name) { return find_object(name)->address; }
-    static std::string text(const char* name)
-    {
-        return script_text(object_as<StringObject>(object(name))->value);
-    }
-    static std::int32_t number(const char* name)
-    {
-        return script_number(object_as<NumberObject>(object(name))->value);
-    }
     // What the test program wrote: "null" (its streams) and its arguments.
     std::string echoed() const { return testutil::readfile(dir.path + "/echo.txt"); }
 };

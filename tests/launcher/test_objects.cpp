@@ -12,13 +12,14 @@
 #include "launcher/object.h"
 #include "launcher/vocab.h"
 #include "platform/registry.h"
+#include "scriptrun.h"
 #include "testutil.h"
 
 namespace {
 
 using testutil::TempDir;
 
-class ScriptObjects : public ::testing::Test {
+class ScriptObjects : public ::testing::Test, protected ScriptRun {
 protected:
     TempDir dir;
     testutil::ScopedEnv reg{"KESTO_REGISTRY", (dir.path + "/registry.txt").c_str()};
@@ -43,22 +44,6 @@ protected:
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     }
 
-    // Compiles and runs; false when it does not compile or stops badly.
-    bool run(const std::string& text)
-    {
-        const ScriptProgram* p = compile_script(text.data(), text.size());
-        EXPECT_NE(p, nullptr) << compile_log();
-        return p && run_script(p) == SCRIPT_OK;
-    }
-    static ScriptWord object(const char* name) { return find_object(name)->address; }
-    static std::string text(const char* name)
-    {
-        return script_text(object_as<StringObject>(object(name))->value);
-    }
-    static std::int32_t number(const char* name)
-    {
-        return script_number(object_as<NumberObject>(object(name))->value);
-    }
 };
 
 TEST_F(ScriptObjects, EveryTypeStartsWithItsDefaults)
