@@ -3,7 +3,10 @@
 //   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
+//   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
+
+#include "mkaudio.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +46,12 @@ int main(int argc, char** argv)
     if (!mkfonts(out) || !mkshapes(out)) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
+    }
+    for (const MkAudioFile& f : mkaudio_demo()) {
+        if (!mkdata_write(out + "/" + f.path, f.data)) {
+            fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
+            return 1;
+        }
     }
     if (!mkshell(out)) {
         fprintf(stderr, "mkdata: cannot write the start-up files below %s\n", out.c_str());
