@@ -195,10 +195,10 @@ int SNDCHECK_bank(const uint8_t* image, int32_t bytes, SNDCHECK* out)
     c.im = SNDIMAGE{const_cast<uint8_t*>(image), bytes};
     if (!image || bytes < 4 || memcmp(image, "BNKl", 4) != 0)
         return verdict(c, SNDCHECK_FATAL, "no bank id");
+    if (bytes > 5 && image[5])
+        return verdict(c, SNDCHECK_FATAL, "added already");
     if (bytes < 8)
         return verdict(c, SNDCHECK_REFUSED, "the header runs past the image");
-    if (image[5])
-        return verdict(c, SNDCHECK_FATAL, "added already");
     int version = image[4];
     if (version != 2 && version != 4)
         return verdict(c, SNDCHECK_FATAL, "version %i", version);

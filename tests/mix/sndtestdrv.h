@@ -119,10 +119,12 @@ inline void release()
 }
 
 // Runs n ticks, each the 100 Hz service then its frames mixed, as the
-// service thread would; returns the interleaved output.
-inline std::vector<int16_t> run(int ticks)
+// service thread would; returns the interleaved output.  Fuzz targets
+// mix fewer frames a tick ('frames' above 0) to go faster.
+inline std::vector<int16_t> run(int ticks, int frames = 0)
 {
-    int frames = sndsys.opts.rate / 100;
+    if (frames <= 0 || frames > sndsys.opts.rate / 100)
+        frames = sndsys.opts.rate / 100;
     int channels = sndsys.opts.channels;
     std::vector<int16_t> all;
     all.reserve(size_t(ticks) * size_t(frames) * size_t(channels));

@@ -34,7 +34,7 @@ SndSample looped(SndSample s, int start, int end)
 // periods so the loop joins seamlessly.
 SndPatch whistle(SndBank& bank)
 {
-    Wave w = synth_silence(frames(0.5));
+    Wave w = synth_silence(frames(0.35));
     synth_sine(w, RATE, mkaudio::WHISTLEHZ, 0.55f);
     synth_sine(w, RATE, 2 * mkaudio::WHISTLEHZ, 0.2f);
     int blob = bank.blob(synth_bytes16(synth_pcm16(w)));
@@ -74,11 +74,11 @@ SndPatch oneshot(int blob, int n, int compression, int bits)
 // different each time (random pitch and pan).
 SndPatch swish(SndBank& bank)
 {
-    Wave w = synth_silence(frames(0.6));
+    Wave w = synth_silence(frames(0.4));
     synth_noise(w, 1.0f, 0x5157);
     synth_resonator(w, RATE, 3200.0, 2600.0);
     synth_highpass(w, RATE, 600.0);
-    synth_attackdecay(w, RATE, 0.18, 0.12);
+    synth_attackdecay(w, RATE, 0.12, 0.08);
     synth_normalise(w, 0.8f);
     SndPatch p = oneshot(bank.blob(synth_bytes8(synth_pcm8(w))), int(w.size()), 0, 8);
     p.timbres[0].set(17, 60).set(13, 12);
@@ -86,9 +86,9 @@ SndPatch swish(SndBank& bank)
 }
 
 // A looped tone whose period is a whole number of frames.
-int loopblob(SndBank& bank, int period, bool square, int* n)
+int loopblob(SndBank& bank, int period, int periods, bool square, int* n)
 {
-    Wave w = synth_silence(period * 100);
+    Wave w = synth_silence(period * periods);
     if (square)
         synth_square(w, RATE, RATE / period, 0.5f, 9);
     else
@@ -103,15 +103,15 @@ int loopblob(SndBank& bank, int period, bool square, int* n)
 SndPatch split(SndBank& bank)
 {
     int nb, nl;
-    int bass = loopblob(bank, 168, false, &nb);   // 131.25 Hz, near key 48
-    int lead = loopblob(bank, 42, true, &nl);     // 525 Hz, near key 72
+    int bass = loopblob(bank, 168, 30, false, &nb);   // 131.25 Hz, near key 48
+    int lead = loopblob(bank, 42, 60, true, &nl);     // 525 Hz, near key 72
     SndTimbre low;
     low.set(3, 0).set(4, 59).set(7, 48).set(8, 3).set(28, 0);
     low.envelope = {{2, 127}, {20, 100}, {-1, 100}, {15, 0}};
-    low.sample = looped(pcm16(bass, nb), 168 * 10, 168 * 90 - 1);
+    low.sample = looped(pcm16(bass, nb), 168 * 10, 168 * 30 - 1);
     SndTimbre high = low;
     high.params = {{3, 60}, {4, 127}, {7, 72}, {8, 3}, {28, 0}, {14, 100}};
-    high.sample = looped(pcm16(lead, nl), 42 * 40, 42 * 90 - 1);
+    high.sample = looped(pcm16(lead, nl), 42 * 20, 42 * 60 - 1);
     return SndPatch{{low, high}};
 }
 
@@ -119,13 +119,13 @@ SndPatch split(SndBank& bank)
 // that two patches share.
 int padblob(SndBank& bank, int* n)
 {
-    Wave l = synth_silence(frames(1.0)), r = synth_silence(frames(1.0));
+    Wave l = synth_silence(frames(0.4)), r = synth_silence(frames(0.4));
     synth_sine(l, RATE, 220.5, 0.3f);
     synth_sine(l, RATE, 330.75, 0.2f);
     synth_sine(r, RATE, 277.8, 0.3f);
     synth_sine(r, RATE, 441.0, 0.2f);
-    synth_attackdecay(l, RATE, 0.05, 0.4);
-    synth_attackdecay(r, RATE, 0.08, 0.4);
+    synth_attackdecay(l, RATE, 0.03, 0.15);
+    synth_attackdecay(r, RATE, 0.05, 0.15);
     std::vector<int16_t> L = synth_pcm16(l), R = synth_pcm16(r), both;
     for (size_t i = 0; i < L.size(); ++i) {
         both.push_back(L[i]);
@@ -149,7 +149,7 @@ SndPatch pad(int blob, int n, int root)
 SndPatch tremolo(SndBank& bank)
 {
     int n;
-    int blob = loopblob(bank, 84, false, &n);   // 262.5 Hz, near key 60
+    int blob = loopblob(bank, 84, 40, false, &n);   // 262.5 Hz, near key 60
     SndTimbre t;
     t.set(7, 60).set(8, 2).set(28, 0).set(34, 30);
     t.envelope = {{8, 127}, {40, 90}, {50, 0}};
@@ -158,7 +158,7 @@ SndPatch tremolo(SndBank& bank)
     for (int i = 0; i < 24; ++i)
         t.pitchmod.push_back(int8_t(64 + std::lround(40.0 * std::sin(2 * M_PI * i / 24))));
     t.set(30, 32).set(33, 24);
-    t.sample = looped(pcm16(blob, n), 84 * 10, 84 * 90 - 1);
+    t.sample = looped(pcm16(blob, n), 84 * 10, 84 * 40 - 1);
     return SndPatch{{t}};
 }
 
