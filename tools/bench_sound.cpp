@@ -5,7 +5,8 @@
 // through the mixer.  Both run at 22050 Hz stereo on a driver built into
 // the program, one thread, as fast as it goes.
 //
-//   bench_sound [SECONDS]   (default 60 seconds of sound each)
+//   bench_sound [SECONDS]   (default 60 seconds of sound each, in runs of 10)
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,8 @@ namespace {
 constexpr int PERIOD = 84;   // a 262.5 Hz tone, looped over whole periods
 constexpr int FRAMES = PERIOD * 100;
 
-Bytes benchbank()
+// The bank, and where its sample data lies in it.
+Bytes benchbank(int32_t* dataat)
 {
     Wave w = synth_silence(FRAMES);
     synth_saw(w, 22050.0, 22050.0 / PERIOD, 0.3f, 20);
@@ -45,6 +47,7 @@ Bytes benchbank()
     t.sample.loopstart = 0;
     t.sample.loopend = FRAMES - 1;
     bank.patch(0, SndPatch{{t}});
+    *dataat = bank.blobat(blob);
     return bank.build();
 }
 
@@ -80,7 +83,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_sound: the sound system did not start\n");
         return 1;
     }
-    Bytes bank = benchbank();
+    int32_t dataat = 0;
+    Bytes bank = benchbank(&dataat);
     int b = -1;
     SNDbankadd(&b, bank.data(), int32_t(bank.size()));
     SNDmidiinit();
@@ -91,18 +95,24 @@ int main(int argc, char** argv)
         SNDseqplayPVB(SNDseqadd(b, -1, s.data(), int32_t(s.size())), 64, 127, 64);
     // Let every note start before the clock runs.
     sndtestdrv::run(20);
-    int ticks = secs * 100, busymin = 99;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int t = 0; t < ticks; ++t) {
-        sndtestdrv::run(1);
-        if (t % 100 == 50) {
-            int n = 0;
-            for (int c = 0; c < SNDCHAN_count(); ++c)
-                n += SNDCHAN_table()[c].state != SNDCHAN_FREE;
-            busymin = n < busymin ? n : busymin;
+    // Each run goes in chunks of ten seconds of sound; the fastest chunk
+    // stands for it, so a moment of another load on the machine does not.
+    const int chunk = 1000;
+    int chunks = (secs * 100 + chunk - 1) / chunk, busymin = 99;
+    double library = 1e9;
+    for (int k = 0; k < chunks; ++k) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int t = 0; t < chunk; ++t) {
+            sndtestdrv::run(1);
+            if (t % 100 == 50) {
+                int n = 0;
+                for (int c = 0; c < SNDCHAN_count(); ++c)
+                    n += SNDCHAN_table()[c].state != SNDCHAN_FREE;
+                busymin = n < busymin ? n : busymin;
+            }
         }
+        library = std::min(library, seconds(std::chrono::steady_clock::now() - t0));
     }
-    double library = seconds(std::chrono::steady_clock::now() - t0);
     SNDmidistopall();
 
     // The same voices straight through the mixer: one looped tone each,
@@ -111,24 +121,28 @@ int main(int argc, char** argv)
     SNDSYS_enterservice();
     const float gains[2] = {0.4f, 0.4f};
     for (int v = 0; v < 24; ++v) {
-        MIX_play(v, 8, MIX_PLAYMEMORY, image + 20 + 4, nullptr, FRAMES, 0, FRAMES - 1, gains, 4096, FRAMES * 2);
+        MIX_play(v, 8, MIX_PLAYMEMORY, image + dataat, nullptr, FRAMES, 0, FRAMES - 1, gains, 4096, FRAMES * 2);
         MIX_setstep(v, 0x10000 + 97 * (v + 1));
     }
     SNDSYS_leaveservice();
     std::vector<int16_t> out(2 * 256);
-    auto t1 = std::chrono::steady_clock::now();
-    for (int t = 0; t < ticks; ++t) {
-        int16_t* d = out.data();
-        MIX_mix(&d, 220);
+    double mixer = 1e9;
+    for (int k = 0; k < chunks; ++k) {
+        auto t1 = std::chrono::steady_clock::now();
+        for (int t = 0; t < chunk; ++t) {
+            int16_t* d = out.data();
+            MIX_mix(&d, 220);
+        }
+        mixer = std::min(mixer, seconds(std::chrono::steady_clock::now() - t1));
     }
-    double mixer = seconds(std::chrono::steady_clock::now() - t1);
     SNDSYS_restore();
 
-    double audio = double(ticks) * 220.0 / 22050.0;
-    printf("bench_sound: %.0f s of sound at 22050 Hz stereo, one thread\n", audio);
-    printf("  library: 24 channels (at least %d busy), envelopes, modulation, 8 sequences: %.3f s, %.0fx real time\n",
+    double audio = chunk * 220.0 / 22050.0;
+    printf("bench_sound: %d runs of %.1f s of sound at 22050 Hz stereo, one thread; the fastest of each\n", chunks,
+           audio);
+    printf("  library: 24 channels (at least %d busy), envelopes, modulation, 8 sequences: %.4f s, %.0fx real time\n",
            busymin, library, audio / library);
-    printf("  mixer alone, the same 24 voices: %.3f s, %.0fx real time\n", mixer, audio / mixer);
+    printf("  mixer alone, the same 24 voices: %.4f s, %.0fx real time\n", mixer, audio / mixer);
     printf("  library over mixer: %+.1f %%\n", (library / mixer - 1.0) * 100.0);
     return 0;
 }

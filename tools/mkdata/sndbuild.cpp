@@ -231,7 +231,8 @@ void SndSequence::wait(int steps)
 
 Bytes SndSequence::build() const
 {
-    Bytes out = {'M', 'I', 'D', 'x'};
-    out.insert(out.end(), ev_.begin(), ev_.end());
+    Bytes out(4 + ev_.size());
+    memcpy(out.data(), "MIDx", 4);
+    std::copy(ev_.begin(), ev_.end(), out.begin() + 4);
     return out;
 }
