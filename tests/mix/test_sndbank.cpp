@@ -16,10 +16,10 @@ namespace {
 using Banks = SndFixture;
 
 // The offset of the value bytes of the n-th 'tag' in patch 'patch' of a
-// bank image.
+// bank image (its table at 20, or at 12 for version 2).
 int32_t tagat(const Bytes& image, int patch, int tag, int n = 0)
 {
-    int32_t pos = 20 + 4 * patch;
+    int32_t pos = (image[4] == 2 ? 12 : 20) + 4 * patch;
     int32_t at = pos + int32_t(image[pos] | image[pos + 1] << 8 | image[pos + 2] << 16 | image[pos + 3] << 24);
     SNDTAGS r;
     SNDTAG_start(&r, image.data(), int32_t(image.size()), at + 4);
@@ -96,6 +96,48 @@ TEST_F(Banks, AddingResolvesEveryPatchAndRemovingUndoesIt)
     EXPECT_SNDFATAL(SNDbankadd(&bank, image.data(), int32_t(image.size())),
                     "SNDbankadd - BANK HAS PREVIOUSLY BEEN ADDED.");
     EXPECT_EQ(SNDbankremove(bank), SND_ERR_INVALID);
+}
+
+TEST_F(Banks, VersionTwoKeepsItsTableAtTwelve)
+{
+    SndBank b;
+    int blob = b.blob(square16(100));
+    b.patch(0, SndPatch{{timbre16(blob, 100, true)}});
+    Bytes image = b.build();
+    // Version 2 has no header size or reserved words: everything after
+    // them moves 8 bytes down, the data with it.
+    image.erase(image.begin() + 12, image.begin() + 20);
+    image[4] = 2;
+    setvalue(image, 0, 0x88, b.blobat(blob) - 8);
+    int r;
+    int bank = add(image, &r);
+    EXPECT_EQ(r, 8);
+    int32_t h = play(bank, 0, 60, 127, 96);
+    ASSERT_GE(h, 0);
+    auto out = run(1);
+    EXPECT_EQ(out[0], 8000);
+    EXPECT_EQ(out[10 * 2], -8000);
+    // Patches are added one by one only to version 4 banks.
+    Bytes& patch = keep(sndbuild_patch(SndPatch{{plain(10)}}, {square16(10)}));
+    int32_t index;
+    EXPECT_SNDFATAL(SNDbankaddpat(bank, &index, patch.data(), int32_t(patch.size())),
+                    "SNDbankaddpat - BANK VERSION 2 UNSUPPORTED.");
+}
+
+TEST_F(Banks, PlayPatchNamesBankAndPatchItself)
+{
+    SndBank b;
+    int blob = b.blob(square16(100));
+    b.patch(1, SndPatch{{timbre16(blob, 100, true)}});
+    int bank = add(b.build());
+    PLAYOPTS o;
+    SNDplaysetdef(&o);
+    int32_t h = SNDplaypatch(bank, 1, &o);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(o.bank, bank);
+    EXPECT_EQ(o.patch, 1);
+    EXPECT_EQ(chan(h & 31).patch, 1);
+    EXPECT_EQ(chan(h & 31).bank, bank);
 }
 
 TEST_F(Banks, ABankWithoutPatchesGivesSeven)

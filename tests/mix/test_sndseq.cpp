@@ -3,7 +3,9 @@
 #include "sndfatal.h"
 
 #include <cmath>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "sndfixture.h"
 
@@ -296,6 +298,33 @@ TEST_F(Seqs, VolumeFadesPauseAndResume)
     EXPECT_EQ(SNDseqstatus(h), SND_ERR_INVALID);
     EXPECT_SNDFATAL(SNDseqvol(h, 128), "SNDseqvol - VOLUME OF 128 OUT OF RANGE.");
     EXPECT_SNDFATAL(SNDseqautovol(h, 5, 128), "SNDseqautovol - TARGETVOL OF 128 OUT OF RANGE.");
+}
+
+TEST_F(Seqs, TheVolumeIsReadWhileTheServiceFadesIt)
+{
+    SndSequence s;
+    s.controller(0, 20, 0);
+    s.wait(10);
+    s.controller(0, 30, 200);
+    s.end();
+    int32_t h = start(s.build(), 64, 0);
+    SNDseqautovol(h, 300, 127);
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        int last = 0;
+        while (!done) {
+            int v = SNDseqgetvol(h);
+            if (v < last || v > 127)
+                ++bad;
+            last = v;
+        }
+    });
+    run(301);   // the step is rounded down: one more tick reaches the target
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(SNDseqgetvol(h), 127);
 }
 
 TEST_F(Seqs, ImagesAndTheirHeaders)
