@@ -23,6 +23,11 @@ struct CTX {
     std::vector<int32_t> patches;   // patches resolved so far
     std::vector<int64_t> splits;    // stereo data split so far
     int splitroom = SNDBANK_SPLITS;
+    // What adding reads as structure (headers, tag lists, time-stretch
+    // data) and what it rewrites in place (stereo data it splits): a split
+    // must not rewrite structure already checked.
+    std::vector<std::pair<int64_t, int64_t>> structure;
+    std::vector<std::pair<int64_t, int64_t>> rewritten;
 };
 
 int verdict(CTX& c, int result, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -34,6 +39,25 @@ int verdict(CTX& c, int result, const char* format, ...)
     vsnprintf(c.out->why, sizeof c.out->why, format, ap);
     va_end(ap);
     return result;
+}
+
+bool overlap(const std::pair<int64_t, int64_t>& a, const std::pair<int64_t, int64_t>& b)
+{
+    return a.first < b.second && b.first < a.second;
+}
+
+// Stereo data is rewritten in place when it is split: it must not lie
+// over a header, a tag list or time-stretch data.
+int checkoverlaps(CTX& c)
+{
+    for (auto& w : c.rewritten) {
+        for (auto& s : c.structure) {
+            if (overlap(w, s))
+                return verdict(c, SNDCHECK_REFUSED, "stereo data at %lld lies over the tags at %lld",
+                               static_cast<long long>(w.first), static_cast<long long>(s.first));
+        }
+    }
+    return SNDCHECK_OK;
 }
 
 // The representation a definition's data is in; -1 when none (adding
@@ -82,6 +106,7 @@ int checksample(CTX& c, int32_t at)
             if (int(c.splits.size()) >= c.splitroom)
                 return verdict(c, SNDCHECK_REFUSED, "patch %i: more than %i stereo samples", c.patch, SNDBANK_SPLITS);
             c.splits.push_back(d.data[0]);
+            c.rewritten.emplace_back(d.data[0], d.data[0] + 2 * need);
         }
     } else {
         for (int k = 0; k < d.channels; ++k) {
@@ -99,6 +124,7 @@ int checksample(CTX& c, int32_t at)
                            c.patch, k);
         if (ts[0] != 0)
             c.out->playstops = 1;
+        c.structure.emplace_back(d.tsat[k], int64_t(d.tsat[k]) + d.tslen[k]);
     }
     // What stops a play of it: a bad 3D method, a decoder the mixer has no
     // form of.
@@ -138,6 +164,7 @@ int checkpatch(CTX& c, int32_t at)
         return verdict(c, SNDCHECK_FATAL, "patch %i: platform %i", c.patch, h[2]);
     if (h[3] & SNDPATCH_RESOLVED)
         return verdict(c, SNDCHECK_FATAL, "patch %i: already resolved", c.patch);
+    size_t before = c.structure.size();   // what earlier parts hold
     SNDTAGS r;
     SNDTAG_start(&r, c.im.base, c.im.bytes, SNDBANK_tagsat(&c.im, at));
     SNDTAG tag;
@@ -175,6 +202,13 @@ int checkpatch(CTX& c, int32_t at)
             return verdict(c, SNDCHECK_FATAL, "patch %i: listed twice", c.patch);
         c.patches.push_back(at);
     }
+    // Patches must not overlap: resolving one writes its header.
+    std::pair<int64_t, int64_t> extent(at, r.pos);
+    for (size_t i = 0; i < before; ++i) {
+        if (overlap(extent, c.structure[i]))
+            return verdict(c, SNDCHECK_REFUSED, "patch %i overlaps the header or another patch", c.patch);
+    }
+    c.structure.push_back(extent);
     return SNDCHECK_OK;
 }
 
@@ -206,6 +240,7 @@ int SNDCHECK_bank(const uint8_t* image, int32_t bytes, SNDCHECK* out)
     int32_t tableat = version == 4 ? 20 : 12;
     if (!SNDIMG_at(&c.im, 0, tableat + 4 * int64_t(n)))
         return verdict(c, SNDCHECK_REFUSED, "the patch table of %i patches runs past the image", n);
+    c.structure.emplace_back(0, tableat + 4 * int64_t(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t pos = tableat + 4 * i;
         int32_t rel = int32_t(SNDIMG_le32(image + pos));
@@ -215,7 +250,7 @@ int SNDCHECK_bank(const uint8_t* image, int32_t bytes, SNDCHECK* out)
         if (int v = checkpatch(c, int32_t(std::clamp<int64_t>(int64_t(pos) + rel, -1, INT32_MAX))))
             return v;
     }
-    return SNDCHECK_OK;
+    return checkoverlaps(c);
 }
 
 int SNDCHECK_patch(const uint8_t* patch, int32_t bytes, int splitroom, SNDCHECK* out)
@@ -225,7 +260,9 @@ int SNDCHECK_patch(const uint8_t* patch, int32_t bytes, int splitroom, SNDCHECK*
     c.out = out;
     c.im = SNDIMAGE{const_cast<uint8_t*>(patch), bytes};
     c.splitroom = splitroom;
-    return checkpatch(c, 0);
+    if (int v = checkpatch(c, 0))
+        return v;
+    return checkoverlaps(c);
 }
 
 int SNDCHECK_sequence(const uint8_t* image, int32_t bytes, SNDCHECK* out)

@@ -348,8 +348,10 @@ int32_t SNDDRV_convertsample(const void* src, int32_t srcrep, int32_t first, int
 void SNDDRV_deinterleave(void* data, int32_t rep, int32_t frames)
 {
     auto* d = static_cast<uint8_t*>(data);
-    if (frames < 0)
-        frames = 0;
+    if (rep != SNDREP_PCM16 && rep != SNDREP_PCM8 && rep != SNDREP_ADPCM)
+        SNDFATAL("SNDDRV_deinterleave - UNSUPPORTED SAMPLE FORMAT.\n");
+    if (frames <= 0)
+        return;
     switch (rep) {
     case SNDREP_PCM16: {
         // Even 16-bit words are the left channel, odd ones the right.
@@ -383,6 +385,6 @@ void SNDDRV_deinterleave(void* data, int32_t rep, int32_t frames)
         break;
     }
     default:
-        SNDFATAL("SNDDRV_deinterleave - UNSUPPORTED SAMPLE FORMAT.\n");
+        break;
     }
 }

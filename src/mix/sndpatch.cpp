@@ -134,7 +134,8 @@ int SNDBANKI_playtimbre(const SNDTIMBRE* t, const SNDIMAGE* im, int32_t sampleat
     if (c < 0)
         return SND_ERR_NOFREE;
     SNDCHANNEL& ch = SNDCHAN_table()[c];
-    int32_t cents = (int32_t(r->keynum) - p[SNDT_ROOT]) * 100 + p[SNDT_TUNE];
+    // Kept as a signed 16-bit number of cents.
+    int64_t cents = (int64_t(r->keynum) - p[SNDT_ROOT]) * 100 + p[SNDT_TUNE];
     if (p[SNDT_SHAREDRAND])
         cents += shareddraw;
     cents += SNDrandrange(p[SNDT_TUNERAND]);
@@ -150,7 +151,7 @@ int SNDBANKI_playtimbre(const SNDTIMBRE* t, const SNDIMAGE* im, int32_t sampleat
     ch.bendmap = tableptr<int8_t>(im, t, SNDT_BENDMAP);
     int patchvol = clamp(int64_t(p[SNDT_VOL]) + SNDrandrange(p[SNDT_VOLRAND]), -128, 127);
     ch.patchvol = int8_t(patchvol * r->velocity / 127);
-    ch.bendrange = uint16_t(p[SNDT_BENDRANGE] * 100);
+    ch.bendrange = uint16_t(int64_t(p[SNDT_BENDRANGE]) * 100);
     ch.bend = r->bend;
     const uint8_t* envelope = tableptr<uint8_t>(im, t, SNDT_ENVELOPE);
     ch.envelope = envelope ? envelope : SNDCHAN_defaultenvelope;

@@ -173,7 +173,7 @@ int SNDBANK_play(const SNDIMAGE* image, const SNDSAMPLEDEF* def, int c, const SN
         if (!data)
             return SND_ERR_INVALID;
         const uint8_t* ts = def->tsat[k] >= 0 ? SNDIMG_at(image, def->tsat[k], def->tslen[k]) : nullptr;
-        r.angle = n == 1 ? a->direction : uint16_t(defaultangles[n - 1][k] + def->angle[k]);
+        r.angle = n == 1 ? a->direction : uint16_t(defaultangles[n - 1][k] + uint32_t(def->angle[k]));
         SNDPLATFORM_gains(r.angle, r.gains);
         float gains[4];
         scaledgains(r, a->volume, gains);

@@ -213,6 +213,7 @@ TEST_F(Banks, BadImagesAreRefusedWithNothingChanged)
         {"long length", good}, {"envelope table", good}, {"envelope segments", good},
         {"modulation length", good}, {"sample data", good}, {"channels 5", good}, {"channels 0", good},
         {"rate 0", good}, {"stretch data", good}, {"frames", good}, {"data offset", good},
+        {"split over tags", good}, {"split over the table", good},
     };
     cases[0].image[6] = 200;                                   // 200 patches
     cases[1].image[20] = 0xF0, cases[1].image[23] = 0x7F;      // far past the end
@@ -229,6 +230,12 @@ TEST_F(Banks, BadImagesAreRefusedWithNothingChanged)
     cases[12].image[size_t(tagat(good, 0, 0x98) + 5)] = 0x20;   // claims more periods than it holds
     setvalue(cases[13].image, 0, 0x85, -5);
     setvalue(cases[14].image, 0, 0x88, -4);
+    // Stereo data split in place would rewrite the patch's own tags, or
+    // the patch table.
+    setvalue(cases[15].image, 0, 0x88, patchat);
+    setvalue(cases[15].image, 0, 0x85, 10);
+    setvalue(cases[16].image, 0, 0x88, 16);
+    setvalue(cases[16].image, 0, 0x85, 2);
     for (auto& c : cases) {
         SNDCHECK chk;
         EXPECT_EQ(SNDCHECK_bank(c.image.data(), int32_t(c.image.size()), &chk), SNDCHECK_REFUSED) << c.what;
