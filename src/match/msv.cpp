@@ -23,16 +23,28 @@ void msv_SCENE_startCutScene(int code)
     if (matchservices.SCENE_startCutScene)
         matchservices.SCENE_startCutScene(code);
 }
-int msv_SCENE_restartReferee() { return matchservices.SCENE_restartReferee ? matchservices.SCENE_restartReferee() : -1; }
-int msv_SCENE_checkDecided() { return matchservices.SCENE_checkDecided ? matchservices.SCENE_checkDecided() : 0; }
-int msv_SCENE_actorTrack(PlayerRecord* player) { return matchservices.SCENE_actorTrack ? matchservices.SCENE_actorTrack(player) : 0; }
+int msv_SCENE_restartReferee()
+{
+    return matchservices.SCENE_restartReferee ? matchservices.SCENE_restartReferee() : -1;
+}
+int msv_SCENE_checkDecided()
+{
+    return matchservices.SCENE_checkDecided ? matchservices.SCENE_checkDecided() : 0;
+}
+int msv_SCENE_actorTrack(PlayerRecord* player)
+{
+    return matchservices.SCENE_actorTrack ? matchservices.SCENE_actorTrack(player) : 0;
+}
 int msv_SCENE_playing() { return matchservices.SCENE_playing ? matchservices.SCENE_playing() : 0; }
 int msv_SCENE_idle() { return matchservices.SCENE_idle ? matchservices.SCENE_idle() : 1; }
 int msv_SCENE_started() { return matchservices.SCENE_started ? matchservices.SCENE_started() : 0; }
 int msv_SCENE_pending() { return matchservices.SCENE_pending ? matchservices.SCENE_pending() : 0; }
 int msv_SCENE_over() { return matchservices.SCENE_over ? matchservices.SCENE_over() : 1; }
 int msv_SCENE_skipwait() { return matchservices.SCENE_skipwait ? matchservices.SCENE_skipwait() : 0; }
-int msv_R3D_goalCrossing(const float from[3], const float to[3]) { return matchservices.R3D_goalCrossing ? matchservices.R3D_goalCrossing(from, to) : 0; }
+int msv_R3D_goalCrossing(const float from[3], const float to[3])
+{
+    return matchservices.R3D_goalCrossing ? matchservices.R3D_goalCrossing(from, to) : 0;
+}
 void msv_AEV_matchstart()
 {
     if (matchservices.AEV_matchstart)

@@ -95,7 +95,7 @@ void stat_loggoal(int team, PlayerRecord* player, int ownGoal, int penalty, int 
             int32_t* best = m.bestGoal[st];
             if (best[0] == -1)
                 best[0] = index;
-            if (best[1] == -1 || g.distance > m.goals[best[1]].distance)
+            if (best[1] < 0 || best[1] >= STAT_GOALS || g.distance > m.goals[best[1]].distance)
                 best[1] = index;
         }
     }

@@ -1,15 +1,18 @@
 // The team and player records of the match.
 #include "match/team.h"
 
+#include <cstdint>
+
 TeamRecord matchteams[2];
 PlayerRecord matchplayers[MATCH_PLAYERS];
 
 int team_playernumber(const PlayerRecord* player)
 {
-    for (int i = 0; i < MATCH_PLAYERS; i++)
-        if (player == &matchplayers[i])
-            return i;
-    return -1;
+    // Compared as numbers: a pointer into another array is simply not found.
+    uintptr_t base = reinterpret_cast<uintptr_t>(matchplayers), p = reinterpret_cast<uintptr_t>(player);
+    if (p < base || p - base >= sizeof matchplayers || (p - base) % sizeof(PlayerRecord) != 0)
+        return -1;
+    return (int)((p - base) / sizeof(PlayerRecord));
 }
 
 int team_indexof(const PlayerRecord* player)

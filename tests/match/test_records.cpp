@@ -121,6 +121,21 @@ TEST(Services, ABoundEntryIsCalled)
     matchservices.AEV_notetouch = nullptr;
 }
 
+TEST(Records, PlayerNumbersComeFromTheRecordsPlace)
+{
+    for (int i = 0; i < MATCH_PLAYERS; i++) {
+        EXPECT_EQ(team_playernumber(&matchplayers[i]), i);
+        EXPECT_EQ(team_indexof(&matchplayers[i]), i / 11);
+    }
+    PlayerRecord stray = {};
+    EXPECT_EQ(team_playernumber(&stray), -1);
+    EXPECT_EQ(team_playernumber(nullptr), -1);
+    EXPECT_EQ(team_playernumber(&matchplayers[MATCH_PLAYERS - 1] + 1), -1);
+    const char* inside = reinterpret_cast<const char*>(&matchplayers[3]) + 4;
+    EXPECT_EQ(team_playernumber(reinterpret_cast<const PlayerRecord*>(inside)), -1);
+    EXPECT_EQ(team_indexof(&stray), 0);
+}
+
 using HashTest = MatchTest;
 
 TEST_F(HashTest, TheHashFollowsTheRecordsNotTheirAddresses)
