@@ -65,7 +65,7 @@ uint8_t colour(uint32_t v)
     return atmost(v, FCDB_COLOURMAX);
 }
 
-FcdbTable& teams()
+const FcdbTable& teams()
 {
     return fcdbtables[FCDB_TTEAMS];
 }
