@@ -804,30 +804,30 @@ void swapids(FcdbTable* list, uint32_t i, uint32_t j)
 
 // The quicksort over positions lo..hi with the middle element as pivot;
 // it recurses into the smaller part so a bad order cannot run deep.
-template <class Less, class Greater, class Pivot>
-void quicksort(FcdbTable* list, int32_t lo, int32_t hi, Pivot pivotof, Less less, Greater greater)
+template <class Pivot, class Less, class Greater, class Swap>
+void quicksort(int32_t lo, int32_t hi, Pivot pivotof, Less less, Greater greater, Swap swap)
 {
     while (lo < hi) {
-        auto pivot = pivotof(idat(list, (uint32_t)(lo + hi) / 2));
+        auto pivot = pivotof((lo + hi) / 2);
         int32_t i = lo, j = hi;
         while (i <= j) {
-            while (less(idat(list, (uint32_t)i), pivot) && i < hi)
+            while (less(i, pivot) && i < hi)
                 i++;
-            while (greater(idat(list, (uint32_t)j), pivot) && j > lo)
+            while (greater(j, pivot) && j > lo)
                 j--;
             if (i <= j) {
-                swapids(list, (uint32_t)i, (uint32_t)j);
+                swap(i, j);
                 i++;
                 j--;
             }
         }
         if (j - lo < hi - i) {
             if (lo < j)
-                quicksort(list, lo, j, pivotof, less, greater);
+                quicksort(lo, j, pivotof, less, greater, swap);
             lo = i;
         } else {
             if (i < hi)
-                quicksort(list, i, hi, pivotof, less, greater);
+                quicksort(i, hi, pivotof, less, greater, swap);
             hi = j;
         }
     }
@@ -847,28 +847,54 @@ void FCDB_sortByName(FcdbTable* list)
 {
     if (!usable(list) || list->type != FCDB_IDLIST || list->count < 2)
         return;
+    // Each name is looked up once: a pointer per position, moved with its
+    // id (names that are not whole in the images get a copy in the block).
+    uint32_t n = list->count;
+    size_t bytes = (size_t)n * (sizeof(const char*) + 33);
+    uint8_t* block = bytes <= 0x7FFFFFFF ? (uint8_t*)ARENA_reservememadr("sort", (int32_t)bytes, 0) : nullptr;
+    if (block) {
+        const char** names = (const char**)(void*)block;
+        char* copies = (char*)(block + (size_t)n * sizeof(const char*));
+        for (uint32_t i = 0; i < n; i++) {
+            char* buf = copies + 33 * (size_t)i;
+            names[i] = nameof(list, idat(list, i), buf);
+        }
+        auto pivotof = [names](int32_t pos) { return names[pos]; };
+        auto less = [names](int32_t pos, const char* p) { return FCDB_compareNames(names[pos], p) < 0; };
+        auto greater = [names](int32_t pos, const char* p) { return FCDB_compareNames(names[pos], p) > 0; };
+        auto swap = [list, names](int32_t i, int32_t j) {
+            swapids(list, (uint32_t)i, (uint32_t)j);
+            const char* t = names[i];
+            names[i] = names[j];
+            names[j] = t;
+        };
+        quicksort(0, (int32_t)n - 1, pivotof, less, greater, swap);
+        ARENA_purgememadr(block);
+        return;
+    }
     struct Name {
         char buf[33];
         const char* s;
     };
-    auto pivotof = [list](uint16_t id) {
-        Name n;
-        n.s = nameof(list, id, n.buf);
-        if (n.s != n.buf) {
-            FCDB_copyText(n.buf, n.s, 33);
-            n.s = n.buf;
+    auto pivotof = [list](int32_t pos) {
+        Name nm;
+        nm.s = nameof(list, idat(list, (uint32_t)pos), nm.buf);
+        if (nm.s != nm.buf) {
+            FCDB_copyText(nm.buf, nm.s, 33);
+            nm.s = nm.buf;
         }
-        return n;
+        return nm;
     };
-    auto less = [list](uint16_t id, const Name& p) {
+    auto less = [list](int32_t pos, const Name& p) {
         char buf[33];
-        return FCDB_compareNames(nameof(list, id, buf), p.s) < 0;
+        return FCDB_compareNames(nameof(list, idat(list, (uint32_t)pos), buf), p.s) < 0;
     };
-    auto greater = [list](uint16_t id, const Name& p) {
+    auto greater = [list](int32_t pos, const Name& p) {
         char buf[33];
-        return FCDB_compareNames(nameof(list, id, buf), p.s) > 0;
+        return FCDB_compareNames(nameof(list, idat(list, (uint32_t)pos), buf), p.s) > 0;
     };
-    quicksort(list, 0, (int32_t)list->count - 1, pivotof, less, greater);
+    auto swap = [list](int32_t i, int32_t j) { swapids(list, (uint32_t)i, (uint32_t)j); };
+    quicksort(0, (int32_t)n - 1, pivotof, less, greater, swap);
 }
 
 int32_t FCDB_sortKey(const FcdbTable* list, uint16_t id, int mode)
@@ -919,10 +945,11 @@ void FCDB_sortList(FcdbTable* list, int mode)
     }
     if (!usable(list) || list->type != FCDB_IDLIST || list->count < 2)
         return;
-    auto pivotof = [list, mode](uint16_t id) { return FCDB_sortKey(list, id, mode); };
-    auto less = [list, mode](uint16_t id, int32_t p) { return FCDB_sortKey(list, id, mode) < p; };
-    auto greater = [list, mode](uint16_t id, int32_t p) { return FCDB_sortKey(list, id, mode) > p; };
-    quicksort(list, 0, (int32_t)list->count - 1, pivotof, less, greater);
+    auto key = [list, mode](int32_t pos) { return FCDB_sortKey(list, idat(list, (uint32_t)pos), mode); };
+    auto less = [key](int32_t pos, int32_t p) { return key(pos) < p; };
+    auto greater = [key](int32_t pos, int32_t p) { return key(pos) > p; };
+    auto swap = [list](int32_t i, int32_t j) { swapids(list, (uint32_t)i, (uint32_t)j); };
+    quicksort(0, (int32_t)list->count - 1, key, less, greater, swap);
 }
 
 void FCDB_sortPlayerList(int mode)

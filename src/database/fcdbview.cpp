@@ -60,6 +60,13 @@ uint8_t atmost(uint32_t v, uint32_t max)
     return (uint8_t)(v > max ? max : v);
 }
 
+// c1..c7 of a view by number 0..6.
+uint8_t* cvalue(PlayerView* v, int i)
+{
+    uint8_t* const c[7] = {&v->c1, &v->c2, &v->c3, &v->c4, &v->c5, &v->c6, &v->c7};
+    return c[i];
+}
+
 uint8_t colour(uint32_t v)
 {
     return atmost(v, FCDB_COLOURMAX);
@@ -447,9 +454,8 @@ int FCDB_getPlayer(PlayerView* view, int playerId, int)
         FCDB_copyText(view->surname, surname ? surname : "", 18);
         view->initial = (char)f.initial;
         view->position = view->basePosition;
-        uint8_t* c = &view->c1;
         for (int i = 0; i < 7; i++)
-            c[i] = atmost(f.c[i], CMAX[i]);
+            *cvalue(view, i) = atmost(f.c[i], CMAX[i]);
         for (int i = 0; i <= 14; i++)
             view->attributes[i] = f.attributes[i];
         view->shirtNumber = f.shirtNumber;
@@ -463,9 +469,8 @@ int FCDB_getPlayer(PlayerView* view, int playerId, int)
     view->shirtNumber = (uint8_t)(shirt > 99 ? 0 : shirt);
     const uint32_t c[7] = {fcdb_bits(e2, 28, 2), fcdb_bits(e3, 10, 2), fcdb_bits(e0, 28, 4), fcdb_bits(e0, 14, 2),
                            fcdb_bits(e1, 0, 4),  fcdb_bits(e1, 4, 4),  fcdb_bits(e3, 8, 2)};
-    uint8_t* vc = &view->c1;
     for (int i = 0; i < 7; i++)
-        vc[i] = atmost(c[i], CMAX[i]);
+        *cvalue(view, i) = atmost(c[i], CMAX[i]);
     uint8_t* a = view->attributes;
     a[12] = (uint8_t)fcdb_bits(e1, 8, 4);
     a[4] = (uint8_t)fcdb_bits(e1, 12, 4);
@@ -493,9 +498,8 @@ int FCDB_putPlayer(PlayerView* view, int playerId)
         return 0;
     view->position = atmost(view->position, 16);
     view->shirtNumber = atmost(view->shirtNumber, 99);
-    uint8_t* c = &view->c1;
     for (int i = 0; i < 7; i++)
-        c[i] = atmost(c[i], CMAX[i]);
+        *cvalue(view, i) = atmost(*cvalue(view, i), CMAX[i]);
     for (uint8_t& a : view->attributes)
         a = atmost(a, 15);
     view->altPosition = 0;
