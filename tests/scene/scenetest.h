@@ -169,7 +169,7 @@ struct RecordingTest : ::testing::Test {
 // The library memory, the row space and the game arena the texture banks
 // draw and allocate in.
 struct SceneMemory {
-    static constexpr size_t REGION = 32 << 20;
+    static constexpr size_t REGION = 8 << 20;
     uint8_t* region = nullptr;
     void up()
     {

@@ -98,13 +98,14 @@ void commit(void* p, size_t n)
         poolFailure("dtexture Error the texture pool could not be committed");
 }
 
-// From the bottom: null when it does not fit below the records.
+// From the bottom: null when it does not fit below the records.  Each
+// carve starts on 8 bytes, so palettes and texels are aligned words.
 uint8_t* carveLow(uint64_t n)
 {
-    if (n > (uint64_t)(pool.high - pool.low))
+    uint8_t* p = pool.base + ((size_t)(pool.low - pool.base) + 7) / 8 * 8;
+    if (p > pool.high || n > (uint64_t)(pool.high - p))
         return nullptr;
-    uint8_t* p = pool.low;
-    pool.low += n;
+    pool.low = p + n;
     commit(p, (size_t)n);
     return p;
 }
