@@ -5,6 +5,7 @@
 #include "scene/pipeline/r3dview.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "cmn/fvec.h"
@@ -45,20 +46,18 @@ struct Bounds {
         left = bits(v.left), top = bits(v.top), right = bits(v.right), bottom = bits(v.bottom);
         nearW = bits(v.nearW);
     }
-    uint8_t code(float x, float y, float w) const
+    // Branch-free, so the projection loops stay straight.  The window's
+    // top lies above its bottom, so each axis sets at most one bit; behind
+    // the eye (sign bit of w) the bits of each axis swap.
+    uint32_t code(float x, float y, float w) const
     {
         int32_t bx = bits(x), by = bits(y), bw = bits(w);
-        if (bw >= 0) {
-            uint8_t c = bw >= nearW ? R3D_NEAR : 0;
-            c |= by < top ? R3D_TOP : by > bottom ? R3D_BOTTOM : 0;
-            c |= bx < left ? R3D_LEFT : bx > right ? R3D_RIGHT : 0;
-            return c;
-        }
-        // Behind the eye the point is mirrored through the centre.
-        uint8_t c = R3D_NEAR;
-        c |= by > bottom ? R3D_TOP : by < top ? R3D_BOTTOM : 0;
-        c |= bx > right ? R3D_LEFT : bx < left ? R3D_RIGHT : 0;
-        return c;
+        uint32_t behind = (uint32_t)bw >> 31;
+        uint32_t nearBit = (uint32_t)(bw >= nearW) | behind;
+        uint32_t lowY = by < top, highY = by > bottom;
+        uint32_t lowX = bx < left, highX = bx > right;
+        uint32_t swapY = (lowY ^ highY) & behind, swapX = (lowX ^ highX) & behind;
+        return nearBit | (lowY ^ swapY) << 2 | (highY ^ swapY) << 3 | (lowX ^ swapX) << 4 | (highX ^ swapX) << 5;
     }
 };
 
@@ -82,29 +81,111 @@ inline void transform(const R3DTransform& t, const float* p, float& X, float& Y,
     Z = m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + t.t[2];
 }
 
+// numerator / d, or 10000 when d's bit pattern is 0.  The division is made
+// either way (1 / 0 is a plain infinity), so the loops stay straight.
 inline float recipOr(float d, float numerator)
 {
-    return ubits(d) != 0 ? numerator / d : 10000.0f;
+    uint32_t zero = 0u - (uint32_t)(ubits(d) == 0);
+    return std::bit_cast<float>((ubits(numerator / d) & ~zero) | (ubits(10000.0f) & zero));
+}
+
+// Four points at a time in vector registers (the compiler's vector types:
+// plain C++ arithmetic, no instruction set named), the rest one by one.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+
+struct Bounds4 {
+    I4 left, top, right, bottom, nearW;
+    explicit Bounds4(const Bounds& b)
+    {
+        left = I4{} + b.left, top = I4{} + b.top, right = I4{} + b.right, bottom = I4{} + b.bottom;
+        nearW = I4{} + b.nearW;
+    }
+    // The same bits as Bounds::code, four at once (comparisons give -1).
+    // Unsigned, every negative w lies above the near bound: near.
+    I4 code(F4 x, F4 y, F4 w) const
+    {
+        I4 bx = (I4)x, by = (I4)y, bw = (I4)w;
+        I4 behind = bw < 0;
+        I4 lowY = by < top, highY = by > bottom, lowX = bx < left, highX = bx > right;
+        I4 swapY = (lowY ^ highY) & behind, swapX = (lowX ^ highX) & behind;
+        I4 nearBit = (I4)((U4)bw >= (U4)nearW) & 1;
+        return nearBit | ((lowY ^ swapY) & 4) | ((highY ^ swapY) & 8) | ((lowX ^ swapX) & 16) | ((highX ^ swapX) & 32);
+    }
+};
+
+// The words of the block that ends with the four codes at i, as bytes.
+inline void narrow(const I4* words, int32_t i, uint8_t* __restrict codes)
+{
+    int32_t n = (((i >> 2) & 15) + 1) * 4, first = i + 4 - n;
+    const int32_t* w = reinterpret_cast<const int32_t*>(words);
+    for (int32_t k = 0; k < n; ++k)
+        codes[first + k] = (uint8_t)w[k];
+}
+
+template <bool FRONT, bool CODED>
+void projectLoop(int32_t count, const float* __restrict p, char* __restrict out, uint8_t* __restrict codes,
+                 int32_t step)
+{
+    const R3DTransform t = R3D_viewState.viewProj;
+    const Bounds b;
+    const Bounds4 b4(b);
+    const float* m = t.m;
+    const I4 zeroBits = I4{} + (int32_t)ubits(10000.0f);
+    // Codes wait as words and are narrowed to bytes a block at a time.
+    I4 words[16];
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Twelve floats of four points, turned into their x, y and z.
+        F4 a, bb, c;
+        std::memcpy(&a, p + 3 * i, 16);
+        std::memcpy(&bb, p + 3 * i + 4, 16);
+        std::memcpy(&c, p + 3 * i + 8, 16);
+        F4 px = __builtin_shufflevector(__builtin_shufflevector(a, bb, 0, 3, 6, 7), c, 0, 1, 2, 5);
+        F4 py = __builtin_shufflevector(__builtin_shufflevector(a, bb, 1, 4, 7, 0), c, 0, 1, 2, 6);
+        F4 pz = __builtin_shufflevector(__builtin_shufflevector(a, bb, 2, 5, 0, 0), c, 0, 1, 4, 7);
+        F4 X = m[0] * px + m[3] * py + m[6] * pz + t.t[0];
+        F4 Y = m[1] * px + m[4] * py + m[7] * pz + t.t[1];
+        F4 Z = m[2] * px + m[5] * py + m[8] * pz + t.t[2];
+        if (FRONT)
+            Z = (F4)((I4)Z & 0x7FFFFFFF);
+        F4 w = 1.0f / Z;
+        I4 zero = (I4)Z == 0;
+        w = (F4)(((I4)w & ~zero) | (zeroBits & zero));
+        F4 x = X * w, y = Y * w, z = 1.0f - w;
+        // Back to one record a point: (x, y, z, w).
+        F4 t0 = __builtin_shufflevector(x, y, 0, 4, 1, 5), t1 = __builtin_shufflevector(z, w, 0, 4, 1, 5);
+        F4 t2 = __builtin_shufflevector(x, y, 2, 6, 3, 7), t3 = __builtin_shufflevector(z, w, 2, 6, 3, 7);
+        F4 r[4] = {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+                   __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(out + (ptrdiff_t)(i + k) * step, &r[k], 16);
+        if (CODED) {
+            words[(i >> 2) & 15] = b4.code(x, y, w);
+            if (((i >> 2) & 15) == 15 || i + 8 > count)
+                narrow(words, i, codes);
+        }
+    }
+    for (; i < count; ++i) {
+        float X, Y, Z;
+        transform(t, p + 3 * i, X, Y, Z);
+        if (FRONT)
+            Z = absf(Z);
+        float w = recipOr(Z, 1.0f);
+        float x = X * w, y = Y * w;
+        put(out + (ptrdiff_t)i * step, x, y, 1.0f - w, w);
+        if (CODED)
+            codes[i] = (uint8_t)b.code(x, y, w);
+    }
 }
 
 template <bool FRONT, bool CODED>
 void projectPoints(int32_t count, const float* p, void* out, uint8_t* codes)
 {
-    const R3DTransform t = R3D_viewState.viewProj;
     const int32_t stride = R3D_viewState.outputStride;
-    const Bounds b;
-    for (int32_t i = 0; i < count; ++i, p += 3) {
-        float X, Y, Z;
-        transform(t, p, X, Y, Z);
-        if (FRONT)
-            Z = absf(Z);
-        float w = recipOr(Z, 1.0f);
-        float x = X * w, y = Y * w;
-        put(out, x, y, 1.0f - w, w);
-        if (CODED)
-            codes[i] = b.code(x, y, w);
-        out = advance(out, stride);
-    }
+    char* o = static_cast<char*>(out);
+    projectLoop<FRONT, CODED>(count, p, o, codes, stride);
 }
 
 // A camera-space point: w = 100 / cz.
@@ -125,7 +206,7 @@ void projectViewPoints(int32_t count, const float* p, void* out, uint8_t* codes,
         viewPoint(p, x, y, w);
         put(out, x, y, 1.0f - w, w);
         if (CODED)
-            codes[i] = b.code(x, y, w);
+            codes[i] = (uint8_t)b.code(x, y, w);
         out = advance(out, stride);
     }
 }
@@ -310,7 +391,7 @@ void R3D_setOutputStride(int32_t bytes)
 
 uint8_t R3D_outcodeOf(float x, float y, float w)
 {
-    return Bounds().code(x, y, w);
+    return (uint8_t)Bounds().code(x, y, w);
 }
 
 void R3D_outcode(const void* vertex, uint8_t* out)

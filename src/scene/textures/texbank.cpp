@@ -264,27 +264,23 @@ int32_t pageSize(int32_t extent)
     return 512;
 }
 
-// Every entry drawn at its own sheet position on the background.
+// Every entry drawn at its own sheet position on the background.  A 32-bit
+// memory window keeps each row's pixels side by side.
 Page drawPage(const TextureBank& b, int32_t size)
 {
     WIND* w = GFX_CreateWindow(size, size, 32, 0);
     if (!w)
         return Page();
     setwindow(w);
-    for (int32_t y = 0; y < size; ++y) {
-        uint8_t* row = w->base + w->rowtable[y];
-        for (int32_t x = 0; x < size; ++x)
-            pixst32(row + w->coltable[x], TEXBANK_BACKGROUND);
-    }
+    Page page((size_t)size * size, TEXBANK_BACKGROUND);
+    const size_t rowBytes = (size_t)size * 4;
+    for (int32_t y = 0; y < size; ++y)
+        memcpy(w->base + w->rowtable[y], &page[(size_t)y * size], rowBytes);
     for (int32_t i = 0; i < b.entryCount; ++i)
         if (b.entryShapes[i])
             redrawshape(b.entryShapes[i]);
-    Page page((size_t)size * size);
-    for (int32_t y = 0; y < size; ++y) {
-        const uint8_t* row = w->base + w->rowtable[y];
-        for (int32_t x = 0; x < size; ++x)
-            page[(size_t)y * size + x] = pixld32(row + w->coltable[x]);
-    }
+    for (int32_t y = 0; y < size; ++y)
+        memcpy(&page[(size_t)y * size], w->base + w->rowtable[y], rowBytes);
     GFX_RemoveWindow(w);
     return page;
 }

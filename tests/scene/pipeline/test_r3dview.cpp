@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "scene/scenetest.h"
 
@@ -109,6 +110,46 @@ TEST_F(ViewTest, TheTransformingProjectionsAgreeWithTheCameraSpaceOnes)
     R3D_projectView(1, moved, b);
     EXPECT_NEAR(c.x, b[0].x, 1e-3f);
     EXPECT_NEAR(c.w, b[0].w, 1e-6f);
+}
+
+// Long runs go through four points at a time: the same bits as one by one,
+// at both strides, behind the eye and at depth 0 too.
+TEST_F(ViewTest, LongRunsProjectAsSinglePoints)
+{
+    R3DTransform cam;
+    const float eye[3] = {30, 400, -900}, target[3] = {-20, 0, 300};
+    R3D_lookAt(&cam, eye, target);
+    R3D_setCamera(cam.m, cam.t);
+    std::vector<float> pts;
+    uint32_t r = 99;
+    for (int i = 0; i < 37; ++i)
+        for (int k = 0; k < 3; ++k) {
+            r = r * 1664525u + 1013904223u;
+            pts.push_back((float)(int32_t)(r >> 8) / 2048.0f - 4096.0f);
+        }
+    pts[3 * 5 + 2] = -900;                          // beside the eye's plane
+    const float onEye[3] = {30, 400, -900};
+    memcpy(&pts[3 * 9], onEye, sizeof onEye);     // depth exactly 0
+    for (int32_t stride : {32, 16}) {
+        R3D_setOutputStride(stride);
+        for (bool front : {false, true}) {
+            std::vector<float> many(37 * 8, -1.0f), one(37 * 8, -1.0f);
+            std::vector<uint8_t> codes(37, 0xEE), single(37, 0xEE);
+            if (front)
+                R3D_projectFront(37, pts.data(), many.data());
+            else
+                R3D_projectCoded(37, pts.data(), many.data(), codes.data());
+            for (int i = 0; i < 37; ++i) {
+                float* at = one.data() + i * stride / 4;
+                if (front)
+                    R3D_projectFront(1, &pts[3 * i], at);
+                else
+                    R3D_projectCoded(1, &pts[3 * i], at, &single[i]);
+            }
+            EXPECT_EQ(memcmp(many.data(), one.data(), many.size() * 4), 0) << "stride " << stride << " front " << front;
+            EXPECT_EQ(codes, single);
+        }
+    }
 }
 
 TEST_F(ViewTest, FrontProjectionFlipsOnlyTheDepth)
