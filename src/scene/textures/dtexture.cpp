@@ -333,7 +333,7 @@ DTexture* DTEX_create(int32_t width, int32_t height, int32_t sourceFormat, int32
     ensurePool();
     DTexture* t = carveRecord();
     if (name)
-        strncpy(t->name, name, sizeof t->name);
+        memcpy(t->name, name, strnlen(name, sizeof t->name));   // NUL-padded by the clear
     t->sourceFormat = sourceFormat;
 
     int32_t format = preferredClass ? DTEX_chooseFormat(preferredClass) : 0;

@@ -270,48 +270,6 @@ TEST_F(BatchTest, TheShellsSceneEntriesAreBound)
 
 // ---- Through the real driver ----
 
-struct Shown {
-    std::vector<uint16_t> pixels;
-};
-
-void present(void* user, const GLIMRA_LOCK* page)
-{
-    auto* shown = static_cast<Shown*>(user);
-    shown->pixels.resize(640 * 480);
-    for (int y = 0; y < 480; ++y)
-        memcpy(&shown->pixels[(size_t)y * 640], static_cast<const char*>(page->pixels) + y * page->pitch, 640 * 2);
-}
-
-struct DriverBatchTest : ::testing::Test {
-    SceneMemory memory;
-    SoftwareDriver driver;
-    testutil::TempDir dir;
-    GameSettings savedSettings{};
-    Shown shown;
-    GLIMRA_PRESENTER presenter{present, &shown};
-    void SetUp() override
-    {
-        memory.up();
-        savedSettings = gamesettings;
-        gamesettings.texdetail = 2;
-        gamesettings.cardtype = CARD_UNKNOWN;
-        R3D_initConstants();
-        DTEX_setPreferIndexed(0);
-        driver.start();
-        GLIMRA_TABLE.setstate(GLS_PRESENT, (intptr_t)&presenter);
-        matchViewport();
-    }
-    void TearDown() override
-    {
-        BatchRegistry::clear();
-        DTEX_reset();
-        BATCH_device = nullptr;
-        driver.stop();
-        gamesettings = savedSettings;
-        memory.down();
-    }
-};
-
 // The driver's sampling of a textured quad whose first vertex has a
 // fractional texel coordinate; false while the driver shifts such textures
 // by whole texels (a driver fault being fixed on its own).
@@ -330,6 +288,8 @@ bool driverSamplesFractionalOriginsRight()
     GLIMRA_TABLE.treset();
     return p == 0x07E0;   // the right-hand (green) texel column
 }
+
+using DriverBatchTest = DriverTexFixture;
 
 TEST_F(DriverBatchTest, ABanksPicturesLandAtTheirPlacesOnBothPaths)
 {

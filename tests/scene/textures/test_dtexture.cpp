@@ -299,3 +299,47 @@ TEST_F(DTexTest, ResetFreesTheDriverTexturesAndThePool)
 }
 
 } // namespace
+
+namespace {
+
+using namespace textest;
+using DTexDriverTest = DriverTexFixture;
+
+// The texture's colour as the driver draws it in a quad over the whole
+// texture (the first vertex at u = v = 0).
+uint16_t drawn(DTexture* t)
+{
+    GLIMRA_TABLE.clearwindow();
+    DTEX_select(t);
+    R3DVertex a = vtx(100, 100, 0.5f, 0xFFFFFFFF, 0, 0), b = vtx(164, 100, 0.5f, 0xFFFFFFFF, 1, 0),
+              c = vtx(164, 164, 0.5f, 0xFFFFFFFF, 1, 1), d = vtx(100, 164, 0.5f, 0xFFFFFFFF, 0, 1);
+    R3D_drawQuad(&a, &b, &c, &d);
+    return SoftwareDriver::page()[132 * 640 + 132];
+}
+
+// The real driver with room for two textures: the third takes over the
+// least recently used one, which is reloaded when it is drawn again.
+TEST_F(DTexDriverTest, ASmallDriverBudgetIsSharedByTakingOver)
+{
+    GLIMRA_TABLE.setstate(GLS_TEXBUDGET, 2 * 32 * 32 * 2);
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    DTexture* t[3];
+    for (int k = 0; k < 3; ++k) {
+        t[k] = DTEX_create(32, 32, TEXTURE_RGB_565, 0, 0, "solid");
+        ASSERT_EQ(DTEX_getFormat(t[k]), TEXTURE_RGB_565);
+        std::vector<uint16_t> texels(32 * 32, rgb565(colours[k]));
+        DTEX_update(t[k], texels.data(), nullptr);
+    }
+    DTEX_uploadAll();
+    EXPECT_EQ(t[0]->handle, 0);   // newest first: the oldest found no room
+    EXPECT_NE(t[1]->handle, 0);
+    EXPECT_NE(t[2]->handle, 0);
+    for (int k : {0, 2, 1, 0, 2})
+        EXPECT_EQ(drawn(t[k]), rgb565(colours[k])) << "texture " << k;
+    // A live update reaches the driver at once.
+    std::vector<uint16_t> white(32 * 32, 0xFFFF);
+    DTEX_update(t[2], white.data(), nullptr);
+    EXPECT_EQ(drawn(t[2]), 0xFFFF);
+}
+
+} // namespace

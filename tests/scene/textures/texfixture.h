@@ -84,4 +84,48 @@ struct TexFixture : RecordingTest {
     }
 };
 
+// A presented page as 5-6-5 pixels.
+struct Shown {
+    std::vector<uint16_t> pixels;
+};
+
+inline void present(void* user, const GLIMRA_LOCK* page)
+{
+    auto* shown = static_cast<Shown*>(user);
+    shown->pixels.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        memcpy(&shown->pixels[(size_t)y * 640], static_cast<const char*>(page->pixels) + y * page->pitch, 640 * 2);
+}
+
+// The real software driver, headless, showing its pages to 'shown'.
+struct DriverTexFixture : ::testing::Test {
+    SceneMemory memory;
+    SoftwareDriver driver;
+    testutil::TempDir dir;
+    GameSettings savedSettings{};
+    Shown shown;
+    GLIMRA_PRESENTER presenter{present, &shown};
+    void SetUp() override
+    {
+        memory.up();
+        savedSettings = gamesettings;
+        gamesettings.texdetail = 2;
+        gamesettings.cardtype = CARD_UNKNOWN;
+        R3D_initConstants();
+        DTEX_setPreferIndexed(0);
+        driver.start();
+        GLIMRA_TABLE.setstate(GLS_PRESENT, (intptr_t)&presenter);
+        matchViewport();
+    }
+    void TearDown() override
+    {
+        BatchRegistry::clear();
+        DTEX_reset();
+        BATCH_device = nullptr;
+        driver.stop();
+        gamesettings = savedSettings;
+        memory.down();
+    }
+};
+
 } // namespace textest
