@@ -2,6 +2,8 @@
 // and forward kinematics.
 #include "match/mopose.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "cmn/fixmath.h"
@@ -136,6 +138,12 @@ void MO_normalizequats(Pose* pose)
 {
     for (PoseJoint& j : pose->joint) {
         Fixed* q = j.rot;
+        // Far beyond unit length (only from bad data) the direction is kept
+        // and the length brought into range first.
+        while (std::max({std::abs(int64_t(q[0])), std::abs(int64_t(q[1])), std::abs(int64_t(q[2])),
+                         std::abs(int64_t(q[3]))}) >= (int64_t(1) << 24))
+            for (int i = 0; i < 4; ++i)
+                q[i] >>= 1;
         uint64_t m = 0;
         for (int i = 0; i < 4; ++i) {
             int64_t c = q[i] >> 4;
