@@ -3,6 +3,7 @@
 //   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
+//   OUTDIR/dataingame/moai.viv   the motion archive
 #include "mkdata.h"
 
 #include <cstdio>
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     }
     if (!mkfonts(out) || !mkshapes(out)) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkmotions(out)) {
+        fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

@@ -26,3 +26,4 @@ bool mkcd(const std::string& dir);      // the launcher's sample CD folder
 bool mkfonts(const std::string& dir);   // font files (FNTx)
 bool mkshapes(const std::string& dir);  // shape banks (SHPx)
 bool mkshell(const std::string& dir);   // 3D options file and a match command file
+bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
