@@ -1,6 +1,7 @@
 // The motion library: state pool, name hash, archive binding, rest pose.
 #include "match/mo.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -240,9 +241,11 @@ int MO_loadarchive(const void* archive, uint64_t length)
     for (uint32_t i = 0; i < count; ++i) {
         char name[260];
         uint32_t offset = 0, size = 0;
-        if (!bigentryname(archive, int(i), name, sizeof name) ||
+        // Entries are numbered in directory order: the first one missing
+        // ends the directory, whatever count its header claims.
+        if (i > INT32_MAX || !bigentryname(archive, int(i), name, sizeof name) ||
             !findbigentry(archive, nullptr, int(i), &offset, &size))
-            continue;
+            break;
         MotionDescriptor* d = MO_find(name);
         if (!d || !(d->dflags & MO_NOTLOADED) || offset == 0)
             continue;
