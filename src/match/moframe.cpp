@@ -34,9 +34,34 @@ int popcount16(uint32_t m)
 void wr16(int16_t* words, int k, int32_t v)
 {
     auto* p = reinterpret_cast<uint8_t*>(words) + 2 * k;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint16_t w = uint16_t(v);
+    memcpy(p, &w, 2);
+#else
     p[0] = uint8_t(v);
     p[1] = uint8_t(uint32_t(v) >> 8);
+#endif
 }
+
+// What each IMA code adds at each step index (step >> 3, plus step >> 2,
+// step >> 1 and step for bits 0 to 2, negated by bit 3) and the index it
+// leads to, so a value takes two look-ups.
+struct AdpcmTables {
+    int32_t diff[89][16];
+    uint8_t next[89][16];
+    AdpcmTables()
+    {
+        for (int i = 0; i < 89; ++i)
+            for (int c = 0; c < 16; ++c) {
+                const int32_t step = MO_adpcmsteps[i];
+                int32_t d = (step >> 3) + (c & 1 ? step >> 2 : 0) + (c & 2 ? step >> 1 : 0) + (c & 4 ? step : 0);
+                diff[i][c] = c & 8 ? -d : d;
+                int n = i + MO_adpcmindexstep[c];
+                next[i][c] = uint8_t(n < 0 ? 0 : n > 88 ? 88 : n);
+            }
+    }
+};
+const AdpcmTables adpcmtables;
 
 // Bytes a frame needs: plain holds every word; a delta frame the stream
 // from word 10 (two words read ahead, one more each time 16 bits are used);
@@ -341,23 +366,17 @@ void MO_adpcmframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, in
                    int16_t* adpcmIndex)
 {
     const int32_t vc = int32_t(mo_rd16(h, MOH_VALUECOUNT));
+    uint32_t codes = 0;
     for (int k = 10; k <= vc; ++k) {
-        int i = k - 10;
-        uint32_t c = (mo_rd16(raw, uint32_t(2 * (10 + i / 4))) >> (4 * (i % 4))) & 15;
+        const int i = k - 10;
+        if ((i & 3) == 0)
+            codes = mo_rd16(raw, uint32_t(2 * (10 + i / 4)));
+        const uint32_t c = codes & 15;
+        codes >>= 4;
         int index = adpcmIndex[k];
-        int32_t step = MO_adpcmsteps[index < 0 ? 0 : index > 88 ? 88 : index];
-        int32_t diff = step >> 3;
-        if (c & 1)
-            diff += step >> 2;
-        if (c & 2)
-            diff += step >> 1;
-        if (c & 4)
-            diff += step;
-        if (c & 8)
-            diff = -diff;
-        wr16(out, k, mo_word(prev, k) + diff);
-        index += MO_adpcmindexstep[c];
-        adpcmIndex[k] = int16_t(index < 0 ? 0 : index > 88 ? 88 : index);
+        index = index < 0 ? 0 : index > 88 ? 88 : index;
+        wr16(out, k, mo_word(prev, k) + adpcmtables.diff[index][c]);
+        adpcmIndex[k] = adpcmtables.next[index][c];
     }
 }
 

@@ -15,6 +15,7 @@
 // previous frame.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "match/mo.h"
 
@@ -44,7 +45,13 @@ constexpr uint16_t MO_EVADPCM = 0x2000;   // frame event bit
 // Little-endian readers for the archive, used in place.
 inline uint32_t mo_rd16(const uint8_t* p, uint32_t byteoffset)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16_t v;
+    std::memcpy(&v, p + byteoffset, 2);
+    return v;
+#else
     return uint32_t(p[byteoffset]) | uint32_t(p[byteoffset + 1]) << 8;
+#endif
 }
 inline uint32_t mo_rd32(const uint8_t* p, uint32_t byteoffset)
 {
