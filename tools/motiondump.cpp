@@ -3,6 +3,7 @@
 // header, marks and every decoded frame, and --png draws a contact sheet:
 // each frame seen from the side (forward to the right) and from above
 // (forward up), the contact point marked.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
     for (uint32_t i = 0; i < count && i < MO_HASHSLOTS - 1; ++i) {
         char n[260];
         if (bigentryname(bytes.data(), int(i), n, sizeof n))
-            strncpy(descs[i].name, n, MO_NAMELEN);
+            memcpy(descs[i].name, n, std::min(strlen(n), size_t(MO_NAMELEN)));
     }
     if (name.empty()) {
         for (uint32_t i = 0; i < count; ++i) {
