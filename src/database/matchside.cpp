@@ -1,0 +1,13 @@
+// The two match sides.
+#include "database/matchside.h"
+
+MatchTeamSetup matchteamsetup[2];
+MatchTeamView matchteamviews[2];
+
+int MATCHSIDE_squadsize(int team)
+{
+    if (team < 0 || team > 1)
+        return 0;
+    int32_t n = matchteamsetup[team].squadSize;
+    return n < 0 ? 0 : n > SQUAD_MAX ? SQUAD_MAX : n;
+}

@@ -1,0 +1,4 @@
+// The ball record.
+#include "match/ball.h"
+
+MatchBall matchball;

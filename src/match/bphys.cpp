@@ -1,0 +1,5 @@
+// The ball's flight state.
+#include "match/bphys.h"
+
+BallFlight ballflight;
+BallFlightMarks ballflightmarks;

@@ -1,0 +1,4 @@
+// The controller records.
+#include "match/ctl.h"
+
+ControllerRecord controllers[CTL_RECORDS];
