@@ -83,7 +83,9 @@ void expecttone(const Wav& w, float right)
 
 TEST(SndDriver, ToneMixedThroughTheMixerArrivesInTheWavFile)
 {
-    const float gains[2] = {1.0f, 0.5f};
+    // Mixer channel 0 is the right speaker (0x2000), channel 1 the left
+    // (0xE000): the file holds the left one first.
+    const float gains[2] = {0.5f, 1.0f};
     Wav w = playtone(SNDMODE_STEREO | SNDMODE_22K, gains);
     EXPECT_GT(ticks100.load(), 5);
     EXPECT_EQ(w.channels, 2);

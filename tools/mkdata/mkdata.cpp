@@ -5,7 +5,10 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
+
+#include "mkaudio.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +48,12 @@ int main(int argc, char** argv)
     if (!mkfonts(out) || !mkshapes(out)) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
+    }
+    for (const MkAudioFile& f : mkaudio_demo()) {
+        if (!mkdata_write(out + "/" + f.path, f.data)) {
+            fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
+            return 1;
+        }
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());

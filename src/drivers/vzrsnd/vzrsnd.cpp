@@ -5,10 +5,12 @@
 // exists, else "null").  It runs the library's 100 Hz tick in step with
 // the frames it asks for.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mix/snddrvabi.h"
@@ -41,6 +43,9 @@ struct Driver {
     Sink sink = SINK_NULL;
     int channels = 2;
     int rate = 22050;
+    // The library's stereo channel 0 sits on the right (its speaker angle
+    // says so): the device wants the left sample first.
+    bool swapstereo = false;
     clk::time_point start;
     int64_t frames = 0;         // frames mixed so far
     int64_t tickdue = 0;        // frame of the next 100 Hz tick
@@ -150,6 +155,10 @@ void mixframes(int n)
     if (drv.channels == 2) {
         int16_t* d = drv.out.data();
         cb.mix(&d, n);
+        if (drv.swapstereo) {
+            for (int i = 0; i < n; ++i)
+                std::swap(d[i * 2], d[i * 2 + 1]);
+        }
         return;
     }
     // One buffer a channel, each 256-frame block at the same stride.
@@ -201,12 +210,16 @@ EXPORT int32_t iSNDdirectcaps(void*, uint8_t* hw3d, uint8_t* hwflag, uint8_t* sp
     return 0;
 }
 
-EXPORT int32_t iSNDdirectstart(int32_t, int32_t, int32_t, int32_t channels, const uint16_t*, int32_t rate, void*)
+EXPORT int32_t iSNDdirectstart(int32_t, int32_t, int32_t, int32_t channels, const uint16_t* speakers, int32_t rate,
+                               void*)
 {
     if (drv.started)
         return 0;
     if (channels < 1 || channels > 4 || rate < 4000 || rate > 48000)
         return -1;
+    // Angles: 0 front, 0x4000 right.
+    drv.swapstereo = channels == 2 && speakers &&
+                     std::sin(speakers[0] * (2 * M_PI / 65536)) > std::sin(speakers[1] * (2 * M_PI / 65536));
     drv.channels = channels;
     drv.rate = rate;
     if (!opensink())
@@ -251,9 +264,8 @@ EXPORT void iSNDdirectserve()
                 cb.tick();
             drv.tickdue += tickframes;
         }
+        // Whole ticks: what is rendered never depends on when it was served.
         int64_t n = drv.tickdue - drv.frames;
-        if (n > want - drv.frames)
-            n = want - drv.frames;
         if (n > CHUNK_MAX)
             n = CHUNK_MAX;
         mixframes(int(n));
