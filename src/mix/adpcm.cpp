@@ -27,8 +27,10 @@ void ADPCM_decodeblock(const uint8_t* block, float* out, ADPCMSTATE* st)
 {
     // Filters and shifts outside the format are held to the nearest valid
     // one, so bad data cannot index past the tables.
-    int f = (block[0] >> 4) & 3;
+    int f = block[0] >> 4;
     int s = block[0] & 15;
+    if (f > 3)
+        f = 3;
     if (s > 12)
         s = 12;
     const float* row = steps.v[s];

@@ -202,13 +202,12 @@ int32_t SPEECH_packet(SPEECHSTATE* st, const uint8_t* packet, int32_t bytes, flo
 {
     if (bytes <= 0)
         return 0;
+    // Byte 0 is a flag either way; the bits start at byte 1, with a
+    // header first when the flag is not 0.
     SPEECHBITS b;
-    if (packet[0] == 0) {
-        SPEECH_bitsinit(&b, packet + 1, bytes - 1);
-    } else {
-        SPEECH_bitsinit(&b, packet, bytes);
+    SPEECH_bitsinit(&b, packet + 1, bytes - 1);
+    if (packet[0] != 0)
         SPEECH_header(st, &b);
-    }
     int32_t frames = 0;
     while (frames < maxframes && !b.overrun && (b.next < b.bytes || b.nbits >= 24)) {
         SPEECH_frame(st, &b, out + frames * SPEECH_FRAME);

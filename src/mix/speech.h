@@ -39,7 +39,8 @@ constexpr int SPEECH_PULSES = 54;
 void SPEECH_pulses(SPEECHBITS* b, bool vlc, int* pulses);
 // Decodes one frame into 432 floats.
 void SPEECH_frame(SPEECHSTATE* st, SPEECHBITS* b, float* out);
-// A stream packet: a first byte of 0 means no header (the bits start at the
-// second byte); otherwise the header starts at the first.  Decodes whole
-// frames into out (room for maxframes); returns the samples written.
+// A stream packet: a flag byte, then the bits from the second byte on,
+// beginning with a codec header when the flag is not 0 (a 0 flag keeps the
+// previous header's gain table).  Decodes whole frames into out (room for
+// maxframes); returns the samples written.
 int32_t SPEECH_packet(SPEECHSTATE* st, const uint8_t* packet, int32_t bytes, float* out, int32_t maxframes);
