@@ -79,9 +79,8 @@ int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading)
 
 void seq_steer(MotionControl* control, SteeringBlock* steer)
 {
+    (void)control;
     (void)steer;
-    if (control)
-        control->seqFlags |= STEERED;
 }
 
 void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading)
@@ -94,7 +93,6 @@ void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosi
 
 void seq_advanceactor(MotionControl* control, SteeringBlock* steer)
 {
+    (void)control;
     (void)steer;
-    if (control)
-        control->seqFlags |= STEERED;
 }
