@@ -25,9 +25,9 @@ void fillsheet(FormationSheet* f, uint8_t style, const uint16_t* ids)
     const uint8_t counts[5] = {1, 0, 4, 4, 2};
     memcpy(f->counts, counts, sizeof counts);
     for (int i = 0; i < 11; i++) {
-        SheetPlace& p = f->places[kPositions[i]];
+        FormationPlace& p = f->places[kPositions[i]];
         p.used = 1;
-        p.member = ids[i];
+        p.playerId = ids[i];
     }
 }
 
@@ -76,7 +76,7 @@ void INVENT_buildside(InventedSide* out, int teamId, uint32_t seed)
         PlayerStatsView& st = out->stats[i];
         st.id = ids[i];
         st.team = (uint16_t)teamId;
-        st.ratingChar = (uint8_t)(48 + next(&s) % 16);   // fitness 48..63
+        st.rating = (uint8_t)(48 + next(&s) % 16);   // fitness 48..63
     }
 
     TeamSheet& sh = out->sheet;

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "database/views.h"
+#include "database/fcdbstat.h"
+#include "database/fcdbview.h"
+#include "database/tmngsheet.h"
 
 constexpr int SQUAD_MAX = 18;   // squad places of a match side
 

@@ -159,7 +159,7 @@ void plr_prepareratings(int team, int full)
             // A player without statistics reads as fit and free to play.
             const PlayerStatsView* e = side.stats[i];
             uint8_t injury = e ? e->injury : 0, suspension = e ? e->suspension : 0;
-            uint8_t fitness = e ? e->ratingChar : '?';
+            uint8_t fitness = e ? e->rating : '?';
             r.staminaDrop = r.dropSpare = 0;
             r.status = (uint8_t)((r.status & ~(RATE_LIMPING | RATE_BARRED)) | (injury & 1 ? RATE_LIMPING : 0) |
                                  (suspension & 1 ? RATE_BARRED : 0));

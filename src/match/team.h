@@ -6,7 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "database/views.h"
+#include "database/fcdbstat.h"
+#include "database/fcdbview.h"
+#include "database/tmngsheet.h"
 #include "match/bact.h"
 #include "match/form.h"
 #include "match/loco.h"

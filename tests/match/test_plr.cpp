@@ -109,7 +109,7 @@ TEST_F(RatingsTest, RatingsComeFromTheirDatabaseBytes)
 {
     side.stats[0].injury = 1;
     side.stats[0].suspension = 3;
-    side.stats[0].ratingChar = 50;
+    side.stats[0].rating = 50;
     plr_prepareratings(0, 1);
     const uint8_t bytes[14] = {38, 39, 24, 28, 31, 36, 25, 23, 37, 26, 27, 29, 30, 32};
     for (int k = 0; k < 14; k++)
@@ -138,7 +138,7 @@ TEST_F(RatingsTest, RatingsAreClampedToThreeToNineteen)
     v.attributes[34 - 23] = 20;    // shooting range
     v.attributes[29 - 23] = 255;   // sprint capacity
     v.attributes[38 - 23] = 0;
-    side.stats[1].ratingChar = 200;   // fitness past its 0..63 range
+    side.stats[1].rating = 200;   // fitness past its 0..63 range
     plr_prepareratings(0, 1);
     EXPECT_EQ(r(1).speedRating, 3);
     EXPECT_EQ(r(1).baseSpeed, 3);

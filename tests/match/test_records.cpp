@@ -41,11 +41,11 @@ TEST(Views, InventedSidesRepeat)
     EXPECT_EQ(a.sheet.teamId, 9);
     EXPECT_EQ(a.sheet.formationSize, 11);
     int used = 0;
-    for (const SheetPlace& p : a.sheet.sheets[0].places)
+    for (const FormationPlace& p : a.sheet.sheets[0].places)
         used += p.used;
     EXPECT_EQ(used, 11);
     EXPECT_TRUE(a.sheet.sheets[0].places[0].used);   // a goalkeeper
-    EXPECT_EQ(a.sheet.sheets[0].places[0].member, 901);
+    EXPECT_EQ(a.sheet.sheets[0].places[0].playerId, 901);
     for (const PlayerView& p : a.players) {
         EXPECT_EQ(p.id / 100, 9);
         for (uint8_t att : p.attributes)
@@ -53,7 +53,7 @@ TEST(Views, InventedSidesRepeat)
         EXPECT_NE(p.surname[0], 0);
     }
     EXPECT_EQ(a.players[0].position, 0);
-    EXPECT_GE(a.stats[3].ratingChar, 48);
+    EXPECT_GE(a.stats[3].rating, 48);
 
     INVENT_bindside(1, &a);
     EXPECT_EQ(matchteamsetup[1].view, &a.view);

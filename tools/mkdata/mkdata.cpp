@@ -3,6 +3,7 @@
 //   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
+//   OUTDIR/dataingame/  the football database and the language strings
 #include "mkdata.h"
 
 #include <cstdio>
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     }
     if (!mkshell(out)) {
         fprintf(stderr, "mkdata: cannot write the start-up files below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkfcdb(out) || !mklang(out)) {
+        fprintf(stderr, "mkdata: cannot write the database below %s\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());
