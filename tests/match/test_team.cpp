@@ -1,6 +1,7 @@
 // Team and player records: set-up for a game and a period, ends, the
 // goalkeeper, the handling rule, and players moving on the pitch.
 #include <cstring>
+#include <functional>
 
 #include "match/pst.h"
 #include "match/rnd.h"
@@ -325,6 +326,40 @@ TEST_F(TeamSetupTest, EveryPlayerReachesItsTargetTheSameWayTwice)
     }
     SetUp();
     EXPECT_EQ(playscene(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TeamSetupTest, TheHashFollowsTeamsAndPlayers)
+{
+    initboth();
+    uint64_t h = match_statehash();
+    EXPECT_EQ(match_statehash(), h);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"position", [] { matchplayers[5].steer.x++; }},
+        {"facing", [] { matchplayers[12].steer.facing++; }},
+        {"speed", [] { matchplayers[0].steer.speed++; }},
+        {"state", [] { matchplayers[21].state = 777; }},
+        {"flags", [] { matchplayers[3].flags ^= 0x800000; }},
+        {"controller", [] { matchplayers[3].controller = &controllers[1]; }},
+        {"steering target", [] { matchplayers[8].steer.target = &matchplayers[8].steer.stopPoint; }},
+        {"team pointer", [] { matchteams[1].chaser = &matchplayers[15]; }},
+        {"human list", [] { matchteams[0].humanPlayers[2] = &matchplayers[2]; }},
+        {"team word", [] { matchteams[0].tacticWordE = 1; }},
+        {"support spot", [] { matchteams[1].supportSpots[4].z++; }},
+        {"sheet", [] { matchteams[0].sheet.roles[3]++; }},
+    };
+    for (const Change& c : changes) {
+        uint64_t before = match_statehash();
+        c.apply();
+        EXPECT_NE(match_statehash(), before) << c.what;
+    }
 }
 
 }  // namespace
