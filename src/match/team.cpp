@@ -1,4 +1,4 @@
-// The team and player records of the match.
+// Setting the team and player records up for a game and for each period.
 #include "match/team.h"
 
 #include <cstdint>
@@ -16,9 +16,6 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "system/matchset.h"
-
-TeamRecord matchteams[2];
-PlayerRecord matchplayers[MATCH_PLAYERS];
 
 namespace {
 
@@ -69,36 +66,6 @@ void drawsupportspots(TeamRecord* team)
 }
 
 }  // namespace
-
-int team_playernumber(const PlayerRecord* player)
-{
-    // Compared as numbers: a pointer into another array is simply not found.
-    uintptr_t base = reinterpret_cast<uintptr_t>(matchplayers), p = reinterpret_cast<uintptr_t>(player);
-    if (p < base || p - base >= sizeof matchplayers || (p - base) % sizeof(PlayerRecord) != 0)
-        return -1;
-    return (int)((p - base) / sizeof(PlayerRecord));
-}
-
-int team_indexof(const PlayerRecord* player)
-{
-    int n = team_playernumber(player);
-    return n < 0 ? 0 : n / TEAM_PLAYERS;
-}
-
-uint32_t team_slotline(uint32_t slot)
-{
-    if (slot == 0)
-        return 0;
-    if (slot == 1)
-        return 1;
-    if (slot <= 6)
-        return 2;
-    if (slot <= 11)
-        return 3;
-    if (slot <= 16)
-        return 4;
-    return 255;
-}
 
 void team_initall()
 {
