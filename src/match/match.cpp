@@ -200,6 +200,40 @@ void hashteamrecord(MatchHash* h, const TeamRecord& t)
     match_hashword(h, t.thinkParity);
 }
 
+void hashpoint(MatchHash* h, const PitchPoint& p) { hashwords(h, {p.x, p.y, p.z}); }
+
+void hashball(MatchHash* h)
+{
+    const MatchBall& b = matchball;
+    hashwords(h, {b.spin, b.landingOffset[0], b.landingOffset[1], b.landingOffset[2]});
+    hashpoint(h, b.velocity);
+    hashwords(h, {b.horizSpeed, b.velocityHoldTicks});
+    match_hashplayer(h, b.lastKicker);
+    hashwords(h, {b.bounceHeight, b.flightTicks, b.ticksSinceLaunch, b.highCrossTick, b.headCrossTick});
+    hashpoint(h, b.lastUpdatePosFx);
+    match_hashword(h, b.pathGeneration);
+    hashrecord(h, b.path);
+    match_hashword(h, (uint32_t)b.recentCount);
+    for (const PitchPoint* p : {&b.recentPositions[0], &b.recentPositions[1], &b.recentPositions[2],
+                                &b.recentPositions[3], &b.recentPositions[4], &b.recentPositions[5], &b.position,
+                                &b.prevPosition, &b.placePoint, &b.landingPoint, &b.exitPoint, &b.highCrossPoint,
+                                &b.headCrossPoint, &b.restartSpot, &b.lastPosition})
+        hashpoint(h, *p);
+    for (const PlayerRecord* p : {b.lastKickerOfTeam[0], b.lastKickerOfTeam[1], b.prevKickerOfTeam[0],
+                                  b.prevKickerOfTeam[1]})
+        match_hashplayer(h, p);
+    hashwords(h, {b.zone, b.zoneOther, b.restartZone[0], b.restartZone[1], b.timedZone, b.ticksInZone, b.radius,
+                  b.orientation[0], b.orientation[1], b.orientation[2], b.orientation[3], b.bounceTicks,
+                  (int32_t)b.sampleFlags, (int32_t)b.possessionTick, b.goalContact, b.goalPart});
+    for (const FixedPoint* p : {&b.positionFx, &b.prevPositionFx, &b.savedVelocity})
+        hashpoint(h, *p);
+    match_hashplayer(h, b.dribbler);
+    hashpoint(h, b.carryPoint);
+    hashwords(h, {b.launchFlag, b.kickKind, (int32_t)b.flags});
+    for (const PlayerRecord* p : {b.owner, b.prevOwner, b.prevPrevOwner})
+        match_hashplayer(h, p);
+}
+
 void hashevents(MatchHash* h)
 {
     for (const EventRecord& e : events) {
@@ -324,6 +358,7 @@ uint64_t match_statehash()
     hashrecord(&h, kickpower);
     hashrecord(&h, formscales);
     hashrecord(&h, formzonecell);
+    hashball(&h);
     for (const TeamRecord& t : matchteams)
         hashteamrecord(&h, t);
     for (const PlayerRecord& p : matchplayers)

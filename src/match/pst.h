@@ -33,3 +33,5 @@ int pst_keepercanhandle(const PlayerRecord* player);
 void pst_setspeeds(PlayerRecord* player);
 // Body scale and speeds from the ratings, after a line-up change.
 void pst_setbodyscale(PlayerRecord* player);
+// The offside check when `receiver` gets the ball.
+void pst_checkoffside(PlayerRecord* receiver);

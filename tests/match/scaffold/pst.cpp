@@ -125,3 +125,5 @@ void pst_setbodyscale(PlayerRecord* player)
     }
     pst_setspeeds(player);
 }
+
+void pst_checkoffside(PlayerRecord* receiver) { (void)receiver; }
