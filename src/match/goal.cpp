@@ -10,7 +10,7 @@
 #include "match/msv.h"
 #include "match/pitch.h"
 #include "match/team.h"
-#include "scene/pipeline/goalcross.h"
+#include "scene/pipeline/r3dgoal.h"
 #include "system/matchset.h"
 
 GoalNet goalnet;

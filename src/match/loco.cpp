@@ -5,6 +5,7 @@
 
 #include "cmn/fixmath.h"
 #include "match/ball.h"
+#include "match/mochan.h"
 #include "match/seq.h"
 
 namespace {
@@ -94,12 +95,11 @@ void setspeed(SteeringBlock* b, Fixed speed)
     b->velAngle = v.angle;
 }
 
-// The owner's motion root height; a control with no motion playing stands
-// on the ground.
+// The owner's motion root height; a control with no motion playing yet
+// stands on the ground.
 Fixed rootheight(const MotionControl* motion)
 {
-    (void)motion;
-    return LOCO_ROOTHEIGHT;
+    return motion && motion->channel ? MO_rootheight(motion->channel) : LOCO_ROOTHEIGHT;
 }
 
 void refreshheight(SteeringBlock* b)

@@ -4,7 +4,7 @@
 
 #include "ballfixture.h"
 #include "match/rnd.h"
-#include "scene/pipeline/goalcross.h"
+#include "scene/pipeline/r3dgoal.h"
 #include "system/matchset.h"
 
 namespace {

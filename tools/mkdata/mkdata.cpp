@@ -4,6 +4,7 @@
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
+//   OUTDIR/dataingame/moai.viv   the motion archive
 #include "mkdata.h"
 
 #include <cstdio>
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     }
     if (!mkfonts(out) || !mkshapes(out)) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkmotions(out)) {
+        fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

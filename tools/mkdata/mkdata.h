@@ -28,6 +28,7 @@ bool mkshapes(const std::string& dir);  // shape banks (SHPx)
 bool mkshell(const std::string& dir);   // 3D options file and a match command file
 bool mkfcdb(const std::string& dir);    // the football database, both editions
 bool mklang(const std::string& dir);    // the language strings, both languages
+bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
 
 // The two teams the sample match command file names: clubs of the
 // generated database.

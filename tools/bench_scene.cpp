@@ -1,0 +1,263 @@
+// bench_scene: figures of the match scene's pipeline (Google Benchmark; run
+// by hand in the release build).  Projection with outcodes against a plain
+// loop doing the same transform and reciprocal, mesh submission into a
+// counting driver table, clipping, and building a 512-wide texture page.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "7limra/inithal.h"
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "mkdata/mksheet.h"
+#include "scene/pipeline/r3dclip.h"
+#include "scene/pipeline/r3dmath.h"
+#include "scene/pipeline/r3dview.h"
+#include "scene/textures/batch.h"
+#include "scene/textures/dtexture.h"
+#include "scene/textures/texbank.h"
+#include "system/arena.h"
+#include "win/abort.h"
+
+namespace {
+
+// A driver table that only counts what it is given.
+long countedTriangles = 0;
+uint32_t caps[GLIMRA_TEX_COUNT];
+GLIMRA_ABOUT about;
+int nextHandle = 1;
+
+void countingTable()
+{
+    GLIMRA_TABLE.drawtri = [](const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++countedTriangles; };
+    GLIMRA_TABLE.drawquad = [](const R3DVertex*, const R3DVertex*, const R3DVertex*, const R3DVertex*) {
+        countedTriangles += 2;
+    };
+    GLIMRA_TABLE.drawtrimesh = [](int n, const R3DVertex*, const uint32_t*) { countedTriangles += n; };
+    GLIMRA_TABLE.drawpointmesh = [](int n, const R3DVertex*, const uint16_t*) { countedTriangles += n; };
+    GLIMRA_TABLE.settexture = [](int) {};
+    GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return nextHandle++; };
+    GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
+    GLIMRA_TABLE.treset = [] {};
+    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
+    for (uint32_t& c : caps)
+        c = GLIMRA_CAP_SUPPORTED;
+    about.caps = caps;
+    GLIMRA_TABLE.about = []() -> const GLIMRA_ABOUT* { return &about; };
+}
+
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    R3D_initConstants();
+    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
+    R3D_setVertexFormat(0);
+    countingTable();
+    const size_t size = 16 << 20;
+    initmemadr(aligned_alloc(64, size), size);
+    initrow();
+    ARENA_reserve(ARENA_SIZE);
+}
+
+// Points spread in front of a camera looking down the pitch; about one in
+// eight falls outside the screen.
+std::vector<float> scenePoints(int n)
+{
+    std::vector<float> p((size_t)n * 3);
+    uint32_t r = 12345;
+    auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return (float)(r >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < n; ++i) {
+        p[3 * i] = (next() - 0.5f) * 2400.0f;
+        p[3 * i + 1] = next() * 600.0f;
+        p[3 * i + 2] = next() * 3000.0f - 500.0f;
+    }
+    return p;
+}
+
+void camera()
+{
+    R3DTransform cam;
+    const float eye[3] = {0, 300, -1500}, target[3] = {0, 0, 500};
+    R3D_lookAt(&cam, eye, target);
+    R3D_setCamera(cam.m, cam.t);
+}
+
+constexpr int POINTS = 4096;
+
+void BM_ProjectCoded(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    std::vector<uint8_t> codes(POINTS);
+    R3D_setOutputStride(sizeof(R3DVertex));
+    for (auto _ : state) {
+        R3D_projectCoded(POINTS, pts.data(), out.data(), codes.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_ProjectCoded);
+
+void BM_Project(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    R3D_setOutputStride(sizeof(R3DVertex));
+    for (auto _ : state) {
+        R3D_project(POINTS, pts.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_Project);
+
+// The reference: the same transform and reciprocal, nothing else.
+__attribute__((noinline)) void plainProject(int n, const float* p, R3DVertex* out, const R3DTransform& t)
+{
+    const float* m = t.m;
+    for (int i = 0; i < n; ++i, p += 3) {
+        float X = m[0] * p[0] + m[3] * p[1] + m[6] * p[2] + t.t[0];
+        float Y = m[1] * p[0] + m[4] * p[1] + m[7] * p[2] + t.t[1];
+        float Z = m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + t.t[2];
+        float w = 1.0f / Z;
+        out[i].x = X * w;
+        out[i].y = Y * w;
+        out[i].z = 1.0f - w;
+        out[i].w = w;
+    }
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    for (auto _ : state) {
+        plainProject(POINTS, pts.data(), out.data(), R3D_viewState.viewProj);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_PlainLoop);
+
+// 2000 triangles over a projected grid; those at the edges need clipping.
+void BM_DrawMesh(benchmark::State& state)
+{
+    setup();
+    const int side = 33;   // 32 x 32 cells, two triangles each: 2048
+    std::vector<R3DVertex> v((size_t)side * side);
+    std::vector<uint8_t> codes(v.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            R3DVertex& p = v[(size_t)y * side + x];
+            p = R3DVertex{-40.0f + x * 22.0f, -30.0f + y * 17.0f, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0, 0};
+            R3D_outcode(&p, &codes[(size_t)y * side + x]);
+        }
+    std::vector<uint32_t> idx;
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side && idx.size() < 2000 * 3; ++x) {
+            uint32_t a = (uint32_t)(y * side + x);
+            idx.insert(idx.end(), {a, a + 1, a + (uint32_t)side});
+            if (idx.size() < 2000 * 3)
+                idx.insert(idx.end(), {a + 1, a + (uint32_t)side + 1, a + (uint32_t)side});
+        }
+    const int count = (int)idx.size() / 3;
+    for (auto _ : state)
+        R3D_drawMesh(count, v.data(), idx.data(), codes.data());
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["drawn/call"] = (double)countedTriangles / (double)state.iterations();
+    countedTriangles = 0;
+}
+BENCHMARK(BM_DrawMesh);
+
+// Triangles each crossing one or two screen edges, clipped into an array.
+void BM_ClipTriangles(benchmark::State& state)
+{
+    setup();
+    std::vector<R3DVertex> v;
+    uint32_t r = 777;
+    auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return (float)(r >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 256 * 3; ++i)
+        v.push_back(R3DVertex{next() * 900.0f - 130.0f, next() * 700.0f - 110.0f, 0.5f, 0.2f + next(), 0xFFFFFFFF, 0,
+                              next(), next()});
+    std::vector<uint8_t> codes(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        R3D_outcode(&v[i], &codes[i]);
+    R3DVertex out[16];
+    long clipped = 0;
+    for (auto _ : state) {
+        for (size_t t = 0; t < 256; ++t) {
+            const R3DVertex* refs[3] = {&v[3 * t], &v[3 * t + 1], &v[3 * t + 2]};
+            uint8_t u = codes[3 * t] | codes[3 * t + 1] | codes[3 * t + 2];
+            if (!u || (codes[3 * t] & codes[3 * t + 1] & codes[3 * t + 2]))
+                continue;
+            benchmark::DoNotOptimize(R3D_clipTriangle(refs, &codes[3 * t], u, out));
+            ++clipped;
+        }
+    }
+    state.SetItemsProcessed(clipped);
+}
+BENCHMARK(BM_ClipTriangles);
+
+// A 512-wide sheet of 24 pictures built into one page and its texture.
+void BM_BuildPage512(benchmark::State& state)
+{
+    setup();
+    std::vector<SheetShape> shapes;
+    for (int i = 0; i < 24; ++i) {
+        SheetShape s;
+        s.name = "p" + std::to_string(i);
+        s.x = (i % 6) * 80;
+        s.y = (i / 6) * 100;
+        s.width = 72;
+        s.height = 90;
+        s.fill = 0xFF000000u | (uint32_t)(i * 0x0A0B0C);
+        shapes.push_back(s);
+    }
+    std::vector<uint8_t> bytes = mksheet(shapes);
+    char path[] = "/tmp/bench-scene-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) {
+        state.SkipWithError("cannot write the sheet");
+        return;
+    }
+    close(fd);
+    for (auto _ : state) {
+        ArenaMark mark;
+        ARENA_mark(&mark);
+        {
+            TextureBank bank(path);
+            bank.build();
+            benchmark::DoNotOptimize(bank.current);
+        }
+        BatchRegistry::clear();
+        DTEX_reset();
+        ARENA_release(&mark);
+    }
+    unlink(path);
+}
+BENCHMARK(BM_BuildPage512)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
