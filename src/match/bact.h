@@ -52,3 +52,8 @@ struct BallAction {
     uint8_t sector;                 // 0..3, 4 none
     uint32_t flags;
 };
+
+// Clears the record and names its player.
+void bact_init(BallAction* action, PlayerRecord* player);
+// Drops a pending action.
+void bact_cancel(BallAction* action);

@@ -1,7 +1,8 @@
 // The one ball of a match: position, velocity, possession history, the
 // predicted path and what the prediction says.  Written only by the match;
-// read by the scene, the replay and the commentary.  The ball operations
-// land with the ball module.
+// read by the scene, the replay and the commentary.  The ball never runs
+// physics of its own: every tick it reaches the next samples of its
+// predicted path.
 #pragma once
 #include <cstdint>
 
@@ -78,3 +79,24 @@ struct MatchBall {
 };
 
 extern MatchBall matchball;
+
+// Before every match: possession cleared, the boundary test installed, the
+// flight state, kick powers, ground model and flight tables set up.
+void ball_reset();
+// At every period start.
+void ball_startperiod();
+// Puts the ball at rest at the point (whole units, or Fixed with isFixed).
+void ball_place(const PitchPoint* point, int keepDribbler, int isFixed);
+void ball_setcontrolled(int on);
+// Gives the ball to `player` (never null); bit 0 of `control` is close
+// control.
+void ball_setowner(PlayerRecord* player, int control);
+// Frees the ball when `player` owns it.
+void ball_clearowner(PlayerRecord* player);
+// Moves the ball with its dribbling owner during that owner's update.
+void ball_carryto(const PitchPoint* point);
+// Notes `player` as the kicker of a launch of kick kind `kind`.
+void ball_notekick(PlayerRecord* player, int kind);
+// Once per match tick.
+void ball_update();
+void ball_getrotation(Fixed out[4]);

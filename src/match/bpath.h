@@ -1,7 +1,10 @@
 // The predicted ball path: a ring of 180 samples, one per simulation tick,
 // generated ahead whenever the ball is launched, placed or touched, and
 // reached tick by tick by the ball update.  Generated tick k lives in slot
-// k mod 180.  The generator lands with the ball-path module.
+// k mod 180.  Every launch, placement or touch rebuilds it; the ball update
+// tops it up and reaches the next samples, and every query of where the
+// ball will be reads it, so the AI plans with the very flight the ball
+// follows.
 #pragma once
 #include <cstdint>
 
@@ -72,3 +75,41 @@ struct BallPath {
     uint16_t landingList[12];
     uint32_t flags;                 // 0x1 at rest
 };
+
+struct MatchBall;
+
+// Path flags.
+enum : uint32_t { BPATH_ATREST = 0x1 };
+
+// New prediction from the ball's position with the velocity and spin; the
+// count is not used (the whole ring is filled).
+void bpath_rebuild(BallPath* path, Fixed vx, Fixed vy, Fixed vz, int32_t spin, int count);
+// Fills every free slot of the ring.
+void bpath_generate(MatchBall* ball, BallPath* path, int count);
+// n samples of a carried ball moving straight to its carry point.
+void bpath_carry(MatchBall* ball, BallPath* path, int n);
+// The ball reaches the next n samples.
+void bpath_advance(MatchBall* ball, int n);
+// Ticks from now + 1 of the sample in `slot`, or -1.
+int bpath_offsetof(const BallPath* path, int slot);
+// Slot of the sample n ticks ahead, or -1.
+int bpath_slot(const BallPath* path, int n);
+// A generated tick's sample: 1 with its position (whole, or Fixed), its
+// ticks from now and its flags; 0 for a tick already reached or none.
+int bpath_sample(int tick, PitchPoint* out, int32_t* dt, uint32_t* flags);
+int bpath_samplefx(int tick, FixedPoint* out, int32_t* dt, uint32_t* flags);
+// Predicted position (whole), velocity and apex height n ticks ahead: 2, or
+// 0 when not predicted.  With allowGenerate the ring may be topped up.
+int bpath_posat(int n, int allowGenerate, PitchPoint* out);
+int bpath_velat(int n, int allowGenerate, FixedPoint* out);
+int bpath_apexat(int n, int allowGenerate, Fixed* out);
+// The same for the AI: a ball placed on the ground and not yet updated
+// answers only for the ticks generated so far.
+int bpath_pos(int n, int allowGenerate, PitchPoint* out);
+int bpath_vel(int n, int allowGenerate, FixedPoint* out);
+int bpath_vertical(int n, int allowGenerate, Fixed* out);
+// The goal-in-window test: the predicted goal lies within the samples
+// still ahead.
+int bpath_goalinwindow(const MatchBall* ball);
+// The first element above value, or -1.
+int fx_firstabove(const int16_t* list, int count, int value);

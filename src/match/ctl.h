@@ -101,3 +101,10 @@ struct ControllerRecord {
 };
 
 extern ControllerRecord controllers[CTL_RECORDS];
+
+// Moves the controller of `from` to its team-mate `to`, when `from` has one
+// and `to` has none.
+void ctl_handover(PlayerRecord* from, PlayerRecord* to);
+// Gives an uncontrolled player the controller of its controlled team-mate
+// farthest from it (never the excluded one).
+void ctl_takefromfarthest(PlayerRecord* player, PlayerRecord* excluded);

@@ -1,6 +1,12 @@
 // Locomotion: the steering block every mover carries (players, the
-// referee).  Its operations land with the locomotion module.
+// referee, scene actors).  State handlers pick a target, a wanted facing and
+// option bits; the per-tick update turns, speeds up or slows down and moves
+// the body.  Two modes, by bit 0x8 of the owner's motion control flags: in
+// steered mode the block moves itself from speed and direction, in
+// motion-driven mode the animation's root has already moved it and the block
+// reads speed and direction back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "match/fx.h"
@@ -27,6 +33,17 @@ enum : uint32_t {
     LOCO_FORCENEG = 0x100,
     LOCO_SPRINT = 0x100000
 };
+
+// events bits: the three above and 0x1 are copies of the options.
+enum : uint32_t { LOCOE_FACEMOVE = 0x1, LOCOE_TURNLIMITED = 0x2, LOCOE_ARRIVED = 0x4 };
+constexpr uint32_t LOCO_EVENTCOPY = 0x5010009;
+
+// Speeds of 0.3 units a tick: below the first a mover counts as standing,
+// from the second on as moving.
+constexpr Fixed LOCO_STILL = 19660;
+constexpr Fixed LOCO_MOVING = 19661;
+// Height of a standing body's motion root.
+constexpr Fixed LOCO_ROOTHEIGHT = 80 << 16;
 
 struct SteeringBlock {
     MotionControl* motion;
@@ -66,3 +83,42 @@ struct SteeringBlock {
     uint32_t events;
     SteerPosHook posHook;
 };
+
+static_assert(offsetof(SteeringBlock, y) == offsetof(SteeringBlock, x) + 4 &&
+              offsetof(SteeringBlock, z) == offsetof(SteeringBlock, x) + 8);
+static_assert(offsetof(SteeringBlock, fy) == offsetof(SteeringBlock, fx) + 4 &&
+              offsetof(SteeringBlock, fz) == offsetof(SteeringBlock, fx) + 8);
+
+// The mover's position (x, y, z in whole units) as a point; the match hands
+// this address around wherever a player's position is meant.
+inline PitchPoint* loco_pos(SteeringBlock* block) { return reinterpret_cast<PitchPoint*>(&block->x); }
+inline const PitchPoint* loco_pos(const SteeringBlock* block)
+{
+    return reinterpret_cast<const PitchPoint*>(&block->x);
+}
+
+// Clears the block and sets it up standing at `point` (whole units).
+void loco_init(SteeringBlock* block, MotionControl* motion, const PitchPoint* point);
+// Steer towards the point, slowing down near it and halting within 8 units.
+void loco_headto(SteeringBlock* block, const PitchPoint* point);
+// Run at full speed to the point and stop on it.  1 when already within 8
+// units of a new stop point; 0 for the stop point already set.
+int loco_stopat(SteeringBlock* block, const PitchPoint* point);
+// Moves the mover at once.
+void loco_setpos(SteeringBlock* block, const PitchPoint* point);
+// Places the mover standing (at the point when given), facing the face point
+// when given.
+void loco_place(SteeringBlock* block, const PitchPoint* point, const PitchPoint* facePoint);
+// The angle towards the target, or the facing when within 8 units of it.
+Angle loco_targetangle(SteeringBlock* block);
+// 1 when the body faces the ball within 86 angle units.
+int loco_facesball(const SteeringBlock* block);
+// 1 when the facing has finished its turn towards what it was asked for.
+int loco_turned(const SteeringBlock* block);
+void loco_facedir(SteeringBlock* block, int32_t dx, int32_t dz);
+void loco_facepoint(SteeringBlock* block, const PitchPoint* point);
+// Whole units the mover can cover in `ticks` ticks heading along `angle`.
+int32_t loco_reachdist(const SteeringBlock* block, Fixed speedLimit, Angle angle, int32_t ticks, int sprint,
+                       int straight);
+// One step of `dt` whole ticks.
+void loco_update(SteeringBlock* block, int32_t dt);

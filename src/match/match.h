@@ -189,7 +189,8 @@ void match_hashword(MatchHash* hash, uint32_t v);
 void match_hashplayer(MatchHash* hash, const PlayerRecord* player);
 void match_hashcontroller(MatchHash* hash, const ControllerRecord* controller);
 // A point held by pointer: the ball's, a player's position, a pitch spot,
-// the set-piece spot; anything else hashes as unknown.
+// the set-piece spot, a team's support spot, a player's steering target;
+// anything else hashes as unknown.
 void match_hashpointref(MatchHash* hash, const PitchPoint* point);
 
 // The hash of every match record built so far.

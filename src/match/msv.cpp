@@ -41,10 +41,6 @@ int msv_SCENE_started() { return matchservices.SCENE_started ? matchservices.SCE
 int msv_SCENE_pending() { return matchservices.SCENE_pending ? matchservices.SCENE_pending() : 0; }
 int msv_SCENE_over() { return matchservices.SCENE_over ? matchservices.SCENE_over() : 1; }
 int msv_SCENE_skipwait() { return matchservices.SCENE_skipwait ? matchservices.SCENE_skipwait() : 0; }
-int msv_R3D_goalCrossing(const float from[3], const float to[3])
-{
-    return matchservices.R3D_goalCrossing ? matchservices.R3D_goalCrossing(from, to) : 0;
-}
 void msv_AEV_matchstart()
 {
     if (matchservices.AEV_matchstart)

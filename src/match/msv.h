@@ -1,9 +1,11 @@
-// What the match asks of the match scene (cut scenes, one geometric test)
-// and of the audio event engine (commentary, crowd, effects).  The scene and
-// the audio fill their entries where the shell binds its services; a null
-// entry means that subsystem is not there: no cut scene starts and the
-// player stays idle, and nothing is said or heard.  The match calls only
-// through the msv_ functions, which give those answers for null entries.
+// What the match asks of the match scene (cut scenes) and of the audio
+// event engine (commentary, crowd, effects).  The scene's goal-mouth test
+// decides goals, so the ball links it directly (scene/pipeline/r3dgoal.h).
+// The scene and the audio fill their entries where the shell binds its
+// services; a null entry means that subsystem is not there: no cut scene
+// starts and the player stays idle, and nothing is said or heard.  The
+// match calls only through the msv_ functions, which give those answers
+// for null entries.
 #pragma once
 #include <cstdint>
 
@@ -27,8 +29,6 @@ struct MatchServices {
     int (*SCENE_pending)();
     int (*SCENE_over)();
     int (*SCENE_skipwait)();                // the skip-wait request
-    // The 3D scene: 0, or the goal 1 or 2 whose mouth the segment crosses.
-    int (*R3D_goalCrossing)(const float from[3], const float to[3]);
 
     // The audio event engine.
     void (*AEV_matchstart)();
@@ -93,7 +93,6 @@ int msv_SCENE_started();                        // null: 0
 int msv_SCENE_pending();                        // null: 0
 int msv_SCENE_over();                           // null: 1
 int msv_SCENE_skipwait();                       // null: 0
-int msv_R3D_goalCrossing(const float from[3], const float to[3]);   // null: 0
 
 void msv_AEV_matchstart();
 void msv_AEV_periodstart();

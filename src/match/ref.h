@@ -90,3 +90,6 @@ extern RefEntryFn refentry;
 extern FoulRecord foulrecord;
 extern ShootoutRecord shootoutrecord;
 extern ShootoutOrder shootoutorder;
+
+// Writes the ball's restart spot and zone for a restart kind.
+void ref_restartspot(int kind);

@@ -61,3 +61,15 @@ struct MotionControl {
     Fixed bodyScale;
     uint32_t bodyScaleOn;
 };
+
+// Puts the control back to standing (with `full`, forgets its sequence,
+// chain and channel first); returns the look direction.
+int seq_resetplayer(MotionControl* control, int full);
+// Plays a fixed sequence; returns the id started.
+int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+// Per-tick motion update of a player or the referee, from its locomotion.
+void seq_steer(MotionControl* control, SteeringBlock* steer);
+// Pushes the locomotion state into the motion channel.
+void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading);
+// Per-step update of a scene actor.
+void seq_advanceactor(MotionControl* control, SteeringBlock* steer);

@@ -15,3 +15,7 @@ struct SquadRecord {
 };
 
 extern SquadRecord squads[2];
+
+// Builds team 0 or 1's squad from its sheet: which squad member stands in
+// each list place and which formation slot each place fills.
+void squad_init(int team);

@@ -1,7 +1,8 @@
 // The two team records and the 22 player records of a match: team 0 owns
 // players 0..10, team 1 players 11..21.  A record stands for one place in
-// its team's list; substitutions swap the squad member behind it.  The
-// team operations land with the team module.
+// its team's list; substitutions swap the squad member behind it.  Here:
+// setting the records up for a game and for each period, the team's ends,
+// its goalkeeper and the goalkeeper's handling rule.
 #pragma once
 #include <cstdint>
 
@@ -160,3 +161,29 @@ extern PlayerRecord matchplayers[MATCH_PLAYERS];
 int team_playernumber(const PlayerRecord* player);
 // The player's team index 0 or 1 (from its place among the 22).
 int team_indexof(const PlayerRecord* player);
+
+// The line of a formation slot: 0 goalkeeper, 1 slot 1, 2 defence (2..6),
+// 3 midfield (7..11), 4 attack (12..16); 255 for a slot off the pitch.
+uint32_t team_slotline(uint32_t slot);
+
+// Clears the 22 player records and binds them to their teams' lists.
+void team_initall();
+// Sets team 0 or 1 up for a game from its match team set-up, with
+// `onPitch` players on the pitch (0..11).
+void team_init(int team, int onPitch);
+// Gives the team its end for a period and places its players.
+void team_setends(TeamRecord* team, uint32_t end);
+// The team (0 or 1) whose own goal is not in the half containing z.
+int team_atend(int32_t z);
+// The team's goalkeeper on the pitch, or null (after the too-few-players
+// check, outside training).
+PlayerRecord* team_goalkeeper(TeamRecord* team);
+// The on-pitch player of the squad index, or null.
+PlayerRecord* team_playerbyid(TeamRecord* team, int squadIndex);
+// Advances the on-pitch players' motions as scene actors.
+void team_resetsteering(TeamRecord* team);
+// Keeps the goalkeeper's handling rule when `player` gains (1) or releases
+// (0) the ball.
+void team_setkeeperball(PlayerRecord* player, int gained);
+// Rebuilds the team's ordered players and support links.
+void team_buildlinks(TeamRecord* team);

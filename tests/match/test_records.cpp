@@ -96,8 +96,6 @@ TEST(Services, NothingIsBoundWithoutSceneOrAudio)
     EXPECT_EQ(msv_SCENE_idle(), 1);
     EXPECT_EQ(msv_SCENE_started(), 0);
     EXPECT_EQ(msv_SCENE_over(), 1);
-    const float a[3] = {0, 0, 0}, b[3] = {0, 0, 3000};
-    EXPECT_EQ(msv_R3D_goalCrossing(a, b), 0);
     int team = 5, index = 5;
     msv_AEV_playerofmatch(&team, &index);
     EXPECT_EQ(team, -1);
