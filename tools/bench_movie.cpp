@@ -14,9 +14,9 @@ namespace {
 
 constexpr int W = 640, H = 480;
 
-madtest::Picture picture(int w, int h)
+madenc::Picture picture(int w, int h)
 {
-    madtest::Picture p(w, h);
+    madenc::Picture p(w, h);
     for (int r = 0; r < h; ++r)
         for (int x = 0; x < w; ++x)
             p.Y(x, r) = (uint8_t)((x / 3 + r / 5 + ((x ^ r) & 15)) & 127);
@@ -30,8 +30,8 @@ madtest::Picture picture(int w, int h)
 
 void decodekey(benchmark::State& state)
 {
-    madtest::Picture p = picture(W, H);
-    madtest::Encoder e;
+    madenc::Picture p = picture(W, H);
+    madenc::Encoder e;
     std::vector<uint8_t> data = e.keyframe(p, 4);
     std::vector<uint32_t> frame(W * H / 2);
     for (auto _ : state)
@@ -42,9 +42,9 @@ BENCHMARK(decodekey)->Unit(benchmark::kMillisecond);
 
 void decodepredicted(benchmark::State& state)
 {
-    madtest::Picture p = picture(W, H);
-    std::vector<uint32_t> ref = madtest::topairs(p), frame(W * H / 2);
-    madtest::Encoder e;
+    madenc::Picture p = picture(W, H);
+    std::vector<uint32_t> ref = madenc::topairs(p), frame(W * H / 2);
+    madenc::Encoder e;
     for (int m = 0; m < W * H / 256; ++m) {
         e.allpredicted(m % 7 - 3, m % 5 - 2);
         for (int b = 0; b < 6; ++b)
@@ -59,8 +59,8 @@ BENCHMARK(decodepredicted)->Unit(benchmark::kMillisecond);
 
 void convertdouble(benchmark::State& state)
 {
-    madtest::Picture p = picture(W / 2, H / 2);
-    std::vector<uint32_t> frame = madtest::topairs(p);
+    madenc::Picture p = picture(W / 2, H / 2);
+    std::vector<uint32_t> frame = madenc::topairs(p);
     ExactWindow target(W, H, 16);
     const int mode = (int)state.range(0);
     for (auto _ : state)
