@@ -224,6 +224,7 @@ struct PopupTest : QueueTest {
         m = POPUP_new();
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(POPUP_create(m));
+        DTEX_uploadAll();   // as the match world does once everything is made
     }
     void TearDown() override
     {
