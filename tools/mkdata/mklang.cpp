@@ -66,7 +66,7 @@ const LangString STRINGS[] = {
     {1015, "Offside", "Abseits"},
     {1016, "Equaliser", "Ausgleich"},
     {1017, "Scorcher", "Traumtor"},
-    {1018, "Penalty Shoot-out", "Elfmeterschiessen"},
+    {1018, "Shoot-out", "Elfmeter"},
     {1028, "Paused", "Pause"},
     {1029, "Near", "Nah"},
     {1030, "Middle", "Mittel"},

@@ -40,7 +40,7 @@ TEST_F(PopupTest, EveryKindComposesItsTextsFromTheMessage)
         {3, {"ABEL09", "VALE ROVERS", "SENT OFF", "22 MIN"}},
         {4, {"ABEL09", "VALE ROVERS", "GOAL"}},
         {6, {"ABEL09", "VALE ROVERS", "HAT-TRICK HERO"}},
-        {11, {"3", "HARBOUR ATHLETIC", "1", "VALE ROVERS", "PENALTY SHOOT-OUT"}},
+        {11, {"3", "HARBOUR ATHLETIC", "1", "VALE ROVERS", "SHOOT-OUT"}},
         {12, {"7", "HARBOUR ATHLETIC", "2", "VALE ROVERS", "CORNERS WON"}},
         {14, {"ABEL09", "VALE ROVERS", "PLAYER OF THE MATCH"}},
         {16, {"75%", "HARBOUR ATHLETIC", "25%", "VALE ROVERS", "POSSESSION"}},
