@@ -1,7 +1,9 @@
 // bench_scene: figures of the match scene's pipeline (Google Benchmark; run
 // by hand in the release build).  Projection with outcodes against a plain
 // loop doing the same transform and reciprocal, mesh submission into a
-// counting driver table, clipping, and building a 512-wide texture page.
+// counting driver table, clipping, building a 512-wide texture page, and
+// composing a popup's picture into its texture (over the sample data that
+// mkdata, beside this program, writes into a temporary folder).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +16,11 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "database/fclg.h"
+#include "database/matchside.h"
 #include "mkdata/mksheet.h"
+#include "scene/overlay/igpopup.h"
+#include "scene/overlay/popup.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
@@ -22,6 +28,8 @@
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
 #include "system/arena.h"
+#include "system/gamefile.h"
+#include "system/settings.h"
 #include "win/abort.h"
 
 namespace {
@@ -257,6 +265,69 @@ void BM_BuildPage512(benchmark::State& state)
     unlink(path);
 }
 BENCHMARK(BM_BuildPage512)->Unit(benchmark::kMillisecond);
+
+// The sample data in a temporary folder, made by the mkdata beside us.
+bool sampleData()
+{
+    static int made = -1;
+    if (made >= 0)
+        return made;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    char dir[] = "/tmp/bench-popups-XXXXXX";
+    made = 0;
+    if (n <= 0 || !mkdtemp(dir))
+        return false;
+    self[n] = 0;
+    std::string bin(self);
+    bin = bin.substr(0, bin.rfind('/'));
+    std::string cmd = bin + "/mkdata " + dir + " >/dev/null";
+    made = std::system(cmd.c_str()) == 0 && chdir(dir) == 0;
+    return made;
+}
+
+// A substitution popup (the most elements) composed, its intro strips
+// drawn and the window copied into its texture: what a message costs once.
+void BM_ComposePopup(benchmark::State& state)
+{
+    setup();
+    if (!sampleData()) {
+        state.SkipWithError("cannot write the sample data with mkdata");
+        return;
+    }
+    uint32_t size = 0;
+    void* strings = FILE_LoadSized("dataingame\\fceng.bin", 0, &size);
+    FCLG_reserveIndex(FCLG_STRINGS, 0);
+    FCLG_buildIndex(strings, size);
+    static TeamView teams[2];
+    snprintf(teams[0].name, sizeof teams[0].name, "Harbour Athletic");
+    snprintf(teams[1].name, sizeof teams[1].name, "Vale Rovers");
+    matchteamsetup[0].view = &teams[0];
+    matchteamsetup[1].view = &teams[1];
+    gamesettings.popups = 1;
+    IGPOPUP_startMatch(0, nullptr);
+    PopupManager* m = POPUP_new();
+    if (!POPUP_create(m)) {
+        state.SkipWithError("cannot make the popups");
+        return;
+    }
+    DTEX_uploadAll();
+    IgPopupMessage msg{};
+    msg.type = IGPOPUP_TYPE_SUBOFF;
+    snprintf(msg.name, sizeof msg.name, "Featherstone");
+    msg.time = 2040;
+    for (auto _ : state) {
+        igpopupqueue.messages[0] = msg;
+        igpopupqueue.count = 1;
+        POPUP_update(m, 0);     // builds the picture (and takes one opening step)
+        POPUP_advance(m);
+    }
+    POPUP_delete(m);
+    IGPOPUP_close();
+    FCLG_freeIndex();
+    DTEX_reset();
+}
+BENCHMARK(BM_ComposePopup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

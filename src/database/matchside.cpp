@@ -3,6 +3,7 @@
 
 MatchTeamSetup matchteamsetup[2];
 MatchTeamView matchteamviews[2];
+LeadingScorer leadingscorer;
 
 int MATCHSIDE_squadsize(int team)
 {

@@ -33,8 +33,19 @@ struct MatchTeamView {
     uint32_t cpuSubsAllowed;    // allows computer substitutions for a human team
 };
 
+// The competition's leading scorer so far, written by match preparation for
+// the last match of a stage; the popups name him at full time when nobody
+// in the match has caught him up.
+struct LeadingScorer {
+    int32_t goals;              // 0 when the competition keeps no statistics
+    char name[20];              // surname, NUL-terminated
+    char teamName[20];
+    int32_t teamId;             // what the message carries as its team
+};
+
 extern MatchTeamSetup matchteamsetup[2];
 extern MatchTeamView matchteamviews[2];
+extern LeadingScorer leadingscorer;
 
 // The squad size clamped to 0..18, for loops over a side's squad.
 int MATCHSIDE_squadsize(int team);
