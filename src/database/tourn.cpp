@@ -138,7 +138,9 @@ void TOURN_markUserFixtures(Competition* record)
     }
 }
 
-int TOURN_create(Competition* record, const CompetitionSetup* setup)
+namespace {
+
+int create(Competition* record, const CompetitionSetup* setup, bool own, const uint32_t* stream, uint32_t length)
 {
     memset(record, 0, sizeof *record);
     int kind = setup->kind;
@@ -166,7 +168,8 @@ int TOURN_create(Competition* record, const CompetitionSetup* setup)
             b->userTeams[y] = t;
         }
     }
-    if (!TOURN_runKindDefinition(b, kind)) {
+    int ran = own ? TOURN_runDefinition(b, stream, length) : TOURN_runKindDefinition(b, kind);
+    if (!ran) {
         memset(record, 0, sizeof *record);
         return 0;
     }
@@ -204,6 +207,19 @@ int TOURN_create(Competition* record, const CompetitionSetup* setup)
     TOURN_markUserFixtures(record);
     TOURN_collectTeams(record);
     return 1;
+}
+
+} // namespace
+
+int TOURN_create(Competition* record, const CompetitionSetup* setup)
+{
+    return create(record, setup, false, nullptr, 0);
+}
+
+int TOURN_createFromStream(Competition* record, const CompetitionSetup* setup, const uint32_t* stream,
+                           uint32_t length)
+{
+    return create(record, setup, true, stream, length);
 }
 
 void TOURN_freeStats()

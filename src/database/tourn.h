@@ -64,7 +64,6 @@ enum : uint8_t {
 enum : uint8_t { FIXTURE_USER = 1, FIXTURE_PLAYED = 2 };
 enum : uint8_t { LIGHT_DAY = 1, LIGHT_FLOOD = 2 };
 
-#pragma pack(push, 1)
 struct TableRow {
     uint16_t team;
     uint8_t headToHead;      // rebuilt before each sort
@@ -79,7 +78,6 @@ struct TableRow {
     uint16_t homeGoals;      // scored at home
     uint16_t awayGoals;      // scored away
 };
-#pragma pack(pop)
 static_assert(sizeof(TableRow) == 18);
 static_assert(offsetof(TableRow, played) == 3);
 static_assert(offsetof(TableRow, points) == 8);
@@ -448,6 +446,10 @@ extern CompetitionStateBlock tournstate;
 // does not parse, a stage needing more than 380 fixtures): the record is
 // left cleared.
 int TOURN_create(Competition* record, const CompetitionSetup* setup);
+// The same with the given definition stream in place of the kind's built-in
+// one (the custom cups' streams, and outside data).
+int TOURN_createFromStream(Competition* record, const CompetitionSetup* setup, const uint32_t* stream,
+                           uint32_t length);
 void TOURN_setActiveSlot0();
 void TOURN_setActiveSlot1();
 int TOURN_getActiveSlot();

@@ -228,33 +228,48 @@ int TOURN_makeRoundRobin(Competition* record, int group)
     if (g.firstFixture + total * legs > TOURN_FIXTURES)
         return 0;
 
-    // Rounds: passes over the table entries 1..495, 0, each taking every
-    // pair it can whose teams are not in the round yet.
+    // Rounds by the circle method: n - 1 rounds of n / 2 pairs for an even
+    // n, n rounds with one team resting for an odd n.  Each pair takes its
+    // home side from the pairing table, and a round lists its pairs in the
+    // table's order (entries 1..495, then 0).
     struct Work {
-        uint16_t roundSize[496];
+        uint16_t roundSize[32];
         uint8_t pairA[496], pairB[496];
-        uint8_t used[496];
-        uint8_t inRound[32];
+        uint16_t entry[16];
+        uint8_t ring[32];
     } w;
     memset(&w, 0, sizeof w);
+    int m = n + (n & 1);                    // with a resting slot for an odd n
+    for (int i = 0; i < m; i++)
+        w.ring[i] = (uint8_t)i;
     int taken = 0, roundCount = 0;
-    while (taken < total) {
-        memset(w.inRound, 0, sizeof w.inRound);
+    for (int round = 0; round < m - 1; round++) {
         int size = 0;
-        for (int k = 1; k <= 496; k++) {
-            int e = k % 496;
-            uint8_t a, c;
-            TOURN_pairingEntry(legs >= 2, e, &a, &c);
-            if (a >= n || c >= n || w.used[e] || w.inRound[a] || w.inRound[c])
+        for (int i = 0; i < m / 2; i++) {
+            int x = w.ring[i], y = w.ring[m - 1 - i];
+            if (x >= n || y >= n)
                 continue;
-            w.pairA[taken] = a;
-            w.pairB[taken] = c;
+            int lo = x < y ? x : y, hi = x < y ? y : x;
+            // Entry of (lo, hi) in the lexicographic table, counted from 1
+            // so that entry 0 sorts last.
+            int e = 31 * lo - lo * (lo - 1) / 2 + hi - lo - 1;
+            int k = size++;
+            while (k > 0 && (w.entry[k - 1] == 0 ? 496 : w.entry[k - 1]) > (e == 0 ? 496 : e)) {
+                w.entry[k] = w.entry[k - 1];
+                k--;
+            }
+            w.entry[k] = (uint16_t)e;
+        }
+        for (int k = 0; k < size; k++) {
+            TOURN_pairingEntry(legs >= 2, w.entry[k], &w.pairA[taken], &w.pairB[taken]);
             taken++;
-            w.used[e] = 1;
-            w.inRound[a] = w.inRound[c] = 1;
-            size++;
         }
         w.roundSize[roundCount++] = (uint16_t)size;
+        // Slot 0 stays, the others turn one place.
+        uint8_t last = w.ring[m - 1];
+        for (int i = m - 1; i > 1; i--)
+            w.ring[i] = w.ring[i - 1];
+        w.ring[1] = last;
     }
 
     record->drawDate = DrawDate{record->runDate.month, record->runDate.day, record->runDate.weekday,

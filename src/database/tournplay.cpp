@@ -420,6 +420,14 @@ void TOURN_scoresFromWord(uint32_t g, int* losing, int* winning)
     *winning = w;
 }
 
+int TOURN_resultOutcome(int r, int drawLimit, int upperLimit, int lastOfGroup)
+{
+    int outcome = r < drawLimit ? 0 : (r > drawLimit && r < upperLimit) ? 1 : 2;
+    if (outcome == 0 && lastOfGroup)
+        outcome = r < 10 ? 1 : 2;
+    return outcome;
+}
+
 void TOURN_simulateResult(Competition* record, Fixture* fixture)
 {
     CompetitionBody* b = &record->body;
@@ -431,11 +439,8 @@ void TOURN_simulateResult(Competition* record, Fixture* fixture)
     uint32_t g = TOURN_random(record);
     int s, w;
     TOURN_scoresFromWord(g, &s, &w);
-    // 0 draw, 1 the lower class wins, 2 the higher class wins.
-    int outcome = r < drawLimit ? 0 : (r > drawLimit && r < upper) ? 1 : 2;
     const CompetitionGroup* grp = b->currentGroup < TOURN_GROUPS ? &b->groups[b->currentGroup] : nullptr;
-    if (outcome == 0 && grp && grp->fixturesPlayed + 1 == grp->fixtureCount)
-        outcome = r < 10 ? 1 : 2;
+    int outcome = TOURN_resultOutcome(r, drawLimit, upper, grp && grp->fixturesPlayed + 1 == grp->fixtureCount);
     bool homeLower = hc <= ac;
     if (outcome == 0) {
         fixture->homeGoals = fixture->awayGoals = (uint8_t)s;

@@ -40,6 +40,10 @@ void TOURN_fillResultsGrid(Competition* record);
 int TOURN_strengthClass(int team);
 // The thresholds (draw limit, upper limit) of a simulated result.
 void TOURN_resultThresholds(int homeClass, int awayClass, int userGame, int* drawLimit, int* upperLimit);
+// The outcome for r (0..99): 0 a draw, 1 the lower class wins, 2 the higher
+// class wins (the home side counts as the lower on equal classes).  The
+// last fixture of a group is never drawn.
+int TOURN_resultOutcome(int r, int drawLimit, int upperLimit, int lastOfGroup);
 // Scores of a simulated result from its second random word.
 void TOURN_scoresFromWord(uint32_t g, int* losing, int* winning);
 

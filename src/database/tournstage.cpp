@@ -328,6 +328,7 @@ void TOURN_setupNextStage(CompetitionBody* body)
         }
     }
     TOURN_runStageDefinition(body);
+    body->fixturesRecorded = 0;
     if (r->kind != 21)
         shufflequalifiers(r, body);
     TOURN_buildStage(body);
