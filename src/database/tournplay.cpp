@@ -521,10 +521,10 @@ void TOURN_recordResult(CompetitionBody* body)
     TOURN_sortTable(body, body->currentGroup);
     for (int i = 0; i < body->userCount && i < TOURN_USERTEAMS; i++)
         TOURN_checkUserTeamOut(body, 0, body->userTeams[i]);
-    if (tournresulthook)
-        tournresulthook(r, &f);
     if (body->stageType == STAGE_BRACKET)
         TOURN_advanceBracket(body);
+    if (tournresulthook)
+        tournresulthook(r, &f);
 }
 
 void TOURN_updateTable(CompetitionGroup* group, const Fixture* f)
