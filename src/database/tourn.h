@@ -392,6 +392,7 @@ struct Competition {
     Fixture* current;            // the fixture being played or simulated
     CompetitionBody body;
     uint8_t weather;             // of the prepared match: 0 clear, 1 sunny, 2 rain, 4 snow
+    uint8_t prepared;            // cleared before each match preparation
     CompactCompetition* compact; // the slot's compact form
     SeededEntrant seeded[TOURN_SEEDED];
     uint16_t seededCount;
