@@ -65,7 +65,10 @@ struct MatchTeamSetup {
     uint32_t cpuSubsAllowed;    // allows computer substitutions for a human team
 };
 
+// The names other parts of the game give the same record.
 using MatchTeamView = MatchTeamSetup;
+using MatchTeamEntry = MatchTeamSetup;
+using MatchSquad = MatchTeamSetup;
 
 extern MatchTeamSetup matchteamsetup[2];
 inline MatchTeamSetup (&matchteamviews)[2] = matchteamsetup;
