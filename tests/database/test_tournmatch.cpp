@@ -611,3 +611,53 @@ TEST_F(ResultReturn, TheScoreGoesOntoTheStoredResults)
     TOURN_appendStoredResult(rec.get());
     EXPECT_EQ(rec->compact->storedCount, TOURN_STOREDMAX) << "the 381st is refused";
 }
+
+TEST_F(PrepareCup, PlayersGrowByTheDateOrByTheirGains)
+{
+    clubs();
+    ASSERT_EQ(create(4, {1}), 1);
+    body().currentFixture = 0;
+    const Fixture& f = body().fixtures[0];
+    // A user team's player: the ten rated attributes at 6/10 (8 -> 4), then
+    // his gains, low nibble first, to a4 a1 a7 a8 a11 a10 a12 a6 a14 a13.
+    PlayerGains g{101, {0x21, 0x43, 0x65, 0x87, 0xA9}, 0};
+    ASSERT_EQ(TOURN_setPlayerGains(&g), 1);
+    PlayerView v;
+    ASSERT_EQ(FCDB_getPlayer(&v, 101), 1);
+    int rating = TOURN_ratePlayer(&v, rec.get(), 1);
+    const int want[17] = {8, 6, 8, 8, 5, 8, 12, 7, 8, 8, 10, 9, 11, 14, 13, 8, 8};
+    for (int a = 0; a < 17; a++)
+        EXPECT_EQ(v.attributes[a], want[a]) << "a" << a;
+    EXPECT_EQ(rating, (5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14) * 100 / 150);
+    EXPECT_EQ(v.codeQ, rating) << "the rating byte the match ranks by";
+    // A computer team's player grows by the fixture's date.
+    PlayerView w, grown;
+    FCDB_getPlayer(&w, 201);
+    FCDB_getPlayer(&grown, 201);
+    FCDB_ratePlayer(&grown, FIX_day(f), FIX_month(f), FIX_year(f));
+    TOURN_ratePlayer(&w, rec.get(), 2);
+    EXPECT_EQ(memcmp(w.attributes, grown.attributes, sizeof w.attributes), 0);
+    // Single matches and the custom league rate the players as they are.
+    for (int kind : {0, 22}) {
+        rec->kind = (uint8_t)kind;
+        PlayerView z;
+        FCDB_getPlayer(&z, 101);
+        EXPECT_EQ(TOURN_ratePlayer(&z, rec.get(), 1), 80 * 100 / 150) << kind;
+        EXPECT_EQ(z.attributes[4], 8);
+    }
+}
+
+TEST_F(PrepareCup, AnEmptySquadRatesZero)
+{
+    auto squad = dbtest::fullsquad(100);
+    db.addteam(dbtest::maketeam(1, dbtest::idsof(squad)), squad);
+    db.addteam(dbtest::maketeam(2, {}), {});
+    ASSERT_EQ(db.build(), 1);
+    CompetitionSetup s = makesetup(0, {1, 2});
+    ASSERT_EQ(TOURN_create(rec.get(), &s), 1);
+    ASSERT_EQ(TOURN_prepareMatch(rec.get()), 1);
+    EXPECT_EQ(matchteamsetup[1].squadSize, 0);
+    EXPECT_EQ(matchteamsetup[1].view->averageRating, 0);
+    EXPECT_EQ(matchteamsetup[1].onPitch, 0);
+    EXPECT_GT(matchteamsetup[0].view->averageRating, 0);
+}
