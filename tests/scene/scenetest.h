@@ -37,6 +37,7 @@ struct Recorder {
     std::vector<Tri> triangles;           // every triangle drawn, in order
     std::vector<int> meshes;              // triangle counts of drawtrimesh calls
     std::vector<int> pointmeshes;         // triangle counts of drawpointmesh calls
+    std::vector<int> quadmeshes;          // quad counts of drawquadmesh calls
     std::vector<const R3DVertex*> tris;   // the first vertex address of each drawtri
     int texture = 0;                      // the selected texture
     uint32_t caps[GLIMRA_TEX_COUNT] = {};
@@ -91,6 +92,14 @@ inline void installRecorder(GLIMRA_ENTRIES& t)
         rec->meshes.push_back(n);
         for (int i = 0; i < n; ++i)
             tri(v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]);
+    };
+    t.drawquadmesh = [](int n, const R3DVertex* v, const uint32_t* idx) {
+        rec->log.push_back("drawquadmesh " + str(n));
+        rec->quadmeshes.push_back(n);
+        for (int i = 0; i < n; ++i) {
+            tri(v[idx[4 * i]], v[idx[4 * i + 1]], v[idx[4 * i + 2]]);
+            tri(v[idx[4 * i]], v[idx[4 * i + 2]], v[idx[4 * i + 3]]);
+        }
     };
     t.drawpointmesh = [](int n, const R3DVertex* v, const uint16_t* idx) {
         rec->log.push_back("drawpointmesh " + str(n));
