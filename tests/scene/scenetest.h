@@ -259,6 +259,24 @@ struct SoftwareDriver {
         GLIMRA_TABLE.setstate(GLS_STATS, (intptr_t)&stats);
         return stats.checksum;
     }
+    // The driver's sampling of a textured triangle whose first vertex has a
+    // fractional texel coordinate; false while the driver shifts such
+    // textures by whole texels (a driver fault being fixed on its own).
+    static bool samplesFractionalOriginsRight()
+    {
+        int h = GLIMRA_TABLE.talloc(2, 2, 6 /* 8-8-8-8 */, 0, 0);
+        const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00};
+        GLIMRA_TABLE.tupdate(h, texels, nullptr);
+        GLIMRA_TABLE.settexture(h);
+        R3DVertex a{10, 10, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0.5f, 0.0f}, b{30, 10, 0.5f, 0.5f, 0xFFFFFFFF, 0, 1.0f, 0.0f},
+            c{10, 30, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0.5f, 1.0f};
+        GLIMRA_TABLE.drawtri(&a, &b, &c);
+        GLIMRA_TABLE.settexture(0);
+        uint16_t p = page()[12 * 640 + 12];
+        GLIMRA_TABLE.clearwindow();
+        GLIMRA_TABLE.treset();
+        return p == 0x07E0;   // the right-hand (green) texel column
+    }
 };
 
 inline uint16_t rgb565(uint32_t argb)
