@@ -87,13 +87,18 @@ bool SDF_pourPart(TextureBank* bank, const TriangleList& list, const float* proj
     R3DVertex* out = a->reserve(list.vertexCount);
     if (!out)
         return false;
+    // The list vertices' outcodes beside them: one look-up a vertex, not
+    // one a corner.
+    static uint8_t codes[BATCH_VERTICES];
     const int32_t n = list.vertexCount;
     const uint32_t* keys = list.keys;
     const float* uv = list.uv;
+    uint8_t any = 0;
     if (!colours) {
         for (int32_t i = 0; i < n; ++i) {
             const float* p = projected + 4 * (size_t)keys[i];
             out[i] = R3DVertex{p[0], p[1], p[2], p[3], colour, 0, uv[2 * i], uv[2 * i + 1]};
+            any |= codes[i] = outcodes[keys[i]];
         }
     } else {
         for (int32_t i = 0; i < n; ++i) {
@@ -101,18 +106,30 @@ bool SDF_pourPart(TextureBank* bank, const TriangleList& list, const float* proj
             const uint32_t c = colours[keys[i]], alpha = c >> 24;
             out[i] = R3DVertex{p[0],     p[1], p[2], p[3], c | 0xFF000000u, alpha << 16 | alpha << 8 | alpha,
                                uv[2 * i], uv[2 * i + 1]};
+            any |= codes[i] = outcodes[keys[i]];
         }
     }
     a->vertexCount += n;
     const uint32_t* idx = list.indices;
-    for (int32_t t = 0; t < list.triangleCount; ++t, idx += 3) {
-        const uint8_t codes[3] = {outcodes[keys[idx[0]]], outcodes[keys[idx[1]]], outcodes[keys[idx[2]]]};
-        if (codes[0] & codes[1] & codes[2])
+    const int32_t tc = list.triangleCount;
+    if (!any && a->triangleCount <= a->triangleCapacity - tc) {
+        // Wholly on screen: the indices go in as they are.
+        uint16_t* to = a->indices + a->indexCount;
+        const uint32_t base = (uint32_t)a->groupBase;
+        for (int32_t j = 0; j < 3 * tc; ++j)
+            to[j] = (uint16_t)(base + idx[j]);
+        a->indexCount += 3 * tc;
+        a->triangleCount += tc;
+        return true;
+    }
+    for (int32_t t = 0; t < tc; ++t, idx += 3) {
+        const uint8_t c[3] = {codes[idx[0]], codes[idx[1]], codes[idx[2]]};
+        if (c[0] & c[1] & c[2])
             continue;
-        if (!(codes[0] | codes[1] | codes[2]))
+        if (!(c[0] | c[1] | c[2]))
             addInside(a, idx[0], idx[1], idx[2]);
         else
-            BATCH_fillTriangle(bank, (int32_t)idx[0], (int32_t)idx[1], (int32_t)idx[2], codes);
+            BATCH_fillTriangle(bank, (int32_t)idx[0], (int32_t)idx[1], (int32_t)idx[2], c);
     }
     return true;
 }
