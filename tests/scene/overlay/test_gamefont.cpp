@@ -72,7 +72,7 @@ TEST_F(FontTest, GlyphsAreTheShapesNamedByTheirCodes)
 {
     open(smallFont());
     ASSERT_EQ(font->bank->pageWidth, 64);
-    const GameFontGlyph& a = font->glyphs['A'];
+    const GameFontGlyph& a = font->glyphs[(int)'A'];
     EXPECT_EQ(a.x, 10);
     EXPECT_EQ(a.y, 20);
     EXPECT_EQ(a.width, 9);
@@ -84,7 +84,7 @@ TEST_F(FontTest, GlyphsAreTheShapesNamedByTheirCodes)
     EXPECT_FLOAT_EQ(a.v[1], 20 * s + h);
     EXPECT_FLOAT_EQ(a.v[2], 32 * s - h);
     EXPECT_EQ(font->glyphs[200].width, 5);    // shape "00C8"
-    EXPECT_EQ(font->glyphs['B'].width, 0);    // no shape
+    EXPECT_EQ(font->glyphs[(int)'B'].width, 0);   // no shape
     EXPECT_EQ(font->glyphs[10].width, 0);     // below 32: never a glyph
 }
 
@@ -99,7 +99,7 @@ TEST_F(FontTest, DrawTextAdvancesByTheRoundedWidthPlusOne)
     EXPECT_EQ(v[2].x, 109.0f);
     EXPECT_EQ(v[2].y, 62.0f);
     EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
-    EXPECT_EQ(v[0].u, font->glyphs['A'].u[0]);
+    EXPECT_EQ(v[0].u, font->glyphs[(int)'A'].u[0]);
     // Scaled: 11.7 rounds to 12; a missing glyph still takes its pixel.
     recorder.triangles.clear();
     font->drawText(0, 0, "ABA\x01" "A", 1.3f, 1.0f);
@@ -172,7 +172,7 @@ TEST_F(FontTest, TheShellReachesTheFontThroughItsServiceTable)
         InFolder in(dir.path);
         GameFont* f = shellservices.GFONT_create();
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->glyphs['A'].width, 9);
+        EXPECT_EQ(f->glyphs[(int)'A'].width, 9);
         shellservices.GFONT_destroy(f);
     }
     shellservices.GFONT_destroy(nullptr);
