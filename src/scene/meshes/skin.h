@@ -81,7 +81,8 @@ struct SkinPointList : PlayerModelNodeBase {
     // Appends a point and widens the box; false when the list is full.
     bool addPoint(const float* position, uint32_t meshNode, uint32_t vertexNumber, float weight);
     // The points of one mesh node, rigid ones first; null when it has none
-    // (or the arena is full).
+    // (or the arena is full).  The group is the caller's: release it, then
+    // ARENA_delete it.
     SkinGroup* makeGroup(uint32_t meshNode) const;
 };
 

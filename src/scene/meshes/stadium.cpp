@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "7limra/inithal.h"
@@ -70,8 +71,10 @@ bool StadiumMesh::read(FILE* file)
     free();
     releaseLightMaps();
     highPart.reset();
-    char text[32];
-    snprintf(text, sizeof text, "stadium section %d", sectionIndex);
+    // Messages name the stadium file when the caller gave it as the name.
+    char text[SDF_NAMELEN + 32];
+    snprintf(text, sizeof text, "%s section %d", name[0] && !strstr(name, " section ") ? name : "stadium",
+             sectionIndex);
     setName(text);
     uint8_t head[STADIUM_HEAD];
     if (!file || fread(head, 1, sizeof head, file) != sizeof head) {

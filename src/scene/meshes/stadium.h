@@ -49,7 +49,8 @@ public:
     ~StadiumMesh() override;
 
     // The section record from the file's position: true when it was read
-    // whole and sound; otherwise the mesh is left empty.
+    // whole and sound; otherwise the mesh is left empty.  A name set before
+    // (the stadium file's) leads its messages: "<name> section <index>".
     bool read(FILE* file);
     // The 11 points from the vertices' bounding box.
     void computeBounds();

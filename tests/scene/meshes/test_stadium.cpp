@@ -104,9 +104,11 @@ TEST_F(StadiumTest, TheSectionRecordReadsBack)
     EXPECT_EQ(largeTextures.codes[0], R3D_nameToCode("WL"));
     // A record cut short leaves the section empty.
     record.resize(record.size() - 1);
+    s.setName("artingame\\stads\\hillD.ssf");
+    s.sectionIndex = 4;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(readInto(s, record));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("stadium section"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("hillD.ssf section 4"), std::string::npos);
     EXPECT_EQ(s.vertexCount, 0);
     EXPECT_EQ(s.faces, nullptr);
 }
