@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct PopupManager;
+struct GameFont;
 
 struct ShellServices {
     // Match scene.
@@ -26,5 +27,7 @@ struct ShellServices {
     int (*POPUP_draw)(PopupManager* m);
     bool (*POPUP_isBusy)(const PopupManager* m);
     void (*POPUP_advance)(PopupManager* m);
+    GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
+    void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
 };
 extern ShellServices shellservices;

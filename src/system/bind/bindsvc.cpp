@@ -2,6 +2,7 @@
 
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
+#include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/textures/dtexture.h"
 #include "system/shellsvc.h"
@@ -23,4 +24,6 @@ void SETUP_bindservices()
     shellservices.POPUP_draw = POPUP_draw;
     shellservices.POPUP_isBusy = POPUP_isBusy;
     shellservices.POPUP_advance = POPUP_advance;
+    shellservices.GFONT_create = GFONT_create;
+    shellservices.GFONT_destroy = GFONT_destroy;
 }
