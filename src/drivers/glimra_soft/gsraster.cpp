@@ -360,8 +360,8 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
     if (!gs_finite(a) || !gs_finite(b) || !gs_finite(c))
         return;
     bool persp = useperspective(rs, {&a, &b, &c});
-    float us = rs.tex ? repeats(a.u * (float)rs.tex->width) : 0.0f;
-    float vs = rs.tex ? repeats(a.v * (float)rs.tex->height) : 0.0f;
+    float us = rs.tex ? repeats(a.u) * (float)rs.tex->width : 0.0f;
+    float vs = rs.tex ? repeats(a.v) * (float)rs.tex->height : 0.0f;
     Vtx v[3] = {makevtx(a, rs, persp, us, vs), makevtx(b, rs, persp, us, vs), makevtx(c, rs, persp, us, vs)};
     float lox = -GUARD, hix = (float)t.width + GUARD, loy = -GUARD, hiy = (float)t.height + GUARD;
     bool far = false;
@@ -386,8 +386,8 @@ void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3
     if (!gs_finite(a) || !gs_finite(b))
         return;
     bool persp = useperspective(rs, {&a, &b});
-    float us = rs.tex ? repeats(a.u * (float)rs.tex->width) : 0.0f;
-    float vs = rs.tex ? repeats(a.v * (float)rs.tex->height) : 0.0f;
+    float us = rs.tex ? repeats(a.u) * (float)rs.tex->width : 0.0f;
+    float vs = rs.tex ? repeats(a.v) * (float)rs.tex->height : 0.0f;
     Vtx p = makevtx(a, rs, persp, us, vs), q = makevtx(b, rs, persp, us, vs);
     double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
     // Clip the segment to the clip rectangle first (Liang-Barsky).
