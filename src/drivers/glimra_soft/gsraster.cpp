@@ -165,90 +165,75 @@ int cutpoly(const Vtx* in, int n, Vtx* out, bool onx, float at, bool keepbelow)
     return m;
 }
 
-// The rows of a triangle, walked top to bottom.  Each edge e bounds a row
-// through its function C + DXS y + K x >= 0: edges with K > 0 give the
-// first pixel, K < 0 the last, K = 0 the whole row or none.  Large
-// triangles step each bound exactly with a remainder; narrow ones test the
-// few pixels of each row.
+// The rows of a triangle, walked top to bottom.  Each edge bounds a row
+// through its function e = C + DXS y + K x >= 0: with M = |K|, an edge with
+// K > 0 gives the first pixel, -floor(e0 / M), and one with K < 0 the last,
+// floor(e0 / M) (e0 the function at x = 0); K = 0 keeps the whole
+// row or none.  Each floor is stepped exactly from row to row with the
+// remainder of its division.  Rows of narrow triangles test their few
+// pixels instead.
 struct Walker {
-    struct Edge {
-        int64_t K, e0, dxs;     // e0: the function at x = 0 on the current row
-        int64_t q, r, a, b, M;  // bound q, remainder r of the division by M, per-row step a, b
-    };
-    Edge e[3];
+    enum Role { FIRST, LAST, LEVEL };
+    int64_t f[3], r[3], a[3], b[3], M[3];   // floor(e0 / M), remainder, per-row step
+    int role[3];
+    int64_t e0[3], dxs[3], K[3];            // narrow triangles: every edge at x = 0
     int x0, x1, y, y1;
     bool narrow;
 
-    void start(const int64_t* C, const int64_t* DX, const int64_t* K, int bx0, int bx1, int by0, int by1)
+    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, int bx0, int bx1, int by0, int by1)
     {
         x0 = bx0, x1 = bx1, y = by0, y1 = by1;
         narrow = bx1 - bx0 < 8;
         for (int i = 0; i < 3; ++i) {
-            Edge& g = e[i];
-            g.K = K[i], g.dxs = DX[i] * SUB, g.e0 = C[i] + g.dxs * by0;
-            if (narrow || g.K == 0)
-                continue;
-            if (g.K > 0) {   // first pixel: ceil(-e0 / K)
-                g.M = g.K;
-                g.q = ceildiv(-g.e0, g.M), g.r = g.q * g.M + g.e0;
-                g.a = floordiv(-g.dxs, g.M), g.b = -g.dxs - g.a * g.M;
-            } else {         // last pixel: floor(e0 / -K)
-                g.M = -g.K;
-                g.q = floordiv(g.e0, g.M), g.r = g.e0 - g.q * g.M;
-                g.a = floordiv(g.dxs, g.M), g.b = g.dxs - g.a * g.M;
-            }
+            int64_t d = DX[i] * SUB, v = C[i] + d * by0;
+            e0[i] = v, dxs[i] = d, K[i] = Kx[i];
+            role[i] = Kx[i] > 0 ? FIRST : Kx[i] < 0 ? LAST : LEVEL;
+            M[i] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
+            f[i] = floordiv(v, M[i]), r[i] = v - f[i] * M[i];
+            a[i] = floordiv(d, M[i]), b[i] = d - a[i] * M[i];
         }
     }
 
-    // The next covered row; false at the bottom.
-    bool next(GsRow& out)
+    // Up to 'max' covered rows into 'out'; how many.
+    int fill(GsRow* out, int max)
     {
-        for (; y <= y1; ++y) {
-            int64_t lo = x0, hi = x1;
-            if (narrow) {
-                lo = x1 + 1, hi = x0 - 1;
+        int n = 0;
+        if (narrow) {
+            for (; y <= y1 && n < max; ++y) {
+                int lo = x1 + 1, hi = x0 - 1;
                 for (int x = x0; x <= x1; ++x) {
-                    bool in = true;
-                    for (const Edge& g : e)
-                        in = in && g.e0 + g.K * x >= 0;
-                    if (in)
-                        lo = std::min<int64_t>(lo, x), hi = x;
+                    bool in = e0[0] + K[0] * x >= 0 && e0[1] + K[1] * x >= 0 && e0[2] + K[2] * x >= 0;
+                    lo = in && x < lo ? x : lo;
+                    hi = in ? x : hi;
                 }
-            } else {
-                for (const Edge& g : e) {
-                    if (g.K > 0)
-                        lo = std::max(lo, g.q);
-                    else if (g.K < 0)
-                        hi = std::min(hi, g.q);
-                    else if (g.e0 < 0)
-                        hi = lo - 1;
-                }
+                for (int i = 0; i < 3; ++i)
+                    e0[i] += dxs[i];
+                if (lo <= hi)
+                    out[n++] = GsRow{y, lo, hi};
             }
-            step();
-            if (lo <= hi) {
-                out = GsRow{y++, (int)lo, (int)hi};
-                return true;
-            }
+            return n;
         }
-        return false;
-    }
-
-    void step()
-    {
-        for (Edge& g : e) {
-            g.e0 += g.dxs;
-            if (narrow || g.K == 0)
-                continue;
-            if (g.K > 0) {
-                g.r -= g.b, g.q += g.a;
-                if (g.r < 0)
-                    g.r += g.M, ++g.q;
-            } else {
-                g.r += g.b, g.q += g.a;
-                if (g.r >= g.M)
-                    g.r -= g.M, ++g.q;
+        // Locals, so the three bounds live in registers.
+        int64_t lf[3], lr[3];
+        for (int i = 0; i < 3; ++i)
+            lf[i] = f[i], lr[i] = r[i];
+        for (; y <= y1 && n < max; ++y) {
+            int64_t lo = x0, hi = x1;
+            for (int i = 0; i < 3; ++i) {
+                int64_t v = lf[i];
+                lo = role[i] == FIRST && -v > lo ? -v : lo;
+                hi = role[i] == LAST && v < hi ? v : hi;
+                hi = role[i] == LEVEL && v < 0 ? lo - 1 : hi;
+                lf[i] += a[i], lr[i] += b[i];
+                int64_t over = lr[i] >= M[i];
+                lr[i] -= M[i] & -over, lf[i] += over;
             }
+            if (lo <= hi)
+                out[n++] = GsRow{y, (int)lo, (int)hi};
         }
+        for (int i = 0; i < 3; ++i)
+            f[i] = lf[i], r[i] = lr[i];
+        return n;
     }
 };
 
@@ -329,9 +314,7 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     Walker walk;
     walk.start(C, DX, K, x0, x1, y0, y1);
     GsRow rows[64];
-    int nrows = 0;
-    while (nrows < 64 && walk.next(rows[nrows]))
-        ++nrows;
+    int nrows = walk.fill(rows, 64);
     if (nrows == 0)
         return;
 
@@ -410,9 +393,7 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     for (;;) {
         tri.rows = rows, tri.nrows = nrows;
         spans(tri);
-        nrows = 0;
-        while (nrows < 64 && walk.next(rows[nrows]))
-            ++nrows;
+        nrows = walk.fill(rows, 64);
         if (nrows == 0)
             return;
     }
