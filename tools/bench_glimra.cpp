@@ -11,6 +11,8 @@
 #include "drivers/glimra_soft/gsbind.h"
 #include "drivers/glimra_soft/gsscene.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +213,10 @@ struct Mesa {
 
 int main(int argc, char** argv)
 {
+    // Keep freed memory in the process: a renderer that allocates large
+    // buffers every frame is timed drawing, not taking page faults.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     int rounds = 7;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
