@@ -106,16 +106,17 @@ inline bool shade(const GsRender& rs, int r, int g, int b, int a, const int* add
 }
 
 // Screen-linear form of a vertex: u and v in texels, shifted by a whole
-// number of texture repeats to keep them small, times w for perspective.
-Vtx makevtx(const R3DVertex& r, const GsRender& rs, bool persp, float ushift, float vshift)
+// number of texture repeats (urep, vrep) to keep them small, times w for
+// perspective.
+Vtx makevtx(const R3DVertex& r, const GsRender& rs, bool persp, float urep, float vrep)
 {
     Vtx v;
     v.x = r.x, v.y = r.y;
     v.a[AZ] = r.z, v.a[AW] = r.w;
     float u = 0, t = 0;
     if (rs.tex) {
-        u = r.u * (float)rs.tex->width - ushift;
-        t = r.v * (float)rs.tex->height - vshift;
+        u = (r.u - urep) * (float)rs.tex->width;
+        t = (r.v - vrep) * (float)rs.tex->height;
         if (persp)
             u *= r.w, t *= r.w;
     }
@@ -259,7 +260,7 @@ int channel(const Vtx& v, int ch)
 {
     static const int slot[GSCH_COUNT] = {AR, AG, AB, AA, ASR, ASG, ASB};
     float f = v.a[slot[ch]];
-    return f > 0 ? (f < 255 ? (int)std::lround(f) : 255) : 0;   // corners made by a cut are rounded
+    return f > 0 ? (f < 255 ? (int)(f + 0.5f) : 255) : 0;   // corners made by a cut are rounded
 }
 
 // A colour plane in 16.16: gradients rounded once, anchored at the first
@@ -277,14 +278,20 @@ void colourplane(const int64_t* X, const int64_t* Y, int64_t area, int c0, int c
     base = ((int64_t)c0 << 16) + (int64_t)(off >> 4);
 }
 
+// A coordinate in 1/16 pixels, rounded half away from zero (as llround);
+// the guard band keeps it far inside 64 bits, and v + 0.5 is exact there.
+inline int64_t snap(float f)
+{
+    double v = (double)f * SUB;
+    return (int64_t)(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
 void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp)
 {
     int64_t X[3], Y[3];
     const Vtx* p[3] = {p0, p1, p2};
-    for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround((double)p[i]->x * SUB);
-        Y[i] = std::llround((double)p[i]->y * SUB);
-    }
+    for (int i = 0; i < 3; ++i)
+        X[i] = snap(p[i]->x), Y[i] = snap(p[i]->y);
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
         return;
@@ -326,12 +333,12 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     double x[3], y[3];
     for (int i = 0; i < 3; ++i)
         x[i] = (double)X[i] / SUB, y[i] = (double)Y[i] / SUB;
-    double fa = (double)area / (SUB * SUB);
+    double ifa = (double)(SUB * SUB) / (double)area;
     double cx = tri.ax + 0.5 - x[0], cy = tri.ay + 0.5 - y[0];
     auto plane = [&](int i, double& base, double& gx, double& gy) {
         double f0 = p[0]->a[i], f1 = p[1]->a[i] - f0, f2 = p[2]->a[i] - f0;
-        gx = (f1 * (y[2] - y[0]) - f2 * (y[1] - y[0])) / fa;
-        gy = (f2 * (x[1] - x[0]) - f1 * (x[2] - x[0])) / fa;
+        gx = (f1 * (y[2] - y[0]) - f2 * (y[1] - y[0])) * ifa;
+        gy = (f2 * (x[1] - x[0]) - f1 * (x[2] - x[0])) * ifa;
         base = f0 + gx * cx + gy * cy;
     };
     plane(AZ, tri.zb, tri.zx, tri.zy);
@@ -455,8 +462,7 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
     if (!gs_finite(a) || !gs_finite(b) || !gs_finite(c))
         return;
     bool persp = useperspective(rs, {&a, &b, &c});
-    float us = rs.tex ? repeats(a.u) * (float)rs.tex->width : 0.0f;
-    float vs = rs.tex ? repeats(a.v) * (float)rs.tex->height : 0.0f;
+    float us = repeats(a.u), vs = repeats(a.v);
     Vtx v[3] = {makevtx(a, rs, persp, us, vs), makevtx(b, rs, persp, us, vs), makevtx(c, rs, persp, us, vs)};
     float lox = -GUARD, hix = (float)t.width + GUARD, loy = -GUARD, hiy = (float)t.height + GUARD;
     bool far = false;
@@ -481,8 +487,7 @@ void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3
     if (!gs_finite(a) || !gs_finite(b))
         return;
     bool persp = useperspective(rs, {&a, &b});
-    float us = rs.tex ? repeats(a.u) * (float)rs.tex->width : 0.0f;
-    float vs = rs.tex ? repeats(a.v) * (float)rs.tex->height : 0.0f;
+    float us = repeats(a.u), vs = repeats(a.v);
     Vtx p = makevtx(a, rs, persp, us, vs), q = makevtx(b, rs, persp, us, vs);
     double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
     // Clip the segment to the clip rectangle first (Liang-Barsky).
