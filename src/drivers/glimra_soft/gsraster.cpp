@@ -169,14 +169,14 @@ int cutpoly(const Vtx* in, int n, Vtx* out, bool onx, float at, bool keepbelow)
 // The rows of a triangle, walked top to bottom.  Each edge bounds a row
 // through its function e = C + DXS y + K x >= 0: with M = |K|, an edge with
 // K > 0 gives the first pixel, -floor(e0 / M), and one with K < 0 the last,
-// floor(e0 / M) (e0 the function at x = 0); K = 0 keeps the whole
-// row or none.  Each floor is stepped exactly from row to row with the
+// floor(e0 / M) (e0 the function at x = 0); a level edge (K = 0) keeps the
+// whole row or none.  Each floor is stepped exactly from row to row with the
 // remainder of its division.  Rows of narrow triangles test their few
 // pixels instead.
 struct Walker {
-    enum Role { FIRST, LAST, LEVEL };
+    // Bounds in the order first-pixel edges, last-pixel edges, level edges.
     int64_t f[3], r[3], a[3], b[3], M[3];   // floor(e0 / M), remainder, per-row step
-    int role[3];
+    int nfirst = 0, nlast = 0;
     int64_t e0[3], dxs[3], K[3];            // narrow triangles: every edge at x = 0
     int x0, x1, y, y1;
     bool narrow;
@@ -185,46 +185,78 @@ struct Walker {
     {
         x0 = bx0, x1 = bx1, y = by0, y1 = by1;
         narrow = bx1 - bx0 < 8;
-        for (int i = 0; i < 3; ++i) {
+        int order[3], n = 0;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] > 0)
+                order[n++] = i;
+        nfirst = n;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] < 0)
+                order[n++] = i;
+        nlast = n - nfirst;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] == 0)
+                order[n++] = i;
+        for (int j = 0; j < 3; ++j) {
+            int i = order[j];
             int64_t d = DX[i] * SUB, v = C[i] + d * by0;
-            e0[i] = v, dxs[i] = d, K[i] = Kx[i];
-            role[i] = Kx[i] > 0 ? FIRST : Kx[i] < 0 ? LAST : LEVEL;
-            M[i] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
-            f[i] = floordiv(v, M[i]), r[i] = v - f[i] * M[i];
-            a[i] = floordiv(d, M[i]), b[i] = d - a[i] * M[i];
+            e0[j] = v, dxs[j] = d, K[j] = Kx[i];
+            if (narrow)
+                continue;
+            M[j] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
+            f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
+            a[j] = floordiv(d, M[j]), b[j] = d - a[j] * M[j];
         }
     }
 
     // Up to 'max' covered rows into 'out'; how many.
     int fill(GsRow* out, int max)
     {
+        if (narrow)
+            return fillnarrow(out, max);
+        if (nfirst == 2)
+            return fillwide<2, 1>(out, max);
+        if (nlast == 2)
+            return fillwide<1, 2>(out, max);
+        return fillwide<1, 1>(out, max);
+    }
+
+    int fillnarrow(GsRow* out, int max)
+    {
         int n = 0;
-        if (narrow) {
-            for (; y <= y1 && n < max; ++y) {
-                int lo = x1 + 1, hi = x0 - 1;
-                for (int x = x0; x <= x1; ++x) {
-                    bool in = e0[0] + K[0] * x >= 0 && e0[1] + K[1] * x >= 0 && e0[2] + K[2] * x >= 0;
-                    lo = in && x < lo ? x : lo;
-                    hi = in ? x : hi;
-                }
-                for (int i = 0; i < 3; ++i)
-                    e0[i] += dxs[i];
-                if (lo <= hi)
-                    out[n++] = GsRow{y, lo, hi};
+        for (; y <= y1 && n < max; ++y) {
+            int lo = x1 + 1, hi = x0 - 1;
+            for (int x = x0; x <= x1; ++x) {
+                bool in = e0[0] + K[0] * x >= 0 && e0[1] + K[1] * x >= 0 && e0[2] + K[2] * x >= 0;
+                lo = in && x < lo ? x : lo;
+                hi = in ? x : hi;
             }
-            return n;
+            for (int i = 0; i < 3; ++i)
+                e0[i] += dxs[i];
+            if (lo <= hi)
+                out[n++] = GsRow{y, lo, hi};
         }
-        // Locals, so the three bounds live in registers.
+        return n;
+    }
+
+    // NF first-pixel edges, NL last-pixel edges and one level edge when
+    // they add up to two; the bounds live in registers meanwhile.
+    template <int NF, int NL>
+    int fillwide(GsRow* out, int max)
+    {
         int64_t lf[3], lr[3];
         for (int i = 0; i < 3; ++i)
             lf[i] = f[i], lr[i] = r[i];
+        int n = 0;
         for (; y <= y1 && n < max; ++y) {
             int64_t lo = x0, hi = x1;
+            for (int i = 0; i < NF; ++i)
+                lo = -lf[i] > lo ? -lf[i] : lo;
+            for (int i = NF; i < NF + NL; ++i)
+                hi = lf[i] < hi ? lf[i] : hi;
+            if (NF + NL < 3)
+                hi = lf[2] < 0 ? lo - 1 : hi;
             for (int i = 0; i < 3; ++i) {
-                int64_t v = lf[i];
-                lo = role[i] == FIRST && -v > lo ? -v : lo;
-                hi = role[i] == LAST && v < hi ? v : hi;
-                hi = role[i] == LEVEL && v < 0 ? lo - 1 : hi;
                 lf[i] += a[i], lr[i] += b[i];
                 int64_t over = lr[i] >= M[i];
                 lr[i] -= M[i] & -over, lf[i] += over;
@@ -335,23 +367,56 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
         x[i] = (double)X[i] / SUB, y[i] = (double)Y[i] / SUB;
     double ifa = (double)(SUB * SUB) / (double)area;
     double cx = tri.ax + 0.5 - x[0], cy = tri.ay + 0.5 - y[0];
-    auto plane = [&](int i, double& base, double& gx, double& gy) {
-        double f0 = p[0]->a[i], f1 = p[1]->a[i] - f0, f2 = p[2]->a[i] - f0;
+    auto planeof = [&](double f0, double f1, double f2, double& base, double& gx, double& gy) {
+        f1 -= f0, f2 -= f0;
         gx = (f1 * (y[2] - y[0]) - f2 * (y[1] - y[0])) * ifa;
         gy = (f2 * (x[1] - x[0]) - f1 * (x[2] - x[0])) * ifa;
         base = f0 + gx * cx + gy * cy;
     };
+    auto plane = [&](int i, double& base, double& gx, double& gy) {
+        planeof(p[0]->a[i], p[1]->a[i], p[2]->a[i], base, gx, gy);
+    };
     plane(AZ, tri.zb, tri.zx, tri.zy);
     bool tex = rs.tex != nullptr;
     tri.perspective = tex && persp;
+    tri.span = 16;
     tri.ub = tri.ux = tri.uy = tri.vb = tri.vx = tri.vy = tri.wb = tri.wx = tri.wy = 0;
-    int texmode = GSM_NOTEX;
-    int texalpha = 255;   // the least alpha a texel can have
     if (tex) {
         plane(AU, tri.ub, tri.ux, tri.uy);
         plane(AV, tri.vb, tri.vx, tri.vy);
-        if (tri.perspective)
-            plane(AW, tri.wb, tri.wx, tri.wy);
+    }
+    if (tri.perspective) {
+        plane(AW, tri.wb, tri.wx, tri.wy);
+        // Screen-linear steps between exact points L pixels apart stray by
+        // about L^2 |w'| |u'| / 4w texels, u' the texel rate (u w)' / w - u w' / w.
+        // Bounds over the triangle: the rate's numerator is linear, so its
+        // largest size is at a corner; w is least at a corner.
+        double wmin = std::min({p[0]->a[AW], p[1]->a[AW], p[2]->a[AW]}), rx = 0, rxy = 0;
+        for (int i = 0; i < 3; ++i) {
+            double w = p[i]->a[AW], U = p[i]->a[AU], V = p[i]->a[AV];
+            double ax = std::fabs(tri.ux * w - U * tri.wx) + std::fabs(tri.vx * w - V * tri.wx);
+            double ay = std::fabs(tri.uy * w - U * tri.wy) + std::fabs(tri.vy * w - V * tri.wy);
+            rx = std::max(rx, ax), rxy = std::max(rxy, ax + ay);
+        }
+        double w2 = wmin * wmin * wmin;
+        double bendx = rx * std::fabs(tri.wx), bend = rxy * (std::fabs(tri.wx) + std::fabs(tri.wy));
+        double ext = (double)std::max(maxx - minx, maxy - miny) / SUB + 1;
+        if (ext * ext * bend <= 2 * w2) {
+            // Small or nearly flat: the whole triangle is within half a texel
+            // of affine between its exact corners.
+            tri.perspective = false;
+            double u[3], v[3];
+            for (int i = 0; i < 3; ++i)
+                u[i] = p[i]->a[AU] / p[i]->a[AW], v[i] = p[i]->a[AV] / p[i]->a[AW];
+            planeof(u[0], u[1], u[2], tri.ub, tri.ux, tri.uy);
+            planeof(v[0], v[1], v[2], tri.vb, tri.vx, tri.vy);
+        } else {
+            tri.span = bendx * 256 <= 2 * w2 ? 16 : bendx * 64 <= 2 * w2 ? 8 : bendx * 16 <= 2 * w2 ? 4 : 2;
+        }
+    }
+    int texmode = GSM_NOTEX;
+    int texalpha = 255;   // the least alpha a texel can have
+    if (tex) {
         tri.texels = rs.tex->texels;
         tri.umask = (uint32_t)rs.tex->width - 1, tri.vmask = (uint32_t)rs.tex->height - 1;
         tri.wshift = rs.tex->wshift;

@@ -36,6 +36,7 @@ struct GsTri {
     // with perspective those are planes of u w and v w, and w has its own.
     double ub, ux, uy, vb, vx, vy, wb, wx, wy;
     bool perspective;
+    int span;        // pixels between exact points with perspective: 16, 8, 4 or 2
 
     const void* texels;
     uint32_t umask, vmask;

@@ -137,7 +137,7 @@ inline GsScene gsscene_matchframe(uint32_t seed = 1, int count = 3000)
     struct Tri {
         float cx, cy;
         float dx[3], dy[3];
-        float w[3];
+        float w, sx, sy;                 // w at the centre, its slope a pixel
         uint32_t colour[3];
         float u0, v0, du, dv;
     };
@@ -154,9 +154,12 @@ inline GsScene gsscene_matchframe(uint32_t seed = 1, int count = 3000)
             float len = size * r.range(0.6f, 1.4f);
             t.dx[i] = len * std::cos(a), t.dy[i] = len * std::sin(a);
         }
-        float base = r.range(0.15f, 1.0f);
-        for (float& w : t.w)
-            w = base * r.range(0.8f, 1.25f);
+        // Surfaces at any slant: w changes across a triangle as it would on
+        // a plane seen with a 320-pixel focal length, up to 1.5 times as
+        // steeply as a surface at 45 degrees.
+        t.w = r.range(0.15f, 1.0f);
+        float slope = r.range(0.0f, 1.5f) / 320.0f, dir = r.range(0, 6.2831853f);
+        t.sx = slope * std::cos(dir), t.sy = slope * std::sin(dir);
         uint32_t kind = r.next() % 10;
         uint32_t tint = 0xFF000000u | (r.next() & 0xFFFFFF) | 0x404040;
         for (int i = 0; i < 3; ++i)
@@ -183,7 +186,8 @@ inline GsScene gsscene_matchframe(uint32_t seed = 1, int count = 3000)
             for (int k = 0; k < 3; ++k) {
                 float dx = t.dx[k] * scale, dy = t.dy[k] * scale;
                 uint32_t c = translucent ? (t.colour[k] & 0x00FFFFFF) | 0xA0000000u : t.colour[k];
-                b.vertices.push_back(gsscene_vertex(t.cx + dx, t.cy + dy, t.w[k], c, t.u0 + dx * t.du / (float)side,
+                float w = std::max(0.05f, t.w * (1 + t.sx * dx + t.sy * dy));
+                b.vertices.push_back(gsscene_vertex(t.cx + dx, t.cy + dy, w, c, t.u0 + dx * t.du / (float)side,
                                                     t.v0 + dy * t.dv / (float)side));
             }
         }
