@@ -270,12 +270,16 @@ struct Walker {
     }
 };
 
-std::atomic<int> g_simdcap{1};
+std::atomic<int> g_simdcap{2};
 
 int simdhave()
 {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    static const int have = __builtin_cpu_supports("avx2") ? 1 : 0;
+    static const int have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                    __builtin_cpu_supports("avx512vl")
+                                ? 2
+                            : __builtin_cpu_supports("avx2") ? 1
+                                                             : 0;
     return have;
 #else
     return 0;
@@ -284,7 +288,9 @@ int simdhave()
 
 GsSpanFn* pickspans(int tex, int col, int opclass, int depth)
 {
-    GsSpanFn* fn = gs_simdlevel() >= 1 ? gs_spans_avx2(tex, col, opclass, depth) : nullptr;
+    int level = gs_simdlevel();
+    GsSpanFn* fn = level >= 2 ? gs_spans_avx512(tex, col, opclass, depth) : nullptr;
+    fn = fn ? fn : level >= 1 ? gs_spans_avx2(tex, col, opclass, depth) : nullptr;
     return fn ? fn : gs_spans_base(tex, col, opclass, depth);
 }
 

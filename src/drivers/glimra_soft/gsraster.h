@@ -62,10 +62,10 @@ void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3
 void gs_point(const GsTarget& t, const GsRender& rs, const R3DVertex& a);
 
 // The driver's own setstate id for the span code's level: the value caps
-// it (0 baseline, 1 AVX2); setstate answers the level then in use.
+// it (0 baseline, 1 AVX2, 2 AVX-512); setstate answers the level then in use.
 enum { GS_STATE_SIMD = 0x4B5A0 };
 
-// Span code: 0 the baseline build (SSE2 on x86-64), 1 AVX2.  The widest
+// Span code: 0 the baseline build (SSE2 on x86-64), 1 AVX2, 2 AVX-512.  The widest
 // the processor has is used unless a lower cap is set; the result is the
 // level now in use.  Every level draws exactly the same pixels.
 int gs_simdlevel();

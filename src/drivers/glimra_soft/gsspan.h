@@ -51,7 +51,8 @@ struct GsTri {
 
 typedef void GsSpanFn(const GsTri& t);
 
-// The span loop for a combination of modes, from the baseline build and
-// from the AVX2 build.
+// The span loop for a combination of modes, from the baseline build, the
+// AVX2 build and the AVX-512 build (null where a build is not there).
 GsSpanFn* gs_spans_base(int tex, int col, int opclass, int depth);
 GsSpanFn* gs_spans_avx2(int tex, int col, int opclass, int depth);
+GsSpanFn* gs_spans_avx512(int tex, int col, int opclass, int depth);
