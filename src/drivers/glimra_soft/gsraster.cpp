@@ -221,21 +221,51 @@ struct Walker {
         return fillwide<1, 1>(out, max);
     }
 
+    // Rows of a triangle under eight pixels wide: the three edges at the
+    // bounding box's eight columns at once (32 bits suffice once the box's
+    // corners do, the functions being linear).
+    typedef int32_t v8 __attribute__((vector_size(32)));
+
     int fillnarrow(GsRow* out, int max)
     {
         int n = 0;
-        for (; y <= y1 && n < max; ++y) {
-            int lo = x1 + 1, hi = x0 - 1;
-            for (int x = x0; x <= x1; ++x) {
-                bool in = e0[0] + K[0] * x >= 0 && e0[1] + K[1] * x >= 0 && e0[2] + K[2] * x >= 0;
-                lo = in && x < lo ? x : lo;
-                hi = in ? x : hi;
+        int64_t big = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int64_t cx : {(int64_t)x0, (int64_t)x0 + 7})
+                for (int64_t cy : {(int64_t)y, (int64_t)y1})
+                    big = std::max(big, std::abs(e0[i] + K[i] * cx + dxs[i] * (cy - y)));
+        if (big >= (int64_t(1) << 30)) {
+            for (; y <= y1 && n < max; ++y) {
+                int lo = x1 + 1, hi = x0 - 1;
+                for (int x = x0; x <= x1; ++x) {
+                    bool in = ((e0[0] + K[0] * x) | (e0[1] + K[1] * x) | (e0[2] + K[2] * x)) >= 0;
+                    lo = in && x < lo ? x : lo;
+                    hi = in ? x : hi;
+                }
+                for (int i = 0; i < 3; ++i)
+                    e0[i] += dxs[i];
+                if (lo <= hi)
+                    out[n++] = GsRow{y, lo, hi};
             }
-            for (int i = 0; i < 3; ++i)
-                e0[i] += dxs[i];
-            if (lo <= hi)
-                out[n++] = GsRow{y, lo, hi};
+            return n;
         }
+        const v8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        v8 ev[3], step[3];
+        for (int i = 0; i < 3; ++i)
+            ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
+        v8 inbox = lane <= (v8{} + (x1 - x0));
+        for (; y <= y1 && n < max; ++y) {
+            v8 in = ~(ev[0] | ev[1] | ev[2]) >> 31 & inbox;   // all ones where no sign bit
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= (unsigned)(in[i] & 1) << i;
+            for (int i = 0; i < 3; ++i)
+                ev[i] += step[i];
+            if (bits)
+                out[n++] = GsRow{y, x0 + __builtin_ctz(bits), x0 + 31 - __builtin_clz(bits)};
+        }
+        for (int i = 0; i < 3; ++i)
+            e0[i] = (int64_t)ev[i][0] - K[i] * x0;
         return n;
     }
 
