@@ -1,7 +1,8 @@
 // Frame times of the software 3D driver on one core: the full-screen
-// perspective textured quad with and without depth test, and a match-like
+// perspective textured quad with and without depth test, a match-like
 // frame (about 3,000 textured triangles of mixed sizes over 2.5 screens,
-// depth tested, a tenth alpha blended).  Where Mesa's off-screen renderer
+// depth tested, a tenth alpha blended, in mesh-like patches) and the same
+// load with every triangle scattered on its own.  Where Mesa's off-screen renderer
 // was found at build time, the same workloads also run through llvmpipe on
 // one thread in the same process, the two taking turns, and the ratio is
 // printed.  Each figure is the best of several rounds.
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
     // buffers every frame is timed drawing, not taking page faults.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    int rounds = 7;
+    int rounds = 15;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -234,9 +235,11 @@ int main(int argc, char** argv)
     std::printf("mesa: not built in (make bench-raster installs it); timing the driver alone\n");
 #endif
     std::vector<Workload> work;
-    work.push_back({"quad, depth test", gsscene_quad(true), 40});
-    work.push_back({"quad, no depth", gsscene_quad(false), 40});
-    work.push_back({"match frame", gsscene_matchframe(), 20});
+    // Short rounds, many of them: on a busy machine the best finds a quiet moment.
+    work.push_back({"quad, depth test", gsscene_quad(true), 20});
+    work.push_back({"quad, no depth", gsscene_quad(false), 20});
+    work.push_back({"match frame", gsscene_matchframe(), 8});
+    work.push_back({"scattered triangles", gsscene_scattered(), 8});
     std::printf("640 x 480, one core, best of %d rounds; ms a frame\n", rounds);
     std::printf("%-20s %10s %12s %8s\n", "workload", "ours", "llvmpipe", "ratio");
     for (const Workload& w : work) {
@@ -261,6 +264,7 @@ int main(int argc, char** argv)
             std::printf("%-20s %10.3f %12s %8s\n", w.name, besta, "-", "-");
         std::fflush(stdout);
     }
-    std::printf("match frame: %zu triangles\n", work.back().scene.triangles());
+    std::printf("match frame: %zu triangles in patches of 40; scattered: %zu on their own\n",
+                work[2].scene.triangles(), work[3].scene.triangles());
     return 0;
 }

@@ -458,7 +458,7 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
         tri.wshift = rs.tex->wshift;
         static const int modes[] = {GSM_565, GSM_1555, GSM_4444, GSM_8888};
         texmode = modes[rs.tex->kind & 3];
-        texalpha = texmode == GSM_565 ? 255 : 0;
+        texalpha = rs.tex->opaque ? 255 : 0;
     } else {
         tri.texels = nullptr, tri.umask = tri.vmask = 0, tri.wshift = 0;
     }
@@ -496,7 +496,8 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     tri.alphatest = rs.alpharef > minalpha;
     tri.op = rs.op;
     int opclass = rs.op == GSOP_REPLACE ? GSO_REPLACE : GSO_READ;
-    int depth = !rs.depthtest ? GSD_OFF : rs.depthwrite ? GSD_WRITE : GSD_TEST;
+    int depth = rs.depthtest ? GSD_TEST : GSD_OFF;
+    tri.depthwrite = rs.depthtest && rs.depthwrite;
     GsSpanFn* spans = pickspans(texmode, col, opclass, depth);
     for (;;) {
         tri.rows = rows, tri.nrows = nrows;

@@ -26,6 +26,7 @@ struct GsTexture {
     int kind;            // GsTexKind
     int width, height;
     int wshift;          // log2 width
+    bool opaque;         // every texel's alpha is 255
 };
 
 // Where primitives land.  The clip rectangle is in pixels, maxima exclusive,

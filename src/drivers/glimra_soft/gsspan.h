@@ -12,7 +12,7 @@ struct GsRow {
 enum GsTexMode { GSM_NOTEX = 0, GSM_565, GSM_1555, GSM_4444, GSM_8888, GSM_TEXMODES };
 enum GsColMode { GSC_TEXEL = 0, GSC_FLAT, GSC_GOURAUD, GSC_MODES };   // texel: the texture alone
 enum GsOpClass { GSO_REPLACE = 0, GSO_READ, GSO_CLASSES };            // read: the page is read back
-enum GsDepthMode { GSD_OFF = 0, GSD_TEST, GSD_WRITE, GSD_MODES };    // write: test and write
+enum GsDepthMode { GSD_OFF = 0, GSD_TEST, GSD_MODES };
 
 // Colour channels of the planes and flat colours.
 enum { GSCH_R, GSCH_G, GSCH_B, GSCH_A, GSCH_SR, GSCH_SG, GSCH_SB, GSCH_COUNT };
@@ -45,6 +45,7 @@ struct GsTri {
     int op;          // GsOp, for GSO_READ
     int alpharef;
     bool alphatest;  // some pixel may fall below the reference
+    bool depthwrite; // with the test: passing pixels write their depth
     bool specular;
     bool specplane;  // the second colour varies: its planes step too
 };

@@ -123,6 +123,7 @@ int gstex_alloc(GsTextures& t, int width, int height, int format, int levels)
     s.levels = levels;
     s.bytes = (uint32_t)bytes;
     s.view.kind = kindof(format);
+    s.view.opaque = s.view.kind == GSTEX_565;
     // One spare texel: wide loads of the last one read past it.
     if (s.view.kind == GSTEX_8888)
         s.t32.assign((size_t)width * height + 1, 0);
@@ -157,12 +158,18 @@ bool gstex_update(GsTextures& t, int handle, const void* texels, const uint32_t*
     const uint32_t* pal = s.palette.empty() ? nullptr : s.palette.data();
     size_t n = (size_t)s.view.width * s.view.height;
     uint16_t top = s.format == GLIMRA_TEX_ARGB_1555 ? 0 : 0x8000;   // 5-5-5 formats are opaque
+    // Whether any texel can fall below an alpha reference of 255.
+    uint32_t alpha = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i, p += tb) {
-        if (s.view.kind == GSTEX_8888)
+        if (s.view.kind == GSTEX_8888) {
             s.t32[i] = convert(s.format, p, pal);
-        else
+            alpha &= s.t32[i] | 0x00FFFFFFu;
+        } else {
             s.t16[i] = (uint16_t)(rd16(p) | (s.view.kind == GSTEX_1555 ? top : 0));
+            alpha &= s.t16[i] | (s.view.kind == GSTEX_1555 ? 0xFFFF7FFFu : s.view.kind == GSTEX_4444 ? 0xFFFF0FFFu : 0xFFFFFFFFu);
+        }
     }
+    s.view.opaque = alpha == 0xFFFFFFFFu;
     return true;
 }
 

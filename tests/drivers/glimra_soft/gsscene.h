@@ -121,18 +121,93 @@ inline GsScene gsscene_quad(bool depth)
     return s;
 }
 
-// A match-like frame: about 3,000 textured triangles of mixed sizes
-// covering the screen about 2.5 times, depth tested, the last tenth alpha
-// blended without depth writes, in runs of one texture each.
-inline GsScene gsscene_matchframe(uint32_t seed = 1, int count = 3000)
+// The textures of the match-like frames.
+inline void gsscene_matchtextures(GsScene& s, uint32_t seed)
 {
-    GsScene s;
     s.clearcolour = 0xFF3080C0;
     s.textures.push_back(gsscene_texture(GLIMRA_TEX_RGB_565, 256, seed + 1));    // pitch, stands
     s.textures.push_back(gsscene_texture(GLIMRA_TEX_RGB_565, 128, seed + 2));
     s.textures.push_back(gsscene_texture(GLIMRA_TEX_ARGB_1555, 64, seed + 3));   // cut-outs
     s.textures.push_back(gsscene_texture(GLIMRA_TEX_INDEX_8, 64, seed + 4));
     s.textures.push_back(gsscene_texture(GLIMRA_TEX_ARGB_4444, 64, seed + 5));   // translucent
+}
+
+// A match-like frame: about 3,000 textured triangles of mixed sizes
+// covering the screen about 2.5 times, depth tested, the last tenth alpha
+// blended without depth writes.  As a scene's meshes do, each run of 40
+// triangles with one texture forms one patch: a slightly irregular grid of
+// 5 x 4 quads on a plane at some slant, its texture continuous across it.
+inline GsScene gsscene_matchframe(uint32_t seed = 1, int count = 3000)
+{
+    GsScene s;
+    gsscene_matchtextures(s, seed);
+    GsRandom r(seed);
+    constexpr int C = 5, R = 4, PER = 2 * C * R;
+    struct Patch {
+        float cx, cy, cell, turn;
+        float gx[R + 1][C + 1], gy[R + 1][C + 1];   // grid offsets in cells, jittered
+        float w, sx, sy, u0, v0, du, dv;
+        uint32_t colour[R + 1][C + 1];
+    };
+    std::vector<Patch> patches((size_t)(count + PER - 1) / PER);
+    double area = 0;
+    for (Patch& p : patches) {
+        float k = r.unit();
+        p.cell = k < 0.6f ? r.range(3, 10) : k < 0.92f ? r.range(10, 30) : r.range(30, 90);
+        p.cx = r.unit(), p.cy = r.unit(), p.turn = r.range(0, 6.2831853f);   // placed once scaled
+        for (int j = 0; j <= R; ++j)
+            for (int i = 0; i <= C; ++i)
+                p.gx[j][i] = (float)i - C / 2.0f + r.range(-0.3f, 0.3f), p.gy[j][i] = (float)j - R / 2.0f + r.range(-0.3f, 0.3f);
+        p.w = r.range(0.15f, 1.0f);
+        float slope = r.range(0.0f, 1.5f) / 320.0f, dir = r.range(0, 6.2831853f);
+        p.sx = slope * std::cos(dir), p.sy = slope * std::sin(dir);
+        p.u0 = r.range(-3, 3), p.v0 = r.range(-3, 3), p.du = r.range(0.5f, 1.5f), p.dv = r.range(0.5f, 1.5f);
+        uint32_t kind = r.next() % 10, tint = 0xFF000000u | (r.next() & 0xFFFFFF) | 0x404040;
+        for (int j = 0; j <= R; ++j)
+            for (int i = 0; i <= C; ++i)
+                p.colour[j][i] = kind < 7 ? 0xFFFFFFFF : kind < 9 ? tint : (0xFF000000u | (r.next() & 0xFFFFFF));
+        area += (double)p.cell * p.cell * C * R;
+    }
+    float scale = (float)std::sqrt(2.5 * 640 * 480 / area);
+    for (Patch& p : patches) {   // on the screen, as far as a patch fits
+        float reach = 3.2f * p.cell * scale;
+        float x0 = std::min(reach, 320.0f), y0 = std::min(reach, 240.0f);
+        p.cx = x0 + (640 - 2 * x0) * p.cx, p.cy = y0 + (480 - 2 * y0) * p.cy;
+    }
+    int opaque = (int)patches.size() - (int)patches.size() / 10;
+    for (size_t n = 0; n < patches.size(); ++n) {
+        const Patch& p = patches[n];
+        bool translucent = (int)n >= opaque;
+        GsSceneBatch b;
+        b.texture = translucent ? 4 : (int)(n % 4);
+        if (translucent)
+            b.blend = 2, b.depthwrite = 0;
+        float side = (float)s.textures[(size_t)b.texture].width, cell = p.cell * scale;
+        float cs = std::cos(p.turn) * cell, sn = std::sin(p.turn) * cell;
+        auto at = [&](int i, int j) {
+            float dx = p.gx[j][i] * cs - p.gy[j][i] * sn, dy = p.gx[j][i] * sn + p.gy[j][i] * cs;
+            float w = std::max(0.05f, p.w * (1 + p.sx * dx + p.sy * dy));
+            uint32_t c = translucent ? (p.colour[j][i] & 0x00FFFFFF) | 0xA0000000u : p.colour[j][i];
+            return gsscene_vertex(p.cx + dx, p.cy + dy, w, c, p.u0 + p.gx[j][i] * cell * p.du / side,
+                                  p.v0 + p.gy[j][i] * cell * p.dv / side);
+        };
+        for (int j = 0; j < R; ++j)
+            for (int i = 0; i < C; ++i) {
+                R3DVertex a = at(i, j), c = at(i + 1, j), d = at(i + 1, j + 1), e = at(i, j + 1);
+                b.vertices.insert(b.vertices.end(), {a, c, d, a, d, e});
+            }
+        if ((int)(n * PER) < count)
+            s.batches.push_back(b);
+    }
+    return s;
+}
+
+// The same load scattered: every triangle on its own at a random place, so
+// hardly two in a row share a cache line of the page.
+inline GsScene gsscene_scattered(uint32_t seed = 1, int count = 3000)
+{
+    GsScene s;
+    gsscene_matchtextures(s, seed);
     GsRandom r(seed);
     struct Tri {
         float cx, cy;

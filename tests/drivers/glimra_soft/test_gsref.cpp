@@ -177,6 +177,7 @@ std::vector<Case> cases()
     affine.batches[0].perspective = 0;
     std::vector<Case> c;
     c.push_back({"match frame", gsscene_matchframe(1), false, {0, 0, 640, 480}});
+    c.push_back({"scattered triangles", gsscene_scattered(2), false, {0, 0, 640, 480}});
     c.push_back({"quad", gsscene_quad(true), false, {0, 0, 640, 480}});
     c.push_back({"affine quad", affine, false, {0, 0, 640, 480}});
     c.push_back({"small and sliver", smallandsliver(true), false, {0, 0, 640, 480}});
