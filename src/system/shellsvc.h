@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct SHAPEHDR;
+struct PLAYOPTS;
+struct STRMTAP;
 struct FeObject;   // a front-end object (the front end's own record)
 struct PopupManager;
 struct GameFont;
@@ -21,6 +23,14 @@ struct ShellServices {
     // Player AI and animation: each match runner frees the motion library's
     // state once the presentation objects are freed.
     void (*MO_free)();
+    // Sound library's stream player: the movie player's sound, fed from a
+    // tap of the movie's own chunk stream.  Absent: the sound is discarded.
+    int32_t (*SNDSTRM_calcmemext)(int requests, int packets);
+    int (*SNDSTRM_createext)(STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets, void* memory,
+                             int32_t size);
+    int32_t (*SNDSTRM_queueext)(int slot, int prebufferms, uint32_t request);
+    int (*SNDSTRM_stop)(int slot);
+    int (*SNDSTRM_destroy)(int slot);
     // Match audio: the game's sound for the whole run.
     int (*AUD_init)();
     void (*AUD_shutdown)();

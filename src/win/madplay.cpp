@@ -116,18 +116,39 @@ uint32_t chunkid(const uint8_t* c)
 // The sound chunks go to tap 2, from which the sound library's stream
 // player takes them.  Without a sound stream they are discarded.
 
+// The sound stream in "sndaud", reading tap 2; -1 when the stream player
+// is absent or refuses.
 int soundcreate()
 {
-    return -1;
+    const ShellServices& s = shellservices;
+    if (!s.SNDSTRM_calcmemext || !s.SNDSTRM_createext || !s.SNDSTRM_queueext || !s.SNDSTRM_stop ||
+        !s.SNDSTRM_destroy)
+        return -1;
+    P.sndsize = s.SNDSTRM_calcmemext(1, SOUNDPACKETS);
+    P.sndaud = P.sndsize > 0 ? ARENA_reservememadr("sndaud", P.sndsize, 0) : nullptr;
+    if (!P.sndaud)
+        return -1;
+    const int slot = s.SNDSTRM_createext(P.tap2, &P.opts, 1, SOUNDPACKETS, P.sndaud, P.sndsize);
+    return slot >= 0 ? slot : -1;
 }
 
-void soundstop() {}
+void soundstop()
+{
+    if (P.soundstream >= 0)
+        shellservices.SNDSTRM_stop(P.soundstream);
+    P.soundrequest = -1;
+}
 
-void sounddestroy() {}
+void sounddestroy()
+{
+    if (P.soundstream >= 0)
+        shellservices.SNDSTRM_destroy(P.soundstream);
+}
 
 int soundqueue()
 {
-    return -1;
+    const int32_t r = shellservices.SNDSTRM_queueext(P.soundstream, 0, P.requestid);
+    return r >= 0 ? (int)r : -1;
 }
 
 // Every sound chunk waiting at tap 2 taken and released unplayed.
@@ -645,7 +666,7 @@ void MAD_init()
     SNDplaysetdef(&P.opts);
     P.vidsize = STREAM_calcmem(2, 2, 2) + RINGBYTES;
     P.vidbuf = ARENA_reservememadr("vidbuf", P.vidsize, 0);
-    P.sndsize = 0;   // the sound streams' memory comes with the sound streams
+    P.sndsize = 0;
     P.sndaud = nullptr;
     P.stream = P.vidbuf ? STREAM_create(2, 2, 2, P.vidbuf, P.vidsize) : nullptr;
     if (!P.stream) {

@@ -9,10 +9,12 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "7limra/img.h"
 #include "cmn/memstd.h"
+#include "cmn/stream.h"
 #include "cmn/row.h"
 #include "exactwindow.h"
 #include "madenc.h"
@@ -588,6 +590,125 @@ TEST_F(MadPlayer, AMovieWithSoundPlaysItsPictureWhenThereIsNoSound)
     const MadState s = MAD_state();
     EXPECT_EQ(s.shown + s.dropped, 10u);
     EXPECT_TRUE(showing(m.decoded[9]));
+}
+
+// A stand-in for the sound library's stream player: it records the calls
+// and, when asked, takes the chunks waiting at its tap as its packet
+// player would.
+struct FakeSoundStream {
+    std::vector<std::string> calls;
+    STRMTAP* tap = nullptr;
+    void* memory = nullptr;
+    int32_t size = 0;
+    int32_t queueresult = 7;
+    std::vector<std::string> ids;   // the chunks taken, in order
+    size_t bytes = 0;
+    void drain()
+    {
+        if (!tap)
+            return;
+        while (void* c = STREAM_get(tap)) {
+            const uint8_t* b = static_cast<const uint8_t*>(c);
+            ids.emplace_back((const char*)b, 4);
+            bytes += (uint32_t)b[4] | (uint32_t)b[5] << 8 | (uint32_t)b[6] << 16 | (uint32_t)b[7] << 24;
+            STREAM_release(tap, c);
+        }
+    }
+};
+FakeSoundStream* fakesound;
+
+void bindfakesound(FakeSoundStream& f)
+{
+    fakesound = &f;
+    shellservices.SNDSTRM_calcmemext = [](int requests, int packets) {
+        fakesound->calls.push_back("calcmemext " + std::to_string(requests) + " " + std::to_string(packets));
+        return (int32_t)(164 + 44 * requests + 92 + 24 * packets);
+    };
+    shellservices.SNDSTRM_createext = [](STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets,
+                                         void* memory, int32_t size) {
+        fakesound->calls.push_back("createext " + std::to_string(maxrequests) + " " + std::to_string(packets) +
+                                   " " + std::to_string(size) + (opts ? " opts" : ""));
+        fakesound->tap = chunks;
+        fakesound->memory = memory;
+        fakesound->size = size;
+        return 3;
+    };
+    shellservices.SNDSTRM_queueext = [](int slot, int prebufferms, uint32_t) {
+        fakesound->calls.push_back("queueext " + std::to_string(slot) + " " + std::to_string(prebufferms));
+        return fakesound->queueresult;
+    };
+    shellservices.SNDSTRM_stop = [](int slot) {
+        fakesound->calls.push_back("stop " + std::to_string(slot));
+        return 0;
+    };
+    shellservices.SNDSTRM_destroy = [](int slot) {
+        fakesound->calls.push_back("destroy " + std::to_string(slot));
+        fakesound->tap = nullptr;
+        return 0;
+    };
+}
+
+TEST_F(MadPlayer, TheSoundChunksGoToTheStreamPlayerStartedWithThePicture)
+{
+    FakeSoundStream f;
+    MAD_shutdown();
+    bindfakesound(f);
+    MAD_init();
+    ASSERT_TRUE(MAD_state().sound);
+    ASSERT_NE(f.tap, nullptr);
+    ASSERT_NE(f.memory, nullptr);
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"calcmemext 1 30", "createext 1 30 1020 opts"}));
+    memset(f.memory, 0xA5, (size_t)f.size);   // the stream player owns all of it
+
+    Movie m = makemovie(10, 5, 64, 48, true);
+    open(m.bytes, MADF_DRAWINUPDATE);
+    ASSERT_TRUE(MAD_state().playing);
+    int n = 0;
+    while (!MAD_isfinished() && n++ < 1000) {
+        MAD_update(0);
+        if (MAD_state().soundrequest >= 0)
+            f.drain();
+        clock.advance(10);
+    }
+    EXPECT_EQ(MAD_state().shown + MAD_state().dropped, 10u);
+    // Queued once, as the picture started; stopped at the end.
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"calcmemext 1 30", "createext 1 30 1020 opts", "queueext 3 0",
+                                                 "stop 3"}));
+    // Every sound chunk of the movie, in order, and nothing else.
+    size_t soundchunks = 0, soundbytes = 0;
+    for (size_t at = 0; at + 8 <= m.bytes.size();) {
+        const uint32_t size = m.bytes[at + 4] | m.bytes[at + 5] << 8 | m.bytes[at + 6] << 16 | m.bytes[at + 7] << 24;
+        if (m.bytes[at] == 'S' && m.bytes[at + 1] == 'C')
+            ++soundchunks, soundbytes += size;
+        at += size;
+    }
+    ASSERT_GT(soundchunks, 2u);
+    ASSERT_EQ(f.ids.size(), soundchunks);
+    EXPECT_EQ(f.ids.front(), "SCHl");
+    EXPECT_EQ(f.ids.back(), "SCEl");
+    EXPECT_EQ(f.bytes, soundbytes);
+    MAD_shutdown();
+    EXPECT_EQ(f.calls.back(), "destroy 3");
+    fakesound = nullptr;
+}
+
+TEST_F(MadPlayer, SoundTheStreamPlayerRefusesIsDiscarded)
+{
+    FakeSoundStream f;
+    f.queueresult = -13;
+    MAD_shutdown();
+    bindfakesound(f);
+    MAD_init();
+    Movie m = makemovie(10, 5, 64, 48, true);
+    open(m.bytes, MADF_DRAWINUPDATE);
+    EXPECT_EQ(MAD_state().soundrequest, -1);
+    playout(10);
+    // The picture plays out with the sound chunks passed over.
+    EXPECT_EQ(MAD_state().shown + MAD_state().dropped, 10u);
+    EXPECT_TRUE(showing(m.decoded[9]));
+    EXPECT_EQ(f.ids.size(), 0u);
+    MAD_shutdown();
+    fakesound = nullptr;
 }
 
 // ---- Drawing ----
