@@ -41,6 +41,9 @@ int standinaudinit()
     cpummx = mmx;
     if (r < 0)
         return 0;
+    // The built-in reverb at full level, where the effect bus is built.
+    if (shellservices.SNDfxinitbus)
+        shellservices.SNDfxinitbus(0, 127, 20, nullptr, -1);
     SNDmidiinit();
     g_audioenabled = 1;
     return 1;

@@ -31,6 +31,8 @@ struct ShellServices {
     int32_t (*SNDSTRM_queueext)(int slot, int prebufferms, uint32_t request);
     int (*SNDSTRM_stop)(int slot);
     int (*SNDSTRM_destroy)(int slot);
+    // Sound library's effect bus: the reverb the game's sound start-up sets.
+    int (*SNDfxinitbus)(int bus, int level, int type, const void* header, int32_t extra);
     // Match audio: the game's sound for the whole run.
     int (*AUD_init)();
     void (*AUD_shutdown)();
