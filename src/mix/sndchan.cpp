@@ -5,8 +5,6 @@
 #include "mix/sndimage.h"
 #include "mix/sndplatform.h"
 
-int32_t SNDFX_masterlevel;
-
 // One held segment at full level: duration 0x7FFFFFFF, level 127.
 const uint8_t SNDCHAN_defaultenvelope[8] = {0xFF, 0xFF, 0xFF, 0x7F, 127, 0, 0, 0};
 
@@ -74,7 +72,8 @@ int allocate(uint32_t mask, int count, int priority, int32_t* handle)
 {
     generation = generation > INT32_MAX - 32 ? 0 : generation + 32;
     int voices = SNDCHAN_count();
-    if (count < 1 || count > voices)
+    // A sample has at most 4 channels: the first lists 3 more.
+    if (count < 1 || count > 4 || count > voices)
         return SND_ERR_NOFREE;
     int chosen[SNDCHAN_MAX];
     bool taken[SNDCHAN_MAX] = {};

@@ -62,9 +62,6 @@ enum { SNDMOD_VOL = 0, SNDMOD_PITCH = 1 };
 // The envelope a timbre without one plays: one held segment at 127.
 extern const uint8_t SNDCHAN_defaultenvelope[8];
 
-// The effect bus's master level (0..127); 0 until the bus is set up.
-extern int32_t SNDFX_masterlevel;
-
 inline SNDCHANNEL* SNDCHAN_table()
 {
     return static_cast<SNDCHANNEL*>(sndsys.channels);
