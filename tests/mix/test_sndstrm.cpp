@@ -6,9 +6,14 @@
 #include "sndfatal.h"
 #include "strmfixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mix/adpcm.h"
+#include "mix/sndmem.h"
+#include "mix/speech.h"
+#include "mix/vocoder.h"
+#include "speechbits.h"
 #include "mix/mixstream.h"
 #include "mix/sndpktplay.h"
 #include "mix/sndplatform.h"
@@ -362,5 +367,316 @@ TEST_F(SndStream, ThePacketPlayerReportsEachPacketDoneOnceTheReferenceChannelLea
     SNDPKTPLAY_stop(p);
     EXPECT_EQ(done.size(), 7u);
     EXPECT_EQ(SNDCHAN_find(h), -1);
+    SNDPKTPLAY_destroy(p);
+}
+
+namespace {
+
+int16_t le16(const uint8_t* p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+// What the mixer makes of one channel of a stream written with 'f': each
+// packet decoded as the writer encoded it, at the side's gain.
+std::vector<int16_t> expected(const SndStreamFormat& f, const std::vector<int16_t>& pcm, size_t packet, float gain)
+{
+    bool adpcm = f.platver == 0 ? f.compression == 7 : f.rep < 0 || f.rep == 10;
+    bool eight = f.platver == 0 ? f.bits == 8 : f.rep == 9;
+    std::vector<int16_t> out;
+    AdpcmEncState enc;
+    for (size_t at = 0; at < pcm.size(); at += packet) {
+        size_t n = std::min(packet, pcm.size() - at);
+        if (adpcm) {
+            std::vector<uint8_t> b = adpcmenc_packet(pcm.data() + at, n, &enc);
+            ADPCMSTATE st{float(le16(&b[0])), float(le16(&b[2]))};
+            std::vector<float> x((b.size() - 4) / 15 * 28);
+            for (size_t k = 0; k * 28 < x.size(); ++k)
+                ADPCM_decodeblock(&b[4 + 15 * k], &x[28 * k], &st);
+            for (size_t i = 0; i < n; ++i)
+                out.push_back(MIX_tosample(x[i] * gain));
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                float v = eight ? float(int8_t(pcm[at + i] >> 8) * 256) : float(pcm[at + i]);
+                out.push_back(MIX_tosample(v * gain));
+            }
+        }
+    }
+    return out;
+}
+
+struct Layout {
+    const char* name;
+    int platver, channels, compression, bits, rep;
+};
+
+} // namespace
+
+TEST_F(SndStream, EveryDataLayoutPlaysItsChannelsAsWritten)
+{
+    static const Layout layouts[] = {
+        {"v0 16-bit stereo", 0, 2, 0, 16, -1},  {"v0 8-bit stereo", 0, 2, 0, 8, -1},
+        {"v0 ADPCM mono", 0, 1, 7, 16, -1},     {"v0 ADPCM stereo", 0, 2, 7, 16, -1},
+        {"v1 16-bit stereo", 1, 2, 0, 16, 8},   {"v1 8-bit mono", 1, 1, 0, 8, 9},
+        {"v1 ADPCM stereo", 1, 2, 0, 16, 10},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        int s = create();
+        SndStreamFormat f;
+        f.platver = l.platver;
+        f.channels = l.channels;
+        f.compression = l.compression;
+        f.bits = l.bits;
+        f.rep = l.rep;
+        // Packets that end inside an ADPCM block: the next packet's state
+        // still starts where the encoder left it.
+        Pcm pcm = saws(l.channels, 5000, 12000);
+        queue(s, sndbuild_stream(f, pcm, 1250));
+        SNDSTRMI_service();
+        Sides got = sides(play(30));
+        float gain = l.channels == 1 ? 0.5f : 1.0f;
+        EXPECT_EQ(findrun(got.left, expected(f, pcm[0], 1250, gain)), 0);
+        EXPECT_EQ(findrun(got.right, expected(f, pcm[l.channels - 1], 1250, gain)), 0);
+        SNDSTRM_destroy(s);
+    }
+}
+
+TEST_F(SndStream, ValueChunksAreRecordedWithTheirRequest)
+{
+    int s = create();
+    SndStreamWriter w(pcm16format(1));
+    Pcm pcm = saws(1, 100);
+    Bytes f = w.header();
+    for (const Bytes& c : {SndStreamWriter::value(0xC0FFEE), w.packet(pcm, 0, 100), SndStreamWriter::end()})
+        f.insert(f.end(), c.begin(), c.end());
+    queue(s, f);
+    SNDSTRMI_service();
+    SNDSTRMI_service();
+    EXPECT_EQ(SNDSTRM_get(s)->requests[0].value, 0xC0FFEEu);
+    EXPECT_EQ(SNDSTRM_get(s)->reading, 1);
+}
+
+TEST_F(SndStream, ChunksThatDoNotFitAreReleasedUnplayedAndTheRestPlays)
+{
+    int s = create();
+    SndStreamWriter w(pcm16format(2));
+    Pcm pcm = saws(2, 3000);
+    Bytes early = w.packet(pcm, 0, 100);                  // before any header
+    Bytes good1 = w.packet(pcm, 0, 1000);
+    Bytes longer = w.packet(pcm, 1000, 1000);
+    longer[8] = 0xE9;                                      // claims 1001 frames... of 1000
+    longer[9] = 0x03;
+    Bytes good2 = w.packet(pcm, 2000, 1000);
+    Bytes shortchunk = sndbuild_chunk("SCDl", {1, 0});     // no room for a frame count
+    Bytes f = early;
+    for (const Bytes& c : {w.header(), good1, longer, shortchunk, good2, SndStreamWriter::end()})
+        f.insert(f.end(), c.begin(), c.end());
+    testing::internal::CaptureStdout();
+    queue(s, f);
+    SNDSTRMI_service();
+    Sides got = sides(play(20));
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("SNDSTRMI_parsedata - STREAM 0: DATA BEFORE ANY HEADER"), std::string::npos) << log;
+    EXPECT_NE(log.find("SNDSTRMI_parsedata - STREAM 0: ITS FRAME COUNT IS MORE THAN ITS DATA HOLDS"),
+              std::string::npos);
+    EXPECT_NE(log.find("SNDSTRMI_parsedata - STREAM 0: ITS FRAME COUNT DOES NOT FIT IT"), std::string::npos);
+    std::vector<int16_t> want(pcm[0].begin(), pcm[0].begin() + 1000);
+    want.insert(want.end(), pcm[0].begin() + 2000, pcm[0].end());
+    EXPECT_EQ(findrun(got.left, want), 0);
+    EXPECT_EQ(SNDSTRM_get(s)->queued, 0);   // the request still ends
+}
+
+TEST_F(SndStream, HeadersThatDoNotFitAreRefused)
+{
+    struct Case {
+        const char* name;
+        Bytes body;
+        const char* why;
+    };
+    SndTags fivechannels;
+    fivechannels.value(0x82, 5, 1);
+    fivechannels.end();
+    SndTags past;
+    past.value(0x84, 22050);
+    past.b.push_back(0x85);
+    past.b.push_back(4);   // a length running past the chunk
+    SndTags stretch;
+    stretch.raw(0x98, {0, 100, 0x10, 0x27, 0, 0, 1, 2});   // 10000 frames: 50 offsets, 2 given
+    stretch.end();
+    auto pt = [](const SndTags& t) {
+        Bytes b = {'P', 'T', 0, 0};
+        b.insert(b.end(), t.b.begin(), t.b.end());
+        return b;
+    };
+    const Case cases[] = {
+        {"not a patch header", {'X', 'X', 0, 0, 0xFF}, "NOT A PATCH HEADER"},
+        {"five channels", pt(fivechannels), "5 CHANNELS"},
+        {"tags past the chunk", pt(past), "TAGS RUN PAST IT"},
+        {"short stretch data", pt(stretch), "TIME-STRETCH DATA OF CHANNEL 0 IS SHORT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SNDSTRMHEADER h;
+        char why[96];
+        EXPECT_EQ(SNDSTRM_readheader(c.body.data(), int32_t(c.body.size()), &h, why), SNDSTRMHDR_REFUSED);
+        EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+        int s = create();
+        Bytes f = sndbuild_chunk("SCHl", c.body);
+        Bytes e = SndStreamWriter::end();
+        f.insert(f.end(), e.begin(), e.end());
+        testing::internal::CaptureStdout();
+        queue(s, f);
+        play(2);
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("SNDSTRMI_parseheader - STREAM 0: "), std::string::npos);
+        EXPECT_EQ(SNDSTRM_get(s)->current.rate, 0);
+        EXPECT_EQ(SNDSTRM_get(s)->playhandle, -1);
+        SNDSTRM_destroy(s);
+    }
+}
+
+TEST_F(SndStream, FormatsTheLibraryCannotPlayStopItWithTheirOwnTexts)
+{
+    auto file = [](const SndStreamFormat& f) { return sndbuild_stream(f, saws(1, 10), 10); };
+    SndStreamFormat v2;
+    v2.platver = 2;
+    SndStreamFormat bits12;
+    bits12.bits = 12;
+    SndStreamFormat rep7;
+    rep7.platver = 1;
+    rep7.rep = 7;
+    for (auto [f, text] : {std::pair{v2, "SNDSTRM_queue - PATCH PLATFORM VERSION OF 2 NOT SUPPORTED"},
+                           std::pair{bits12, "iSNDgetsamplerep - UNKNOWN BITS PER SAMPLE"},
+                           std::pair{rep7, "SNDPLATFORM_calcdatarate - UNRECOGNIZED SAMPLE REPRESENTATION 7"}}) {
+        int s = create();
+        queue(s, file(f));
+        EXPECT_SNDFATAL(SNDSTRMI_service(), text);
+        SNDSTRM_destroy(s);
+    }
+}
+
+TEST_F(SndStream, DataRatesFollowTheTable)
+{
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_PCM16, 22050, 2), 88200);
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_PCM16SPLIT, 11025, 1), 22050);
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_PCM8, 22050, 1), 22050);
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_ADPCM, 22050, 2), 44100 * 136 >> 8);
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_SPEECH, 22050, 1), 22050 * 51 >> 8);
+    EXPECT_EQ(SNDPLATFORM_calcdatarate(SNDREP_VOCODER, 8000, 1), 650);
+    EXPECT_SNDFATAL(SNDPLATFORM_calcdatarate(6, 22050, 1),
+                    "SNDPLATFORM_calcdatarate - UNRECOGNIZED SAMPLE REPRESENTATION 6");
+}
+
+namespace {
+
+// A version 1 "SCDl" of one channel.
+Bytes monodata(int32_t frames, const std::vector<uint8_t>& data)
+{
+    Bytes body(8, 0);
+    memcpy(body.data(), &frames, 4);
+    body.insert(body.end(), data.begin(), data.end());
+    return sndbuild_chunk("SCDl", body);
+}
+
+Bytes monoheader(int rep, int rate)
+{
+    SndStreamFormat f;
+    f.platver = 1;
+    f.rep = rep;
+    f.rate = rate;
+    return SndStreamWriter(f).header();
+}
+
+} // namespace
+
+TEST_F(SndStream, SpeechPacketsWithAFirstByteOfZeroKeepThePreviousHeader)
+{
+    speechtest::BitWriter a, b;
+    speechtest::packetheader(a, 4, 15, 20);
+    speechtest::singlepulseframe(a, 1);
+    b.put(0, 8);   // no header
+    speechtest::singlepulseframe(b, 0);
+    SPEECHSTATE st{};
+    std::vector<float> x(2 * SPEECH_FRAME);
+    ASSERT_EQ(SPEECH_packet(&st, a.bytes.data(), int32_t(a.bytes.size()), x.data(), 1), SPEECH_FRAME);
+    ASSERT_EQ(SPEECH_packet(&st, b.bytes.data(), int32_t(b.bytes.size()), x.data() + SPEECH_FRAME, 1), SPEECH_FRAME);
+    std::vector<int16_t> want;
+    for (float v : x)
+        want.push_back(MIX_tosample(v * 0.5f));
+    Bytes f = monoheader(SNDREP_SPEECH, 22050);
+    for (const Bytes& c : {monodata(SPEECH_FRAME, a.bytes), monodata(SPEECH_FRAME, b.bytes), SndStreamWriter::end()})
+        f.insert(f.end(), c.begin(), c.end());
+    int s = create();
+    queue(s, f);
+    SNDSTRMI_service();
+    Sides got = sides(play(6));
+    EXPECT_EQ(findrun(got.left, want), 0);
+    EXPECT_NE(want[SPEECH_FRAME + 1], 0);
+}
+
+TEST_F(SndStream, VocoderPacketsDecodeFrameAfterFrame)
+{
+    const uint8_t frames[3][VOCODER_BYTES] = {
+        {0x00, 0x20, 200, 40, 250, 10, 0, 5, 0, 0, 0, 0, 0},   // voiced, pitch 32
+        {0x00, 0x28, 180, 30, 240, 10, 0, 5, 0, 0, 0, 0, 0},   // voiced, pitch 40
+        {0x00, 0x00, 120, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // noise
+    };
+    VOCODERSTATE st{};
+    std::vector<int16_t> want;
+    for (const auto& fr : frames) {
+        float x[VOCODER_FRAME];
+        VOCODER_frame(&st, fr, x);
+        for (float v : x)
+            want.push_back(MIX_tosample(v * 0.5f));
+    }
+    // At the mixing rate, so nothing is resampled.
+    Bytes f = monoheader(SNDREP_VOCODER, 22050);
+    std::vector<uint8_t> two(&frames[0][0], &frames[0][0] + 2 * VOCODER_BYTES), one(frames[2], frames[2] + VOCODER_BYTES);
+    for (const Bytes& c : {monodata(2 * VOCODER_FRAME, two), monodata(VOCODER_FRAME, one), SndStreamWriter::end()})
+        f.insert(f.end(), c.begin(), c.end());
+    int s = create();
+    queue(s, f);
+    SNDSTRMI_service();
+    Sides got = sides(play(4));
+    EXPECT_EQ(findrun(got.left, want), 0);
+}
+
+TEST_F(SndStream, AStretchedStreamVoiceWaitsUntilItsPlayerHoldsAWholeStep)
+{
+    // Period 100, splices in the middle, 1000 frames; played at twice the
+    // length a 220-frame block needs 300 source frames.
+    std::vector<uint8_t> ts = {0, 50, 0xE8, 0x03, 0, 0};
+    ts.resize(ts.size() + 10, 0);
+    std::vector<uint64_t> m(size_t(SNDPKTPLAY_calcmem(8)) / 8 + 1);
+    int p = SNDPKTPLAY_create(nullptr, nullptr, m.data(), SNDPKTPLAY_calcmem(8));
+    SNDSTRMFORMAT fmt{22050, 1, SNDREP_PCM16};
+    SNDSTRMPARAMS par{};
+    par.mask = ~0u;
+    par.vol = 127;
+    par.pan = 64;
+    par.tsdata[0] = static_cast<uint8_t*>(SNDMEMI_alloc(int32_t(ts.size())));
+    memcpy(par.tsdata[0], ts.data(), ts.size());
+    par.tssize[0] = uint32_t(ts.size());
+    PLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.stretch = 8192;
+    ASSERT_GE(SNDPKTPLAY_start(p, &fmt, &par, &o), 0);
+    std::vector<int16_t> data(1000, 4000);
+    SNDPKT k{};
+    k.frames = 250;
+    k.data[0] = reinterpret_cast<const uint8_t*>(data.data());
+    k.bytes[0] = 500;
+    SNDPKTPLAY_submit(p, &k);
+    std::vector<int16_t> out = run(3);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_EQ(SNDPKTPLAY_hardwareframesoutstanding(p), 0);   // nothing taken yet
+    k.frames = 750;
+    k.data[0] = reinterpret_cast<const uint8_t*>(data.data() + 250);
+    k.bytes[0] = 1500;
+    SNDPKTPLAY_submit(p, &k);
+    out = run(1);
+    EXPECT_EQ(out[0], 2000);
+    EXPECT_EQ(out[2 * 219], 2000);
     SNDPKTPLAY_destroy(p);
 }
