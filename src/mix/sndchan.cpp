@@ -250,6 +250,13 @@ int SNDvol(int32_t handle, int vol)
     if (!sndsys.initialised)
         return SND_ERR_NOTINIT;
     SNDSYS_enter("SNDvol");
+    int r = iSNDvol(handle, vol);
+    SNDSYS_leave();
+    return r;
+}
+
+int iSNDvol(int32_t handle, int vol)
+{
     int list[SNDCHAN_MAX];
     int n = SNDCHAN_group(handle, list);
     int r = n ? handle & 31 : SND_ERR_INVALID;
@@ -265,7 +272,6 @@ int SNDvol(int32_t handle, int vol)
         SNDCHAN_mixvolume(&ch);
         SNDPLATFORM_volume(list[i]);
     }
-    SNDSYS_leave();
     return r;
 }
 
@@ -326,6 +332,13 @@ int SNDpitchbend(int32_t handle, int bend)
     if (!sndsys.initialised)
         return SND_ERR_NOTINIT;
     SNDSYS_enter("SNDpitchbend");
+    int r = iSNDpitchbend(handle, bend);
+    SNDSYS_leave();
+    return r;
+}
+
+int iSNDpitchbend(int32_t handle, int bend)
+{
     int list[SNDCHAN_MAX];
     int n = SNDCHAN_group(handle, list);
     int r = n ? handle & 31 : SND_ERR_INVALID;
@@ -340,7 +353,6 @@ int SNDpitchbend(int32_t handle, int bend)
         SNDCHAN_pitch(&ch);
         SNDPLATFORM_pitch(list[i]);
     }
-    SNDSYS_leave();
     return r;
 }
 

@@ -89,6 +89,10 @@ int SNDdone(int32_t handle);
 int SNDvol(int32_t handle, int vol);
 int SNDautovol(int32_t handle, int ticks, int target);
 int SNDpan(int32_t handle, int pan);
+// SNDvol and SNDpitchbend for callers that hold the sound lock (the 100 Hz
+// clients): no range checks, no lock.
+int iSNDvol(int32_t handle, int vol);
+int iSNDpitchbend(int32_t handle, int bend);
 int SNDpitchbend(int32_t handle, int bend);
 int SNDpos3d(int32_t handle, int direction, int elevation);
 int iSNDreleasechan(int32_t handle);
