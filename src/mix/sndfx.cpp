@@ -129,10 +129,73 @@ void runfilter(FILTER& x, float* b, int n)
     x.state = state;
 }
 
+constexpr int GROUP = 4;
+
+// Up to GROUP filters in series over a block whose frames are fewer than
+// every line's length: no filter then reads what it writes in the block,
+// so the outputs run through the filters first and their damped feedback
+// states step together afterwards, each free of the others' wait.
+void rungroup(FILTER* f, int m, float* b, int n)
+{
+    alignas(16) float fb[GROUP][MIX_BLOCK];
+    for (int j = m; j < GROUP; ++j)
+        memset(fb[j], 0, sizeof fb[j]);   // the group's unused rows step too
+    for (int j = 0; j < m; ++j) {
+        const FILTER& x = f[j];
+        const float g = x.g, rk = x.rk;
+        // The line read backwards from pos, in at most two runs.
+        int first = x.pos + 1 < n ? x.pos + 1 : n;
+        const float* z = x.line + x.pos;
+        for (int i = 0; i < first; ++i) {
+            float y = z[-i] - g * b[i];
+            fb[j][i] = (b[i] + g * y) * rk;
+            b[i] = y;
+        }
+        z = x.line + x.length - 1 + first;
+        for (int i = first; i < n; ++i) {
+            float y = z[-i] - g * b[i];
+            fb[j][i] = (b[i] + g * y) * rk;
+            b[i] = y;
+        }
+    }
+    float s[GROUP] = {}, dk[GROUP] = {};
+    for (int j = 0; j < m; ++j) {
+        s[j] = f[j].state;
+        dk[j] = f[j].dk;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < GROUP; ++j) {
+            s[j] = s[j] * dk[j] + fb[j][i];
+            fb[j][i] = s[j];
+        }
+    }
+    for (int j = 0; j < m; ++j) {
+        FILTER& x = f[j];
+        int first = x.pos + 1 < n ? x.pos + 1 : n;
+        float* z = x.line + x.pos;
+        for (int i = 0; i < first; ++i)
+            z[-i] = fb[j][i];
+        z = x.line + x.length - 1 + first;
+        for (int i = first; i < n; ++i)
+            z[-i] = fb[j][i];
+        x.pos = int32_t((int64_t(x.pos) - n + x.length) % x.length);
+        x.state = s[j];
+    }
+}
+
 void runchain(int first, int count, float* b, int n)
 {
-    for (int i = first; i < first + count; ++i)
-        runfilter(bus.filters[i], b, n);
+    FILTER* f = bus.filters + first;
+    bool longer = true;
+    for (int i = 0; i < count; ++i)
+        longer = longer && f[i].length >= n;
+    if (!longer) {
+        for (int i = 0; i < count; ++i)
+            runfilter(f[i], b, n);
+        return;
+    }
+    for (int at = 0; at < count; at += GROUP)
+        rungroup(f + at, count - at < GROUP ? count - at : GROUP, b, n);
 }
 
 void lockbus()

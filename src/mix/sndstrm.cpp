@@ -213,16 +213,25 @@ int parseheader(SNDSTREAM* s, SNDSTRMREQUEST& r, uint8_t* chunk, uint32_t size)
     }
     h.format.rep = uint8_t(headerrep(h));
     freestretch(&s->pendparams);
-    s->pending = h.format;
-    s->pendparams = h.params;
+    // The stretch data goes into the sound heap; data too large for it is
+    // refused rather than stopping the program.
+    SNDSTRMPARAMS params = h.params;
     for (int k = 0; k < 4; ++k) {
         if (h.tsat[k] < 0)
             continue;
+        if (SNDMEMI_largest() < h.tslen[k] + 4) {
+            freestretch(&params);
+            refuse(s, "SNDSTRMI_parseheader", "ITS TIME-STRETCH DATA DOES NOT FIT THE SOUND HEAP");
+            STREAM_release(s->chunks, chunk);
+            return 1;
+        }
         auto* copy = static_cast<uint8_t*>(SNDMEMI_alloc(h.tslen[k]));
         memcpy(copy, chunk + 8 + h.tsat[k], size_t(h.tslen[k]));
-        s->pendparams.tsdata[k] = copy;
-        s->pendparams.tssize[k] = uint32_t(h.tslen[k]);
+        params.tsdata[k] = copy;
+        params.tssize[k] = uint32_t(h.tslen[k]);
     }
+    s->pending = h.format;
+    s->pendparams = params;
     r.total = h.total;
     r.datarate = SNDPLATFORM_calcdatarate(h.format.rep, h.format.rate, h.format.channels);
     STREAM_release(s->chunks, chunk);

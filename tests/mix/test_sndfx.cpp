@@ -143,37 +143,46 @@ TEST_F(SndFx, AVoiceWithASendLeavesAReverbTail)
 
 TEST_F(SndFx, AnImpulseThroughTheBusMatchesTheFiltersInDoublePrecision)
 {
-    SNDfxinitbus(0, 127, SNDFX_BUILTIN, nullptr, 0);
-    std::vector<int32_t> len = delays();
-    const double gs[4] = {64, 64, 76, 76}, ds[4] = {0, 95, 0, 95};
-    RefFilter f[4];
-    for (int i = 0; i < 4; ++i) {
-        f[i].line.assign(size_t(len[size_t(i)]), 0.0);
-        f[i].g = gs[i] / 127.0;
-        f[i].dk = ds[i] / 127.0;   // b = 250: k = 1
-        f[i].rk = (1.0 - ds[i] / 127.0);
-    }
-    float acc0[MIX_BLOCK], acc1[MIX_BLOCK];
-    float* acc[2] = {acc0, acc1};
-    double worst = 0, peak = 0;
-    const float one = 1.0f;
-    for (int block = 0; block < 120; ++block) {
-        memset(acc0, 0, sizeof acc0);
-        memset(acc1, 0, sizeof acc1);
-        if (block == 0)
-            SNDFX_sendhook(0, &one, 0, 1, 1.0f);
-        SNDFX_processhook(acc, 2, MIX_BLOCK);
-        for (int i = 0; i < MIX_BLOCK; ++i) {
-            double x = block == 0 && i == 0 ? 1.0 : 0.0;
-            for (RefFilter& r : f)
-                x = r.step(x);
-            worst = std::max(worst, std::fabs(x - acc0[i]));
-            peak = std::max(peak, std::fabs(x));
-            ASSERT_EQ(acc0[i], acc1[i]);   // every output channel gets chain 0
+    // The built-in lines are longer than a block; the short ones are not
+    // (the filters then run sample by sample).
+    static const uint8_t shortlines[] = {'F', 'X', 0, 0, 4, 0, 0, 250, 0, 5, 64, 0, 0, 3, 64, 95,
+                                         0, 7, 76, 0, 0, 4, 76, 95};
+    for (const uint8_t* header : {SNDFX_builtin, shortlines}) {
+        SNDfxinitbus(0, 127, SNDFX_CALLER, header, 0);
+        std::vector<int32_t> len = delays();
+        ASSERT_EQ(len.size(), 4u);
+        RefFilter f[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* fh = header + SNDFX_HEADER + 4 * i;
+            f[i].line.assign(size_t(len[size_t(i)]), 0.0);
+            f[i].g = int8_t(fh[2]) / 127.0;
+            f[i].dk = int8_t(fh[3]) / 127.0;   // b = 250: k = 1
+            f[i].rk = 1.0 - int8_t(fh[3]) / 127.0;
         }
+        float acc0[MIX_BLOCK], acc1[MIX_BLOCK];
+        float* acc[2] = {acc0, acc1};
+        double worst = 0, peak = 0;
+        const float one = 1.0f;
+        for (int block = 0; block < 120; ++block) {
+            memset(acc0, 0, sizeof acc0);
+            memset(acc1, 0, sizeof acc1);
+            if (block == 0)
+                SNDFX_sendhook(0, &one, 0, 1, 1.0f);
+            // Blocks of every length the mixer gives.
+            int n = block % 3 == 2 ? 220 : MIX_BLOCK;
+            SNDFX_processhook(acc, 2, n);
+            for (int i = 0; i < n; ++i) {
+                double x = block == 0 && i == 0 ? 1.0 : 0.0;
+                for (RefFilter& r : f)
+                    x = r.step(x);
+                worst = std::max(worst, std::fabs(x - acc0[i]));
+                peak = std::max(peak, std::fabs(x));
+                ASSERT_EQ(acc0[i], acc1[i]);   // every output channel gets chain 0
+            }
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(worst, 1e-4);
     }
-    EXPECT_GT(peak, 0.1);
-    EXPECT_LT(worst, 1e-4);
 }
 
 TEST_F(SndFx, AfterTwoThousandBlocksWithoutASendTheBusRests)

@@ -239,10 +239,10 @@ Bytes SndSequence::build() const
 
 Bytes sndbuild_chunk(const char* id, const Bytes& body)
 {
-    Bytes out(8);
+    Bytes out(8 + body.size());
     memcpy(out.data(), id, 4);
     put32(out, 4, uint32_t(body.size() + 8));
-    out.insert(out.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), out.begin() + 8);
     return out;
 }
 
@@ -267,8 +267,10 @@ Bytes SndStreamWriter::header() const
     for (size_t k = 0; k < f_.angles.size() && k < 4; ++k)
         t.value(0x9C + int(k), f_.angles[k], 2);
     t.end();
-    Bytes body = {'P', 'T', 0, 0};
-    body.insert(body.end(), t.b.begin(), t.b.end());
+    Bytes body(4 + t.b.size());
+    body[0] = 'P';
+    body[1] = 'T';
+    std::copy(t.b.begin(), t.b.end(), body.begin() + 4);
     return sndbuild_chunk("SCHl", body);
 }
 
