@@ -4,6 +4,8 @@
 #include "match/mo.h"
 #include "match/plr.h"
 #include "match/rnd.h"
+#include "mix/sndfx.h"
+#include "mix/sndstrm.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
@@ -22,6 +24,13 @@ void SETUP_bindservices()
     // Match engine and the motion library.
     shellservices.rnd_seed = rnd_seed;
     shellservices.MO_free = MO_free;
+    // Sound library: the movie player's sound stream and the effect bus.
+    shellservices.SNDSTRM_calcmemext = SNDSTRM_calcmemext;
+    shellservices.SNDSTRM_createext = SNDSTRM_createext;
+    shellservices.SNDSTRM_queueext = SNDSTRM_queueext;
+    shellservices.SNDSTRM_stop = SNDSTRM_stop;
+    shellservices.SNDSTRM_destroy = SNDSTRM_destroy;
+    shellservices.SNDfxinitbus = SNDfxinitbus;
     // Football database.
     FEDB_bindservices();
     // What the command file hands on: the sound-off bits to the settings,
