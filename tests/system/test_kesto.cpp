@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,47 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     EXPECT_NEAR(p[1], 0x40, 8);
     EXPECT_NEAR(p[2], 0x20, 8);
     EXPECT_LT(best, got.size() - 1);
+}
+
+// The intro's sound: the chime, note by note, in the WAV the sound goes to.
+TEST_F(KestoProgram, TheIntroIsHeardWithItsChime)
+{
+    installkey();
+    commandfile("");
+    std::vector<uint8_t> intro = mkmovie_intro();
+    file("data/video/vz_sting.mad", std::string(intro.begin(), intro.end()));
+    file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 2, 2, {~0u, ~0u, ~0u, ~0u}));
+    Outcome r = run("run.cmd", "KESTO_AUDIO=wav:" + dir.path + "/intro.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string wav = testutil::readfile(dir / "intro.wav");
+    ASSERT_GT(wav.size(), 44u);
+    auto u16 = [&wav](size_t at) { return (uint32_t)(uint8_t)wav[at] | (uint32_t)(uint8_t)wav[at + 1] << 8; };
+    ASSERT_EQ(u16(22), 2u);                          // stereo
+    const uint32_t rate = u16(24) | u16(26) << 16;
+    ASSERT_GT(rate, 0u);
+    std::vector<double> left;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4)
+        left.push_back((int16_t)u16(at));
+    // The first note's onset, then each note's power at its own pitch in
+    // its half second against the half second before it.
+    size_t onset = 0;
+    while (onset < left.size() && std::abs(left[onset]) < 2000)
+        ++onset;
+    ASSERT_LT(onset, left.size()) << "the WAV is silent";
+    auto power = [&](double start, double hz) {
+        const long from = (long)onset + (long)(start * rate), n = (long)rate * 4 / 10;
+        double re = 0, im = 0;
+        for (long i = std::max(0L, -from); i < n && from + i < (long)left.size(); ++i) {
+            const double a = 2 * M_PI * hz * (double)i / rate;
+            re += left[from + i] * std::cos(a);
+            im += left[from + i] * std::sin(a);
+        }
+        return re * re + im * im;
+    };
+    const double notes[3] = {523.25, 659.25, 783.99};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(power(0.5 * i + 0.02, notes[i]), 4 * power(0.5 * i - 0.48, notes[i])) << "note " << i;
+    }
 }
 
 } // namespace
