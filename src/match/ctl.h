@@ -102,6 +102,10 @@ struct ControllerRecord {
 
 extern ControllerRecord controllers[CTL_RECORDS];
 
+// Every controller record back to its start, each knowing its index.
+void ctl_resetall();
+// Reads every assigned controller and runs its commands, once a tick.
+void ctl_pollall();
 // Moves the controller of `from` to its team-mate `to`, when `from` has one
 // and `to` has none.
 void ctl_handover(PlayerRecord* from, PlayerRecord* to);

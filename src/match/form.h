@@ -8,6 +8,7 @@
 
 #include "match/fx.h"
 
+struct MatchImage;
 struct PlayerRecord;
 
 // A role function: writes the player's position for the situation.
@@ -74,6 +75,12 @@ extern RoleCacheEntry rolecacheentries[2][2][FORM_SLOTS];
 extern FormScales formscales;
 extern FormZoneCell formzonecell;
 
+// Takes the tables from the formation archive; 0 when it was refused.
+int form_load(const MatchImage* archive);
+// Recomputes the queued role positions, once a game step.
+void form_update();
+// Forgets both of the team's cached role positions.
+void form_resetcache(int team);
 // The scales for the current pitch geometry.
 void form_scale();
 // Zone 0..298 of a Fixed point; with `out`, writes (zone, 298 - zone).  With

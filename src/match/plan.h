@@ -8,3 +8,9 @@ struct PlayerRecord;
 void plan_touchball(PlayerRecord* keeper);
 // Updates the goalkeeper's possession mark as he gains or releases the ball.
 void plan_keeperpossession(PlayerRecord* keeper);
+// Measures the reach moves.
+void plan_initreach();
+// The per-tick update of a goalkeeper.
+void plan_tickkeeper(PlayerRecord* keeper);
+// A human controller on the player passes to its nearest team-mate.
+void plan_switchtonearest(PlayerRecord* player);

@@ -16,6 +16,11 @@ struct SquadRecord {
 
 extern SquadRecord squads[2];
 
+// The first list place, team 0 first, whose player leaves in an agreed
+// substitution still to be carried out: 1 with the team and place.
+int squad_nextpending(int* team, int* position);
+// Carries out the team's next agreed substitution: 1 when one was made.
+int squad_subone(int team);
 // Builds team 0 or 1's squad from its sheet: which squad member stands in
 // each list place and which formation slot each place fills.
 void squad_init(int team);

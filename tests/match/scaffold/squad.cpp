@@ -41,3 +41,46 @@ void squad_init(int teamIndex)
     }
     team_buildlinks(team);
 }
+
+int squad_nextpending(int* teamOut, int* position)
+{
+    for (int t = 0; t < 2; t++) {
+        const SquadRecord& s = squads[t];
+        if (!s.pending)
+            continue;
+        for (int i = 0; i < TEAM_PLAYERS; i++)
+            if (s.current[i] != s.committed[i]) {
+                *teamOut = t;
+                *position = i;
+                return 1;
+            }
+    }
+    return 0;
+}
+
+int squad_subone(int teamIndex)
+{
+    if (teamIndex != 0 && teamIndex != 1)
+        return 0;
+    SquadRecord& s = squads[teamIndex];
+    if (!s.pending)
+        return 0;
+    for (int i = 0; i < TEAM_PLAYERS; i++) {
+        if (s.current[i] == s.committed[i])
+            continue;
+        uint8_t in = s.committed[i];
+        stat_markreplaced(teamIndex, s.current[i]);
+        s.current[i] = s.requested[i] = in;
+        PlayerRecord* p = matchteams[teamIndex].players[i];
+        if (in < MATCHSIDE_squadsize(teamIndex)) {
+            p->view = matchteamsetup[teamIndex].squad[in];
+            p->ratings = &matchlog.teams[teamIndex].ratings[in];
+            pst_setbodyscale(p);
+        }
+        s.pending--;
+        if (s.subsLeft != 9999)
+            s.subsLeft--;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Stand-in until the controller module's polling lands (it replaces this
+// file): records keep their index, nothing is read.
+#include <cstring>
+
+#include "match/ctl.h"
+
+void ctl_resetall()
+{
+    memset(controllers, 0, sizeof controllers);
+    for (int i = 0; i < CTL_RECORDS; i++) {
+        controllers[i].index = i;
+        controllers[i].switchLock = controllers[i].lockSpare = -1;
+    }
+}
+
+void ctl_pollall() {}
