@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run clean
+.PHONY: all deps build test tsan fuzz run simcheck clean
 
 all: build
 
@@ -51,6 +51,17 @@ run: build
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(CURDIR)/$(RUNDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(CURDIR)/$(RUNDIR) ./vantrel
 	@echo "frames shown: $(RUNDIR)/frames"
+	@echo "a short headless match (matchsim), until the game plays matches itself:"
+	$(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3
+
+# The headless match gives the pinned hash in release and in debug (no
+# sanitizers).
+SIMBUILD ?= build-simdebug
+simcheck: build
+	cmake -S . -B $(SIMBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TESTS=OFF
+	cmake --build $(SIMBUILD) -j $(JOBS) --target matchsim mkdata
+	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
+	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)

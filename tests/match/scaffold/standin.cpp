@@ -103,14 +103,16 @@ bool pass(PlayerRecord* p, int32_t length)
     const TeamRecord* t = teamof(p);
     PitchPoint at = B().position;
     at.z += attackdir(t) * length;
-    at.x += rnd(600) - 300;
+    at.x += rnd(1600) - 800;
     keepin(&at, 64);
     PlayerRecord* mate = mateat(p, at);
     if (!mate)
         return false;
+    // Passes are not exact: some run out of play.
     PitchPoint to = *loco_pos(&mate->steer);
-    to.z += attackdir(t) * 48;
-    keepin(&to, 32);
+    to.x += rnd(601) - 300;
+    to.z += attackdir(t) * (rnd(301) - 100);
+    keepin(&to, -160);
     release(p);
     ball_launchat(p, &to, flightticks(B().position, to, 12, 15, 90), KICK_FOOT);
     return true;
@@ -119,7 +121,8 @@ bool pass(PlayerRecord* p, int32_t length)
 // At the goal on the +z side for goalSign 1, else the -z one.
 void shoot(PlayerRecord* p, int32_t goalSign)
 {
-    int32_t half = pitchgeom.goalHalfWidth - 24;
+    // Some shots go wide.
+    int32_t half = pitchgeom.goalHalfWidth + 160;
     PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 60)};
     release(p);
     ball_launchat(p, &to, flightticks(B().position, to, 22, 12, 60), KICK_FOOT);
@@ -180,8 +183,12 @@ void taker(PlayerRecord* p)
     }
     if (++p->stateWord1 < KICK_WAIT)
         return;
-    if (phase != PHASE_KICKOFF && phase != PHASE_PENALTY && phase != PHASE_SHOOTOUT)
-        ball_place(&spot, 0, 0);
+    if (phase != PHASE_KICKOFF && phase != PHASE_PENALTY && phase != PHASE_SHOOTOUT) {
+        // The ball is thrown in from the line itself.
+        PitchPoint from = spot;
+        from.x = clampi(from.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
+        ball_place(&from, 0, 0);
+    }
     M().takerInFocus = M().restartKicker = p;
     if (phase == PHASE_THROWIN)
         M().throwInTaker = p;
@@ -221,6 +228,15 @@ void dribble(PlayerRecord* p)
     }
     if (rnd(60) == 0 && pass(p, 500 + rnd(900)))
         return;
+    if (rnd(120) == 0) {
+        // A long ball out to a wing, sometimes over the touch line.
+        int32_t side = p->steer.x < 0 ? 1 : -1;
+        PitchPoint to{side * (pitchgeom.halfWidth - 60 + rnd(160)), 0, p->steer.z + dir * (300 + rnd(600))};
+        keepin(&to, -200);
+        release(p);
+        ball_launchlob(p, &to, 0, 0, 160 + rnd(120), KICK_FOOT);
+        return;
+    }
     PitchPoint goal{p->steer.x - p->steer.x / 4, 0, dir * pitchgeom.halfLength};
     keepin(&goal, 96);
     goto_(p, goal);
@@ -275,8 +291,15 @@ void openplay(PlayerRecord* p)
             p->dispossessedUntil <= matchclock.totalTicks) {
             PlayerRecord* loser = b.owner;
             loser->dispossessedUntil = matchclock.totalTicks + 40;
-            ball_setowner(p, 1);
-            b.dribbler = p;
+            if (rnd(2)) {
+                // Poked away loose.
+                ball_clearowner(loser);
+                b.dribbler = nullptr;
+                ball_push(p, rnd(1024) - 512, (4 << 16) + rnd(4 << 16));
+            } else {
+                ball_setowner(p, 1);
+                b.dribbler = p;
+            }
         }
         return;
     }
@@ -298,7 +321,18 @@ void save(PlayerRecord* k)
     MatchBall& b = B();
     const TeamRecord* t = teamof(k);
     bool towards = (b.velocity.z < 0) == (attackdir(t) > 0);
-    if (b.horizSpeed > (12 << 16) && towards && rnd(3) == 0) {
+    int32_t kind = rnd(3);
+    if (b.horizSpeed > (6 << 16) && towards && kind != 2) {
+        // The keeper touches it last.
+        ball_setowner(k, 0);
+        ball_clearowner(k);
+        b.dribbler = nullptr;
+        if (kind == 0) {
+            // Tipped round the post, out over the goal line.
+            int32_t side = b.position.x < 0 ? -1 : 1;
+            ball_push(k, fx_atan2(side * 700, -attackdir(t) * 1000), (6 << 16) + rnd(3 << 16));
+            return;
+        }
         Angle a = (attackdir(t) > 0 ? 0 : 512) + rnd(240) - 120;
         PolarVector n;
         fx_polar(FX_ONE, a, &n);
