@@ -2,7 +2,7 @@
 # simcheck.sh DATADIR MATCHSIM...: plays the pinned headless match with each
 # matchsim given and compares its final hash with the pinned one.
 here=$(dirname "$0")
-pinned="$here/../tests/match/matchsim.pinned"
+pinned="$here/../tests/data/match/matchsim.pinned"
 args=$(grep -v '^#' "$pinned" | sed -n 1p)
 want=$(grep -v '^#' "$pinned" | sed -n 2p)
 data=$1
