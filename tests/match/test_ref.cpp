@@ -490,3 +490,54 @@ TEST_F(ShootoutTest, AShootOutPlaysToADecision)
 }
 
 }  // namespace
+
+namespace {
+
+class EngineRefTest : public EngineTest {};
+
+TEST_F(EngineRefTest, TooFewPlayersForfeitAtTheFirstKickOff)
+{
+    matchteamsetup[1].onPitch = 6;
+    startmatch();
+    listen(EVT_FORFEIT);
+    match_startperiod(0);
+    ASSERT_TRUE(stepuntil([] { return (matchclock.periodFlags & PERF_PERIODOVER) != 0; }));
+    EXPECT_EQ(count(EVT_FORFEIT), 1);
+    EXPECT_EQ(matchlog.score[0], 2);
+    EXPECT_EQ(matchlog.score[1], 0);
+    EXPECT_TRUE(matchclock.periodFlags & PERF_FULLTIME);
+    EXPECT_EQ(matchstate.result, 0);
+}
+
+TEST_F(EngineRefTest, TheOptionsEventCountsDownOnceAClockSecond)
+{
+    startmatch();
+    match_startperiod(0);
+    ASSERT_TRUE(toopenplay());
+    MatchClock& c = matchclock;
+    for (uint32_t option : {0u, 0x20000u}) {
+        matchsettings.optionbits = option;
+        c.periodFlags = 0;
+        c.clockTicks = 58;
+        c.stepClockTicks = 2;
+        c.eventCountdown = 5;
+        ref_clockstep();
+        EXPECT_EQ(c.eventCountdown, option ? 4 : 5);
+        c.stepClockTicks = 1;
+        ref_clockstep();
+        EXPECT_EQ(c.eventCountdown, option ? 4 : 5) << "not within the second";
+    }
+    // At 0 the owner's side stops where it is and a new count is drawn.
+    PlayerRecord* owner = matchteams[0].players[6];
+    ball_setowner(owner, 1);
+    owner->state = 77;
+    c.eventCountdown = 0;
+    c.periodSeconds = 1;
+    ref_update();
+    EXPECT_EQ(matchball.owner, nullptr);
+    EXPECT_GE(c.eventCountdown, 10);
+    EXPECT_LE(c.eventCountdown, 25);
+    EXPECT_EQ(owner->state, PST_IDLE);
+}
+
+}  // namespace
