@@ -247,8 +247,7 @@ void match_startperiod(int index)
     MatchState& s = matchstate;
     MatchClock& c = matchclock;
 
-    form_resetcache(0);
-    form_resetcache(1);
+    form_resetcache();
     match_resetperiod();
     s.flags &= ~(0x1D5C0u | MSF_CONTROLTURNSKILL);
     c.matchSeconds += c.periodLength - c.periodSeconds;

@@ -16,6 +16,7 @@
 #include "match/pitch.h"
 #include "match/plr.h"
 #include "match/ref.h"
+#include "match/squad.h"
 #include "match/rnd.h"
 #include "match/stat.h"
 #include "match/team.h"
@@ -274,6 +275,35 @@ void hashreferee(MatchHash* h)
     hashrecord(h, shootoutorder);
 }
 
+void hashsquads(MatchHash* h)
+{
+    for (const SquadRecord& s : squads) {
+        hashrecord(h, s.current);
+        hashrecord(h, s.committed);
+        hashrecord(h, s.requested);
+        hashwords(h, {s.pending, s.subsLeft, s.requests, (int32_t)s.tacticalDone});
+    }
+}
+
+void hashformations(MatchHash* h)
+{
+    hashrecord(h, formtables.shape);
+    hashrecord(h, formtables.lineAdjust);
+    for (int t = 0; t < 2; t++)
+        for (int c = 0; c < 2; c++) {
+            const RoleCache& rc = rolecaches[t][c];
+            hashwords(h, {(int32_t)rc.dirty, (int32_t)rc.inputA, (int32_t)rc.inputB, (int32_t)rc.attacking,
+                          rc.queueRead, rc.queueWrite});
+            hashrecord(h, rc.queue);
+            for (const RoleCacheEntry& e : rolecacheentries[t][c]) {
+                hashwords(h, {e.state, e.followBall, e.level, e.zone});
+                hashset(h, (const void*)e.func);
+                match_hashplayer(h, e.player);
+                hashwords(h, {e.pos.x, e.pos.y, e.pos.z});
+            }
+        }
+}
+
 }  // namespace
 
 void match_clearpaircache() { memset(paircache, 0, sizeof paircache); }
@@ -395,5 +425,7 @@ uint64_t match_statehash()
     for (const PlayerRecord& p : matchplayers)
         hashplayerrecord(&h, p);
     hashreferee(&h);
+    hashsquads(&h);
+    hashformations(&h);
     return h.h;
 }

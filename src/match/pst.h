@@ -57,6 +57,12 @@ void pst_checkoffside(PlayerRecord* receiver);
 // offside).
 int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest);
 
+// Keeps the player's distance from the ball at a dead ball.
+void pst_keepdistance(PlayerRecord* player);
+// Free space for the player between the two opponents (either may be
+// null) within `radius`.
+PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius);
+
 // The table of reciprocals the player AI divides by.
 void pst_initreciprocals();
 // The computer ball carrier's decision block back to its start.

@@ -10,6 +10,7 @@
 #include "database/invent.h"
 #include "database/matchside.h"
 #include "match/ball.h"
+#include "mkform.h"
 #include "match/evt.h"
 #include "match/match.h"
 #include "match/pitch.h"
@@ -42,11 +43,19 @@ protected:
         fired.clear();
     }
 
+    // The generated formation tables, made once.
+    static const MatchImage& formations()
+    {
+        static const std::vector<uint8_t> bytes = mkform_archive();
+        static const MatchImage image{bytes.data(), bytes.size()};
+        return image;
+    }
+
     // init, reference points, start and the schedule.
     static void startmatch(uint32_t seed = 5, int mode = 0)
     {
         MatchImage none{};
-        ASSERT_EQ(match_init(&none, &none, &none, 0), 1);
+        ASSERT_EQ(match_init(&formations(), &none, &none, 0), 1);
         const PitchPoint stand{2364, 0, 0};
         pitch_setrefpoints(&stand, &stand, &stand, &stand);
         match_start(seed);

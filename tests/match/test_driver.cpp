@@ -273,7 +273,7 @@ TEST_F(DriverTest, InitClampsTheSettingsBothWays)
     matchteamsetup[1].onPitch = -3;
     matchteamsetup[1].option = 5;
     MatchImage none{};
-    match_init(&none, &none, &none, 0);
+    match_init(&formations(), &none, &none, 0);
     EXPECT_EQ(matchsettings.matchtype, 0);
     EXPECT_EQ(matchsettings.weather, 4);
     EXPECT_EQ(matchsettings.onoff[0], 0);

@@ -7,6 +7,7 @@
 //   OUTDIR/dataingame/moai.viv   the motion archive
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
+#include "mkform.h"
 
 #include "mkaudio.h"
 
@@ -34,6 +35,8 @@ bool mkdata_write(const std::string& path, const std::string& text)
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -57,6 +60,10 @@ int main(int argc, char** argv)
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkforms(out)) {
+        fprintf(stderr, "mkdata: cannot write the formation tables below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

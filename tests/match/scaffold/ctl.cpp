@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "match/ctl.h"
+#include "match/team.h"
 
 void ctl_resetall()
 {
@@ -14,3 +15,11 @@ void ctl_resetall()
 }
 
 void ctl_pollall() {}
+
+void ctl_switchto(PlayerRecord* player, uint32_t n)
+{
+    (void)player;
+    (void)n;
+}
+
+void ctl_switchnearest(TeamRecord* team) { (void)team; }

@@ -8,6 +8,7 @@
 #include "match/ball.h"
 #include "match/match.h"
 #include "match/bact.h"
+#include "match/form.h"
 #include "match/pitch.h"
 #include "match/plr.h"
 #include "match/pst.h"
@@ -56,10 +57,15 @@ void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
 {
     (void)role;
     PitchPoint spot;
-    if (point)
+    if (point) {
         spot = *point;
-    else
+    } else {
+        // The role position when the tables are there, else a grid spot.
         standin_gridspot(player, &spot);
+        RoleFunc f = form_calcrolepos(role, player, &spot, -1, 64, 1);
+        if (f)
+            player->roleFunc = f;
+    }
     player->flags &= ~(0x1u | 0x2u | 0x4u | 0x8u | 0x80u | 0x2000u | 0x4000u | 0x40000u | 0x200000u | 0x400000u);
     player->flags |= 0x10u | 0x20u | 0x80000u;
     player->stateTicks = 0;
@@ -140,3 +146,13 @@ void pst_clearchallenges() {}
 void pst_tickplayer(PlayerRecord* player) { standin_outfield(player); }
 
 void pst_chooseoffball(PlayerRecord* player) { (void)player; }
+
+void pst_keepdistance(PlayerRecord* player) { (void)player; }
+
+PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
+{
+    (void)left;
+    (void)right;
+    (void)radius;
+    return *loco_pos(&player->steer);
+}

@@ -4,6 +4,7 @@
 
 #include "match/ball.h"
 #include "match/bpath.h"
+#include "match/form.h"
 #include "match/launch.h"
 #include "match/match.h"
 #include "match/pitch.h"
@@ -125,7 +126,7 @@ void shoot(PlayerRecord* p, int32_t goalSign)
     int32_t half = pitchgeom.goalHalfWidth + 160;
     PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 60)};
     release(p);
-    ball_launchat(p, &to, flightticks(B().position, to, 22, 12, 60), KICK_FOOT);
+    ball_launchat(p, &to, flightticks(B().position, to, 32, 10, 60), KICK_FOOT);
 }
 
 // A long kick upfield in the air, to a team-mate when there is one.
@@ -222,11 +223,12 @@ void dribble(PlayerRecord* p)
 {
     const TeamRecord* t = teamof(p);
     int32_t dir = attackdir(t);
-    if (pitch_inshotzone(p) && rnd(8) == 0) {
+    bool attackingHalf = dir > 0 ? p->steer.z > 0 : p->steer.z < 0;
+    if ((pitch_inshotzone(p) && rnd(8) == 0) || (attackingHalf && rnd(60) == 0)) {
         shoot(p, dir);
         return;
     }
-    if (rnd(60) == 0 && pass(p, 500 + rnd(900)))
+    if (rnd(90) == 0 && pass(p, 500 + rnd(900)))
         return;
     if (rnd(120) == 0) {
         // A long ball out to a wing, sometimes over the touch line.
@@ -287,7 +289,7 @@ void openplay(PlayerRecord* p)
         }
         // Close the owner down; now and then the ball is won cleanly.
         goto_(p, b.position);
-        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(24) == 0 &&
+        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(40) == 0 &&
             p->dispossessedUntil <= matchclock.totalTicks) {
             PlayerRecord* loser = b.owner;
             loser->dispossessedUntil = matchclock.totalTicks + 40;
@@ -368,6 +370,11 @@ void standin_gridspot(const PlayerRecord* player, PitchPoint* out)
 
 void standin_homespot(PlayerRecord* player, PitchPoint* out)
 {
+    if (player->roleFunc && formtables.PL) {
+        *out = *loco_pos(&player->steer);
+        form_getrolepos(player->roleFunc, player, out, -1, 0);
+        return;
+    }
     standin_gridspot(player, out);
     int32_t phase = M().phase;
     if (phase == PHASE_KICKOFF || phase == PHASE_OPENING)
