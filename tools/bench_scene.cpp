@@ -1,12 +1,17 @@
 // bench_scene: figures of the match scene's pipeline (Google Benchmark; run
 // by hand in the release build).  Projection with outcodes against a plain
 // loop doing the same transform and reciprocal, mesh submission into a
-// counting driver table, clipping, and building a 512-wide texture page.
+// counting driver table, clipping, building a 512-wide texture page, a
+// 2000-face model drawn against projecting its vertices and copying its
+// list vertices alone, a line of the game font, and composing a popup's
+// picture into its texture (over the sample data that mkdata, beside this
+// program, writes into a temporary folder).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +19,15 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "database/fclg.h"
+#include "database/matchside.h"
+#include "mkdata/mkgfont.h"
+#include "mkdata/mksdf.h"
 #include "mkdata/mksheet.h"
+#include "scene/overlay/igpopup.h"
+#include "scene/overlay/popup.h"
+#include "scene/meshes/sdfmesh.h"
+#include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
@@ -22,6 +35,8 @@
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
 #include "system/arena.h"
+#include "system/gamefile.h"
+#include "system/settings.h"
 #include "win/abort.h"
 
 namespace {
@@ -257,6 +272,188 @@ void BM_BuildPage512(benchmark::State& state)
     unlink(path);
 }
 BENCHMARK(BM_BuildPage512)->Unit(benchmark::kMillisecond);
+
+// The sample data in a temporary folder, made by the mkdata beside us.
+bool sampleData()
+{
+    static int made = -1;
+    if (made >= 0)
+        return made;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    char dir[] = "/tmp/bench-popups-XXXXXX";
+    made = 0;
+    if (n <= 0 || !mkdtemp(dir))
+        return false;
+    self[n] = 0;
+    std::string bin(self);
+    bin = bin.substr(0, bin.rfind('/'));
+    std::string cmd = bin + "/mkdata " + dir + " >/dev/null";
+    made = std::system(cmd.c_str()) == 0 && chdir(dir) == 0;
+    return made;
+}
+
+// A substitution popup (the most elements) composed, its intro strips
+// drawn and the window copied into its texture: what a message costs once.
+void BM_ComposePopup(benchmark::State& state)
+{
+    setup();
+    if (!sampleData()) {
+        state.SkipWithError("cannot write the sample data with mkdata");
+        return;
+    }
+    uint32_t size = 0;
+    void* strings = FILE_LoadSized("dataingame\\fceng.bin", 0, &size);
+    FCLG_reserveIndex(FCLG_STRINGS, 0);
+    FCLG_buildIndex(strings, size);
+    static TeamView teams[2];
+    snprintf(teams[0].name, sizeof teams[0].name, "Harbour Athletic");
+    snprintf(teams[1].name, sizeof teams[1].name, "Vale Rovers");
+    matchteamsetup[0].view = &teams[0];
+    matchteamsetup[1].view = &teams[1];
+    gamesettings.popups = 1;
+    IGPOPUP_startMatch(0, nullptr);
+    PopupManager* m = POPUP_new();
+    if (!POPUP_create(m)) {
+        state.SkipWithError("cannot make the popups");
+        return;
+    }
+    DTEX_uploadAll();
+    IgPopupMessage msg{};
+    msg.type = IGPOPUP_TYPE_SUBOFF;
+    snprintf(msg.name, sizeof msg.name, "Featherstone");
+    msg.time = 2040;
+    for (auto _ : state) {
+        igpopupqueue.messages[0] = msg;
+        igpopupqueue.count = 1;
+        POPUP_update(m, 0);     // builds the picture (and takes one opening step)
+        POPUP_advance(m);
+    }
+    POPUP_delete(m);
+    IGPOPUP_close();
+    FCLG_freeIndex();
+    DTEX_reset();
+}
+BENCHMARK(BM_ComposePopup)->Unit(benchmark::kMicrosecond);
+// A temporary folder with the files given (relative path, bytes).
+std::string tempFolder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files)
+{
+    char dir[] = "/tmp/bench-scene-XXXXXX";
+    if (!mkdtemp(dir))
+        return std::string();
+    for (const auto& [name, bytes] : files) {
+        std::string path = std::string(dir) + "/" + name;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f)
+            return std::string();
+        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (fclose(f) != 0 || !ok)
+            return std::string();
+    }
+    return dir;
+}
+
+// A 2000-face grid model (1066 vertices) bound to one bank, seen from above.
+struct GridModel {
+    std::string dir;
+    TextureBank* bank = nullptr;
+    SdfMesh* mesh = nullptr;
+    GridModel()
+    {
+        SheetShape grass;
+        grass.name = "gras";
+        grass.width = grass.height = 32;
+        grass.fill = 0xFF20A020;
+        dir = tempFolder({{"grid.sdf", mksdf(mksdf_grid(40, 25, 10.0f, "gras"))}, {"gras.fsh", mksheet({grass})}});
+        bank = new (ARENA_NEW) TextureBank((dir + "/gras.fsh").c_str());
+        bank->build();
+        mesh = new (ARENA_NEW) SdfMesh;
+        mesh->addBank(bank);
+        mesh->read((dir + "/grid.sdf").c_str(), nullptr);
+        mesh->fitToSize(400, 0, 250);
+        mesh->bindTextures();
+        mesh->buildParts(1);
+        R3DTransform cam;
+        const float eye[3] = {0, 420, -80}, target[3] = {0, 0, 0};
+        R3D_lookAt(&cam, eye, target);
+        R3D_setCamera(cam.m, cam.t);
+    }
+    ~GridModel()
+    {
+        ARENA_delete(mesh);
+        ARENA_delete(bank);
+        BatchRegistry::clear();
+        DTEX_reset();
+    }
+};
+
+// The model drawn on the software path: projection, the pour into the
+// bank's batches and their flush into the counting table.
+void BM_SdfRender(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 1;
+    GridModel g;
+    if (!g.mesh->vertexCount) {
+        state.SkipWithError("cannot make the model");
+        return;
+    }
+    countedTriangles = 0;
+    for (auto _ : state)
+        g.mesh->render();
+    state.SetItemsProcessed(state.iterations() * 2000);
+    state.counters["drawn/call"] = (double)countedTriangles / (double)state.iterations();
+    countedTriangles = 0;
+}
+BENCHMARK(BM_SdfRender);
+
+// The floor of that: the same projection and the copy of the list vertices.
+void BM_SdfProjectAndCopy(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 1;
+    GridModel g;
+    const TriangleList& part = g.mesh->parts[0];
+    std::vector<R3DVertex> out((size_t)part.vertexCount);
+    for (auto _ : state) {
+        R3D_setOutputStride(16);
+        R3D_projectCoded(g.mesh->vertexCount, g.mesh->vertices, g.mesh->projected, g.mesh->outcodes);
+        for (int32_t i = 0; i < part.vertexCount; ++i) {
+            const float* p = g.mesh->projected + 4 * (size_t)part.keys[i];
+            out[(size_t)i] = R3DVertex{p[0], p[1], p[2], p[3], 0xFFFFFFFF, 0, part.uv[2 * i], part.uv[2 * i + 1]};
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_SdfProjectAndCopy);
+
+// An 80-character line of the generated game font.
+void BM_DrawText80(benchmark::State& state)
+{
+    setup();
+    std::string dir = tempFolder({{"artingame/qrmfont15.fsh", mkgamefont()}});
+    char old[4096];
+    if (dir.empty() || !getcwd(old, sizeof old) || chdir(dir.c_str()) != 0) {
+        state.SkipWithError("cannot write the font");
+        return;
+    }
+    GameFont* font = GFONT_create();
+    if (chdir(old) != 0 || !font) {
+        state.SkipWithError("cannot make the font");
+        return;
+    }
+    const char line[] = "HOME UNITED 2 - 1 AWAY ROVERS  78:12  SUBSTITUTION: NUMBER 14 FOR NUMBER 9 ...!";
+    for (auto _ : state)
+        font->drawText(10, 400, line, 0.95f, 0.95f);
+    state.SetItemsProcessed(state.iterations() * (int64_t)(sizeof line - 1));
+    GFONT_destroy(font);
+    BatchRegistry::clear();
+    DTEX_reset();
+}
+BENCHMARK(BM_DrawText80);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "database/fcdbstat.h"
 #include "database/fcdbview.h"
 #include "database/fclg.h"
+#include "database/tournmatch.h"
 #include "system/arena.h"
 #include "system/dbsvc.h"
 #include "system/gamefile.h"
@@ -174,4 +175,5 @@ void FEDB_bindservices()
     s.FCLG_freeIndex = FCLG_freeIndex;
     s.FCLG_getString = FCLG_getString;
     s.FCDB_getTeam = [](void* view, int teamId) { return FCDB_getTeam((TeamView*)view, teamId); };
+    s.TOURN_prepareCommandMatch = TOURN_commandFileMatch;
 }

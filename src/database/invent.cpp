@@ -108,7 +108,5 @@ void INVENT_bindside(int team, InventedSide* side)
     m.onPitch = 11;
     m.squadSize = SQUAD_MAX;
     m.allComputer = 1;
-    MatchTeamView& f = matchteamviews[team];
-    memset(&f, 0, sizeof f);
-    f.winThreshold = f.drawThreshold = f.trailThreshold = 0xFFFFFFFFu;
+    m.winThreshold = m.drawThreshold = m.trailThreshold = 0xFFFFFFFFu;
 }

@@ -25,6 +25,11 @@ struct DatabaseServices {
     const char* (*FCLG_getString)(int number);
     // 1 when the team is in the database (with a null view, only the test).
     int (*FCDB_getTeam)(void* teamView, int teamId);
+    // The command file's match: a one-match competition of kind 0 (game) or
+    // 2 (training) between the two team ids, prepared into the match sides
+    // and the match settings.  1, or 0 with the reason (naming a mistyped
+    // team id) in 'why'.
+    int (*TOURN_prepareCommandMatch)(int kind, int homeTeam, int awayTeam, char* why, int whySize);
 };
 extern DatabaseServices dbservices;
 

@@ -51,6 +51,9 @@ struct MatchSettings {
     int32_t weathereffects;         // 1: the ball's ground follows the weather
     int32_t pitchwetness;           // 0 dry
     int32_t onoff[2];               // two on/off options, 0 or 1
+    // Written by match preparation, read by the popups' top-scorer message.
+    int32_t lastmatch;              // non-zero: the fixture is the last of its stage
+    uint32_t compoptions;           // bit 0: the competition's scoring race closes with this match
 };
 
 extern MatchSettings matchsettings;

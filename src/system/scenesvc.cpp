@@ -19,3 +19,8 @@ bool svc_pitchsize(int32_t* width, int32_t* length)
     sceneservices.pitchsize(width, length);
     return true;
 }
+
+int32_t svc_goalcommentflag()
+{
+    return sceneservices.GoalCommentFlag ? sceneservices.GoalCommentFlag() : 0;
+}

@@ -37,6 +37,7 @@ struct Recorder {
     std::vector<Tri> triangles;           // every triangle drawn, in order
     std::vector<int> meshes;              // triangle counts of drawtrimesh calls
     std::vector<int> pointmeshes;         // triangle counts of drawpointmesh calls
+    std::vector<int> quadmeshes;          // quad counts of drawquadmesh calls
     std::vector<const R3DVertex*> tris;   // the first vertex address of each drawtri
     int texture = 0;                      // the selected texture
     uint32_t caps[GLIMRA_TEX_COUNT] = {};
@@ -91,6 +92,14 @@ inline void installRecorder(GLIMRA_ENTRIES& t)
         rec->meshes.push_back(n);
         for (int i = 0; i < n; ++i)
             tri(v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]);
+    };
+    t.drawquadmesh = [](int n, const R3DVertex* v, const uint32_t* idx) {
+        rec->log.push_back("drawquadmesh " + str(n));
+        rec->quadmeshes.push_back(n);
+        for (int i = 0; i < n; ++i) {
+            tri(v[idx[4 * i]], v[idx[4 * i + 1]], v[idx[4 * i + 2]]);
+            tri(v[idx[4 * i]], v[idx[4 * i + 2]], v[idx[4 * i + 3]]);
+        }
     };
     t.drawpointmesh = [](int n, const R3DVertex* v, const uint16_t* idx) {
         rec->log.push_back("drawpointmesh " + str(n));
@@ -249,6 +258,24 @@ struct SoftwareDriver {
         GLIMRA_STATS stats{};
         GLIMRA_TABLE.setstate(GLS_STATS, (intptr_t)&stats);
         return stats.checksum;
+    }
+    // The driver's sampling of a textured triangle whose first vertex has a
+    // fractional texel coordinate; false while the driver shifts such
+    // textures by whole texels (a driver fault being fixed on its own).
+    static bool samplesFractionalOriginsRight()
+    {
+        int h = GLIMRA_TABLE.talloc(2, 2, 6 /* 8-8-8-8 */, 0, 0);
+        const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00};
+        GLIMRA_TABLE.tupdate(h, texels, nullptr);
+        GLIMRA_TABLE.settexture(h);
+        R3DVertex a{10, 10, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0.5f, 0.0f}, b{30, 10, 0.5f, 0.5f, 0xFFFFFFFF, 0, 1.0f, 0.0f},
+            c{10, 30, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0.5f, 1.0f};
+        GLIMRA_TABLE.drawtri(&a, &b, &c);
+        GLIMRA_TABLE.settexture(0);
+        uint16_t p = page()[12 * 640 + 12];
+        GLIMRA_TABLE.clearwindow();
+        GLIMRA_TABLE.treset();
+        return p == 0x07E0;   // the right-hand (green) texel column
     }
 };
 

@@ -270,30 +270,11 @@ TEST_F(BatchTest, TheShellsSceneEntriesAreBound)
 
 // ---- Through the real driver ----
 
-// The driver's sampling of a textured quad whose first vertex has a
-// fractional texel coordinate; false while the driver shifts such textures
-// by whole texels (a driver fault being fixed on its own).
-bool driverSamplesFractionalOriginsRight()
-{
-    int h = GLIMRA_TABLE.talloc(2, 2, TEXTURE_ARGB_8888, 0, 0);
-    const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00};
-    GLIMRA_TABLE.tupdate(h, texels, nullptr);
-    GLIMRA_TABLE.settexture(h);
-    R3DVertex a = vtx(10, 10, 0.5f, 0xFFFFFFFF, 0.5f, 0.0f), b = vtx(30, 10, 0.5f, 0xFFFFFFFF, 1.0f, 0.0f),
-              c = vtx(10, 30, 0.5f, 0xFFFFFFFF, 0.5f, 1.0f);
-    GLIMRA_TABLE.drawtri(&a, &b, &c);
-    GLIMRA_TABLE.settexture(0);
-    uint16_t p = SoftwareDriver::page()[12 * 640 + 12];
-    GLIMRA_TABLE.clearwindow();
-    GLIMRA_TABLE.treset();
-    return p == 0x07E0;   // the right-hand (green) texel column
-}
-
 using DriverBatchTest = DriverTexFixture;
 
 TEST_F(DriverBatchTest, ABanksPicturesLandAtTheirPlacesOnBothPaths)
 {
-    if (!driverSamplesFractionalOriginsRight())
+    if (!SoftwareDriver::samplesFractionalOriginsRight())
         GTEST_SKIP() << "the software driver shifts textures whose first vertex has a fractional texel "
                         "coordinate; the pictures cannot be placed until it samples them right";
     const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
