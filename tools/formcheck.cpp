@@ -7,11 +7,14 @@
 //
 //   formcheck FILE [--png DIR]
 //
+// Each formation is checked on every pitch size.
+//
 // Checks: every position inside the pitch (a coordinate on a role's clamp
 // bound was clamped), no two outfield players of a side within 64, six or
 // more outfield players spanning half the width, the lines in order, both
 // sides in their own halves at a kick-off with the other side outside the
-// centre circle and two of the kicking side by the spot, and everyone but
+// centre circle and two of the kicking side's midfield and attack
+// (as many as it has, up to two) by the spot, and everyone but
 // the keepers 480 from a penalty or free-kick spot (outside the area at a
 // penalty, keepers on their line).  --png draws each formation top-down.
 #include <algorithm>
@@ -184,7 +187,7 @@ void checkcase(const Case& c)
         // Open play, defending and attacking, at every zone.
         matchstate.phase = PHASE_OPENPLAY;
         for (uint32_t att = 0; att < 2; att++) {
-            matchteams[0].flags = att ? TEAMF_ATTACKING : 0;
+            matchteams[0].flags = att ? (uint32_t)TEAMF_ATTACKING : 0u;
             for (int32_t zone = 0; zone < FORM_ZONES; zone++) {
                 Side s = positions(0, ROLE_OPENPLAY, zone);
                 checkside(s, "open play");
@@ -200,7 +203,7 @@ void checkcase(const Case& c)
             for (int t = 0; t < 2; t++) {
                 Side s = positions(t, ROLE_KICKOFFPOS, -1);
                 checkside(s, "kick-off");
-                int near = 0;
+                int near = 0, ahead = 0;
                 for (int i = 0; i < s.n; i++) {
                     int32_t z = matchteams[t].end == 1 ? -s.pos[i].z : s.pos[i].z;
                     if (z >= -16)
@@ -208,9 +211,11 @@ void checkcase(const Case& c)
                     double d = dist(s.pos[i], g.centreSpot);
                     if (t != kicker && d < g.centreRadius)
                         fail("kick-off: inside the centre circle", s.pos[i]);
-                    near += t == kicker && s.slot[i] != 0 && d < 2 * g.centreRadius;
+                    bool front = team_slotline(s.slot[i]) >= 3;
+                    ahead += front;
+                    near += t == kicker && front && d < 2 * g.centreRadius;
                 }
-                if (t == kicker && s.n >= 3 && near < 2)
+                if (t == kicker && near < std::min(ahead, 2))
                     fail("kick-off: fewer than two by the centre spot", g.centreSpot);
             }
         }
@@ -359,7 +364,14 @@ int main(int argc, char** argv)
     int failed = 0;
     for (const Case& c : cases()) {
         problem.clear();
-        checkcase(c);
+        // Every pitch size the match settings offer.
+        for (int size = 0; size < 5 && problem.empty(); size++) {
+            pitch_init(size);
+            checkcase(c);
+            if (!problem.empty())
+                problem += " (pitch " + std::to_string(size) + ")";
+        }
+        pitch_init(2);
         if (problem.empty()) {
             printf("%s: ok\n", c.name.c_str());
         } else {
