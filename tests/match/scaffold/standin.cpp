@@ -19,7 +19,7 @@ namespace {
 
 constexpr int KICK_FOOT = 0;
 constexpr int32_t REACH = 20;           // a free ball this near can be taken
-constexpr int32_t KEEPER_REACH = 30;
+constexpr int32_t KEEPER_REACH = 60;
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
 constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
@@ -119,14 +119,32 @@ bool pass(PlayerRecord* p, int32_t length)
     return true;
 }
 
+// The last shot: who took it and when.
+struct Shot {
+    const PlayerRecord* by;
+    int64_t tick;
+};
+Shot lastshot{nullptr, 0};
+
+// The shot is still on its way: nobody has touched it since.
+bool shotlive()
+{
+    const MatchBall& b = B();
+    int64_t since = (int64_t)matchclock.totalTicks - lastshot.tick;
+    return lastshot.by && b.lastKicker == lastshot.by && !b.owner && since >= 0 && since < 60;
+}
+
 // At the goal on the +z side for goalSign 1, else the -z one.
 void shoot(PlayerRecord* p, int32_t goalSign)
 {
+    lastshot = {p, (int64_t)matchclock.totalTicks};
     // Some shots go wide.
     int32_t half = pitchgeom.goalHalfWidth + 160;
-    PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 60)};
+    // Aimed beyond the line, so the ball crosses it.
+    PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 200)};
     release(p);
-    ball_launchat(p, &to, flightticks(B().position, to, 32, 10, 60), KICK_FOOT);
+    // A low drive in the air: along the ground it would die before the line.
+    ball_launchlob(p, &to, 0, 0, 20 + rnd(50), KICK_FOOT);
 }
 
 // A long kick upfield in the air, to a team-mate when there is one.
@@ -223,8 +241,10 @@ void dribble(PlayerRecord* p)
 {
     const TeamRecord* t = teamof(p);
     int32_t dir = attackdir(t);
+    // The shooting zone lies at both ends: only the one attacked counts.
     bool attackingHalf = dir > 0 ? p->steer.z > 0 : p->steer.z < 0;
-    if ((pitch_inshotzone(p) && rnd(8) == 0) || (attackingHalf && rnd(60) == 0)) {
+    bool inrange = attackingHalf && fx_abs(p->steer.z) > pitchgeom.halfLength - 1100;
+    if ((attackingHalf && pitch_inshotzone(p) && rnd(30) == 0) || (inrange && rnd(60) == 0)) {
         shoot(p, dir);
         return;
     }
@@ -264,6 +284,10 @@ bool takeable(const PlayerRecord* p, int32_t reach)
     const MatchBall& b = B();
     if (b.position.y > 60 || distto(p, b.position) > reach)
         return false;
+    // A shot (aimed beyond the goal line) beats the outfield players: only
+    // the keeper stops it.
+    if (p->slot != 0 && shotlive())
+        return false;
     // A kicker does not meet his own kick at once.
     return !(p == b.lastKicker && b.ticksSinceLaunch < 20);
 }
@@ -289,7 +313,7 @@ void openplay(PlayerRecord* p)
         }
         // Close the owner down; now and then the ball is won cleanly.
         goto_(p, b.position);
-        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(40) == 0 &&
+        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(100) == 0 &&
             p->dispossessedUntil <= matchclock.totalTicks) {
             PlayerRecord* loser = b.owner;
             loser->dispossessedUntil = matchclock.totalTicks + 40;
@@ -431,7 +455,14 @@ void standin_keeper(PlayerRecord* k)
         }
     } else {
         bool inbox = pitch_inbox((int)t->end, &b.position);
-        goto_(k, !b.owner && inbox ? ballahead(4) : keeperspot(k));
+        // A loose ball in the box is gathered; at a shot he keeps his line.
+        PitchPoint spot = keeperspot(k);
+        if (shotlive()) {
+            // Across his line to where the shot is heading.
+            int32_t half = pitchgeom.goalHalfWidth;
+            spot.x = clampi(ballahead(8).x, -half, half);
+        }
+        goto_(k, !b.owner && inbox && !shotlive() ? ballahead(4) : spot);
         if (!b.owner && inbox && takeable(k, KEEPER_REACH) && b.position.y < 90)
             save(k);
     }
