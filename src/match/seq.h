@@ -6,6 +6,7 @@
 
 #include "match/fx.h"
 
+struct MatchImage;
 struct MotionChannel;
 struct SequenceEntry;
 struct SteeringBlock;
@@ -73,3 +74,8 @@ void seq_steer(MotionControl* control, SteeringBlock* steer);
 void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading);
 // Per-step update of a scene actor.
 void seq_advanceactor(MotionControl* control, SteeringBlock* steer);
+// Binds the motion archive and the sequence table to the motion library;
+// `motionEvent` is called when a motion reaches its contact mark.
+int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)());
+// Advances the motion clock of every player and the referee by dt ticks.
+void seq_advanceclock(Fixed dt);

@@ -10,6 +10,7 @@
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
+#include "mkform.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
@@ -37,6 +38,8 @@ bool mkdata_write(const std::string& path, const std::string& text)
 {
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
+
+bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
 int main(int argc, char** argv)
 {
@@ -66,6 +69,10 @@ int main(int argc, char** argv)
     }
     if (!mkvideo(out)) {
         fprintf(stderr, "mkdata: cannot write the movies below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkforms(out)) {
+        fprintf(stderr, "mkdata: cannot write the formation tables below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {
