@@ -134,6 +134,11 @@ void PACE_advance(uint32_t ms)
         g_clock->sleepms(ms);
 }
 
+uint32_t PACE_nowms()
+{
+    return (uint32_t)plat::gameclock().nowms();
+}
+
 uint32_t PACE_seed()
 {
     if (const char* s = getenv("KESTO_SEED")) {

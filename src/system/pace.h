@@ -34,5 +34,8 @@ uint32_t PACE_frametime();
 // The frame loop's step of the virtual clock (nothing in real pace).
 void PACE_advance(uint32_t ms);
 
+// The game clock in milliseconds (virtual in fast pace).
+uint32_t PACE_nowms();
+
 // The seed the game takes from the time of day: KESTO_SEED when set.
 uint32_t PACE_seed();

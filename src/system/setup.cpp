@@ -2,6 +2,8 @@
 #include "system/setup.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "7limra/glimrastate.h"
 #include "7limra/img.h"
@@ -10,9 +12,12 @@
 #include "system/cmdfile.h"
 #include "system/cpuinfo.h"
 #include "system/dinput.h"
+#include "system/gamefile.h"
+#include "system/matchsvc.h"
 #include "system/pace.h"
 #include "system/pad.h"
 #include "system/regopts.h"
+#include "system/session.h"
 #include "system/settings.h"
 #include "system/shellsvc.h"
 #include "win/initgrf.h"
@@ -127,18 +132,73 @@ int SETUP_init(int argc, char** argv)
     return 1;
 }
 
-void SETUP_runmatch()
+namespace {
+
+// The three data files of the match, loaded whole.
+const char* const MATCHFILES[3] = {"dataingame\\gen4tbls.t", "dataingame\\moai.viv", "dataingame\\aiseqs.tbi"};
+
+void notplayed(const char* why)
 {
-    // The match session (its runners and their quit flag) is not built
-    // yet: say so rather than pretend to play.
     const GameSettings& s = gamesettings;
     static const char* const MODES[] = {"front-end match", "match", "training session", "penalty practice"};
     const char* what = s.gamemode <= GAMEMODE_TRAINING_PK ? MODES[s.gamemode] : nullptr;
     if (!what)
         return;
-    printf("Kesto: the match session is not built yet; no %s (home team %u, away team %u) is played.\n", what,
-           (unsigned)s.hometeam, (unsigned)s.awayteam);
+    printf("Kesto: %s; no %s (home team %u, away team %u) is played.\n", why, what, (unsigned)s.hometeam,
+           (unsigned)s.awayteam);
     fflush(stdout);
+}
+
+// The command-file road, computer against computer.
+void runcommandmatch()
+{
+    const GameSettings& g = gamesettings;
+    if (!sessionengine.bindsides(g.hometeam, g.awayteam)) {
+        notplayed("the match sides cannot be prepared");
+        return;
+    }
+    SessionImage files[3] = {};
+    void* blocks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        uint32_t size = 0;
+        blocks[i] = FILE_LoadSized(MATCHFILES[i], 0, &size);
+        if (!blocks[i]) {
+            printf("Cannot run Kesto: %s cannot be loaded.\n", MATCHFILES[i]);
+            fflush(stdout);
+            for (void* b : blocks)
+                if (b)
+                    ARENA_free(b);
+            return;
+        }
+        files[i] = {blocks[i], size};
+    }
+    const uint32_t seed = SESSION_seed(0, PACE_seed());
+    const SessionClockHooks clock{PACE_nowms, PACE_isfast() ? PACE_advance : nullptr, PACE_frametime()};
+    const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
+    if (r.status == 3)
+        printf("Cannot run Kesto: the match refused its data files.\n");
+    const char* hash = getenv("KESTO_MATCH_HASH");
+    if (r.status != 3 && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
+        SESSION_printresult(r);
+    fflush(stdout);
+    svc_mofree();
+    for (void* b : blocks)
+        ARENA_free(b);
+}
+
+} // namespace
+
+void SETUP_runmatch()
+{
+    if (!svc_enginebound()) {
+        notplayed("the match session cannot run without the match engine and its sides");
+        return;
+    }
+    if (gamesettings.gamemode != GAMEMODE_GAME) {
+        notplayed("only the command file's computer-against-computer match is played so far");
+        return;
+    }
+    runcommandmatch();
 }
 
 void SETUP_shutdown()
