@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "system/ctrl.h"
+#include "system/inputsvc.h"
 #include "system/matchsvc.h"
 
 SessionState sessionstate;
@@ -61,6 +63,13 @@ int SESSION_tickinput(int (*poll)())
     if (poll)
         poll();
     return 1;
+}
+
+void SESSION_timertick()
+{
+    if (svc_command(15, nullptr, 0))
+        return;
+    SESSION_tickinput(CTRL_pollinput);
 }
 
 void SESSION_hashbegin(SessionHash* hash)

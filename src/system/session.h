@@ -58,6 +58,10 @@ inline int SESSION_inmatch() { return sessionstate.inmatch; }
 // The 100 Hz timer's part: 30 input polls in every 100 ticks (at ticks 4,
 // 7 and 10 of every 10).  poll is the input layer's poll; 1 when it ran.
 int SESSION_tickinput(int (*poll)());
+// The library timer's callback every runner adds for the match's length
+// and removes on every way out: a linked game serves its own input
+// (COMM_command 15), else the input layer is polled as above.
+void SESSION_timertick();
 
 // The running hash of a session: every step folds in the engine's state
 // hash, the step's input word and the frame state.

@@ -25,6 +25,7 @@
 #include "win/keys.h"
 #include "win/pageflip.h"
 #include "win/startup.h"
+#include "win/timer.h"
 #include "win/window.h"
 
 namespace {
@@ -174,7 +175,9 @@ void runcommandmatch()
     }
     const uint32_t seed = SESSION_seed(0, PACE_seed());
     const SessionClockHooks clock{PACE_nowms, PACE_isfast() ? PACE_advance : nullptr, PACE_frametime()};
+    addtimer(SESSION_timertick);
     const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
+    removetimer(SESSION_timertick);
     if (r.status == 3)
         printf("Cannot run Kesto: the match refused its data files.\n");
     const char* hash = getenv("KESTO_MATCH_HASH");

@@ -14,6 +14,8 @@
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
 #include "system/settings.h"
+#include "system/inputsvc.h"
+#include "system/session.h"
 #include "system/shellsvc.h"
 
 void SETUP_bindservices()
@@ -31,6 +33,8 @@ void SETUP_bindservices()
     shellservices.SNDSTRM_stop = SNDSTRM_stop;
     shellservices.SNDSTRM_destroy = SNDSTRM_destroy;
     shellservices.SNDfxinitbus = SNDfxinitbus;
+    // The match session's in-a-match flag, for the input readers.
+    inputservices.inmatch = SESSION_inmatch;
     // Football database.
     FEDB_bindservices();
     // What the command file hands on: the sound-off bits to the settings,
