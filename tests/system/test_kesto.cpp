@@ -185,6 +185,22 @@ TEST_F(KestoProgram, WithMoviesDisabledNeitherTheMovieNorTheLegalScreenIsShown)
     }
 }
 
+// Until the match engine and the sides are bound in the program, the
+// command file's match says so in one line and nothing pretends to play.
+TEST_F(KestoProgram, WithoutTheMatchEngineTheCommandFilesMatchIsNotPlayed)
+{
+    installkey();
+    commandfile("DISABLE_MOVIES\nGAMEMODE: GAME\nHOME_TEAM_ID: 9\nAWAY_TEAM_ID: 12");
+    Outcome r = run("run.cmd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Kesto: the match session cannot run without the match engine and its sides; no match "
+                         "(home team 9, away team 12) is played."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("result "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("hash "), std::string::npos) << r.out;
+}
+
 // The intro headless: the movie's frames, then the legal screen faded in;
 // a frame from the middle of the movie is the encoder's source within a
 // small error.
