@@ -305,8 +305,8 @@ TEST_F(Entry, WithoutTheFrontEndOneMatchRunsAndTheProgramEnds)
     EXPECT_EXIT(runwhole("run.cmd"), ::testing::ExitedWithCode(0),
                 "svc rnd_seed\\(1234\\)\n"
                 "svc FE_getExitCode\n"
-                "Kesto: the match session is not built yet; no training session \\(home team 7, away team 9\\) "
-                "is played.\n"
+                "Kesto: the match session cannot run without the match engine and its sides; no training "
+                "session \\(home team 7, away team 9\\) is played.\n"
                 "svc FE_getExitCode\n"
                 "svc LOADSAVE_freeImage\n");
 }
