@@ -6,8 +6,10 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
+#include "mkcamera.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
@@ -60,6 +62,10 @@ int main(int argc, char** argv)
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkdata_write(out + "/dataingame/camera.scr", mkcamera_script())) {
+        fprintf(stderr, "mkdata: cannot write the camera script below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {
