@@ -80,6 +80,13 @@ uint32_t channelword(const MotionChannel* ch, uint32_t weightbits)
     return (ch->flags & MOF_MIRROR) | weightbits | (index & 0xFFF) << 8 | (uint32_t(ch->time >> 6) & 0xFFF) << 20;
 }
 
+// The angle a channel's frames are posed at: with a fixed facing the
+// frames' own facing is taken out, as the live pose does.
+int32_t poseheading(MotionChannel* ch)
+{
+    return ch->flags & MOF_FIXEDFACING ? wrapsub(ch->heading, MO_facingoffset(ch)) : ch->heading;
+}
+
 // A twist of the main channel, or moved toward the blend source's by the
 // share the source still has.
 int32_t blendedtwist(int32_t main, int32_t source, Fixed mainweight, bool hassource)
@@ -378,20 +385,20 @@ void REPLAY_packMotion(MotionSnapshot* snapshot, MotionChannel* channel)
     *snapshot = MotionSnapshot{};
     if (!channel)
         return;
-    const MotionChannel* source = channel->older;
+    MotionChannel* source = channel->older;
     uint32_t weightbits = 0x40;   // 1.0
     if (source)
         weightbits = uint32_t(fixmul(source->weight, wrapsub(MO_ONE, channel->weight)) >> 10) & 0xFE;
     const uint32_t events = MO_prepareframes(channel);
     snapshot->w[0] = channelword(channel, weightbits);
-    snapshot->w[1] = (uint32_t(channel->heading) & 0x3FFF) | (source ? 2u : 1u) << 14 | (events & 0xFFFF) << 16;
+    snapshot->w[1] = (uint32_t(poseheading(channel)) & 0x3FFF) | (source ? 2u : 1u) << 14 | (events & 0xFFFF) << 16;
     snapshot->w[2] =
         uint32_t(blendedtwist(channel->twistA, source ? source->twistA : 0, channel->weight, source)) & 0x3FFF;
     snapshot->w[5] =
         uint32_t(blendedtwist(channel->twistB, source ? source->twistB : 0, channel->weight, source)) & 0x3FFF;
     if (source) {
         snapshot->w[3] = channelword(source, weightbits);
-        snapshot->w[4] = uint32_t(source->heading) & 0x3FFF;
+        snapshot->w[4] = uint32_t(poseheading(source)) & 0x3FFF;
     }
 }
 

@@ -76,10 +76,14 @@ struct Lcg {
 class ReplayTest : public ::testing::Test {
 protected:
     std::vector<ReplayFrame> frames;   // every frame captured since the last reset
+    bool ownarena = false;             // else the arena is a motion library's
 
     void SetUp() override
     {
-        ASSERT_EQ(ARENA_reserve(1 << 22), 1);
+        ownarena = ARENA_state().base == nullptr;
+        if (ownarena) {
+            ASSERT_EQ(ARENA_reserve(1 << 22), 1);
+        }
         clearmatch();
         ASSERT_EQ(REPLAY_create(0x20000, 0), 1);
     }
@@ -87,7 +91,8 @@ protected:
     {
         REPLAY_unhookEvents();
         REPLAY_destroy();
-        ARENA_reserve(0);
+        if (ownarena)
+            ARENA_reserve(0);
     }
 
     static PlayerRecord* player(int team, int index) { return &matchplayers[team * TEAM_PLAYERS + index]; }
