@@ -580,7 +580,8 @@ int32_t REPLAY_stepBack(int32_t amount)
 {
     if (!replay.playing || amount <= 0)
         return -1;
-    if (replay.position == 1)
+    // An image of no records plays at position 0: already at its first frame.
+    if (replay.position <= 1)
         return 1;
     replay.fraction -= amount & 0xFFFF;
     int32_t whole = amount >> 16;

@@ -52,6 +52,7 @@ TEST_F(Ring, TheFirstCaptureAfterAResetWritesNoRecord)
     EXPECT_TRUE(same(*replay.current, frames[0]));
     EXPECT_EQ(REPLAY_startPlayback(nullptr, 0, -1), 1);
     EXPECT_EQ(REPLAY_stepBack(1 << 16), 1);
+    EXPECT_LE(replay.position, replay.count);
     EXPECT_EQ(REPLAY_stepForward(1 << 16), 1);
     EXPECT_TRUE(same(*replay.current, frames[0]));
     EXPECT_EQ(REPLAY_stopPlayback(-1), 1);
