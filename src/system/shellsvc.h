@@ -67,6 +67,31 @@ struct ShellServices {
     void (*POPUP_advance)(PopupManager* m);
     GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
     void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
+
+    // Match scene: the camera, loaded and hooked before the first period,
+    // stepped after every game step, unhooked at the end.
+    void (*CAM_loadScript)();                      // a missing script ends the program
+    void (*CAM_unhookEvents)();
+    void (*CAM_initPitch)(int32_t seconds);        // the opening tour; 16
+    void (*CAM_setOpenPlay)(int32_t row, int32_t column);   // the front end's choice
+    void (*CAM_update)();
+    void (*CAM_selectRecord)(int32_t row, int32_t column);
+    void (*CAM_restoreSaved)();                    // a manual replay starts
+    void (*CAM_pickReplayCamera)(int32_t pass);    // each pass of an automatic replay
+    // Match scene: the action replay.
+    int (*REPLAY_create)(uint32_t size, uint32_t flags);   // 0x20000, 0
+    void (*REPLAY_destroy)();
+    void (*REPLAY_reset)();
+    void (*REPLAY_hookEvents)();
+    void (*REPLAY_unhookEvents)();
+    void (*REPLAY_recordFrame)();                  // after every game step
+    int32_t (*REPLAY_startPlayback)(const void* image, uint32_t size, int32_t id);   // null, 0, -1: the ring
+    int32_t (*REPLAY_stopPlayback)(int32_t id);
+    int32_t (*REPLAY_stepForward)(int32_t amount);  // 16.16 frames; 1 at the end
+    int32_t (*REPLAY_stepBack)(int32_t amount);
+    int32_t (*REPLAY_getLength)();                 // 16.16 frames
+    void (*REPLAY_resetLength)();
+    void (*REPLAY_getPlayTime)(int32_t* ticks, int32_t* fraction);
 };
 extern ShellServices shellservices;
 

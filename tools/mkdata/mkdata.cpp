@@ -6,10 +6,12 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
+#include "mkcamera.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
@@ -66,6 +68,10 @@ int main(int argc, char** argv)
     }
     if (!mkvideo(out)) {
         fprintf(stderr, "mkdata: cannot write the movies below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkdata_write(out + "/dataingame/camera.scr", mkcamera_script())) {
+        fprintf(stderr, "mkdata: cannot write the camera script below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

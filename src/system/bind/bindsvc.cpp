@@ -6,14 +6,17 @@
 #include "match/rnd.h"
 #include "mix/sndfx.h"
 #include "mix/sndstrm.h"
+#include "scene/camera/camera.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
 #include "system/settings.h"
+#include "system/inputsvc.h"
 #include "system/shellsvc.h"
 
 void SETUP_bindservices()
@@ -39,6 +42,7 @@ void SETUP_bindservices()
     cmdfilehooks.soundoff = SETUP_setsoundoff;
     cmdfilehooks.setlocalside = CTRL_setlocalside;
     cmdfilehooks.setsidestats = plr_setsidestats;
+    // Match scene: popups and the game font.
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;
     shellservices.IGPOPUP_close = IGPOPUP_close;
@@ -53,4 +57,27 @@ void SETUP_bindservices()
     shellservices.POPUP_advance = POPUP_advance;
     shellservices.GFONT_create = GFONT_create;
     shellservices.GFONT_destroy = GFONT_destroy;
+    // Match camera and action replay.
+    shellservices.CAM_loadScript = CAM_loadScript;
+    shellservices.CAM_unhookEvents = CAM_unhookEvents;
+    shellservices.CAM_initPitch = CAM_initPitch;
+    shellservices.CAM_setOpenPlay = CAM_setOpenPlay;
+    shellservices.CAM_update = CAM_update;
+    shellservices.CAM_selectRecord = CAM_selectRecord;
+    shellservices.CAM_restoreSaved = CAM_restoreSaved;
+    shellservices.CAM_pickReplayCamera = CAM_pickReplayCamera;
+    shellservices.REPLAY_create = REPLAY_create;
+    shellservices.REPLAY_destroy = REPLAY_destroy;
+    shellservices.REPLAY_reset = REPLAY_reset;
+    shellservices.REPLAY_hookEvents = REPLAY_hookEvents;
+    shellservices.REPLAY_unhookEvents = REPLAY_unhookEvents;
+    shellservices.REPLAY_recordFrame = REPLAY_recordFrame;
+    shellservices.REPLAY_startPlayback = REPLAY_startPlayback;
+    shellservices.REPLAY_stopPlayback = REPLAY_stopPlayback;
+    shellservices.REPLAY_stepForward = REPLAY_stepForward;
+    shellservices.REPLAY_stepBack = REPLAY_stepBack;
+    shellservices.REPLAY_getLength = REPLAY_getLength;
+    shellservices.REPLAY_resetLength = REPLAY_resetLength;
+    shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
+    inputservices.CAM_viewSide = CAM_viewSide;
 }
