@@ -3,10 +3,12 @@
 // left null means the subsystem is not there, and the caller says so or
 // does without.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct PopupManager;
 struct GameFont;
+struct SceneList;
 
 struct ShellServices {
     // Match scene.
@@ -29,5 +31,11 @@ struct ShellServices {
     void (*POPUP_advance)(PopupManager* m);
     GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
     void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
+    // Match scene: the cut-scene table and scene files, at match set-up with
+    // cut scenes on, after match_init (which empties both).
+    int (*SCTABLE_set)(const void* image, size_t size);                   // entries installed
+    const SceneList* (*SCENE_chooseFiles)(int32_t* code, int request);     // -3: the files to load
+    int (*SCENE_register)(int32_t id, void* file, size_t size);          // 2: registered
+    int (*SCENE_unregister)(int32_t id, void* file, size_t size);        // 1: removed
 };
 extern ShellServices shellservices;

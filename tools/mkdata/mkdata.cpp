@@ -6,11 +6,13 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
+#include "mkscene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +62,10 @@ int main(int argc, char** argv)
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkscenes(out)) {
+        fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {
