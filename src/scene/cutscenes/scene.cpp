@@ -35,6 +35,12 @@ bool humans(int team) { return (team == 0 || team == 1) && matchteams[team].huma
 // A side word of the match read as a team: anything but 1 plays as home.
 int side(int64_t v) { return v == 1 ? 1 : 0; }
 PlayerRecord* player(PlayerRecord* p) { return team_playernumber(p) >= 0 ? p : nullptr; }
+// One of the 22 who is on the pitch: only those ask for a track.
+PlayerRecord* onpitch(PlayerRecord* p)
+{
+    int n = team_playernumber(p);
+    return n >= 0 && (uint32_t)(n % TEAM_PLAYERS) < matchteams[n / TEAM_PLAYERS].playerCount ? p : nullptr;
+}
 uint32_t outcome(int team) { return matchteamsetup[team].decidingFlags; }
 
 void speech()
@@ -252,7 +258,7 @@ PlayerRecord* highlightfor(uint32_t group)
     default:
         break;
     }
-    return player(p);
+    return onpitch(p);
 }
 
 int countof(const SceneGroup& g)

@@ -172,9 +172,11 @@ int SCENE_actorTrack(PlayerRecord* player)
     // The highlighted actor takes track 1 of its block, swapping with the
     // player at place 1; in a foul scene the offender does the same in his.
     PlayerRecord* first = S.highlight && team_indexof(S.highlight) == side ? S.highlight : nullptr;
-    if (!first && (S.id == 208 || S.id == 224 || S.id == 240) && team_playernumber(foulrecord.offender) >= 0 &&
-        team_indexof(foulrecord.offender) == side)
-        first = foulrecord.offender;
+    PlayerRecord* offender = foulrecord.offender;
+    int o = team_playernumber(offender);
+    if (!first && (S.id == 208 || S.id == 224 || S.id == 240) && o >= 0 && o / TEAM_PLAYERS == side &&
+        (uint32_t)(o % TEAM_PLAYERS) < matchteams[side].playerCount)
+        first = offender;
     int t = index;
     if (first) {
         int placed = team_playernumber(first) % TEAM_PLAYERS;

@@ -481,7 +481,18 @@ TEST_F(Play, TheHighlightedActorTakesTrackOne)
     EXPECT_EQ(scene.directorSlot, 0);
     EXPECT_EQ(player(0, 0)->motion.pendingSpeed, FX_ONE);
 
+    // A scorer no longer on the pitch highlights nobody: he would never ask
+    // for his track and the frames would wait for him.
+    matchstate.scorer = player(0, 9);
+    matchteams[0].playerCount = 9;
+    SCENE_startCutScene(13);
+    SCENE_control();
+    EXPECT_EQ(scene.highlight, nullptr);
+    EXPECT_EQ(playout(), 4 * (8 + 1) + 1);
+    matchteams[0].playerCount = TEAM_PLAYERS;
+
     // An own goal highlights nobody.
+    matchstate.scorer = player(0, 0);
     matchstate.ownGoalPlayer = player(0, 0);
     SCENE_startCutScene(13);
     SCENE_control();
