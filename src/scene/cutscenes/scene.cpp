@@ -548,7 +548,10 @@ int SCENE_decidedSide()
     int32_t w = matchstate.result;
     int result;
     int decided;
-    if (m.matchtype == 5 && m.compfamily == 2) {
+    if (m.decideoverride) {
+        decided = 0;
+        result = m.decidevalue != 0;
+    } else if (m.matchtype == 5 && m.compfamily == 2) {
         uint32_t g0 = outcome(0), g1 = outcome(1);
         bool level = !shootout() && matchlog.score[0] == matchlog.score[1];
         if (h0 && (g0 & OUTCOME_DECIDES) &&

@@ -6,7 +6,10 @@
 #include <set>
 
 #include "cmn/bigfile.h"
+#include "match/msv.h"
 #include "scenefixture.h"
+#include "system/bind/bindsvc.h"
+#include "system/shellsvc.h"
 
 namespace {
 
@@ -135,6 +138,57 @@ TEST_F(Generated, EachSituationPlaysAGeneratedSceneToItsEnd)
             EXPECT_EQ(scene.file.header->flags & 0xC0, level ? 0x80u : 0x40u);
         }
     }
+}
+
+// The shell loads and the match plays through their service tables once
+// they are bound: the same goal scene as when called directly.
+TEST_F(Generated, TheShellAndTheMatchReachTheScenePlayerThroughTheirServices)
+{
+    ShellServices savedShell = shellservices;
+    MatchServices savedMatch = matchservices;
+    shellservices = ShellServices{};
+    matchservices = MatchServices{};
+    SETUP_bindservices();
+    ASSERT_NE(shellservices.SCTABLE_set, nullptr);
+    ASSERT_NE(shellservices.SCENE_chooseFiles, nullptr);
+    ASSERT_NE(shellservices.SCENE_register, nullptr);
+    ASSERT_NE(shellservices.SCENE_unregister, nullptr);
+
+    std::string table = testutil::readfile(datadir() + "/dataingame/sctable.sti");
+    EXPECT_EQ(shellservices.SCTABLE_set(table.data(), table.size()), (int)mkscene_set().size());
+    const SceneList* list = shellservices.SCENE_chooseFiles(nullptr, SCENE_ALLFILES);
+    for (int i = 0; i < list->count; ++i) {
+        std::string bytes = testutil::readfile(datadir() + "/dataingame/" + list->entries[i]->name);
+        files.push_back(std::make_unique<Image>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        EXPECT_EQ(shellservices.SCENE_register(-1, files.back()->data(), files.back()->size), 2);
+    }
+    matchsettings.optionbits = 0x800;
+    matchstate.scorer = player(0, 9);
+    matchlog.score[0] = 1;
+    msv_SCENE_startCutScene(13);
+    EXPECT_EQ(scenestateword, SCENESTATE_CHOOSING);
+    EXPECT_FALSE(msv_SCENE_idle());
+    int ticks = 0;
+    bool played = false;
+    for (; ticks < 2000 && !msv_SCENE_idle(); ++ticks) {
+        msv_SCENE_control();
+        if (msv_SCENE_playing()) {
+            played = true;
+            msv_SCENE_step(FX_ONE);
+        }
+        for (PlayerRecord& p : matchplayers)
+            msv_SCENE_actorTrack(&p);
+    }
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(msv_SCENE_over());
+    EXPECT_TRUE(msv_SCENE_started());
+    EXPECT_EQ(ids(), (std::vector<int>{EVT_SCENECHOSEN, EVT_SCENESTART, EVT_SCENEEND, EVT_SCENEIDLE}));
+    ASSERT_NE(scene.file.header, nullptr);
+    EXPECT_EQ(scene.file.header->id, 32u);
+    for (auto& f : files)
+        EXPECT_EQ(shellservices.SCENE_unregister(-1, f->data(), f->size), 1);
+    shellservices = savedShell;
+    matchservices = savedMatch;
 }
 
 }  // namespace

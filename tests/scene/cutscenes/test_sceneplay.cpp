@@ -876,6 +876,22 @@ TEST_F(Play, TieDecisions)
              matchstate.result = 1;
          },
          0, 1, 1},
+        {"the override picks the winners' scene for home", [] {
+             matchteams[1].humanCount = 1;
+             matchsettings.matchtype = 4;
+             matchsettings.drawrule = 1;
+             matchsettings.stagevalue = 7;
+             matchstate.result = 1;
+             matchsettings.decideoverride = 1;
+             matchsettings.decidevalue = 5;
+         },
+         0, 1, 0},
+        {"the override with no value: the losers' scene", [] {
+             matchteams[0].humanCount = 1;
+             matchstate.result = 0;
+             matchsettings.decideoverride = 1;
+         },
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
