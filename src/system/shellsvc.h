@@ -5,6 +5,7 @@
 // instead.  The network session's entry point, COMM_command, is the input
 // layer's (inputsvc.h), shared by the shell.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SHAPEHDR;
@@ -13,6 +14,7 @@ struct STRMTAP;
 struct FeObject;   // a front-end object (the front end's own record)
 struct PopupManager;
 struct GameFont;
+struct SceneList;
 
 struct ShellServices {
     // Match scene.
@@ -92,6 +94,12 @@ struct ShellServices {
     int32_t (*REPLAY_getLength)();                 // 16.16 frames
     void (*REPLAY_resetLength)();
     void (*REPLAY_getPlayTime)(int32_t* ticks, int32_t* fraction);
+    // Match scene: the cut-scene table and scene files, at match set-up with
+    // cut scenes on, after match_init (which empties both).
+    int (*SCTABLE_set)(const void* image, size_t size);                   // entries installed
+    const SceneList* (*SCENE_chooseFiles)(int32_t* code, int request);     // -3: the files to load
+    int (*SCENE_register)(int32_t id, void* file, size_t size);          // 2: registered
+    int (*SCENE_unregister)(int32_t id, void* file, size_t size);        // 1: removed
 };
 extern ShellServices shellservices;
 

@@ -7,6 +7,7 @@
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
 //   OUTDIR/dataingame/camera.scr  the match camera's script
+//   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
@@ -15,6 +16,7 @@
 #include "mkgfont.h"
 
 #include "mkaudio.h"
+#include "mkscene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
     }
     if (!mkdata_write(out + "/dataingame/camera.scr", mkcamera_script())) {
         fprintf(stderr, "mkdata: cannot write the camera script below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkscenes(out)) {
+        fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

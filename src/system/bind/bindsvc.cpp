@@ -80,4 +80,7 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
+    // Cut scenes: SCENE_bindservices, not called here yet. The scene player
+    // drives the players' sequences itself, and the program links no
+    // sequence table until the player AI is built.
 }
