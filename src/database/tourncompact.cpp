@@ -179,8 +179,18 @@ void TOURN_replay(Competition* record, int withTables)
         }
     }
     if (scheduledkind(record->kind)) {
-        for (uint32_t i = 0; i < c->advanceCount && record->replay; i++)
+        CompetitionBody& b = record->body;
+        for (uint32_t i = 0; i < c->advanceCount && record->replay; i++) {
+            // A competition played to its end once its user teams were out:
+            // the advances that did it follow.
+            if (record->finished && (record->spareWord & TOURN_PLAYEDTOEND) && b.stagesCompleted < b.stageCount) {
+                record->waiting = 0;
+                record->finished = 0;
+                record->setupPending = 1;
+                b.allStagesDone = 0;
+            }
             TOURN_advance(record);
+        }
     }
     record->replay = 0;
     TOURN_buildSchedule(&record->body, 3);
