@@ -7,6 +7,7 @@
 
 struct PopupManager;
 struct GameFont;
+struct SaveImage;
 
 struct ShellServices {
     // Match scene.
@@ -29,5 +30,10 @@ struct ShellServices {
     void (*POPUP_advance)(PopupManager* m);
     GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
     void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
+
+    // The save file: read once (a default image when missing or bad), freed
+    // at shutdown.
+    SaveImage* (*LOADSAVE_readSaveFile)();
+    void (*LOADSAVE_freeImage)();
 };
 extern ShellServices shellservices;

@@ -1,5 +1,6 @@
 #include "system/bind/bindsvc.h"
 
+#include "database/loadsave.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
@@ -26,4 +27,8 @@ void SETUP_bindservices()
     shellservices.POPUP_advance = POPUP_advance;
     shellservices.GFONT_create = GFONT_create;
     shellservices.GFONT_destroy = GFONT_destroy;
+
+    // The save file.
+    shellservices.LOADSAVE_readSaveFile = LOADSAVE_readSaveFile;
+    shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
 }
