@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run clean bench-raster
+.PHONY: all deps build test tsan fuzz run season clean bench-raster
 
 all: build
 
@@ -61,6 +61,14 @@ run: build
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(CURDIR)/$(RUNDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(CURDIR)/$(RUNDIR) ./vantrel
 	@echo "frames shown: $(RUNDIR)/frames"
+
+# A season on make run's data, played the front end's way with one user
+# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+USERS ?= 1
+SEED  ?= 1
+season: build
+	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD)

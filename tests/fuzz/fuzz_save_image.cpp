@@ -43,14 +43,19 @@ void playslots()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
+    static char folder[] = "/tmp/fuzz_save_image-XXXXXX";
     if (!ready) {
-        char folder[] = "/tmp/fuzz_save_image-XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0)
+        if (!mkdtemp(folder))
             abort();
         fuzzclubs::setup();
         plat::msgbox_quiet(true);
         ready = true;
     }
+    // The game folder is the working folder, for this input only (the
+    // fuzzer's own paths may be relative).
+    char back[4096];
+    if (!getcwd(back, sizeof back) || chdir(folder) != 0)
+        abort();
     std::vector<uint8_t> bytes(data, data + size);
     if (size == SAVE_SIZE) {
         auto* img = (SaveImage*)bytes.data();
@@ -81,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LOADSAVE_freeImage();
     plat::msgbox_reset();
+    if (chdir(back) != 0)
+        abort();
     return 0;
 }
