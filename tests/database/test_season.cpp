@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
+#include "Frontend/festate.h"
+#include "database/loadsave.h"
 #include "database/season.h"
+#include "platform/msgbox.h"
+#include "testutil.h"
 #include "tournfixture.h"
 
 using namespace tourntest;
@@ -102,4 +107,59 @@ TEST_F(Season, TheTextBufferCursor)
     EXPECT_EQ(SEASON_textCursor(), first + SEASON_TEXTSIZE - 1);
     SEASON_textReset();
     EXPECT_EQ(SEASON_textCursor(), first);
+}
+
+// Autosaving a custom cup: written after a match day; when the tables no
+// longer fit the state block's data area nothing is written (status 7)
+// and the old file stays as it was.
+TEST_F(Season, AnAutosaveThatDoesNotFitKeepsTheOldFile)
+{
+    // Room for 200 transfers.
+    FCDB_free();
+    FCDB_freeStats();
+    FCDB_init(0, 0, 0, 200, 0, 0, 0, 7000);
+    FCDB_reserveStats(0, 0);
+    clubs();
+    testutil::TempDir game;
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(game.path);
+    plat::msgbox_quiet(true);
+    LOADSAVE_freeImage();
+    ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
+    const uint8_t settings[8] = {0, 20, 1, 0, 1, 1, 0, 2};
+    uint16_t teams[20];
+    for (int i = 0; i < 20; i++)
+        teams[i] = (uint16_t)(i + 1);
+    const uint16_t users[1] = {3};
+    const uint8_t numbers[1] = {0};
+    ASSERT_EQ(SEASON_startCustomCup(settings, teams, 20, users, numbers, 1), 1);
+    tournstate.saveSlot = 1;
+    EXPECT_FALSE(LOADSAVE_autoSave());
+    EXPECT_EQ(LOADSAVE_getStatus(), SAVE_OK);
+    std::string path = game / "Save/savefile.bin";
+    const std::string before = testutil::readfile(path);
+    ASSERT_EQ(before.size(), 37416u);
+    EXPECT_EQ(((const SaveImage*)before.data())->cups[1].inUse, 1);
+
+    FcdbTable* sheets = FCDB_getTable(FCDB_TSHEETS);
+    FcdbTable* transfers = FCDB_getTable(FCDB_TTRANSFERS);
+    for (int id = 1; FCDB_freeSlots(sheets) > 0; id++)
+        ASSERT_GE(FCDB_findOrInsert(sheets, (uint32_t)id), 0);
+    for (int i = 0; FCDB_freeSlots(transfers) > 0; i++)
+        ASSERT_GE(FCDB_insertRecord(transfers, (uint32_t)(101 + i)), 0);
+    Competition* cup = FE_getCompetitionSlot(1);
+    ASSERT_NE(cup, nullptr);
+    for (int team = 1; team <= 20; team++) {
+        TOURN_keepTeam(cup, (uint16_t)team);
+        for (int p = 1; p <= 17; p++)
+            dbtest::setstats(team * 100 + p, 1, 1, team);
+    }
+    EXPECT_FALSE(LOADSAVE_autoSave());
+    EXPECT_EQ(LOADSAVE_getStatus(), SAVE_NOWRITE);
+    EXPECT_EQ(testutil::readfile(path), before) << "the old file kept";
+
+    SEASON_free();
+    LOADSAVE_freeImage();
+    plat::msgbox_quiet(false);
+    std::filesystem::current_path(old);
 }
