@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/matchres.h"
+#include "database/matchside.h"
 #include "database/tourncompact.h"
 #include "database/tourncustom.h"
 #include "database/tournmatch.h"
@@ -296,4 +297,53 @@ TEST_F(CustomCup, ARebuiltCustomCupMatchesTheOriginal)
     memset(copy.get(), 0, sizeof *copy);
     ASSERT_EQ(TOURN_rebuild(copy.get(), &form, nullptr, 0, 1, 0), 1);
     expectsame(*rec, *copy);
+}
+
+// The user team's season record from the finished match: goals, the win
+// and the clean sheet, the tallies and the booking log's cards.
+TEST_F(Compact, TheUserTeamsRecordFromTheMatchTalliesAndBookings)
+{
+    TeamView home{}, away{};
+    home.id = 3;
+    away.id = 7;
+    matchteamsetup[0].view = &home;
+    matchteamsetup[1].view = &away;
+    tournstate.userCount = 1;
+    tournstate.userIds[0] = 3;
+    tournstate.userTeams[0].team = 3;
+    memset(&matchlog, 0, sizeof matchlog);
+    matchlog.score[0] = 2;
+    matchlog.score[1] = 0;
+    TeamMatchStats& t = matchlog.teams[0].stats;
+    t.corners = 3;
+    t.fouls = 4;
+    t.offsides = 1;
+    const uint8_t cards[4] = {0, BOOK_RED, BOOK_TEAM1, BOOK_TEAM1 | BOOK_RED};
+    for (uint8_t flags : cards) {
+        BookingEntry& b = matchlog.bookings[matchlog.bookingCount++];
+        b.flags = flags;
+        b.slot = 4;
+        (flags & BOOK_TEAM1 ? matchlog.teams[1] : matchlog.teams[0]).stats.bookings++;
+    }
+    TOURN_recordUserMatch(rec.get());
+    const UserTeamRecord& r = tournstate.userTeams[0];
+    EXPECT_EQ(r.goalsFor, 2);
+    EXPECT_EQ(r.goalsAgainst, 0);
+    EXPECT_EQ((r.wonSheets >> 6) & 63, 1) << "won";
+    EXPECT_EQ(r.wonSheets & 63, 1) << "a clean sheet";
+    EXPECT_EQ(r.drawnLost, 0);
+    EXPECT_EQ(r.yellow, 1);
+    EXPECT_EQ(r.red, 1);
+    EXPECT_EQ(r.fouls, 3 + 2 + 4 + 1) << "corners, bookings, fouls, offsides";
+    EXPECT_EQ(tournstate.userTallies[0], r.fouls);
+    // A second match, lost: the counters add up.
+    matchlog.score[0] = 1;
+    matchlog.score[1] = 3;
+    TOURN_recordUserMatch(rec.get());
+    EXPECT_EQ(r.goalsFor, 3);
+    EXPECT_EQ(r.goalsAgainst, 3);
+    EXPECT_EQ((r.drawnLost >> 6) & 63, 1) << "lost";
+    EXPECT_EQ(r.wonSheets & 63, 1);
+    EXPECT_EQ(r.yellow, 2);
+    matchteamsetup[0].view = matchteamsetup[1].view = nullptr;
 }
