@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher clean bench-raster
+.PHONY: all deps build test tsan fuzz run run-launcher season clean bench-raster
 
 all: build
 
@@ -78,6 +78,14 @@ run-launcher: build
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(LAUNCHDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(LAUNCHDIR) ./vantrel
 	@echo "frames shown: $(LAUNCHDIR)/frames"
+
+# A season on make run's data, played the front end's way with one user
+# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+USERS ?= 1
+SEED  ?= 1
+season: build
+	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD)

@@ -1,6 +1,7 @@
 #include "system/bind/bindsvc.h"
 
 #include "database/fedb.h"
+#include "database/loadsave.h"
 #include "match/mo.h"
 #include "match/plr.h"
 #include "match/rnd.h"
@@ -80,6 +81,10 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
+    // The save file: its image, read once (a default one when missing or
+    // bad) and freed at shutdown.
+    shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
+    shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
     // Cut scenes: SCENE_bindservices, not called here yet. The scene player
     // drives the players' sequences itself, and the program links no
     // sequence table until the player AI is built.
