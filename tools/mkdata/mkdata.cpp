@@ -13,6 +13,7 @@
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
 #include "mkcamera.h"
+#include "mkform.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
@@ -41,6 +42,8 @@ bool mkdata_write(const std::string& path, const std::string& text)
 {
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
+
+bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
 int main(int argc, char** argv)
 {
@@ -78,6 +81,10 @@ int main(int argc, char** argv)
     }
     if (!mkscenes(out)) {
         fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkforms(out)) {
+        fprintf(stderr, "mkdata: cannot write the formation tables below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

@@ -896,6 +896,9 @@ TEST_F(Play, TieDecisions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        // As match preparation leaves a cup tie: a win decides, a draw never.
+        for (int t = 0; t < 2; ++t)
+            matchteamviews[t].drawThreshold = matchteamviews[t].trailThreshold = 0xFFFFFFFFu;
         c.setup();
         EXPECT_EQ(SCENE_checkDecided(), c.decided);
         EXPECT_EQ(SCENE_decidedSide(), c.result);
