@@ -19,9 +19,10 @@
 
 AudioSetup audsetup = {0, {100, 100, 100, 100, 100}, 0, 100, 100, 100, 100 << 16, 0, 100, 0, 1, 0, 0};
 
+uint32_t audsoundoff;
+
 namespace {
 
-uint32_t soundoffbits;
 // Which match parts came up at this match's set-up.
 bool crowdready, chantready, speechready;
 
@@ -102,12 +103,12 @@ int partup(int (*init)())
 
 void AUD_setsoundoff(uint32_t bit)
 {
-    soundoffbits |= bit;
+    audsoundoff |= bit;
 }
 
 uint32_t AUD_soundoff()
 {
-    return soundoffbits;
+    return audsoundoff;
 }
 
 int AUD_init()

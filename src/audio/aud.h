@@ -37,7 +37,8 @@ struct AudioSetup {
 };
 extern AudioSetup audsetup;
 
-// The command file's sound-off bits (SOUNDOFF_*).
+// The command file's sound-off bits (SOUNDOFF_*): its hook adds them here.
+extern uint32_t audsoundoff;
 void AUD_setsoundoff(uint32_t bit);
 uint32_t AUD_soundoff();
 
