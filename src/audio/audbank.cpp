@@ -8,6 +8,7 @@
 #include "mix/playopts.h"
 #include "mix/sndbank.h"
 #include "mix/sndchan.h"
+#include "mix/sndcheck.h"
 #include "mix/sndpatch.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
@@ -36,10 +37,17 @@ bool loadbank(const char* file, bool high, void** image, int32_t* handle)
         logprintf(&audloglevel, 1, "%s: cannot load; its sounds stay off\n", path);
         return false;
     }
+    // The library's own checks first: an image it would stop the program
+    // on (when added or when one of its patches plays) is turned away
+    // here, like one it refuses.
+    SNDCHECK check{};
+    int verdict = size > 0x7FFFFFFF ? SNDCHECK_REFUSED
+                                    : SNDCHECK_bank(static_cast<const uint8_t*>(p), (int32_t)size, &check);
     int bank = -1;
-    int r = size > 0x7FFFFFFF ? SND_ERR_INVALID : SNDbankadd(&bank, p, (int32_t)size);
+    int r = verdict == SNDCHECK_OK && !check.playstops ? SNDbankadd(&bank, p, (int32_t)size) : SND_ERR_INVALID;
     if (r < 0) {
-        logprintf(&audloglevel, 1, "%s: refused by the sound library (%d); its sounds stay off\n", path, r);
+        logprintf(&audloglevel, 1, "%s: refused by the sound library (%s); its sounds stay off\n", path,
+                  check.why[0] ? check.why : "not a bank");
         ARENA_purgememadr(p);
         return false;
     }

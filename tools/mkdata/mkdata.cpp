@@ -7,6 +7,7 @@
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
+//   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 #include "mkdata.h"
 #include "mkgfont.h"
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
             return 1;
         }
+    }
+    if (!mksfx(out)) {
+        fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());

@@ -30,6 +30,7 @@ bool mkfcdb(const std::string& dir);    // the football database, both editions
 bool mklang(const std::string& dir);    // the language strings, both languages
 bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
+bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
 
 // The two teams the sample match command file names: clubs of the
 // generated database.
