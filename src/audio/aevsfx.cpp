@@ -51,6 +51,12 @@ int32_t samplefactor(int id)
     }
 }
 
+// A volume in percent: a factor below nothing is silence.
+int32_t percent(int64_t v)
+{
+    return v < 0 ? 0 : v > AEV_MAXVOLUME ? AEV_MAXVOLUME : (int32_t)v;
+}
+
 bool enginesample(int id)
 {
     return id >= 0 && id < AEV_SAMPLES;
@@ -131,15 +137,13 @@ int32_t AEV_samplevolume(int id, int32_t factor)
     if (!enginesample(id))
         return 0;
     int64_t v = (int64_t)aevparams.sampleVolume[id] * factor / 100;
-    return (int32_t)(v * aevparams.sampleScale / 100);
+    return percent(v * aevparams.sampleScale / 100);
 }
 
 void AEV_playhalfscale(int id)
 {
-    if (!enginesample(id))
-        return;
-    int64_t v = (int64_t)aevparams.sampleVolume[id] * (aevparams.sampleScale / 2) / 100;
-    aevhost.playsample(id, (int)v);
+    if (enginesample(id))
+        aevhost.playsample(id, percent((int64_t)aevparams.sampleVolume[id] * (aevparams.sampleScale / 2) / 100));
 }
 
 void AEV_playcrowdsample(int id)

@@ -32,7 +32,8 @@ enum : int {
 };
 
 // An engine sample's volume in percent: its base volume x factor / 100 x
-// the effect sample scale / 100, in integer steps.
+// the effect sample scale / 100, in integer steps, 0..AEV_MAXVOLUME.
+constexpr int32_t AEV_MAXVOLUME = 1000000;
 int32_t AEV_samplevolume(int id, int32_t factor);
 // Plays a sample through the host's sample slot at half the effect sample
 // scale (the weather samples).
