@@ -1,5 +1,6 @@
 #include "audio/aud.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "audio/aev.h"
@@ -124,6 +125,9 @@ int AUD_init()
     if (started < 0)
         return 0;
     initasync(16, 8192, 0);
+    // Type 20 is the bus's built-in reverb: no header of ours.
+    if (audparts.fxinitbus)
+        audparts.fxinitbus(0, 127, 20, reinterpret_cast<const void*>(intptr_t(-1)), -1);
     SNDmidiinit();
     masteridle();
     for (uint32_t& o : audsetup.options)

@@ -29,5 +29,24 @@ struct ShellServices {
     void (*POPUP_advance)(PopupManager* m);
     GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
     void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
+
+    // Match audio: the sound for the run (start-up's end; before the main
+    // window closes), each match's sound (first period; its end, after
+    // AEV_free), the per-step service, pause and resume, the options.
+    int (*AUD_init)();                             // 1 when the sound is up
+    void (*AUD_shutdown)();
+    void (*AUD_matchsetup)();
+    void (*AUD_matchfree)();
+    void (*AUD_update)();
+    int (*AUD_requestpause)(int state);            // 0 pause, 1 resume
+    void (*AUD_applypause)();
+    void (*AUD_setoption)(int index, int value);   // command-file matches: (0, 80)
+    int (*AUD_getoption)(int index);
+    void (*AUD_setuivolume)(int percent);
+    void (*AUD_playuisound)(int patch);
+    // The commentary engine's tables (match end) and its name test-bed.
+    void (*AEV_free)();
+    void (*AEV_setnametestbed)();
+    int (*AEV_nametestbed)();
 };
 extern ShellServices shellservices;
