@@ -262,8 +262,9 @@ TEST_F(ClipDriverTest, ATriangleAcrossEveryEdgeStaysInsideTheWindow)
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 400 * 300 / 2);
     GLIMRA_TABLE.pageflip();
-    // Flat colour: the same pixels from any exact rasteriser.
-    EXPECT_EQ(SoftwareDriver::shownChecksum(), 0x2AC81EAEu) << std::hex << SoftwareDriver::shownChecksum();
+    // Shaded across three colours: pinned for the driver's 16.16 colour
+    // planes, so a change in clipping or submission shows here.
+    EXPECT_EQ(SoftwareDriver::shownChecksum(), 0xF9A5FCDFu) << std::hex << SoftwareDriver::shownChecksum();
 }
 
 } // namespace
