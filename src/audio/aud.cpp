@@ -10,6 +10,7 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "match/match.h"
+#include "mix/sndfx.h"
 #include "mix/sndseq.h"
 #include "mix/sndsys.h"
 #include "system/arena.h"
@@ -126,8 +127,7 @@ int AUD_init()
         return 0;
     initasync(16, 8192, 0);
     // Type 20 is the bus's built-in reverb: no header of ours.
-    if (audparts.fxinitbus)
-        audparts.fxinitbus(0, 127, 20, reinterpret_cast<const void*>(intptr_t(-1)), -1);
+    SNDfxinitbus(0, 127, 20, reinterpret_cast<const void*>(intptr_t(-1)), -1);
     SNDmidiinit();
     masteridle();
     for (uint32_t& o : audsetup.options)

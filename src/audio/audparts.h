@@ -10,9 +10,6 @@
 struct PlayerRecord;
 
 struct AudioParts {
-    // The sound library's effect bus (bus, level, type, header, extra).
-    int (*fxinitbus)(int bus, int level, int type, const void* header, int32_t extra);
-
     // Music streams.
     void (*musicinit)();                            // the track list and stream, at start-up
     void (*musicfree)();

@@ -3,6 +3,7 @@
 #include "audfixture.h"
 
 #include "audio/aevsfx.h"
+#include "mix/sndfx.h"
 #include "mkgamesfx.h"
 
 namespace {
@@ -162,16 +163,12 @@ TEST_F(AudStart, StartUpBringsTheSoundUpWithTheGameBankAndShutdownTakesItDown)
     writebank("game00.bnk", loopbank(97));
     audparts.musicinit = [] { partlog.push_back("music init"); };
     audparts.musicfree = [] { partlog.push_back("music free"); };
-    audparts.fxinitbus = [](int bus, int level, int type, const void* header, int32_t extra) {
-        partlog.push_back("bus " + std::to_string(bus) + " " + std::to_string(level) + " " + std::to_string(type) +
-                          (header == reinterpret_cast<const void*>(intptr_t(-1)) ? " -1 " : " ? ") +
-                          std::to_string(extra));
-        return 0;
-    };
     audsetup.options[2] = 30;
+    SNDFX_masterlevel = 0;
     EXPECT_EQ(AUD_init(), 1);
     EXPECT_EQ(AUD_init(), 1);   // once only
     EXPECT_NE(sndsys.initialised, 0);
+    EXPECT_EQ(SNDFX_masterlevel, 127) << "the effect bus is up";
     EXPECT_EQ(audbanks.gameLoaded, 1u);
     EXPECT_GE(audbanks.gameHandle, 0);
     for (int i = 0; i < 5; i++)
@@ -181,7 +178,7 @@ TEST_F(AudStart, StartUpBringsTheSoundUpWithTheGameBankAndShutdownTakesItDown)
     EXPECT_EQ(audbanks.gameLoaded, 0u);
     EXPECT_EQ(audbanks.gameHandle, -1);
     EXPECT_EQ(audbanks.gameImage, nullptr);
-    EXPECT_EQ(partlog, (std::vector<std::string>{"bus 0 127 20 -1 -1", "music init", "music free"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"music init", "music free"}));
 }
 
 TEST_F(AudStart, AMissingOrRefusedBankStaysOffAndIsNamed)
