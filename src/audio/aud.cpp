@@ -17,6 +17,7 @@
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
 #include "system/matchset.h"
+#include "system/settings.h"
 #include "win/cpu.h"
 
 AudioSetup audsetup = {0, {100, 100, 100, 100, 100}, 0, 100, 100, 100, 100 << 16, 0, 100, 0, 1, 0, 0};
@@ -108,9 +109,10 @@ void AUD_setsoundoff(uint32_t bit)
     audsoundoff |= bit;
 }
 
+// The command file's bits land in the game settings; tests may add theirs.
 uint32_t AUD_soundoff()
 {
-    return audsoundoff;
+    return audsoundoff | gamesettings.soundoff;
 }
 
 int AUD_init()

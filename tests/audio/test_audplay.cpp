@@ -21,6 +21,7 @@
 #include "platform/hostfs.h"
 #include "system/bind/bindsvc.h"
 #include "system/cmdfile.h"
+#include "system/settings.h"
 #include "system/shellsvc.h"
 #include "testutil.h"
 
@@ -69,6 +70,7 @@ protected:
         AEV_clear();
         AUD_banksclear();
         audsoundoff = 0;
+        gamesettings.soundoff = 0;
         audsetup = AudioSetup{0, {100, 100, 100, 100, 100}, 0, 100, 100, 100, 100 << 16, 0, 100, 0, 1, 0, 0};
         audparts = AudioParts{};
     }

@@ -8,6 +8,8 @@
 //   OUTDIR/dataingame/moai.viv   the motion archive
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
+//   OUTDIR/data/video/         the intro, the end-of-match film and the team films
+//   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
 #include "mkgfont.h"
 
@@ -65,6 +67,10 @@ int main(int argc, char** argv)
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkvideo(out)) {
+        fprintf(stderr, "mkdata: cannot write the movies below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

@@ -5,12 +5,20 @@
 #include "audio/aud.h"
 #include "audio/audbank.h"
 #include "match/msv.h"
+#include "database/fedb.h"
+#include "match/mo.h"
+#include "match/plr.h"
+#include "match/rnd.h"
+#include "mix/sndfx.h"
+#include "mix/sndstrm.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/textures/dtexture.h"
 #include "system/cmdfile.h"
+#include "system/ctrl.h"
+#include "system/settings.h"
 #include "system/shellsvc.h"
 
 namespace {
@@ -31,7 +39,6 @@ void bindaudio()
     shellservices.AEV_free = AEV_free;
     shellservices.AEV_setnametestbed = AEV_setnametestbed;
     shellservices.AEV_nametestbed = AEV_nametestbed;
-    cmdfilehooks.soundoff = AUD_setsoundoff;
     cmdfilehooks.setnametestbed = AEV_setnametestbed;
 
     // What the match tells the event engine: its flow and the effects.
@@ -55,6 +62,24 @@ void SETUP_bindservices()
     // Match scene.
     shellservices.R3D_initConstants = R3D_initConstants;
     shellservices.DTEX_setPreferIndexed = DTEX_setPreferIndexed;
+    // Match engine and the motion library.
+    shellservices.rnd_seed = rnd_seed;
+    shellservices.MO_free = MO_free;
+    // Sound library: the movie player's sound stream and the effect bus.
+    shellservices.SNDSTRM_calcmemext = SNDSTRM_calcmemext;
+    shellservices.SNDSTRM_createext = SNDSTRM_createext;
+    shellservices.SNDSTRM_queueext = SNDSTRM_queueext;
+    shellservices.SNDSTRM_stop = SNDSTRM_stop;
+    shellservices.SNDSTRM_destroy = SNDSTRM_destroy;
+    shellservices.SNDfxinitbus = SNDfxinitbus;
+    // Football database.
+    FEDB_bindservices();
+    // What the command file hands on: the sound-off bits to the settings,
+    // the local pads' sides to the controller slots, the side ratings to
+    // the match's players.
+    cmdfilehooks.soundoff = SETUP_setsoundoff;
+    cmdfilehooks.setlocalside = CTRL_setlocalside;
+    cmdfilehooks.setsidestats = plr_setsidestats;
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;
     shellservices.IGPOPUP_close = IGPOPUP_close;
