@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
 
 all: build
 
@@ -48,6 +48,13 @@ bench-raster: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR bench_glimra
 	$(BUILD)/bin/bench_glimra
+
+# The match audio over a recorded match, silent and with the sound on;
+# fails when a budget is missed.
+bench-audio: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
+	$(BUILD)/bin/bench_audio --check
 
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer

@@ -100,6 +100,22 @@ struct ShellServices {
     const SceneList* (*SCENE_chooseFiles)(int32_t* code, int request);     // -3: the files to load
     int (*SCENE_register)(int32_t id, void* file, size_t size);          // 2: registered
     int (*SCENE_unregister)(int32_t id, void* file, size_t size);        // 1: removed
+    // Match audio: the sound for the run (start-up's end; before the main
+    // window closes), each match's sound (first period; its end, after
+    // AEV_free), the per-step service, pause and resume, the options.
+    void (*AUD_matchsetup)();
+    void (*AUD_matchfree)();
+    void (*AUD_update)();
+    int (*AUD_requestpause)(int state);            // 0 pause, 1 resume
+    void (*AUD_applypause)();
+    void (*AUD_setoption)(int index, int value);   // command-file matches: (0, 80)
+    int (*AUD_getoption)(int index);
+    void (*AUD_setuivolume)(int percent);
+    void (*AUD_playuisound)(int patch);
+    // The commentary engine's tables (match end) and its name test-bed.
+    void (*AEV_free)();
+    void (*AEV_setnametestbed)();
+    int (*AEV_nametestbed)();
 };
 extern ShellServices shellservices;
 

@@ -9,6 +9,7 @@
 //   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
+//   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
             return 1;
         }
+    }
+    if (!mksfx(out)) {
+        fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
     }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());

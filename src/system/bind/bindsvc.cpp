@@ -1,8 +1,13 @@
 #include "system/bind/bindsvc.h"
 
+#include "audio/aev.h"
+#include "audio/aevsfx.h"
+#include "audio/aud.h"
+#include "audio/audbank.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "match/mo.h"
+#include "match/msv.h"
 #include "match/plr.h"
 #include "match/rnd.h"
 #include "mix/sndfx.h"
@@ -19,6 +24,42 @@
 #include "system/settings.h"
 #include "system/inputsvc.h"
 #include "system/shellsvc.h"
+
+namespace {
+
+void bindaudio()
+{
+    shellservices.AUD_init = AUD_init;
+    shellservices.AUD_shutdown = AUD_shutdown;
+    shellservices.AUD_matchsetup = AUD_matchsetup;
+    shellservices.AUD_matchfree = AUD_matchfree;
+    shellservices.AUD_update = AUD_update;
+    shellservices.AUD_requestpause = AUD_requestpause;
+    shellservices.AUD_applypause = AUD_applypause;
+    shellservices.AUD_setoption = AUD_setoption;
+    shellservices.AUD_getoption = AUD_getoption;
+    shellservices.AUD_setuivolume = AUD_setuivolume;
+    shellservices.AUD_playuisound = AUD_playuisound;
+    shellservices.AEV_free = AEV_free;
+    shellservices.AEV_setnametestbed = AEV_setnametestbed;
+    shellservices.AEV_nametestbed = AEV_nametestbed;
+    cmdfilehooks.setnametestbed = AEV_setnametestbed;
+
+    // What the match tells the event engine: its flow and the effects.
+    matchservices.AEV_matchstart = AEV_matchstart;
+    matchservices.AEV_periodstart = AEV_periodstart;
+    matchservices.AEV_tick = AEV_tick;
+    matchservices.AEV_kicksfx = AEV_kicksfx;
+    matchservices.AEV_playcrowdsample = AEV_playcrowdsample;
+    matchservices.AEV_playcrowdsamplelater = AEV_playcrowdsamplelater;
+    matchservices.AEV_playsfxat = AEV_playsfxat;
+    matchservices.AEV_bouncesfx = AEV_bouncesfx;
+    matchservices.AEV_tacklesfx = AEV_tacklesfx;
+    matchservices.AEV_bumpsfx = AEV_bumpsfx;
+    matchservices.AEV_fallsfx = AEV_fallsfx;
+}
+
+} // namespace
 
 void SETUP_bindservices()
 {
@@ -85,6 +126,8 @@ void SETUP_bindservices()
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
+    // Match audio.
+    bindaudio();
     // Cut scenes: SCENE_bindservices, not called here yet. The scene player
     // drives the players' sequences itself, and the program links no
     // sequence table until the player AI is built.
