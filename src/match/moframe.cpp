@@ -389,6 +389,15 @@ void MO_adpcmframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, in
         adpcmvalue(k, codes & 15, prev, out, adpcmIndex);
 }
 
+void MO_codedframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, int16_t* out, int16_t* adpcmIndex)
+{
+    if (mo_rd16(raw, 2) & MO_EVADPCM)
+        MO_adpcmframe(h, raw, prev, out, adpcmIndex);
+    else
+        MO_deltaframe(h, raw, prev, out);
+    memcpy(out + 1, raw + 2, 18);   // words 1..9, as they are
+}
+
 const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
 {
     const uint8_t* h = MO_lockheader(c->desc);
@@ -423,12 +432,7 @@ const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
             c->decoded[slot] = raw;
         } else {
             int16_t* buf = c->buffers[slot];
-            if (mo_rd16(raw, 2) & MO_EVADPCM)
-                MO_adpcmframe(h, raw, c->decoded[prev], buf, c->adpcmIndex);
-            else
-                MO_deltaframe(h, raw, c->decoded[prev], buf);
-            for (int w = 1; w <= 9; ++w)
-                wr16(buf, w, mo_word(raw, w));
+            MO_codedframe(h, raw, c->decoded[prev], buf, c->adpcmIndex);
             c->decoded[slot] = reinterpret_cast<const uint8_t*>(buf);
         }
         c->end += 1;
