@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher simcheck clean bench-raster
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
 
 all: build
 
@@ -49,6 +49,13 @@ bench-raster: deps
 	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR bench_glimra
 	$(BUILD)/bin/bench_glimra
 
+# The match audio over a recorded match, silent and with the sound on;
+# fails when a budget is missed.
+bench-audio: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
+	$(BUILD)/bin/bench_audio --check
+
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer
 # would write it, then Kesto runs the match command file in the data folder:
@@ -89,6 +96,14 @@ run-launcher: build
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(LAUNCHDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(LAUNCHDIR) ./vantrel
 	@echo "frames shown: $(LAUNCHDIR)/frames"
+
+# A season on make run's data, played the front end's way with one user
+# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+USERS ?= 1
+SEED  ?= 1
+season: build
+	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)

@@ -193,7 +193,10 @@ void match_hashcontroller(MatchHash* hash, const ControllerRecord* controller);
 // anything else hashes as unknown.
 void match_hashpointref(MatchHash* hash, const PitchPoint* point);
 
-// The hash of every match record built so far.
+// The hash of every match record built so far.  The presentation's random
+// generator and the last word drawn (which either generator writes) stay
+// out: the sound and commentary draw as they please, and a match is the
+// same match with or without them.
 uint64_t match_statehash();
 
 // A whole data file loaded into memory: the formation tables, the motion

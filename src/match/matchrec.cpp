@@ -59,7 +59,7 @@ void hashstate(MatchHash* h)
     hashrecord(h, s.setPieceSpot);
     for (const PlayerRecord* p : {s.setPieceReceiver, s.setPieceTakerA, s.setPieceTakerB})
         match_hashplayer(h, p);
-    const int32_t tail[] = {s.halfSwap, s.lastRandom, s.setPieceAimWord};
+    const int32_t tail[] = {s.halfSwap, s.setPieceAimWord};
     hashrecord(h, tail);
     hashrecord(h, s.restartFlags);
     match_hashcontroller(h, s.setPieceController);
@@ -406,7 +406,6 @@ uint64_t match_statehash()
     hashrecord(&h, periodschedule);
     hashrecord(&h, slicequeue);
     hashrecord(&h, rndmatch);
-    hashrecord(&h, rndshow);
     hashevents(&h);
     hashrecord(&h, matchlog);
     hashrecord(&h, chancerecord);

@@ -86,6 +86,10 @@ struct ShootoutOrder {
     uint8_t order[2][11];
 };
 
+// The side that wins on the score, first-leg goals counted in two-leg ties:
+// 0 home, 1 away, 2 neither.
+int ref_finalresult();
+
 extern SituationQueue situationqueue;
 extern SituationState situationstate;
 extern RefEntryFn refentry;

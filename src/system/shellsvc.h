@@ -5,6 +5,7 @@
 // instead.  The network session's entry point, COMM_command, is the input
 // layer's (inputsvc.h), shared by the shell.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SHAPEHDR;
@@ -13,6 +14,7 @@ struct STRMTAP;
 struct FeObject;   // a front-end object (the front end's own record)
 struct PopupManager;
 struct GameFont;
+struct SceneList;
 
 struct ShellServices {
     // Match scene.
@@ -67,6 +69,53 @@ struct ShellServices {
     void (*POPUP_advance)(PopupManager* m);
     GameFont* (*GFONT_create)();                   // the match's game font, first of its presentation
     void (*GFONT_destroy)(GameFont* font);         // ... freed first at the end
+
+    // Match scene: the camera, loaded and hooked before the first period,
+    // stepped after every game step, unhooked at the end.
+    void (*CAM_loadScript)();                      // a missing script ends the program
+    void (*CAM_unhookEvents)();
+    void (*CAM_initPitch)(int32_t seconds);        // the opening tour; 16
+    void (*CAM_setOpenPlay)(int32_t row, int32_t column);   // the front end's choice
+    void (*CAM_update)();
+    void (*CAM_selectRecord)(int32_t row, int32_t column);
+    void (*CAM_restoreSaved)();                    // a manual replay starts
+    void (*CAM_pickReplayCamera)(int32_t pass);    // each pass of an automatic replay
+    // Match scene: the action replay.
+    int (*REPLAY_create)(uint32_t size, uint32_t flags);   // 0x20000, 0
+    void (*REPLAY_destroy)();
+    void (*REPLAY_reset)();
+    void (*REPLAY_hookEvents)();
+    void (*REPLAY_unhookEvents)();
+    void (*REPLAY_recordFrame)();                  // after every game step
+    int32_t (*REPLAY_startPlayback)(const void* image, uint32_t size, int32_t id);   // null, 0, -1: the ring
+    int32_t (*REPLAY_stopPlayback)(int32_t id);
+    int32_t (*REPLAY_stepForward)(int32_t amount);  // 16.16 frames; 1 at the end
+    int32_t (*REPLAY_stepBack)(int32_t amount);
+    int32_t (*REPLAY_getLength)();                 // 16.16 frames
+    void (*REPLAY_resetLength)();
+    void (*REPLAY_getPlayTime)(int32_t* ticks, int32_t* fraction);
+    // Match scene: the cut-scene table and scene files, at match set-up with
+    // cut scenes on, after match_init (which empties both).
+    int (*SCTABLE_set)(const void* image, size_t size);                   // entries installed
+    const SceneList* (*SCENE_chooseFiles)(int32_t* code, int request);     // -3: the files to load
+    int (*SCENE_register)(int32_t id, void* file, size_t size);          // 2: registered
+    int (*SCENE_unregister)(int32_t id, void* file, size_t size);        // 1: removed
+    // Match audio: the sound for the run (start-up's end; before the main
+    // window closes), each match's sound (first period; its end, after
+    // AEV_free), the per-step service, pause and resume, the options.
+    void (*AUD_matchsetup)();
+    void (*AUD_matchfree)();
+    void (*AUD_update)();
+    int (*AUD_requestpause)(int state);            // 0 pause, 1 resume
+    void (*AUD_applypause)();
+    void (*AUD_setoption)(int index, int value);   // command-file matches: (0, 80)
+    int (*AUD_getoption)(int index);
+    void (*AUD_setuivolume)(int percent);
+    void (*AUD_playuisound)(int patch);
+    // The commentary engine's tables (match end) and its name test-bed.
+    void (*AEV_free)();
+    void (*AEV_setnametestbed)();
+    int (*AEV_nametestbed)();
 };
 extern ShellServices shellservices;
 

@@ -6,14 +6,19 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/camera.scr  the match camera's script
+//   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
+//   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
+#include "mkcamera.h"
 #include "mkform.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
+#include "mkscene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -63,12 +68,24 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!mksfx(out)) {
+        fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
+    }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
         return 1;
     }
     if (!mkvideo(out)) {
         fprintf(stderr, "mkdata: cannot write the movies below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkdata_write(out + "/dataingame/camera.scr", mkcamera_script())) {
+        fprintf(stderr, "mkdata: cannot write the camera script below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkscenes(out)) {
+        fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
         return 1;
     }
     if (!mkforms(out)) {
