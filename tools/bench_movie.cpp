@@ -99,7 +99,7 @@ void playintro(benchmark::State& state)
     snprintf(cpuvendor, sizeof cpuvendor, "GenuineIntel");
     ExactWindow target(W, H, 16);
     std::vector<uint8_t> intro = mkmovie_intro();
-    const madenc::MovieSpec spec = mkmovie_introspec();
+    const madenc::MovieLayout layout = mkmovie_introlayout();
     MAD_init();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -111,7 +111,7 @@ void playintro(benchmark::State& state)
         // Every update finds the next frame due: nothing is waited for.
         while (!MAD_isfinished()) {
             MAD_update(0);
-            clock.advance((uint32_t)spec.framems);
+            clock.advance((uint32_t)layout.framems);
         }
         frames += MAD_state().drawn;
         MAD_stop();
@@ -121,7 +121,7 @@ void playintro(benchmark::State& state)
     plat::setgameclock(nullptr);
     state.counters["fps"] = benchmark::Counter((double)frames, benchmark::Counter::kIsRate);
     state.counters["speed"] =
-        benchmark::Counter((double)frames * spec.framems / 1000.0, benchmark::Counter::kIsRate);
+        benchmark::Counter((double)frames * layout.framems / 1000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(playintro)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -319,7 +319,7 @@ const RoleFunc RoleTable[FORM_ROLES] = {
     role_kickoff,   role_kickoff,  role_teampoint,  role_teampoint,   role_teampoint, role_teampoint,
     role_teampoint, role_gathering, role_openrestart, role_teampoint};
 
-struct TableSpec {
+struct TableEntry {
     const char* code;
     uint32_t size;
     const uint8_t** where;
@@ -368,10 +368,10 @@ int form_load(const MatchImage* archive)
     }
     findbigentry(data, "N83HD", 0, nullptr, nullptr);
     const uint8_t* found[6];
-    const TableSpec specs[6] = {{"KO", FORM_KOSIZE, &f.KO}, {"PL", FORM_PLSIZE, &f.PL}, {"PK", FORM_PKSIZE, &f.PK},
+    const TableEntry tables[6] = {{"KO", FORM_KOSIZE, &f.KO}, {"PL", FORM_PLSIZE, &f.PL}, {"PK", FORM_PKSIZE, &f.PK},
                                 {"FK", FORM_FKSIZE, &f.FK}, {"AT", FORM_ATSIZE, &f.AT}, {"DF", FORM_DFSIZE, &f.DF}};
     for (int i = 0; i < 6; i++) {
-        const TableSpec& t = specs[i];
+        const TableEntry& t = tables[i];
         char name[16];
         uint32_t offset = 0, length = 0;
         snprintf(name, sizeof name, "N83%s.FMT", t.code);
@@ -393,7 +393,7 @@ int form_load(const MatchImage* archive)
         found[i] = static_cast<const uint8_t*>(data) + offset;
     }
     for (int i = 0; i < 6; i++)
-        *specs[i].where = found[i];
+        *tables[i].where = found[i];
     for (int s = 0; s < FORM_SLOTS; s++) {
         f.slotKO[s] = f.KO + 4 * s;
         f.slotPL[s] = f.PL + 1196 * s;

@@ -120,7 +120,7 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
 {
     installkey();
     // The first copy plays a one-second movie on the real clock.
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = 64;
     s.height = 48;
     s.frames = 25;

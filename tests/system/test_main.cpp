@@ -69,7 +69,7 @@ std::string shapefile(const char name[4], int width, int height, uint32_t colour
 // A short key-frame movie.
 std::string smallmovie(int frames)
 {
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = 64;
     s.height = 48;
     s.frames = frames;

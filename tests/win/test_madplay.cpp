@@ -61,7 +61,7 @@ void testpicture(int n, madenc::Picture& p)
 
 Movie makemovie(int frames, int keyevery, int width = 64, int height = 48, bool sound = false)
 {
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = width;
     s.height = height;
     s.frames = frames;

@@ -439,53 +439,53 @@ void MovieWriter::soundend()
     chunk("SCEl", {});
 }
 
-FrameKind framekind(const MovieSpec& spec, int n)
+FrameKind framekind(const MovieLayout& layout, int n)
 {
-    const int at = n % spec.keyevery;
+    const int at = n % layout.keyevery;
     if (at == 0)
         return FRAME_KEY;
     return (at & 1) ? FRAME_PREDICTED : FRAME_DISPOSABLE;
 }
 
-std::vector<uint8_t> encodemovie(const MovieSpec& spec, const PictureSource& source,
+std::vector<uint8_t> encodemovie(const MovieLayout& layout, const PictureSource& source,
                                  std::vector<std::vector<uint32_t>>* decoded)
 {
     MovieWriter w;
-    const int channels = spec.channels;
-    const uint32_t soundframes = spec.sound.empty() ? 0 : (uint32_t)(spec.sound.size() / channels);
-    const uint32_t packet = (uint32_t)((int64_t)spec.rate * spec.packetms / 1000);
+    const int channels = layout.channels;
+    const uint32_t soundframes = layout.sound.empty() ? 0 : (uint32_t)(layout.sound.size() / channels);
+    const uint32_t packet = (uint32_t)((int64_t)layout.rate * layout.packetms / 1000);
     uint32_t sent = 0;
     if (soundframes)
-        w.soundheader(channels, spec.rate, soundframes);
+        w.soundheader(channels, layout.rate, soundframes);
     // Sound up to the given movie time, in whole packets.
     auto soundupto = [&](int64_t ms) {
-        const int64_t want = std::min<int64_t>(soundframes, ms * spec.rate / 1000);
+        const int64_t want = std::min<int64_t>(soundframes, ms * layout.rate / 1000);
         while (soundframes && (int64_t)sent < want) {
             const uint32_t n = std::min(packet, soundframes - sent);
-            w.sounddata(spec.sound.data() + (size_t)sent * channels, n, channels);
+            w.sounddata(layout.sound.data() + (size_t)sent * channels, n, channels);
             sent += n;
         }
     };
-    const uint32_t bytes = (uint32_t)(spec.width * spec.height * 2);
-    std::vector<uint32_t> reference, frame(spec.width * spec.height / 2);
-    Picture pic(spec.width, spec.height);
-    for (int n = 0; n < spec.frames; ++n) {
-        soundupto((int64_t)(n + 1) * spec.framems + spec.leadms);
+    const uint32_t bytes = (uint32_t)(layout.width * layout.height * 2);
+    std::vector<uint32_t> reference, frame(layout.width * layout.height / 2);
+    Picture pic(layout.width, layout.height);
+    for (int n = 0; n < layout.frames; ++n) {
+        soundupto((int64_t)(n + 1) * layout.framems + layout.leadms);
         source(n, pic);
-        const FrameKind kind = reference.empty() ? FRAME_KEY : framekind(spec, n);
+        const FrameKind kind = reference.empty() ? FRAME_KEY : framekind(layout, n);
         std::vector<uint8_t> coded =
-            kind == FRAME_KEY ? Encoder().keyframe(pic, spec.q) : predictedframe(pic, reference, spec.q);
-        w.video(kind, spec.framems << 16, spec.width, spec.height, spec.q, coded);
+            kind == FRAME_KEY ? Encoder().keyframe(pic, layout.q) : predictedframe(pic, reference, layout.q);
+        w.video(kind, layout.framems << 16, layout.width, layout.height, layout.q, coded);
         // What the player will see, the reference of the next frames.
-        MAD_decodeframe(coded.data(), (uint32_t)coded.size(), kind != FRAME_KEY, spec.q,
-                        reference.empty() ? nullptr : reference.data(), frame.data(), spec.width, spec.height,
+        MAD_decodeframe(coded.data(), (uint32_t)coded.size(), kind != FRAME_KEY, layout.q,
+                        reference.empty() ? nullptr : reference.data(), frame.data(), layout.width, layout.height,
                         bytes);
         if (decoded)
             decoded->push_back(frame);
         if (kind != FRAME_DISPOSABLE)
             reference = frame;
     }
-    soundupto(INT64_MAX / spec.rate);
+    soundupto(INT64_MAX / layout.rate);
     if (soundframes)
         w.soundend();
     return w.bytes;

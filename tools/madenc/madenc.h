@@ -103,7 +103,7 @@ struct MovieWriter {
     void soundend();
 };
 
-struct MovieSpec {
+struct MovieLayout {
     int width = 320, height = 240;
     int frames = 100;
     uint32_t framems = 40;
@@ -119,14 +119,14 @@ struct MovieSpec {
 
 // Frame n's kind: a key frame every keyevery frames, between them
 // predicted and disposable frames in turn.
-FrameKind framekind(const MovieSpec& spec, int n);
+FrameKind framekind(const MovieLayout& layout, int n);
 
 // Fills 'out' (already sized) with frame n's picture.
 using PictureSource = std::function<void(int frame, Picture& out)>;
 
 // The whole movie.  'decoded', when given, receives every frame as the
 // player decodes it.
-std::vector<uint8_t> encodemovie(const MovieSpec& spec, const PictureSource& source,
+std::vector<uint8_t> encodemovie(const MovieLayout& layout, const PictureSource& source,
                                  std::vector<std::vector<uint32_t>>* decoded = nullptr);
 
 } // namespace madenc

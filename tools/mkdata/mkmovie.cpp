@@ -150,9 +150,9 @@ std::vector<int16_t> mkmovie_chime()
     return out;
 }
 
-madenc::MovieSpec mkmovie_introspec()
+madenc::MovieLayout mkmovie_introlayout()
 {
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = MKMOVIE_INTROW;
     s.height = MKMOVIE_INTROH;
     s.frames = MKMOVIE_INTROFRAMES;
@@ -167,13 +167,13 @@ madenc::MovieSpec mkmovie_introspec()
 
 std::vector<uint8_t> mkmovie_intro(std::vector<std::vector<uint32_t>>* decoded)
 {
-    return madenc::encodemovie(mkmovie_introspec(), rgbsource(mkmovie_introrgb, MKMOVIE_INTROW, MKMOVIE_INTROH),
+    return madenc::encodemovie(mkmovie_introlayout(), rgbsource(mkmovie_introrgb, MKMOVIE_INTROW, MKMOVIE_INTROH),
                                decoded);
 }
 
 std::vector<uint8_t> mkmovie_complete()
 {
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = MKMOVIE_INTROW;
     s.height = MKMOVIE_INTROH;
     s.frames = 50;
@@ -183,7 +183,7 @@ std::vector<uint8_t> mkmovie_complete()
 
 std::vector<uint8_t> mkmovie_teamclip(int index)
 {
-    madenc::MovieSpec s;
+    madenc::MovieLayout s;
     s.width = MKMOVIE_CLIPW;
     s.height = MKMOVIE_CLIPH;
     s.frames = 10;

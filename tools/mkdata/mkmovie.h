@@ -19,7 +19,7 @@ constexpr int MKMOVIE_LEGALW = 640, MKMOVIE_LEGALH = 480;
 std::vector<uint32_t> mkmovie_introrgb(int n);
 // The chime: 16-bit stereo at 22050 Hz, interleaved, as long as the intro.
 std::vector<int16_t> mkmovie_chime();
-madenc::MovieSpec mkmovie_introspec();
+madenc::MovieLayout mkmovie_introlayout();
 // The intro movie file; 'decoded' receives each frame as the player
 // decodes it.
 std::vector<uint8_t> mkmovie_intro(std::vector<std::vector<uint32_t>>* decoded = nullptr);
