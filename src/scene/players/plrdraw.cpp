@@ -447,6 +447,8 @@ void PLRDRAW_holdBetweenHands(const PlayerModel* model, Object3D* object, const 
     }
     for (int k = 0; k < 3; ++k)
         twelve[9 + k] = (r.t[k] + l.t[k]) * 0.5f;
+    if (!object->getTransform())
+        object->setRotation(0, 0, 0, twelve + 9);   // a placement to write into
     object->setMatrix(twelve);
     object->render(view);
 }
