@@ -332,4 +332,78 @@ TEST_F(Skeleton, TheRestPoseOfTheMotionsRebuildsTheGeneratedBody)
     }
 }
 
+TEST_F(Skeleton, SkinningProjectsRigidAndBlendedVerticesWhereTheBodyIs)
+{
+    SkinnedPlayerModel* m = generated(3);
+    ASSERT_NE(m, nullptr);
+    // A pose with the knee and elbow bent, so blended vertices matter.
+    Pose p = restPose();
+    p.joint[BONE_LLOWLEG].rot[2] = 0x8000;   // about z, not normalised on purpose: used as it comes
+    p.joint[BONE_LLOWLEG].rot[3] = 0xDDB4;
+    p.joint[BONE_RLOWARM].rot[2] = -0x8000;
+    p.joint[BONE_RLOWARM].rot[3] = 0xDDB4;
+    m->setPose(&p);
+    const R3DTransform id = identity();
+    R3DTransform root = identity();
+    root.t[0] = 20;
+    root.t[2] = 30;
+    m->updateMatrices(&id, &root);
+    PlayerModelNode* body = m->body;
+    body->bindPose();
+    std::vector<float> world(body->vertices, body->vertices + 4 * body->capacity);
+    R3DTransform view;
+    const float eye[3] = {-40, 80, -250}, target[3] = {20, 45, 30};
+    R3D_lookAt(&view, eye, target);
+    m->updateMatrices(&view, &root);
+    body->skinWithOutcodes();
+    std::vector<float> want(4 * (size_t)body->capacity);
+    std::vector<uint8_t> codes((size_t)body->capacity);
+    R3D_setCamera(view.m, view.t);
+    R3D_setOutputStride(16);
+    for (int32_t v = 0; v < body->capacity; ++v)
+        R3D_projectCoded(1, &world[4 * (size_t)v], &want[4 * (size_t)v], &codes[(size_t)v]);
+    for (int32_t v = 0; v < body->capacity; ++v) {
+        EXPECT_NEAR(body->vertices[4 * v], want[4 * (size_t)v], 0.02f) << v;
+        EXPECT_NEAR(body->vertices[4 * v + 1], want[4 * (size_t)v + 1], 0.02f) << v;
+        EXPECT_NEAR(body->vertices[4 * v + 3], want[4 * (size_t)v + 3], 1e-5f) << v;
+        EXPECT_EQ(body->outcodes[v], codes[(size_t)v]) << v;
+    }
+    // Plain skinning gives the same positions.
+    std::vector<float> coded(body->vertices, body->vertices + 4 * body->capacity);
+    body->skin();
+    for (int32_t v = 0; v < 4 * body->capacity; ++v)
+        EXPECT_EQ(body->vertices[v], coded[(size_t)v]);
+}
+
+TEST_F(Skeleton, LightingNormalsOnlyWithPlayerLighting)
+{
+    for (uint32_t level : {0u, 2u}) {
+        gamesettings.lightmaplevel = level;
+        SkinnedPlayerModel* m = generated(2);
+        ASSERT_NE(m, nullptr);
+        m->prepareLighting();
+        for (PlayerModelNode* n : {m->body, m->heads[0], m->heads[3]})
+            for (int32_t g = 0; g < n->groupCount; ++g)
+                EXPECT_EQ(n->groups[g]->normals != nullptr, level != 0);
+        for (int32_t g = 0; g < m->number->groupCount; ++g)
+            EXPECT_EQ(m->number->groups[g]->normals, nullptr);
+        EXPECT_EQ(m->body->vertexNormals, nullptr);   // the temporary arrays are gone
+        const Pose p = restPose();
+        m->setPose(&p);
+        R3DTransform view;
+        const float eye[3] = {0, 50, -300}, target[3] = {0, 50, 0};
+        R3D_lookAt(&view, eye, target);
+        const R3DTransform root = identity();
+        m->updateMatrices(&view, &root);
+        for (int32_t v = 0; v < m->body->capacity; ++v)
+            m->body->colours[v] = 0x12345678u;
+        m->body->skin();
+        int written = 0;
+        for (int32_t v = 0; v < m->body->capacity; ++v)
+            written += m->body->colours[v] != 0x12345678u;
+        EXPECT_EQ(written, level ? m->body->capacity : 0);   // every body vertex belongs to a bone
+    }
+    gamesettings.lightmaplevel = 0;
+}
+
 } // namespace
