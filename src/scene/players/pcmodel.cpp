@@ -675,9 +675,9 @@ void PlayerModel::drawSkeleton()
 {
     for (int32_t i = 0; i < boneCount; ++i) {
         const PlayerBone* b = boneList[i];
-        const auto* p = static_cast<const PlayerBone*>(b->parent);
-        if (!p || !isBone(p->type))
+        if (!b->parent || !isBone(b->parent->type))
             continue;
+        const auto* p = static_cast<const PlayerBone*>(b->parent);
         const float a[3] = {b->boneMatrix[9], b->boneMatrix[10], b->boneMatrix[11]};
         const float c[3] = {p->boneMatrix[9], p->boneMatrix[10], p->boneMatrix[11]};
         drawLine(a, c);
