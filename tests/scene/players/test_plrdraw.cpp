@@ -143,6 +143,44 @@ TEST_F(PersonTest, SphereTestsChooseTheClippingDraw)
     EXPECT_EQ(m->flags & PLRDRAW_HEADBACK, 0u);
 }
 
+TEST_F(PersonTest, LightingVectorsAndTheNumberBiasOnTheHardwarePath)
+{
+    SpyModel* m = generated<SpyModel>(2);
+    ASSERT_NE(m, nullptr);
+    gamesettings.software = 0;
+    const float lights[16] = {0, 5000, 0, 0, 0, 0, 0, 0, 100, 5000, 100, 0, 0, 0, 0, 0};
+    const float frameLight[3] = {0.6f, 0.8f, 0};
+    memcpy(SKIN_lighting.light, frameLight, sizeof frameLight);
+    PLRDRAW_state.cameraPosition[0] = 1000;
+    PLRDRAW_state.cameraPosition[1] = 56;
+    PLRDRAW_state.cameraPosition[2] = 2000 - 300;
+    PlayerSlot s = slotAt(m, 1000, 2000);
+    s.viewDistance = 250.0f;
+    look(1000, 2000 - 300);
+    // One light: the frame's direction stays.
+    PLRDRAW_drawPerson(&s, &view, 1, lights);
+    EXPECT_EQ(SKIN_lighting.light[0], 0.6f);
+    EXPECT_EQ(SKIN_lighting.light[1], 0.8f);
+    // The eye straight behind (-z from the person at body height): V halfway.
+    EXPECT_NEAR(SKIN_lighting.halfVector[0], 0.3f, 1e-5f);
+    EXPECT_NEAR(SKIN_lighting.halfVector[2], -0.5f, 1e-5f);
+    EXPECT_NEAR(PLRDRAW_state.numberBias, -1.0f / 250.0f, 1e-5f);
+    // Two lights: the direction from the person's place.
+    PLRDRAW_drawPerson(&s, &view, 2, lights);
+    const float l[3] = {1000 * 0.00025f, 1.0f, 2000 * 0.00035f};
+    const float n = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(SKIN_lighting.light[k], l[k] / n, 1e-6f);
+    // The software renderer leaves them alone.
+    gamesettings.software = 1;
+    memcpy(SKIN_lighting.light, frameLight, sizeof frameLight);
+    PLRDRAW_drawPerson(&s, &view, 2, lights);
+    EXPECT_EQ(SKIN_lighting.light[0], 0.6f);
+    const float up[3] = {0, 1, 0};
+    memcpy(SKIN_lighting.light, up, sizeof up);
+    memcpy(SKIN_lighting.halfVector, up, sizeof up);
+}
+
 TEST_F(PersonTest, NumberCellsFaceCellsAndNoNumberForKeepersAndTheReferee)
 {
     dress();
