@@ -29,6 +29,7 @@
 namespace {
 
 std::string kitPath, skinPath, commonPath;
+TextureBank* kit[KIT_WORDS];   // built once: every input draws into the same banks
 uint32_t caps[GLIMRA_TEX_COUNT];
 GLIMRA_ABOUT about;
 long drawn = 0;
@@ -93,6 +94,12 @@ void setup()
     if (!writeFile(kitPath, mkpc::kitSheet(0xFFD02020u, 0xFFFFFFFFu, 0xFF2020D0u)) ||
         !writeFile(skinPath, mkpc::skinSheet(0xFFE0B090u)) || !writeFile(commonPath, mkpc::commonSheet()))
         abort();
+    kit[KIT_KIT] = new (ARENA_NEW) TextureBank(kitPath.c_str(), TEXBANK_KITS);
+    kit[KIT_SKIN] = new (ARENA_NEW) TextureBank(skinPath.c_str());
+    kit[KIT_COMMON] = new (ARENA_NEW) TextureBank(commonPath.c_str());
+    kit[KIT_HANDS] = kit[KIT_SKIN];
+    for (int k = 1; k < KIT_HANDS; ++k)
+        kit[k]->build();
 }
 
 Pose restPose()
@@ -109,9 +116,9 @@ Pose restPose()
     return p;
 }
 
-void drawModel(SkinnedPlayerModel* m, TextureBank** kit, uint8_t knobs)
+void drawModel(SkinnedPlayerModel* m, TextureBank** banks, uint8_t knobs)
 {
-    m->bindKitTextures(kit[KIT_KIT], kit[KIT_SKIN], kit[KIT_COMMON]);
+    m->bindKitTextures(banks[KIT_KIT], banks[KIT_SKIN], banks[KIT_COMMON]);
     m->prepareLighting();
     const Pose pose = restPose();
     m->setPose(&pose);
@@ -123,18 +130,17 @@ void drawModel(SkinnedPlayerModel* m, TextureBank** kit, uint8_t knobs)
     root.t[1] = 0;
     root.t[2] = 0;
     m->updateMatrices(&view, &root);
-    m->kit = kit;
+    m->kit = banks;
     const uint32_t flags = PLRDRAW_depthFlags(m) | (knobs & 0x3C);
     m->draw(knobs & 3, knobs % 23, knobs % 22, flags);
     m->drawClipped((knobs >> 2) & 3, 0, 0, flags ^ 8);
     m->drawSkeleton();
     m->PlayerModel::drawSkeleton();
     m->updateWorldMatrices(&root);
-    for (int k = 1; k < KIT_WORDS; ++k)
-        if (kit[k]) {
-            kit[k]->batchA->flush();
-            kit[k]->batchB->flush();
-        }
+    for (int k = 1; k < KIT_WORDS; ++k) {
+        banks[k]->batchA->flush();
+        banks[k]->batchB->flush();
+    }
 }
 
 } // namespace
@@ -151,23 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ArenaMark mark;
     ARENA_mark(&mark);
-    {
-        TextureBank* kit[KIT_WORDS] = {};
-        kit[KIT_KIT] = new (ARENA_NEW) TextureBank(kitPath.c_str(), TEXBANK_KITS);
-        kit[KIT_SKIN] = new (ARENA_NEW) TextureBank(skinPath.c_str());
-        kit[KIT_COMMON] = new (ARENA_NEW) TextureBank(commonPath.c_str());
-        kit[KIT_HANDS] = kit[KIT_SKIN];
-        for (int k = 1; k < KIT_HANDS; ++k)
-            kit[k]->build();
-        SkinnedPlayerModel* m = knobs & 1 ? new (ARENA_NEW) BatchedPlayerModel : new (ARENA_NEW) SkinnedPlayerModel;
-        if (m->loadImage(data, size) && m->link() && m->findBones())
-            drawModel(m, kit, knobs);
-        ARENA_delete(m);
-        for (int k = 1; k < KIT_HANDS; ++k)
-            ARENA_delete(kit[k]);
-    }
-    BatchRegistry::clear();
-    DTEX_reset();
+    SkinnedPlayerModel* m = knobs & 1 ? new (ARENA_NEW) BatchedPlayerModel : new (ARENA_NEW) SkinnedPlayerModel;
+    if (m->loadImage(data, size) && m->link() && m->findBones())
+        drawModel(m, kit, knobs);
+    ARENA_delete(m);
     ARENA_release(&mark);
     return 0;
 }
