@@ -53,10 +53,6 @@ bool isPart(int32_t type)
     return type == PC_TYPE_MESH || type == PC_TYPE_PLAIN;
 }
 
-// A point of a bone as read, checked once every node is known.
-struct PendingPoint {
-    uint32_t mesh, vertex;
-};
 
 float fixedToFloat(uint32_t v)
 {
@@ -405,27 +401,103 @@ int PlayerModel::load(const char* path)
     return 1;
 }
 
-int PlayerModel::loadImage(const uint8_t* data, size_t size)
+namespace {
+
+// A bone's points: each kept with its mesh and vertex for the checks once
+// every node is known.
+bool readPoints(MeshBytes& in, PlayerBone* bone, std::vector<PendingPoint>& pending)
 {
-    free();
-    MeshBytes in{data, size};
-    if (!data || !in.has(40))
-        return 0;
-    in.pos = 28;
-    skinned = in.u32();
+    if (!in.has(4))
+        return false;
+    const uint32_t p = in.u32();
+    if ((uint64_t)p * PC_POINT > in.size - in.pos)
+        return false;
+    if (p == 0)
+        return true;
+    bone->reset((int32_t)p);
+    if (bone->capacity != (int32_t)p)
+        return false;
+    for (uint32_t i = 0; i < p; ++i) {
+        float pos[3];
+        for (float& c : pos)
+            c = fixedToFloat(in.u32());
+        const uint32_t mesh = in.u32(), vertex = in.u32();
+        const float weight = fixedToFloat(in.u32()) * 0.01f;
+        bone->addPoint(pos, mesh, vertex, weight);
+        pending.push_back({mesh, vertex});
+    }
+    return true;
+}
+
+// One face: kept when it has three corners (their vertex numbers below the
+// limit, its texture entry one of the file's); the highest corner widens
+// the vertex count.
+bool readFace(MeshBytes& in, PlayerModelNode* mesh, int32_t face, const uint32_t* codes, uint32_t textures,
+              uint32_t& top)
+{
+    if (!in.has(PC_FACEHEAD))
+        return false;
     in.u32();
+    in.u32();
+    const uint32_t tex = in.u32(), corners = in.u32();
+    if ((uint64_t)corners * PC_CORNER > in.size - in.pos)
+        return false;
+    if (corners != 3) {
+        in.pos += (size_t)corners * PC_CORNER;   // kept as an empty face
+        return true;
+    }
+    uint32_t idx[3];
+    float uv[6];
+    for (int c = 0; c < 3; ++c) {
+        idx[c] = in.u32();
+        uv[2 * c] = fixedToFloat(in.u32());
+        uv[2 * c + 1] = fixedToFloat(in.u32());
+        in.u32();
+        if (idx[c] >= (uint32_t)PC_MAXVERTICES)
+            return false;
+        if (idx[c] >= top)
+            top = idx[c] + 1;
+    }
+    if (tex >= textures)
+        return false;
+    mesh->setFace(face, idx[0], idx[1], idx[2], uv, codes[tex]);
+    return true;
+}
+
+// A mesh: the declared vertex count (positions not read), the faces, then
+// the vertex buffers.
+bool readMesh(MeshBytes& in, PlayerModelNode* mesh, const uint32_t* codes, uint32_t textures)
+{
+    if (!in.has(4))
+        return false;
+    const uint32_t v = in.u32();
+    if (!in.has((uint64_t)v * 12 + 4))
+        return false;
+    in.pos += (size_t)v * 12;
+    const uint32_t faces = in.u32();
+    if ((uint64_t)faces * PC_FACEHEAD > in.size - in.pos || !mesh->allocFaces((int32_t)faces))
+        return false;
+    uint32_t top = v;
+    for (uint32_t i = 0; i < faces; ++i)
+        if (!readFace(in, mesh, (int32_t)i, codes, textures, top))
+            return false;
+    return top <= (uint32_t)PC_MAXVERTICES && mesh->allocVertices((int32_t)top);
+}
+
+} // namespace
+
+bool PlayerModel::readTextures(MeshBytes& in)
+{
     const uint32_t t = in.u32();
-    if ((uint64_t)t * PC_TEXENTRY > size - in.pos)
-        return 0;
+    if ((uint64_t)t * PC_TEXENTRY > in.size - in.pos)
+        return false;
     textureCount = (int32_t)t;
     textureCodes = MESH_alloc<uint32_t>(t ? t : 1, "PlayerModel texture codes");
     textureColours = MESH_alloc<uint32_t>(t ? t : 1, "PlayerModel texture colours");
-    if (!textureCodes || !textureColours) {
-        free();
-        return 0;
-    }
+    if (!textureCodes || !textureColours)
+        return false;
     for (uint32_t i = 0; i < t; ++i) {
-        const uint8_t* e = data + in.pos;
+        const uint8_t* e = in.data + in.pos;
         in.pos += PC_TEXENTRY;
         const uint32_t kind = (uint32_t)e[0] | (uint32_t)e[1] << 8 | (uint32_t)e[2] << 16 | (uint32_t)e[3] << 24;
         if (kind == 1) {
@@ -437,18 +509,26 @@ int PlayerModel::loadImage(const uint8_t* data, size_t size)
             textureColours[i] = 0xFF000000u | (uint32_t)e[4] << 16 | (uint32_t)e[5] << 8 | e[6];
         }
     }
-    if (!in.has(8)) {
+    return true;
+}
+
+int PlayerModel::loadImage(const uint8_t* data, size_t size)
+{
+    free();
+    MeshBytes in{data, size};
+    if (!data || !in.has(40))
+        return 0;
+    in.pos = 28;
+    skinned = in.u32();
+    in.u32();
+    if (!readTextures(in) || !in.has(8)) {
         free();
         return 0;
     }
     in.u32();
     const uint32_t n = in.u32();
-    if ((uint64_t)n * PC_NODEHEAD > size - in.pos || n == 0) {
-        free();
-        return 0;
-    }
-    nodes = MESH_alloc<PlayerModelNodeBase*>(n, "PlayerModel nodes");
-    if (!nodes) {
+    if ((uint64_t)n * PC_NODEHEAD > size - in.pos || n == 0 ||
+        !(nodes = MESH_alloc<PlayerModelNodeBase*>(n, "PlayerModel nodes"))) {
         free();
         return 0;
     }
@@ -480,86 +560,13 @@ int PlayerModel::loadImage(const uint8_t* data, size_t size)
         if (isBone(type)) {
             PlayerBone* bone = new (ARENA_NEW) PlayerBone;
             node = bone;
-            if (bone && type == PC_TYPE_BONEPOINTS) {
-                if (!in.has(4)) {
-                    ok = false;
-                } else {
-                    const uint32_t p = in.u32();
-                    if ((uint64_t)p * PC_POINT > size - in.pos)
-                        ok = false;
-                    else if (p > 0) {
-                        bone->reset((int32_t)p);
-                        ok = bone->capacity == (int32_t)p;
-                        for (uint32_t i = 0; ok && i < p; ++i) {
-                            float pos[3];
-                            for (float& c : pos)
-                                c = fixedToFloat(in.u32());
-                            const uint32_t mesh = in.u32(), vertex = in.u32();
-                            const float weight = fixedToFloat(in.u32()) * 0.01f;
-                            bone->addPoint(pos, mesh, vertex, weight);
-                            points[k].push_back({mesh, vertex});
-                        }
-                    }
-                }
-            }
+            if (bone && type == PC_TYPE_BONEPOINTS)
+                ok = readPoints(in, bone, points[k]);
         } else {
             PlayerModelNode* mesh = new (ARENA_NEW) PlayerModelNode;
             node = mesh;
-            if (mesh && type == PC_TYPE_MESH) {
-                if (!in.has(4)) {
-                    ok = false;
-                } else {
-                    const uint32_t v = in.u32();
-                    if ((uint64_t)v * 12 > size - in.pos || !in.has((uint64_t)v * 12 + 4)) {
-                        ok = false;
-                    } else {
-                        in.pos += (size_t)v * 12;
-                        const uint32_t fc = in.u32();
-                        if ((uint64_t)fc * PC_FACEHEAD > size - in.pos || !mesh->allocFaces((int32_t)fc)) {
-                            ok = false;
-                        } else {
-                            uint32_t top = v;
-                            for (uint32_t i = 0; ok && i < fc; ++i) {
-                                if (!in.has(PC_FACEHEAD)) {
-                                    ok = false;
-                                    break;
-                                }
-                                in.u32();
-                                in.u32();
-                                const uint32_t tex = in.u32(), corners = in.u32();
-                                if ((uint64_t)corners * PC_CORNER > size - in.pos) {
-                                    ok = false;
-                                    break;
-                                }
-                                if (corners != 3) {
-                                    in.pos += (size_t)corners * PC_CORNER;
-                                    continue;   // kept as an empty face
-                                }
-                                uint32_t idx[3];
-                                float uv[6];
-                                for (int c = 0; c < 3; ++c) {
-                                    idx[c] = in.u32();
-                                    uv[2 * c] = fixedToFloat(in.u32());
-                                    uv[2 * c + 1] = fixedToFloat(in.u32());
-                                    in.u32();
-                                    if (idx[c] >= (uint32_t)PC_MAXVERTICES)
-                                        ok = false;
-                                    else if (idx[c] >= top)
-                                        top = idx[c] + 1;
-                                }
-                                if (tex >= t)
-                                    ok = false;
-                                if (ok)
-                                    mesh->setFace((int32_t)i, idx[0], idx[1], idx[2], uv, textureCodes[tex]);
-                            }
-                            if (ok && top > (uint32_t)PC_MAXVERTICES)
-                                ok = false;
-                            if (ok && !mesh->allocVertices((int32_t)top))
-                                ok = false;
-                        }
-                    }
-                }
-            }
+            if (mesh && type == PC_TYPE_MESH)
+                ok = readMesh(in, mesh, textureCodes, (uint32_t)textureCount);
         }
         if (!node) {
             ok = false;
@@ -569,24 +576,7 @@ int PlayerModel::loadImage(const uint8_t* data, size_t size)
         memcpy(node->name, name, SKIN_NAMELEN);
         nodes[k] = node;
     }
-    // Links name nodes; points name a mesh node and one of its vertices.
-    for (uint32_t k = 0; ok && k < n; ++k) {
-        for (int j = 0; j < 3; ++j)
-            if (links[3 * k + j] < -1 || links[3 * k + j] >= (int32_t)n)
-                ok = false;
-        for (const PendingPoint& p : points[k]) {
-            if (p.mesh >= n || nodes[p.mesh]->type != PC_TYPE_MESH) {
-                ok = false;
-                break;
-            }
-            const auto* mesh = static_cast<const PlayerModelNode*>(nodes[p.mesh]);
-            if (p.vertex >= (uint32_t)PC_MAXVERTICES || (int32_t)p.vertex >= mesh->capacity) {
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (!ok) {
+    if (!ok || !checkReferences(links.data(), points)) {
         free();
         return 0;
     }
@@ -598,6 +588,25 @@ int PlayerModel::loadImage(const uint8_t* data, size_t size)
         node->third = l[2] >= 0 ? nodes[l[2]] : nullptr;
     }
     return 1;
+}
+
+// Links name nodes; points name a mesh node and one of its vertices.
+bool PlayerModel::checkReferences(const int32_t* links, const std::vector<std::vector<PendingPoint>>& points) const
+{
+    const uint32_t n = (uint32_t)nodeCount;
+    for (uint32_t k = 0; k < n; ++k) {
+        for (int j = 0; j < 3; ++j)
+            if (links[3 * k + j] < -1 || links[3 * k + j] >= (int32_t)n)
+                return false;
+        for (const PendingPoint& p : points[k]) {
+            if (p.mesh >= n || nodes[p.mesh]->type != PC_TYPE_MESH)
+                return false;
+            const auto* mesh = static_cast<const PlayerModelNode*>(nodes[p.mesh]);
+            if (p.vertex >= (uint32_t)PC_MAXVERTICES || (int32_t)p.vertex >= mesh->capacity)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool PlayerModel::link()

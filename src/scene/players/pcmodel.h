@@ -18,14 +18,21 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scene/meshes/meshbuild.h"
 #include "scene/meshes/skin.h"
 #include "scene/meshes/trilist.h"
 #include "scene/pipeline/r3dmath.h"
 
+struct MeshBytes;
 struct Pose;
 struct TextureBank;
+
+// A point of a bone as read, checked once every node is known.
+struct PendingPoint {
+    uint32_t mesh, vertex;
+};
 
 constexpr int32_t PC_MAXBONES = 50;      // bone nodes a model
 constexpr int32_t PC_MAXPARTS = 50;      // mesh and plain nodes a model
@@ -189,6 +196,10 @@ public:
     // load, link and findBones: 1, or 0 with a message naming the file.
     int open(const char* path);
     void free();
+
+private:
+    bool readTextures(MeshBytes& in);
+    bool checkReferences(const int32_t* links, const std::vector<std::vector<PendingPoint>>& points) const;
 };
 
 // The kit record a person is drawn into: [1] kit, [2] skin, [3] common
