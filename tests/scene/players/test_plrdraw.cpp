@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "match/team.h"
 #include "playerfixture.h"
+#include "scene/cutscenes/scene.h"
+#include "scene/cutscenes/scenecam.h"
 #include "scene/meshes/object3d.h"
 #include "scene/players/plrdraw.h"
 #include "scene/textures/batch.h"
@@ -302,6 +305,55 @@ TEST_F(PersonTest, TheTrophyIsHeldBetweenTheHands)
     EXPECT_NEAR(t->t[0], 40.0f, 1e-3f);   // the hands hang either side of the body
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(std::hypot(t->m[3 * row], t->m[3 * row + 1], t->m[3 * row + 2]), 1.0f, 1e-5f);
+    ARENA_delete(cup);
+}
+
+TEST_F(PersonTest, OnlyATrophyMotionInATrophySceneHoldsTheCup)
+{
+    SkinnedPlayerModel* m = generated(2);
+    ASSERT_NE(m, nullptr);
+    Object3D* cup = new (ARENA_NEW) Object3D;
+    ASSERT_NE(cup, nullptr);
+    PLRDRAW_state.cup = cup;
+    PlayerRecord player{};
+    MotionChannel channel{};
+    MotionDescriptor desc{};
+    player.motion.channel = &channel;
+    channel.desc = &desc;
+    PlayerRecord* saved = matchteams[1].players[4];
+    matchteams[1].players[4] = &player;
+    const uint16_t savedState = scenestateword, savedCode = scene.code;
+    struct Case {
+        const char* motion;
+        uint16_t state, code;
+        int32_t team;
+        bool held;
+    } cases[] = {
+        {"AXSHTB2", SCENESTATE_PLAYING, 256, 1, true},  {"axshtb2b", SCENESTATE_PLAYING, 288, 1, true},
+        {"AXSHTB2", SCENESTATE_PLAYING, 32, 1, false},  {"AXSHTB2", 0, 272, 1, false},
+        {"KDRIVE1", SCENESTATE_PLAYING, 256, 1, false}, {"AXSHTB2", SCENESTATE_PLAYING, 256, 2, false},
+    };
+    for (const Case& c : cases) {
+        memset(desc.name, 0, sizeof desc.name);
+        memcpy(desc.name, c.motion, strlen(c.motion));
+        scenestateword = c.state;
+        scene.code = c.code;
+        PlayerSlot s = slotAt(m, 120, 0);
+        s.team = c.team;
+        s.index = 4;
+        const float far[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, -999, -999, -999};
+        if (cup->getTransform())
+            cup->setMatrix(far);
+        PLRDRAW_drawPerson(&s, &view, 1, nullptr);
+        const bool moved = cup->getTransform() && cup->getTransform()->t[0] != -999;
+        EXPECT_EQ(moved, c.held) << c.motion << " " << c.code << " " << c.team;
+        if (moved) {
+            EXPECT_NEAR(cup->getTransform()->t[0], 120.0f, 1e-3f);
+        }
+    }
+    scenestateword = savedState;
+    scene.code = savedCode;
+    matchteams[1].players[4] = saved;
     ARENA_delete(cup);
 }
 
