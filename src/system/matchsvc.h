@@ -9,6 +9,8 @@ struct MatchEngineServices {
     int (*init)(const void* const data[3], const uint64_t sizes[3]);
     // The two sides of the command file; 0 when they cannot be built.
     int (*bindsides)(int home, int away);
+    // The stadium's pitch reference point (x, y, z), after init.
+    void (*setrefpoints)(const int32_t row[3]);
     void (*start)(uint32_t seed);
     void (*setschedule)(int entry, int mode);
     void (*startperiod)(int index);

@@ -99,5 +99,17 @@ struct SessionImage {
 };
 SessionResult SESSION_runcpu(const SessionImage files[3], uint32_t seed, int schedulemode,
                              const SessionClockHooks& clock);
+// The pitch reference point of a stadium (x, y, z); -1 (the command file
+// names the teams) and any index outside 0..31 use (2364, 0, 0).
+constexpr int SESSION_STADIUMS = 32;
+void SESSION_stadiumrow(int32_t index, int32_t row[3]);
+
+// A session that cannot go on (a required file or object missing): the
+// text naming it is kept for the program's "Cannot run Kesto" message and
+// the status is 3.
+constexpr int SESSION_CANNOTRUN = 3;
+int SESSION_fail(const char* format, const char* name);
+const char* SESSION_failtext();
+
 // The lines "result A-B" and "hash H".
 void SESSION_printresult(const SessionResult& r);

@@ -13,6 +13,7 @@
 #include "system/cpuinfo.h"
 #include "system/dinput.h"
 #include "system/gamefile.h"
+#include "system/main.h"
 #include "system/matchsvc.h"
 #include "system/pace.h"
 #include "system/pad.h"
@@ -151,12 +152,12 @@ void notplayed(const char* why)
 }
 
 // The command-file road, computer against computer.
-void runcommandmatch()
+int runcommandmatch()
 {
     const GameSettings& g = gamesettings;
     if (!sessionengine.bindsides(g.hometeam, g.awayteam)) {
         notplayed("the match sides cannot be prepared");
-        return;
+        return 0;
     }
     SessionImage files[3] = {};
     void* blocks[3] = {};
@@ -164,12 +165,10 @@ void runcommandmatch()
         uint32_t size = 0;
         blocks[i] = FILE_LoadSized(MATCHFILES[i], 0, &size);
         if (!blocks[i]) {
-            printf("Cannot run Kesto: %s cannot be loaded.\n", MATCHFILES[i]);
-            fflush(stdout);
             for (void* b : blocks)
                 if (b)
                     ARENA_free(b);
-            return;
+            return SESSION_fail("%s cannot be loaded.", MATCHFILES[i]);
         }
         files[i] = {blocks[i], size};
     }
@@ -178,33 +177,43 @@ void runcommandmatch()
     addtimer(SESSION_timertick);
     const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
     removetimer(SESSION_timertick);
-    if (r.status == 3)
-        printf("Cannot run Kesto: the match refused its data files.\n");
     const char* hash = getenv("KESTO_MATCH_HASH");
-    if (r.status != 3 && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
+    if (r.status != SESSION_CANNOTRUN && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
         SESSION_printresult(r);
     fflush(stdout);
     svc_mofree();
     for (void* b : blocks)
         ARENA_free(b);
+    return r.status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+}
+
+// The session's failure: one line on standard output and the box.
+int cannotrun(int status)
+{
+    if (status != SESSION_CANNOTRUN)
+        return status;
+    printf("Cannot run Kesto: %s\n", SESSION_failtext());
+    fflush(stdout);
+    MAIN_cannotrun(SESSION_failtext());
+    return status;
 }
 
 } // namespace
 
-void SETUP_runmatch()
+int SETUP_runmatch()
 {
     if (!svc_enginebound()) {
         notplayed("the match session cannot run without the match engine and its sides");
-        return;
+        return 0;
     }
     if (gamesettings.gamemode != GAMEMODE_GAME) {
         notplayed("only the command file's computer-against-computer match is played so far");
-        return;
+        return 0;
     }
-    runcommandmatch();
+    return cannotrun(runcommandmatch());
 }
 
-void SETUP_shutdown()
+void SETUP_shutdown(int status)
 {
     if (gamesettings.input) {
         ARENA_delete(gamesettings.input);
@@ -215,5 +224,5 @@ void SETUP_shutdown()
         SETUP_restorecdverb();
     GLIMRA_TABLE.restore();
     ARENA_reserve(0);
-    exitprogram();
+    exitprogramstatus(status);
 }

@@ -11,13 +11,14 @@ namespace {
 int engineinit(const void* const data[3], const uint64_t sizes[3])
 {
     const MatchImage forms{data[0], sizes[0]}, motions{data[1], sizes[1]}, seqs{data[2], sizes[2]};
-    if (!match_init(&forms, &motions, &seqs, 0))
-        return 0;
-    // The stadiums' reference rows come with the scene; until then every
-    // stadium stands at the default row.
-    const PitchPoint stand{2364, 0, 0};
-    pitch_setrefpoints(&stand, &stand, &stand, &stand);
-    return 1;
+    return match_init(&forms, &motions, &seqs, 0) ? 1 : 0;
+}
+
+// One point of the stadium for both ends and both teams.
+void enginerefpoints(const int32_t row[3])
+{
+    const PitchPoint p{row[0], row[1], row[2]};
+    pitch_setrefpoints(&p, &p, &p, &p);
 }
 
 int engineperiodstate()
@@ -39,6 +40,7 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
 {
     sessionengine.init = engineinit;
     sessionengine.bindsides = bindsides;
+    sessionengine.setrefpoints = enginerefpoints;
     sessionengine.start = match_start;
     sessionengine.setschedule = match_setschedule;
     sessionengine.startperiod = match_startperiod;
