@@ -19,6 +19,18 @@ struct MatchEngineServices {
     int (*periodstate)();
     void (*score)(int32_t* home, int32_t* away);
     uint64_t (*statehash)();
+
+    // What the frame loop reads and sets; optional (null: the answer in
+    // the comment).
+    uint32_t (*flags)();                 // 0x20 period ended, 0x10 match ended; null: from periodstate
+    int (*situation)();                  // null: -1, none of the special ones
+    void (*requestpause)();              // the control word's 0x2000; null: nothing
+    int (*controlledcount)(int team);    // human-controlled players; null: 0
+    int (*finalresult)();                // 0 home, 1 away, else neither; null: 2
+    int (*schedulekind)(int period);     // the period's schedule entry kind; null: 0
+    int (*addlistener)(int event, void (*listener)(int event));
+    int (*removelistener)(int event, void (*listener)(int event));
+    void (*setcallbacks)(void (*first)(), void (*second)());
 };
 extern MatchEngineServices sessionengine;
 

@@ -10,6 +10,7 @@
 #include "system/matchsvc.h"
 
 SessionState sessionstate;
+SessionIO sessionio;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "7limra/inithal.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
+#include "system/ctrl.h"
 #include "system/cpuinfo.h"
 #include "system/dinput.h"
 #include "system/gamefile.h"
@@ -200,8 +201,60 @@ int cannotrun(int status)
 
 } // namespace
 
+namespace {
+
+void* loadwhole(const char* path, uint32_t* size)
+{
+    return FILE_LoadSized(path, 0, size);
+}
+
+int keyboarddown(int scancode)
+{
+    const CDirectInput* in = gamesettings.input;
+    return in && scancode >= 0 && scancode < 256 && (in->keystate[scancode] & 0x80);
+}
+
+void overlaystate(int on)
+{
+    GLIMRA_TABLE.setstate(4, on);
+}
+
+void present()
+{
+    GLIMRA_TABLE.flushwindow();
+    pageflip();
+}
+
+void systemtasks()
+{
+    if (auto f = winrunsystemtasks.load())
+        f();
+}
+
+// The session's clock, loader, input and frame end are the game's.
+void bindsessionio()
+{
+    SessionIO& io = sessionio;
+    io.nowms = PACE_nowms;
+    io.advance = PACE_isfast() ? PACE_advance : nullptr;
+    io.frametime = PACE_frametime();
+    io.load = loadwhole;
+    io.unload = [](void* p) { ARENA_free(p); };
+    io.clockseed = PACE_seed;
+    io.receiveinput = CTRL_receiveinput;
+    io.findpause = CTRL_findpause;
+    io.getinput = CTRL_getinput;
+    io.keydown = keyboarddown;
+    io.driverstate = overlaystate;
+    io.present = present;
+    io.systemtasks = systemtasks;
+}
+
+} // namespace
+
 int SETUP_runmatch()
 {
+    bindsessionio();
     if (!svc_enginebound()) {
         notplayed("the match session cannot run without the match engine and its sides");
         return 0;
@@ -210,6 +263,7 @@ int SETUP_runmatch()
         notplayed("only the command file's computer-against-computer match is played so far");
         return 0;
     }
+    SESSION_setup();
     return cannotrun(runcommandmatch());
 }
 

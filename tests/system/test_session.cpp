@@ -164,8 +164,18 @@ protected:
     void SetUp() override
     {
         saved = sessionengine;
-        sessionengine = {fakeinit, fakesides, fakerefpoints, fakestart, fakeschedule, fakeperiod, fakestep, fakeperiodstate,
-                         fakescore, fakehash};
+        sessionengine = MatchEngineServices{};
+        MatchEngineServices& e = sessionengine;
+        e.init = fakeinit;
+        e.bindsides = fakesides;
+        e.setrefpoints = fakerefpoints;
+        e.start = fakestart;
+        e.setschedule = fakeschedule;
+        e.startperiod = fakeperiod;
+        e.step = fakestep;
+        e.periodstate = fakeperiodstate;
+        e.score = fakescore;
+        e.statehash = fakehash;
         script = Script{};
         script.periodsteps = 1800;   // a minute of steps
         script.lastperiod = 1;

@@ -1,7 +1,9 @@
 // The session's view of the match engine (system/matchsvc.h).
 #include "system/bind/bindsvc.h"
 
+#include "match/evt.h"
 #include "match/match.h"
+#include "match/ref.h"
 #include "match/pitch.h"
 #include "match/stat.h"
 #include "system/matchsvc.h"
@@ -34,6 +36,16 @@ void enginescore(int32_t* home, int32_t* away)
     *away = matchlog.score[1];
 }
 
+uint32_t engineflags()
+{
+    return (uint32_t)matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER);
+}
+
+int engineschedulekind(int period)
+{
+    return (period >= 0 && period < MATCH_PERIODS) ? periodschedule[period].kind : 0;
+}
+
 } // namespace
 
 void BIND_matchengine(int (*bindsides)(int home, int away))
@@ -48,4 +60,10 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     sessionengine.periodstate = engineperiodstate;
     sessionengine.score = enginescore;
     sessionengine.statehash = match_statehash;
+    sessionengine.flags = engineflags;
+    sessionengine.finalresult = ref_finalresult;
+    sessionengine.schedulekind = engineschedulekind;
+    sessionengine.addlistener = evt_addlistener;
+    sessionengine.removelistener = evt_removelistener;
+    sessionengine.setcallbacks = match_setcallbacks;
 }
