@@ -12,6 +12,7 @@ struct PlayerBars;
 struct ScreenWiper;
 struct MatchWorld;
 struct MatchBanner;
+struct SceneList;
 
 struct SessionServices {
     // Menu manager: panels by number, -1 none open.  MENU_new allocates and
@@ -83,7 +84,7 @@ struct SessionServices {
     void (*ctl_setbuttonhook)(uint32_t (*hook)(int slot));
     void (*ctl_setanaloghook)(void* hook);
     // Cut scenes' load list: names of the files SCENE_chooseFiles gave.
-    int (*SCENE_listcount)(const void* list);
-    const char* (*SCENE_listname)(const void* list, int i);
+    int (*SCENE_listcount)(const SceneList* list);
+    const char* (*SCENE_listname)(const SceneList* list, int i);
 };
 extern SessionServices sessionservices;
