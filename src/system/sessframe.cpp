@@ -292,9 +292,11 @@ int playsteps(int period, int32_t* pending, FrameLocals& L, SessionHash* hash)
                 L.endpanel = 1;
             }
         }
+        // The countdown runs from the step after the result is recorded.
+        const int wasrecorded = L.recorded;
         if ((flags & SESSION_PERIODENDED) && (flags & SESSION_MATCHENDED))
             matchend(L);
-        if (L.recorded && --ss.endcountdown <= 0)
+        if (wasrecorded && --ss.endcountdown <= 0)
             return 1;
         wiperupdate();
     }

@@ -27,7 +27,7 @@ struct World {
     // Engine.
     int64_t steps = 0;          // in the current period
     int64_t periodsteps = 100;  // a period ends after this many steps
-    int lastperiod = 1;         // the match ends with this period
+    int lastperiod = 2;         // the match ends with this period
     int period = 0;
     int situation = 9;
     uint32_t seed = 0;
@@ -41,6 +41,7 @@ struct World {
     std::map<int64_t, int> escapeat;   // total step -> pause seen
     std::map<int64_t, int> qat;        // total step -> Q down
     std::map<int64_t, uint32_t> buttonsat;
+    std::map<int64_t, int> eventat;    // total step -> match event fired
     int64_t total = 0;
     std::map<std::string, std::string> files;   // path -> contents
     int loads = 0, unloads = 0;
@@ -282,6 +283,9 @@ protected:
         sessionengine.step = [](int32_t, int32_t) {
             ++w->steps;
             ++w->total;
+            auto ev = w->eventat.find(w->total);
+            if (ev != w->eventat.end() && w->listeners.count(ev->second))
+                w->listeners[ev->second](ev->second);
         };
     }
 
