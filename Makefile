@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session
 
 all: build
 
@@ -55,6 +55,13 @@ bench-audio: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
 	$(BUILD)/bin/bench_audio --check
+
+# The match session's frame loop over stand-in services in fast pace;
+# fails below 50,000 steps a second.
+bench-session: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_session
+	$(BUILD)/bin/bench_session --check
 
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer
