@@ -135,6 +135,9 @@ struct SessionIO {
     void (*driverstate)(int on);           // setstate(4, on) around the overlays
     void (*present)();                     // flushwindow and pageflip
     void (*systemtasks)();
+    void (*addtimer)(void (*tick)());      // the library's 100 Hz timer
+    void (*removetimer)(void (*tick)());
+    int (*playmovie)(const char* name);
 };
 extern SessionIO sessionio;
 
@@ -199,6 +202,13 @@ void SESSION_freeai();
 // lines on standard output.  0, or 3 when one cannot be allocated.
 int SESSION_createdata();
 void SESSION_freedata();
+
+// The runners: the front end's match and the command file's game.  The
+// last frame-loop result (0, or 1 when the match was quit), or 3 when a
+// required file or object is missing.
+int SESSION_runfe();
+int SESSION_rungame(int mode, int home, int away);
+extern const char* const SESSION_COMPLETEMOVIE;
 
 // One period of the frame loop: 0 the period (or match) ended, 1 quit, 2
 // restart.  Draws as fast as the clock allows and steps 30 times a second.

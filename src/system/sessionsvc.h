@@ -46,7 +46,7 @@ struct SessionServices {
     void (*WORLD_updateNets)(MatchWorld* w);
     void (*WORLD_setLive)(MatchWorld* w, int on);   // the live-play flag
     void (*WORLD_setFrameRate)(MatchWorld* w, float rate);
-    void (*WORLD_setTeamNames)(MatchWorld* w, int home, int away);
+    void (*WORLD_setTeamNames)(int home, int away);   // before the world is created
     void (*WORLD_scorePair)(const MatchWorld* w, int32_t score[2]);   // the score display's counters
     uint32_t (*WORLD_bannerms)(MatchWorld* w);      // ms since the banner's last step; 0 no rate
     // End-of-match banner: BANNER_init(kind, the world's text area), BANNER_build.
@@ -75,7 +75,11 @@ struct SessionServices {
     void (*AUD_speechservice)();
     void (*AUD_musicservice)();
     void (*AUD_musicfadeout)(int percent);
+    // The front end's camera setting byte and its fade record.
+    int (*FE_cameraSetting)();
+    void (*FE_setFullFade)(int level);
     // Network session.
+    int (*COMM_exchangestart)();
     int (*COMM_isaborted)();
     void (*COMM_endsession)();
     void (*COMM_clearabort)();

@@ -248,6 +248,9 @@ void bindsessionio()
     io.driverstate = overlaystate;
     io.present = present;
     io.systemtasks = systemtasks;
+    io.addtimer = addtimer;
+    io.removetimer = removetimer;
+    io.playmovie = [](const char* name) { return MAIN_playmovie(name, 1); };
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "system/dbsvc.h"
 #include "system/inputsvc.h"
 #include "system/matchset.h"
 #include "system/matchsvc.h"
@@ -58,6 +60,7 @@ struct World {
     int sceneregister = 2;
     std::vector<std::string> scenenames;
     int bannerkind = -1;
+    uint32_t decidinghome = 0, decidingaway = 0;
     int bannersteps = 0;
 };
 inline World* w = nullptr;
@@ -89,6 +92,7 @@ protected:
     SessionServices savedsession = sessionservices;
     InputServices savedinput = inputservices;
     SessionIO savedio = sessionio;
+    DatabaseServices saveddb = dbservices;
     MatchSettings savedmatch = matchsettings;
     GameSettings savedgame = gamesettings;
 
@@ -117,6 +121,7 @@ protected:
         sessionservices = savedsession;
         inputservices = savedinput;
         sessionio = savedio;
+        dbservices = saveddb;
         matchsettings = savedmatch;
         gamesettings = savedgame;
         matchdata = MatchData{};
@@ -279,10 +284,16 @@ protected:
         };
         io.keydown = [](int code) { return code == SESSION_QKEY && w->qat.count(w->total) ? 1 : 0; };
         io.present = [] { ++w->presents; };
+        io.addtimer = [](void (*)()) { L("addtimer"); };
+        io.removetimer = [](void (*)()) { L("removetimer"); };
+        io.playmovie = [](const char* name) { L(std::string("playmovie ") + name); return 1; };
         // Steps are counted across periods for the input script.
         sessionengine.step = [](int32_t, int32_t) {
             ++w->steps;
             ++w->total;
+            // A loop that never ends fails the test instead of hanging it.
+            if (w->total > 200000)
+                throw std::runtime_error("the session ran away");
             auto ev = w->eventat.find(w->total);
             if (ev != w->eventat.end() && w->listeners.count(ev->second))
                 w->listeners[ev->second](ev->second);
