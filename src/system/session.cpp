@@ -67,11 +67,14 @@ int SESSION_tickinput(int (*poll)())
     return 1;
 }
 
+std::atomic<uint32_t> sessionfeframes{0};
+
 void SESSION_timertick()
 {
     if (svc_command(15, nullptr, 0))
         return;
-    SESSION_tickinput(CTRL_pollinput);
+    if (SESSION_tickinput(CTRL_pollinput))
+        sessionfeframes.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SESSION_hashbegin(SessionHash* hash)

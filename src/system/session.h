@@ -3,6 +3,7 @@
 // computer runner of the command-file road.  The match engine is reached
 // only through sessionengine (matchsvc.h).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Elapsed time is counted in 1/100000 of a step: 3000 a millisecond gives
@@ -67,6 +68,9 @@ int SESSION_tickinput(int (*poll)());
 // and removes on every way out: a linked game serves its own input
 // (COMM_command 15), else the input layer is polled as above.
 void SESSION_timertick();
+// The front end's frame counter: one more each input poll of the timer
+// tick, read on the game thread.
+extern std::atomic<uint32_t> sessionfeframes;
 
 // The running hash of a session: every step folds in the engine's state
 // hash, the step's input word and the frame state.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "system/inputsvc.h"
 #include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/session.h"
@@ -117,6 +118,22 @@ TEST(SessionTimerTick, PollsAtTicksFourSevenAndTenOfEveryTen)
     static const int PATTERN[3] = {4, 7, 0};
     for (size_t i = 0; i < at.size(); ++i)
         EXPECT_EQ(at[i] % 10, PATTERN[i % 3]) << "poll " << i;
+}
+
+TEST(SessionTimerTick, TheFrontEndsFrameCounterAdvancesWithEachPoll)
+{
+    InputServices saved = inputservices;
+    sessionstate = SessionState{};
+    const uint32_t before = sessionfeframes.load();
+    for (int tick = 0; tick < 100; ++tick)
+        SESSION_timertick();
+    EXPECT_EQ(sessionfeframes.load() - before, 30u);
+    // A linked game serves its own input: no poll, no frame.
+    inputservices.COMM_command = [](int c, void*, int) { return c == 15 ? 1 : 0; };
+    for (int tick = 0; tick < 100; ++tick)
+        SESSION_timertick();
+    EXPECT_EQ(sessionfeframes.load() - before, 30u);
+    inputservices = saved;
 }
 
 // A scripted engine: each period ends after a fixed count of steps; its
