@@ -31,6 +31,10 @@ struct MatchEngineServices {
     int (*addlistener)(int event, void (*listener)(int event));
     int (*removelistener)(int event, void (*listener)(int event));
     void (*setcallbacks)(void (*first)(), void (*second)());
+    // The training drills: set-up (kind, home players, home keeper, away
+    // players, away keeper) and restart; null: no drills.
+    void (*trainsetup)(int kind, int home, int homekeeper, int away, int awaykeeper);
+    void (*trainrestart)();
 };
 extern MatchEngineServices sessionengine;
 

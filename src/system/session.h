@@ -212,6 +212,10 @@ void SESSION_freedata();
 // required file or object is missing.
 int SESSION_runfe();
 int SESSION_rungame(int mode, int home, int away);
+// The training runners: the front end's (the last frame-loop result) and
+// the command file's (1, or 3 as above).
+int SESSION_runfetraining();
+int SESSION_runtraining(int mode, int home, int away, int penalties);
 extern const char* const SESSION_COMPLETEMOVIE;
 
 // One period of the frame loop: 0 the period (or match) ended, 1 quit, 2

@@ -59,6 +59,7 @@ struct SessionServices {
     void (*FE_closeInMatch)(char name[5]);          // the screen's four-character name
     void (*FE_recordMatchResult)();
     int (*FE_trainingKind)();
+    void (*FE_practiceCounts)(int* home, int* away);   // the practice's player counts
     void (*KIT_handleEvent)(int event);
     void (*GOALSTAR_reset)();
     // The match side records: bit 9 last league match, 0-2 title, 6-8 second.

@@ -23,7 +23,7 @@ const char* const DBFILES[3] = {"dataingame\\fcdbeng.dbi", "dataingame\\fcdbteng
 constexpr int MAXPERIODS = 5;
 constexpr uint32_t SIDE_LASTLEAGUEMATCH = 0x200;
 
-enum RunnerKind { RUN_FE, RUN_GAME };
+enum RunnerKind { RUN_FE, RUN_GAME, RUN_FETRAINING, RUN_TRAINING };
 
 struct Runner {
     RunnerKind kind;
@@ -87,18 +87,38 @@ int loadlanguage(Runner& r)
     return 0;
 }
 
-void hookcamera()
-{
-    call(S.CAM_loadScript);
-    if (S.CAM_initPitch)
-        S.CAM_initPitch(16);
-}
-
 void unhookevents()
 {
     call(S.CAM_unhookEvents);
     SESSION_unhookreplayevents();
     call(S.REPLAY_unhookEvents);
+}
+
+// Back to period 0 with a new seed.
+bool training(const Runner& r)
+{
+    return r.kind == RUN_FETRAINING || r.kind == RUN_TRAINING;
+}
+
+// The drill: the front end's kind, else a practice of its player counts
+// (the front end's lowered by one for the keeper).
+void trainingsetup(const Runner& r)
+{
+    const MatchEngineServices& e = sessionengine;
+    if (!e.trainsetup)
+        return;
+    const int kind = V.FE_trainingKind ? V.FE_trainingKind() : 0;
+    if (kind != 0) {
+        e.trainsetup(3, 10, 1, 10, 1);
+    } else {
+        int home = 11, away = 11;
+        if (V.FE_practiceCounts)
+            V.FE_practiceCounts(&home, &away);
+        const int less = r.kind == RUN_FETRAINING ? 1 : 0;
+        e.trainsetup(2, home - less, 1, away - less, 1);
+    }
+    if (e.trainrestart)
+        e.trainrestart();
 }
 
 // Back to period 0 with a new seed.
@@ -109,14 +129,19 @@ void restart(const Runner& r, int* period)
     call(S.AEV_free);
     call(S.AUD_matchfree);
     unhookevents();
-    call(S.IGPOPUP_reset);
+    if (!training(r))
+        call(S.IGPOPUP_reset);
     call(S.REPLAY_hookEvents);
     SESSION_hookreplayevents();
-    hookcamera();
+    call(S.CAM_loadScript);
+    if (!training(r) && S.CAM_initPitch)
+        S.CAM_initPitch(16);
     SESSION_startmatch();
     call(S.REPLAY_reset);
     if (r.kind == RUN_FE && V.KIT_handleEvent)
         V.KIT_handleEvent(50);
+    if (training(r))
+        trainingsetup(r);
 }
 
 bool matchended()
@@ -127,9 +152,29 @@ bool matchended()
     return e.periodstate && e.periodstate() == 2;
 }
 
+// The drill's one period, again after each restart until it is left.
+int trainingloop(const Runner& r)
+{
+    sessionstate.period = 0;
+    int period = 0;
+    for (;;) {
+        const int result = SESSION_frame(0);
+        if (r.kind == RUN_TRAINING)
+            return result == 1 ? 1 : result;
+        if (result == 1) {
+            sessiondata.sessionquit = 1;
+            return 1;
+        }
+        if (result == 2)
+            restart(r, &period);
+    }
+}
+
 // The periods until the match ends, is quit or runs out of periods.
 int periodloop(const Runner& r)
 {
+    if (training(r))
+        return trainingloop(r);
     int period = 0;
     for (;;) {
         if (r.kind == RUN_FE && period == 0) {
@@ -187,9 +232,9 @@ void teardown(Runner& r)
     SESSION_freeai();
     call(S.AEV_free);
     call(S.AUD_matchfree);
-    if (matchsettings.optionbits & MOPT_CUTSCENES)
+    if ((matchsettings.optionbits & MOPT_CUTSCENES) && !training(r))
         SESSION_freescenes();
-    if (r.kind == RUN_GAME) {
+    if (r.kind == RUN_GAME || r.kind == RUN_TRAINING) {
         if (db.FCDB_free)
             db.FCDB_free();
         if (db.FCDB_freeStats)
@@ -199,12 +244,15 @@ void teardown(Runner& r)
     }
 }
 
-void sides(const Runner&)
+void sides(const Runner& r)
 {
-    if (svc_isnetgame() && V.COMM_exchangestart)
-        V.COMM_exchangestart();
-    else
+    if (svc_isnetgame()) {
+        // The training runners exchange nothing in a linked game.
+        if (!training(r) && V.COMM_exchangestart)
+            V.COMM_exchangestart();
+    } else {
         CTRL_copylocalsides();
+    }
 }
 
 // Steps 4 to 6 of every runner: the engine, replays, camera, the start,
@@ -218,7 +266,12 @@ int matchsetup(Runner& r, int home, int away)
     progress(r, "Intialising replays");
     SESSION_hookreplayevents();
     progress(r, "Intialising camera");
-    hookcamera();
+    call(S.CAM_loadScript);
+    if (training(r)) {
+        addtimer(r);
+    } else if (S.CAM_initPitch) {
+        S.CAM_initPitch(16);
+    }
     const int camera = V.FE_cameraSetting ? V.FE_cameraSetting() : 0;
     sessiondata.savedcamera[0] = camera >> 2;
     sessiondata.savedcamera[1] = camera & 3;
@@ -227,8 +280,10 @@ int matchsetup(Runner& r, int home, int away)
     if (V.WORLD_setTeamNames)
         V.WORLD_setTeamNames(home, away);
     sessionstate.framestate = FRAME_PLAY;
-    if (r.kind == RUN_GAME)
+    if (r.kind != RUN_FE)
         call(S.AUD_matchsetup);
+    if (training(r))
+        trainingsetup(r);
     progress(r, "Allocating game data");
     if (const int st = SESSION_createdata())
         return st;
@@ -270,7 +325,11 @@ int SESSION_runfe()
     return finish(r, r.result);
 }
 
-int SESSION_rungame(int, int home, int away)
+namespace {
+
+// The command file's runners: the football database, a one-match
+// competition of the kind, then the skeleton.
+int runcommand(RunnerKind kind, int home, int away)
 {
     const DatabaseServices& db = dbservices;
     if (!db.FCDB_init || !db.FCDB_attachImages || !db.TOURN_prepareCommandMatch) {
@@ -280,7 +339,7 @@ int SESSION_rungame(int, int home, int away)
         return 0;
     }
     Runner r{};
-    r.kind = RUN_GAME;
+    r.kind = kind;
     sessionstate = SessionState{};
     sessionstate.inmatch = 1;
     db.FCDB_init(0, 0, 0, 0, 0, 100, 1000, 3000);
@@ -307,12 +366,44 @@ int SESSION_rungame(int, int home, int away)
     if (db.FCDB_clearStats)
         db.FCDB_clearStats();
     char why[128] = {};
-    if (!db.TOURN_prepareCommandMatch(0, home, away, why, (int)sizeof why))
+    if (!db.TOURN_prepareCommandMatch(kind == RUN_TRAINING ? 2 : 0, home, away, why, (int)sizeof why))
         return finish(r, SESSION_fail("the command file's match cannot be prepared: %s", why));
     if (S.REPLAY_create)
         S.REPLAY_create(0x20000, 0);
-    addtimer(r);
+    if (kind == RUN_GAME)
+        addtimer(r);
     sides(r);
+    if (const int st = matchsetup(r, home, away))
+        return finish(r, st);
+    SESSION_hashbegin(&sessionhash);
+    r.result = periodloop(r);
+    return finish(r, kind == RUN_TRAINING ? 1 : r.result);
+}
+
+} // namespace
+
+int SESSION_rungame(int, int home, int away)
+{
+    return runcommand(RUN_GAME, home, away);
+}
+
+int SESSION_runtraining(int, int home, int away, int)
+{
+    return runcommand(RUN_TRAINING, home, away);
+}
+
+int SESSION_runfetraining()
+{
+    Runner r{};
+    r.kind = RUN_FETRAINING;
+    sessionstate = SessionState{};
+    sessionstate.inmatch = 1;
+    if (const int st = loadlanguage(r))
+        return finish(r, st);
+    if (S.REPLAY_create)
+        S.REPLAY_create(0x20000, 0);
+    sides(r);
+    const int home = V.teamId ? V.teamId(0) : 0, away = V.teamId ? V.teamId(1) : 0;
     if (const int st = matchsetup(r, home, away))
         return finish(r, st);
     SESSION_hashbegin(&sessionhash);

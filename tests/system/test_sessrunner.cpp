@@ -247,3 +247,66 @@ TEST_F(SessionRunners, WithoutTheDatabaseTheGameSaysSoAndPlaysNothing)
 
 } // namespace
 } // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+class SessionTraining : public SessionRunners {
+protected:
+    void SetUp() override
+    {
+        SessionRunners::SetUp();
+        sessionengine.trainsetup = [](int k, int h, int hk, int a, int ak) {
+            L("train_setup " + std::to_string(k) + "," + std::to_string(h) + "," + std::to_string(hk) + "," +
+              std::to_string(a) + "," + std::to_string(ak));
+        };
+        sessionengine.trainrestart = [] { L("train_restart"); };
+        sessionservices.FE_practiceCounts = [](int* h, int* a) {
+            *h = 5;
+            *a = 3;
+        };
+        matchsettings.matchtype = 1;
+        world.periodsteps = 1 << 30;   // a drill has no end of its own
+        world.qat[40] = 1;             // it is left with Q
+    }
+};
+
+TEST_F(SessionTraining, TheFrontEndsDrillIsSetUpBeforeTheObjectsAndRepeatsUntilLeft)
+{
+    EXPECT_EQ(SESSION_runfetraining(), 1);
+    EXPECT_EQ(indexof("CAM_initPitch 16"), -1);
+    EXPECT_EQ(indexof("startperiod 0"), -1);
+    EXPECT_LT(indexof("CAM_loadScript"), indexof("addtimer"));
+    EXPECT_LT(indexof("AUD_matchsetup"), indexof("train_setup 2,4,1,2,1"));
+    EXPECT_LT(indexof("train_restart"), indexof("GFONT_create"));
+    EXPECT_EQ(countof("AUD_musicfadeout 100"), 0);
+    EXPECT_EQ(countof("addtimer"), countof("removetimer"));
+    EXPECT_EQ(stdoutnow().find("Loading Database"), std::string::npos);
+
+    // The front end's drill kind sets up the fixed drill; a restart sets
+    // it up again, without the popups' reset.
+    world.log.clear();
+    world.total = 0;
+    world.qat = {{60, 1}};
+    world.escapeat[20] = 1;
+    world.choices = {-1, CHOICE_RESTART, CHOICE_CLOSED};
+    sessionservices.FE_trainingKind = [] { return 1; };
+    EXPECT_EQ(SESSION_runfetraining(), 1);
+    EXPECT_EQ(countof("train_setup 3,10,1,10,1"), 2);
+    EXPECT_EQ(countof("IGPOPUP_reset"), 0);
+    EXPECT_EQ(countof("KIT_handleEvent 50"), 0);
+}
+
+TEST_F(SessionTraining, TheCommandFilesDrillRunsOnceWithTheCountsAsGiven)
+{
+    EXPECT_EQ(SESSION_runtraining(1, 9, 12, 0), 1);
+    EXPECT_GE(indexof("TOURN_prepareCommandMatch 2,9,12"), 0);
+    EXPECT_GE(indexof("train_setup 2,5,1,3,1"), 0);
+    EXPECT_LT(indexof("REPLAY_create 131072"), indexof("addtimer"));
+    EXPECT_LT(indexof("CAM_loadScript"), indexof("addtimer"));
+    EXPECT_GE(indexof("FCDB_free"), 0);
+    EXPECT_EQ(countof("addtimer"), countof("removetimer"));
+}
+
+} // namespace
+} // namespace sessiontest
