@@ -262,12 +262,23 @@ int SETUP_runmatch()
         notplayed("the match session cannot run without the match engine and its sides");
         return 0;
     }
-    if (gamesettings.gamemode != GAMEMODE_GAME) {
-        notplayed("only the command file's computer-against-computer match is played so far");
-        return 0;
+    const GameSettings& g = gamesettings;
+    switch (g.gamemode) {
+    case GAMEMODE_FE:
+        return cannotrun(SESSION_runfe()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+    case GAMEMODE_TRAINING:
+    case GAMEMODE_TRAINING_PK:
+        SESSION_setup();
+        return cannotrun(SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK)) ==
+                       SESSION_CANNOTRUN
+                   ? SESSION_CANNOTRUN
+                   : 0;
+    default:
+        // The command file's game, computer against computer, with its
+        // result and hash.
+        SESSION_setup();
+        return cannotrun(runcommandmatch());
     }
-    SESSION_setup();
-    return cannotrun(runcommandmatch());
 }
 
 void SETUP_shutdown(int status)
