@@ -77,6 +77,7 @@ run: build
 	$(BUILD)/bin/mkdata $(RUNDIR)/data
 	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
 	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} \
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"
