@@ -24,3 +24,8 @@ int scaffold_listsheld();
 void scaffold_setlistsfull(bool on);
 // Forgets the lists, the plays and the full switch.
 void scaffold_scenereset();
+
+// The stand-in kicking motion: ticks from its start to the contact, and how
+// far ahead of the body (along the facing) the foot meets the ball.
+constexpr int SCAFFOLD_CONTACT = 4;
+constexpr int SCAFFOLD_REACH = 16;
