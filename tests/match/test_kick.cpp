@@ -739,4 +739,105 @@ TEST_F(SetPieceTest, TheDefaultSpotByPhase)
     EXPECT_EQ(matchstate.setPieceSpot.z, 320);
 }
 
+std::vector<int> modeEvents;
+void noteevent(int id) { modeEvents.push_back(id); }
+
+TEST_F(SetPieceTest, TheModeStepHandsTheControllerToTheSecondTakerAndBack)
+{
+    for (int id : {22, 23, 24})
+        evt_addlistener(id, noteevent);
+    modeEvents.clear();
+    PlayerRecord* p = taker(PHASE_THROWIN, PST_THROWIN, -pitchgeom.halfWidth, 0);
+    p->controller = &controllers[0];
+    controllers[0].player = p;
+    matchteams[0].humanCount = 1;
+    place(player(0, 7), -pitchgeom.halfWidth + 300, 100);
+    setp_start(p, 256, 1);
+    // A human throw-in with a free team-mate starts with the second taker.
+    EXPECT_EQ(matchstate.setPieceMode, 2);
+    EXPECT_EQ(matchstate.setPieceState, 2);
+    PlayerRecord* second = matchstate.setPieceTakerB;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->controller, &controllers[0]);
+    EXPECT_EQ(p->controller, nullptr);
+    EXPECT_EQ(matchstate.shownPlayer, second);
+    setp_cyclemode(p);
+    EXPECT_EQ(matchstate.setPieceMode, 3);
+    EXPECT_EQ(matchstate.setPieceState, 1);
+    EXPECT_EQ(p->controller, &controllers[0]);
+    EXPECT_EQ(matchstate.setPieceController, &controllers[0]);
+    EXPECT_EQ(matchstate.setPieceTakerB, nullptr);
+    setp_cyclemode(p);
+    EXPECT_EQ(matchstate.setPieceMode, 1);
+    EXPECT_EQ(matchstate.setPieceState, 1);
+    EXPECT_EQ(modeEvents, (std::vector<int>{24, 23, 22}));
+    setp_reset();
+    EXPECT_EQ(matchstate.setPieceMode, 0);
+    EXPECT_EQ(matchstate.setPieceController, nullptr);
+}
+
+TEST_F(SetPieceTest, TheCornerAndGoalKickClampsKeepTheKickInTheField)
+{
+    // A corner from the +x, +z corner: row 3, -505..-261.
+    PlayerRecord* p = taker(PHASE_CORNER, PST_CORNER, pitchgeom.halfWidth, pitchgeom.halfLength);
+    p->controller = &controllers[0];
+    matchteams[0].playerCount = 1;
+    for (uint32_t pad : {0x8u, 0x4u}) {
+        setp_start(p, -298, 0);
+        controllers[0].pad = pad;
+        for (int i = 0; i < 400; i++) {
+            setp_humancontrol(p);
+            EXPECT_GE(setpieceaim.direction, -505);
+            EXPECT_LE(setpieceaim.direction, -261);
+        }
+        EXPECT_EQ(setpieceaim.cornerRange, &cornerranges[3]);
+    }
+    // A goal kick from the -z end may not point back at its own goal line.
+    p = taker(PHASE_GOALKICK, PST_GOALKICK, 300, -(pitchgeom.halfLength - 200));
+    p->controller = &controllers[0];
+    setp_start(p, 0, 0);
+    EXPECT_EQ(setpieceaim.elevation, 43);
+    controllers[0].pad = 0x4;
+    for (int i = 0; i < 400; i++) {
+        setp_humancontrol(p);
+        EXPECT_LE(fx_abs(setpieceaim.direction), 256);
+    }
+}
+
+TEST_F(SetPieceTest, ThePowerFollowsTheChargeWithinItsRange)
+{
+    PlayerRecord* p = taker(PHASE_FREEKICK, PST_FREEKICK, 0, 0);
+    int32_t charge = 0;
+    setpieceaim.powerSource = &charge;
+    setp_humancontrol(p);
+    EXPECT_EQ(setpieceaim.power, 19661);
+    charge = 50;
+    setp_humancontrol(p);
+    EXPECT_NEAR(setpieceaim.power, 45875, 2);
+    charge = 500;
+    setp_humancontrol(p);
+    EXPECT_EQ(setpieceaim.power, FX_ONE);
+    matchstate.phase = PHASE_GOALKICK;
+    charge = 0;
+    setp_humancontrol(p);
+    EXPECT_EQ(setpieceaim.power, FX_ONE / 2);
+}
+
+TEST_F(KickTest, AKeeperMissGoesOverTheBarOrWide)
+{
+    PlayerRecord* p = kicker(0, 300, 0);
+    kickstate.kind = 25;    // the skill is the spread: 0 always misses
+    PitchPoint high{100, 120, 0}, low{-100, 0, 0}, middle{0, 0, 0};
+    kick_keepermiss(p, &high, 0);
+    EXPECT_EQ(high.y, pitchgeom.goalHeight + 32);
+    kick_keepermiss(p, &low, 0);
+    EXPECT_EQ(low.x, -(pitchgeom.goalWidth / 2 + 28));
+    kick_keepermiss(p, &middle, 0);
+    EXPECT_EQ(middle.x, 0);
+    // A skill of 100 never misses.
+    PitchPoint sure{100, 120, 0};
+    kick_keepermiss(p, &sure, 100);
+    EXPECT_EQ(sure.y, 120);
+}
+
 }  // namespace

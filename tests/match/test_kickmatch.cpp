@@ -4,6 +4,7 @@
 
 #include "enginefixture.h"
 #include "match/scaffold/scaffold.h"
+#include "match/setp.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ TEST_F(KickMatchTest, StandInKicksMeetTheBallWithinReachAtTheirContact)
     EXPECT_LT(log.worst, 39);
     // Only a ball taken off the kicker's foot before the contact is missed.
     EXPECT_LE(log.cancelled * 4, log.contacts);
+}
+
+TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPieceLaunch)
+{
+    setplastlaunchkind = 3;
+    startmatch(5);
+    EXPECT_EQ(setp_launchkind(), 0);
 }
 
 }  // namespace
