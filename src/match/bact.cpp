@@ -104,7 +104,7 @@ void choosemotion(PlayerRecord* p, BallAction* a, int motionClass, Angle target,
         if (motionClass == 2) {
             msv_AEV_notekick(p);
             if (calledvolley(p, c->sector)) {
-                c->motion = side ? 279 : 280;
+                c->motion = side ? 280 : 279;
                 return;
             }
         }
@@ -127,7 +127,7 @@ void choosemotion(PlayerRecord* p, BallAction* a, int motionClass, Angle target,
     case 1:
         if (!open) {
             if (p->slot == 0) {
-                c->motion = side ? 250 : 249;
+                c->motion = side ? 249 : 250;
                 return;
             }
             runUp = 1;
@@ -177,12 +177,12 @@ void choosemotion(PlayerRecord* p, BallAction* a, int motionClass, Angle target,
     case 7: {
         const TeamRecord* t = p->team;
         if (t && t->callPlayer == p && c->sector <= 2 && (rnd_match() & 3) == 0) {
-            c->motion = side ? 279 : 280;
+            c->motion = side ? 280 : 279;
             return;
         }
         c->motion = tablemotion(MotionsClass1, c->sector, runUp, side);
         if (c->sector >= 2 && ((runUp && (rnd_match() & weathermask(p)) == 0) || (rnd_match() & 7) == 0))
-            c->motion = side ? 241 : 242;
+            c->motion = side ? 242 : 241;
         return;
     }
     case 8:

@@ -170,7 +170,7 @@ TEST_F(KickTest, PreparingChoosesTheMotionAndMeasuresItsContact)
     PlayerRecord* k = player(0, 0);
     k->steer.facing = 0;
     bact_preparekick(k, &rec, LAUNCH_GENERAL, 0, nullptr, 0, 0, 0, 1, 1, 0, 0);
-    EXPECT_EQ(k->action.motion, 250);
+    EXPECT_EQ(k->action.motion, 249);
     // Motion class 16 is pending at once, with no contact frame.
     bact_preparekick(p, &rec, LAUNCH_GENERAL, 0, nullptr, 0, 0, 0, 2, 16, 0, 0);
     EXPECT_EQ(p->action.motion, 16);
