@@ -634,10 +634,10 @@ PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mod
         kicker->action.storedAim = dir;
     }
     if (!forced) {
+        // A ball in the air is passed on from where it comes down.
         bool fromLanding = mode == 1 || mode == 2 || mode == 7 || called(kicker);
-        const PitchPoint* from = fromLanding && called(kicker) ? &b.landingPoint : &b.position;
-        receiver = pst_searchdirection(kicker, from, dir, mode);
-        if (kicker->controller && humanMode == 1 && mode == 1)
+        receiver = pst_searchdirection(kicker, fromLanding ? &b.landingPoint : &b.position, dir, mode);
+        if (kicker->controller && humanMode == 1)
             receiver = nullptr;
     }
     PitchPoint target;

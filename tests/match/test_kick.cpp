@@ -556,6 +556,60 @@ TEST_F(KickTest, ThePerformedKickReachesTheBallAction)
     EXPECT_EQ(q->action.targetMode, 1);
 }
 
+TEST_F(KickTest, ALongBallGoesAsFarAsTheGaugeSays)
+{
+    struct Case {
+        int32_t gauge;
+        bool called;
+        int32_t dist;
+    } cases[] = {{0, false, 960}, {50, false, 1560}, {100, false, 2160}, {100, true, 1560}, {-40, false, 960}};
+    for (const Case& c : cases) {
+        PlayerRecord* p = kicker(0, 0, 0);
+        ballat(100, 0, 200);
+        kickGauge[0] = c.gauge;
+        matchteams[0].callPlayer = c.called ? p : nullptr;
+        PointDelta rec{500, 500, 0, 256};
+        PitchPoint target{600, 0, 200};
+        kick_longball(p, &rec, &target);
+        EXPECT_EQ(rec.dist, c.dist) << c.gauge;
+        EXPECT_EQ(target.x, 100 + rec.dx);
+        EXPECT_NEAR(rec.dx, c.dist, 1);
+        EXPECT_EQ(kickGauge[0], 0);
+    }
+}
+
+TEST_F(KickTest, ACrossMovesTowardsTheGoalAttacked)
+{
+    for (uint32_t end : {0u, 1u}) {
+        SetUp();
+        matchteams[0].end = end;
+        int32_t dir = end == 0 ? 1 : -1;
+        PlayerRecord* p = kicker(1500, dir * 1500, 0);
+        ballat(1500, 0, dir * 1500);
+        PitchPoint target{300, 0, dir * 1700};
+        PointDelta rec{0, target.x - 1500, target.z - dir * 1500, 0};
+        EXPECT_EQ(kick_crosstarget(p, &rec, &target), -1);
+        EXPECT_GT(target.z * dir, 1700) << end;
+        EXPECT_EQ(rec.dist, fx_octdist(rec.dx, rec.dz));
+    }
+}
+
+TEST_F(KickTest, AnOverHeightKickStaysWithinItsBand)
+{
+    int32_t bar = pitchgeom.goalHeight;
+    for (uint32_t seed = 0; seed < 50; seed++) {
+        rnd_seed(seed);
+        ballat(0, 0, 0);   // far from goal: raised to at least bar + 176
+        PitchPoint t{100, 76, 0};
+        kick_overheight(&t, 20, 100, 60);
+        EXPECT_GE(t.y, bar + 176);
+        EXPECT_LE(t.y, bar + 176);
+        PitchPoint none{100, 76, 0};
+        kick_overheight(&none, 20, 50, 60);   // the gauge below the rating
+        EXPECT_EQ(none.y, 76);
+    }
+}
+
 // --- Set pieces -------------------------------------------------------------
 
 class SetPieceTest : public KickTest {
