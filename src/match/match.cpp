@@ -183,6 +183,7 @@ void match_start(uint32_t seed)
     // What the earlier matches of the process left behind plays no part.
     ref_setsubbatch(1);
     setplastlaunchkind = 0;
+    setpieceaim = SetPieceAim{};
     kickstate = KickState{};
     kickstate.globalClass = 5;
 

@@ -31,11 +31,15 @@ TEST_F(KickMatchTest, StandInKicksMeetTheBallWithinReachAtTheirContact)
     EXPECT_LE(log.cancelled * 4, log.contacts);
 }
 
-TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPieceLaunch)
+TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPiece)
 {
     setplastlaunchkind = 3;
+    setpieceaim.curl = 99;
+    setpieceaim.elevation = 50;
     startmatch(5);
     EXPECT_EQ(setp_launchkind(), 0);
+    EXPECT_EQ(setpieceaim.curl, 0);
+    EXPECT_EQ(setpieceaim.elevation, 0);
 }
 
 }  // namespace
