@@ -190,7 +190,7 @@ struct AllowanceCase {
 
 TEST_F(SquadTest, AnUnlimitedAllowanceNeverFalls)
 {
-    const AllowanceCase cases[] = {{3, 0}, {5, 2}, {SQUAD_UNLIMITED, SQUAD_UNLIMITED}};
+    const AllowanceCase cases[] = {{3, 0}, {5, 2}, {SQUAD_UNLIMITED, SQUAD_UNLIMITED}, {10001, 9998}};
     for (const AllowanceCase& c : cases) {
         start(c.allowance);
         const int out[3] = {5, 9, 2}, in[3] = {12, 14, 15};

@@ -315,3 +315,44 @@ TEST_F(ManagerTest, AtMostEveryTwentySeconds)
     }
     EXPECT_EQ(runs, 10);
 }
+
+// A free ball at the feet of a human side's nearest player, not moving
+// toward him: he takes it, whatever his exact distance.
+struct AssistCase {
+    int32_t dx, dz;     // the ball from the player
+    int32_t vx;         // ball velocity x, whole units a tick
+    bool takes;
+};
+
+TEST_F(TeamUpdateTest, AHumanSidesPlayerTakesALooseBallAtHisFeet)
+{
+    const AssistCase cases[] = {
+        {3, 4, 0, true},      // 5 exactly
+        {4, 4, 0, true},      // 5.66: a still ball is not approaching
+        {10, 10, 0, true},
+        {10, 10, -3, false},  // a tick ago it was farther: approaching
+        {10, 10, 3, true},    // moving away
+    };
+    for (const AssistCase& c : cases) {
+        initboth();
+        TeamRecord& tm = *team(0);
+        spread();
+        PlayerRecord* n = tm.players[6];
+        placeat(n, 0, 0);
+        n->state = PST_THINK;
+        n->steer.ballDist = 8;
+        tm.support = tm.players[8];
+        tm.support->state = 3;
+        matchball = MatchBall{};
+        matchball.position = {c.dx, 9, c.dz};
+        matchball.velocity = {c.vx << 16, 0, 0};
+        matchstate.phase = PHASE_OPENPLAY;
+        team_humanassist(0);
+        EXPECT_EQ(matchball.owner == n, c.takes) << c.dx << "," << c.dz << " v " << c.vx;
+        if (c.takes) {
+            EXPECT_EQ(n->state, 776u);
+            EXPECT_EQ(tm.support, nullptr);
+            EXPECT_EQ(tm.players[8]->state, (uint32_t)PST_THINK) << "the support goes back to thinking";
+        }
+    }
+}
