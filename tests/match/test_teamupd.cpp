@@ -356,3 +356,58 @@ TEST_F(TeamUpdateTest, AHumanSidesPlayerTakesALooseBallAtHisFeet)
         }
     }
 }
+
+// Late in the second half the score picks who may go: behind by one or
+// two, a defender (a tactical change); ahead by one or two, an attacker
+// (here none is below the average, so nobody); otherwise anyone tired or
+// booked.
+struct ManagerModeCase {
+    const char* what;
+    int32_t seconds;     // of 2700
+    int own, other;
+    bool anyone;         // someone was replaced
+    bool tactical;
+};
+
+TEST_F(ManagerTest, TheScoreLateOnPicksWhoGoes)
+{
+    const ManagerModeCase cases[] = {
+        {"level late on", 2500, 1, 1, true, false},
+        {"one behind past nine tenths", 2431, 0, 1, true, true},
+        {"one behind at exactly nine tenths", 2430, 0, 1, true, false},
+        {"two behind", 2500, 0, 2, true, true},
+        {"three behind: no tactical change", 2500, 0, 3, true, false},
+        {"one ahead: only attackers, none below average", 2500, 1, 0, false, false},
+    };
+    for (const ManagerModeCase& c : cases) {
+        setup();
+        matchclock.periodSeconds = c.seconds;
+        matchlog.score[0] = c.own;
+        matchlog.score[1] = c.other;
+        const SquadRecord saved[2] = {squads[0], squads[1]};
+        bool anyone = false, tactical = false, untactical = false;
+        for (uint32_t seed = 1; seed <= 100; seed++) {
+            squads[0] = saved[0];
+            squads[1] = saved[1];
+            matchclock.managerWord = 0;
+            rnd_seed(seed);
+            if ((rnd_match() & 3) != 0)
+                continue;
+            rnd_seed(seed);
+            team_cpumanager();
+            for (int i = 0; i < TEAM_PLAYERS; i++)
+                if (squads[0].committed[i] != squads[0].current[i]) {
+                    anyone = true;
+                    EXPECT_GE(squads[0].current[i], 1) << c.what;
+                    EXPECT_LE(squads[0].current[i], 3) << c.what;
+                    (squads[0].tacticalDone ? tactical : untactical) = true;
+                }
+        }
+        EXPECT_EQ(anyone, c.anyone) << c.what;
+        EXPECT_EQ(tactical, c.tactical) << c.what;
+        if (c.anyone) {
+            EXPECT_NE(untactical, c.tactical) << c.what;
+        }
+    }
+    matchlog.score[0] = matchlog.score[1] = 0;
+}
