@@ -12,6 +12,7 @@
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
+//   OUTDIR/artingame/stads/, OUTDIR/artingame/models/   the match world's stadiums and models
 #include "mkdata.h"
 #include "mkcamera.h"
 #include "mkform.h"
@@ -19,6 +20,7 @@
 
 #include "mkaudio.h"
 #include "mkscene.h"
+#include "mkworld.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +88,10 @@ int main(int argc, char** argv)
     }
     if (!mkscenes(out)) {
         fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkworld(out)) {
+        fprintf(stderr, "mkdata: cannot write the match world's art below %s\n", out.c_str());
         return 1;
     }
     if (!mkforms(out)) {
