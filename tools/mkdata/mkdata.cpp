@@ -46,6 +46,14 @@ bool mkdata_write(const std::string& path, const std::string& text)
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool mkworld(const std::string& dir)
+{
+    for (const MkWorldFile& f : mkworld_files())
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
+}
+
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
 int main(int argc, char** argv)

@@ -466,40 +466,43 @@ std::vector<uint8_t> mkworld_ssf(int stadium, bool night)
     return b;
 }
 
-bool mkworld(const std::string& dir)
+std::vector<MkWorldFile> mkworld_files()
 {
-    const std::string stads = dir + "/artingame/stads/", models = dir + "/artingame/models/";
+    const std::string stads = "artingame/stads/", models = "artingame/models/";
+    std::vector<MkWorldFile> out;
+    auto put = [&](const std::string& path, std::vector<uint8_t> bytes) {
+        out.push_back({path, std::move(bytes)});
+    };
     const auto& names = mkworld_stadiums();
-    bool ok = true;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& n = names[i];
         const bool training = n == "TRAINING";
-        ok = ok && mkdata_write(stads + n + ".fsh", stadiumSheet(int(i), training));
-        ok = ok && mkdata_write(stads + n + "D.ssf", mkworld_ssf(int(i), false));
-        ok = ok && mkdata_write(stads + n + "N.ssf", mkworld_ssf(int(i), true));
-        ok = ok && mkdata_write(stads + n + "LMD.FSH", lightMapSheet(false));
-        ok = ok && mkdata_write(stads + n + "LMN.FSH", lightMapSheet(true));
+        put(stads + n + ".fsh", stadiumSheet(int(i), training));
+        put(stads + n + "D.ssf", mkworld_ssf(int(i), false));
+        put(stads + n + "N.ssf", mkworld_ssf(int(i), true));
+        put(stads + n + "LMD.FSH", lightMapSheet(false));
+        put(stads + n + "LMN.FSH", lightMapSheet(true));
     }
-    ok = ok && mkdata_write(models + "pitch0.fsh", pitchSheet(0xFFE8ECF0, 0xFFF8FAFC));
-    ok = ok && mkdata_write(models + "pitch1.fsh", pitchSheet(0xFF1E5A1E, 0xFF286E26));
-    ok = ok && mkdata_write(models + "pitch2.fsh", pitchSheet(0xFF2E7A2A, 0xFF3C9436));
-    ok = ok && mkdata_write(models + "skyblue2.fsh", skySheet("skyb", 0xFF3070C8, 0xFFA8D0F0, false));
-    ok = ok && mkdata_write(models + "bluesky.fsh", skySheet("blue", 0xFF1858D0, 0xFF88C0F8, false));
-    ok = ok && mkdata_write(models + "rainy.fsh", skySheet("rain", 0xFF505860, 0xFF9098A0, false));
-    ok = ok && mkdata_write(models + "snowy.fsh", skySheet("snow", 0xFF9098A8, 0xFFD8DCE4, false));
-    ok = ok && mkdata_write(models + "stars.fsh", skySheet("star", 0xFF02040C, 0xFF101830, true));
-    ok = ok && mkdata_write(models + "cnight.fsh", skySheet("cnig", 0xFF101218, 0xFF282C34, false));
-    ok = ok && mkdata_write(models + "skydome.sdf", mksdf(skyDome()));
-    ok = ok && mkdata_write(models + "miscENG.fsh", miscSheet(false));
-    ok = ok && mkdata_write(models + "miscSNOWENG.fsh", miscSheet(true));
-    ok = ok && mkdata_write(models + "filet.sdf", mksdf(goalFrame()));
-    ok = ok && mkdata_write(models + "flag.sdf", mksdf(cornerFlag()));
-    ok = ok && mkdata_write(models + "mitre.sdf", mksdf(mksdf_box(1, 1, 1, {"ball"})));
+    put(models + "pitch0.fsh", pitchSheet(0xFFE8ECF0, 0xFFF8FAFC));
+    put(models + "pitch1.fsh", pitchSheet(0xFF1E5A1E, 0xFF286E26));
+    put(models + "pitch2.fsh", pitchSheet(0xFF2E7A2A, 0xFF3C9436));
+    put(models + "skyblue2.fsh", skySheet("skyb", 0xFF3070C8, 0xFFA8D0F0, false));
+    put(models + "bluesky.fsh", skySheet("blue", 0xFF1858D0, 0xFF88C0F8, false));
+    put(models + "rainy.fsh", skySheet("rain", 0xFF505860, 0xFF9098A0, false));
+    put(models + "snowy.fsh", skySheet("snow", 0xFF9098A8, 0xFFD8DCE4, false));
+    put(models + "stars.fsh", skySheet("star", 0xFF02040C, 0xFF101830, true));
+    put(models + "cnight.fsh", skySheet("cnig", 0xFF101218, 0xFF282C34, false));
+    put(models + "skydome.sdf", mksdf(skyDome()));
+    put(models + "miscENG.fsh", miscSheet(false));
+    put(models + "miscSNOWENG.fsh", miscSheet(true));
+    put(models + "filet.sdf", mksdf(goalFrame()));
+    put(models + "flag.sdf", mksdf(cornerFlag()));
+    put(models + "mitre.sdf", mksdf(mksdf_box(1, 1, 1, {"ball"})));
     const char* cups[] = {"velteng", "worldcup", "1cup", "eurocup", "3cup"};
     const uint32_t metals[] = {0xFFD8B040, 0xFFE0C050, 0xFFC0C0C8, 0xFFD0A838, 0xFFB08040};
     for (int k = 0; k < 5; ++k) {
-        ok = ok && mkdata_write(models + "Cups/" + cups[k] + ".fsh", mksheet({shape("cup", 0, 0, 32, 32, metals[k])}));
-        ok = ok && mkdata_write(models + "Cups/" + cups[k] + ".sdf", mksdf(trophy()));
+        put(models + "Cups/" + cups[k] + ".fsh", mksheet({shape("cup", 0, 0, 32, 32, metals[k])}));
+        put(models + "Cups/" + cups[k] + ".sdf", mksdf(trophy()));
     }
-    return ok;
+    return out;
 }

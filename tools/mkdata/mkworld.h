@@ -12,5 +12,9 @@
 const std::vector<std::string>& mkworld_stadiums();
 // The stadium file of a stadium for day (night = false) or night.
 std::vector<uint8_t> mkworld_ssf(int stadium, bool night);
-// Writes every file of the world below dir.
-bool mkworld(const std::string& dir);
+struct MkWorldFile {
+    std::string path;              // below the data folder, '/' separated
+    std::vector<uint8_t> bytes;
+};
+// Every file of the world.
+std::vector<MkWorldFile> mkworld_files();
