@@ -242,7 +242,12 @@ void WORLD_draw(MatchWorld* w)
     if (w->showScoreboard)
         WORLD_drawScoreboard(w);
     state(4, 1);
-    // 27, 28. The weather draws here once its issue adds it.
+    // 27, 28. Weather; its particles join here with their issue.
     R3D_setOutputStride(32);
     R3D_setCamera(w->camera.m, w->camera.t);
+    const uint8_t weather = matchsettings.weather;
+    if (weather >= 2 && weather <= 4) {
+        state(104, 0);
+        state(104, 0);
+    }
 }

@@ -65,6 +65,10 @@ struct WorldFixture : TexFixture {
         oldDir = std::filesystem::current_path().string();
         ASSERT_EQ(chdir(data->path.c_str()), 0);
         savedOptions = sceneoptions;
+        GLIMRA_TABLE.window = [](int) { rec->log.push_back("window"); };
+        GLIMRA_TABLE.clearwindow = [] { rec->log.push_back("clearwindow"); };
+        GLIMRA_TABLE.flushwindow = [] { rec->log.push_back("flushwindow"); };
+        GLIMRA_TABLE.pageflip = [] { rec->log.push_back("pageflip"); };
         CPUINFO_setclock(&clock);
         pitch_init(2);
         gamesettings.software = 0;
