@@ -3,6 +3,7 @@
 // frames in the order the eye's side asks for, the batched groups, the
 // score board; and the two stadium drawing routines.
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 #include "7limra/inithal.h"
