@@ -13,6 +13,7 @@
 #include "database/matchside.h"
 #include "match/pitch.h"
 #include "match/team.h"
+#include "scene/effects/goalnet.h"
 #include "scene/meshes/meshmem.h"
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/skin.h"
@@ -42,6 +43,7 @@ constexpr int32_t RECORDBYTES = 16 * WORLD_SECTIONS;
 GameFont* worldFont = nullptr;
 MatchWorld* current = nullptr;
 TextureBank* workBank = nullptr;
+GoalNet* nets[2] = {nullptr, nullptr};   // the -z goal's, then the +z goal's
 
 // The score-board boxes: x, y, width, height, colour.
 struct BoxRow {
@@ -618,7 +620,13 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
         if (w->miscBanks->load(misc, TEXBANK_MISC))
             w->miscBanks->buildAll();
     }
-    // 11. The goal nets join here with their issue.  12. Markings.
+    // 11. Goal nets, settled now.
+    TextureBank* netBank = w->miscBanks ? w->miscBanks->findByName("net1") : nullptr;
+    GOALNET_forgetBall();
+    for (int i = 0; i < 2; ++i)
+        if ((nets[i] = GoalNet::make()))
+            nets[i]->create(20.0f, 0.04f, 0.85f, 0.04f, i == 0 ? -1.0f : 1.0f, netBank);
+    // 12. Markings.
     w->pitchLines = new (ARENA_NEW) PitchLines(w->miscBanks);
     // 13. The player shadows join here with their issue.  14. Sky.
     WORLD_loadSky(w);
@@ -709,6 +717,8 @@ void WORLD_destroy(MatchWorld* w)
             release(w->scoreboard[i]);
         MESH_free(w->scoreboard);
     }
+    GoalNet::release(nets[0]);
+    GoalNet::release(nets[1]);
     releaseBank(workBank);
     BatchRegistry::clear();
     if (w->hasCycleCounter)
@@ -722,7 +732,15 @@ void WORLD_destroy(MatchWorld* w)
 
 void WORLD_updateNets(MatchWorld* w)
 {
-    (void)w;   // the goal nets step here once their issue adds them
+    (void)w;
+    for (GoalNet* n : nets)
+        if (n)
+            n->step();
+}
+
+GoalNet* WORLD_net(int32_t goal)
+{
+    return goal == 0 || goal == 1 ? nets[goal] : nullptr;
 }
 
 void WORLD_showMessageScreen(const char* text)

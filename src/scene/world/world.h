@@ -29,6 +29,7 @@ struct TextureBank;
 struct TextureBankList;
 struct KitManager;
 struct GoalStar;
+struct GoalNet;
 
 constexpr int32_t WORLD_SECTIONS = 9;
 constexpr int32_t WORLD_BOXES = 7;
@@ -130,6 +131,8 @@ const char* WORLD_awayName();
 int32_t WORLD_homeId();
 void WORLD_setHomeId(int32_t id);
 int32_t WORLD_addedTime();
+// The goal nets: 0 at the -z goal, 1 at the +z goal (null without a world).
+GoalNet* WORLD_net(int32_t goal);
 // The game font the latest WORLD_create kept.
 GameFont* WORLD_font();
 // The block of the latest world (null when none): the session's view.

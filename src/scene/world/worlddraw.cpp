@@ -9,6 +9,7 @@
 #include "7limra/inithal.h"
 #include "match/pitch.h"
 #include "scene/camera/camera.h"
+#include "scene/effects/goalnet.h"
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/stadium.h"
 #include "scene/pipeline/r3dview.h"
@@ -60,7 +61,8 @@ void goalFront(MatchWorld* w, int goal)
 {
     state(10, 2);
     state(106, 0);
-    // The goal net draws here once its issue adds it.
+    if (GoalNet* n = WORLD_net(goal))
+        n->draw(&w->camera);
     state(106, 1);
     state(10, 0);
     if (w->netFrames[goal])
@@ -74,7 +76,8 @@ void goalBehind(MatchWorld* w, int goal)
         w->netFrames[goal]->render(&w->camera);
     state(10, 2);
     state(106, 0);
-    // The goal net draws here once its issue adds it.
+    if (GoalNet* n = WORLD_net(goal))
+        n->draw(&w->camera);
     state(106, 1);
 }
 
@@ -158,7 +161,10 @@ void WORLD_draw(MatchWorld* w)
     for (int k = 0; k < 3; ++k)
         ballBefore[k] = ballNow[k];
     ballNow[0] = (float)ballPos.x, ballNow[1] = (float)ballPos.y, ballNow[2] = (float)ballPos.z;
-    // 4. The goal nets take the ball's path here once their issue adds them.
+    // 4. The nets feel the ball's path.
+    for (int goal = 0; goal < 2; ++goal)
+        if (GoalNet* n = WORLD_net(goal))
+            n->touch(ballBefore, ballNow);
     // 5. Camera.
     float target[3], fov = 0;
     CAM_getView(eyeNow, target, &fov);

@@ -64,8 +64,9 @@ TEST_F(DrawTest, DevicePathDomeDayRain)
     // markings, light maps), the near goal behind the eye after the players,
     // the far one in front, the board, the rain's states.
     EXPECT_EQ(got, "56009 0, clearwindow, 2 1, 4 0, 10 0, 4 1, 10 0, 10 2, 4 0, 10 0, 10 2, 104 0, 4 1, 10 2, "
-                   "104 3, 106 0, 104 3, 104 0, 4 1, 10 2, 10 2, 106 0, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, "
-                   "56008 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, 106 1, 4 0, 4 1, 104 0, 104 0");
+                   "104 3, 106 0, 104 3, 104 0, 4 1, 10 2, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, "
+                   "104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, "
+                   "106 1, 4 0, 4 1, 104 0, 104 0");
 }
 
 TEST_F(DrawTest, SoftwarePathNight)
@@ -80,8 +81,8 @@ TEST_F(DrawTest, SoftwarePathNight)
     // Cleared (no dome, sky in view), far and near planes round the stands,
     // the ground's states, the flares' states, then as by day.
     EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 104 0, 4 1, 10 2, 10 2, 106 0, "
-                   "106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, "
-                   "106 1, 4 0, 4 1");
+                   "2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, "
+                   "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
 }
 
 TEST_F(DrawTest, AGoalIsDrawnAfterThePlayersOnlyFromBehindIt)
