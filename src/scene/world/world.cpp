@@ -573,8 +573,9 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     w->hasCycleCounter = w->cpu.counterusable;
     w->cyclesPerMs = w->cpu.MeasureTicksPerMs(1000);
     w->cycleStamp = lowCounter(w);
-    // 2. The embedded ground.
+    // 2. The embedded ground and the weather.
     w->ground.init();
+    WEATHER_reset();
     // 3. Pipeline.
     R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
     R3D_setVertexFormat(0);
@@ -679,7 +680,10 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     // 30.
     if (w->hasCycleCounter)
         w->cycleStamp = lowCounter(w);
-    // 31. Weather and shadows join here with their issues.
+    // 31. Weather (the players' shadow bank joins here with their issue).
+    TextureBank* misc = w->miscBanks && w->miscBanks->bankCount > 0 ? w->miscBanks->banks[0] : nullptr;
+    WEATHER_init(misc);
+    WEATHER_setGround(w->ground.bounds[0]);
     DTEX_uploadAll();
     // 32.
     setSampler(w);

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "scene/effects/weather.h"   // StadiumLight
 #include "scene/meshes/ground.h"
 #include "scene/pipeline/r3dmath.h"
 #include "system/cpuinfo.h"
@@ -37,19 +38,6 @@ constexpr int32_t WORLD_STADIUMROWS = 32;
 constexpr int32_t WORLD_TEAMROWS = 90;
 constexpr int32_t WORLD_NIGHT = 2;
 
-// A floodlight or flare, in the stadium file and in memory.
-#pragma pack(push, 1)
-struct StadiumLight {
-    float x, y, z;
-    float red, green, blue;   // 0.0 to 2.0 (2.0 = full)
-    uint8_t light;            // 1: floodlight
-    uint8_t time;             // 1: lit in day matches, 0: in night matches
-    uint8_t spare;
-    uint8_t flare;            // 1: flare
-    uint16_t spare2, spare3;
-};
-#pragma pack(pop)
-static_assert(sizeof(StadiumLight) == 32);
 
 struct MatchWorld {
     uint32_t cycleStamp;
@@ -76,8 +64,9 @@ struct MatchWorld {
     TextureBankList* cupBanks;
     Object3D* cup;
     KitManager* kits;                     // the kits' issue fills it
-    // The players, weather and text overlay sit here once their issues
-    // add them.
+    // The players sit here once their issue adds them; the weather is the
+    // program's one WeatherEffect (weather.h); the text overlay joins here
+    // with its issue.
     Object3D* cornerFlags[4];
     Object3D* netFrames[2];               // the -z goal, then the +z goal
     Object3D* ball;

@@ -10,6 +10,7 @@
 #include "match/pitch.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalnet.h"
+#include "scene/effects/weather.h"
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/stadium.h"
 #include "scene/pipeline/r3dview.h"
@@ -198,7 +199,7 @@ void WORLD_draw(MatchWorld* w)
         R3D_setCamera(w->camera.m, w->camera.t);
         state(404, 0);
         state(405, 0);
-        // The flares draw here once the weather's issue adds them.
+        WEATHER_drawFlares(w->flareCount, w->flares);
         state(104, 0);
         BatchRegistry::flushTranslucent();
     }
@@ -249,12 +250,19 @@ void WORLD_draw(MatchWorld* w)
     if (w->showScoreboard)
         WORLD_drawScoreboard(w);
     state(4, 1);
-    // 27, 28. Weather; its particles join here with their issue.
+    // 27, 28. Weather.
     R3D_setOutputStride(32);
     R3D_setCamera(w->camera.m, w->camera.t);
-    const uint8_t weather = matchsettings.weather;
-    if (weather >= 2 && weather <= 4) {
+    const uint8_t kind = matchsettings.weather;
+    if (kind == 2) {
         state(104, 0);
+        WEATHER_updateRain(eyeNow);
+        WEATHER_drawRain();
+        state(104, 0);
+    } else if (kind == 3 || kind == 4) {
+        state(104, 0);
+        WEATHER_updateSnow(eyeNow);
+        WEATHER_drawSnow();
         state(104, 0);
     }
 }

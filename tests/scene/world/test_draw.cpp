@@ -80,8 +80,8 @@ TEST_F(DrawTest, SoftwarePathNight)
     const std::string got = join(frame());
     // Cleared (no dome, sky in view), far and near planes round the stands,
     // the ground's states, the flares' states, then as by day.
-    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 104 0, 4 1, 10 2, 10 2, 106 0, "
-                   "2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, "
+    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
+                   "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, "
                    "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
 }
 
