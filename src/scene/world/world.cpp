@@ -406,9 +406,9 @@ const char* WORLD_trophy()
 {
     static const char* const CUPS[4] = {"worldcup", "1cup", "eurocup", "3cup"};
     static char path[64];
-    const uint32_t cls = gamesettings.competition, round = gamesettings.round;
+    const int32_t cls = matchsettings.compfamily, round = matchsettings.stagevalue;
     const MatchTeamSetup& side = matchteamsetup[userTeam()];
-    if (cls == 2 && (side.decidingFlags & 0x200)) {
+    if (cls == 2 && (side.decidingFlags & DECIDE_LASTLEAGUEMATCH)) {
         snprintf(path, sizeof path, "artingame\\models\\Cups\\velteng");
         return path;
     }

@@ -183,8 +183,8 @@ TEST_F(WorldTest, MissingFilesGiveAnEmptierWorld)
 TEST_F(WorldTest, DestructionGivesBackEveryBlock)
 {
     const int before = arenaBlocksInUse();
-    gamesettings.competition = 3;
-    gamesettings.round = 8;
+    matchsettings.compfamily = 3;
+    matchsettings.stagevalue = 8;
     matchsettings.cup = 2;
     create();
     EXPECT_GT(arenaBlocksInUse(), before);
@@ -202,7 +202,7 @@ TEST_F(WorldTest, TheTrophyOnShow)
     const MatchTeamSetup saved[2] = {matchteamsetup[0], matchteamsetup[1]};
     const uint32_t humans[2] = {matchteams[0].humanCount, matchteams[1].humanCount};
     struct Case {
-        uint32_t competition, round;
+        int32_t competition, round;
         int cup;
         uint32_t humans1, flags1;
         const char* want;
@@ -214,8 +214,8 @@ TEST_F(WorldTest, TheTrophyOnShow)
         {0, 8, 0, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
-        gamesettings.competition = c.competition;
-        gamesettings.round = c.round;
+        matchsettings.compfamily = c.competition;
+        matchsettings.stagevalue = c.round;
         matchsettings.cup = c.cup;
         matchteams[0].humanCount = 0;
         matchteams[1].humanCount = c.humans1;

@@ -76,7 +76,7 @@ struct WorldFixture : TexFixture {
         gamesettings.lightmaps = 1;
         gamesettings.lightmapson = 1;
         gamesettings.stadiumnamed = 0;
-        gamesettings.competition = 0;
+        matchsettings.compfamily = 0;
         gamesettings.sideflag = 0;
         gamesettings.sideflagptr = &gamesettings.sideflag;
         matchsettings.matchtype = 0;
