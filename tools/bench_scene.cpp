@@ -7,7 +7,8 @@
 // picture into its texture (over the sample data that mkdata, beside this
 // program, writes into a temporary folder); the action replay's recording
 // of a step and a one-frame step of playback, beside a plain word-by-word
-// comparison of two frames.
+// comparison of two frames; posing, skinning and submitting one medium-detail
+// person beside projecting the same number of vertices alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "match/ref.h"
 #include "match/team.h"
 #include "mkdata/mkgfont.h"
+#include "mkdata/mkpcmodel.h"
 #include "mkdata/mksdf.h"
 #include "mkdata/mksheet.h"
 #include "scene/overlay/igpopup.h"
@@ -44,6 +46,7 @@
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
 #include "scene/camera/camera.h"
+#include "scene/players/plrdraw.h"
 #include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "platform/clock.h"
@@ -707,6 +710,102 @@ void BM_WorldFrame(benchmark::State& state)
     WORLD_destroy(&benchWorld);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+// One medium-detail person on the hardware path: the generated model dressed
+// from generated sheets, posed from a pose record, its bones chained, the
+// body, head and number skinned and poured into the kit record's batches.
+struct Person {
+    std::string dir;
+    TextureBank* kit[KIT_WORDS] = {};
+    SkinnedPlayerModel* model = nullptr;
+    Pose pose{};
+    R3DTransform view{}, root{};
+    Person()
+    {
+        dir = tempFolder({{"med.pc", mkpc::write(mkpc::person(2))},
+                          {"kit.fsh", mkpc::kitSheet(0xFFC81818u, 0xFFF0F0F0u, 0xFFC81818u)},
+                          {"skin.fsh", mkpc::skinSheet(0xFFD8A070u)},
+                          {"common.fsh", mkpc::commonSheet()}});
+        kit[KIT_KIT] = new (ARENA_NEW) TextureBank((dir + "/kit.fsh").c_str(), TEXBANK_KITS);
+        kit[KIT_SKIN] = new (ARENA_NEW) TextureBank((dir + "/skin.fsh").c_str());
+        kit[KIT_COMMON] = new (ARENA_NEW) TextureBank((dir + "/common.fsh").c_str());
+        kit[KIT_HANDS] = kit[KIT_SKIN];
+        for (int k = KIT_KIT; k < KIT_HANDS; ++k)
+            kit[k]->build();
+        model = new (ARENA_NEW) SkinnedPlayerModel;
+        if (!model->open((dir + "/med.pc").c_str())) {
+            ARENA_delete(model);
+            model = nullptr;
+            return;
+        }
+        model->bindKitTextures(kit[KIT_KIT], kit[KIT_SKIN], kit[KIT_COMMON]);
+        model->kit = kit;
+        for (auto& j : pose.joint)
+            j.rot[3] = 0x10000;
+        pose.joint[0].offset[1] = 52 << 16;
+        const float eye[3] = {0, 300, -1500}, target[3] = {0, 0, 500};
+        R3D_lookAt(&view, eye, target);
+        R3D_identity(&root);
+        root.t[0] = root.t[1] = 0;
+        root.t[2] = 500;
+    }
+    ~Person()
+    {
+        ARENA_delete(model);
+        for (int k = KIT_KIT; k < KIT_HANDS; ++k)
+            ARENA_delete(kit[k]);
+        BatchRegistry::clear();
+        DTEX_reset();
+    }
+    int32_t vertexCount() const
+    {
+        return model->body->capacity + model->heads[0]->capacity + model->number->capacity;
+    }
+};
+
+void BM_PlayerPoseSkinSubmit(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 0;
+    gamesettings.lightmaplevel = 0;
+    Person p;
+    if (!p.model) {
+        state.SkipWithError("cannot make the person");
+        return;
+    }
+    countedTriangles = 0;
+    for (auto _ : state) {
+        p.model->setPose(&p.pose);
+        p.model->updateMatrices(&p.view, &p.root);
+        p.model->draw(0, 5, 3, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * p.vertexCount());
+    state.counters["vertices"] = p.vertexCount();
+}
+BENCHMARK(BM_PlayerPoseSkinSubmit)->Unit(benchmark::kMicrosecond);
+
+// The reference: the pipeline's projection of the same vertex count.
+void BM_PlayerProjectionAlone(benchmark::State& state)
+{
+    setup();
+    Person p;
+    if (!p.model) {
+        state.SkipWithError("cannot make the person");
+        return;
+    }
+    const int32_t n = p.vertexCount();
+    std::vector<float> points = scenePoints(n);
+    std::vector<float> out((size_t)n * 4);
+    std::vector<uint8_t> codes((size_t)n);
+    camera();
+    for (auto _ : state) {
+        R3D_setOutputStride(16);
+        R3D_projectCoded(n, points.data(), out.data(), codes.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlayerProjectionAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

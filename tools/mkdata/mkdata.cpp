@@ -16,6 +16,7 @@
 #include "mkdata.h"
 #include "mkcamera.h"
 #include "mkform.h"
+#include "mkpcmodel.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
@@ -54,6 +55,15 @@ bool mkworld(const std::string& dir)
     return true;
 }
 
+// The six player model files below artingame/models.
+static bool mkpcmodels(const std::string& dir)
+{
+    for (int level = 0; level < mkpc::LEVELS; ++level)
+        if (!mkdata_write(dir + "/artingame/models/" + mkpc::fileName(level), mkpc::write(mkpc::person(level))))
+            return false;
+    return true;
+}
+
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
 int main(int argc, char** argv)
@@ -80,6 +90,10 @@ int main(int argc, char** argv)
     }
     if (!mksfx(out)) {
         fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkpcmodels(out)) {
+        fprintf(stderr, "mkdata: cannot write the player models below %s\n", out.c_str());
         return 1;
     }
     if (!mkmotions(out)) {
