@@ -240,6 +240,9 @@ bool showWorlds(const std::string& out)
         matchsettings.stadiumindex = row;
         ok = ok && showWorld(out + name);
     }
+    return ok;
+}
+
 // ---- the player model view ----
 
 std::vector<uint8_t> motionArchive;

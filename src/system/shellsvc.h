@@ -15,7 +15,6 @@ struct FeObject;   // a front-end object (the front end's own record)
 struct PopupManager;
 struct GameFont;
 struct SceneList;
-struct MatchWorld;
 
 struct ShellServices {
     // Match scene.
@@ -95,18 +94,6 @@ struct ShellServices {
     int32_t (*REPLAY_getLength)();                 // 16.16 frames
     void (*REPLAY_resetLength)();
     void (*REPLAY_getPlayTime)(int32_t* ticks, int32_t* fraction);
-    // Match scene: the match world, created last of the match's
-    // presentation in a block the session allocates ("     Creating
-    // world\n" before), freed last; its nets step after the camera each
-    // game step, it draws each frame.  The names are set before the match
-    // data is created.
-    MatchWorld* (*WORLD_create)(MatchWorld* block, GameFont* font);
-    void (*WORLD_destroy)(MatchWorld* world);
-    void (*WORLD_draw)(MatchWorld* world);
-    void (*WORLD_updateNets)(MatchWorld* world);
-    void (*WORLD_setTeamNames)(int32_t homeId, int32_t awayId);
-    void (*WORLD_showMessageScreen)(const char* text);
-    size_t worldSize;                              // bytes of the world's block
     // Match scene: the cut-scene table and scene files, at match set-up with
     // cut scenes on, after match_init (which empties both).
     int (*SCTABLE_set)(const void* image, size_t size);                   // entries installed

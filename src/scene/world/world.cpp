@@ -734,6 +734,32 @@ void WORLD_destroy(MatchWorld* w)
         current = nullptr;
 }
 
+MatchWorld* WORLD_new(GameFont* font)
+{
+    void* block = ARENA_alloc(sizeof(MatchWorld), "match world", __FILE__);
+    return block ? WORLD_create(static_cast<MatchWorld*>(block), font) : nullptr;
+}
+
+void WORLD_delete(MatchWorld* w)
+{
+    if (!w)
+        return;
+    WORLD_destroy(w);
+    ARENA_free(w);
+}
+
+void WORLD_setLive(MatchWorld* w, int on)
+{
+    if (w)
+        w->showScoreboard = on ? 1 : 0;
+}
+
+void WORLD_setFrameRate(MatchWorld* w, float rate)
+{
+    if (w)
+        w->frameRate = rate;
+}
+
 void WORLD_updateNets(MatchWorld* w)
 {
     (void)w;

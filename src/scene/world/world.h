@@ -124,5 +124,12 @@ int32_t WORLD_addedTime();
 GoalNet* WORLD_net(int32_t goal);
 // The game font the latest WORLD_create kept.
 GameFont* WORLD_font();
+// The session's forms: the block from the game arena and the world made in
+// it (null when the arena is full); destroyed and given back; the live-play
+// flag (the score board shows in live play); the last frame's rate.
+MatchWorld* WORLD_new(GameFont* font);
+void WORLD_delete(MatchWorld* world);
+void WORLD_setLive(MatchWorld* world, int on);
+void WORLD_setFrameRate(MatchWorld* world, float rate);
 // The block of the latest world (null when none): the session's view.
 MatchWorld* WORLD_current();

@@ -19,7 +19,6 @@
 #include "scene/pipeline/r3dmath.h"
 #include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
-#include "scene/world/world.h"
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
 #include "system/settings.h"
@@ -126,14 +125,6 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
-    // The match world.
-    shellservices.WORLD_create = WORLD_create;
-    shellservices.WORLD_destroy = WORLD_destroy;
-    shellservices.WORLD_draw = WORLD_draw;
-    shellservices.WORLD_updateNets = WORLD_updateNets;
-    shellservices.WORLD_setTeamNames = WORLD_setTeamNames;
-    shellservices.WORLD_showMessageScreen = WORLD_showMessageScreen;
-    shellservices.worldSize = sizeof(MatchWorld);
     // The save file: its image, read once (a default one when missing or
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };

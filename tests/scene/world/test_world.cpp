@@ -197,6 +197,23 @@ TEST_F(WorldTest, DestructionGivesBackEveryBlock)
     EXPECT_EQ(DTEX_textureCount(), 0);
 }
 
+TEST_F(WorldTest, TheSessionsFormsMakeAndGiveBackTheBlock)
+{
+    const int before = arenaBlocksInUse();
+    MatchWorld* w = WORLD_new(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(WORLD_current(), w);
+    WORLD_setLive(w, 0);
+    EXPECT_EQ(w->showScoreboard, 0);
+    WORLD_setLive(w, 1);
+    EXPECT_EQ(w->showScoreboard, 1);
+    WORLD_setFrameRate(w, 30.0f);
+    EXPECT_EQ(w->frameRate, 30.0f);
+    WORLD_delete(w);
+    EXPECT_EQ(WORLD_current(), nullptr);
+    EXPECT_EQ(arenaBlocksInUse(), before);
+}
+
 TEST_F(WorldTest, TheTrophyOnShow)
 {
     const MatchTeamSetup saved[2] = {matchteamsetup[0], matchteamsetup[1]};
