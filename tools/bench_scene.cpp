@@ -45,8 +45,13 @@
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/camera/camera.h"
 #include "scene/players/plrdraw.h"
 #include "scene/replay/replay.h"
+#include "scene/world/world.h"
+#include "platform/clock.h"
+#include "system/cpuinfo.h"
+#include "system/matchset.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
@@ -639,7 +644,72 @@ void BM_FrameCompareWords(benchmark::State& state)
 }
 BENCHMARK(BM_FrameCompareWords)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+
+
+// The match world over the sample data: creation (without the one-second
+// counter measurement) and one frame of the first stadium by day with the
+// sky dome from a camera in the stand, the scene side alone (the counting
+// table rasterises nothing; the software path's indexed entry).
+struct JumpClock : plat::Clock {
+    uint64_t t = 0;
+    uint64_t nowms() override { return t += 1000; }
+    void sleepms(uint32_t) override {}
+    void waituntil(std::unique_lock<std::mutex>&, std::condition_variable&, uint64_t) override {}
+};
+
+MatchWorld benchWorld;
+
+bool worldReady(benchmark::State& state)
+{
+    setup();
+    if (!sampleData()) {
+        state.SkipWithError("cannot write the sample data with mkdata");
+        return false;
+    }
+    static JumpClock clock;
+    CPUINFO_setclock(&clock);
+    pitch_init(2);
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    gamesettings.lightmaps = 0;
+    gamesettings.sideflagptr = &gamesettings.sideflag;
+    gamesettings.texdetail = 2;
+    matchsettings = MatchSettings{};
+    return true;
+}
+
+void BM_WorldCreate(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    for (auto _ : state) {
+        WORLD_create(&benchWorld, nullptr);
+        state.PauseTiming();
+        WORLD_destroy(&benchWorld);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorldCreate)->Unit(benchmark::kMillisecond);
+
+void BM_WorldFrame(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    WORLD_create(&benchWorld, nullptr);
+    camstate = CameraState{};
+    camstate.tourTimer = 1;
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    GLIMRA_TABLE.window = [](int) {};
+    GLIMRA_TABLE.clearwindow = [] {};
+    countedTriangles = 0;
+    for (auto _ : state)
+        WORLD_draw(&benchWorld);
+    state.counters["triangles"] = benchmark::Counter((double)countedTriangles, benchmark::Counter::kAvgIterations);
+    WORLD_destroy(&benchWorld);
+}
+BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 
 // One medium-detail person on the hardware path: the generated model dressed
 // from generated sheets, posed from a pose record, its bones chained, the
@@ -736,5 +806,7 @@ void BM_PlayerProjectionAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PlayerProjectionAlone)->Unit(benchmark::kMicrosecond);
+
+} // namespace
 
 BENCHMARK_MAIN();

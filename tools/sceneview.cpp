@@ -7,7 +7,11 @@
 // the rest pose and in the generated motions' standing, running and kicking
 // poses, dressed from generated kit sheets, drawn from the front and the
 // back on the hardware path (OUTDIR/model-hardware-front.png, ...) and the
-// software path (OUTDIR/model-software-front.png, ...).  Headless; runs in
+// software path (OUTDIR/model-software-front.png, ...).  Last it builds the
+// match world and draws it from a fixed camera in the stand: the first
+// stadium by day, at night, in rain and in snow (OUTDIR/world-day.png,
+// -night, -rain, -snow), and every stadium of the data set by day
+// (OUTDIR/stadium-NN.png, by the stadium table's row).  Headless; runs in
 // the data folder.
 #include <unistd.h>
 
@@ -30,6 +34,8 @@
 #include "cmn/row.h"
 #include "database/fclg.h"
 #include "database/matchside.h"
+#include "match/match.h"
+#include "match/pitch.h"
 #include "cmn/bigfile.h"
 #include "match/mo.h"
 #include "match/moframe.h"
@@ -40,9 +46,14 @@
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popkind.h"
 #include "scene/overlay/popup.h"
+#include "scene/camera/camera.h"
+#include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/world/world.h"
+#include "system/cpuinfo.h"
+#include "system/scenesvc.h"
 #include "scene/players/plrdraw.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/texbank.h"
@@ -170,6 +181,65 @@ bool showKind(PopupManager* m, int32_t kind, const std::string& out)
     bool ok = writeScreen(out + name);
     POPUP_advance(m);
     q.count = 0;
+    return ok;
+}
+
+// The world of the current match settings drawn from a fixed eye in the
+// stand at the halfway line.
+bool showWorld(const std::string& path)
+{
+    static MatchWorld world;
+    // The session's order: the font before the world, freed before it (the
+    // world's end releases every driver texture).
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    camstate = CameraState{};
+    camstate.tourTimer = 1;   // parked: the eye stays where it is put
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+    GLIMRA_TABLE.clearwindow();
+    for (int i = 0; i < 2; ++i)   // the second frame knows the sky flag of the first
+        WORLD_draw(&world);
+    bool ok = writeScreen(path);
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
+    return ok;
+}
+
+bool showWorlds(const std::string& out)
+{
+    pitch_init(2);
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    gamesettings.lightmaps = 0;
+    gamesettings.sideflagptr = &gamesettings.sideflag;
+    gamesettings.stadiumnamed = 0;
+    matchsettings.matchtype = 0;
+    matchclock.periodLength = 300;
+    matchclock.periodSeconds = 174;
+    struct Look {
+        const char* name;
+        int night, weather;
+    } looks[] = {{"day", 0, 0}, {"night", 2, 0}, {"rain", 0, 2}, {"snow", 0, 4}};
+    bool ok = true;
+    for (const Look& l : looks) {
+        matchsettings.stadiumindex = 0;
+        matchsettings.dayornight = l.night;
+        matchsettings.weather = (uint8_t)l.weather;
+        ok = ok && showWorld(out + "/world-" + l.name + ".png");
+    }
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    const int rows[] = {0, 1, 2, 3, 4, 20, 21, 22, 23, 24, 31};
+    for (int row : rows) {
+        char name[32];
+        snprintf(name, sizeof name, "/stadium-%02d.png", row);
+        matchsettings.stadiumindex = row;
+        ok = ok && showWorld(out + name);
+    }
     return ok;
 }
 
@@ -332,5 +402,8 @@ int main(int argc, char** argv)
     printf("sceneview: the player model drawn to %s\n", out.c_str());
     IGPOPUP_close();
     DTEX_reset();
+    if (!showWorlds(out))
+        return 1;
+    printf("sceneview: match world frames drawn to %s\n", out.c_str());
     return 0;
 }

@@ -12,6 +12,7 @@
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
+//   OUTDIR/artingame/stads/, OUTDIR/artingame/models/   the match world's stadiums and models
 #include "mkdata.h"
 #include "mkcamera.h"
 #include "mkform.h"
@@ -20,6 +21,7 @@
 
 #include "mkaudio.h"
 #include "mkscene.h"
+#include "mkworld.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +45,14 @@ bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes)
 bool mkdata_write(const std::string& path, const std::string& text)
 {
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool mkworld(const std::string& dir)
+{
+    for (const MkWorldFile& f : mkworld_files())
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
 }
 
 // The six player model files below artingame/models.
@@ -100,6 +110,10 @@ int main(int argc, char** argv)
     }
     if (!mkscenes(out)) {
         fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkworld(out)) {
+        fprintf(stderr, "mkdata: cannot write the match world's art below %s\n", out.c_str());
         return 1;
     }
     if (!mkforms(out)) {

@@ -30,7 +30,8 @@ bool mkfcdb(const std::string& dir);    // the football database, both editions
 bool mklang(const std::string& dir);    // the language strings, both languages
 bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
 bool mkvideo(const std::string& dir);   // the movies and the legal screen (mkmovie.h)
-bool mkforms(const std::string& dir);   // the formation tables "gen4tbls.t" (mkform.h)
+bool mkforms(const std::string& dir);
+bool mkworld(const std::string& dir);   // the match world's stadiums and models (mkworld.h)   // the formation tables "gen4tbls.t" (mkform.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
 
