@@ -30,3 +30,14 @@ Bytes mkspeech_index(const std::vector<uint16_t>& index, const std::vector<uint3
 Bytes mkspeech_names(const std::vector<uint32_t>& ids, uint32_t forms, const std::vector<uint32_t>& offsets);
 // "stitched.off": N pairs of id and offset.
 Bytes mkspeech_stitched(const std::vector<uint32_t>& ids, const std::vector<uint32_t>& offsets);
+
+// The voice: the path of espeak-ng, or empty for the synthetic voice.
+struct MkVoice {
+    std::string espeak;
+};
+MkVoice mkspeech_voice();
+// A text spoken at 11025 Hz, silence trimmed; speed in words a minute.
+std::vector<int16_t> mkspeech_say(const MkVoice& voice, const std::string& text, int speed);
+// espeak-ng's own rendering of a text at 11025 Hz (empty without it).
+std::vector<int16_t> mkspeech_espeak(const std::string& espeak, const std::string& text, int speed);
+
