@@ -227,8 +227,11 @@ bool mkcommentary(const std::string& dir)
     MkVoice voice = mkspeech_voice();
     if (voice.espeak.empty())
         printf("mkdata: espeak-ng is not installed; the commentary uses a synthetic voice\n");
+    // espeak-ng runs on up to four threads (KESTO_SPEECH_THREADS to choose).
     unsigned cores = std::thread::hardware_concurrency();
     int threads = cores >= 2 ? int(cores > 4 ? 4 : cores) : 1;
+    if (const char* t = getenv("KESTO_SPEECH_THREADS"))
+        threads = atoi(t) >= 1 && atoi(t) <= 64 ? atoi(t) : threads;
     size_t bytes = 0;
     // Clips are kept beside the output folder for the next run (or where
     // KESTO_SPEECH_CACHE says; "off" keeps none).
