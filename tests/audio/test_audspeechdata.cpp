@@ -207,4 +207,87 @@ TEST_F(SpeechData, ALineSoundsLikeEspeakNgsOwnRendering)
     }
 }
 
+// Where a clip sits best in a longer sound (both at 11025 Hz, lags in
+// steps of two frames), and how well it matches there.
+std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vector<float>& clip)
+{
+    size_t best = 0;
+    double bestc = -1;
+    double cc = 0;
+    for (float x : clip)
+        cc += double(x) * x;
+    for (size_t lag = 0; lag + clip.size() <= heard.size(); lag += 2) {
+        double ab = 0, aa = 0;
+        for (size_t i = 0; i < clip.size(); ++i) {
+            ab += double(heard[lag + i]) * clip[i];
+            aa += double(heard[lag + i]) * heard[lag + i];
+        }
+        double c = aa > 0 && cc > 0 ? ab / std::sqrt(aa * cc) : 0;
+        if (c > bestc)
+            bestc = c, best = lag;
+    }
+    return {best, bestc};
+}
+
+TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
+{
+    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+    static TeamView home, away;
+    home = TeamView{};
+    away = TeamView{};
+    home.nameSpeech = 9;   // the sample match's home side
+    away.nameSpeech = 1;
+    matchteamsetup[0].view = &home;
+    matchteamsetup[1].view = &away;
+    installflags.speech = 1;
+    FILE_init(0, 0, 0);
+    ASSERT_EQ(AUD_init(), 1);
+    AUD_speechinit();
+    ASSERT_EQ(audspeech.enabled, 1u);
+    AUD_loadteamnames();
+    ASSERT_GE(audspeech.teamoffset[0][0], 0);
+    constexpr int kTeamLine = 202;   // kind 1: the team's name, then the line
+    ASSERT_EQ(AUD_playeventfor(-1, 0, kTeamLine, 0, 1), 1);
+    // The sound as the mixer gives it, down to 11025 Hz mono.
+    std::vector<float> heard;
+    for (int t = 0; t < 600 && (t < 5 || audspeech.playing.count || audspeech.pending.count); ++t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        AUD_update();
+        advanceticks();
+        std::vector<int16_t> mix = sndtestdrv::run(1);
+        for (size_t i = 0; i + 3 < mix.size(); i += 4)
+            heard.push_back(float(mix[i] + mix[i + 1] + mix[i + 2] + mix[i + 3]) / 4);
+    }
+    std::string teams = speechfile("FriendlyTeams.str"), off = speechfile("FriendlyTeams.off");
+    std::string str = speechfile("Newspeech.str"), inf = speechfile("Newspeech.inf");
+    SpeechNameTable nt;
+    SpeechIndex ix;
+    char why[96];
+    ASSERT_EQ(AUD_checknametable(reinterpret_cast<const uint8_t*>(off.data()), uint32_t(off.size()),
+                                 uint32_t(teams.size()), 5, &nt, why),
+              1);
+    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                   uint32_t(str.size()), &ix, why),
+              1);
+    uint32_t team = 0;
+    while (team < nt.count && le32(off, 8 + 4 * team) != 9)
+        ++team;
+    ASSERT_LT(team, nt.count);
+    std::vector<float> name = decode(teams, le32(off, 8 + 4 * nt.count + 4 * (team * 5)));
+    uint32_t clip = ix.index[2 * kTeamLine] | ix.index[2 * kTeamLine + 1] << 8;
+    std::vector<float> line =
+        decode(str, le32(std::string(reinterpret_cast<const char*>(ix.offsets), 4 * ix.clips), 4 * clip));
+    auto [nameat, namec] = locate(heard, name);
+    auto [lineat, linec] = locate(heard, line);
+    EXPECT_GE(namec, 0.8);
+    EXPECT_GE(linec, 0.8);
+    EXPECT_LT(nameat, lineat);
+    EXPECT_GE(lineat, nameat + name.size() - 200) << "the line follows the name";
+    AUD_speechfree();
+    FILE_restore();
+    installflags.speech = 0;
+    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+}
+
 } // namespace
