@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <map>
 #include <thread>
@@ -233,16 +235,29 @@ bool mkcommentary(const std::string& dir)
     if (const char* t = getenv("KESTO_SPEECH_THREADS"))
         threads = atoi(t) >= 1 && atoi(t) <= 64 ? atoi(t) : threads;
     size_t bytes = 0;
-    // Clips are kept beside the output folder for the next run (or where
-    // KESTO_SPEECH_CACHE says; "off" keeps none).
+    // Clips are kept for the next run in the user's cache folder (or where
+    // KESTO_SPEECH_CACHE says; "off" keeps none).  Runs side by side take
+    // turns, so one speaks and the others find its clips.
     std::error_code ec;
     const char* env = getenv("KESTO_SPEECH_CACHE");
-    std::string cache = env ? env : dir + "/../.speechcache";
-    if (cache == "off")
+    const char* xdg = getenv("XDG_CACHE_HOME");
+    const char* home = getenv("HOME");
+    std::string cache = env ? env : xdg && *xdg ? std::string(xdg) + "/kesto/speech"
+                              : home && *home ? std::string(home) + "/.cache/kesto/speech"
+                                              : dir + "/../.speechcache";
+    int lock = -1;
+    if (cache == "off") {
         cache.clear();
-    else
+    } else {
         std::filesystem::create_directories(cache, ec);
-    for (const MkSpeechFile& f : mkspeech_set(voice, threads, cache)) {
+        lock = open((cache + "/lock").c_str(), O_RDWR | O_CREAT, 0644);
+        if (lock >= 0)
+            flock(lock, LOCK_EX);
+    }
+    std::vector<MkSpeechFile> files = mkspeech_set(voice, threads, cache);
+    if (lock >= 0)
+        close(lock);   // releases the lock
+    for (const MkSpeechFile& f : files) {
         bytes += f.data.size();
         if (!mkdata_write(dir + "/data/audio/speech/" + f.name, f.data))
             return false;
