@@ -20,18 +20,17 @@
 
 namespace {
 
-// A clip that must stay below a size: spoken faster until it does, then
-// cut with a short fade as the last resort.
+// A clip that must stay below a size: spoken once more at the speed its
+// first length asks for, then cut with a short fade as the last resort.
 Bytes fitted(const MkVoice& voice, const std::string& text, size_t limit)
 {
-    Bytes clip;
-    std::vector<int16_t> pcm;
-    for (int speed : {175, 230, 300, 380, 450}) {
-        pcm = mkspeech_say(voice, text, speed);
-        clip = mkspeech_clip(pcm, MKSPEECH_RATE);
-        if (clip.size() < limit)
-            return clip;
-    }
+    std::vector<int16_t> pcm = mkspeech_say(voice, text, 175);
+    Bytes clip = mkspeech_clip(pcm, MKSPEECH_RATE);
+    if (clip.size() < limit)
+        return clip;
+    int speed = int(175.0 * double(clip.size()) / double(limit) * 1.15) + 1;
+    pcm = mkspeech_say(voice, text, speed > 450 ? 450 : speed);
+    clip = mkspeech_clip(pcm, MKSPEECH_RATE);
     while (clip.size() >= limit && pcm.size() > 1000) {
         pcm.resize(pcm.size() * 9 / 10);
         for (size_t i = 0; i < 200 && i < pcm.size(); ++i)
@@ -54,7 +53,7 @@ std::string cachename(const std::string& folder, const MkVoice& voice, const Job
 {
     uint64_t h = 1469598103934665603ull;
     std::string key = (voice.espeak.empty() ? "synthetic" : "espeak-ng") + std::string("\x1f") + j.text + "\x1f" +
-                      std::to_string(j.limit) + "\x1f" + std::to_string(MKSPEECH_RATE) + "\x1fv1";
+                      std::to_string(j.limit) + "\x1f" + std::to_string(MKSPEECH_RATE) + "\x1fv2";
     for (unsigned char c : key)
         h = (h ^ c) * 1099511628211ull;
     char name[32];
