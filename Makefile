@@ -6,7 +6,8 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session \
+	bench-speech
 
 all: build
 
@@ -62,6 +63,14 @@ bench-session: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target bench_session
 	$(BUILD)/bin/bench_session --check
+# The commentary's speech set written from nothing on two cores (no kept
+# clips): its time and its size.
+bench-speech: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata
+	rm -rf $(BUILD)/bench-speech
+	KESTO_SPEECH_CACHE=off KESTO_SPEECH_THREADS=2 taskset -c 0,1 $(BUILD)/bin/mkdata $(BUILD)/bench-speech | grep "speech set"
+	du -sb $(BUILD)/bench-speech/data/audio/speech
 
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer

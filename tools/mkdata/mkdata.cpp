@@ -88,6 +88,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!mkmusic(out) || !mkcommentary(out)) {
+        fprintf(stderr, "mkdata: cannot write the music or the commentary below %s\n", out.c_str());
+        return 1;
+    }
     if (!mksfx(out)) {
         fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
         return 1;
