@@ -96,11 +96,17 @@ run: build
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers).
 SIMBUILD ?= build-simdebug
+# The same match built by the other compiler must play alike.
+SIMCLANG ?= build-simclang
 simcheck: build
 	cmake -S . -B $(SIMBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TESTS=OFF
 	cmake --build $(SIMBUILD) -j $(JOBS) --target matchsim mkdata
 	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
-	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim
+	if command -v clang++ >/dev/null; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(SIMCLANG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF && \
+	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
+	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
+	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.
@@ -123,4 +129,4 @@ season: build
 	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)
