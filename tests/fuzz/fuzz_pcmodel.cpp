@@ -41,18 +41,9 @@ void setup()
     if (done)
         return;
     done = true;
-    aborthook = [](const char*) { return 0; };
     if (!freopen("/dev/null", "w", stdout))   // linking prints the first node of every input
         abort();
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    R3D_initConstants();
-    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
-    R3D_setVertexFormat(0);
-    countingTable();
+    startScene();
     char dir[] = "/tmp/fuzz-pcmodel-XXXXXX";
     if (!mkdtemp(dir))
         abort();

@@ -41,16 +41,7 @@ void setup()
     if (done)
         return;
     done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    R3D_initConstants();
-    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
-    R3D_setVertexFormat(0);
-    countingTable();
+    startScene();
     char dir[] = "/tmp/fuzz-sdf-XXXXXX";
     if (!mkdtemp(dir))
         abort();

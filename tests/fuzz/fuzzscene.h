@@ -5,11 +5,18 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../../tools/mkdata/mksheet.h"
 #include "7limra/inithal.h"
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "scene/pipeline/r3dmath.h"
+#include "scene/pipeline/r3dview.h"
+#include "system/arena.h"
+#include "win/abort.h"
 
 namespace fuzzscene {
 
@@ -39,6 +46,22 @@ inline void countingTable()
         c = GLIMRA_CAP_SUPPORTED;
     about.caps = caps;
     GLIMRA_TABLE.about = []() -> const GLIMRA_ABOUT* { return &about; };
+}
+
+// The start-up every scene target makes once: no stop on errors, a memory
+// region and the arena, the pipeline at 640 x 480, and the counting table.
+inline void startScene()
+{
+    aborthook = [](const char*) { return 0; };
+    abortonerror = 0;
+    const size_t size = 16 << 20;
+    initmemadr(aligned_alloc(64, size), size);
+    initrow();
+    ARENA_reserve(ARENA_SIZE);
+    R3D_initConstants();
+    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
+    R3D_setVertexFormat(0);
+    countingTable();
 }
 
 inline bool writeFile(const std::string& path, const uint8_t* data, size_t size)
