@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build needs when they are missing.
-# Optional packages (SDL2) never make this step fail.
+# Optional packages (SDL2, the lld linker) never make this step fail.
 required="cmake ninja-build g++ bison libgtest-dev libgmock-dev libbenchmark-dev pkg-config libssl-dev ccache clang libclang-rt-14-dev"
-optional="libsdl2-dev"
+optional="libsdl2-dev lld"
 
 missing=""
 for p in $required $optional; do

@@ -64,7 +64,7 @@ struct DInputJoystick {
 class CDirectInput {
 public:
     CDirectInput();
-    ~CDirectInput();
+    virtual ~CDirectInput();
     CDirectInput(const CDirectInput&) = delete;
     CDirectInput& operator=(const CDirectInput&) = delete;
 
