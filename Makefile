@@ -25,7 +25,10 @@ SANITIZE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CX
   -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 TEST_START := $(shell date +%s)
 TEST_TIME = echo "make test: $$(( $$(date +%s) - $(TEST_START) )) s wall"
+# A folder configured earlier for another compiler is started afresh.
+FRESH = grep -qs '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt || rm -rf $(1)
 test: deps
+	@$(call FRESH,$(TESTBUILD))
 	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3
 	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
 	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -36,6 +39,7 @@ test: deps
 # Every loader's fuzz target: the kept inputs, then FUZZ_SECONDS of fuzzing.
 # Its own build folder, from the same objects as the tests' (through ccache).
 fuzz: deps
+	@$(call FRESH,$(FUZZBUILD))
 	cmake -S . -B $(FUZZBUILD) $(SANITIZE) -DKESTO_TESTS=OFF -DKESTO_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
