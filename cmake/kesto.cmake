@@ -75,7 +75,7 @@ const char kesto_test_data[] = \"${CMAKE_SOURCE_DIR}/tests/data\";
   add_custom_command(OUTPUT ${pch}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pch
     COMMAND cd / && ${CMAKE_CXX_COMPILER} ${flags} ${options} ${gtest_options}
-            ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} ${CMAKE_CXX_COMPILE_OPTIONS_PIE}
+            ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${KESTO_TEST_OPTIONS}
             -Xclang -fno-pch-timestamp -x c++-header ${KESTO_GMOCK_HEADER} -o - > ${pch}.tmp
     COMMAND ${CMAKE_COMMAND} -E rename ${pch}.tmp ${pch}
     DEPENDS ${KESTO_GMOCK_HEADER}
@@ -97,6 +97,7 @@ function(kesto_tests name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${K_DEPS} kesto_testpaths GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${KESTO_TEST_OPTIONS})
   if(KESTO_TEST_PCH)
     target_compile_options(${name} PRIVATE -include-pch ${KESTO_TEST_PCH})
     set_source_files_properties(${srcs} PROPERTIES OBJECT_DEPENDS ${KESTO_TEST_PCH})
