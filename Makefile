@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run clean
+.PHONY: all deps build test tsan fuzz run clean bench-raster
 
 all: build
 
@@ -49,6 +49,16 @@ tsan: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The software 3D driver's frame times, beside Mesa's llvmpipe on one thread
+# (Mesa's off-screen renderer is installed for it when missing, as root).
+bench-raster: deps
+	@dpkg-query -W -f='$${Status}' libosmesa6-dev 2>/dev/null | grep -q "ok installed" || \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libosmesa6-dev || true; \
+	  else echo "for the llvmpipe column run: sudo apt-get install -y libosmesa6-dev"; fi
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR bench_glimra
+	$(BUILD)/bin/bench_glimra
 
 # Today's main job: the autoplay launcher on the sample CD.  Headless (no
 # display, or KESTO_VIDEO=null) a scripted player presses PLAY and the frames

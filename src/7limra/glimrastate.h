@@ -64,7 +64,8 @@ enum GlimraState {
     // and stored; this driver draws every distance.
     GLS_DRAWDISTANCE = 0xDACA,
 
-    // Our own ids (not sent by the original program).
+    // Ids of this platform's own: the game never sends them; the host and
+    // the tests set them.
     // Address of a GLIMRA_PRESENTER, or 0: the host presents the pages.
     // Without one the driver presents headless (frame count, checksum,
     // KESTO_FRAME_DUMP=DIR[:N] image files).

@@ -4,6 +4,7 @@
 #include "7limra/glimrastate.h"
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
+#include "cmn/shape.h"
 #include "platform/debugout.h"
 #include "win/abort.h"
 
@@ -68,7 +69,7 @@ GLIMRA_PAGE makepage(int n, void* surface, WIND* descriptor)
         T.unlockwindow(rec);
     }
     T.window(0);
-    p.type = GLIMRA_depthtype(p.depth);
+    p.type = shapetypeofdepth(p.depth);
     p.storagebits = GLIMRA_depthbits(p.depth);
     if (descriptor)
         HOST.fillpagewindow(descriptor, &p);
@@ -127,18 +128,6 @@ int GLIMRA_formatdepth(uintptr_t format)
     case GLIMRA_FMT_24: return 24;
     case GLIMRA_FMT_32: return 32;
     default: return 16;
-    }
-}
-
-int GLIMRA_depthtype(int depth)
-{
-    switch (depth) {
-    case 8: return 0x7B;
-    case 15: return 0x7E;
-    case 16: return 0x78;
-    case 24: return 0x7F;
-    case 32: return 0x7D;
-    default: return 0;
     }
 }
 
@@ -333,7 +322,7 @@ int GLIMRA_lockcurwind()
     p.pixels = rec->pixels;
     p.rowbytes = (intptr_t)rec->pitch;
     HOST.getdisplaysize(&p.width, &p.height, &p.depth);
-    p.type = GLIMRA_depthtype(p.depth);
+    p.type = shapetypeofdepth(p.depth);
     p.storagebits = GLIMRA_depthbits(p.depth);
     HOST.makecurrentwindow(&p);
     return 1;

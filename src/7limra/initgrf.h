@@ -34,10 +34,9 @@ LOCK GLIMRA_aborthook();
 // The fifth hook: a descriptor over driver window n (255: a video window
 // over 'surface'; 0: nothing).
 void GLIMRA_makepagewindow(int n, void* surface, WIND* descriptor);
-// Bits of a lock record's format code; the type code and storage bits of
-// a depth.
+// Bits of a lock record's format code; the storage bits of a depth (its
+// shape type is shapetypeofdepth).
 int GLIMRA_formatdepth(uintptr_t format);
-int GLIMRA_depthtype(int depth);
 int GLIMRA_depthbits(int depth);
 
 // The setwindow hook: 1 selected, 0 the driver would not lock the window.

@@ -133,6 +133,18 @@ void partread(ASYNCREQ* r, int priority, const char* failmsg)
     queued(r, ASYNC_READ, FILE_queueread(r->handle, r->offset, r->buffer, n, priority, (intptr_t)r), failmsg);
 }
 
+// Whole-file loads: "asyncloadfile[at]" in a text stands for both calls;
+// the first read names the one that started the request.
+const char* const WHOLECLOSE = "asyncloadfile[at] - unable to initiate file close\n";
+const char* const WHOLESIZE = "asyncloadfile - unable to initiate file size get\n";
+const char* const WHOLENEXTREAD = "asyncloadfile[at] - unable to initiate file read\n";
+
+const char* wholefirstread(const ASYNCREQ* r)
+{
+    return r->bufferkind == 0 ? "asyncloadfileat - unable to initiate file read\n"
+                              : "asyncloadfile - unable to initiate file read\n";
+}
+
 void afteropen(ASYNCREQ* r, int32_t outcome, intptr_t value)
 {
     r->handle = outcome == 1 ? (int32_t)value : 0;
@@ -142,19 +154,18 @@ void afteropen(ASYNCREQ* r, int32_t outcome, intptr_t value)
         return;
     }
     if (r->cancel) {
-        queueclose(r, "asyncloadfile - unable to initiate file close\n");
+        queueclose(r, WHOLECLOSE);
         return;
     }
     // The size comes first for every whole-file load: a caller's buffer
     // must hold the file.
-    queued(r, ASYNC_SIZE, FILE_queuesize(r->handle, 99, (intptr_t)r),
-           "asyncloadfile - unable to initiate file size get\n");
+    queued(r, ASYNC_SIZE, FILE_queuesize(r->handle, 99, (intptr_t)r), WHOLESIZE);
 }
 
 void aftersize(ASYNCREQ* r, int32_t outcome, intptr_t value)
 {
     if (r->cancel) {
-        queueclose(r, "asyncloadfile - unable to initiate file close\n");
+        queueclose(r, WHOLECLOSE);
         return;
     }
     auto size = (int64_t)value;
@@ -174,9 +185,9 @@ void aftersize(ASYNCREQ* r, int32_t outcome, intptr_t value)
         r->failed = 1;   // would overrun the caller's memory
     }
     if (r->failed)
-        queueclose(r, "asyncloadfile - unable to initiate file close\n");
+        queueclose(r, WHOLECLOSE);
     else
-        wholeread(r, 99, "asyncloadfile - unable to initiate file read\n");
+        wholeread(r, 99, wholefirstread(r));
 }
 
 void afterwholeread(ASYNCREQ* r, int32_t outcome, intptr_t value)
@@ -189,9 +200,9 @@ void afterwholeread(ASYNCREQ* r, int32_t outcome, intptr_t value)
     if (outcome == 1 && n >= piece && !r->cancel) {
         r->offset += n;
         r->buffer += n;
-        wholeread(r, 99, "asyncloadfile - unable to initiate file read\n");
+        wholeread(r, 99, WHOLENEXTREAD);
     } else {
-        queueclose(r, "asyncloadfile - unable to initiate file close\n");
+        queueclose(r, WHOLECLOSE);
     }
 }
 

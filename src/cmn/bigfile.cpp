@@ -2,10 +2,10 @@
 #include "cmn/bigfile.h"
 
 #include "cmn/memcopy.h"
+#include "platform/path.h"
 #include "win/abort.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -128,7 +128,7 @@ const char* findbigentry(const void* header, const char* name, int number, uint3
         if (!next)
             return nullptr;
         auto* ename = reinterpret_cast<const char*>(p + 2 * d.field);
-        if (name ? strcasecmp(name, ename) == 0 : i == number) {
+        if (name ? plat::casecmp(name, ename) == 0 : i == number) {
             if (offset)
                 *offset = getbe(p, d.field);
             if (size)

@@ -5,6 +5,7 @@
 
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "cmn/shape.h"
 #include "win/abort.h"
 #include "win/window.h"
 
@@ -29,20 +30,6 @@ uint32_t windowdepth()
     const WINDISPLAYHOOKS* h = getwindisplayhooks();
     uint32_t d = h && h->displaydepth ? h->displaydepth() : 0;
     return d ? d : 8;
-}
-
-uint8_t shapetypeofdepth(int depth)
-{
-    switch (depth) {
-    case 1: return 0x79;
-    case 4: return 0x7A;
-    case 8: return 0x7B;
-    case 15: return 0x7E;
-    case 16: return 0x78;
-    case 24: return 0x7F;
-    case 32: return 0x7D;
-    default: return 0;
-    }
 }
 
 int storagebits(int depth)

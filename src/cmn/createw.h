@@ -35,8 +35,6 @@ struct WIND {
 // The depth of every new window asked for with depth 0 (0: 8 bits).
 uint32_t windowdepth();
 
-// Shape type of a depth; 0 for an unknown depth.
-uint8_t shapetypeofdepth(int depth);
 // Bits a pixel takes in memory (16 for depth 15).
 int storagebits(int depth);
 // Bytes of a row of 'width' pixels.

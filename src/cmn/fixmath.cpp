@@ -7,7 +7,8 @@
 
 namespace {
 
-// The original adds wrap; unsigned arithmetic keeps that defined.
+// Fixed-point sums are 32-bit and wrap on overflow, never trap; unsigned
+// arithmetic keeps the wrap defined.
 std::int32_t wrapadd(std::int32_t a, std::int32_t b) { return std::int32_t(std::uint32_t(a) + std::uint32_t(b)); }
 
 std::uint32_t magnitude(std::int32_t v) { return v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v); }

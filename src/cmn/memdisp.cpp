@@ -686,7 +686,11 @@ int memmapreport()
             break;
         }
     }
-    FILE* f = fopen(name, "w");
+    // Written beside its name and renamed over it, so a report that fails
+    // half way never costs the copy it replaces.
+    char temp[32];
+    snprintf(temp, sizeof temp, "%s~", name);
+    FILE* f = fopen(temp, "w");
     if (!f) {
         if (graphicsstate.load() != GRAPHICS_NONE) {
             memdrivergame.begin();
@@ -722,7 +726,12 @@ int memmapreport()
                 (unsigned)b->size, (unsigned long)(uintptr_t)dataof(b), flags, space ? "-" : file,
                 space ? 0 : (int)line, space ? 0 : rows[i].crc, space ? "   " : memguardtext(b, "BAD", " OK", "   "));
     }
-    fclose(f);
+    bool ok = !ferror(f);
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(temp, name) != 0) {
+        remove(temp);
+        return 0;
+    }
     return 1;
 }
 

@@ -27,7 +27,9 @@ void setcentre()
 
 std::int32_t onscreen(std::int32_t v, std::int32_t scale, std::int32_t z, std::int32_t centre)
 {
-    // Wraps like the 32-bit original; no trap for far-off points.
+    // Screen positions are 32-bit: a point far off the screen wraps there
+    // instead of trapping (callers clip what they get), and unsigned
+    // arithmetic keeps the wrap defined.
     return std::int32_t(std::uint32_t(std::int64_t(v) * scale / z) + std::uint32_t(centre));
 }
 

@@ -15,11 +15,12 @@ bool ready(QUEUE* q, const char* op)
     return false;
 }
 
-// Keys compare as unsigned numbers; the default key is the whole address,
-// so address order holds on a 64-bit build too.
-uint64_t keyof(QUEUE* q, QLINK* e)
+// Keys are unsigned 32-bit numbers everywhere.  The default key is the
+// element's address cut to its low 32 bits, so ordering, the priority
+// lookups and the keys handed out all agree on a 64-bit build too.
+uint32_t keyof(QUEUE* q, QLINK* e)
 {
-    return q->keyfn ? q->keyfn(e, q->user) : (uint64_t)(uintptr_t)e;
+    return q->keyfn ? q->keyfn(e, q->user) : (uint32_t)(uintptr_t)e;
 }
 
 struct Held {
@@ -185,7 +186,7 @@ void qinsert(QUEUE* q, void* element)
         return;
     Held h(q);
     QLINK* e = static_cast<QLINK*>(element);
-    uint64_t key = keyof(q, e);
+    uint32_t key = keyof(q, e);
     QLINK* prev = nullptr;
     QLINK* p = q->head;
     while (p && keyof(q, p) < key) {
@@ -224,7 +225,7 @@ int qposition(QUEUE* q, void* element)
         return -1;
     Held h(q);
     QLINK* target = static_cast<QLINK*>(element);
-    uint64_t key = keyof(q, target);
+    uint32_t key = keyof(q, target);
     int i = 0;
     for (QLINK* e = q->head; e; e = e->next, i++) {
         if (e == target)
@@ -240,7 +241,7 @@ uint32_t qlowpriority(QUEUE* q)
     if (!ready(q, "qlowpriority"))
         return 0xFFFFFFFF;
     Held h(q);
-    return q->head ? (uint32_t)keyof(q, q->head) : 0xFFFFFFFF;
+    return q->head ? keyof(q, q->head) : 0xFFFFFFFF;
 }
 
 uint32_t qhighpriority(QUEUE* q)
@@ -248,7 +249,7 @@ uint32_t qhighpriority(QUEUE* q)
     if (!ready(q, "qhighpriority"))
         return 0xFFFFFFFF;
     Held h(q);
-    return q->tail ? (uint32_t)keyof(q, q->tail) : 0xFFFFFFFF;
+    return q->tail ? keyof(q, q->tail) : 0xFFFFFFFF;
 }
 
 void* qfind(QUEUE* q, QTESTFN test, void* arg)

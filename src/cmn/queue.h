@@ -11,8 +11,9 @@ struct QLINK {
     QLINK* next;    // toward the tail; null for the last and for unqueued records
 };
 
-// Key of an element.  The default is the element's address, ordered as a
-// whole address; the priority calls see its low 32 bits.
+// Key of an element, compared as an unsigned 32-bit number.  The default is
+// the low 32 bits of the element's address (one rule for ordering, the
+// priority lookups and qlowpriority/qhighpriority).
 using QKEYFN = uint32_t (*)(void* element, intptr_t user);
 // Predicates and iteration callbacks: non-zero means found / go on.
 using QTESTFN = int (*)(void* element, void* arg);

@@ -18,6 +18,8 @@ std::vector<Image> images;
 // Links followed before a chain counts as looping.
 constexpr int MAXLINKS = 64;
 
+// The walk holds each class's lock: file device threads reserve and free
+// blocks (asynchronous loads) while the game thread looks shapes up.
 bool inblock(const uint8_t* p, const uint8_t** base, uint32_t* size)
 {
     MEMCLASS* seen[16] = {};
@@ -29,7 +31,10 @@ bool inblock(const uint8_t* p, const uint8_t** base, uint32_t* size)
         seen[n] = c;
         if (dup)
             continue;
-        for (MEMBLOCK* b = memfirstblock(n); b; b = memnextblock(b)) {
+        if (c->lock)
+            enterlock(c->lock);
+        bool found = false;
+        for (MEMBLOCK* b = memfirstblock(n); b && !found; b = memnextblock(b)) {
             if (b->flags & (MEMF_FREE | MEMF_SENTINEL) || b->signature == 0)
                 continue;
             const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + sizeof(MEMBLOCK);
@@ -37,9 +42,13 @@ bool inblock(const uint8_t* p, const uint8_t** base, uint32_t* size)
             if (p >= data && p < data + bytes) {
                 *base = data;
                 *size = bytes;
-                return true;
+                found = true;
             }
         }
+        if (c->lock)
+            leavelock(c->lock);
+        if (found)
+            return true;
     }
     return false;
 }
@@ -232,6 +241,20 @@ int shapetypebpp(int type)
     case 0x29: return 16;
     case 0x2A: case 0x2C: case 0x2E: return 32;
     case 0x2D: return 15;
+    default: return 0;
+    }
+}
+
+uint8_t shapetypeofdepth(int depth)
+{
+    switch (depth) {
+    case 1: return 0x79;
+    case 4: return 0x7A;
+    case 8: return 0x7B;
+    case 15: return 0x7E;
+    case 16: return 0x78;
+    case 24: return 0x7F;
+    case 32: return 0x7D;
     default: return 0;
     }
 }

@@ -59,6 +59,9 @@ SHAPEHDR* locateshape(const void* file, const char* name);
 SHAPEHDR* findshape(const void* file, const char* name);
 
 int shapebpp(const SHAPEHDR* shape);
+// The standard shape type of a depth (1, 4, 8, 15, 16, 24, 32); 0 for any
+// other depth.  Windows, display modes and the 3D driver's pages use it.
+uint8_t shapetypeofdepth(int depth);
 // Depth of a type code (0: not a picture).
 int shapetypebpp(int type);
 int32_t shaperowbytes(const SHAPEHDR* shape);

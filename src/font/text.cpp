@@ -18,6 +18,16 @@ constexpr int32_t TEXTMAX = 256;
 
 uint32_t channel(uint32_t c, int shift) { return c >> shift & 0xFF; }
 
+// The blend table takes a palette search for each of its 4096 entries:
+// what it was last built from, so a colour set again (every string, every
+// frame) does not build it again.  Valid only for the draw buffer named.
+struct BuiltTable {
+    const DRAWBUF* buf = nullptr;
+    uint32_t ramp[16];
+    uint32_t library[256];
+};
+BuiltTable g_built;
+
 void drawblend4(int32_t x, int32_t y, const uint8_t* image, int32_t u, int32_t v, int32_t w, int32_t h, int32_t rb)
 {
     glyphblit4(x, y, image, u, v, w, h, rb, textstate.drawbuf);
@@ -40,8 +50,17 @@ void rebuilddrawbuf()
             c |= channel(f, shift) * i / 15 << shift;
         t.drawbuf->palette[i] = c;
     }
-    if (CURWIND.bpp <= 8)
-        buildblendtable(t.drawbuf->palette, t.drawbuf->table);
+    if (CURWIND.bpp > 8)
+        return;
+    const uint32_t* library = winlibrarypalette();
+    if (g_built.buf == t.drawbuf && memcmp(g_built.ramp, t.drawbuf->palette, sizeof g_built.ramp) == 0 &&
+        library && memcmp(g_built.library, library, sizeof g_built.library) == 0)
+        return;
+    buildblendtable(t.drawbuf->palette, t.drawbuf->table);
+    g_built.buf = library ? t.drawbuf : nullptr;
+    memcpy(g_built.ramp, t.drawbuf->palette, sizeof g_built.ramp);
+    if (library)
+        memcpy(g_built.library, library, sizeof g_built.library);
 }
 
 void selectdrawer()
@@ -51,6 +70,7 @@ void selectdrawer()
         ABORTPOS();
         t.drawbuf = static_cast<DRAWBUF*>(reservememadr("fontdraw", sizeof(DRAWBUF), defaultmemclass));
         t.drawbufsize = t.drawbuf ? (int32_t)sizeof(DRAWBUF) : 0;
+        g_built.buf = nullptr;
         // Until a palette window builds the table every level keeps the pixel.
         if (t.drawbuf) {
             memset(t.drawbuf->palette, 0, sizeof t.drawbuf->palette);
@@ -114,6 +134,7 @@ void inittext()
 
 void exittext()
 {
+    g_built.buf = nullptr;
     if (textstate.drawbuf)
         purgememadr(textstate.drawbuf);
     memset(&textstate, 0, sizeof textstate);

@@ -1,12 +1,10 @@
 // Text files and registry keys as script objects.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "launcher/object.h"
 #include "launcher/objnative.h"
+#include "platform/hostfs.h"
 #include "platform/path.h"
 #include "platform/registry.h"
 
@@ -27,7 +25,7 @@ bool make_parent_folders(const std::string& host)
         if (slash == std::string::npos)
             return true;
         std::string level = host.substr(0, slash);
-        if (!level.empty() && mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)
+        if (!level.empty() && !plat::host_makefolder(level))
             return false;
         pos = slash + 1;
     }

@@ -1,12 +1,13 @@
 // Methods that build lists (dialog buttons and texts, movie and slide
 // names), and those of script, system and text objects.
-#include <sys/utsname.h>
 
 #include <cstdio>
+#include <string>
 
 #include "launcher/object.h"
 #include "launcher/objnative.h"
 #include "launcher/startup.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ ScriptWord system_version(NativeFrame& f)
     static char text[160];
     if (f.count != 1)
         return text_word(script_empty_text());
-    utsname u;
-    if (uname(&u) != 0)
+    std::string name, release;
+    if (!plat::systemversion(name, release))
         return text_word(script_empty_text());
     int major = 0, minor = 0, build = 0;
-    std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
-    std::snprintf(text, sizeof text, "%s Version %d.%d Build %d", u.sysname, major, minor, build & 0xFFFF);
+    std::sscanf(release.c_str(), "%d.%d.%d", &major, &minor, &build);
+    std::snprintf(text, sizeof text, "%s Version %d.%d Build %d", name.c_str(), major, minor, build & 0xFFFF);
     return text_word(text);
 }
 

@@ -1,11 +1,5 @@
 // File and folder routines, the file search, shell links and the folder
 // browser.  Names come the Windows way and are mapped to host paths.
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,20 +10,19 @@
 #include "launcher/vocab.h"
 #include "platform/drives.h"
 #include "platform/folderbrowse.h"
+#include "platform/hostfs.h"
 #include "platform/path.h"
 
 namespace {
 
 bool is_regular(const std::string& host)
 {
-    struct stat st;
-    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return plat::host_kind(host, true) == plat::HOST_FILE;
 }
 
 bool is_folder(const std::string& host)
 {
-    struct stat st;
-    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return plat::host_kind(host, true) == plat::HOST_FOLDER;
 }
 
 std::string with_backslash(std::string s)
@@ -37,48 +30,6 @@ std::string with_backslash(std::string s)
     if (!s.empty() && s.back() != '\\')
         s += '\\';
     return s;
-}
-
-// Writes 'data' to 'host' through a temporary file beside it.  With
-// 'no_replace', an existing file is kept and the write fails.
-bool write_replacing(const std::string& host, const std::string& data, mode_t mode, bool no_replace)
-{
-    std::string tmp = host + ".tmpXXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode & 07777) == 0;
-    for (size_t done = 0; ok && done < data.size();) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = no_replace ? link(tmp.c_str(), host.c_str()) == 0 : rename(tmp.c_str(), host.c_str()) == 0;
-    if (!ok || no_replace)
-        unlink(tmp.c_str());
-    return ok;
-}
-
-bool read_all(const std::string& host, std::string& data, mode_t* mode)
-{
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok)
-        *mode = st.st_mode;
-    char buf[65536];
-    ssize_t n;
-    while (ok && (n = read(fd, buf, sizeof buf)) != 0) {
-        ok = n > 0;
-        if (ok)
-            data.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return ok;
 }
 
 // ---- The file search ----
@@ -105,24 +56,17 @@ struct Entry {
 std::vector<Entry> list_folder(const std::string& host)
 {
     std::vector<Entry> out;
-    DIR* d = opendir(host.c_str());
-    if (!d)
+    std::vector<plat::HostEntry> entries;
+    if (!plat::host_list(host, entries))
         return out;
-    while (dirent* e = readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        std::string path = host + e->d_name;
-        struct stat lst;
-        if (lstat(path.c_str(), &lst) != 0)
-            continue;
-        if (S_ISDIR(lst.st_mode))
-            out.push_back({e->d_name, true});
-        else if (is_regular(path))
-            out.push_back({e->d_name, false});
+    for (const plat::HostEntry& e : entries) {
+        if (e.kind == plat::HOST_FOLDER)
+            out.push_back({e.name, true});
+        else if (is_regular(host + e.name))
+            out.push_back({e.name, false});
     }
-    closedir(d);
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        int c = strcasecmp(a.name.c_str(), b.name.c_str());
+        int c = plat::casecmp(a.name.c_str(), b.name.c_str());
         return c != 0 ? c < 0 : a.name < b.name;
     });
     return out;
@@ -189,15 +133,15 @@ std::uint32_t create_shell_link(const std::string& target, const std::string& li
     if (!is_folder(folder))
         return LINK_E_PATHNOTFOUND;
     std::string text = "[KestoShellLink]\nTarget=" + target + "\nDescription=" + description + "\n";
-    return write_replacing(host, text, 0644, false) ? 0u : std::uint32_t{LINK_E_FAIL};
+    return plat::host_writefile(host, text, 0644, false) ? 0u : std::uint32_t{LINK_E_FAIL};
 }
 
 std::string current_folder()
 {
-    char buf[4096];
-    if (!getcwd(buf, sizeof buf))
+    std::string cwd = plat::host_curdir();
+    if (cwd.empty())
         return "";
-    return with_backslash(plat::windowspath(buf));
+    return with_backslash(plat::windowspath(cwd));
 }
 
 std::string windows_folder()
@@ -231,7 +175,7 @@ ScriptWord n_set_dir(NativeFrame& f)
     if (f.count != 1)
         return 0;
     std::string host = plat::hostpath(native_text(f, 0));
-    return !host.empty() && chdir(host.c_str()) == 0;
+    return plat::host_setcurdir(host);
 }
 
 ScriptWord n_get_dir(NativeFrame& f) { return put_folder(f, current_folder()); }
@@ -253,11 +197,7 @@ ScriptWord n_delete_file(NativeFrame& f)
 {
     if (f.count != 1)
         return 0;
-    std::string host = plat::hostpath(native_text(f, 0));
-    struct stat st;
-    if (host.empty() || lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return 0;
-    return unlink(host.c_str()) == 0;
+    return plat::host_remove(plat::hostpath(native_text(f, 0)));
 }
 
 ScriptWord n_copy_file(NativeFrame& f)
@@ -266,10 +206,10 @@ ScriptWord n_copy_file(NativeFrame& f)
         return 0;
     std::string from = plat::hostpath(native_text(f, 0)), to = plat::hostpath(native_text(f, 1));
     std::string data;
-    mode_t mode = 0644;
-    if (from.empty() || to.empty() || is_folder(to) || !read_all(from, data, &mode))
+    unsigned mode = 0644;
+    if (from.empty() || to.empty() || is_folder(to) || !plat::host_readfile(from, data, &mode))
         return 0;
-    return write_replacing(to, data, mode, script_number(f.args[2]) != 0);
+    return plat::host_writefile(to, data, mode, script_number(f.args[2]) != 0);
 }
 
 ScriptWord n_find_file(NativeFrame& f)

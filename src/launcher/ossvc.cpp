@@ -2,8 +2,6 @@
 // and the binding of every routine of the operating-system services.
 #include "launcher/ossvc.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +37,7 @@ std::string find_program(const std::string& name)
     if (name.empty())
         return "";
     std::vector<std::string> names{name};
-    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
+    if (name.size() > 4 && plat::casecmp(name.c_str() + name.size() - 4, ".exe") == 0)
         names.push_back(name.substr(0, name.size() - 4));
     std::vector<std::string> folders{""};
     if (!has_folder(name)) {

@@ -1,9 +1,6 @@
 // The launcher's start-up and command line.
 #include "launcher/startup.h"
 
-#include <strings.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include "launcher/vm.h"
 #include "launcher/vocab.h"
 #include "platform/cmdline.h"
+#include "platform/hostfs.h"
 #include "platform/instance.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
@@ -90,7 +88,7 @@ bool fourth_line_window_check()
 bool has_tree_extension(const std::string& arg)
 {
     std::size_t dot = arg.rfind('.');
-    return dot != std::string::npos && strncasecmp(arg.c_str() + dot, ".TRE", 4) == 0;
+    return dot != std::string::npos && plat::casencmp(arg.c_str() + dot, ".TRE", 4) == 0;
 }
 
 enum class Next { GO_ON, END };
@@ -139,7 +137,7 @@ int run_launcher(const std::string& argument_text)
 
     launcher_bind_natives();
     register_vocabulary();
-    if (!g_debug && chdir(plat::programdir().c_str()) != 0)
+    if (!g_debug && !plat::host_setcurdir(plat::programdir()))
         return FAILED_START;
     if (autorun_tree_here())
         add_archive(AUTORUN_TREE);

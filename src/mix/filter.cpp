@@ -180,7 +180,8 @@ int32_t FILTERI_tsdatasize(const uint8_t* tsdata)
     int32_t total = get32(tsdata + 2);
     if (P == 0 || total < 0)
         return TS_HEADER;
-    return TS_HEADER + (total + P - 1) / P;
+    // Rounded up without passing the 32-bit range for a huge count.
+    return TS_HEADER + total / P + (total % P != 0);
 }
 
 MIXOBJ* FILTERI_timestretchinit(int, const void* tsdata)

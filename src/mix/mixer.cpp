@@ -581,6 +581,7 @@ void MIX_mix(int16_t** dest, int32_t frames)
 {
     if (!mixstate.inited)
         return;
+    mixstate.mixed += frames > 0 ? frames : 0;
     int chans = mixstate.set.channels;
     if (mixstate.set.interleaved) {
         int16_t* d = dest[0];

@@ -80,6 +80,7 @@ struct MIXSTATE {
     void* blocks[8];
     int nblocks;
     int inited;
+    int64_t mixed;   // frames rendered since the mixer started
 };
 extern MIXSTATE mixstate;
 

@@ -9,17 +9,21 @@
 
 #include "mix/mixer.h"
 #include "mix/sdecode.h"
+#include "mix/sndplatform.h"
+#include "mix/sndsample.h"
 #include "platform/module.h"
 #include "win/exitfunc.h"
 #include "win/threads.h"
 
 const char* SNDDRV_libname = "vzrsnd.dll";
+void* (*SNDDRV_builtin)(const char* name);
 SNDDRVENTRIES snddrv;
 void (*SNDDRV_fxpending)(int type);
 
 namespace {
 
 plat::Module* drvmodule;
+bool bound;
 bool capsread;
 bool exitregistered;
 
@@ -39,6 +43,8 @@ THREAD servicethread;
 
 void* bind(const char* name)
 {
+    if (SNDDRV_builtin)
+        return SNDDRV_builtin(plat::module_undecorate(name).c_str());
     return plat::module_symbol(drvmodule, name);
 }
 
@@ -96,10 +102,11 @@ void servicemain()
 
 int SNDDRV_loaddll()
 {
-    if (drvmodule)
+    if (bound)
         return 0;
-    drvmodule = plat::module_load(SNDDRV_libname);
-    if (!drvmodule)
+    if (!SNDDRV_builtin)
+        drvmodule = plat::module_load(SNDDRV_libname);
+    if (!drvmodule && !SNDDRV_builtin)
         SNDFATAL("SNDDRV_loaddll - COULDN'T LOAD/FIND VZRSND.DLL. THIS SHOULD BE IN THE SAME DIRECTORY AS THE GAME.\n");
     auto version = reinterpret_cast<VZRSND_dllversion>(bind("_iSNDdllversion@0"));
     if (!version)
@@ -134,14 +141,17 @@ int SNDDRV_loaddll()
     snddrv.stopbuf = reinterpret_cast<VZRSND_stopbuf>(bind("_iSNDdirectstopbuf@4"));
     if (!entry.caps || !entry.start || !entry.stop || !entry.serve)
         SNDFATAL("SNDDRV_loaddll - VZRSND.DLL LACKS AN ENTRY POINT.\n");
+    bound = true;
     return 0;
 }
 
 void SNDDRV_unloaddll()
 {
-    if (!drvmodule)
+    if (!bound)
         return;
-    plat::module_free(drvmodule);
+    bound = false;
+    if (drvmodule)
+        plat::module_free(drvmodule);
     drvmodule = nullptr;
     memset(&entry, 0, sizeof entry);
     memset(&snddrv, 0, sizeof snddrv);
@@ -189,6 +199,7 @@ void SNDDRV_clamp(SNDOPTS* o)
 
 int SNDDRV_create()
 {
+    SNDPLATFORM_create(sndsys.opts.voices);
     if (SNDDRV_loaddll() < 0)
         return -1;
     return SNDDRV_start();
@@ -241,6 +252,7 @@ void SNDDRV_destroy()
     SNDDRV_stop();
     MIX_shutdown();
     SNDDRV_unloaddll();
+    SNDPLATFORM_destroy();
 }
 
 int SNDDRV_serviceactive()
@@ -331,4 +343,48 @@ int32_t SNDDRV_convertsample(const void* src, int32_t srcrep, int32_t first, int
         out[i] = int16_t(v);
     }
     return 0;
+}
+
+void SNDDRV_deinterleave(void* data, int32_t rep, int32_t frames)
+{
+    auto* d = static_cast<uint8_t*>(data);
+    if (rep != SNDREP_PCM16 && rep != SNDREP_PCM8 && rep != SNDREP_ADPCM)
+        SNDFATAL("SNDDRV_deinterleave - UNSUPPORTED SAMPLE FORMAT.\n");
+    if (frames <= 0)
+        return;
+    switch (rep) {
+    case SNDREP_PCM16: {
+        // Even 16-bit words are the left channel, odd ones the right.
+        std::vector<uint8_t> right(size_t(frames) * 2);
+        for (int32_t i = 0; i < frames; ++i) {
+            memcpy(&right[size_t(i) * 2], d + (size_t(i) * 2 + 1) * 2, 2);
+            memmove(d + size_t(i) * 2, d + size_t(i) * 4, 2);
+        }
+        memcpy(d + size_t(frames) * 2, right.data(), right.size());
+        break;
+    }
+    case SNDREP_PCM8: {
+        std::vector<uint8_t> right(static_cast<size_t>(frames));
+        for (int32_t i = 0; i < frames; ++i) {
+            right[size_t(i)] = d[size_t(i) * 2 + 1];
+            d[i] = d[size_t(i) * 2];
+        }
+        memcpy(d + frames, right.data(), right.size());
+        break;
+    }
+    case SNDREP_ADPCM: {
+        // Each interleaved byte holds a nibble of each channel (left low,
+        // right high); a channel's bytes fill high nibble first.
+        size_t bytes = size_t((frames + 27) / 28) * 15;
+        std::vector<uint8_t> right(bytes);
+        for (size_t j = 0; j < bytes; ++j)
+            right[j] = uint8_t((d[2 * j] & 0xF0) | d[2 * j + 1] >> 4);
+        for (size_t j = 0; j < bytes; ++j)
+            d[j] = uint8_t((d[2 * j] & 0x0F) << 4 | (d[2 * j + 1] & 0x0F));
+        memcpy(d + bytes, right.data(), bytes);
+        break;
+    }
+    default:
+        break;
+    }
 }

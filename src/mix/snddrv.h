@@ -9,6 +9,10 @@
 
 // The driver library's name, looked up in the program's folder.
 extern const char* SNDDRV_libname;
+// A driver linked into the program (tests and tools) in place of the
+// library: its entry points by their exported names.  Null: the library
+// is loaded.
+extern void* (*SNDDRV_builtin)(const char* name);
 
 // 0 bound (or already bound); failures are fatal.
 int SNDDRV_loaddll();
@@ -30,6 +34,10 @@ void SNDDRV_mix(int16_t** dest, int32_t frames);
 void SNDDRV_vector3d(int32_t direction, int32_t elevation, float* out3);
 int32_t SNDDRV_convertsample(const void* src, int32_t srcrep, int32_t first, int32_t last, int32_t frames,
                              void* dst, int32_t dstrep);
+
+// Splits interleaved stereo data in place: the left channel's samples
+// first, then the right one's (16-bit, 8-bit and ADPCM representations).
+void SNDDRV_deinterleave(void* data, int32_t rep, int32_t frames);
 
 // Driver entries other parts use (null until bound).
 struct SNDDRVENTRIES {

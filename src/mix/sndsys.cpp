@@ -6,13 +6,15 @@
 #include <cstring>
 
 #include "cmn/systask.h"
+#include "mix/sndbank.h"
+#include "mix/sndchan.h"
 #include "mix/snddrv.h"
 #include "mix/sndmem.h"
 #include "win/window.h"
 
 SNDSYS sndsys;
-int32_t SND_CHANNELRECORD = 64;
-int32_t SND_BANKRECORD = 32;
+int32_t SND_CHANNELRECORD = sizeof(SNDCHANNEL);
+int32_t SND_BANKRECORD = sizeof(SNDBANKENTRY);
 
 namespace {
 
@@ -32,6 +34,16 @@ const uint16_t defaultspeakers[4][4] = {
     {0x2AAA, 0x8000, 0xD555, 0},
     {0x2000, 0x6000, 0xA000, 0xE000},
 };
+
+// A zeroed block from the heap at a pointer's alignment (the heap works
+// in 4-byte units).
+void* alignedblock(int32_t bytes)
+{
+    auto p = reinterpret_cast<uintptr_t>(SNDMEMI_alloc(bytes + 4));
+    void* block = reinterpret_cast<void*>((p + 7) & ~uintptr_t(7));
+    memset(block, 0, size_t(bytes));
+    return block;
+}
 
 } // namespace
 
@@ -197,12 +209,10 @@ int SNDSYS_create(void* heap, int32_t size)
         SNDSYS_setopts(&o);
     }
     sndsys.channelbytes = SND_CHANNELRECORD;
-    int32_t chanbytes = sndsys.opts.voices * SND_CHANNELRECORD;
-    sndsys.channels = SNDMEMI_alloc(chanbytes);
-    memset(sndsys.channels, 0, chanbytes);
-    int32_t bankbytes = sndsys.opts.banks * SND_BANKRECORD;
-    sndsys.banktable = SNDMEMI_alloc(bankbytes);
-    memset(sndsys.banktable, 0, bankbytes);
+    sndsys.channels = alignedblock(sndsys.opts.voices * SND_CHANNELRECORD);
+    sndsys.banktable = alignedblock(sndsys.opts.banks * SND_BANKRECORD);
+    SNDCHAN_init();
+    SNDBANK_init();
     if (!sndsys.tickcallback)
         sndsys.tickcallback = SNDSYS_service100hz;
     if (!sndsys.lockmade) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -139,6 +140,21 @@ std::string hostpath(const std::string& winpath)
     std::string out;
     PathStatus st = mappath(winpath, out);
     return (st == PATH_OK || st == PATH_PARTIAL) ? out : std::string();
+}
+
+int casencmp(const char* a, const char* b, size_t n)
+{
+    for (; n > 0; --n, ++a, ++b) {
+        int x = std::tolower((unsigned char)*a), y = std::tolower((unsigned char)*b);
+        if (x != y || x == 0)
+            return x - y;
+    }
+    return 0;
+}
+
+int casecmp(const char* a, const char* b)
+{
+    return casencmp(a, b, SIZE_MAX);
 }
 
 bool wildmatch(const char* pat, const char* name)

@@ -5,6 +5,7 @@
 // matched without regard to case (an exact match first), and a drive "X:"
 // is the folder named by the environment variable KESTO_DRIVE_X.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -32,6 +33,11 @@ bool hasdrive(const std::string& winpath);
 
 // Case-insensitive Windows wildcard match of one name ('*' and '?').
 bool wildmatch(const char* pattern, const char* name);
+
+// Names compared without regard to ASCII case, as Windows compares them:
+// < 0, 0 or > 0; casencmp looks at no more than n characters.
+int casecmp(const char* a, const char* b);
+int casencmp(const char* a, const char* b, size_t n);
 
 // The folder the running program was loaded from, with a final '/'.
 std::string programdir();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -99,6 +100,16 @@ bool process_wait(int pid, int timeout_ms, int* exitcode)
         timespec nap{0, 2 * 1000 * 1000};
         nanosleep(&nap, nullptr);
     }
+}
+
+void setenvironment(const char* name, const char* value)
+{
+    if (!name || !*name)
+        return;
+    if (value && *value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 } // namespace plat

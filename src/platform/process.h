@@ -22,4 +22,8 @@ bool process_wait(int pid, int timeout_ms, int* exitcode = nullptr);
 // may be executed, or "" when there is none.
 std::string process_findprogram(const std::string& hostpath);
 
+// Sets a variable of this process's environment (children inherit it); an
+// empty or null value removes it.
+void setenvironment(const char* name, const char* value);
+
 } // namespace plat

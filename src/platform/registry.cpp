@@ -8,6 +8,8 @@
 //   @=sz:"play"                the default value
 #include "platform/registry.h"
 
+#include "platform/hostfs.h"
+
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -17,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -170,10 +171,17 @@ bool parsevalue(const std::string& line, std::string& name, RegValue& v)
 Store load(const std::string& path)
 {
     Store st;
-    std::ifstream f(path);
+    // Read whole, then split: every registry call loads the store again.
+    std::string text;
+    if (!host_readfile(path, text))
+        text.clear();
     std::string line;
     RegKey* cur = nullptr;
-    while (std::getline(f, line)) {
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        line.assign(text, at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == ';')

@@ -53,7 +53,7 @@ long streamlength(FILE* f)
     return len;
 }
 
-void* load(const char* path, bool high)
+void* load(const char* path, bool high, uint32_t* size = nullptr)
 {
     FILE* f = openhost(mappedname(path), "rb");
     if (!f)
@@ -73,6 +73,8 @@ void* load(const char* path, bool high)
         done += n;
     }
     fclose(f);
+    if (block && size)
+        *size = (uint32_t)len;
     return block;
 }
 
@@ -126,6 +128,13 @@ void* FILE_LoadUnflagged(const char* path, uint32_t)
 void* FILE_LoadFlagged(const char* path, uint32_t flags)
 {
     return flags & FILE_HIGH ? FILE_LoadHigh(path) : FILE_Load(path);
+}
+
+void* FILE_LoadSized(const char* path, uint32_t flags, uint32_t* size)
+{
+    if (size)
+        *size = 0;
+    return load(path, (flags & FILE_HIGH) != 0, size);
 }
 
 void* FILE_LoadInto(const char* path, void* buffer, uint32_t capacity)

@@ -33,6 +33,8 @@ void* FILE_LoadUnflagged(const char* path, uint32_t flags);
 // flags 0x80: the high end.
 void* FILE_LoadFlagged(const char* path, uint32_t flags);
 constexpr uint32_t FILE_HIGH = 0x80;
+// FILE_LoadFlagged that also gives the number of bytes loaded.
+void* FILE_LoadSized(const char* path, uint32_t flags, uint32_t* size);
 // The mapped file into the caller's buffer, at most 'capacity' bytes; a
 // missing file leaves it untouched.
 void* FILE_LoadInto(const char* path, void* buffer, uint32_t capacity);

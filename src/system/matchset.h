@@ -41,6 +41,19 @@ struct MatchSettings {
     uint32_t fixtureflags;
     int32_t refstrictness;
     uint32_t optionbits;
+    // Read by the match engine.
+    int32_t specialmode;            // 1: the session only plays the closing cut scene
+    int32_t pitchsize;              // 0..5
+    int32_t perminute;              // non-zero: fatigue is applied once a displayed minute
+    int32_t stopclock;              // 1: the clock stands while the ball is dead
+    int32_t goaltarget;             // goal target of a special period
+    int32_t subsallowed;            // substitutions per team; 9999 unlimited
+    int32_t weathereffects;         // 1: the ball's ground follows the weather
+    int32_t pitchwetness;           // 0 dry
+    int32_t onoff[2];               // two on/off options, 0 or 1
+    // Written by match preparation, read by the popups' top-scorer message.
+    int32_t lastmatch;              // non-zero: the fixture is the last of its stage
+    uint32_t compoptions;           // bit 0: the competition's scoring race closes with this match
 };
 
 extern MatchSettings matchsettings;

@@ -2,11 +2,8 @@
 #include "uninstall/vzuninst.h"
 
 #include "platform/cmdline.h"
+#include "platform/hostfs.h"
 #include "platform/path.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -84,8 +81,7 @@ static bool resolve(const std::string& base, const std::string& name, std::strin
         plat::mappath(cur + comps[i], mapped);
         if (mapped.empty())
             return false;
-        struct stat st;
-        if (i + 1 < comps.size() && lstat(mapped.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (i + 1 < comps.size() && plat::host_kind(mapped, false) == plat::HOST_LINK)
             return false;
         cur = mapped + (i + 1 < comps.size() ? "/" : "");
     }
@@ -96,43 +92,29 @@ static bool resolve(const std::string& base, const std::string& name, std::strin
 // Deletes one file; folders are left alone, links are removed as links.
 static void deletefile(const std::string& path)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return;
-    unlink(path.c_str());
+    plat::host_remove(path);
 }
 
 static void deletetree(const std::string& path)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISLNK(st.st_mode)) {
-        unlink(path.c_str());
+    plat::HostKind k = plat::host_kind(path, false);
+    if (k == plat::HOST_LINK) {
+        plat::host_remove(path);
         return;
     }
-    if (!S_ISDIR(st.st_mode))
+    if (k != plat::HOST_FOLDER)
         return;
-    if (DIR* d = opendir(path.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-        for (const std::string& n : names) {
-            std::string child = path + "/" + n;
-            struct stat cs;
-            if (lstat(child.c_str(), &cs) != 0)
-                continue;
-            if (S_ISDIR(cs.st_mode))
+    std::vector<plat::HostEntry> entries;
+    if (plat::host_list(path, entries)) {
+        for (const plat::HostEntry& e : entries) {
+            std::string child = path + "/" + e.name;
+            if (e.kind == plat::HOST_FOLDER)
                 deletetree(child);
             else
-                unlink(child.c_str());
+                plat::host_remove(child);
         }
     }
-    rmdir(path.c_str());
+    plat::host_removefolder(path);
 }
 
 static void deletepattern(const std::string& base, const std::string& name)
@@ -147,18 +129,12 @@ static void deletepattern(const std::string& base, const std::string& name)
         deletefile(path);
         return;
     }
-    DIR* d = opendir(folder.c_str());
-    if (!d)
+    std::vector<plat::HostEntry> entries;
+    if (!plat::host_list(folder, entries))
         return;
-    std::vector<std::string> matches;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != ".." && plat::wildmatch(pattern.c_str(), n.c_str()))
-            matches.push_back(n);
-    }
-    closedir(d);
-    for (const std::string& m : matches)
-        deletefile(folder + m);
+    for (const plat::HostEntry& e : entries)
+        if (plat::wildmatch(pattern.c_str(), e.name.c_str()))
+            deletefile(folder + e.name);
 }
 
 std::vector<std::string> UNINST_splitlines(const std::string& text)

@@ -3,6 +3,7 @@
 
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "platform/cpu.h"
 #include "win/abort.h"
 #include "win/threads.h"
 
@@ -11,11 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#include <x86intrin.h>
-#define KESTO_X86 1
-#endif
 
 char cpuvendor[13];
 std::atomic<int> cpufamily{0}, cpumodel{0}, cpustepping{0};
@@ -26,26 +22,12 @@ std::atomic<uint64_t> cpuspeed{0};
 
 int cpuidinstruction(uint32_t leaf, uint32_t regs[4])
 {
-#ifdef KESTO_X86
-    unsigned a, b, c, d;
-    if (!__get_cpuid(leaf, &a, &b, &c, &d))
-        return 0;
-    regs[0] = a, regs[1] = b, regs[2] = c, regs[3] = d;
-    return 1;
-#else
-    (void)leaf;
-    (void)regs;
-    return 0;
-#endif
+    return plat::cpuid(leaf, regs) ? 1 : 0;
 }
 
 uint64_t readtsc()
 {
-#ifdef KESTO_X86
-    return __rdtsc();
-#else
-    return 0;
-#endif
+    return plat::readtsc();
 }
 
 std::atomic<CPUIDFUNC> cpuidfunc{cpuidinstruction};

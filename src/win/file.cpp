@@ -475,6 +475,8 @@ int FILE_handledevice(int32_t handle)
     return filedrive(handle);
 }
 
+std::atomic<bool (*)(uint32_t type)> FILE_allocatetest{nullptr};
+
 FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
 {
     if (!initialised) {
@@ -494,7 +496,8 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
     }
     qlock(&freeops);
     startdevice(device);
-    auto* op = static_cast<FILEOP*>(qpop(&freeops));
+    auto test = FILE_allocatetest.load();
+    auto* op = test && !test(type) ? nullptr : static_cast<FILEOP*>(qpop(&freeops));
     qunlock(&freeops);
     if (!op) {
         ABORTPOS();

@@ -92,6 +92,9 @@ int FILE_pathdevice(const char* name);
 int FILE_handledevice(int32_t handle);
 
 FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device);
+// Tests: asked before each allocation; false makes the pool look empty, so
+// a caller's handling of "no free operation" can be driven step by step.
+extern std::atomic<bool (*)(uint32_t type)> FILE_allocatetest;
 uint32_t FILE_queueop(FILEOP* op);
 void FILE_callbackop(uint32_t id, FILECALLBACK callback);
 // 0 pending or running; -1 cancelled, 1 done, -2 failed; -3 unknown.

@@ -3,6 +3,7 @@
 #include "win/initgrf.h"
 
 #include "cmn/memstd.h"
+#include "cmn/shape.h"
 #include "win/abort.h"
 #include "win/ddlock.h"
 #include "win/dispwind.h"
@@ -216,18 +217,6 @@ void publishdisplay()
 
 const uint8_t (&DEFAULTPALETTE)[768] = g_default.v;
 
-uint32_t modeshapetype(int depth)
-{
-    switch (depth) {
-    case 8: return 0x7B;
-    case 15: return 0x7E;
-    case 16: return 0x78;
-    case 24: return 0x7F;
-    case 32: return 0x7D;
-    default: return 0;
-    }
-}
-
 const char* sendddrawrequest(uint32_t msg, int param)
 {
     grfop_pending = 1;
@@ -432,7 +421,7 @@ int getdisplaymode(int index, DISPLAYMODE* out)
         out->width = e.width;
         out->height = e.height;
         out->depth = e.depth;
-        out->shapetype = modeshapetype(e.bitcount);
+        out->shapetype = shapetypeofdepth(e.bitcount);
         static const uint32_t map[][2] = {{0x8, 0x2}, {0x4, 0x4}, {0x10, 0x8}, {0x2, 0x10}, {0x800, 0x800},
                                           {0x400, 0x20}, {0x40, 0x40}, {0x80, 0x80}, {0x100, 0x100},
                                           {0x200, 0x200}, {0x20, 0x400}};
@@ -446,7 +435,7 @@ int getdisplaymode(int index, DISPLAYMODE* out)
         out->width = rec->width;
         out->height = rec->height;
         out->depth = rec->depth;
-        out->shapetype = modeshapetype(rec->depth);
+        out->shapetype = shapetypeofdepth(rec->depth);
         out->flags = (rec->bankswitched ? 0x2 : 0) | (rec->modexactive ? 0x4 : 0) |
                      (rec->flippages > 1 && rec->hwflip ? 0x8 : 0);
         return 1;

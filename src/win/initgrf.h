@@ -53,8 +53,5 @@ uint32_t getvideocaps(uint32_t* depthbits, int* bankswitched);
 // The outcome text; none on success.
 const char* sendddrawrequest(uint32_t msg, int param);
 int selectddrawmode(WINDISPLAY* rec);
-// The shape type of a bit count (8: 0x7B, 15: 0x7E, 16: 0x78, 24: 0x7F, 32: 0x7D),
-// as the window descriptors name pixel formats.
-uint32_t modeshapetype(int depth);
 // Abort lock hook while the library's own graphics are up.
 LOCK ddrawaborthook();

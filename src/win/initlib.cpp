@@ -7,6 +7,7 @@
 #include "cmn/project.h"
 #include "font/fontobj.h"
 #include "font/text.h"
+#include "platform/process.h"
 #include "win/abort.h"
 #include "win/cpu.h"
 #include "win/file.h"
@@ -21,12 +22,7 @@
 
 void setenvvar(const char* name, const char* value)
 {
-    if (!name || !*name)
-        return;
-    if (value && *value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
+    plat::setenvironment(name, value);
 }
 
 // The 3D card's driver: no splash, neutral gamma, both heads.

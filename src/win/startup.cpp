@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace plat;
@@ -768,7 +767,7 @@ void exitprogram()
     // Static destructors would run under live threads: run only ours.
     runexitfuncs();
     std::fflush(nullptr);
-    _exit(0);
+    std::_Exit(0);
 }
 
 int windowsexittask(int32_t, int32_t)

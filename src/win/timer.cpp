@@ -160,6 +160,9 @@ void inittimer(int rate)
     g_fraction = 0;
     g_nextdue = 0;
     resetticks();
+    // "inittimer - MULTIMEDIA TIMER NOT FOUND.\n" cannot happen here: the
+    // platform's one-shot timer is always there, with its fixed 1 ms
+    // resolution, so there are no capabilities to ask for.
     if (g_period < (plat::ONESHOT_RESOLUTION << 16)) {
         startfailed("inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
         return;

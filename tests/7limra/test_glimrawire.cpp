@@ -24,11 +24,31 @@ int hostedtask(int, int) { return 0; }
 
 struct DisplayHost : ::testing::Test {
     GLIMRA_HOST saved = GLIMRA_host;
+    decltype(logmonohook.load()) savedmono = logmonohook.load();
+    bool madememory = false, maderows = false;
     void SetUp() override { GLIMRA_host = GLIMRA_displayhost(); }
     void TearDown() override
     {
         GLIMRA_host.installhooks(nullptr);
         GLIMRA_host = saved;
+        logmonohook = savedmono;
+        if (maderows)
+            freerowspace();
+        if (madememory)
+            restoremem();
+    }
+    // Memory and row space for a test, given back by the fixture when it
+    // made them, so later tests in the same process start without them.
+    void needrows()
+    {
+        if (!memclasses[0].load()) {
+            initmem(1 << 20);
+            madememory = true;
+        }
+        if (!hasrowspace()) {
+            GLIMRA_host.initrow();
+            maderows = true;
+        }
     }
 };
 
@@ -79,11 +99,7 @@ TEST_F(DisplayHost, StateAndSystemTasksAreTheLibrarys)
 TEST_F(DisplayHost, PageWindowsAreDescriptorsOverTheDriversPixels)
 {
     EXPECT_EQ(GLIMRA_host.page1window(), getpage1window());
-    if (!memclasses[0].load())
-        initmem(1 << 20);
-    bool hadrows = hasrowspace() != 0;
-    if (!hadrows)
-        GLIMRA_host.initrow();
+    needrows();
     uint16_t pixels[8][20] = {};   // rows padded to 40 bytes
     GLIMRA_PAGE page = {3, pixels, 40, 16, 8, 16, 0x78, 16, nullptr};
     WIND w = {};
@@ -101,8 +117,6 @@ TEST_F(DisplayHost, PageWindowsAreDescriptorsOverTheDriversPixels)
     EXPECT_EQ(pixels[7][16], 0);   // the padding stays
     GLIMRA_host.freepagetables(&w);
     EXPECT_EQ(w.rowtable, nullptr);
-    if (!hadrows)
-        freerowspace();
 }
 
 } // namespace
@@ -211,16 +225,12 @@ TEST_F(DisplayHost, DriverTextForTheMonoScreenGoesToTheLogWithoutOne)
     static std::string mono;
     logmonohook = [](const char* text) { mono += text; };
     GLIMRA_cb_message(1, "on the screen\n");
-    logmonohook = nullptr;
     EXPECT_EQ(mono, "on the screen\n");
 }
 
 TEST_F(DisplayHost, TheCurrentWindowOverADriverWindowAndItsRelease)
 {
-    if (!memclasses[0].load())
-        initmem(1 << 20);
-    if (!hasrowspace())
-        GLIMRA_host.initrow();
+    needrows();
     uint16_t pixels[4][12] = {};   // rows padded to 24 bytes
     GLIMRA_PAGE page = {1, pixels, 24, 10, 4, 16, 0x78, 16, nullptr};
     GLIMRA_host.makecurrentwindow(&page);
@@ -233,7 +243,6 @@ TEST_F(DisplayHost, TheCurrentWindowOverADriverWindowAndItsRelease)
     EXPECT_EQ(CURWIND.rowtable, nullptr);
     EXPECT_EQ(CURWIND.coltable, nullptr);
     EXPECT_EQ(CURWIND.base, nullptr);
-    freerowspace();
 }
 
 } // namespace

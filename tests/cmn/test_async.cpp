@@ -1,14 +1,17 @@
 #include "cmn/async.h"
 
 #include "cmn/memstd.h"
+#include "cmn/shape.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "testutil.h"
 #include "win/abort.h"
 #include "win/file.h"
+#include "win/shapebank.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -267,6 +270,112 @@ TEST_F(Async, RunningOutOfRequestsIsReportedAndGivesZero)
     aborthook = nullptr;
     abortreset();
     EXPECT_EQ(waitstatus(id), 10);
+}
+
+// The file system refuses the nth allocation of one operation type, as
+// when its pool is empty.
+std::atomic<uint32_t> refusetype{0};
+std::atomic<int> refusecount{0};
+std::vector<std::string> stops;
+
+bool refusenth(uint32_t type)
+{
+    return type != refusetype || --refusecount != 0;
+}
+
+int collectstop(const char* m)
+{
+    std::lock_guard<std::mutex> g(tracelock);
+    stops.push_back(m);
+    return 0;
+}
+
+TEST_F(Async, AChainStepThatCannotBeQueuedNamesTheCallAndStep)
+{
+    struct Case {
+        bool reserved;          // asyncloadfile, else asyncloadfileinto
+        uint32_t size;          // of the file
+        uint32_t type;          // the file operation refused
+        int nth;                // which one of that type
+        const char* text;
+    } cases[] = {
+        {true, 100, FOP_SIZE, 1, "asyncloadfile - unable to initiate file size get\n"},
+        {false, 100, FOP_SIZE, 1, "asyncloadfile - unable to initiate file size get\n"},
+        {true, 100, FOP_READ, 1, "asyncloadfile - unable to initiate file read\n"},
+        {false, 100, FOP_READ, 1, "asyncloadfileat - unable to initiate file read\n"},
+        {true, 9000, FOP_READ, 2, "asyncloadfile[at] - unable to initiate file read\n"},
+        {false, 9000, FOP_READ, 2, "asyncloadfile[at] - unable to initiate file read\n"},
+        {true, 100, FOP_CLOSE, 1, "asyncloadfile[at] - unable to initiate file close\n"},
+        {false, 100, FOP_CLOSE, 1, "asyncloadfile[at] - unable to initiate file close\n"},
+    };
+    initasync(4, 8192, 0);
+    for (const Case& c : cases) {
+        writefile(dir / "a.bin", pattern(c.size));
+        {
+            std::lock_guard<std::mutex> g(tracelock);
+            stops.clear();
+        }
+        aborthook = collectstop;
+        refusetype = c.type;
+        refusecount = c.nth;
+        FILE_allocatetest = refusenth;
+        std::vector<char> buf(c.size);
+        uint32_t id = c.reserved ? asyncloadfile("Q:\\a.bin", 0, nullptr)
+                                 : asyncloadfileinto("Q:\\a.bin", buf.data(), c.size);
+        ASSERT_NE(id, 0u);
+        waitstatus(id);
+        FILE_allocatetest = nullptr;
+        aborthook = nullptr;
+        abortreset();
+        // Frees the request (and its buffer, when one was kept).
+        if (void* b = c.reserved ? asyncbuffer(id) : nullptr)
+            purgememadr(b);
+        std::lock_guard<std::mutex> g(tracelock);
+        std::string texts;
+        for (const std::string& m : stops)
+            if (m.rfind("async", 0) == 0)
+                texts += m;
+        EXPECT_EQ(texts.substr(0, strlen(c.text)), c.text) << c.reserved << " " << c.type << " " << c.nth;
+    }
+}
+
+// Shape lookups walk the memory classes' block lists while the device
+// threads reserve and the game thread frees load buffers in them.
+TEST_F(Async, ShapeLookupsRunWhileLoadsReserveAndFreeBlocks)
+{
+    initasync(4, 4096, 0);
+    writefile(dir / "a.bin", pattern(10000));
+    shapetest::Shape ball;
+    ball.name = "BALL";
+    ball.picture.width = ball.picture.height = 2;
+    ball.picture.data.assign(4, 7);
+    std::vector<uint8_t> bank = shapetest::makebank({ball});
+    // From the high end, so every walk passes the load buffers first.
+    ABORTPOS();
+    auto* file = static_cast<uint8_t*>(reservememadr("pics.fsh", int32_t(bank.size()), 0 | MEMF_HIGH));
+    ASSERT_NE(file, nullptr);
+    memcpy(file, bank.data(), bank.size());
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0};
+    std::thread lookups([&] {
+        while (!stop) {
+            if (shapecount(file) == 1 && locateshape(file, "BALL") == findshape(file, "BALL") &&
+                shapeimagerest(file + 4) == bank.size() - 4)
+                ++found;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        uint32_t id = asyncloadfile("Q:\\a.bin", 0, nullptr);
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(waitstatus(id), 10000);
+        void* b = asyncbuffer(id);
+        ASSERT_NE(b, nullptr);
+        purgememadr(b);
+    }
+    stop = true;
+    lookups.join();
+    EXPECT_GT(found.load(), 0);
+    purgememadr(file);
 }
 
 } // namespace

@@ -51,6 +51,19 @@ TEST_P(BigFile, LooksUpEntriesByNameWithoutCaseAndByNumber)
     EXPECT_STREQ(list, "motion.bin,CROWD\\SET1.SND");
 }
 
+// An entry whose offset is 0 answers as a missing one, by name and by number.
+TEST_P(BigFile, AnEntryAtOffsetZeroAnswersZero)
+{
+    std::string a = makebig(GetParam(), {{"zero", "ZZ"}, {"kept", "KK"}});
+    testutil::putbe(a, GetParam() == 1 ? 6 : 16, 0, GetParam() == 1 ? 3 : 4);
+    const void* h = a.data();
+    EXPECT_EQ(locatebignum(h, 0), nullptr);
+    EXPECT_EQ(locatebig(h, "zero"), nullptr);
+    EXPECT_EQ(bigentryoffset(h, "zero"), 0u);
+    ASSERT_NE(locatebignum(h, 1), nullptr);
+    EXPECT_EQ(memcmp(locatebignum(h, 1), "KK", 2), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, BigFile, ::testing::Values(1, 2));
 
 TEST(BigFileForms, OlderFormFieldsAndEmptyDirectories)

@@ -136,6 +136,29 @@ TEST_F(MemDisplayTest, ReportsTakeTheNextFreeNumber)
     EXPECT_NE(first.find("     SPACE      "), std::string::npos);
 }
 
+// With every number taken, "MEMMAPxx.TXT" is replaced by a new file, never
+// rewritten in place: a link to the old one keeps the old report.
+TEST_F(MemDisplayTest, ReportWithEveryNumberTakenReplacesTheXxFileWhole)
+{
+    char n[24];
+    for (int i = 0; i < 100; ++i) {
+        snprintf(n, sizeof n, "MEMMAP%02d.TXT", i);
+        testutil::writefile(dir / n, "taken");
+    }
+    testutil::writefile(dir / "MEMMAPxx.TXT", "old report");
+    std::filesystem::create_hard_link(dir / "MEMMAPxx.TXT", dir / "kept.txt");
+    ASSERT_EQ(memmapreport(), 1);
+    EXPECT_EQ(testutil::readfile(dir / "kept.txt"), "old report");
+    EXPECT_EQ(testutil::readfile(dir / "MEMMAPxx.TXT").rfind("Total memory = ", 0), 0u);
+    EXPECT_EQ(testutil::readfile(dir / "MEMMAP99.TXT"), "taken");
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 102u);   // no temporary file left
+}
+
 TEST_F(MemDisplayTest, ClassKeyAlternatesBetweenRamAndItsSharerWithoutFreeSpace)
 {
     ABORTPOS();

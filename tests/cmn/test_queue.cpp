@@ -5,8 +5,10 @@
 #include "win/abort.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -95,6 +97,64 @@ TEST_F(QueueTest, DefaultKeyKeepsAddressOrder)
     for (int i : {4, 1, 6, 0, 3})
         qinsert(&q, &items[i]);
     EXPECT_EQ(ids(), (std::vector<int>{0, 1, 3, 4, 6}));
+}
+
+// Heap records lie above 4 GiB on this platform: the keys handed out are
+// the ones the priority lookups find.
+TEST_F(QueueTest, DefaultKeysAboveFourGiBAreFoundByTheKeysHandedOut)
+{
+    qfree(&q);
+    qinit(&q, nullptr, 0);
+    std::vector<std::unique_ptr<Item>> heap;
+    for (int i = 0; i < 4; i++) {
+        heap.push_back(std::make_unique<Item>(Item{{nullptr}, 0, i}));
+        qinsert(&q, heap.back().get());
+    }
+    ASSERT_GT((uintptr_t)q.head, 0xFFFFFFFFull);
+    void* head = q.head;
+    void* tail = q.tail;
+    EXPECT_EQ(qlowpriority(&q), (uint32_t)(uintptr_t)head);
+    EXPECT_EQ(qfindpriority(&q, qlowpriority(&q)), head);
+    EXPECT_EQ(qfindpriority(&q, qhighpriority(&q)), tail);
+    EXPECT_EQ(qposition(&q, tail), 3);
+    EXPECT_EQ(qfetchpriority(&q, qhighpriority(&q)), tail);
+    EXPECT_EQ(qfetchpriority(&q, qlowpriority(&q)), head);
+    EXPECT_EQ(qlength(&q), 2);
+}
+
+// Two records either side of a 4 GiB line: the one just above it has the
+// lower key, so it comes first.
+TEST_F(QueueTest, DefaultKeysOrderByTheirLow32Bits)
+{
+    const size_t page = 4096;
+    uint8_t* map = nullptr;
+    for (uintptr_t line : {0x590000000000ull, 0x7a1000000000ull, 0x7e0000000000ull}) {
+        void* p = mmap(reinterpret_cast<void*>(line - page), 2 * page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (p == reinterpret_cast<void*>(line - page)) {
+            map = static_cast<uint8_t*>(p);
+            break;
+        }
+        if (p != MAP_FAILED)
+            munmap(p, 2 * page);
+    }
+    if (!map)
+        GTEST_SKIP() << "no mapping across a 4 GiB line";
+    Item* below = reinterpret_cast<Item*>(map + page - 64);
+    Item* above = reinterpret_cast<Item*>(map + page);
+    *below = Item{{nullptr}, 0, 1};
+    *above = Item{{nullptr}, 0, 2};
+    qfree(&q);
+    qinit(&q, nullptr, 0);
+    qinsert(&q, below);
+    qinsert(&q, above);
+    EXPECT_EQ(ids(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(qlowpriority(&q), 0u);
+    EXPECT_EQ(qhighpriority(&q), 0xFFFFFFFFu - 63);
+    EXPECT_EQ(qfindpriority(&q, 0), above);
+    EXPECT_EQ(qposition(&q, below), 1);
+    qfree(&q);
+    munmap(map, 2 * page);
 }
 
 TEST_F(QueueTest, PushBottomAndPopFromBothEnds)

@@ -293,6 +293,41 @@ TEST_F(Stream, MisuseIsReportedWithTheCallsName)
     EXPECT_EQ(lastfatal.rfind("STREAM_release - chunk does not belong to specified stream\n", 0), 0u);
 }
 
+TEST_F(Stream, ARingOfExactly24576BytesIsTheSmallestAccepted)
+{
+    aborthook = capturefatal;
+    int32_t table = STREAM_calcmem(2, 1, 1);
+    memory.assign((table + 24576) / 8 + 1, 0);
+    EXPECT_EQ(STREAM_create(2, 1, 1, memory.data(), table + 24575), nullptr);
+    EXPECT_EQ(lastfatal.rfind("STREAM_create - stream buffer too small\n", 0), 0u);
+    abortreset();
+    lastfatal.clear();
+    h = STREAM_create(2, 1, 1, memory.data(), table + 24576);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(lastfatal, "");
+    EXPECT_EQ(STREAM_buffersize(h), 24576u);
+}
+
+// The released marker is written over the chunk's first eight bytes: a
+// pointer closer than that to the ring's end is not a chunk of the ring.
+TEST_F(Stream, AReleaseInTheLastEightBytesOfTheRingIsRefused)
+{
+    aborthook = capturefatal;
+    int32_t size = STREAM_calcmem(2, 1, 1) + (int32_t)STREAM_MINRING;
+    memory.assign(size / 8 + 16, 0x5A5A5A5A5A5A5A5Aull);
+    h = STREAM_create(2, 1, 1, memory.data(), size);
+    ASSERT_NE(h, nullptr);
+    uint8_t* ringend = reinterpret_cast<uint8_t*>(memory.data()) + size;
+    std::vector<uint8_t> tail(ringend - 8, ringend + 64);
+    for (int back : {7, 4, 1, 0}) {
+        lastfatal.clear();
+        abortreset();
+        STREAM_release(h, ringend - back);
+        EXPECT_EQ(lastfatal.rfind("STREAM_release - chunk does not belong to specified stream\n", 0), 0u) << back;
+        EXPECT_EQ(std::vector<uint8_t>(ringend - 8, ringend + 64), tail) << back;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -155,6 +155,28 @@ TEST_F(FontTest, DamagedFilesAreRefused)
     EXPECT_FALSE(glyphfits(&v, &g));
 }
 
+// The 4-bit blits read whole bytes from u / 2: an odd width reads one pixel
+// more, which must still lie in the glyph's own row.
+TEST_F(FontTest, OddWidthFourBitGlyphAtTheRightEdgeStaysInsideItsRow)
+{
+    uint8_t* f = makefont({{65, 3, 2, 4, 0, 3, 0, 0}}, 0x7A, 6, 2);   // 3 bytes a row
+    FONTVIEW v{};
+    ASSERT_EQ(fontview(f, pixld32(f + 4), &v), nullptr);
+    ASSERT_EQ(v.rowbytes, 3);
+    struct {
+        uint16_t u;
+        uint8_t width;
+        bool fits;
+    } cases[] = {
+        {4, 2, true}, {4, 3, false}, {2, 3, true}, {3, 3, true},
+        {0, 6, true}, {0, 7, false}, {5, 1, true}, {6, 1, false},
+    };
+    for (auto c : cases) {
+        GLYPH g{65, c.width, 2, c.u, 0, 3, 0, 0};
+        EXPECT_EQ(glyphfits(&v, &g) != 0, c.fits) << c.u << " " << int(c.width);
+    }
+}
+
 TEST_F(FontTest, SetfontStopsOnBadSignatureAndDamage)
 {
     uint8_t* f = makefont({{65, 8, 8, 0, 0, 8, 0, 0}}, 0x79, 8, 8);

@@ -206,6 +206,23 @@ TEST_F(TextTest, ColoursAndPlainOrBlendedFourBitText)
     EXPECT_DEATH(textcolour(256, 1), literal("textcolour - INVALID COLOUR INDEX.\nCURRENT WINDOW BPP 8. REQUESTED TEXTCOLOUR(0x100,0x1).\n"));
 }
 
+// The blend table of a palette window follows the library palette: setting
+// the same colour again after the palette changed builds it afresh.
+TEST_F(TextTest, BlendTableFollowsTheLibraryPalette)
+{
+    current(8, 4, 8);
+    uint8_t* f = makefont({{65, 2, 1, 0, 0, 2, 0, 0}}, 0x7A, 2, 1, 0xF8);
+    setfont(f);
+    textblend(1);
+    textcolour(253, 0);   // the lightest grey of the ramp
+    EXPECT_EQ(textstate.drawbuf->table[15][0], 253);
+    textcolour(253, 0);
+    EXPECT_EQ(textstate.drawbuf->table[15][0], 253);
+    shapetest::testpalette[200] = shapetest::testpalette[253];   // an exact match lower down
+    textcolour(253, 0);
+    EXPECT_EQ(textstate.drawbuf->table[15][0], 200);
+}
+
 TEST_F(TextTest, SaveAndRestore)
 {
     current(32, 16, 16);

@@ -1,6 +1,7 @@
-// The software driver's rasteriser fed arbitrary vertices, states and clip
-// rectangles: primitives arrive unclipped, huge, degenerate or not finite,
-// and none may write outside the page.
+// The software driver's rasteriser fed arbitrary vertices, states, texture
+// kinds and clip rectangles, at any SIMD level: primitives arrive
+// unclipped, huge, degenerate or not finite, and none may write outside
+// the page.
 #include "drivers/glimra_soft/gsraster.h"
 
 #include <cstddef>
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* end = data + size;
     std::vector<uint16_t> pixels(W * H);
     std::vector<float> depth(W * H, 1e30f);
-    std::vector<uint32_t> texels(8 * 4, 0x80FF8040u);
-    GsTexture tex{texels.data(), 8, 4, 3};
+    std::vector<uint32_t> texels(8 * 4 + 1, 0x80FF8040u);   // the 16-bit kinds read it as halves
+    GsTexture tex{texels.data(), GSTEX_8888, 8, 4, 3, false};
     GsTarget t{pixels.data(), W, depth.data(), W, H, 0, 0, W, H};
     uint8_t clip = take<uint8_t>(p, end);
     t.cx0 = clip & 15, t.cy0 = (clip >> 4) & 15;
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rs.perspective = bits & 128;
     rs.specular = bits & 256;
     rs.alpharef = (bits >> 9) & 127;
+    uint8_t extra = take<uint8_t>(p, end);
+    tex.kind = extra & 3;
+    gs_setsimdcap((extra >> 2) & 3);
     while (p < end) {
         uint8_t kind = take<uint8_t>(p, end);
         R3DVertex v[3];

@@ -28,12 +28,21 @@ struct BitWriter {
     }
 };
 
+// A codec header, as at the start of a bank sample's data.
 inline void header(BitWriter& w, int t, int u, int wv)
 {
-    w.put(1, 1);   // ignored; keeps a packet's first byte from reading as "no header"
+    w.put(1, 1);   // ignored
     w.put(t, 4);
     w.put(u, 4);
     w.put(wv, 6);
+}
+
+// The start of a stream packet that carries a header: a flag byte that is
+// not 0, then the header from the second byte on.
+inline void packetheader(BitWriter& w, int t, int u, int wv, uint8_t flag = 1)
+{
+    w.put(flag, 8);
+    header(w, t, u, wv);
 }
 
 // All twelve coefficients 0: the synthesis filter passes the excitation.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mix/sdecode.h"
+#include "mix/adpcm.h"
 
 TEST(Adpcm, FilterZeroShift12GivesTheNibblesThemselves)
 {
@@ -58,4 +58,15 @@ TEST(Adpcm, OutOfFormatHeaderStaysInsideTheTables)
     ADPCMSTATE st{};
     ADPCM_decodeblock(block, out, &st);   // shift held at 12
     EXPECT_FLOAT_EQ(out[0], 1.0f);
+}
+
+TEST(Adpcm, FilterIndexAboveThreeIsHeldAtThree)
+{
+    for (int f : {4, 5, 6, 15}) {
+        uint8_t block[15] = {uint8_t(f << 4 | 12), 0x10};
+        float out[28];
+        ADPCMSTATE st{10.0f, 4.0f};
+        ADPCM_decodeblock(block, out, &st);
+        EXPECT_FLOAT_EQ(out[0], 10.0f * 1.53125f + 4.0f * -0.859375f + 1.0f) << f;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sndfatal.h"
+#include "sndstate.h"
 
 #include <chrono>
 #include <cmath>
@@ -79,11 +80,15 @@ void expecttone(const Wav& w, float right)
     }
 }
 
+using SndDriver = SndClientsClear;
+
 } // namespace
 
-TEST(SndDriver, ToneMixedThroughTheMixerArrivesInTheWavFile)
+TEST_F(SndDriver, ToneMixedThroughTheMixerArrivesInTheWavFile)
 {
-    const float gains[2] = {1.0f, 0.5f};
+    // Mixer channel 0 is the right speaker (0x2000), channel 1 the left
+    // (0xE000): the file holds the left one first.
+    const float gains[2] = {0.5f, 1.0f};
     Wav w = playtone(SNDMODE_STEREO | SNDMODE_22K, gains);
     EXPECT_GT(ticks100.load(), 5);
     EXPECT_EQ(w.channels, 2);
@@ -92,7 +97,7 @@ TEST(SndDriver, ToneMixedThroughTheMixerArrivesInTheWavFile)
     expecttone(w, 0.5f);
 }
 
-TEST(SndDriver, MonoOutputUsesOneBufferAChannel)
+TEST_F(SndDriver, MonoOutputUsesOneBufferAChannel)
 {
     const float gains[1] = {1.0f};
     Wav w = playtone(SNDMODE_MONO | SNDMODE_11K, gains);
@@ -101,7 +106,7 @@ TEST(SndDriver, MonoOutputUsesOneBufferAChannel)
     expecttone(w, 0.0f);
 }
 
-TEST(SndDriver, StopReturnsWithinAServicePeriod)
+TEST_F(SndDriver, StopReturnsWithinAServicePeriod)
 {
     ASSERT_EQ(SNDinit(-1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -111,7 +116,7 @@ TEST(SndDriver, StopReturnsWithinAServicePeriod)
     EXPECT_LT(ms, 200);   // one period is 8 ms; tolerant of a busy machine
 }
 
-TEST(SndDriver, MissingLibraryIsFatal)
+TEST_F(SndDriver, MissingLibraryIsFatal)
 {
     SNDDRV_libname = "novzrsnd.dll";
     EXPECT_SNDFATAL(SNDDRV_loaddll(),
@@ -119,14 +124,14 @@ TEST(SndDriver, MissingLibraryIsFatal)
     SNDDRV_libname = "vzrsnd.dll";
 }
 
-TEST(SndDriver, WrongVersionIsFatal)
+TEST_F(SndDriver, WrongVersionIsFatal)
 {
     SNDDRV_libname = "vzrsnd_old.dll";
     EXPECT_SNDFATAL(SNDDRV_loaddll(), "SNDDRV_loaddll - VZRSND.DLL VERSION MISMATCH. REQUIRED 20.3, FOUND 20.2.");
     SNDDRV_libname = "vzrsnd.dll";
 }
 
-TEST(SndDriver, VectorPointsAlongTheDirectionAndElevation)
+TEST_F(SndDriver, VectorPointsAlongTheDirectionAndElevation)
 {
     struct { int d, e; float x, y, z; } cases[] = {
         {0, 0, 0, 0, 65536},
@@ -148,7 +153,7 @@ TEST(SndDriver, VectorPointsAlongTheDirectionAndElevation)
     EXPECT_NEAR(v[0], 65536 * std::sqrt(0.5), 2.0f);
 }
 
-TEST(SndDriver, ConvertSampleDecodesToSixteenBits)
+TEST_F(SndDriver, ConvertSampleDecodesToSixteenBits)
 {
     const int8_t s8[4] = {1, -2, 3, -4};
     int16_t out[4] = {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sndfatal.h"
+#include "sndstate.h"
 
 #include <chrono>
 #include <cstring>
@@ -21,9 +22,14 @@ void c0() { order[norder++] = 0; }
 void c1() { order[norder++] = 1; }
 void c2() { order[norder++] = 2; }
 
-struct SndSystem : testing::Test {
-    void TearDown() override { SNDSYS_restore(); }
+struct SndSystem : SndClientsClear {
+    void TearDown() override
+    {
+        SNDSYS_restore();
+        SndClientsClear::TearDown();
+    }
 };
+using SndClients = SndClientsClear;
 
 } // namespace
 
@@ -42,7 +48,7 @@ TEST(SndRandom, FollowsTheSixWordSequence)
     EXPECT_EQ(SNDrandrange(-5), 0);
 }
 
-TEST(SndClients, RunInOrderAndRemovalKeepsTheOrder)
+TEST_F(SndClients, RunInOrderAndRemovalKeepsTheOrder)
 {
     SNDSYS_add100hzclient(c0);
     SNDSYS_add100hzclient(c1);
@@ -62,7 +68,7 @@ TEST(SndClients, RunInOrderAndRemovalKeepsTheOrder)
     EXPECT_EQ(order[1], 0);
 }
 
-TEST(SndClients, FullListAndUnknownClientAreFatal)
+TEST_F(SndClients, FullListAndUnknownClientAreFatal)
 {
     for (int i = 0; i < SND_CLIENTS; ++i)
         SNDSYS_add100hzclient(c0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -125,11 +126,26 @@ TEST(SpeechCodec, HeaderSetsThresholdAndGainTable)
     EXPECT_NEAR(st.gains[63], 24.0 * std::pow(1.05, 63), 24.0 * std::pow(1.05, 63) * 1e-4);
 }
 
+TEST(SpeechCodec, PacketHeaderFollowsItsFlagByte)
+{
+    for (uint8_t flag : {uint8_t(1), uint8_t(0xFF), uint8_t(0x80)}) {
+        BitWriter w;
+        packetheader(w, 4, 2, 10, flag);
+        zeroparams(w, 0);
+        std::vector<float> out(SPEECH_FRAME);
+        SPEECHSTATE st{};
+        SPEECH_packet(&st, w.bytes.data(), int32_t(w.bytes.size()), out.data(), 1);
+        EXPECT_EQ(st.threshold, 28) << int(flag);
+        EXPECT_FLOAT_EQ(st.gains[0], 24.0f) << int(flag);
+        EXPECT_FLOAT_EQ(st.gains[1], 24.0f * 1.05f) << int(flag);
+    }
+}
+
 TEST(SpeechCodec, PulseOnTheGridAndItsHalfBandNeighbours)
 {
     for (int mode = 0; mode < 2; ++mode) {
         BitWriter w;
-        header(w, 0, 0, 0);   // threshold 32, gain 8
+        packetheader(w, 0, 0, 0);   // threshold 32, gain 8
         singlepulseframe(w, mode);
         std::vector<float> out(SPEECH_FRAME);
         SPEECHSTATE st;
@@ -152,7 +168,7 @@ TEST(SpeechCodec, PulseOnTheGridAndItsHalfBandNeighbours)
 TEST(SpeechCodec, LongTermPartRepeatsTheExcitationAfterTheLag)
 {
     BitWriter w;
-    header(w, 0, 0, 0);
+    packetheader(w, 0, 0, 0);
     zeroparams(w, 0);
     for (int k = 0; k < 4; ++k) {
         w.put(k == 1 ? 2 : 0, 8);        // subframe 1 looks 110 back
@@ -174,7 +190,7 @@ TEST(SpeechCodec, LongTermPartRepeatsTheExcitationAfterTheLag)
 TEST(SpeechCodec, PacketWithoutHeaderKeepsTheGainTable)
 {
     BitWriter w;
-    header(w, 6, 3, 20);
+    packetheader(w, 6, 3, 20);
     zeroparams(w, 40);
     for (int k = 0; k < 4; ++k) {
         w.put(0, 20);
@@ -186,7 +202,7 @@ TEST(SpeechCodec, PacketWithoutHeaderKeepsTheGainTable)
     SPEECH_packet(&st, w.bytes.data(), int32_t(w.bytes.size()), out.data(), 1);
     float g1 = st.gains[1];
     std::vector<uint8_t> next = {0};
-    next.insert(next.end(), w.bytes.begin() + 2, w.bytes.end());   // any frame bits
+    next.insert(next.end(), w.bytes.begin() + 3, w.bytes.end());   // any frame bits
     SPEECH_packet(&st, next.data(), int32_t(next.size()), out.data(), 1);
     EXPECT_EQ(st.threshold, 26);
     EXPECT_FLOAT_EQ(st.gains[1], g1);
@@ -195,7 +211,7 @@ TEST(SpeechCodec, PacketWithoutHeaderKeepsTheGainTable)
 TEST(SpeechCodec, TruncatedPacketStopsAtItsEnd)
 {
     BitWriter w;
-    header(w, 0, 0, 0);
+    packetheader(w, 0, 0, 0);
     zeroparams(w, 0);
     std::vector<float> out(SPEECH_FRAME * 4);
     SPEECHSTATE st;
@@ -236,12 +252,15 @@ TEST(Vocoder, VoicedThenUnvoicedKeepsTheVoicedFrameOnce)
     VOCODER_frame(&st, unvoiced.data(), out);  // now noise
     float noiseamp = 0.5f / std::sqrt(80.0f) * 32767.0f;
     int nonzero = 0;
+    float largest = 0.0f;
     for (float v : out) {
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, noiseamp + 0.01f);
         nonzero += v != 0.0f;
+        largest = std::max(largest, v);
     }
     EXPECT_GT(nonzero, 100);
+    EXPECT_GE(largest, 0.8f * noiseamp);   // the noise spans the amplitude
 }
 
 TEST(Vocoder, OutputIsClampedToFullScale)

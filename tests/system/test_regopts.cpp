@@ -163,6 +163,21 @@ TEST_F(OptionsTest, NameLinesWithoutColonOrOverlongAreHeld)
     EXPECT_EQ(gamesettings.software, 0u);
 }
 
+// A line holds at most 127 characters: a number in the 127th is read, one
+// in the 128th is cut off, and the next line keeps its number either way.
+TEST_F(OptionsTest, LinesAreReadUpTo127Characters)
+{
+    for (size_t length : {127u, 128u}) {
+        SETUP_init3doptions();
+        uint32_t unset = gamesettings.card3d;
+        std::string first = "3D Card      :" + std::string(length - 15, ' ') + "7";
+        ASSERT_EQ(first.size(), length);
+        parse(first + "\nSoftware     : 0\n");
+        EXPECT_EQ(gamesettings.card3d, length == 127 ? 7u : unset) << length;
+        EXPECT_EQ(gamesettings.software, 0u) << length;
+    }
+}
+
 TEST_F(OptionsTest, ReadFromTheGameFolder)
 {
     TempDir dir;

@@ -196,7 +196,7 @@ TEST_F(AbortTest, LogPrintsByLevelAndOutputMode)
         {4, nullptr, 0, false, false, false},
     };
     static std::string mono;
-    logmonohook = [](const char* t) { mono += t; };
+    auto oldhook = logmonohook.exchange([](const char* t) { mono += t; });
     for (const Case& c : cases) {
         mono.clear();
         logoutput = c.mode;
@@ -210,7 +210,7 @@ TEST_F(AbortTest, LogPrintsByLevelAndOutputMode)
         EXPECT_EQ(err, c.err ? want : "") << c.mode << " " << c.lvl;
         EXPECT_EQ(mono, c.mono ? want : "") << c.mode << " " << c.lvl;
     }
-    logmonohook = nullptr;
+    logmonohook = oldhook;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "win/pageflip.h"
 #include "win/palette.h"
 #include "win/startup.h"
+#include "winfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,11 @@ struct DisplayTest : ::testing::TestWithParam<const char*> {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
     testutil::ScopedEnv sdldriver{"SDL_VIDEODRIVER", "dummy"};
     Display* d = nullptr;
+    shapetest::OwnedMemory memory;
 
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(4 << 20);
+        memory.up(4 << 20);
         restoregraphics();
         closemainwindow();
         std::string err;
@@ -70,6 +71,7 @@ struct DisplayTest : ::testing::TestWithParam<const char*> {
         abortreset();
         winaddsystemtask = addsystemtask;
         initloglevel = 0;
+        memory.down();
     }
     void post(uint32_t msg, uint32_t wp, uint32_t lp) { ASSERT_TRUE(d->post(msg, wp, lp)); }
     // Waits until the window thread has taken everything posted so far.

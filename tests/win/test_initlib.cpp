@@ -24,6 +24,7 @@
 #include "win/snap.h"
 #include "win/startup.h"
 #include "win/timer.h"
+#include "winfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,12 @@ struct InitLibraryTest : ::testing::Test {
     testutil::ScopedEnv bpp24{"SST_VIDEO_24BPP", "1"};
     testutil::ScopedEnv ismmx{"ISMMX", nullptr};
     plat::ManualClock clock{5000};
+    shapetest::OwnedMemory memory;
 
     void SetUp() override
     {
+        // initlibrary brings memory up; the fixture takes it down again.
+        memory.made = !memclasses[0].load();
         g_clock = &clock;
         settimerclock(&clock);
         cpuidfunc = cpuidwithtsc;
@@ -99,6 +103,7 @@ struct InitLibraryTest : ::testing::Test {
         restorekeys();
         abortokhook = nullptr;
         FONT_restoredefault();
+        memory.down();
     }
 };
 

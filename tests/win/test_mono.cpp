@@ -25,6 +25,7 @@ struct MonoTest : ::testing::Test {
     {
         monoreset();
         monolevel = 2;
+        logmonohook = monoputs;   // the log's third mode prints here
     }
     void TearDown() override { monoreset(); }
 };

@@ -128,11 +128,11 @@ TEST_F(SnapTest, WriteTgaSavesTheFileAndFreesItsBlock)
 // The headless display at 640 x 480 x 16.
 struct PromptTest : ::testing::Test {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    shapetest::OwnedMemory memory;
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        if (!memclasses[0].load())
-            initmem(8 << 20);
+        memory.up(8 << 20);
         setdisplaydevice(plat::display_null());
         displaydevice()->setmodelist({{640, 480, 16, 16, 0}});
         displayflags = 0x45;
@@ -149,6 +149,7 @@ struct PromptTest : ::testing::Test {
         restoregraphics();
         closemainwindow();
         setmousehooks({});
+        memory.down();
     }
     static uint32_t pixel(int x, int y)
     {

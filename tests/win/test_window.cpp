@@ -2,6 +2,7 @@
 
 #include "cmn/createw.h"
 #include "cmn/row.h"
+#include "cmn/shape.h"
 #include "cmn/validwin.h"
 #include "win/readpix.h"
 #include "win/vidwin.h"

@@ -12,6 +12,7 @@
 #include "win/pageflip.h"
 #include "win/startup.h"
 #include "win/window.h"
+#include "winfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,11 @@ namespace {
 struct WiredDisplay : ::testing::Test {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
     Display* d = nullptr;
+    shapetest::OwnedMemory memory;
 
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(4 << 20);
+        memory.up(4 << 20);
         restoregraphics();
         closemainwindow();
         setdisplaydevice(display_null());
@@ -40,6 +41,7 @@ struct WiredDisplay : ::testing::Test {
         restoregraphics();
         closemainwindow();
         displayflags = 0x45;
+        memory.down();
     }
     // Fills page 2 red through the window functions and shows it.
     void drawredandflip()

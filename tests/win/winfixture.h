@@ -9,6 +9,7 @@
 
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "font/text.h"
 #include "testutil.h"
 #include "win/abort.h"
 #include "win/window.h"
@@ -29,6 +30,29 @@ inline std::string literal(const std::string& text)
 
 inline uint32_t testpalette[256];
 inline uint32_t testdepth = 8;
+
+// Library memory a fixture brought up, taken down with the row space and
+// text buffer that live in it, so the next test in the same process starts
+// as a fresh program would.
+struct OwnedMemory {
+    bool made = false;
+    void up(size_t size)
+    {
+        if (!memclasses[0].load()) {
+            initmem(size);
+            made = true;
+        }
+    }
+    void down()
+    {
+        if (!made)
+            return;
+        exittext();
+        freerowspace();
+        restoremem();
+        made = false;
+    }
+};
 
 struct WinFixture : ::testing::Test {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};

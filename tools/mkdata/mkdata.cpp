@@ -1,9 +1,16 @@
 // mkdata OUTDIR: writes the sample data set below OUTDIR.
 //   OUTDIR/cd/         the CD folder the autoplay launcher runs from
-//   OUTDIR/artingame/  the game's fonts, in the folders it loads them from
+//   OUTDIR/artingame/  the game's fonts (the match's game font sheet among them)
+//                      and the popups' sheets, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
+//   OUTDIR/dataingame/  the football database and the language strings
+//   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/data/audio/demo/    the sound library's demonstration set
 #include "mkdata.h"
+#include "mkgfont.h"
+
+#include "mkaudio.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,12 +47,27 @@ int main(int argc, char** argv)
         fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
         return 1;
     }
-    if (!mkfonts(out) || !mkshapes(out)) {
+    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) ||
+        !mkdata_write(out + "/artingame/qrmFONT15.fsh", mkgamefont())) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
+        return 1;
+    }
+    for (const MkAudioFile& f : mkaudio_demo()) {
+        if (!mkdata_write(out + "/" + f.path, f.data)) {
+            fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
+            return 1;
+        }
+    }
+    if (!mkmotions(out)) {
+        fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {
         fprintf(stderr, "mkdata: cannot write the start-up files below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkfcdb(out) || !mklang(out)) {
+        fprintf(stderr, "mkdata: cannot write the database below %s\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());

@@ -26,3 +26,12 @@ bool mkcd(const std::string& dir);      // the launcher's sample CD folder
 bool mkfonts(const std::string& dir);   // font files (FNTx)
 bool mkshapes(const std::string& dir);  // shape banks (SHPx)
 bool mkshell(const std::string& dir);   // 3D options file and a match command file
+bool mkfcdb(const std::string& dir);    // the football database, both editions
+bool mklang(const std::string& dir);    // the language strings, both languages
+bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
+bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
+
+// The two teams the sample match command file names: clubs of the
+// generated database.
+constexpr int MKDATA_HOMETEAM = 9;
+constexpr int MKDATA_AWAYTEAM = 1;

@@ -16,20 +16,24 @@ const char* const OPTIONS3D =
     "Card Name    : Software\n"
     "Second Name  : None\n";
 
-const char* const MATCHCOMMANDS =
-    "[QRM_COMMAND_FILE]\n"
-    "GAMEMODE: GAME\n"
-    "DISPLAY: SOFTTRI\n"
-    "HOME_TEAM_ID: 1\n"
-    "AWAY_TEAM_ID: 2\n"
-    "HALF_MINUTES: 1\n"
-    "DISABLE_MOVIES\n"
-    "[/QRM_COMMAND_FILE]\n";
+// The two teams are clubs of the generated database (the strongest two of
+// its first division).
+std::string matchcommands()
+{
+    return std::string("[QRM_COMMAND_FILE]\n"
+                       "GAMEMODE: GAME\n"
+                       "DISPLAY: SOFTTRI\n") +
+           "HOME_TEAM_ID: " + std::to_string(MKDATA_HOMETEAM) + "\n" +
+           "AWAY_TEAM_ID: " + std::to_string(MKDATA_AWAYTEAM) + "\n" +
+           "HALF_MINUTES: 1\n"
+           "DISABLE_MOVIES\n"
+           "[/QRM_COMMAND_FILE]\n";
+}
 
 } // namespace
 
 bool mkshell(const std::string& dir)
 {
     return mkdata_write(dir + "/setup/3doptions.dat", std::string(OPTIONS3D)) &&
-           mkdata_write(dir + "/match.cmd", std::string(MATCHCOMMANDS));
+           mkdata_write(dir + "/match.cmd", matchcommands());
 }

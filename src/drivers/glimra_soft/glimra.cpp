@@ -446,6 +446,7 @@ GLIMRA_EXPORT int GLIMRA_setstate(int id, intptr_t value)
     case GLS_PRESENT:
         d.presenter = value ? *reinterpret_cast<const GLIMRA_PRESENTER*>(value) : GLIMRA_PRESENTER{};
         break;
+    case GS_STATE_SIMD: return gs_setsimdcap((int)std::min<intptr_t>(std::max<intptr_t>(value, 0), 16));
     case GLS_TEXBUDGET: d.textures.budget = (uint32_t)std::max<intptr_t>(value, 0); break;
     case GLS_STATS:
         if (value) {

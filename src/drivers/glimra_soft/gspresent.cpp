@@ -3,8 +3,8 @@
 #include "drivers/glimra_soft/gspresent.h"
 
 #include "drivers/glimra_soft/gsraster.h"
-
-#include <sys/stat.h>
+#include "platform/framedump.h"
+#include "platform/hostfs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,17 +117,7 @@ bool gspres_writepng(const std::string& path, const uint16_t* pixels, int pitch,
     chunk(png, "IHDR", ihdr);
     chunk(png, "IDAT", zstore(raw));
     chunk(png, "IEND", {});
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return plat::writefile_atomic(path, png);
 }
 
 void gspres_configure(GsHeadless& h, const char* setting)
@@ -150,7 +140,7 @@ void gspres_configure(GsHeadless& h, const char* setting)
     }
     if (s.empty())
         return;
-    mkdir(s.c_str(), 0777);   // an existing folder is fine
+    plat::host_makefolder(s);   // an existing folder is fine
     h.dumpdir = s;
 }
 

@@ -1,9 +1,14 @@
-// Scan conversion with exact integer edges (1/16 pixel, top-left fill
-// rule), attributes interpolated from plane equations in screen space:
-// z, w, colours, and u and v multiplied by w for perspective.
+// Triangle set-up: exact integer edges (1/16 pixel, top-left fill rule)
+// walked from row to row without divisions, attribute planes in screen
+// space (z, w, colours, and u and v multiplied by w for perspective), and
+// the choice of span loop for the primitive's states.  Lines and points are
+// drawn a pixel at a time here.
 #include "drivers/glimra_soft/gsraster.h"
 
+#include "drivers/glimra_soft/gsspan.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -52,9 +57,7 @@ inline int64_t ceildiv(int64_t a, int64_t b)
 
 inline uint32_t sample(const GsTexture* tex, float u, float v)
 {
-    int iu = wrapidx(u, tex->width - 1);
-    int iv = wrapidx(v, tex->height - 1);
-    return tex->texels[(iv << tex->wshift) | iu];
+    return gs_texel(*tex, wrapidx(u, tex->width - 1), wrapidx(v, tex->height - 1));
 }
 
 // One pixel through combine, alpha reference and the page operation.
@@ -103,16 +106,17 @@ inline bool shade(const GsRender& rs, int r, int g, int b, int a, const int* add
 }
 
 // Screen-linear form of a vertex: u and v in texels, shifted by a whole
-// number of texture repeats to keep them small, times w for perspective.
-Vtx makevtx(const R3DVertex& r, const GsRender& rs, bool persp, float ushift, float vshift)
+// number of texture repeats (urep, vrep) to keep them small, times w for
+// perspective.
+Vtx makevtx(const R3DVertex& r, const GsRender& rs, bool persp, float urep, float vrep)
 {
     Vtx v;
     v.x = r.x, v.y = r.y;
     v.a[AZ] = r.z, v.a[AW] = r.w;
     float u = 0, t = 0;
     if (rs.tex) {
-        u = r.u * (float)rs.tex->width - ushift;
-        t = r.v * (float)rs.tex->height - vshift;
+        u = (r.u - urep) * (float)rs.tex->width;
+        t = (r.v - vrep) * (float)rs.tex->height;
         if (persp)
             u *= r.w, t *= r.w;
     }
@@ -162,98 +166,200 @@ int cutpoly(const Vtx* in, int n, Vtx* out, bool onx, float at, bool keepbelow)
     return m;
 }
 
-struct Setup {
-    int64_t C[3], DX[3], K[3];
-    int y0, y1, x0, x1;          // pixel bounds, inclusive
-    double ox, oy;               // plane origin
-    float base[NATTR], dx[NATTR], dy[NATTR];
+// The rows of a triangle, walked top to bottom.  Each edge bounds a row
+// through its function e = C + DXS y + K x >= 0: with M = |K|, an edge with
+// K > 0 gives the first pixel, -floor(e0 / M), and one with K < 0 the last,
+// floor(e0 / M) (e0 the function at x = 0); a level edge (K = 0) keeps the
+// whole row or none.  Each floor is stepped exactly from row to row with the
+// remainder of its division.  Rows of narrow triangles test their few
+// pixels instead.
+struct Walker {
+    // Bounds in the order first-pixel edges, last-pixel edges, level edges.
+    int64_t f[3], r[3], a[3], b[3], M[3];   // floor(e0 / M), remainder, per-row step
+    int nfirst = 0, nlast = 0;
+    int64_t e0[3], dxs[3], K[3];            // narrow triangles: every edge at x = 0
+    int x0, x1, y, y1;
+    bool narrow;
+
+    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, int bx0, int bx1, int by0, int by1)
+    {
+        x0 = bx0, x1 = bx1, y = by0, y1 = by1;
+        narrow = bx1 - bx0 < 8;
+        int order[3], n = 0;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] > 0)
+                order[n++] = i;
+        nfirst = n;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] < 0)
+                order[n++] = i;
+        nlast = n - nfirst;
+        for (int i = 0; i < 3; ++i)
+            if (Kx[i] == 0)
+                order[n++] = i;
+        for (int j = 0; j < 3; ++j) {
+            int i = order[j];
+            int64_t d = DX[i] * SUB, v = C[i] + d * by0;
+            e0[j] = v, dxs[j] = d, K[j] = Kx[i];
+            if (narrow)
+                continue;
+            M[j] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
+            f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
+            a[j] = floordiv(d, M[j]), b[j] = d - a[j] * M[j];
+        }
+    }
+
+    // Up to 'max' covered rows into 'out'; how many.
+    int fill(GsRow* out, int max)
+    {
+        if (narrow)
+            return fillnarrow(out, max);
+        if (nfirst == 2)
+            return fillwide<2, 1>(out, max);
+        if (nlast == 2)
+            return fillwide<1, 2>(out, max);
+        return fillwide<1, 1>(out, max);
+    }
+
+    // Rows of a triangle under eight pixels wide: the three edges at the
+    // bounding box's eight columns at once (32 bits suffice once the box's
+    // corners do, the functions being linear).
+    typedef int32_t v8 __attribute__((vector_size(32)));
+
+    int fillnarrow(GsRow* out, int max)
+    {
+        int n = 0;
+        int64_t big = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int64_t cx : {(int64_t)x0, (int64_t)x0 + 7})
+                for (int64_t cy : {(int64_t)y, (int64_t)y1})
+                    big = std::max(big, std::abs(e0[i] + K[i] * cx + dxs[i] * (cy - y)));
+        if (big >= (int64_t(1) << 30)) {
+            for (; y <= y1 && n < max; ++y) {
+                int lo = x1 + 1, hi = x0 - 1;
+                for (int x = x0; x <= x1; ++x) {
+                    bool in = ((e0[0] + K[0] * x) | (e0[1] + K[1] * x) | (e0[2] + K[2] * x)) >= 0;
+                    lo = in && x < lo ? x : lo;
+                    hi = in ? x : hi;
+                }
+                for (int i = 0; i < 3; ++i)
+                    e0[i] += dxs[i];
+                if (lo <= hi)
+                    out[n++] = GsRow{y, lo, hi};
+            }
+            return n;
+        }
+        const v8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        v8 ev[3], step[3];
+        for (int i = 0; i < 3; ++i)
+            ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
+        v8 inbox = lane <= (v8{} + (x1 - x0));
+        for (; y <= y1 && n < max; ++y) {
+            v8 in = ~(ev[0] | ev[1] | ev[2]) >> 31 & inbox;   // all ones where no sign bit
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= (unsigned)(in[i] & 1) << i;
+            for (int i = 0; i < 3; ++i)
+                ev[i] += step[i];
+            if (bits)
+                out[n++] = GsRow{y, x0 + __builtin_ctz(bits), x0 + 31 - __builtin_clz(bits)};
+        }
+        for (int i = 0; i < 3; ++i)
+            e0[i] = (int64_t)ev[i][0] - K[i] * x0;
+        return n;
+    }
+
+    // NF first-pixel edges, NL last-pixel edges and one level edge when
+    // they add up to two; the bounds live in registers meanwhile.
+    template <int NF, int NL>
+    int fillwide(GsRow* out, int max)
+    {
+        int64_t lf[3], lr[3];
+        for (int i = 0; i < 3; ++i)
+            lf[i] = f[i], lr[i] = r[i];
+        int n = 0;
+        for (; y <= y1 && n < max; ++y) {
+            int64_t lo = x0, hi = x1;
+            for (int i = 0; i < NF; ++i)
+                lo = -lf[i] > lo ? -lf[i] : lo;
+            for (int i = NF; i < NF + NL; ++i)
+                hi = lf[i] < hi ? lf[i] : hi;
+            if (NF + NL < 3)
+                hi = lf[2] < 0 ? lo - 1 : hi;
+            for (int i = 0; i < 3; ++i) {
+                lf[i] += a[i], lr[i] += b[i];
+                int64_t over = lr[i] >= M[i];
+                lr[i] -= M[i] & -over, lf[i] += over;
+            }
+            if (lo <= hi)
+                out[n++] = GsRow{y, (int)lo, (int)hi};
+        }
+        for (int i = 0; i < 3; ++i)
+            f[i] = lf[i], r[i] = lr[i];
+        return n;
+    }
 };
 
-template <bool TEX, bool PERSP, bool GOURAUD>
-void spans(const GsTarget& t, const GsRender& states, const Setup& s)
+std::atomic<int> g_simdcap{2};
+
+int simdhave()
 {
-    int fr = 0, fg = 0, fb = 0, fa = 0;
-    int second[3] = {0, 0, 0};
-    GsRender rs = states;
-    if (!GOURAUD) {
-        fr = clampi(s.base[AR], 0, 255), fg = clampi(s.base[AG], 0, 255);
-        fb = clampi(s.base[AB], 0, 255), fa = clampi(s.base[AA], 0, 255);
-        second[0] = clampi(s.base[ASR], 0, 255), second[1] = clampi(s.base[ASG], 0, 255);
-        second[2] = clampi(s.base[ASB], 0, 255);
-        // Texture times opaque white is the texture: skip the multiplies.
-        if (TEX && (fr & fg & fb & fa) == 255)
-            rs.decal = true;
-    }
-    for (int py = s.y0; py <= s.y1; ++py) {
-        int64_t lo = s.x0, hi = s.x1;
-        for (int e = 0; e < 3; ++e) {
-            int64_t e0 = s.C[e] + s.DX[e] * SUB * py;
-            if (s.K[e] > 0)
-                lo = std::max(lo, ceildiv(-e0, s.K[e]));
-            else if (s.K[e] < 0)
-                hi = std::min(hi, floordiv(e0, -s.K[e]));
-            else if (e0 < 0)
-                hi = lo - 1;
-        }
-        if (lo > hi)
-            continue;
-        double fx = (double)lo + 0.5 - s.ox, fy = (double)py + 0.5 - s.oy;
-        float at[NATTR];
-        for (int i = 0; i < NATTR; ++i)
-            at[i] = (float)(s.base[i] + s.dx[i] * fx + s.dy[i] * fy);
-        float z = at[AZ], w = at[AW], u = at[AU], v = at[AV];
-        float r = at[AR], g = at[AG], b = at[AB], a = at[AA];
-        float sr = at[ASR], sg = at[ASG], sb = at[ASB];
-        const float dz = s.dx[AZ], dw = s.dx[AW], du = s.dx[AU], dv = s.dx[AV];
-        const float dr = s.dx[AR], dg = s.dx[AG], db = s.dx[AB], da = s.dx[AA];
-        const float dsr = s.dx[ASR], dsg = s.dx[ASG], dsb = s.dx[ASB];
-        uint16_t* dst = t.pixels + (size_t)py * t.pitch + lo;
-        float* zb = t.depth + (size_t)py * t.pitch + lo;
-        for (int64_t x = lo; x <= hi; ++x, ++dst, ++zb) {
-            bool pass = !rs.depthtest || z <= *zb;
-            if (pass) {
-                uint32_t texel = 0;
-                if (TEX) {
-                    if (PERSP) {
-                        float iw = 1.0f / w;
-                        texel = sample(rs.tex, u * iw, v * iw);
-                    } else {
-                        texel = sample(rs.tex, u, v);
-                    }
-                }
-                bool drawn;
-                if (GOURAUD) {
-                    second[0] = clampi(sr, 0, 255), second[1] = clampi(sg, 0, 255), second[2] = clampi(sb, 0, 255);
-                    drawn = shade<TEX>(rs, clampi(r, 0, 255), clampi(g, 0, 255), clampi(b, 0, 255),
-                                       clampi(a, 0, 255), second, texel, dst);
-                } else {
-                    drawn = shade<TEX>(rs, fr, fg, fb, fa, second, texel, dst);
-                }
-                if (drawn && rs.depthtest && rs.depthwrite)
-                    *zb = z;
-            }
-            z += dz;
-            if (TEX) {
-                u += du, v += dv;
-                if (PERSP)
-                    w += dw;
-            }
-            if (GOURAUD) {
-                r += dr, g += dg, b += db, a += da;
-                sr += dsr, sg += dsg, sb += dsb;
-            }
-        }
-    }
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const int have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                    __builtin_cpu_supports("avx512vl")
+                                ? 2
+                            : __builtin_cpu_supports("avx2") ? 1
+                                                             : 0;
+    return have;
+#else
+    return 0;
+#endif
+}
+
+GsSpanFn* pickspans(int tex, int col, int opclass, int depth)
+{
+    int level = gs_simdlevel();
+    GsSpanFn* fn = level >= 2 ? gs_spans_avx512(tex, col, opclass, depth) : nullptr;
+    fn = fn ? fn : level >= 1 ? gs_spans_avx2(tex, col, opclass, depth) : nullptr;
+    return fn ? fn : gs_spans_base(tex, col, opclass, depth);
+}
+
+int channel(const Vtx& v, int ch)
+{
+    static const int slot[GSCH_COUNT] = {AR, AG, AB, AA, ASR, ASG, ASB};
+    float f = v.a[slot[ch]];
+    return f > 0 ? (f < 255 ? (int)(f + 0.5f) : 255) : 0;   // corners made by a cut are rounded
+}
+
+// A colour plane in 16.16: gradients rounded once, anchored at the first
+// vertex; its value at the anchor pixel (ax, ay) and its gradients.
+void colourplane(const int64_t* X, const int64_t* Y, int64_t area, int c0, int c1, int c2, int ax, int ay,
+                 int64_t& base, int64_t& gx, int64_t& gy)
+{
+    int64_t d1 = c1 - c0, d2 = c2 - c0;
+    int64_t nx = d1 * (Y[2] - Y[0]) - d2 * (Y[1] - Y[0]);
+    int64_t ny = d2 * (X[1] - X[0]) - d1 * (X[2] - X[0]);
+    // round(2^16 * 16 * n / area), halves up
+    gx = floordiv(nx * (int64_t(1) << 21) + area, 2 * area);
+    gy = floordiv(ny * (int64_t(1) << 21) + area, 2 * area);
+    __int128 off = (__int128)gx * (SUB * ax + SUB / 2 - X[0]) + (__int128)gy * (SUB * ay + SUB / 2 - Y[0]);
+    base = ((int64_t)c0 << 16) + (int64_t)(off >> 4);
+}
+
+// A coordinate in 1/16 pixels, rounded half away from zero (as llround);
+// the guard band keeps it far inside 64 bits, and v + 0.5 is exact there.
+inline int64_t snap(float f)
+{
+    double v = (double)f * SUB;
+    return (int64_t)(v >= 0 ? v + 0.5 : v - 0.5);
 }
 
 void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp)
 {
     int64_t X[3], Y[3];
     const Vtx* p[3] = {p0, p1, p2};
-    for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround((double)p[i]->x * SUB);
-        Y[i] = std::llround((double)p[i]->y * SUB);
-    }
+    for (int i = 0; i < 3; ++i)
+        X[i] = snap(p[i]->x), Y[i] = snap(p[i]->y);
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
         return;
@@ -263,45 +369,143 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
         std::swap(X[1], X[2]), std::swap(Y[1], Y[2]), std::swap(p[1], p[2]);
         area = -area;
     }
-    Setup s;
     int64_t minx = std::min({X[0], X[1], X[2]}), maxx = std::max({X[0], X[1], X[2]});
     int64_t miny = std::min({Y[0], Y[1], Y[2]}), maxy = std::max({Y[0], Y[1], Y[2]});
-    s.x0 = (int)std::max<int64_t>(t.cx0, ceildiv(minx - SUB / 2, SUB));
-    s.x1 = (int)std::min<int64_t>(t.cx1 - 1, floordiv(maxx - SUB / 2, SUB));
-    s.y0 = (int)std::max<int64_t>(t.cy0, ceildiv(miny - SUB / 2, SUB));
-    s.y1 = (int)std::min<int64_t>(t.cy1 - 1, floordiv(maxy - SUB / 2, SUB));
-    if (s.x0 > s.x1 || s.y0 > s.y1)
+    int x0 = (int)std::max<int64_t>(t.cx0, ceildiv(minx - SUB / 2, SUB));
+    int x1 = (int)std::min<int64_t>(t.cx1 - 1, floordiv(maxx - SUB / 2, SUB));
+    int y0 = (int)std::max<int64_t>(t.cy0, ceildiv(miny - SUB / 2, SUB));
+    int y1 = (int)std::min<int64_t>(t.cy1 - 1, floordiv(maxy - SUB / 2, SUB));
+    if (x0 > x1 || y0 > y1)
         return;
+    int64_t C[3], DX[3], K[3];
     for (int e = 0; e < 3; ++e) {
         int n = (e + 1) % 3;
         int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
         int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;   // top and left edges own their pixels
-        s.DX[e] = dx;
-        s.K[e] = -dy * SUB;
-        s.C[e] = dx * (SUB / 2 - Y[e]) - dy * (SUB / 2 - X[e]) + bias;
+        DX[e] = dx;
+        K[e] = -dy * SUB;
+        C[e] = dx * (SUB / 2 - Y[e]) - dy * (SUB / 2 - X[e]) + bias;
     }
-    // Planes over the snapped positions, so attributes agree with coverage.
+    Walker walk;
+    walk.start(C, DX, K, x0, x1, y0, y1);
+    GsRow rows[64];
+    int nrows = walk.fill(rows, 64);
+    if (nrows == 0)
+        return;
+
+    GsTri tri;
+    tri.pixels = t.pixels, tri.depth = t.depth, tri.pitch = t.pitch;
+    tri.ax = rows[0].lo, tri.ay = rows[0].y;
+    // Planes of z, u, v and w over the snapped positions, so attributes agree
+    // with coverage.
     double x[3], y[3];
     for (int i = 0; i < 3; ++i)
         x[i] = (double)X[i] / SUB, y[i] = (double)Y[i] / SUB;
-    double fa = (double)area / (SUB * SUB);
-    s.ox = x[0], s.oy = y[0];
-    bool gouraud = false;
-    for (int i = 0; i < NATTR; ++i) {
-        double f0 = p[0]->a[i], f1 = p[1]->a[i] - f0, f2 = p[2]->a[i] - f0;
-        s.base[i] = (float)f0;
-        s.dx[i] = (float)((f1 * (y[2] - y[0]) - f2 * (y[1] - y[0])) / fa);
-        s.dy[i] = (float)((f2 * (x[1] - x[0]) - f1 * (x[2] - x[0])) / fa);
-        if (i >= AR && (f1 != 0 || f2 != 0))
-            gouraud = true;
-    }
+    double ifa = (double)(SUB * SUB) / (double)area;
+    double cx = tri.ax + 0.5 - x[0], cy = tri.ay + 0.5 - y[0];
+    auto planeof = [&](double f0, double f1, double f2, double& base, double& gx, double& gy) {
+        f1 -= f0, f2 -= f0;
+        gx = (f1 * (y[2] - y[0]) - f2 * (y[1] - y[0])) * ifa;
+        gy = (f2 * (x[1] - x[0]) - f1 * (x[2] - x[0])) * ifa;
+        base = f0 + gx * cx + gy * cy;
+    };
+    auto plane = [&](int i, double& base, double& gx, double& gy) {
+        planeof(p[0]->a[i], p[1]->a[i], p[2]->a[i], base, gx, gy);
+    };
+    plane(AZ, tri.zb, tri.zx, tri.zy);
     bool tex = rs.tex != nullptr;
-    if (tex && persp)
-        gouraud ? spans<true, true, true>(t, rs, s) : spans<true, true, false>(t, rs, s);
-    else if (tex)
-        gouraud ? spans<true, false, true>(t, rs, s) : spans<true, false, false>(t, rs, s);
+    tri.perspective = tex && persp;
+    tri.span = 16;
+    tri.ub = tri.ux = tri.uy = tri.vb = tri.vx = tri.vy = tri.wb = tri.wx = tri.wy = 0;
+    if (tex) {
+        plane(AU, tri.ub, tri.ux, tri.uy);
+        plane(AV, tri.vb, tri.vx, tri.vy);
+    }
+    if (tri.perspective) {
+        plane(AW, tri.wb, tri.wx, tri.wy);
+        // Screen-linear steps between exact points L pixels apart stray by
+        // about L^2 |w'| |u'| / 4w texels, u' the texel rate (u w)' / w - u w' / w.
+        // Bounds over the triangle: the rate's numerator is linear, so its
+        // largest size is at a corner; w is least at a corner.
+        double wmin = std::min({p[0]->a[AW], p[1]->a[AW], p[2]->a[AW]}), rx = 0, rxy = 0;
+        for (int i = 0; i < 3; ++i) {
+            double w = p[i]->a[AW], U = p[i]->a[AU], V = p[i]->a[AV];
+            double ax = std::fabs(tri.ux * w - U * tri.wx) + std::fabs(tri.vx * w - V * tri.wx);
+            double ay = std::fabs(tri.uy * w - U * tri.wy) + std::fabs(tri.vy * w - V * tri.wy);
+            rx = std::max(rx, ax), rxy = std::max(rxy, ax + ay);
+        }
+        double w2 = wmin * wmin * wmin;
+        double bendx = rx * std::fabs(tri.wx), bend = rxy * (std::fabs(tri.wx) + std::fabs(tri.wy));
+        double ext = (double)std::max(maxx - minx, maxy - miny) / SUB + 1;
+        if (ext * ext * bend <= 2 * w2) {
+            // Small or nearly flat: the whole triangle is within half a texel
+            // of affine between its exact corners.
+            tri.perspective = false;
+            double u[3], v[3];
+            for (int i = 0; i < 3; ++i)
+                u[i] = p[i]->a[AU] / p[i]->a[AW], v[i] = p[i]->a[AV] / p[i]->a[AW];
+            planeof(u[0], u[1], u[2], tri.ub, tri.ux, tri.uy);
+            planeof(v[0], v[1], v[2], tri.vb, tri.vx, tri.vy);
+        } else {
+            tri.span = bendx * 256 <= 2 * w2 ? 16 : bendx * 64 <= 2 * w2 ? 8 : bendx * 16 <= 2 * w2 ? 4 : 2;
+        }
+    }
+    int texmode = GSM_NOTEX;
+    int texalpha = 255;   // the least alpha a texel can have
+    if (tex) {
+        tri.texels = rs.tex->texels;
+        tri.umask = (uint32_t)rs.tex->width - 1, tri.vmask = (uint32_t)rs.tex->height - 1;
+        tri.wshift = rs.tex->wshift;
+        static const int modes[] = {GSM_565, GSM_1555, GSM_4444, GSM_8888};
+        texmode = modes[rs.tex->kind & 3];
+        texalpha = rs.tex->opaque ? 255 : 0;
+    } else {
+        tri.texels = nullptr, tri.umask = tri.vmask = 0, tri.wshift = 0;
+    }
+
+    // Colours: flat when every vertex agrees, else planes.
+    int c[3][GSCH_COUNT];
+    for (int i = 0; i < 3; ++i)
+        for (int ch = 0; ch < GSCH_COUNT; ++ch)
+            c[i][ch] = channel(*p[i], ch);
+    auto varies = [&](int from, int to) {
+        for (int ch = from; ch < to; ++ch)
+            if (c[0][ch] != c[1][ch] || c[0][ch] != c[2][ch])
+                return true;
+        return false;
+    };
+    bool gouraud = !(tex && rs.decal) && varies(GSCH_R, GSCH_A + 1);
+    tri.specular = rs.specular;
+    tri.specplane = rs.specular && varies(GSCH_SR, GSCH_COUNT);
+    for (int ch = 0; ch < GSCH_COUNT; ++ch) {
+        tri.flat[ch] = c[0][ch];
+        tri.cb[ch] = tri.cx[ch] = tri.cy[ch] = 0;
+        bool planar = ch <= GSCH_A ? gouraud : tri.specplane;
+        if (planar)
+            colourplane(X, Y, area, c[0][ch], c[1][ch], c[2][ch], tri.ax, tri.ay, tri.cb[ch], tri.cx[ch], tri.cy[ch]);
+    }
+    int col, colalpha;
+    if (tex && (rs.decal || (!gouraud && (c[0][GSCH_R] & c[0][GSCH_G] & c[0][GSCH_B] & c[0][GSCH_A]) == 255)))
+        col = GSC_TEXEL, colalpha = 255;   // texture times opaque white is the texture
+    else if (gouraud)
+        col = GSC_GOURAUD, colalpha = std::max(0, std::min({c[0][GSCH_A], c[1][GSCH_A], c[2][GSCH_A]}) - 1);
     else
-        gouraud ? spans<false, false, true>(t, rs, s) : spans<false, false, false>(t, rs, s);
+        col = GSC_FLAT, colalpha = c[0][GSCH_A];
+    int minalpha = tex ? (col == GSC_TEXEL ? texalpha : texalpha == 255 ? colalpha : 0) : colalpha;
+    tri.alpharef = rs.alpharef;
+    tri.alphatest = rs.alpharef > minalpha;
+    tri.op = rs.op;
+    int opclass = rs.op == GSOP_REPLACE ? GSO_REPLACE : GSO_READ;
+    int depth = rs.depthtest ? GSD_TEST : GSD_OFF;
+    tri.depthwrite = rs.depthtest && rs.depthwrite;
+    GsSpanFn* spans = pickspans(texmode, col, opclass, depth);
+    for (;;) {
+        tri.rows = rows, tri.nrows = nrows;
+        spans(tri);
+        nrows = walk.fill(rows, 64);
+        if (nrows == 0)
+            return;
+    }
 }
 
 // Perspective needs a positive w at every vertex; otherwise affine.
@@ -360,8 +564,7 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
     if (!gs_finite(a) || !gs_finite(b) || !gs_finite(c))
         return;
     bool persp = useperspective(rs, {&a, &b, &c});
-    float us = rs.tex ? repeats(a.u * (float)rs.tex->width) : 0.0f;
-    float vs = rs.tex ? repeats(a.v * (float)rs.tex->height) : 0.0f;
+    float us = repeats(a.u), vs = repeats(a.v);
     Vtx v[3] = {makevtx(a, rs, persp, us, vs), makevtx(b, rs, persp, us, vs), makevtx(c, rs, persp, us, vs)};
     float lox = -GUARD, hix = (float)t.width + GUARD, loy = -GUARD, hiy = (float)t.height + GUARD;
     bool far = false;
@@ -386,8 +589,7 @@ void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3
     if (!gs_finite(a) || !gs_finite(b))
         return;
     bool persp = useperspective(rs, {&a, &b});
-    float us = rs.tex ? repeats(a.u * (float)rs.tex->width) : 0.0f;
-    float vs = rs.tex ? repeats(a.v * (float)rs.tex->height) : 0.0f;
+    float us = repeats(a.u), vs = repeats(a.v);
     Vtx p = makevtx(a, rs, persp, us, vs), q = makevtx(b, rs, persp, us, vs);
     double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
     // Clip the segment to the clip rectangle first (Liang-Barsky).
@@ -423,4 +625,32 @@ void gs_point(const GsTarget& t, const GsRender& rs, const R3DVertex& a)
     if (v.x < -1.0f || v.y < -1.0f || v.x > (float)t.width + 1 || v.y > (float)t.height + 1)
         return;
     plot(t, rs, (int)std::floor(v.x), (int)std::floor(v.y), v, persp);
+}
+
+uint32_t gs_texel(const GsTexture& tex, int iu, int iv)
+{
+    size_t at = ((size_t)iv << tex.wshift) | (size_t)iu;
+    auto e5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+    if (tex.kind == GSTEX_8888)
+        return static_cast<const uint32_t*>(tex.texels)[at];
+    uint32_t v = static_cast<const uint16_t*>(tex.texels)[at];
+    switch (tex.kind) {
+    case GSTEX_565:
+        return 0xFF000000u | e5(v >> 11) << 16 | (((v >> 5) & 63) << 2 | ((v >> 5) & 63) >> 4) << 8 | e5(v & 31);
+    case GSTEX_1555:
+        return (v & 0x8000 ? 0xFF000000u : 0) | e5((v >> 10) & 31) << 16 | e5((v >> 5) & 31) << 8 | e5(v & 31);
+    default:   // 4-4-4-4
+        return (v >> 12) * 17u << 24 | ((v >> 8) & 15) * 17u << 16 | ((v >> 4) & 15) * 17u << 8 | (v & 15) * 17u;
+    }
+}
+
+int gs_simdlevel()
+{
+    return std::min(g_simdcap.load(std::memory_order_relaxed), simdhave());
+}
+
+int gs_setsimdcap(int cap)
+{
+    g_simdcap.store(std::max(cap, 0), std::memory_order_relaxed);
+    return gs_simdlevel();
 }

@@ -1,16 +1,32 @@
 // The rasteriser: triangles, lines and points of screen-space vertices into
 // a 5-6-5 page with a float depth buffer.
+//
+// Rules every path keeps: pixel centres at +0.5; vertices snapped to 1/16
+// pixel; the top-left fill rule; depth passes when less or equal; colours
+// are planes in 16.16 fixed point whose gradients are rounded once per
+// triangle and which are anchored at the first vertex, so that stepping
+// them from pixel to pixel gives exactly their value anywhere; texture
+// coordinates wrap on the power-of-two texture and sample the nearest
+// texel; with perspective they are exact at the ends of 16-pixel spans and
+// linear in between.
 #pragma once
 #include "7limra/glimradrv.h"
 
 #include <cstdint>
 
-// A texture as the rasteriser samples it: ARGB texels, power-of-two sides,
-// u and v wrap.
+// How a texture's texels are kept: 16-bit formats in their own layout, the
+// rest widened to ARGB.
+enum GsTexKind { GSTEX_565 = 0, GSTEX_1555 = 1, GSTEX_4444 = 2, GSTEX_8888 = 3 };
+
+// A texture as the rasteriser samples it: power-of-two sides, u and v wrap.
+// The texel array holds one spare texel past the end (wide loads may touch
+// it).
 struct GsTexture {
-    const uint32_t* texels;
+    const void* texels;
+    int kind;            // GsTexKind
     int width, height;
     int wshift;          // log2 width
+    bool opaque;         // every texel's alpha is 255
 };
 
 // Where primitives land.  The clip rectangle is in pixels, maxima exclusive,
@@ -45,6 +61,19 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
 // The last pixel of a line is left out, so strips do not draw joints twice.
 void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b);
 void gs_point(const GsTarget& t, const GsRender& rs, const R3DVertex& a);
+
+// The driver's own setstate id for the span code's level: the value caps
+// it (0 baseline, 1 AVX2, 2 AVX-512); setstate answers the level then in use.
+enum { GS_STATE_SIMD = 0x4B5A0 };
+
+// Span code: 0 the baseline build (SSE2 on x86-64), 1 AVX2, 2 AVX-512.  The widest
+// the processor has is used unless a lower cap is set; the result is the
+// level now in use.  Every level draws exactly the same pixels.
+int gs_simdlevel();
+int gs_setsimdcap(int cap);
+
+// The texel at (iu, iv) (already wrapped) as 0xAARRGGBB.
+uint32_t gs_texel(const GsTexture& tex, int iu, int iv);
 
 // 5-6-5 packing of 8-bit channels, and back.
 inline uint16_t gs_pack565(int r, int g, int b)

@@ -1,4 +1,5 @@
-// Texture handles and conversion of every texel format to ARGB.
+// Texture handles; texels kept as 5-6-5, 1-5-5-5 or 4-4-4-4 where the format
+// is one of those, every other format converted to ARGB.
 #include "drivers/glimra_soft/gstexture.h"
 
 #include "7limra/glimradrv.h"
@@ -80,6 +81,18 @@ uint32_t convert(int format, const uint8_t* p, const uint32_t* pal)
     }
 }
 
+GsTexKind kindof(int format)
+{
+    switch (format) {
+    case GLIMRA_TEX_RGB_565: return GSTEX_565;
+    case GLIMRA_TEX_ARGB_1555:
+    case GLIMRA_TEX_RGB_555:
+    case GLIMRA_TEX_XRGB_1555: return GSTEX_1555;
+    case GLIMRA_TEX_ARGB_4444: return GSTEX_4444;
+    default: return GSTEX_8888;
+    }
+}
+
 bool indexed(int format)
 {
     return format == GLIMRA_TEX_INDEX_4 || format == GLIMRA_TEX_INDEX_8 || format == GLIMRA_TEX_AI_88;
@@ -109,7 +122,13 @@ int gstex_alloc(GsTextures& t, int width, int height, int format, int levels)
     s.format = format;
     s.levels = levels;
     s.bytes = (uint32_t)bytes;
-    s.argb.assign((size_t)width * height, 0);
+    s.view.kind = kindof(format);
+    s.view.opaque = s.view.kind == GSTEX_565;
+    // One spare texel: wide loads of the last one read past it.
+    if (s.view.kind == GSTEX_8888)
+        s.t32.assign((size_t)width * height + 1, 0);
+    else
+        s.t16.assign((size_t)width * height + 1, 0);
     if (indexed(format)) {
         s.palette.resize(256);
         for (uint32_t i = 0; i < 256; ++i)
@@ -119,7 +138,8 @@ int gstex_alloc(GsTextures& t, int width, int height, int format, int levels)
     s.view.height = height;
     s.view.wshift = log2i(width);
     t.slots.push_back(std::move(s));
-    t.slots.back().view.texels = t.slots.back().argb.data();   // moving a vector keeps its buffer
+    GsTexSlot& in = t.slots.back();   // moving a vector keeps its buffer
+    in.view.texels = in.view.kind == GSTEX_8888 ? (const void*)in.t32.data() : (const void*)in.t16.data();
     t.used += (uint32_t)bytes;
     return (int)t.slots.size();
 }
@@ -136,8 +156,20 @@ bool gstex_update(GsTextures& t, int handle, const void* texels, const uint32_t*
     const uint8_t* p = static_cast<const uint8_t*>(texels);
     int tb = gstex_texelbytes(s.format);
     const uint32_t* pal = s.palette.empty() ? nullptr : s.palette.data();
-    for (size_t i = 0; i < s.argb.size(); ++i, p += tb)
-        s.argb[i] = convert(s.format, p, pal);
+    size_t n = (size_t)s.view.width * s.view.height;
+    uint16_t top = s.format == GLIMRA_TEX_ARGB_1555 ? 0 : 0x8000;   // 5-5-5 formats are opaque
+    // Whether any texel can fall below an alpha reference of 255.
+    uint32_t alpha = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i, p += tb) {
+        if (s.view.kind == GSTEX_8888) {
+            s.t32[i] = convert(s.format, p, pal);
+            alpha &= s.t32[i] | 0x00FFFFFFu;
+        } else {
+            s.t16[i] = (uint16_t)(rd16(p) | (s.view.kind == GSTEX_1555 ? top : 0));
+            alpha &= s.t16[i] | (s.view.kind == GSTEX_1555 ? 0xFFFF7FFFu : s.view.kind == GSTEX_4444 ? 0xFFFF0FFFu : 0xFFFFFFFFu);
+        }
+    }
+    s.view.opaque = alpha == 0xFFFFFFFFu;
     return true;
 }
 

@@ -1,5 +1,6 @@
-// The driver's textures: handles from talloc, texels converted to ARGB at
-// tupdate, a budget of texture memory counted in the formats' own bytes.
+// The driver's textures: handles from talloc, texels loaded at tupdate (the
+// 16-bit formats as they are, the others widened to ARGB), a budget of
+// texture memory counted in the formats' own bytes.
 #pragma once
 #include "drivers/glimra_soft/gsraster.h"
 
@@ -8,7 +9,8 @@
 
 struct GsTexSlot {
     GsTexture view;               // what the rasteriser samples
-    std::vector<uint32_t> argb;   // full level, row-major
+    std::vector<uint16_t> t16;    // full level, row-major, for the 16-bit kinds
+    std::vector<uint32_t> t32;    // ... for the ARGB kind
     std::vector<uint32_t> palette;
     int format;
     int levels;
@@ -26,7 +28,7 @@ int gstex_texelbytes(int format);
 
 // A handle, or 0 for a bad size or format or when the budget is used up.
 int gstex_alloc(GsTextures& t, int width, int height, int format, int levels);
-// Converts the full level; a null palette keeps the one loaded before.
+// Loads the full level; a null palette keeps the one loaded before.
 bool gstex_update(GsTextures& t, int handle, const void* texels, const uint32_t* palette);
 // The texture of a handle, or null.
 const GsTexture* gstex_get(const GsTextures& t, int handle);

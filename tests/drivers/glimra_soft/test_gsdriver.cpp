@@ -321,7 +321,7 @@ uint32_t scene(GsApi& api, int variant)
 
 TEST_F(Glimra, SceneChecksums)
 {
-    const uint32_t expect[] = {0xaca0c316, 0x3826c51f, 0x6974c71b};
+    const uint32_t expect[] = {0x596479a4, 0xf38f9c4a, 0xc1cc7173};
     for (int v = 0; v < 3; ++v) {
         SetUp();
         uint32_t got = scene(api, v);

@@ -130,6 +130,50 @@ TEST_F(Glimra, TextureCoordinatesWrap)
     EXPECT_EQ(pixel(10, 1) >> 16, pixel(74, 1) >> 16);
 }
 
+// An 8 x 8 texture whose texel (i, j) has red 32i and green 32j.
+int gridTexture()
+{
+    std::vector<uint32_t> texels(64);
+    for (uint32_t j = 0; j < 8; ++j)
+        for (uint32_t i = 0; i < 8; ++i)
+            texels[j * 8 + i] = 0xFF000000u | (i * 32) << 16 | (j * 32) << 8;
+    int h = Glimra::api.talloc(8, 8, GLIMRA_TEX_ARGB_8888, 0, 0);
+    Glimra::api.tupdate(h, texels.data(), nullptr);
+    return h;
+}
+
+TEST_F(Glimra, AFractionalFirstCoordinateSamplesTheRightTexels)
+{
+    // u runs 0.5..1.5 and v 0.25..1.25 over 64 pixels: eight pixels a texel,
+    // starting half-way (u) and a quarter of the way (v) into the texture.
+    int h = gridTexture();
+    api.settexture(h);
+    api.setstate(GLS_COMBINE, 2);
+    api.setstate(GLS_DEPTHTEST, 0);
+    for (int persp : {1, 0}) {
+        api.setstate(GLS_PERSPECTIVE, persp);
+        R3DVertex a = vtx(0, 0, 0xFFFFFFFF, 0.5f, 0.5f, 0.5f, 0.25f), b = vtx(64, 0, 0xFFFFFFFF, 0.5f, 0.5f, 1.5f, 0.25f);
+        R3DVertex c = vtx(64, 64, 0xFFFFFFFF, 0.5f, 0.5f, 1.5f, 1.25f), d = vtx(0, 64, 0xFFFFFFFF, 0.5f, 0.5f, 0.5f, 1.25f);
+        api.drawquad(&a, &b, &c, &d);
+        std::vector<uint16_t> p = page();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint32_t i = (4 + x / 8) % 8, j = (2 + y / 8) % 8;
+                uint16_t expect = (uint16_t)((i * 32 >> 3) << 11 | (j * 32 >> 2) << 5);
+                ASSERT_EQ(p[(size_t)y * 640 + x], expect) << "pixel " << x << "," << y << " perspective " << persp;
+            }
+    }
+    // A line starting at the same fractional coordinate samples the same texels.
+    api.clearwindow();
+    R3DVertex l0 = vtx(0, 0.5f, 0xFFFFFFFF, 0.5f, 0.5f, 0.5f, 0.25f), l1 = vtx(64, 0.5f, 0xFFFFFFFF, 0.5f, 0.5f, 1.5f, 0.25f);
+    api.drawline(&l0, &l1);
+    std::vector<uint16_t> p = page();
+    for (int x = 0; x < 64; ++x) {
+        uint32_t i = (4 + x / 8) % 8;
+        ASSERT_EQ(p[(size_t)x], (uint16_t)((i * 32 >> 3) << 11 | (64 >> 2) << 5)) << "line pixel " << x;
+    }
+}
+
 TEST_F(Glimra, DepthTestAndDepthWrite)
 {
     struct Case {

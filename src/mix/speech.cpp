@@ -1,48 +1,5 @@
-#include "mix/sdecode.h"
-
-namespace {
-
-const float c1[4] = {0.0f, 0.9375f, 1.796875f, 1.53125f};
-const float c2[4] = {0.0f, 0.0f, -0.8125f, -0.859375f};
-
-// v × 2^(12 - s) for every shift and nibble: no shifts per sample.
-struct StepTable {
-    float v[13][16];
-    StepTable()
-    {
-        for (int s = 0; s < 13; ++s) {
-            for (int n = 0; n < 16; ++n) {
-                int v4 = n >= 8 ? n - 16 : n;
-                v[s][n] = float(v4) * float(1 << (12 - s));
-            }
-        }
-    }
-};
-const StepTable steps;
-
-} // namespace
-
-void ADPCM_decodeblock(const uint8_t* block, float* out, ADPCMSTATE* st)
-{
-    // Filters and shifts outside the format are held to the nearest valid
-    // one, so bad data cannot index past the tables.
-    int f = (block[0] >> 4) & 3;
-    int s = block[0] & 15;
-    if (s > 12)
-        s = 12;
-    const float* row = steps.v[s];
-    float p1 = st->prev1, p2 = st->prev2;
-    for (int i = 0; i < ADPCM_FRAMES; ++i) {
-        uint8_t b = block[1 + i / 2];
-        int nib = (i & 1) ? (b & 15) : (b >> 4);
-        float o = p1 * c1[f] + p2 * c2[f] + row[nib];
-        p2 = p1;
-        p1 = o;
-        out[i] = o;
-    }
-    st->prev1 = p1;
-    st->prev2 = p2;
-}
+// The speech codec: 432-sample frames read from a bit stream.
+#include "mix/speech.h"
 
 #include <cmath>
 #include <cstring>
@@ -245,74 +202,16 @@ int32_t SPEECH_packet(SPEECHSTATE* st, const uint8_t* packet, int32_t bytes, flo
 {
     if (bytes <= 0)
         return 0;
+    // Byte 0 is a flag either way; the bits start at byte 1, with a
+    // header first when the flag is not 0.
     SPEECHBITS b;
-    if (packet[0] == 0) {
-        SPEECH_bitsinit(&b, packet + 1, bytes - 1);
-    } else {
-        SPEECH_bitsinit(&b, packet, bytes);
+    SPEECH_bitsinit(&b, packet + 1, bytes - 1);
+    if (packet[0] != 0)
         SPEECH_header(st, &b);
-    }
     int32_t frames = 0;
     while (frames < maxframes && !b.overrun && (b.next < b.bytes || b.nbits >= 24)) {
         SPEECH_frame(st, &b, out + frames * SPEECH_FRAME);
         ++frames;
     }
     return frames * SPEECH_FRAME;
-}
-
-void VOCODER_frame(VOCODERSTATE* st, const uint8_t* f, float* out)
-{
-    float pitch = float(f[0] | f[1] << 8) / 256.0f;
-    float gain = float(f[2]) / 256.0f;
-    float k[VOCODER_ORDER];
-    for (int i = 0; i < VOCODER_ORDER; ++i)
-        k[i] = float(int8_t(f[3 + i])) / 128.0f;
-    float amp = gain / std::sqrt(240.0f / (pitch != 0.0f ? pitch : 3.0f));
-
-    float curpitch = st->pitch, curamp = st->amplitude, curk[VOCODER_ORDER];
-    memcpy(curk, st->k, sizeof curk);
-    float dpitch = 0, damp = 0, dk[VOCODER_ORDER] = {};
-    bool glide = st->pitch != 0.0f && pitch != 0.0f;
-    if (glide) {
-        dpitch = (pitch - st->pitch) / VOCODER_FRAME;
-        damp = (amp - st->amplitude) / VOCODER_FRAME;
-        for (int i = 0; i < VOCODER_ORDER; ++i)
-            dk[i] = (k[i] - st->k[i]) / VOCODER_FRAME;
-    }
-    for (int n = 0; n < VOCODER_FRAME; ++n) {
-        float x;
-        if (curpitch == 0.0f) {
-            st->noise = st->noise * 1103515245u + 12345u;
-            x = curamp * float((st->noise >> 16) & 0x7FFF) / 32767.0f;
-            st->pulse = 0;
-        } else if (st->pulse == 0) {
-            x = curamp;
-            st->pulse = int(curpitch);
-        } else {
-            x = 0.0f;
-            --st->pulse;
-        }
-        // All-pole lattice: forward errors down, backward errors kept.
-        float fwd = x;
-        for (int i = VOCODER_ORDER - 1; i >= 0; --i) {
-            fwd -= curk[i] * st->lattice[i];
-            st->lattice[i + 1] = st->lattice[i] + curk[i] * fwd;
-        }
-        st->lattice[0] = fwd;
-        if (!std::isfinite(fwd)) {
-            memset(st->lattice, 0, sizeof st->lattice);
-            fwd = 0.0f;
-        }
-        float y = fwd > 1.0f ? 1.0f : fwd < -1.0f ? -1.0f : fwd;
-        out[n] = y * 32767.0f;
-        if (glide) {
-            curpitch += dpitch;
-            curamp += damp;
-            for (int i = 0; i < VOCODER_ORDER; ++i)
-                curk[i] += dk[i];
-        }
-    }
-    st->pitch = pitch;
-    st->amplitude = amp;
-    memcpy(st->k, k, sizeof k);
 }

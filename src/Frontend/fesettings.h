@@ -1,0 +1,68 @@
+// Per-game-mode match settings: four small records (options, friendly,
+// season, custom cup) of rules, presentation and volume choices, and the
+// working record the option screens edit.  The save file keeps the first
+// 14 bytes of each.
+#pragma once
+#include <cstdint>
+
+struct ModeSettings {
+    uint8_t bytes[16];
+};
+static_assert(sizeof(ModeSettings) == 16);
+constexpr int MODESETTINGS_SAVED = 14;
+
+// The four records.
+enum : int { MODESET_OPTIONS = 0, MODESET_FRIENDLY = 1, MODESET_SEASON = 2, MODESET_CUSTOMCUP = 3 };
+
+// Fields of a record.
+enum ModeField : int {
+    MSF_SPEED,          // 0..3
+    MSF_DIFFICULTY,     // 0..2
+    MSF_WEATHER,        // 0 clear, 1 sunny, 2 rain, 3, 4 snow
+    MSF_RULE1,
+    MSF_RULE2,
+    MSF_RULE3,
+    MSF_RULE4,
+    MSF_DAYNIGHT,       // 1 day, 0 night
+    MSF_RULE5,
+    MSF_OFFSIDES,
+    MSF_FOULS,
+    MSF_LIMITSUBS,
+    MSF_STRICTNESS,     // choice 0..3
+    MSF_INJURIES,
+    MSF_HALFLENGTH,     // code 0..4
+    MSF_BOOKINGS,
+    MSF_FATIGUE,
+    MSF_CAMERA1,
+    MSF_CAMERA2,
+    MSF_GOALEFFECT,
+    MSF_SWITCHS3,
+    MSF_SCOREDISPLAY,
+    MSF_REPLAYS,
+    MSF_CLOCKDISPLAY,
+    MSF_EXTRA,
+    MSF_KEEP,
+    MSF_MUSIC,          // volumes 0..100
+    MSF_EFFECTS,
+    MSF_COMMENTARY,
+    MSF_HOMETEAM,
+    MSF_AWAYTEAM,
+    MSF_FIELDS
+};
+int FE_settingsField(const ModeSettings* record, ModeField field);
+void FE_setSettingsField(ModeSettings* record, ModeField field, int value);
+
+// The mode record (MODESET_) and the one the current game mode uses.
+ModeSettings* FE_modeSettings(int which);
+ModeSettings* FE_currentModeSettings();
+ModeSettings* FE_workingSettings();
+
+// Gives the four records and the working record their defaults, once.
+void FE_initMatchSettings();
+// Defaults of a record from the match settings as they stand; team ids 9
+// and 1 when either is 0.
+void FE_defaultModeSettings(ModeSettings* record);
+// Copies the current game mode's record into the working record.
+void FE_applyMatchSettings();
+// For the tests: forget the records.
+void FE_resetMatchSettings();

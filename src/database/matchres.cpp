@@ -1,0 +1,105 @@
+// Reading the finished match's records.
+#include "database/matchres.h"
+
+#include <cstring>
+
+#include "database/matchside.h"
+#include "match/stat.h"
+
+int (*mresrating)(int side, int slot);
+
+namespace {
+
+bool validside(int side)
+{
+    return side == 0 || side == 1;
+}
+
+int bookings()
+{
+    int n = matchlog.bookingCount;
+    return n < 0 ? 0 : n > STAT_BOOKINGS ? STAT_BOOKINGS : n;
+}
+
+// Non-red bookings of a player in the log.
+int yellowsinlog(int side, int slot)
+{
+    int n = 0;
+    for (int i = 0; i < bookings(); i++) {
+        const BookingEntry& b = matchlog.bookings[i];
+        if ((b.flags & BOOK_TEAM1) == (side ? BOOK_TEAM1 : 0) && b.slot == slot && !(b.flags & BOOK_RED))
+            n++;
+    }
+    return n;
+}
+
+int nonnegative(int64_t v)
+{
+    return v < 0 ? 0 : v > 0x7FFFFFFF ? 0x7FFFFFFF : (int)v;
+}
+
+} // namespace
+
+int MRES_score(int side)
+{
+    return validside(side) ? nonnegative(matchlog.score[side]) : 0;
+}
+
+int MRES_side(int side, MatchSideResult* out)
+{
+    memset(out, 0, sizeof *out);
+    if (!validside(side))
+        return 0;
+    const TeamMatchStats& s = matchlog.teams[side].stats;
+    out->score = MRES_score(side);
+    out->shots = nonnegative((int64_t)s.shots + s.shotsWide);
+    out->shotsOnTarget = nonnegative(s.shots);
+    out->saves = nonnegative(s.saves);
+    out->corners = nonnegative(s.corners);
+    out->bookings = nonnegative(s.bookings);
+    out->fouls = nonnegative(s.fouls);
+    out->offsides = nonnegative(s.offsides);
+    out->forfeited = s.forfeitFlags & 1;
+    return 1;
+}
+
+int MRES_player(int side, int slot, MatchPlayerResult* out)
+{
+    memset(out, 0, sizeof *out);
+    out->rating = MRES_NORATING;
+    if (!validside(side) || slot < 0 || slot >= MATCHSIDE_squadsize(side) || slot >= STAT_SQUAD)
+        return 0;
+    const PlayerRatings& r = matchlog.teams[side].ratings[slot];
+    out->goals = r.goals;
+    out->assists = r.assists;
+    // A second yellow card clears the booked bit as it sends the player
+    // off; the log still holds both cards.
+    int logged = yellowsinlog(side, slot);
+    out->yellows = logged > 2 ? 2 : logged;
+    if (!out->yellows && (r.status & RATE_BOOKED))
+        out->yellows = 1;
+    out->red = (r.status & RATE_SENTOFF) ? 1 : 0;
+    out->injured = (r.status & RATE_LIMPING) ? 1 : 0;
+    if (mresrating)
+        out->rating = mresrating(side, slot);
+    const PlayerView* v = matchteamsetup[side].squad[slot];
+    uint32_t potm = matchsummary.teams[side].potmId;
+    out->star = v && potm && v->id == potm ? 1 : 0;
+    return 1;
+}
+
+int MRES_bookingCount()
+{
+    return bookings();
+}
+
+int MRES_booking(int i, int* side, int* slot, int* red)
+{
+    if (i < 0 || i >= bookings())
+        return 0;
+    const BookingEntry& b = matchlog.bookings[i];
+    *side = b.flags & BOOK_TEAM1;
+    *slot = b.slot;
+    *red = (b.flags & BOOK_RED) ? 1 : 0;
+    return 1;
+}

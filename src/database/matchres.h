@@ -1,0 +1,48 @@
+// The finished match as the competition code reads it after a user match:
+// the score, each selected player's goals, assists, cards, injury, rating
+// and star, each side's shots, saves and tallies, and the booking log.  The
+// only database module that knows the match engine's records; every count
+// is checked against the logs' sizes before it is used.
+#pragma once
+#include <cstdint>
+
+struct MatchPlayerResult {
+    int goals;
+    int assists;
+    int yellows;        // 0..2
+    int red;            // sent off
+    int injured;
+    int rating;         // the match rating; MRES_NORATING when nothing rated him
+    int star;           // the player of the match
+};
+
+struct MatchSideResult {
+    int score;
+    int shots;          // on and off target
+    int shotsOnTarget;
+    int saves;          // by the side's goalkeeper
+    // Tallies.
+    int corners;
+    int bookings;
+    int fouls;
+    int offsides;
+    int forfeited;
+};
+
+constexpr int MRES_NORATING = 63;
+
+// The rating of a squad player of the finished match (side 0 home, 1 away;
+// the player's place in the side's selected squad).  Match ratings come
+// from the commentary's rating counters; until something fills this, every
+// player has MRES_NORATING.
+extern int (*mresrating)(int side, int slot);
+
+int MRES_score(int side);
+// 1 and the side's figures; 0 for a side other than 0 or 1.
+int MRES_side(int side, MatchSideResult* out);
+// 1 and the player's figures; 0 (and zeros) for a slot outside the side's
+// selected squad.
+int MRES_player(int side, int slot, MatchPlayerResult* out);
+// Entries of the booking log (at most 20) and entry i.
+int MRES_bookingCount();
+int MRES_booking(int i, int* side, int* slot, int* red);

@@ -1,0 +1,10 @@
+// Ball-contact moves: tackles, knock-aways and body challenges, run as the
+// ball-contact state.  The moves land with the player AI.
+#pragma once
+
+struct PlayerRecord;
+
+// 1 when the player is making a ball-contact move of that kind.
+int move_iskind0(const PlayerRecord* player);
+int move_iskind1(const PlayerRecord* player);
+int move_iskind2(const PlayerRecord* player);

@@ -1,0 +1,75 @@
+// Motion control: the block that links a player, the referee or a scene
+// actor to its motion channel.  The sequence table and the operations that
+// play sequences on it belong to this module as they land.
+#pragma once
+#include <cstdint>
+
+#include "match/fx.h"
+
+struct MotionChannel;
+struct SequenceEntry;
+struct SteeringBlock;
+struct MotionControl;
+
+// Chain callback: (current id, next id, out) gives the sequence that follows
+// and writes the chain callback for that one through out.
+struct SeqChainOut;
+using SeqChainFn = int (*)(int currentId, int nextId, SeqChainOut* out);
+struct SeqChainOut {
+    SeqChainFn fn;
+};
+using SeqTimerFn = void (*)(MotionControl* control, int currentId);
+
+// seqFlags bits.
+enum : uint8_t {
+    SEQF_FLAG1 = 0x1,       // sequence flag 1
+    SEQF_RUNCYCLE = 0x2,    // a run-cycle member
+    SEQF_FLAG4 = 0x4,       // sequence flag 4: the motion may not be broken into
+    SEQF_TWISTS = 0x8,      // look and lean twists allowed
+    SEQF_BALLATFEET = 0x10,
+    SEQF_RECHOOSE = 0x20,
+    SEQF_SCENEACTOR = 0x40,
+    SEQF_STEERED = 0x80     // run cycle driven by steering
+};
+
+constexpr int SEQ_STANDING = 358;   // the standing sequence
+constexpr int SEQ_NONE = 452;       // no sequence
+
+struct MotionControl {
+    SteeringBlock* steer;
+    const SequenceEntry* seq;       // now playing; null before the first play
+    SeqChainFn onEnd;               // null: follow the entry's `next`
+    SeqTimerFn onTimer;
+    MotionChannel* channel;         // head channel; null before the first play
+    uint32_t locoFlags;             // high half of the steering options
+    Fixed pendingSpeed;             // time scale for the next step, 0 none
+    int16_t turnPerStep;            // scene actors: heading change per advance
+    int16_t rootLift;
+    int16_t leanRest;
+    int16_t lean;
+    uint16_t leanWant;
+    uint16_t lookWant;
+    int16_t look;
+    int16_t timer;                  // ticks until onTimer
+    uint16_t turnCheckAt;
+    uint16_t switchAt;
+    uint16_t startHeading;
+    uint8_t style;                  // run column 0..10; 11 a fixed sequence
+    uint8_t seqFlags;
+    Fixed slideX, slideZ;           // forced displacement per tick
+    int32_t slideTicks;
+    Fixed bodyScale;
+    uint32_t bodyScaleOn;
+};
+
+// Puts the control back to standing (with `full`, forgets its sequence,
+// chain and channel first); returns the look direction.
+int seq_resetplayer(MotionControl* control, int full);
+// Plays a fixed sequence; returns the id started.
+int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+// Per-tick motion update of a player or the referee, from its locomotion.
+void seq_steer(MotionControl* control, SteeringBlock* steer);
+// Pushes the locomotion state into the motion channel.
+void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading);
+// Per-step update of a scene actor.
+void seq_advanceactor(MotionControl* control, SteeringBlock* steer);

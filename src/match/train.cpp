@@ -1,0 +1,4 @@
+// The training record.
+#include "match/train.h"
+
+TrainingState trainingstate;

@@ -1,0 +1,3 @@
+#include "system/shellsvc.h"
+
+ShellServices shellservices = {};

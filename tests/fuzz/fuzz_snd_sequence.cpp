@@ -1,0 +1,53 @@
+// A sequence image of any bytes played on the demonstration instruments
+// (drums too) for 2000 ticks of the sequencer, channels and mixer; images
+// the library would stop the program on are skipped by its checks first.
+#include "mix/sndbank.h"
+#include "mix/sndcheck.h"
+#include "mix/sndseq.h"
+#include "mix/sndsys.h"
+#include "mix/sndtestdrv.h"
+#include "mkaudio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Frames mixed a tick: enough to run every codec and filter, fewer than
+// real time's 220 so more inputs go through.
+constexpr int FRAMES = 16;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > 1 << 16)
+        return 0;
+    static std::vector<uint8_t> instruments;
+    static int bank = [] {
+        for (MkAudioFile& f : mkaudio_demo())
+            if (f.path.find("instr.bnk") != std::string::npos)
+                instruments = f.data;
+        sndtestdrv::install();
+        int b = -1;
+        if (SNDinit(-1) == 0 && SNDbankadd(&b, instruments.data(), int32_t(instruments.size())) >= 0)
+            SNDmidiinit();
+        return b;
+    }();
+    if (bank < 0)
+        return 0;
+    std::vector<uint8_t> image(data, data + size);
+    SNDCHECK c;
+    if (SNDCHECK_sequence(image.data(), int32_t(size), &c) == SNDCHECK_FATAL || c.playstops)
+        return 0;
+    SNDrandreset();
+    int seq = SNDseqadd(bank, size & 1 ? bank : -1, image.data(), int32_t(size));
+    int32_t h = SNDseqplayPVB(seq, int(size % 128), 127, 64);
+    for (int t = 0; t < 2000; t += 10) {
+        sndtestdrv::run(10, FRAMES);
+        if (h >= 0 && SNDseqstatus(h) < 0)
+            break;
+    }
+    if (h >= 0)
+        SNDseqstop(h);
+    SNDseqremove(seq);
+    sndtestdrv::run(1, FRAMES);
+    return 0;
+}

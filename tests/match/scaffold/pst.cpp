@@ -1,0 +1,129 @@
+// Stand-in until the player state machine and its speed helpers land (the
+// pst module replaces this file): states are stored, never run; placement
+// uses a fixed grid of role spots in the team's half.
+#include <cstring>
+
+#include "cmn/fixmath.h"
+#include "match/ball.h"
+#include "match/bact.h"
+#include "match/pitch.h"
+#include "match/plr.h"
+#include "match/pst.h"
+#include "match/seq.h"
+#include "match/stat.h"
+#include "match/team.h"
+
+namespace {
+
+// Interruptible states.
+bool interruptible(uint32_t id)
+{
+    return id <= 4 || id == 512 || id == 518 || id == 640 || id == 641 || id == 776 || id == 777 || id == 779;
+}
+
+// A spot for the slot's role in the team's own half: lines from the goal
+// out, places across the pitch.
+void gridspot(const PlayerRecord* player, PitchPoint* out)
+{
+    uint32_t slot = player->roleSlot <= 16 ? player->roleSlot : player->index;
+    static const int32_t depthPercent[5] = {95, 75, 60, 35, 10};
+    static const uint32_t firstSlot[5] = {0, 1, 2, 7, 12};
+    uint32_t line = team_slotline(slot);
+    if (line > 4)
+        line = 3;
+    int32_t place = (int32_t)(slot - firstSlot[line]);
+    int32_t z = pitchgeom.halfLength * depthPercent[line] / 100;
+    const TeamRecord* team = player->team;
+    int sign = team && team->end == 1 ? 1 : -1;
+    out->x = line <= 1 ? 0 : (place - 2) * (pitchgeom.width / 6);
+    out->y = 0;
+    out->z = sign * z;
+}
+
+const Fixed AccelBySpeed[20] = {11468, 11468, 11468, 11468, 11468, 11468, 11468, 13107, 13107, 14745,
+                                16384, 18022, 19660, 21299, 22937, 24576, 26214, 27852, 29491, 31129};
+
+}  // namespace
+
+void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t argA, uint32_t argB)
+{
+    (void)runNow;
+    if ((player->flags & PLF_LOCKED) && id != 390)
+        return;
+    if (player->slot == 0 && id == PST_THINK)
+        id = PST_KEEPERIDLE;
+    if (id == player->state && !force)
+        return;
+    player->prevState = player->state;
+    player->stateArgA = argA;
+    player->state = id;
+    player->stateWord0 = player->stateWord1 = 0;
+    player->stateArgB = argB;
+    player->stateTicks = 0;
+    player->stateHandler = nullptr;
+    player->flags &= ~(PLF_STATE100 | PLF_INTERRUPTIBLE | 0x400u);
+    if (interruptible(id))
+        player->flags |= PLF_INTERRUPTIBLE;
+    player->flags |= PLF_STATE10 | PLF_STATE20;
+    player->steer.runSpeed = player->steer.baseSpeed;
+}
+
+void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
+{
+    (void)role;
+    PitchPoint spot;
+    if (point)
+        spot = *point;
+    else
+        gridspot(player, &spot);
+    player->flags &= ~(0x1u | 0x2u | 0x4u | 0x8u | 0x80u | 0x2000u | 0x4000u | 0x40000u | 0x200000u | 0x400000u);
+    player->flags |= 0x10u | 0x20u | 0x80000u;
+    player->stateTicks = 0;
+    player->thinkDelay = 0;
+    player->intent = -1;
+    player->intentArg = 0;
+    player->intentValue = 0;
+    player->decisionA = nullptr;
+    player->decisionTicks = 0;
+    player->decisionB = 0x80000000u;
+    player->depth = 0;
+    player->markTimer = 0;
+    player->dispossessedUntil = 0;
+    loco_place(&player->steer, &spot, &matchball.position);
+    pst_set(player, PST_IDLE, 0, 0, 0, 0);
+    seq_resetplayer(&player->motion, 0);
+    bact_init(&player->action, player);
+}
+
+int pst_keepercanhandle(const PlayerRecord* player)
+{
+    const TeamRecord* team = player->team;
+    return player->slot == 0 && team && pitch_inbox((int)team->end, loco_pos(&player->steer)) &&
+           !team->handlingBarred;
+}
+
+void pst_setspeeds(PlayerRecord* player)
+{
+    SteeringBlock& s = player->steer;
+    const PlayerRatings* r = player->ratings;
+    int speed = r && r->speedRating < 20 ? r->speedRating : 10;
+    s.baseSpeed = r ? plr_topspeed(r) : 6 << 16;
+    s.runSpeed = s.baseSpeed;
+    s.sprintSpeed = s.baseSpeed + (2 << 16);
+    s.accel = s.sprintAccel = s.decel = AccelBySpeed[speed];
+    s.accelRecip = s.sprintAccelRecip = s.decelRecip = fixrecip(s.accel);
+    s.turnRate = 8;
+}
+
+void pst_setbodyscale(PlayerRecord* player)
+{
+    player->motion.bodyScale = 1 << 16;
+    player->heldStill = 0;
+    if (player->ratings) {
+        player->ratings->sprintLeft = 0;
+        player->ratings->sprintHeat = 0;
+    }
+    pst_setspeeds(player);
+}
+
+void pst_checkoffside(PlayerRecord* receiver) { (void)receiver; }

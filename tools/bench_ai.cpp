@@ -1,0 +1,203 @@
+// The player AI's hot paths (Google Benchmark; run by hand on a release
+// build, one core).  Motion frames: a delta or ADPCM frame against copying
+// a plain one (the budget is 4 times); 23 actors' channels advanced one
+// tick (5 us together); one actor's pose and joint transforms (3 us).
+// Later AI modules add their own.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "match/mo.h"
+#include "match/mochan.h"
+#include "match/moframe.h"
+#include "match/mopose.h"
+#include "motionwriter.h"
+
+namespace {
+
+// A motion shaped like the game's: the root vector and 16 rotations.
+motest::Motion gamemotion(motest::Coding coding, int frames)
+{
+    motest::Motion m = motest::shaped(0x1, 0xFFFF);
+    m.coding = coding;
+    for (int f = 0; f < frames; ++f) {
+        motest::Words w = m.blank();
+        w[3] = int16_t(f * 57);
+        w[5] = 46 * 16;
+        w[6] = int16_t(f * 176);
+        w[11] = int16_t(46 * 16 + 20 * std::sin(f * 0.7));
+        for (int k = 13; k <= m.valueCount; ++k)
+            w[size_t(k)] = int16_t(std::lround(120 * std::sin(0.35 * f + k)));
+        m.frames.push_back(w);
+    }
+    return m;
+}
+
+motest::Motion restmotion()
+{
+    motest::Motion m = motest::shaped(0xFFFF, 0x2491);
+    motest::Words w = m.blank();
+    for (int k = 10; k < 58; k += 3)
+        w[size_t(k)] = 16 * 12;
+    for (int k = 58; k <= m.valueCount; k += 4)
+        w[size_t(k + 3)] = 256;
+    m.frames = {w, w};
+    return m;
+}
+
+struct Setup {
+    std::unique_ptr<motest::Library> lib;
+    Setup()
+    {
+        lib = std::make_unique<motest::Library>(
+            std::vector<std::string>{"AAAAAA", "PLAIN", "DELTA", "ADPCM"},
+            motest::archive({{"AAAAAA", motest::encode(restmotion())},
+                             {"PLAIN", motest::encode(gamemotion(motest::Coding::Plain, 19))},
+                             {"DELTA", motest::encode(gamemotion(motest::Coding::Delta, 19))},
+                             {"ADPCM", motest::encode(gamemotion(motest::Coding::Adpcm, 19))}}));
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+// Frame 5 of a motion and the frame before it, decoded.
+struct Pair {
+    const uint8_t* header;
+    const uint8_t* raw;
+    std::vector<uint8_t> prev;
+};
+
+Pair pairof(const char* name)
+{
+    setup();
+    const MotionDescriptor* d = MO_find(name);
+    FrameCache c{};
+    c.tag = -1;
+    MO_bindcache(&c, d);
+    const uint8_t* p = MO_decodeframe(&c, 4);
+    Pair r{MO_lockheader(d), MO_framedata(d, 5), std::vector<uint8_t>(p, p + 2 * (MO_MAXVALUES + 1))};
+    return r;
+}
+
+// A plain frame copied word by word into a frame buffer, as the cache
+// copies the plain words of every coded frame.
+void frameplain(benchmark::State& state)
+{
+    Pair p = pairof("PLAIN");
+    const int vc = int(mo_rd16(p.header, MOH_VALUECOUNT));
+    int16_t out[MO_MAXVALUES + 1];
+    for (auto _ : state) {
+        for (int k = 1; k <= vc; ++k) {
+            const uint16_t w = uint16_t(mo_word(p.raw, k));
+            memcpy(&out[k], &w, 2);
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(frameplain);
+
+// The same frame as one block copy.
+void framememcpy(benchmark::State& state)
+{
+    Pair p = pairof("PLAIN");
+    const uint32_t bytes = mo_rd16(p.raw, 0);
+    int16_t out[MO_MAXVALUES + 1];
+    for (auto _ : state) {
+        memcpy(out, p.raw, bytes);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(framememcpy);
+
+void framedelta(benchmark::State& state)
+{
+    Pair p = pairof("DELTA");
+    int16_t out[MO_MAXVALUES + 1];
+    for (auto _ : state) {
+        MO_deltaframe(p.header, p.raw, p.prev.data(), out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(framedelta);
+
+void frameadpcm(benchmark::State& state)
+{
+    Pair p = pairof("ADPCM");
+    int16_t out[MO_MAXVALUES + 1];
+    int16_t index[MO_MAXVALUES + 1];
+    for (auto _ : state) {
+        for (int16_t& i : index)
+            i = 15;
+        MO_adpcmframe(p.header, p.raw, p.prev.data(), out, index);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(frameadpcm);
+
+// 23 actors, each on a looping motion, advanced by one tick of the clock.
+void advance23(benchmark::State& state)
+{
+    setup();
+    MO_resetstates();
+    MotionChannel* slots[23] = {};
+    const char* names[] = {"PLAIN", "DELTA", "ADPCM"};
+    for (int i = 0; i < 23; ++i) {
+        MotionStart st{};
+        st.desc = MO_find(names[i % 3]);
+        st.flags = MOF_LOOP;
+        st.time = i * 97;
+        MO_start(&slots[i], &st, 0);
+    }
+    for (auto _ : state) {
+        MO_advanceclock(256);
+        for (MotionChannel*& s : slots) {
+            MO_advanceall(&s);
+            Fixed p[3];
+            MO_position(s, p);
+            benchmark::DoNotOptimize(p);
+        }
+    }
+}
+BENCHMARK(advance23);
+
+// One actor's pose and its 16 joint transforms.
+void poseandkinematics(benchmark::State& state)
+{
+    setup();
+    MO_resetstates();
+    MotionChannel* slot = nullptr;
+    MotionStart st{};
+    st.desc = MO_find("DELTA");
+    st.flags = MOF_LOOP;
+    MO_start(&slot, &st, 0);
+    MO_settwistA(slot, 60);
+    MO_settwistB(slot, -14);
+    Pose pose;
+    JointTransform jt[MO_JOINTS];
+    const Fixed root[3] = {0, 0, 0};
+    int32_t t = 0;
+    for (auto _ : state) {
+        // A new time each round, as each tick brings.
+        slot->time = (t += 37) % (slot->duration - 1);
+        slot->valid = 0;
+        MO_pose(slot, &pose);
+        MO_forwardkin(jt, &pose, root);
+        benchmark::DoNotOptimize(jt);
+    }
+}
+BENCHMARK(poseandkinematics);
+
+} // namespace
+
+BENCHMARK_MAIN();

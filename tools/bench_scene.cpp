@@ -1,0 +1,460 @@
+// bench_scene: figures of the match scene's pipeline (Google Benchmark; run
+// by hand in the release build).  Projection with outcodes against a plain
+// loop doing the same transform and reciprocal, mesh submission into a
+// counting driver table, clipping, building a 512-wide texture page, a
+// 2000-face model drawn against projecting its vertices and copying its
+// list vertices alone, a line of the game font, and composing a popup's
+// picture into its texture (over the sample data that mkdata, beside this
+// program, writes into a temporary folder).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "7limra/inithal.h"
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "database/fclg.h"
+#include "database/matchside.h"
+#include "mkdata/mkgfont.h"
+#include "mkdata/mksdf.h"
+#include "mkdata/mksheet.h"
+#include "scene/overlay/igpopup.h"
+#include "scene/overlay/popup.h"
+#include "scene/meshes/sdfmesh.h"
+#include "scene/overlay/gamefont.h"
+#include "scene/pipeline/r3dclip.h"
+#include "scene/pipeline/r3dmath.h"
+#include "scene/pipeline/r3dview.h"
+#include "scene/textures/batch.h"
+#include "scene/textures/dtexture.h"
+#include "scene/textures/texbank.h"
+#include "system/arena.h"
+#include "system/gamefile.h"
+#include "system/settings.h"
+#include "win/abort.h"
+
+namespace {
+
+// A driver table that only counts what it is given.
+long countedTriangles = 0;
+uint32_t caps[GLIMRA_TEX_COUNT];
+GLIMRA_ABOUT about;
+int nextHandle = 1;
+
+void countingTable()
+{
+    GLIMRA_TABLE.drawtri = [](const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++countedTriangles; };
+    GLIMRA_TABLE.drawquad = [](const R3DVertex*, const R3DVertex*, const R3DVertex*, const R3DVertex*) {
+        countedTriangles += 2;
+    };
+    GLIMRA_TABLE.drawtrimesh = [](int n, const R3DVertex*, const uint32_t*) { countedTriangles += n; };
+    GLIMRA_TABLE.drawpointmesh = [](int n, const R3DVertex*, const uint16_t*) { countedTriangles += n; };
+    GLIMRA_TABLE.settexture = [](int) {};
+    GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return nextHandle++; };
+    GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
+    GLIMRA_TABLE.treset = [] {};
+    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
+    for (uint32_t& c : caps)
+        c = GLIMRA_CAP_SUPPORTED;
+    about.caps = caps;
+    GLIMRA_TABLE.about = []() -> const GLIMRA_ABOUT* { return &about; };
+}
+
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    R3D_initConstants();
+    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
+    R3D_setVertexFormat(0);
+    countingTable();
+    const size_t size = 16 << 20;
+    initmemadr(aligned_alloc(64, size), size);
+    initrow();
+    ARENA_reserve(ARENA_SIZE);
+}
+
+// Points spread in front of a camera looking down the pitch; about one in
+// eight falls outside the screen.
+std::vector<float> scenePoints(int n)
+{
+    std::vector<float> p((size_t)n * 3);
+    uint32_t r = 12345;
+    auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return (float)(r >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < n; ++i) {
+        p[3 * i] = (next() - 0.5f) * 2400.0f;
+        p[3 * i + 1] = next() * 600.0f;
+        p[3 * i + 2] = next() * 3000.0f - 500.0f;
+    }
+    return p;
+}
+
+void camera()
+{
+    R3DTransform cam;
+    const float eye[3] = {0, 300, -1500}, target[3] = {0, 0, 500};
+    R3D_lookAt(&cam, eye, target);
+    R3D_setCamera(cam.m, cam.t);
+}
+
+constexpr int POINTS = 4096;
+
+void BM_ProjectCoded(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    std::vector<uint8_t> codes(POINTS);
+    R3D_setOutputStride(sizeof(R3DVertex));
+    for (auto _ : state) {
+        R3D_projectCoded(POINTS, pts.data(), out.data(), codes.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_ProjectCoded);
+
+void BM_Project(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    R3D_setOutputStride(sizeof(R3DVertex));
+    for (auto _ : state) {
+        R3D_project(POINTS, pts.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_Project);
+
+// The reference: the same transform and reciprocal, nothing else.
+__attribute__((noinline)) void plainProject(int n, const float* p, R3DVertex* out, const R3DTransform& t)
+{
+    const float* m = t.m;
+    for (int i = 0; i < n; ++i, p += 3) {
+        float X = m[0] * p[0] + m[3] * p[1] + m[6] * p[2] + t.t[0];
+        float Y = m[1] * p[0] + m[4] * p[1] + m[7] * p[2] + t.t[1];
+        float Z = m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + t.t[2];
+        float w = 1.0f / Z;
+        out[i].x = X * w;
+        out[i].y = Y * w;
+        out[i].z = 1.0f - w;
+        out[i].w = w;
+    }
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    setup();
+    camera();
+    std::vector<float> pts = scenePoints(POINTS);
+    std::vector<R3DVertex> out(POINTS);
+    for (auto _ : state) {
+        plainProject(POINTS, pts.data(), out.data(), R3D_viewState.viewProj);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * POINTS);
+}
+BENCHMARK(BM_PlainLoop);
+
+// 2000 triangles over a projected grid; those at the edges need clipping.
+void BM_DrawMesh(benchmark::State& state)
+{
+    setup();
+    const int side = 33;   // 32 x 32 cells, two triangles each: 2048
+    std::vector<R3DVertex> v((size_t)side * side);
+    std::vector<uint8_t> codes(v.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            R3DVertex& p = v[(size_t)y * side + x];
+            p = R3DVertex{-40.0f + x * 22.0f, -30.0f + y * 17.0f, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0, 0};
+            R3D_outcode(&p, &codes[(size_t)y * side + x]);
+        }
+    std::vector<uint32_t> idx;
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side && idx.size() < 2000 * 3; ++x) {
+            uint32_t a = (uint32_t)(y * side + x);
+            idx.insert(idx.end(), {a, a + 1, a + (uint32_t)side});
+            if (idx.size() < 2000 * 3)
+                idx.insert(idx.end(), {a + 1, a + (uint32_t)side + 1, a + (uint32_t)side});
+        }
+    const int count = (int)idx.size() / 3;
+    for (auto _ : state)
+        R3D_drawMesh(count, v.data(), idx.data(), codes.data());
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["drawn/call"] = (double)countedTriangles / (double)state.iterations();
+    countedTriangles = 0;
+}
+BENCHMARK(BM_DrawMesh);
+
+// Triangles each crossing one or two screen edges, clipped into an array.
+void BM_ClipTriangles(benchmark::State& state)
+{
+    setup();
+    std::vector<R3DVertex> v;
+    uint32_t r = 777;
+    auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return (float)(r >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 256 * 3; ++i)
+        v.push_back(R3DVertex{next() * 900.0f - 130.0f, next() * 700.0f - 110.0f, 0.5f, 0.2f + next(), 0xFFFFFFFF, 0,
+                              next(), next()});
+    std::vector<uint8_t> codes(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        R3D_outcode(&v[i], &codes[i]);
+    R3DVertex out[16];
+    long clipped = 0;
+    for (auto _ : state) {
+        for (size_t t = 0; t < 256; ++t) {
+            const R3DVertex* refs[3] = {&v[3 * t], &v[3 * t + 1], &v[3 * t + 2]};
+            uint8_t u = codes[3 * t] | codes[3 * t + 1] | codes[3 * t + 2];
+            if (!u || (codes[3 * t] & codes[3 * t + 1] & codes[3 * t + 2]))
+                continue;
+            benchmark::DoNotOptimize(R3D_clipTriangle(refs, &codes[3 * t], u, out));
+            ++clipped;
+        }
+    }
+    state.SetItemsProcessed(clipped);
+}
+BENCHMARK(BM_ClipTriangles);
+
+// A 512-wide sheet of 24 pictures built into one page and its texture.
+void BM_BuildPage512(benchmark::State& state)
+{
+    setup();
+    std::vector<SheetShape> shapes;
+    for (int i = 0; i < 24; ++i) {
+        SheetShape s;
+        s.name = "p" + std::to_string(i);
+        s.x = (i % 6) * 80;
+        s.y = (i / 6) * 100;
+        s.width = 72;
+        s.height = 90;
+        s.fill = 0xFF000000u | (uint32_t)(i * 0x0A0B0C);
+        shapes.push_back(s);
+    }
+    std::vector<uint8_t> bytes = mksheet(shapes);
+    char path[] = "/tmp/bench-scene-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) {
+        state.SkipWithError("cannot write the sheet");
+        return;
+    }
+    close(fd);
+    for (auto _ : state) {
+        ArenaMark mark;
+        ARENA_mark(&mark);
+        {
+            TextureBank bank(path);
+            bank.build();
+            benchmark::DoNotOptimize(bank.current);
+        }
+        BatchRegistry::clear();
+        DTEX_reset();
+        ARENA_release(&mark);
+    }
+    unlink(path);
+}
+BENCHMARK(BM_BuildPage512)->Unit(benchmark::kMillisecond);
+
+// The sample data in a temporary folder, made by the mkdata beside us.
+bool sampleData()
+{
+    static int made = -1;
+    if (made >= 0)
+        return made;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    char dir[] = "/tmp/bench-popups-XXXXXX";
+    made = 0;
+    if (n <= 0 || !mkdtemp(dir))
+        return false;
+    self[n] = 0;
+    std::string bin(self);
+    bin = bin.substr(0, bin.rfind('/'));
+    std::string cmd = bin + "/mkdata " + dir + " >/dev/null";
+    made = std::system(cmd.c_str()) == 0 && chdir(dir) == 0;
+    return made;
+}
+
+// A substitution popup (the most elements) composed, its intro strips
+// drawn and the window copied into its texture: what a message costs once.
+void BM_ComposePopup(benchmark::State& state)
+{
+    setup();
+    if (!sampleData()) {
+        state.SkipWithError("cannot write the sample data with mkdata");
+        return;
+    }
+    uint32_t size = 0;
+    void* strings = FILE_LoadSized("dataingame\\fceng.bin", 0, &size);
+    FCLG_reserveIndex(FCLG_STRINGS, 0);
+    FCLG_buildIndex(strings, size);
+    static TeamView teams[2];
+    snprintf(teams[0].name, sizeof teams[0].name, "Harbour Athletic");
+    snprintf(teams[1].name, sizeof teams[1].name, "Vale Rovers");
+    matchteamsetup[0].view = &teams[0];
+    matchteamsetup[1].view = &teams[1];
+    gamesettings.popups = 1;
+    IGPOPUP_startMatch(0, nullptr);
+    PopupManager* m = POPUP_new();
+    if (!POPUP_create(m)) {
+        state.SkipWithError("cannot make the popups");
+        return;
+    }
+    DTEX_uploadAll();
+    IgPopupMessage msg{};
+    msg.type = IGPOPUP_TYPE_SUBOFF;
+    snprintf(msg.name, sizeof msg.name, "Featherstone");
+    msg.time = 2040;
+    for (auto _ : state) {
+        igpopupqueue.messages[0] = msg;
+        igpopupqueue.count = 1;
+        POPUP_update(m, 0);     // builds the picture (and takes one opening step)
+        POPUP_advance(m);
+    }
+    POPUP_delete(m);
+    IGPOPUP_close();
+    FCLG_freeIndex();
+    DTEX_reset();
+}
+BENCHMARK(BM_ComposePopup)->Unit(benchmark::kMicrosecond);
+// A temporary folder with the files given (relative path, bytes).
+std::string tempFolder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files)
+{
+    char dir[] = "/tmp/bench-scene-XXXXXX";
+    if (!mkdtemp(dir))
+        return std::string();
+    for (const auto& [name, bytes] : files) {
+        std::string path = std::string(dir) + "/" + name;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f)
+            return std::string();
+        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (fclose(f) != 0 || !ok)
+            return std::string();
+    }
+    return dir;
+}
+
+// A 2000-face grid model (1066 vertices) bound to one bank, seen from above.
+struct GridModel {
+    std::string dir;
+    TextureBank* bank = nullptr;
+    SdfMesh* mesh = nullptr;
+    GridModel()
+    {
+        SheetShape grass;
+        grass.name = "gras";
+        grass.width = grass.height = 32;
+        grass.fill = 0xFF20A020;
+        dir = tempFolder({{"grid.sdf", mksdf(mksdf_grid(40, 25, 10.0f, "gras"))}, {"gras.fsh", mksheet({grass})}});
+        bank = new (ARENA_NEW) TextureBank((dir + "/gras.fsh").c_str());
+        bank->build();
+        mesh = new (ARENA_NEW) SdfMesh;
+        mesh->addBank(bank);
+        mesh->read((dir + "/grid.sdf").c_str(), nullptr);
+        mesh->fitToSize(400, 0, 250);
+        mesh->bindTextures();
+        mesh->buildParts(1);
+        R3DTransform cam;
+        const float eye[3] = {0, 420, -80}, target[3] = {0, 0, 0};
+        R3D_lookAt(&cam, eye, target);
+        R3D_setCamera(cam.m, cam.t);
+    }
+    ~GridModel()
+    {
+        ARENA_delete(mesh);
+        ARENA_delete(bank);
+        BatchRegistry::clear();
+        DTEX_reset();
+    }
+};
+
+// The model drawn on the software path: projection, the pour into the
+// bank's batches and their flush into the counting table.
+void BM_SdfRender(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 1;
+    GridModel g;
+    if (!g.mesh->vertexCount) {
+        state.SkipWithError("cannot make the model");
+        return;
+    }
+    countedTriangles = 0;
+    for (auto _ : state)
+        g.mesh->render();
+    state.SetItemsProcessed(state.iterations() * 2000);
+    state.counters["drawn/call"] = (double)countedTriangles / (double)state.iterations();
+    countedTriangles = 0;
+}
+BENCHMARK(BM_SdfRender);
+
+// The floor of that: the same projection and the copy of the list vertices.
+void BM_SdfProjectAndCopy(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 1;
+    GridModel g;
+    const TriangleList& part = g.mesh->parts[0];
+    std::vector<R3DVertex> out((size_t)part.vertexCount);
+    for (auto _ : state) {
+        R3D_setOutputStride(16);
+        R3D_projectCoded(g.mesh->vertexCount, g.mesh->vertices, g.mesh->projected, g.mesh->outcodes);
+        for (int32_t i = 0; i < part.vertexCount; ++i) {
+            const float* p = g.mesh->projected + 4 * (size_t)part.keys[i];
+            out[(size_t)i] = R3DVertex{p[0], p[1], p[2], p[3], 0xFFFFFFFF, 0, part.uv[2 * i], part.uv[2 * i + 1]};
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_SdfProjectAndCopy);
+
+// An 80-character line of the generated game font.
+void BM_DrawText80(benchmark::State& state)
+{
+    setup();
+    std::string dir = tempFolder({{"artingame/qrmfont15.fsh", mkgamefont()}});
+    char old[4096];
+    if (dir.empty() || !getcwd(old, sizeof old) || chdir(dir.c_str()) != 0) {
+        state.SkipWithError("cannot write the font");
+        return;
+    }
+    GameFont* font = GFONT_create();
+    if (chdir(old) != 0 || !font) {
+        state.SkipWithError("cannot make the font");
+        return;
+    }
+    const char line[] = "HOME UNITED 2 - 1 AWAY ROVERS  78:12  SUBSTITUTION: NUMBER 14 FOR NUMBER 9 ...!";
+    for (auto _ : state)
+        font->drawText(10, 400, line, 0.95f, 0.95f);
+    state.SetItemsProcessed(state.iterations() * (int64_t)(sizeof line - 1));
+    GFONT_destroy(font);
+    BatchRegistry::clear();
+    DTEX_reset();
+}
+BENCHMARK(BM_DrawText80);
+
+} // namespace
+
+BENCHMARK_MAIN();

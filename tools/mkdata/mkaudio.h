@@ -1,0 +1,33 @@
+// The sound library's demonstration set, written to "data\audio\demo\":
+// an instrument bank, a tune for it and a sung vowel, all synthesised.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sndbuild.h"
+
+struct MkAudioFile {
+    std::string path;   // below the output folder
+    Bytes data;
+};
+
+std::vector<MkAudioFile> mkaudio_demo();
+
+// What checks of the set rely on.
+namespace mkaudio {
+constexpr const char* DIR = "data/audio/demo";
+// instr.bnk patches.
+constexpr int WHISTLE = 0, KICK = 1, SWISH = 2, SPLIT = 3, PAD = 4, PADLOW = 5, TREMOLO = 6;
+constexpr int DRUMKICK = 36, DRUMSNARE = 38, DRUMHAT = 42;
+constexpr int PATCHES = 43;
+// The whistle: its partials and root key (it sounds its first partial
+// there, one period every 25 frames at 22050 Hz).
+constexpr double WHISTLEHZ = 882.0;
+constexpr int WHISTLEROOT = 81;
+// tune.vzm: the intro, then a section looped three times, then the outro,
+// in steps (ticks at tempo 100 %).
+constexpr int TUNEINTRO = 140;
+constexpr int TUNESECTION = 140;
+constexpr int TUNEPLAYS = 3;
+constexpr int TUNEOUTRO = 140;
+} // namespace mkaudio

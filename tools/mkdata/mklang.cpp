@@ -1,0 +1,111 @@
+// The language files: 1601 strings each, back to back, NUL-terminated.
+// One table keyed by string id holds our words in both languages; every
+// other id gets a readable placeholder naming it.  Later screens add their
+// strings to the table.
+#include <string>
+#include <vector>
+
+#include "mkdata.h"
+
+namespace {
+
+struct LangString {
+    int id;
+    const char* english;
+    const char* german;
+};
+
+const LangString STRINGS[] = {
+    {9, "Friendly", "Freundschaftsspiel"},
+    {11, "Options", "Optionen"},
+    {19, "Team", "Mannschaft"},
+    {25, "Defend", "Abwehr"},
+    {26, "Normal", "Normal"},
+    {27, "Attack", "Angriff"},
+    {32, "Statistics", "Statistik"},
+    {33, "Match Statistics", "Spielstatistik"},
+    {34, "Shots", "Torschuesse"},
+    {35, "On Target", "Aufs Tor"},
+    {37, "Fouls", "Fouls"},
+    {38, "Cards", "Karten"},
+    {39, "Goals", "Tore"},
+    {102, "League", "Liga"},
+    {103, "National Cup", "Landespokal"},
+    {104, "Eight Club Cup", "Achterpokal"},
+    {105, "Continental Tournament", "Kontinentalturnier"},
+    {106, "Champions Final", "Meisterfinale"},
+    {168, "Second Half", "Zweite Halbzeit"},
+    {228, "Are you sure?", "Bist du sicher?"},
+    {229, "Yes", "Ja"},
+    {230, "No", "Nein"},
+    {265, "Continue", "Weiter"},
+    {267, "Replay", "Wiederholung"},
+    {269, "Restart Match", "Spiel neu starten"},
+    {270, "Quit Match", "Spiel beenden"},
+    {277, "Change Sides", "Seiten wechseln"},
+    {351, "Cancel", "Abbrechen"},
+    {452, "The save file could not be written. Try again?", "Der Spielstand konnte nicht gespeichert werden. Nochmal versuchen?"},
+    {453, "Retry", "Nochmal"},
+    {469, "The save file was damaged and has been reset.", "Der Spielstand war beschaedigt und wurde neu angelegt."},
+    // The popups' captions.
+    {1000, "Clean Sheet", "Weisse Weste"},
+    {1001, "Corners Won", "Ecken"},
+    {1002, "Hat-trick Hero", "Hattrick-Held"},
+    {1003, "Injury", "Verletzung"},
+    {1004, "Golden Goal", "Golden Goal"},
+    {1005, "Player of the Match", "Spieler des Spiels"},
+    {1006, "Booked", "Verwarnt"},
+    {1007, "Substituted", "Geht raus"},
+    {1008, "Comes On", "Kommt rein"},
+    {1009, "Shots on Target", "Schuesse aufs Tor"},
+    {1010, "Own Goal", "Eigentor"},
+    {1011, "Goal", "Tor"},
+    {1012, "Second Goal", "Zweites Tor"},
+    {1013, "Sent Off", "Rote Karte"},
+    {1014, "Possession", "Ballbesitz"},
+    {1015, "Offside", "Abseits"},
+    {1016, "Equaliser", "Ausgleich"},
+    {1017, "Scorcher", "Traumtor"},
+    {1018, "Shoot-out", "Elfmeter"},
+    {1028, "Paused", "Pause"},
+    {1029, "Near", "Nah"},
+    {1030, "Middle", "Mittel"},
+    {1031, "Far", "Fern"},
+    {1032, "Statistics", "Statistik"},
+    {1033, "Match Menu", "Spielmenue"},
+    {1034, "Match Forfeited", "Spielabbruch"},
+    {1035, "Too few players", "Zu wenige Spieler"},
+    {1036, "%s win", "%s gewinnt"},   // the team's name goes in place of the %s
+    {1037, "Awarded 2-0", "Wertung 2:0"},
+    {1050, "Low", "Tief"},
+    {1051, "Medium", "Mittel"},
+    {1052, "High", "Hoch"},
+    {1124, "Camera Zoom", "Kamerazoom"},
+    {1125, "Camera Height", "Kamerahoehe"},
+    {1152, "Added Time", "Nachspielzeit"},
+};
+
+constexpr int COUNT = 1601;
+
+std::vector<uint8_t> language(bool german)
+{
+    std::vector<std::string> text(COUNT);
+    for (int id = 0; id < COUNT; id++)
+        text[id] = (german ? "Text " : "String ") + std::to_string(id);
+    for (const LangString& s : STRINGS)
+        text[s.id] = german ? s.german : s.english;
+    std::vector<uint8_t> bytes;
+    for (const std::string& s : text) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+} // namespace
+
+bool mklang(const std::string& dir)
+{
+    return mkdata_write(dir + "/dataingame/fceng.bin", language(false)) &&
+           mkdata_write(dir + "/dataingame/fcger.bin", language(true));
+}
