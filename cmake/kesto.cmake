@@ -93,11 +93,14 @@ function(kesto_test_setup)
   set(KESTO_TEST_PCH ${pch} PARENT_SCOPE)
 endfunction()
 
-# kesto_tests(<name> DEPS <targets>...)
+# kesto_tests(<name> DEPS <targets>... [OPTIMISED <files>...])
 # Builds every .cpp of the calling tests folder into one GoogleTest program
 # and registers its tests with CTest, labelled with the program's name.
+# The test sources compile unoptimised but those named in OPTIMISED: hot
+# loops of the tests' own (a reference renderer, say) keep the build's
+# optimisation.
 function(kesto_tests name)
-  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "" "" "DEPS;OPTIMISED" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -110,6 +113,19 @@ function(kesto_tests name)
     target_compile_options(${name} PRIVATE -include-pch ${KESTO_TEST_PCH})
     set_source_files_properties(${srcs} PROPERTIES OBJECT_DEPENDS ${KESTO_TEST_PCH})
     add_dependencies(${name} kesto_test_pch)
+  endif()
+  if(K_OPTIMISED)
+    # A library of their own: the build's optimisation and no precompiled
+    # header (clang takes a .pch only with the optimisation it was built with).
+    list(TRANSFORM K_OPTIMISED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(kept ${srcs})
+    list(REMOVE_ITEM kept ${K_OPTIMISED})
+    set_property(TARGET ${name} PROPERTY SOURCES ${kept})
+    add_library(${name}_optimised OBJECT ${K_OPTIMISED})
+    target_include_directories(${name}_optimised PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${name}_optimised PRIVATE ${K_DEPS} kesto_testpaths GTest::gmock GTest::gtest)
+    target_compile_options(${name}_optimised PRIVATE -fno-sanitize=fuzzer-no-link)
+    target_link_libraries(${name} PRIVATE ${name}_optimised)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} ENVIRONMENT "KESTO_VIDEO=null;KESTO_AUDIO=null")
