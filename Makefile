@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run clean bench-raster
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
 
 all: build
 
@@ -60,18 +60,61 @@ bench-raster: deps
 	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR bench_glimra
 	$(BUILD)/bin/bench_glimra
 
-# Today's main job: the autoplay launcher on the sample CD.  Headless (no
-# display, or KESTO_VIDEO=null) a scripted player presses PLAY and the frames
-# shown are written to build/run/frames.
-RUNDIR = $(BUILD)/run
+# The match audio over a recorded match, silent and with the sound on;
+# fails when a budget is missed.
+bench-audio: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
+	$(BUILD)/bin/bench_audio --check
+
+# The main job: the game on the sample data.  mkdata writes the data folder,
+# the game's registry key goes into a store under build/run as an installer
+# would write it, then Kesto runs the match command file in the data folder:
+# start-up, the intro with its sound, the legal screen, and what the game
+# can do so far.  Headless (no display, or KESTO_VIDEO=null) the frames shown
+# are written to build/run/frames; with KESTO_AUDIO=wav:FILE the sound goes
+# to FILE.
+RUNDIR = $(abspath $(BUILD))/run
+REGKEY = HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo
 run: build
 	rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/frames
 	$(BUILD)/bin/mkdata $(RUNDIR)/data
-	cp $(BUILD)/bin/vantrel $(RUNDIR)/data/cd/
-	cd $(RUNDIR)/data/cd && KESTO_INPUT=$${KESTO_INPUT:-../input/launcher.txt} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(CURDIR)/$(RUNDIR)/frames} \
-	  XDG_RUNTIME_DIR=$(CURDIR)/$(RUNDIR) ./vantrel
+	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
+	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
+	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"
+	@echo "a short headless match (matchsim), until the game plays matches itself:"
+	$(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3
+
+# The headless match gives the pinned hash in release and in debug (no
+# sanitizers).
+SIMBUILD ?= build-simdebug
+simcheck: build
+	cmake -S . -B $(SIMBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TESTS=OFF
+	cmake --build $(SIMBUILD) -j $(JOBS) --target matchsim mkdata
+	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
+	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim
+
+# The autoplay launcher on the sample CD.  Headless a scripted player
+# presses PLAY and the frames shown are written to build/run-launcher/frames.
+LAUNCHDIR = $(abspath $(BUILD))/run-launcher
+run-launcher: build
+	rm -rf $(LAUNCHDIR) && mkdir -p $(LAUNCHDIR)/frames
+	$(BUILD)/bin/mkdata $(LAUNCHDIR)/data
+	cp $(BUILD)/bin/vantrel $(LAUNCHDIR)/data/cd/
+	cd $(LAUNCHDIR)/data/cd && KESTO_INPUT=$${KESTO_INPUT:-../input/launcher.txt} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(LAUNCHDIR)/frames} \
+	  XDG_RUNTIME_DIR=$(LAUNCHDIR) ./vantrel
+	@echo "frames shown: $(LAUNCHDIR)/frames"
+
+# A season on make run's data, played the front end's way with one user
+# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+USERS ?= 1
+SEED  ?= 1
+season: build
+	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)

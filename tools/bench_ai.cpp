@@ -1,6 +1,11 @@
 // The player AI's hot paths (Google Benchmark; run by hand on a release
-// build, one core).  Motion frames: a delta or ADPCM frame against copying
-// a plain one (the budget is 4 times); 23 actors' channels advanced one
+// build, one core).  Motion frames: a delta or ADPCM frame decoded as the
+// cache does it (joint values, then words 1..9) against copying a plain one
+// word by word (the budget is 4 times); since the cache hands out a plain
+// frame in place, also each coding's frame decoded and turned into a pose
+// against a plain frame's pose alone.  Run with
+// --benchmark_enable_random_interleaving --benchmark_repetitions=10 on a
+// shared machine.  23 actors' channels advanced one
 // tick (5 us together); one actor's pose and joint transforms (3 us).
 // Later AI modules add their own.
 #include <benchmark/benchmark.h>
@@ -123,7 +128,7 @@ void framedelta(benchmark::State& state)
     Pair p = pairof("DELTA");
     int16_t out[MO_MAXVALUES + 1];
     for (auto _ : state) {
-        MO_deltaframe(p.header, p.raw, p.prev.data(), out);
+        MO_codedframe(p.header, p.raw, p.prev.data(), out, nullptr);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -135,15 +140,44 @@ void frameadpcm(benchmark::State& state)
     Pair p = pairof("ADPCM");
     int16_t out[MO_MAXVALUES + 1];
     int16_t index[MO_MAXVALUES + 1];
+    for (int16_t& i : index)
+        i = 15;
+    // The step indexes carry on from call to call, as they do from frame to
+    // frame in the cache (resetting them here, with wide stores, timed
+    // store-forwarding stalls rather than the decoder).
     for (auto _ : state) {
-        for (int16_t& i : index)
-            i = 15;
-        MO_adpcmframe(p.header, p.raw, p.prev.data(), out, index);
+        MO_codedframe(p.header, p.raw, p.prev.data(), out, index);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(frameadpcm);
+
+// Frame 5 turned into a pose: a plain frame is read in place, a coded one
+// is decoded first (the step indexes carry on, as in framecoded above).
+void framepose(benchmark::State& state, const char* name)
+{
+    Pair p = pairof(name);
+    const bool plain = p.header[MOH_CODING] & MO_ALLPLAIN;
+    int16_t out[MO_MAXVALUES + 1];
+    int16_t index[MO_MAXVALUES + 1];
+    for (int16_t& i : index)
+        i = 15;
+    Pose pose{};
+    for (auto _ : state) {
+        const uint8_t* frame = p.raw;
+        if (!plain) {
+            MO_codedframe(p.header, p.raw, p.prev.data(), out, index);
+            frame = reinterpret_cast<const uint8_t*>(out);
+        }
+        MO_framepose(&pose, p.header, frame, 0, 0);
+        benchmark::DoNotOptimize(&pose);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(framepose, plain, "PLAIN");
+BENCHMARK_CAPTURE(framepose, delta, "DELTA");
+BENCHMARK_CAPTURE(framepose, adpcm, "ADPCM");
 
 // 23 actors, each on a looping motion, advanced by one tick of the clock.
 void advance23(benchmark::State& state)

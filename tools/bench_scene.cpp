@@ -5,22 +5,34 @@
 // 2000-face model drawn against projecting its vertices and copying its
 // list vertices alone, a line of the game font, and composing a popup's
 // picture into its texture (over the sample data that mkdata, beside this
-// program, writes into a temporary folder).
+// program, writes into a temporary folder); the action replay's recording
+// of a step and a one-frame step of playback, beside a plain word-by-word
+// comparison of two frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "7limra/inithal.h"
+#include "cmn/bigfile.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "database/fclg.h"
 #include "database/matchside.h"
+#include "match/ball.h"
+#include "match/match.h"
+#include "match/mochan.h"
+#include "match/pitch.h"
+#include "match/ref.h"
+#include "match/team.h"
 #include "mkdata/mkgfont.h"
 #include "mkdata/mksdf.h"
 #include "mkdata/mksheet.h"
@@ -31,6 +43,7 @@
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/replay/replay.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
@@ -454,6 +467,174 @@ void BM_DrawText80(benchmark::State& state)
     DTEX_reset();
 }
 BENCHMARK(BM_DrawText80);
+
+// ---- the action replay ----
+
+// The generated motion archive bound and 22 players and the referee
+// running, jogging and walking on it: what a match gives the replay a step.
+struct ReplayMatch {
+    std::vector<MotionDescriptor> descs;
+    MotionChannel* slots[23] = {};
+    int step = 0;
+    bool ok = false;
+
+    ReplayMatch()
+    {
+        uint32_t size = 0;
+        void* arch = FILE_LoadSized("dataingame\\moai.viv", 0, &size);
+        if (!arch)
+            return;
+        descs.resize(bigfilecount(arch) + 1);
+        for (uint32_t i = 0; i + 1 < descs.size(); ++i) {
+            char n[260];
+            bigentryname(arch, int(i), n, sizeof n);
+            memcpy(descs[i].name, n, std::min<size_t>(strlen(n), MO_NAMELEN));   // unterminated at ten
+        }
+        MO_free();
+        MO_init(69, 0);
+        MO_markmissing(descs.data(), int32_t(descs.size()));
+        MO_bindnames(descs.data(), int32_t(descs.size()));
+        if (!MO_loadarchive(arch, size))
+            return;
+        pitch_init(2);
+        const char* const cycles[] = {"RUN1", "JOG1", "WALK1", "SPRINT1"};
+        for (int t = 0; t < 2; ++t) {
+            matchteams[t].playerCount = TEAM_PLAYERS;
+            for (int i = 0; i < TEAM_PLAYERS; ++i) {
+                PlayerRecord& p = matchplayers[t * TEAM_PLAYERS + i];
+                p.team = &matchteams[t];
+                matchteams[t].players[i] = &p;
+            }
+        }
+        for (int k = 0; k < 23; ++k) {
+            MotionStart st{};
+            st.desc = MO_find(cycles[k % 4]);
+            st.flags = MOF_LOOP | (k % 3 == 1 ? uint32_t(MOF_MIRROR) : 0u);
+            st.heading = k * 97 - 1000;
+            if (!st.desc || !MO_start(&slots[k], &st, 0))
+                return;
+        }
+        for (int k = 0; k < 22; ++k)
+            matchplayers[k].motion.channel = slots[k];
+        situationstate.refMotion.channel = slots[22];
+        ok = REPLAY_create(0x20000, 0) == 1;
+    }
+    ~ReplayMatch()
+    {
+        REPLAY_destroy();
+        MO_free();
+    }
+    static void put(SteeringBlock& s, int32_t x, int32_t z)
+    {
+        s.fx = x * 65536;
+        s.fz = z * 65536;
+        s.x = x;
+        s.z = z;
+    }
+    // One game step: motions advance, everyone moves a little, the ball rolls.
+    void advance()
+    {
+        ++step;
+        MO_advanceclock(512);
+        for (MotionChannel*& c : slots)
+            MO_advanceall(&c);
+        for (int k = 0; k < 22; ++k)
+            put(matchplayers[k].steer, -1500 + 140 * k + step * (k % 5 - 2), -2000 + 180 * k + 3 * step);
+        put(situationstate.refSteer, step, -step);
+        matchball.position = {4 * step % 3000, 20 + step % 40, -3 * step % 3000};
+        matchclock.totalTicks += 2;
+    }
+};
+
+ReplayMatch* replayMatch()
+{
+    static ReplayMatch* m = nullptr;
+    if (!m && sampleData())
+        m = new ReplayMatch;
+    return m && m->ok ? m : nullptr;
+}
+
+// A step's recording: capture of the 23 actors, the ball and the clock,
+// and the record coding the 1316 words against the step before (the ring
+// dropping its oldest as it fills).  Only the recording is timed.
+void BM_ReplayRecordFrame(benchmark::State& state)
+{
+    setup();
+    ReplayMatch* m = replayMatch();
+    if (!m) {
+        state.SkipWithError("cannot set up the motions and the replay");
+        return;
+    }
+    REPLAY_reset();
+    for (auto _ : state) {
+        m->advance();
+        const auto t0 = std::chrono::steady_clock::now();
+        REPLAY_recordFrame();
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["records"] = replay.records;
+}
+BENCHMARK(BM_ReplayRecordFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Playback a frame at a time, back to the oldest kept and forward to the
+// newest by turns: one step an iteration.
+void BM_ReplayStepFrame(benchmark::State& state)
+{
+    setup();
+    ReplayMatch* m = replayMatch();
+    if (!m) {
+        state.SkipWithError("cannot set up the motions and the replay");
+        return;
+    }
+    REPLAY_reset();
+    for (int i = 0; i < 400; ++i) {
+        m->advance();
+        REPLAY_recordFrame();
+    }
+    const int32_t span = REPLAY_startPlayback(nullptr, 0, -1);
+    bool back = true;
+    for (auto _ : state) {
+        const int32_t r = back ? REPLAY_stepBack(0x10000) : REPLAY_stepForward(0x10000);
+        if (r == 1)
+            back = !back;
+    }
+    REPLAY_stopPlayback(-1);
+    state.counters["frames"] = span;
+}
+BENCHMARK(BM_ReplayStepFrame)->Unit(benchmark::kMicrosecond);
+
+// The reference: two consecutive frames compared word by word.
+void BM_FrameCompareWords(benchmark::State& state)
+{
+    setup();
+    ReplayMatch* m = replayMatch();
+    if (!m) {
+        state.SkipWithError("cannot set up the motions and the replay");
+        return;
+    }
+    REPLAY_reset();
+    m->advance();
+    REPLAY_recordFrame();
+    const ReplayFrame a = *replay.current;
+    m->advance();
+    REPLAY_recordFrame();
+    const ReplayFrame b = *replay.current;
+    uint16_t wa[REPLAY_FRAMEWORDS], wb[REPLAY_FRAMEWORDS];
+    memcpy(wa, &a, sizeof wa);
+    memcpy(wb, &b, sizeof wb);
+    int changed = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wa);
+        benchmark::DoNotOptimize(wb);
+        changed = 0;
+        for (uint32_t i = 0; i < REPLAY_FRAMEWORDS; ++i)
+            changed += wa[i] != wb[i];
+        benchmark::DoNotOptimize(changed);
+    }
+    state.counters["changed"] = changed;
+}
+BENCHMARK(BM_FrameCompareWords)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "cmn/systask.h"
 
 #include "cmn/ticks.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "win/abort.h"
 
@@ -113,8 +114,9 @@ void waitticks(uint32_t n)
     uint32_t end = getticks() + n;
     while ((int32_t)(getticks() - end) < 0) {
         runsystemtasks(0);
-        // Not a sleep: lets the timer thread in on a busy machine.
-        plat::thread_yield();
+        // Not a sleep: lets the timer thread in on a busy machine (a
+        // virtual game clock moves on by a millisecond instead).
+        plat::gameidle();
     }
 }
 
@@ -122,7 +124,7 @@ int waittimeout()
 {
     while (!timedout()) {
         runsystemtasks(0);
-        plat::thread_yield();
+        plat::gameidle();
     }
     return 1;
 }
@@ -134,7 +136,7 @@ int waitsystemtasks(uint32_t n)
         int r = runsystemtasks(0);
         if (r)
             return r;
-        plat::thread_yield();
+        plat::gameidle();
     }
     return 0;
 }

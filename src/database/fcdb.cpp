@@ -340,10 +340,10 @@ uint32_t FCDB_init(int memoryClass, int editedTeams, int editedPlayers, int tran
 {
     if (fcdbtables[FCDB_TEDITTEAMS].records)
         return 0;
-    struct Spec {
+    struct EditTable {
         uint32_t type, size, capacity;
     };
-    const Spec edits[4] = {
+    const EditTable edits[4] = {
         {FCDB_EDITTEAMS, FCDB_EDITTEAMSIZE, capacityor(editedTeams, FCDB_DEFEDITTEAMS)},
         {FCDB_EDITPLAYERS, FCDB_EDITPLAYERSIZE, capacityor(editedPlayers, FCDB_DEFEDITPLAYERS)},
         {FCDB_TRANSFERS, FCDB_TRANSFERSIZE, capacityor(transfers, FCDB_DEFTRANSFERS)},
@@ -358,7 +358,7 @@ uint32_t FCDB_init(int memoryClass, int editedTeams, int editedPlayers, int tran
     for (int i = 0; i < 4; i++) {
         FcdbTable& t = fcdbtables[FCDB_TEDITTEAMS + i];
         FcdbTable& u = fcdbtables[FCDB_TUNDOFIRST + i];
-        const Spec& s = edits[i];
+        const EditTable& s = edits[i];
         uint64_t bytes = (uint64_t)s.size * s.capacity;
         t = FcdbTable{s.type, 0, s.size, s.capacity, 0, 0, nullptr, &u, nullptr, nullptr, nullptr};
         u = FcdbTable{s.type, 0, s.size, s.capacity, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};

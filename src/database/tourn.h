@@ -43,6 +43,7 @@ constexpr int TOURN_GAINSMAX = 108;
 constexpr int TOURN_SEASONUSERS = 4;
 constexpr int TOURN_FIXTUREENTRIES = 92;
 constexpr int TOURN_SLOTS = 2;
+constexpr int TOURN_CUSTOMWORDS = 4096;         // a custom cup's definition stream
 constexpr uint32_t TOURN_NOLINK = 0xFFFFFFFFu;   // a fixture without a link
 constexpr uint8_t TOURN_ANYGROUP = '}';          // qualifier destination: any group
 
@@ -434,6 +435,10 @@ struct Competition {
     uint8_t gridReady;
     uint8_t gridCount;
     uint16_t gridTeams[TOURN_GRIDTEAMS];
+    // A custom cup's definition stream, built from its settings; the body
+    // runs its later stages from here.
+    uint32_t customLength;
+    uint32_t customStream[TOURN_CUSTOMWORDS];
 };
 
 extern CompetitionWorkArea tournworkareas[TOURN_SLOTS];

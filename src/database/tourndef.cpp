@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "database/tourncustom.h"
 #include "database/tournfix.h"
 
 namespace {
@@ -411,8 +412,11 @@ int TOURN_runKindDefinition(CompetitionBody* body, int kind)
         body->groups[0].scheduleTable = kind == 4 ? SCHED_LEAGUE20 : SCHED_LEAGUE18;
         body->division = kind == 4 ? 1 : 2;
     }
-    // Kinds 21 and 22 build their stream from the custom cup settings; until
-    // that builder exists they stay empty, like the kinds without a stream.
+    // The custom cups build their stream from their settings.
+    if ((kind == 21 || kind == 22) && body->owner) {
+        TOURN_setCustomCupStart(body->owner);
+        return TOURN_buildCustomCupDefinition(body->owner);
+    }
     if (!stream)
         return 1;
     return TOURN_runDefinition(body, stream, length);

@@ -65,7 +65,9 @@ int TOURN_runDefinition(CompetitionBody* body, const uint32_t* stream, uint32_t 
 // again and the cursor moved to the stream's end.
 int TOURN_runStageDefinition(CompetitionBody* body);
 // Chooses the kind's built-in stream and runs it; 1 also for a kind without
-// one (nothing runs), 0 when its stream is refused.
+// one (nothing runs), 0 when its stream is refused.  Kinds 21 and 22 set
+// the custom cup's start date and build their stream from its settings
+// (0 when the settings are refused).
 int TOURN_runKindDefinition(CompetitionBody* body, int kind);
 // The built-in stream of a kind and its length in words; null for none.
 const uint32_t* TOURN_kindStream(int kind, uint32_t* length);

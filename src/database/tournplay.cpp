@@ -337,6 +337,8 @@ void TOURN_advanceAndSort(Competition* record)
 void TOURN_playToEnd(Competition* record)
 {
     CompetitionBody* b = &record->body;
+    // Kept in the compact form, so a replay plays it to its end too.
+    record->spareWord |= TOURN_PLAYEDTOEND;
     // Each turn sets the next stage up and plays it out; a stage count past
     // the stream's stages ends on an empty stage.
     for (int turn = 0; b->stagesCompleted < b->stageCount && turn < 256; turn++) {

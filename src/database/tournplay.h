@@ -23,6 +23,10 @@ enum : uint8_t {
 // Outcome codes of a user fixture.
 enum : int { OUTCOME_TOPLAY = 0, OUTCOME_SIMULATE = 1, OUTCOME_STORED = 2 };
 
+// Bit of the record's spare word: the competition was played to its end
+// after its user teams were out.
+constexpr uint16_t TOURN_PLAYEDTOEND = 1;
+
 void TOURN_advance(Competition* record);
 void TOURN_advanceAndSort(Competition* record);
 void TOURN_playToEnd(Competition* record);

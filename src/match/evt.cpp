@@ -80,6 +80,34 @@ int evt_addpoller(int id, EvtPoller callback)
     return 0;
 }
 
+int evt_removepoller(int id, EvtPoller callback)
+{
+    if (!callback || !validid(id))
+        return 0;
+    EventRecord& e = events[id];
+    for (int s = 0; s < EVT_SLOTS; s++)
+        if (e.pollers[s] == callback) {
+            for (; s < EVT_SLOTS - 1; s++) {
+                e.pollers[s] = e.pollers[s + 1];
+                e.pollerBusy[s] = e.pollerBusy[s + 1];
+            }
+            e.pollers[EVT_SLOTS - 1] = nullptr;
+            e.pollerBusy[EVT_SLOTS - 1] = 1;
+            return 1;
+        }
+    return 0;
+}
+
+int evt_haspoller(int id, EvtPoller callback)
+{
+    if (!callback || !validid(id))
+        return 0;
+    for (int s = 0; s < EVT_SLOTS; s++)
+        if (events[id].pollers[s] == callback)
+            return 1;
+    return 0;
+}
+
 void evt_fire(int id)
 {
     if (!validid(id))

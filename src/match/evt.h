@@ -79,5 +79,9 @@ int evt_addlistener(int id, EvtListener callback);
 int evt_removelistener(int id, EvtListener callback);
 int evt_haslistener(int id, EvtListener callback);
 int evt_addpoller(int id, EvtPoller callback);
+// Removing and finding a poller, for modules that unhook at the end of a
+// match.
+int evt_removepoller(int id, EvtPoller callback);
+int evt_haspoller(int id, EvtPoller callback);
 void evt_fire(int id);
 int evt_poll(int id);

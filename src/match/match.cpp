@@ -1,367 +1,566 @@
-// The engine's records, the end-of-match summary and the state hash.
+// The match engine driver: what the match session calls to set the engine
+// up, start a game, lay out its periods and step it, and the one simulation
+// tick that runs every module in its fixed order.  Steps are cut at the
+// boundaries the players queue, and dead-ball sequences can be run through
+// in 30-tick slices within one step (the skip).
 #include "match/match.h"
 
 #include <cstring>
-#include <initializer_list>
-#include <type_traits>
 
 #include "database/matchside.h"
 #include "match/ball.h"
-#include "match/cmd.h"
 #include "match/ctl.h"
 #include "match/evt.h"
 #include "match/form.h"
-#include "match/kick.h"
+#include "match/keeper.h"
+#include "match/mo.h"
+#include "match/move.h"
 #include "match/msv.h"
 #include "match/pitch.h"
+#include "match/plan.h"
 #include "match/plr.h"
+#include "match/pst.h"
+#include "match/ref.h"
 #include "match/rnd.h"
+#include "match/seq.h"
+#include "match/setp.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamq.h"
+#include "match/teamupd.h"
+#include "match/train.h"
+#include "system/matchset.h"
 
-MatchState matchstate;
-MatchClock matchclock;
-PeriodEntry periodschedule[MATCH_PERIODS];
-TimeSliceQueue slicequeue;
+MatchFiles matchfiles;
+MatchCallback matchcallbacks[2];
 
 namespace {
 
-constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325ull;
-constexpr uint64_t FNV_PRIME = 0x100000001B3ull;
-constexpr uint32_t HASH_NONE = 0xFFFFFFFFu;
-constexpr uint32_t HASH_UNKNOWN = 0xFFFFFFFEu;
+constexpr Fixed ONE = FX_ONE;
+constexpr Fixed SLOW_OWNER = 0x19999;   // 1.6 units a tick
+constexpr Fixed STEP_MAX = 6 * ONE;
+constexpr Fixed SKIP_SLICE = 30 * ONE;
+constexpr Fixed SKIP_CLOCK = 2 * ONE;
+constexpr int32_t SLICE_MAX_TICKS = 32767;   // a Fixed holds no more whole ticks
 
-// A record without padding or pointers, hashed as its bytes.
-template <class T>
-void hashrecord(MatchHash* hash, const T& v)
+int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Settings come from the command file, the front end or a linked host: every
+// value the engine indexes or divides by is brought into its range.
+void clampsettings()
 {
-    static_assert(std::has_unique_object_representations_v<T>, "padding or floats would hash unstably");
-    match_hashbytes(hash, &v, sizeof v);
-}
-
-void hashstate(MatchHash* h)
-{
-    const MatchState& s = matchstate;
-    const int32_t words[] = {s.phase,           s.restartPhase,   s.endPhase,     s.prevPhase,     s.teamTurn,
-                             s.periodicTeam,    s.avoidToggle,    s.restartEnd,   s.restartTeam,   s.possessionTeam,
-                             s.restartStyle,    s.restartStep,    s.ownerTicks,   s.ownerSlowTicks, s.controlTurnCount,
-                             s.whistles,        s.result,         (int32_t)s.flags, s.skipSlices};
-    hashrecord(h, words);
-    for (const PlayerRecord* p : {s.ownGoalPlayer, s.scorer, s.restartKicker, s.subPlayer, s.shownPlayer, s.aimPlayer,
-                                  s.aimTarget, s.restartHelper, s.tickPlayer, s.shootoutTaker, s.throwInTaker,
-                                  s.takerInFocus})
-        match_hashplayer(h, p);
-    match_hashpointref(h, s.cameraTarget);
-    const int32_t setpiece[] = {s.setPieceMode, s.setPieceState, s.setPieceCommand};
-    hashrecord(h, setpiece);
-    hashrecord(h, s.setPieceSpot);
-    for (const PlayerRecord* p : {s.setPieceReceiver, s.setPieceTakerA, s.setPieceTakerB})
-        match_hashplayer(h, p);
-    const int32_t tail[] = {s.halfSwap, s.lastRandom, s.setPieceAimWord};
-    hashrecord(h, tail);
-    hashrecord(h, s.restartFlags);
-    match_hashcontroller(h, s.setPieceController);
-}
-
-void hashwords(MatchHash* h, std::initializer_list<int32_t> words)
-{
-    for (int32_t w : words)
-        match_hashword(h, (uint32_t)w);
-}
-
-void hashteamref(MatchHash* h, const TeamRecord* team)
-{
-    uint32_t v = team ? 0xFFFFFFFEu : 0xFFFFFFFFu;
-    for (uint32_t t = 0; t < 2; t++)
-        if (team == &matchteams[t])
-            v = t;
-    match_hashword(h, v);
-}
-
-// Code addresses differ from build to build: only whether one is set.
-void hashset(MatchHash* h, const void* p) { match_hashword(h, p ? 1 : 0); }
-
-void hashview(MatchHash* h, const PlayerView* view)
-{
-    uint32_t v = view ? 0xFFFFFFFEu : 0xFFFFFFFFu;
-    for (uint32_t t = 0; t < 2; t++)
-        for (uint32_t i = 0; i < SQUAD_MAX; i++)
-            if (view && view == matchteamsetup[t].squad[i])
-                v = t * 32 + i;
-    match_hashword(h, v);
-}
-
-void hashratings(MatchHash* h, const PlayerRatings* r)
-{
-    uint32_t v = r ? 0xFFFFFFFEu : 0xFFFFFFFFu;
-    for (uint32_t t = 0; t < 2; t++)
-        for (uint32_t i = 0; i < STAT_SQUAD; i++)
-            if (r == &matchlog.teams[t].ratings[i])
-                v = t * 32 + i;
-    match_hashword(h, v);
-}
-
-void hashmotion(MatchHash* h, const MotionControl& m)
-{
-    hashset(h, m.seq);
-    hashset(h, (const void*)m.onEnd);
-    hashset(h, (const void*)m.onTimer);
-    hashset(h, m.channel);
-    hashwords(h, {(int32_t)m.locoFlags, m.pendingSpeed, m.turnPerStep, m.rootLift, m.leanRest, m.lean, m.leanWant,
-                  m.lookWant, m.look, m.timer, m.turnCheckAt, m.switchAt, m.startHeading, m.style, m.seqFlags,
-                  m.slideX, m.slideZ, m.slideTicks, m.bodyScale, (int32_t)m.bodyScaleOn});
-}
-
-void hashsteer(MatchHash* h, const SteeringBlock& s)
-{
-    hashwords(h, {s.fx, s.fy, s.fz, s.motionFacing, s.motionDir, s.turnRate, s.x, s.y, s.z, (int32_t)s.xFrac,
-                  (int32_t)s.yFrac, (int32_t)s.zFrac});
-    hashrecord(h, s.headPoint);
-    hashrecord(h, s.stopPoint);
-    match_hashpointref(h, s.target);
-    hashwords(h, {(int32_t)s.steerFlags, s.targetDist, s.targetDx, s.targetDz, s.targetAngle, s.ballDist, s.ballDx,
-                  s.ballDz, s.ballAngle, s.prevBallDist, s.facing, s.moveDir, s.turnApplied, s.wantFacing,
-                  (int32_t)s.octant, s.turnGap, (int32_t)s.speedClass, s.speed, s.velX, s.velZ, s.velAngle,
-                  s.runSpeed, s.sprintSpeed, s.baseSpeed, s.ballPenalty, s.decel, s.accel, s.sprintAccel,
-                  s.accelRecip, s.sprintAccelRecip, s.decelRecip, (int32_t)s.options, (int32_t)s.events});
-    hashset(h, (const void*)s.posHook);
-}
-
-void hashaction(MatchHash* h, const BallAction& a)
-{
-    match_hashplayer(h, a.player);
-    match_hashplayer(h, a.receiver);
-    hashwords(h, {a.targetRec.dist, a.targetRec.dx, a.targetRec.dz, a.targetRec.angle, a.launchKind, a.targetMode});
-    hashrecord(h, a.target);
-    hashwords(h, {a.power, a.loft, a.extra, a.deferredKind, a.storedAim, a.motion, a.restriction, a.measure,
-                  a.angleOffset, a.motionFacing, a.contactFrame, a.kickClass, a.sector, (int32_t)a.flags});
-}
-
-void hashplayerrecord(MatchHash* h, const PlayerRecord& p)
-{
-    hashwords(h, {(int32_t)p.index, (int32_t)p.sheetSlot, (int32_t)p.slot, (int32_t)p.roleSlot, (int32_t)p.baseSlot,
-                  (int32_t)p.supportRole, (int32_t)p.lineB, (int32_t)p.line});
-    hashteamref(h, p.team);
-    hashview(h, p.view);
-    hashratings(h, p.ratings);
-    hashset(h, (const void*)p.stateHandler);
-    hashset(h, (const void*)p.roleFunc);
-    match_hashcontroller(h, p.controller);
-    hashwords(h, {(int32_t)p.ctlWordA, (int32_t)p.ctlWordB, (int32_t)p.prevState, (int32_t)p.state,
-                  (int32_t)p.stateWord0, (int32_t)p.stateWord1, (int32_t)p.stateTicks, (int32_t)p.stateArgA,
-                  (int32_t)p.stateArgB, p.thinkDelay});
-    hashmotion(h, p.motion);
-    hashsteer(h, p.steer);
-    hashaction(h, p.action);
-    hashwords(h, {p.intent, p.intentArg, (int32_t)p.intentValue, p.lastTurnDir, p.lastTurnKind});
-    hashset(h, p.decisionA);
-    hashwords(h, {(int32_t)p.decisionTicks, (int32_t)p.decisionB});
-    hashrecord(h, p.spacePoint);
-    match_hashpointref(h, p.supportPoint);
-    hashwords(h, {(int32_t)p.playWordA, (int32_t)p.playWordB, (int32_t)p.playWordC, (int32_t)p.playFlags, p.depth,
-                  (int32_t)p.flags, p.offsideMark, (int32_t)p.moveResult});
-    for (const PlayerRecord* q : {p.markTarget, p.markRecord, p.markLink})
-        match_hashplayer(h, q);
-    hashwords(h, {(int32_t)p.markTimer, (int32_t)p.heldStill, p.dispossessedUntil});
-}
-
-void hashteamrecord(MatchHash* h, const TeamRecord& t)
-{
-    hashwords(h, {(int32_t)t.index, (int32_t)t.end});
-    hashteamref(h, t.opponent);
-    hashrecord(h, t.sheet);
-    for (const PlayerRecord* p : t.players)
-        match_hashplayer(h, p);
-    for (const PlayerRecord* p : {t.ballPlayer, t.breakPlayer, t.restartTaker, t.deepestPlayer, t.frontPlayer,
-                                  t.nearestToBall, t.nearestUpright, t.chaser, t.challenger, t.callPlayer, t.support,
-                                  t.keeperWithBall, t.fixedMarker, t.fixedMarked, t.swapPartner})
-        match_hashplayer(h, p);
-    for (const PlayerRecord* p : t.humanPlayers)
-        match_hashplayer(h, p);
-    hashrecord(h, t.aiLevel);
-    hashwords(h, {(int32_t)t.commandWord, (int32_t)t.handlingBarred, (int32_t)t.style, t.cpuFormation,
-                  (int32_t)t.attackMode, t.lineDepthA, t.lineDepthB});
-    for (const PlayerRecord* p : t.orderedPlayers)
-        match_hashplayer(h, p);
-    hashrecord(h, t.supportSpots);
-    hashrecord(h, t.links);
-    hashrecord(h, t.spots);
-    hashwords(h, {(int32_t)t.callTimer, (int32_t)t.callKind, (int32_t)t.playerCount, (int32_t)t.humanCount,
-                  (int32_t)t.markCount, (int32_t)t.defenceCount, (int32_t)t.midfieldCount, (int32_t)t.goalSideCount,
-                  (int32_t)t.upfieldCount, (int32_t)t.freeDefenders, (int32_t)t.injuredCount,
-                  (int32_t)t.injuredPending, (int32_t)t.switchCount, t.tacticMode, t.tacticTicks,
-                  (int32_t)t.tacticWordA, (int32_t)t.tacticWordB, (int32_t)t.tacticWordC, (int32_t)t.tacticWordD,
-                  (int32_t)t.tacticWordE});
-    match_hashplayer(h, t.tacticPlayerA);
-    match_hashplayer(h, t.tacticPlayerB);
-    hashwords(h, {(int32_t)t.tacticCount, (int32_t)t.tacticFlags, (int32_t)t.tacticRequest, (int32_t)t.commandTimer,
-                  (int32_t)t.flags, t.ctlRotation});
-    match_hashplayer(h, t.sprintPlayer);
-    match_hashword(h, t.thinkParity);
-}
-
-void hashpoint(MatchHash* h, const PitchPoint& p) { hashwords(h, {p.x, p.y, p.z}); }
-
-void hashball(MatchHash* h)
-{
-    const MatchBall& b = matchball;
-    hashwords(h, {b.spin, b.landingOffset[0], b.landingOffset[1], b.landingOffset[2]});
-    hashpoint(h, b.velocity);
-    hashwords(h, {b.horizSpeed, b.velocityHoldTicks});
-    match_hashplayer(h, b.lastKicker);
-    hashwords(h, {b.bounceHeight, b.flightTicks, b.ticksSinceLaunch, b.highCrossTick, b.headCrossTick});
-    hashpoint(h, b.lastUpdatePosFx);
-    match_hashword(h, b.pathGeneration);
-    hashrecord(h, b.path);
-    match_hashword(h, (uint32_t)b.recentCount);
-    for (const PitchPoint* p : {&b.recentPositions[0], &b.recentPositions[1], &b.recentPositions[2],
-                                &b.recentPositions[3], &b.recentPositions[4], &b.recentPositions[5], &b.position,
-                                &b.prevPosition, &b.placePoint, &b.landingPoint, &b.exitPoint, &b.highCrossPoint,
-                                &b.headCrossPoint, &b.restartSpot, &b.lastPosition})
-        hashpoint(h, *p);
-    for (const PlayerRecord* p : {b.lastKickerOfTeam[0], b.lastKickerOfTeam[1], b.prevKickerOfTeam[0],
-                                  b.prevKickerOfTeam[1]})
-        match_hashplayer(h, p);
-    hashwords(h, {b.zone, b.zoneOther, b.restartZone[0], b.restartZone[1], b.timedZone, b.ticksInZone, b.radius,
-                  b.orientation[0], b.orientation[1], b.orientation[2], b.orientation[3], b.bounceTicks,
-                  (int32_t)b.sampleFlags, (int32_t)b.possessionTick, b.goalContact, b.goalPart});
-    for (const FixedPoint* p : {&b.positionFx, &b.prevPositionFx, &b.savedVelocity})
-        hashpoint(h, *p);
-    match_hashplayer(h, b.dribbler);
-    hashpoint(h, b.carryPoint);
-    hashwords(h, {b.launchFlag, b.kickKind, (int32_t)b.flags});
-    for (const PlayerRecord* p : {b.owner, b.prevOwner, b.prevPrevOwner})
-        match_hashplayer(h, p);
-}
-
-void hashevents(MatchHash* h)
-{
-    for (const EventRecord& e : events) {
-        match_hashword(h, (uint32_t)e.fireTick);
-        hashrecord(h, e.pollerBusy);
-        match_hashword(h, (uint32_t)e.active);
+    MatchSettings& s = matchsettings;
+    s.matchtype = clampi(s.matchtype, 0, 17);
+    if (s.weather > 4)
+        s.weather = 4;
+    for (int32_t& v : s.onoff)
+        v = clampi(v, 0, 1);
+    if (s.gamespeed < 0 || s.gamespeed > 4)
+        s.gamespeed = 0;
+    if (s.halflength < 0)
+        s.halflength = 0;
+    for (MatchTeamSetup& t : matchteamsetup) {
+        t.option = clampi(t.option, 0, 2);
+        t.onPitch = clampi(t.onPitch, 0, TEAM_PLAYERS);
+        t.squadSize = clampi(t.squadSize, t.onPitch, SQUAD_MAX);
     }
+}
+
+// The event time base runs with the simulation and while the driver waits.
+void addeventtime(Fixed dt)
+{
+    MatchClock& c = matchclock;
+    uint32_t frac = (uint32_t)c.eventFrac + (uint32_t)dt;
+    c.eventTicks = fx_wrapadd(c.eventTicks, (int32_t)(frac >> 16));
+    c.eventFrac = (int32_t)(frac & 0xFFFF);
+}
+
+bool controlledby(int team)
+{
+    for (const ControllerRecord& c : controllers)
+        if (c.player && team_indexof(c.player) == team)
+            return true;
+    return false;
+}
+
+void runteams(int first)
+{
+    team_update(first);
+    team_update(1 - first);
+    team_updateplayers(first);
+    team_updateplayers(1 - first);
+}
+
+void followplay()
+{
+    MatchState& s = matchstate;
+    PlayerRecord* owner = matchball.owner;
+    int32_t y = matchball.position.y;
+    if (owner && y <= 48)
+        s.cameraTarget = loco_pos(&owner->steer);
+    else if (owner && y <= 160 && s.cameraTarget == loco_pos(&owner->steer))
+        return;
+    else
+        s.cameraTarget = &matchball.position;
+}
+
+// The first entry of the free list becomes a queued boundary.
+int32_t takefree()
+{
+    TimeSliceQueue& q = slicequeue;
+    int32_t e = q.freeHead;
+    q.freeHead = q.entries[e].next;
+    q.count++;
+    return e;
 }
 
 }  // namespace
 
-void match_clearpaircache() { memset(paircache, 0, sizeof paircache); }
-
-void match_summarise(int result)
+int match_init(const MatchImage* formations, const MatchImage* motions, const MatchImage* sequences,
+               int32_t motionValue)
 {
-    (void)result;
-    MatchSummary& m = matchsummary;
-    memset(&m, 0, sizeof m);
-    int32_t s0 = matchlog.score[0], s1 = matchlog.score[1];
-    for (int t = 0; t < 2; t++) {
-        SummaryHalf& half = m.teams[t];
-        int32_t own = t == 0 ? s0 : s1, other = t == 0 ? s1 : s0;
-        half.teamId = matchteams[t].sheet.teamId;
-        half.resultPoints = own > other ? 50 : own == other ? 25 : 0;
-        int32_t goals = own < 0 ? 0 : own > 10 ? 10 : own;
-        half.goalPoints = (uint8_t)(goals * 10);
-        const TeamLog& log = matchlog.teams[t];
-        half.chancePoints = (uint8_t)((log.stats.goodChances & 7) * 25);
-        int discipline = 0;
-        for (const PlayerRatings& r : log.ratings)
-            discipline += r.fouls + (r.status & RATE_BOOKED ? 3 : 0) + (r.status & RATE_SENTOFF ? 6 : 0);
-        half.fairPlayPoints = discipline <= 6 ? 25 : 0;
+    MatchFiles& f = matchfiles;
+    f.formations = formations ? *formations : MatchImage{};
+    f.motions = motions ? *motions : MatchImage{};
+    f.sequences = sequences ? *sequences : MatchImage{};
+    f.motionValue = motionValue;
+
+    clampsettings();
+    pitchgeom = PitchGeometry{};
+    pitchgeom.refFlag = 1;
+    pitch_init(matchsettings.pitchsize);
+
+    matchteams[0] = matchteams[1] = TeamRecord{};
+    team_initall();
+    pst_initreciprocals();
+
+    matchstate = MatchState{};
+    situationqueue = SituationQueue{};
+    situationstate = SituationState{};
+    matchball = MatchBall{};
+    matchclock = MatchClock{};
+    pst_resetdecision();
+    trainingstate = TrainingState{};
+    matchsummary = MatchSummary{};
+
+    msv_SCENE_init();
+    match_resetslices();
+
+    int ok = form_load(&f.formations);
+    seq_init(&f.motions, &f.sequences, motionValue, pst_motionevent);
+
+    ctl_resetall();
+    plan_initreach();
+    move_initmoves();
+    evt_reset();
+
+    matchteamsetup[0].allComputer = matchteamsetup[1].allComputer = 1;
+    return ok;
+}
+
+void match_start(uint32_t seed)
+{
+    MatchState& s = matchstate;
+    MatchClock& c = matchclock;
+    rnd_seed(seed);
+    if (matchsettings.matchtype == MATCHTYPE_SHOOTOUT) {
+        s.cameraTarget = &pitchgeom.penaltySpot[1];
+        evt_fire(EVT_SHOOTOUTPRACTICE);
+    } else {
+        s.cameraTarget = &matchball.position;
     }
-    int team, index;
-    msv_AEV_playerofmatch(&team, &index);
-    if ((team == 0 || team == 1) && index >= 0 && index < MATCHSIDE_squadsize(team) &&
-        matchteamsetup[team].squad[index]) {
-        m.teams[team].potmId = matchteamsetup[team].squad[index]->id;
-        m.teams[team].potmPoints = 50;
-    }
-}
 
-void match_hashbegin(MatchHash* hash) { hash->h = FNV_OFFSET; }
+    c.periodLength = c.matchSeconds = c.periodSeconds = c.addedSeconds = 0;
+    c.clockTicks = c.totalTicks = c.eventTicks = c.eventFrac = 0;
+    c.minuteTicks = c.minuteCount = 0;
+    c.countdown = c.restartBusyUntil = 0;
+    c.periodFlags &= ~0x7F;
+    memset(s.restartFlags, 0, sizeof s.restartFlags);
+    s.controlTurnCount = 0;
+    s.flags &= ~(MSF_FROZEN | MSF_CONTROLTURNSKILL);
+    // What the earlier matches of the process left behind plays no part.
+    ref_setsubbatch(1);
 
-void match_hashbytes(MatchHash* hash, const void* data, size_t n)
-{
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; i++)
-        hash->h = (hash->h ^ p[i]) * FNV_PRIME;
-}
+    MO_resetstates();
+    stat_init();
+    team_init(0, matchteamsetup[0].onPitch);
+    team_init(1, matchteamsetup[1].onPitch);
 
-void match_hashword(MatchHash* hash, uint32_t v)
-{
-    const unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
-                                (unsigned char)(v >> 24)};
-    match_hashbytes(hash, b, sizeof b);
-}
-
-void match_hashplayer(MatchHash* hash, const PlayerRecord* player)
-{
-    int n = team_playernumber(player);
-    match_hashword(hash, player ? (n < 0 ? HASH_UNKNOWN : (uint32_t)n) : HASH_NONE);
-}
-
-void match_hashcontroller(MatchHash* hash, const ControllerRecord* controller)
-{
-    uint32_t v = controller ? HASH_UNKNOWN : HASH_NONE;
-    for (int i = 0; i < CTL_RECORDS; i++)
-        if (controller == &controllers[i])
-            v = (uint32_t)i;
-    match_hashword(hash, v);
-}
-
-void match_hashpointref(MatchHash* hash, const PitchPoint* point)
-{
-    uint32_t v = point ? HASH_UNKNOWN : HASH_NONE;
-    const void* p = point;
-    if (p == &matchball.position)
-        v = 0x10000;
-    for (int i = 0; i < MATCH_PLAYERS; i++)
-        if (p == &matchplayers[i].steer.x)
-            v = 0x20000 + (uint32_t)i;
-    for (int e = 0; e < 2; e++)
-        if (p == &pitchgeom.penaltySpot[e])
-            v = 0x30000 + (uint32_t)e;
-    if (p == &pitchgeom.centreSpot)
-        v = 0x30002;
-    if (p == &matchstate.setPieceSpot)
-        v = 0x40000;
+    bool own = matchsettings.optionbits & 0x20;
     for (int t = 0; t < 2; t++)
-        for (int i = 0; i < 11; i++)
-            if (p == &matchteams[t].supportSpots[i])
-                v = 0x50000 + (uint32_t)(t * 16 + i);
-    for (int i = 0; i < MATCH_PLAYERS; i++) {
-        if (p == &matchplayers[i].steer.headPoint)
-            v = 0x60000 + (uint32_t)(2 * i);
-        if (p == &matchplayers[i].steer.stopPoint)
-            v = 0x60001 + (uint32_t)(2 * i);
-    }
-    match_hashword(hash, v);
+        matchteamsetup[t].allComputer = controlledby(t) && !own ? 0 : 1;
+
+    ref_init();
+    ball_reset();
+    keeper_initsaves();
+    plan_initreach();
+    plr_setform(0);
+    plr_setform(1);
+    match_clearpaircache();
+
+    matchteams[0].flags &= ~0x400u;
+    matchteams[1].flags &= ~0x400u;
+    msv_AEV_matchstart();
 }
 
-uint64_t match_statehash()
+void match_setschedule(int entry, int mode)
 {
-    MatchHash h;
-    match_hashbegin(&h);
-    hashstate(&h);
-    hashrecord(&h, matchclock);
-    hashrecord(&h, periodschedule);
-    hashrecord(&h, slicequeue);
-    hashrecord(&h, rndmatch);
-    hashrecord(&h, rndshow);
-    hashevents(&h);
-    hashrecord(&h, matchlog);
-    hashrecord(&h, chancerecord);
-    hashrecord(&h, matchsummary);
-    hashrecord(&h, pitchgeom);
-    hashrecord(&h, paircache);
-    hashrecord(&h, SideStats);
-    hashrecord(&h, kickGauge);
-    match_hashword(&h, (uint32_t)kickCharging);
-    hashrecord(&h, kickpower);
-    hashrecord(&h, formscales);
-    hashrecord(&h, formzonecell);
-    hashball(&h);
-    for (const TeamRecord& t : matchteams)
-        hashteamrecord(&h, t);
-    for (const PlayerRecord& p : matchplayers)
-        hashplayerrecord(&h, p);
-    return h.h;
+    int32_t h = matchsettings.halflength;
+    auto draw = [] { return (rnd_match() & 1) ^ 1; };
+    switch (mode) {
+    case 2:
+        if (entry >= 0 && entry < MATCH_PERIODS)
+            periodschedule[entry] = {PERIOD_SHOOTOUT, 0, 0, 1};
+        return;
+    case 3:
+        if (entry >= 0 && entry + 1 < MATCH_PERIODS) {
+            const PeriodEntry& first = periodschedule[0];
+            periodschedule[entry] = {PERIOD_EXTRA, h * 20, first.halfSwap, first.kickoffTeam};
+            periodschedule[entry + 1] = {PERIOD_EXTRA, h * 20, first.halfSwap ^ 1, first.kickoffTeam ^ 1};
+        }
+        return;
+    case 4:
+        if (entry >= 0 && entry < MATCH_PERIODS)
+            periodschedule[entry] = {PERIOD_FIRST, 3000, 0, 0};
+        return;
+    case 5:
+        if (entry >= 0 && entry < MATCH_PERIODS)
+            periodschedule[entry] = {PERIOD_SPECIAL, h * 60, 0, draw()};
+        return;
+    default: {
+        int32_t r = draw();
+        int32_t extra = mode == 0 ? PERIOD_EXTRA : PERIOD_SECOND;
+        periodschedule[0] = {PERIOD_FIRST, h * 60, 0, r};
+        periodschedule[1] = {PERIOD_SECOND, h * 60, 1, r ^ 1};
+        periodschedule[2] = {extra, h * 20, 0, r};
+        periodschedule[3] = {extra, h * 20, 1, r ^ 1};
+        periodschedule[4] = {PERIOD_SHOOTOUT, 0, 0, 1};
+    }
+    }
+}
+
+void match_startperiod(int index)
+{
+    if (index < 0 || index >= MATCH_PERIODS)
+        return;
+    const PeriodEntry entry = periodschedule[index];
+    MatchState& s = matchstate;
+    MatchClock& c = matchclock;
+
+    form_resetcache();
+    match_resetperiod();
+    s.flags &= ~(0x1D5C0u | MSF_CONTROLTURNSKILL);
+    c.matchSeconds += c.periodLength - c.periodSeconds;
+    setpieceaim.controlPlayer = nullptr;
+    s.skipSlices = s.controlTurnCount = s.restartStyle = s.restartStep = 0;
+
+    c.periodKind = entry.kind;
+    c.periodLength = entry.length;
+    c.periodIndex = index;
+    c.periodSeconds = c.clockTicks = c.addedSeconds = 0;
+    c.tickFrac = c.stepTicks = c.clockFrac = c.stepClockTicks = 0;
+    c.stoppageTicks = c.stoppageGrace = c.countdown = 0;
+    c.periodWordA = c.periodWordB = c.restartBusyUntil = c.periodicTicks = 0;
+    c.minuteCount = 0;
+    c.eventCountdown = 9999;
+    c.minuteTicks = entry.length * 60 / 45;
+    c.periodFlags = (c.periodFlags & ~0xFF) | (c.periodFlags & 0x93) | 0x03;
+    if (matchsettings.optionbits & 0x20000)
+        c.eventCountdown = (rnd_match() & 15) + 10;
+
+    s.halfSwap = entry.halfSwap;
+    uint32_t end1 = entry.halfSwap ? 0 : 1;
+    if (entry.kind == PERIOD_SHOOTOUT) {
+        end1 = entry.halfSwap ? 1 : 0;
+        s.phase = s.restartPhase = PHASE_SHOOTOUT;
+    }
+    team_setends(&matchteams[0], entry.halfSwap ? 1 : 0);
+    team_setends(&matchteams[1], end1);
+
+    team_setcpulevel(0);
+    team_setcpulevel(1);
+    plan_initreach();
+    ball_startperiod();
+    ref_startperiod(entry.kind);
+    refentry(0, entry.kickoffTeam);
+    msv_AEV_periodstart();
+}
+
+void match_resetperiod()
+{
+    MatchState& s = matchstate;
+    bool reset = !(matchsettings.matchtype == MATCHTYPE_TRAINING && trainingstate.drillType != 2);
+    if (reset)
+        s.phase = s.restartPhase = PHASE_KICKOFF;
+    s.flags &= ~0x3F5u;
+    s.setPieceSpot = matchball.position;
+    s.teamTurn = s.periodicTeam = s.avoidToggle = s.ownerTicks = s.ownerSlowTicks = s.skipSlices = 0;
+    s.shootoutTaker = s.restartHelper = s.shownPlayer = s.restartKicker = s.ownGoalPlayer = nullptr;
+    s.setPieceReceiver = s.setPieceTakerA = s.setPieceTakerB = nullptr;
+    s.setPieceCommand = 0;
+    s.cameraTarget = &matchball.position;
+    s.setPieceMode = 1;
+    s.setPieceState = 0;
+    if (reset)
+        ball_place(&pitchgeom.centreSpot, 0, 0);
+    pst_resetdecision();
+}
+
+void match_step(Fixed dt, Fixed clockDt)
+{
+    MatchState& s = matchstate;
+    if (s.flags & MSF_FROZEN)
+        return;
+    // Any other speed would shift by a negative or huge count.
+    int32_t speed = matchsettings.gamespeed;
+    if (speed >= 1 && speed <= 4)
+        dt += dt >> ((4 - speed) * 2);
+    dt &= ~0xFF;
+
+    uint32_t wanted = s.flags & (MSF_SKIPREQUEST | MSF_SKIPWAITREQUEST);
+    if (!wanted) {
+        if ((matchclock.periodFlags & PERF_PERIODOVER) || dt <= 0)
+            return;
+        form_update();
+        match_runslices(dt, clockDt, STEP_MAX);
+        return;
+    }
+    if (s.flags & MSF_SKIPWAITING) {
+        addeventtime(dt);
+        if (evt_poll(EVT_SKIPWAIT))
+            return;
+        s.flags &= ~MSF_SKIPWAITING;
+    } else if (s.flags & MSF_SKIPWAITREQUEST) {
+        evt_fire(EVT_SKIPWAIT);
+        if (evt_poll(EVT_SKIPWAIT)) {
+            s.flags |= MSF_SKIPWAITING;
+            return;
+        }
+    }
+
+    bool waited = wanted & MSF_SKIPWAITREQUEST;
+    evt_fire(EVT_SKIPSTART);
+    while (s.flags & (MSF_SKIPREQUEST | MSF_SKIPWAITREQUEST)) {
+        if (s.phase == PHASE_OPENPLAY) {
+            s.flags &= ~(MSF_SKIPREQUEST | MSF_SKIPWAITREQUEST);
+            s.skipSlices = 0;
+        }
+        if (matchclock.periodFlags & PERF_PERIODOVER)
+            break;
+        form_update();
+        match_runslices(SKIP_SLICE, (s.flags & MSF_SKIPREQUEST) ? SKIP_CLOCK : SKIP_SLICE, SKIP_SLICE);
+        s.skipSlices++;
+        evt_fire(EVT_SKIPSLICE);
+    }
+    evt_fire(EVT_SKIPEND);
+    if (waited)
+        evt_fire(EVT_SKIPWAITED);
+}
+
+void match_runslices(Fixed dt, Fixed clockDt, Fixed maxDt)
+{
+    TimeSliceQueue& q = slicequeue;
+    Fixed total = dt + q.carry;
+    q.carry = 0;
+    Fixed n = total < maxDt ? total : maxDt;
+    if (q.head >= 0 && q.entries[q.head].delta <= n) {
+        int32_t e = q.head;
+        Fixed delta = q.entries[e].delta;
+        q.head = q.entries[e].next;
+        if (q.head >= 0)
+            q.entries[q.head].prev = -1;
+        q.entries[e] = {0, -1, q.freeHead};
+        q.freeHead = e;
+        q.count--;
+        q.carry = n - delta;
+        match_tick(delta, clockDt);
+        return;
+    }
+    if (q.head >= 0)
+        q.entries[q.head].delta -= n;
+    if (n != 0)
+        match_tick(n, clockDt);
+}
+
+int match_addslice(int32_t ticks)
+{
+    TimeSliceQueue& q = slicequeue;
+    if (q.count >= SLICE_ENTRIES || q.freeHead < 0 || ticks < 1 || ticks > SLICE_MAX_TICKS)
+        return 0;
+    Fixed rest = ticks * ONE;
+    if (q.head < 0) {
+        int32_t e = takefree();
+        q.entries[e] = {rest - matchclock.tickFrac, -1, -1};
+        q.head = e;
+        return 1;
+    }
+    int32_t prev = -1;
+    for (int32_t cur = q.head; cur >= 0; prev = cur, cur = q.entries[cur].next) {
+        Fixed d = q.entries[cur].delta;
+        Fixed frac = 0;
+        if (cur == q.head) {
+            frac = d & 0xFFFF;
+            if (frac)
+                d = (d + 0xFFFF) & ~0xFFFF;
+        }
+        if (d < rest) {
+            rest -= d;
+            continue;
+        }
+        if (d == rest)
+            return 1;
+        Fixed delta = rest;
+        if (cur == q.head && frac)
+            delta -= ONE - frac;
+        int32_t e = takefree();
+        q.entries[e] = {delta, prev, cur};
+        q.entries[cur].delta -= delta;
+        q.entries[cur].prev = e;
+        if (prev >= 0)
+            q.entries[prev].next = e;
+        else
+            q.head = e;
+        return 1;
+    }
+    int32_t e = takefree();
+    q.entries[e] = {rest, prev, -1};
+    q.entries[prev].next = e;
+    return 1;
+}
+
+void match_resetslices()
+{
+    TimeSliceQueue& q = slicequeue;
+    for (int i = 0; i < SLICE_ENTRIES; i++)
+        q.entries[i] = {0, -1, i + 1 < SLICE_ENTRIES ? i + 1 : -1};
+    q.count = 0;
+    q.freeHead = 0;
+    q.head = -1;
+    q.carry = 0;
+}
+
+void match_tick(Fixed dt, Fixed clockDt)
+{
+    MatchState& s = matchstate;
+    MatchClock& c = matchclock;
+    addeventtime(dt);
+    c.tickFrac += dt;
+    c.clockFrac += clockDt;
+    if (c.tickFrac < ONE)
+        return;
+    c.stepClockTicks = c.clockFrac >> 16;
+    c.clockFrac &= 0xFFFF;
+    c.stepTicks = c.tickFrac >> 16;
+    c.tickFrac &= 0xFFFF;
+    c.totalTicks += c.stepTicks;
+    c.periodicTicks += c.stepTicks;
+
+    if (matchsettings.perminute) {
+        c.minuteCount += c.stepTicks;
+        if (c.minuteCount > c.minuteTicks) {
+            team_refreshspeeds(&matchteams[0]);
+            team_refreshspeeds(&matchteams[1]);
+            c.minuteCount = 0;
+        }
+    }
+
+    msv_SCENE_control();
+    if (msv_SCENE_playing())
+        msv_SCENE_step(dt);
+    else
+        seq_advanceclock(dt);
+    // Counts down to 0 and stays there.
+    if (c.countdown)
+        c.countdown = c.countdown > c.stepTicks ? c.countdown - c.stepTicks : 0;
+    s.aimTarget = nullptr;
+    s.teamTurn ^= 1;
+
+    ctl_pollall();
+    setp_update();
+    ball_update();
+    ref_update();
+    team_think(0);
+    team_think(1);
+    if (c.periodicTicks > 30) {
+        c.periodicTicks = 0;
+        s.periodicTeam ^= 1;
+        team_periodic(s.periodicTeam);
+    }
+
+    PlayerRecord* owner = matchball.owner;
+    if (s.phase == PHASE_OPENPLAY && owner && owner->slot != 0) {
+        s.ownerSlowTicks = owner->steer.speed < SLOW_OWNER ? s.ownerSlowTicks + c.stepTicks : 0;
+        s.ownerTicks += c.stepTicks;
+    }
+    runteams(s.teamTurn == 1 ? 0 : 1);
+    if (matchsettings.matchtype != MATCHTYPE_TRAINING && matchsettings.matchtype != MATCHTYPE_SHOOTOUT)
+        team_cpumanager();
+    s.flags &= ~MSF_CONTROLLERSCHANGED;
+
+    owner = matchball.owner;
+    int team = 2;
+    if (owner) {
+        s.possessionTeam = team_indexof(owner);
+        stat_possession(c.stepTicks, owner);
+        team = s.possessionTeam;
+    } else if (s.restartHelper) {
+        team = team_indexof(s.restartHelper);
+    }
+    stat_territory(c.stepTicks, team, matchball.position.z);
+    msv_AEV_tick();
+    if (s.phase == PHASE_OPENPLAY)
+        followplay();
+    evt_fire(EVT_TICK);
+}
+
+void match_setphase(int32_t phase, int team)
+{
+    MatchState& s = matchstate;
+    s.prevPhase = s.phase;
+    s.phase = phase;
+    s.restartTeam = team == 1 ? 1 : 0;
+    s.restartEnd = (int32_t)matchteams[s.restartTeam].end;
+    if (phase == PHASE_OPENPLAY) {
+        setpieceaim.controlPlayer = nullptr;
+        team_setflag80(&matchteams[0], 0);
+        team_setflag80(&matchteams[1], 0);
+    } else if (phase == PHASE_THROWIN) {
+        s.restartHelper = nullptr;
+    }
+    for (int t = 0; t < 2; t++)
+        if (matchteams[t].playerCount > 0)
+            team_setupphase(t);
+    if (matchsettings.matchtype == MATCHTYPE_TRAINING)
+        train_phasehook(phase);
+}
+
+void match_skipdeadball(int bits)
+{
+    MatchState& s = matchstate;
+    if (s.phase == PHASE_OPENPLAY)
+        return;
+    if (bits & SKIP_PLAIN) {
+        s.flags |= MSF_SKIPREQUEST;
+        s.skipSlices = 0;
+    }
+    if ((bits & SKIP_WAIT) && (s.flags & MSF_SKIPWAITALLOWED)) {
+        s.flags |= MSF_SKIPWAITREQUEST;
+        s.skipSlices = 0;
+    }
+}
+
+void match_cancelskip(int bits)
+{
+    if (bits & SKIP_PLAIN)
+        matchstate.flags &= ~MSF_SKIPREQUEST;
+    if (bits & SKIP_WAIT)
+        matchstate.flags &= ~MSF_SKIPWAITREQUEST;
+}
+
+void match_setcallbacks(MatchCallback first, MatchCallback second)
+{
+    if (first)
+        matchcallbacks[0] = first;
+    if (second)
+        matchcallbacks[1] = second;
 }

@@ -1,8 +1,8 @@
 // The match engine's own records: the match state, the clock, the period
 // schedule and the time-slice queue, with the phase and flag names every
 // module uses.  Also the pair-cache reset, the end-of-match summary and the
-// hash of the match records that pins a match's course.  The driver itself
-// (init, start, step, tick) lands with the engine.
+// hash of the match records that pins a match's course, and the driver
+// that the match session calls: init, start, schedule, periods and steps.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -193,5 +193,54 @@ void match_hashcontroller(MatchHash* hash, const ControllerRecord* controller);
 // anything else hashes as unknown.
 void match_hashpointref(MatchHash* hash, const PitchPoint* point);
 
-// The hash of every match record built so far.
+// The hash of every match record built so far.  The presentation's random
+// generator and the last word drawn (which either generator writes) stay
+// out: the sound and commentary draw as they please, and a match is the
+// same match with or without them.
 uint64_t match_statehash();
+
+// A whole data file loaded into memory: the formation tables, the motion
+// archive, the sequence table.
+struct MatchImage {
+    const void* data;
+    uint64_t size;
+};
+
+// The three data files of the match session, as match_init was given them.
+struct MatchFiles {
+    MatchImage formations, motions, sequences;
+    int32_t motionValue;
+};
+extern MatchFiles matchfiles;
+
+// Two hooks the session may store; the engine never calls them.
+using MatchCallback = void (*)();
+extern MatchCallback matchcallbacks[2];
+
+// Skip request bits of match_skipdeadball and match_cancelskip.
+enum : int { SKIP_PLAIN = 1, SKIP_WAIT = 2 };
+
+// Once per match session, before anything else: clamps the settings, sets
+// up the pitch and the records, loads the formation tables and binds the
+// motions.  0 when a data file was refused (the console says which).
+int match_init(const MatchImage* formations, const MatchImage* motions, const MatchImage* sequences,
+               int32_t motionValue);
+// A new game from the seed.
+void match_start(uint32_t seed);
+// Mode 0 a normal match, 2 a shoot-out only, 3 extra time at `entry`, 4
+// training, 5 the special mode; any other mode fills all five as mode 0.
+void match_setschedule(int entry, int mode);
+void match_startperiod(int index);
+void match_resetperiod();
+// One game step of dt simulation ticks and clockDt clock ticks (Fixed).
+void match_step(Fixed dt, Fixed clockDt);
+void match_runslices(Fixed dt, Fixed clockDt, Fixed maxDt);
+// A tick boundary `ticks` whole ticks ahead: 1 queued or already there, 0
+// refused.
+int match_addslice(int32_t ticks);
+void match_resetslices();
+void match_tick(Fixed dt, Fixed clockDt);
+void match_setphase(int32_t phase, int team);
+void match_skipdeadball(int bits);
+void match_cancelskip(int bits);
+void match_setcallbacks(MatchCallback first, MatchCallback second);

@@ -45,19 +45,18 @@ void wr16(int16_t* words, int k, int32_t v)
 
 // What each IMA code adds at each step index (step >> 3, plus step >> 2,
 // step >> 1 and step for bits 0 to 2, negated by bit 3) and the index it
-// leads to, so a value takes two look-ups.
+// leads to, in one word (the sum times 256 plus the index), so a value
+// takes one look-up.
 struct AdpcmTables {
-    int32_t diff[89][16];
-    uint8_t next[89][16];
+    int32_t entry[89][16];
     AdpcmTables()
     {
         for (int i = 0; i < 89; ++i)
             for (int c = 0; c < 16; ++c) {
                 const int32_t step = MO_adpcmsteps[i];
                 int32_t d = (step >> 3) + (c & 1 ? step >> 2 : 0) + (c & 2 ? step >> 1 : 0) + (c & 4 ? step : 0);
-                diff[i][c] = c & 8 ? -d : d;
                 int n = i + MO_adpcmindexstep[c];
-                next[i][c] = uint8_t(n < 0 ? 0 : n > 88 ? 88 : n);
+                entry[i][c] = int32_t(uint32_t(c & 8 ? -d : d) << 8) | (n < 0 ? 0 : n > 88 ? 88 : n);
             }
     }
 };
@@ -340,6 +339,7 @@ void MO_bindcache(FrameCache* cache, const MotionDescriptor* desc)
     }
 }
 
+// The stream is 16-bit words from word 10, read high bit first.
 void MO_deltaframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, int16_t* out)
 {
     const int32_t vc = int32_t(mo_rd16(h, MOH_VALUECOUNT));
@@ -362,22 +362,40 @@ void MO_deltaframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, in
     }
 }
 
+// Four codes a word, low nibble first; each value keeps its own step index.
+inline void adpcmvalue(int k, uint32_t c, const uint8_t* prev, int16_t* out, int16_t* adpcmIndex)
+{
+    int index = adpcmIndex[k];
+    index = index < 0 ? 0 : index > 88 ? 88 : index;
+    const int32_t e = adpcmtables.entry[index][c];
+    wr16(out, k, mo_word(prev, k) + (e >> 8));
+    adpcmIndex[k] = int16_t(e & 0xFF);
+}
+
 void MO_adpcmframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, int16_t* out,
                    int16_t* adpcmIndex)
 {
     const int32_t vc = int32_t(mo_rd16(h, MOH_VALUECOUNT));
-    uint32_t codes = 0;
-    for (int k = 10; k <= vc; ++k) {
-        const int i = k - 10;
-        if ((i & 3) == 0)
-            codes = mo_rd16(raw, uint32_t(2 * (10 + i / 4)));
-        const uint32_t c = codes & 15;
-        codes >>= 4;
-        int index = adpcmIndex[k];
-        index = index < 0 ? 0 : index > 88 ? 88 : index;
-        wr16(out, k, mo_word(prev, k) + adpcmtables.diff[index][c]);
-        adpcmIndex[k] = adpcmtables.next[index][c];
+    int k = 10;
+    uint32_t at = 20;
+    for (; k + 3 <= vc; k += 4, at += 2) {
+        const uint32_t codes = mo_rd16(raw, at);
+        adpcmvalue(k, codes & 15, prev, out, adpcmIndex);
+        adpcmvalue(k + 1, codes >> 4 & 15, prev, out, adpcmIndex);
+        adpcmvalue(k + 2, codes >> 8 & 15, prev, out, adpcmIndex);
+        adpcmvalue(k + 3, codes >> 12, prev, out, adpcmIndex);
     }
+    for (uint32_t codes = k <= vc ? mo_rd16(raw, at) : 0; k <= vc; ++k, codes >>= 4)
+        adpcmvalue(k, codes & 15, prev, out, adpcmIndex);
+}
+
+void MO_codedframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, int16_t* out, int16_t* adpcmIndex)
+{
+    if (mo_rd16(raw, 2) & MO_EVADPCM)
+        MO_adpcmframe(h, raw, prev, out, adpcmIndex);
+    else
+        MO_deltaframe(h, raw, prev, out);
+    memcpy(out + 1, raw + 2, 18);   // words 1..9, as they are
 }
 
 const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
@@ -414,12 +432,7 @@ const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
             c->decoded[slot] = raw;
         } else {
             int16_t* buf = c->buffers[slot];
-            if (mo_rd16(raw, 2) & MO_EVADPCM)
-                MO_adpcmframe(h, raw, c->decoded[prev], buf, c->adpcmIndex);
-            else
-                MO_deltaframe(h, raw, c->decoded[prev], buf);
-            for (int w = 1; w <= 9; ++w)
-                wr16(buf, w, mo_word(raw, w));
+            MO_codedframe(h, raw, c->decoded[prev], buf, c->adpcmIndex);
             c->decoded[slot] = reinterpret_cast<const uint8_t*>(buf);
         }
         c->end += 1;

@@ -8,3 +8,5 @@ struct PlayerRecord;
 int move_iskind0(const PlayerRecord* player);
 int move_iskind1(const PlayerRecord* player);
 int move_iskind2(const PlayerRecord* player);
+// Measures the ball-contact moves.
+void move_initmoves();

@@ -2,9 +2,19 @@
 // generation of the ball's path.  The planning lands with the player AI.
 #pragma once
 
+#include "match/fx.h"
+
 struct PlayerRecord;
 
 // A reached path sample the goalkeeper might touch.
 void plan_touchball(PlayerRecord* keeper);
 // Updates the goalkeeper's possession mark as he gains or releases the ball.
 void plan_keeperpossession(PlayerRecord* keeper);
+// Measures the reach moves.
+void plan_initreach();
+// The per-tick update of a goalkeeper.
+void plan_tickkeeper(PlayerRecord* keeper);
+// Sends the player towards the point, round what is in the way.
+void plan_steerto(PlayerRecord* player, const PitchPoint* point);
+// A human controller on the player passes to its nearest team-mate.
+void plan_switchtonearest(PlayerRecord* player);

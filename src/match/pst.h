@@ -7,6 +7,7 @@
 #include "match/fx.h"
 
 struct PlayerRecord;
+struct SteeringBlock;
 
 // Player states named outside the state handlers.
 enum : uint32_t {
@@ -15,7 +16,24 @@ enum : uint32_t {
     PST_CONTACTFIRST = 128,     // 128..255: contact and fall reactions
     PST_CONTACTLAST = 255,
     PST_BALLCONTACT = 256,
-    PST_KEEPERIDLE = 512
+    PST_RESTARTFIRST = 384,     // 384..399: the scripted restart sequences
+    PST_KICKOFF = 384,
+    PST_KICKOFFSECOND = 385,
+    PST_THROWIN = 386,
+    PST_CORNER = 387,
+    PST_FREEKICK = 388,
+    PST_PENALTY = 389,
+    PST_WALKOFF = 390,
+    PST_GOALKICK = 392,
+    PST_SHOOTOUTKICK = 393,
+    PST_OPENING = 394,
+    PST_WALL = 396,
+    PST_CELEBRATE = 397,
+    PST_NEARMISS = 398,
+    PST_FOULREACT = 399,
+    PST_KEEPERIDLE = 512,
+    PST_KEEPERBALL = 513,
+    PST_KEEPERPENALTY = 515
 };
 
 // Role argument of a placement at a given point.
@@ -35,3 +53,29 @@ void pst_setspeeds(PlayerRecord* player);
 void pst_setbodyscale(PlayerRecord* player);
 // The offside check when `receiver` gets the ball.
 void pst_checkoffside(PlayerRecord* receiver);
+// How far the player stands offside of the deepest defender (below 1: not
+// offside).
+int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest);
+
+// Keeps the player's distance from the ball at a dead ball.
+void pst_keepdistance(PlayerRecord* player);
+// Free space for the player between the two opponents (either may be
+// null) within `radius`.
+PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius);
+
+// The table of reciprocals the player AI divides by.
+void pst_initreciprocals();
+// The computer ball carrier's decision block back to its start.
+void pst_resetdecision();
+// The motion system's call when a motion reaches its contact mark; the
+// player is the match state's tickPlayer.
+void pst_motionevent();
+// Moves a mover one tick: a player (or null for the referee) with its
+// steering block.
+void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, int updateSpeed, const PitchPoint* aim);
+// Clears every player's challenge counters.
+void pst_clearchallenges();
+// The per-tick update of an outfield player.
+void pst_tickplayer(PlayerRecord* player);
+// The off-ball state choice of a computer-controlled outfield player.
+void pst_chooseoffball(PlayerRecord* player);

@@ -1,7 +1,9 @@
 // The referee: the situation machine that stops and restarts play, its
 // queue, the referee's own motion and steering, the last offence and the
-// penalty shoot-out tally.  The entries and situations land with the
-// referee module.
+// penalty shoot-out tally.  Everything that interrupts open play calls the
+// installed referee entry with a code and a team; the entry lays out a
+// short queue of situations, each a small step machine run once a tick.
+// Also the match clock, the period ends and results, and the shoot-out.
 #pragma once
 #include <cstdint>
 
@@ -84,6 +86,10 @@ struct ShootoutOrder {
     uint8_t order[2][11];
 };
 
+// The side that wins on the score, first-leg goals counted in two-leg ties:
+// 0 home, 1 away, 2 neither.
+int ref_finalresult();
+
 extern SituationQueue situationqueue;
 extern SituationState situationstate;
 extern RefEntryFn refentry;
@@ -91,5 +97,98 @@ extern FoulRecord foulrecord;
 extern ShootoutRecord shootoutrecord;
 extern ShootoutOrder shootoutorder;
 
+// Referee codes.
+enum : int {
+    REF_PERIODSTART = 0,
+    REF_THROWIN = 1,
+    REF_CORNER = 2,
+    REF_GOALKICK = 3,
+    REF_KEEPERBALL = 4,
+    REF_GOAL = 6,
+    REF_FOUL = 7,
+    REF_OFFSIDE = 8,
+    REF_TIMEUP = 9,
+    REF_RESUME = 11,
+    REF_DRILLOVER = 14,
+    REF_NEARMISS = 16
+};
+
+// Situations.
+enum : uint32_t {
+    SIT_HALFTIME = 1,
+    SIT_FULLTIME = 2,
+    SIT_PREKICKOFF = 3,
+    SIT_RESTART = 4,
+    SIT_FOUL = 5,
+    SIT_OFFSIDE = 6,
+    SIT_GOAL = 7,
+    SIT_SHOOTOUTMISS = 8,
+    SIT_PERIODOVER = 9,
+    SIT_DRILLOVER = 11,
+    SIT_PENALTYFLIGHT = 12,
+    SIT_NEARMISS = 15,
+    SIT_SPECIALEND = 16
+};
+
+// Referee modes.
+enum : uint32_t { REFMODE_NORMAL = 0, REFMODE_TRAINING = 1, REFMODE_SHOOTOUT = 2, REFMODE_SPECIAL = 3 };
+
+// The situation handlers by number; null for none.
+extern const SituationFn situationtable[SIT_COUNT];
+
+// Queue operations.
+void ref_queuereset();
+void ref_queue(uint32_t situation);
+// The waiting situation becomes current (none: idle); `run` calls its
+// handler at once.
+void ref_advance(int run);
+
+void ref_init();
+void ref_reset();
+void ref_startperiod(int32_t periodKind);
+void ref_update();
+int ref_isfoulstate();
+// The entries.
+void ref_normal(int code, int team);
+void ref_shootout(int code, int team);
+void ref_special(int code, int team);
+// Sends the referee to the stance of a restart or phase kind.
+void ref_moveto(int kind);
+
+// Out of play: decides what the crossing was and calls the entry.
+void ref_outofplay();
 // Writes the ball's restart spot and zone for a restart kind.
 void ref_restartspot(int kind);
+
+// The clock step of a normal match, once a tick.
+void ref_clockstep();
+int ref_playon();
+int ref_outcome(uint32_t goals0, uint32_t goals1);
+int ref_finalresult();
+void ref_decideend();
+void ref_setend(int32_t whistles, int32_t endPhase, int32_t result);
+
+void ref_shootoutorder(int team);
+int ref_shootoutkick(int scored);
+
+// The situations.
+void ref_sithalftime();
+void ref_sitfulltime();
+void ref_sitprekickoff();
+void ref_sitrestart();
+void ref_sitoffside();
+void ref_sitgoal();
+void ref_sitshootoutmiss();
+void ref_sitperiodover();
+void ref_sitpenaltyflight();
+void ref_sitnearmiss();
+void ref_sitspecialend();
+
+// Fouls and cards: the whistle decision and the foul situation.
+int ref_judgefoul();
+void ref_sitfoul();
+
+// The substitution batch flag: 1 until a batch of substitutions starts, so
+// event 12 fires once a batch.
+void ref_setsubbatch(int on);
+int ref_subbatch();

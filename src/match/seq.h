@@ -6,6 +6,7 @@
 
 #include "match/fx.h"
 
+struct MatchImage;
 struct MotionChannel;
 struct SequenceEntry;
 struct SteeringBlock;
@@ -67,9 +68,30 @@ struct MotionControl {
 int seq_resetplayer(MotionControl* control, int full);
 // Plays a fixed sequence; returns the id started.
 int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+
+// Scene motion lists: a scene registers its motions (names in caller memory)
+// and plays them as sequence ids from the first id the list got on.
+struct SeqListEntry {
+    uint32_t desc;                  // the motion, filled in by registration
+    uint32_t flags;                 // bit 15 mirrored
+    char name[12];                  // NUL-terminated
+};
+static_assert(sizeof(SeqListEntry) == 20);
+// The list's first sequence id, -1 when no list slot is free.
+int seq_addlist(SeqListEntry* list, int count);
+// 1 done, 0 when `firstId` starts no list.
+int seq_removelist(int firstId);
+// Starts a sequence (or a scene-list id) on a scene actor; returns the id
+// started.
+int seq_playonactor(MotionControl* control, int id, int heading, int startTick, int blendTicks, int mirror);
 // Per-tick motion update of a player or the referee, from its locomotion.
 void seq_steer(MotionControl* control, SteeringBlock* steer);
 // Pushes the locomotion state into the motion channel.
 void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading);
 // Per-step update of a scene actor.
 void seq_advanceactor(MotionControl* control, SteeringBlock* steer);
+// Binds the motion archive and the sequence table to the motion library;
+// `motionEvent` is called when a motion reaches its contact mark.
+int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)());
+// Advances the motion clock of every player and the referee by dt ticks.
+void seq_advanceclock(Fixed dt);

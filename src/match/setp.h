@@ -26,3 +26,6 @@ struct SetPieceAim {
 extern SetPieceAim setpieceaim;
 // 1 pass, 2 lofted, 3 shot: the last launch routine used (never reset).
 extern int32_t setplastlaunchkind;
+
+// Moves the aim of a set piece a human is taking, once a tick.
+void setp_update();

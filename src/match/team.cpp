@@ -7,6 +7,7 @@
 #include "cmn/movemem.h"
 #include "database/matchside.h"
 #include "match/ball.h"
+#include "match/form.h"
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/plr.h"
@@ -18,9 +19,6 @@
 #include "system/matchset.h"
 
 namespace {
-
-// Formation code of the side's view to the computer's built-in formation.
-const int32_t CpuFormationByCode[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0};
 
 // Role argument of placements at the period's role positions.
 constexpr int ROLE_KICKOFF = 0;
@@ -111,7 +109,7 @@ void team_init(int teamIndex, int onPitch)
     }
 
     uint8_t code = setup.view ? setup.view->codeE : 0;
-    team->cpuFormation = code < 16 ? CpuFormationByCode[code] : 0;
+    team->cpuFormation = form_formationid(code);
     team->sheet.currentSheet = 0;
     uint32_t style = team->sheet.sheets[0].style;
     if (style >= 5)

@@ -30,3 +30,10 @@ struct TrainingState {
 };
 
 extern TrainingState trainingstate;
+
+// The training referee entry, its clock and the drill-over situation.
+void ref_training(int code, int team);
+void ref_clock();
+void ref_sitdrillover();
+// Runs when the match enters a phase during training.
+void train_phasehook(int32_t phase);

@@ -21,6 +21,9 @@ struct STRETCH {
     int32_t readpos;
     float* in;            // 2P source frames: a, then b
     float* built;         // up to 2P output frames
+    // A stream voice: what its codec holds, so a step never starts short.
+    int64_t (*heldby)(MIXOBJ* codec);
+    MIXOBJ* source;
 };
 
 int32_t get32(const uint8_t* p)
@@ -34,36 +37,75 @@ int32_t sourceleft(const STRETCH* t)
     return t->remaining + t->held;
 }
 
-// +S lengthen a period, -S shorten two, 0 pass one.
-int32_t decide(STRETCH* t)
+// +S lengthen a period, -S shorten two, 0 pass one; moves the offset
+// pointer and the error given.
+int32_t decidewith(const STRETCH* t, int32_t left, int32_t* next, float* error)
 {
-    float P = float(t->P), e = t->error, r = t->ratio;
-    if (sourceleft(t) < 2 * t->P)
+    float P = float(t->P), e = *error, r = t->ratio;
+    if (left < 2 * t->P)
         return 0;   // too little left to splice: passes unchanged
-    int32_t o = t->next < t->periods ? t->offsets[t->next] : 0;
+    int32_t o = *next < t->periods ? t->offsets[*next] : 0;
     int32_t S = t->P / 2 + o;
     if (S > t->P)
         S = t->P;   // outside the format: a splice never reaches past b
     float e1 = P + e - P * r;
     if (r >= 1.0f) {
         float e2 = (P + float(S)) + e - P * r;
-        t->next += 1;
+        *next += 1;
         if (std::fabs(e1) >= std::fabs(e2)) {
-            t->error = e2;
+            *error = e2;
             return S;
         }
-        t->error = e1;
+        *error = e1;
         return 0;
     }
     float e3 = (2 * P - float(S)) + e - 2 * P * r;
     if (std::fabs(e1) >= std::fabs(e3)) {
-        t->error = e3;
-        t->next += 2;
+        *error = e3;
+        *next += 2;
         return -S;
     }
-    t->error = e1;
-    t->next += 1;
+    *error = e1;
+    *next += 1;
     return 0;
+}
+
+int32_t decide(STRETCH* t)
+{
+    return decidewith(t, sourceleft(t), &t->next, &t->error);
+}
+
+// Source frames the next n output frames pull from the codec: the steps
+// simulated on copies of the offset pointer, the error and the counts.
+int64_t needed(const STRETCH* t, int n)
+{
+    int32_t P = t->P, held = t->held, remaining = t->remaining, next = t->next;
+    float error = t->error;
+    int64_t out = t->ready - t->readpos, pulled = 0;
+    while (out < n && held + remaining > 0) {
+        if (held + remaining < P) {
+            pulled += remaining;
+            held += remaining;
+            remaining = 0;
+            int32_t k = held < n - out ? held : int32_t(n - out);
+            out += k;
+            held -= k;
+            continue;
+        }
+        int32_t result = decidewith(t, held + remaining, &next, &error);
+        int32_t want = result ? 2 * P : P;
+        int32_t more = want - held < remaining ? want - held : remaining;
+        if (more > 0) {
+            pulled += more;
+            held += more;
+            remaining -= more;
+        }
+        out += result > 0 ? P + result : result < 0 ? 2 * P + result : P;
+        held -= result < 0 ? 2 * P : P;
+        if (held < 0)
+            held = 0;
+    }
+    return pulled;
 }
 
 // Tops the source up to 'want' frames (a whole number of periods, or what
@@ -139,6 +181,9 @@ int stretch(MIXOBJ* obj, int n, float* out, float* scratch)
         int got = MIX_pull(obj->next, 200, scratch, out);
         return got < 0 ? got : 0;
     }
+    // A stream whose player holds less than these frames need waits.
+    if (t->heldby && t->heldby(t->source) < needed(t, n))
+        return 0;
     int produced = 0;
     while (produced < n) {
         if (t->readpos < t->ready) {
@@ -205,6 +250,13 @@ MIXOBJ* FILTERI_timestretchinit(int, const void* tsdata)
     t->in = reinterpret_cast<float*>(t + 1);
     t->built = t->in + 2 * P;
     return &t->h;
+}
+
+void FILTERI_timestretchsource(MIXOBJ* obj, int64_t (*heldby)(MIXOBJ* codec), MIXOBJ* codec)
+{
+    auto* t = reinterpret_cast<STRETCH*>(obj);
+    t->heldby = heldby;
+    t->source = codec;
 }
 
 void FILTERI_timestretchratio(MIXOBJ* obj, int32_t ratio)

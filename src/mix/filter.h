@@ -17,5 +17,9 @@ int32_t FILTERI_tsdatasize(const uint8_t* tsdata);
 
 // A filter object for a voice; the ratio starts at 1.0.
 MIXOBJ* FILTERI_timestretchinit(int voice, const void* tsdata);
+// For a stream voice: the frames its codec still holds (the rest of its
+// packet and its packet player's), asked before each pull so a step is
+// never built from a starved source.
+void FILTERI_timestretchsource(MIXOBJ* obj, int64_t (*heldby)(MIXOBJ* codec), MIXOBJ* codec);
 // 4096 = unchanged, limited to 2048..8192 (0.5..2.0).
 void FILTERI_timestretchratio(MIXOBJ* obj, int32_t ratio);

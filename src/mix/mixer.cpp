@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "mix/filter.h"
+#include "mix/mixstream.h"
 #include "mix/sdecode.h"
 #include "mix/sndmem.h"
 #include "mix/sndsys.h"
 
 MIXSTATE mixstate;
 MIXCODECCTOR MIX_codectable[MIX_CODECS];
-void (*MIX_fxsendhook)(int voice, const float* frames, int n, float level);
+void (*MIX_fxsendhook)(int voice, const float* frames, int offset, int n, float level);
 void (*MIX_fxprocesshook)(float* const* acc, int channels, int n);
 
 namespace {
@@ -307,15 +308,20 @@ void rendervoice(int voice, int n)
         if (got > 0) {
             for (int i = 0; i < m; ++i) {
                 float t = float(i + 1) / float(m);
-                for (int c = 0; c < chans; ++c)
-                    mixstate.acc[c][i] += x[i] * (v->gains[c] + (v->target[c] - v->gains[c]) * t);
+                float sum = 0.0f;
+                for (int c = 0; c < chans; ++c) {
+                    float g = v->gains[c] + (v->target[c] - v->gains[c]) * t;
+                    mixstate.acc[c][i] += x[i] * g;
+                    sum += g;
+                }
+                // The send follows the ramp frame by frame.
+                if (MIX_fxsendhook && v->send != 0.0f)
+                    MIX_fxsendhook(voice, x + i, i, 1, sum / float(chans) * v->send);
             }
         }
         memcpy(v->gains, v->target, sizeof v->gains);
         v->gainschanged = 0;
         updatefxlevel(v);
-        if (got > 0 && MIX_fxsendhook)
-            MIX_fxsendhook(voice, x, m, v->fxlevel);
     }
     if (m >= n)
         return;
@@ -337,7 +343,7 @@ void rendervoice(int voice, int n)
             acc[i] += x[i] * g;
     }
     if (MIX_fxsendhook)
-        MIX_fxsendhook(voice, x, n - m, v->fxlevel);
+        MIX_fxsendhook(voice, x, m, n - m, v->fxlevel);
 }
 
 void renderblock(int n)
@@ -435,6 +441,7 @@ void MIX_init(const MIXSETTINGS* set)
     MIX_codectable[10] = codecctor<oneshot, 3>;
     MIX_codectable[11] = codecctor<looped, 3>;
     MIX_codectable[15] = speechctor;
+    MIXSTREAM_init(MIX_codectable);
     mixstate.inited = 1;
 }
 
@@ -474,6 +481,9 @@ int MIX_play(int voice, int rep, int playtype, const void* data, const void* tsd
         v->stretch = FILTERI_timestretchinit(voice, tsdata);
         insert(v, v->stretch);
         FILTERI_timestretchratio(v->stretch, stretch);
+        // A stream voice's filter waits for its packet player's frames.
+        if (playtype == MIX_PLAYSTREAM)
+            FILTERI_timestretchsource(v->stretch, MIXSTREAM_held, v->codec);
     }
     updatefxlevel(v);
     v->active = 1;

@@ -58,16 +58,16 @@ struct MIXVOICE {
 // played (-1: the frames are trusted, for the fixed-size formats).
 using MIXCODECCTOR = MIXOBJ* (*)(int voice, const void* data, int32_t frames, int32_t loopstart,
                                  int32_t loopend, int32_t bytes);
-constexpr int MIX_CODECS = 21;
-// Slots: family base + 0 one-shot, + 1 looped, + 2 packet stream.  The
-// stream slots and the speech families are filled by their modules.
+// Five families of five slots: family base + 0 one-shot, + 1 looped, + 2
+// packet stream (the stream codecs come from mixstream).
+constexpr int MIX_CODECS = 25;
 extern MIXCODECCTOR MIX_codectable[MIX_CODECS];
 int MIX_codecfamily(int rep);
 
-
-// Effect bus hooks: per voice the frames it sent and its level, once a
-// block the accumulators.
-extern void (*MIX_fxsendhook)(int voice, const float* frames, int n, float level);
+// Effect bus hooks: per voice the frames it sends from 'offset' in the
+// block with its level (during a gain ramp one frame at a time, each at its
+// own level), once a block the accumulators.
+extern void (*MIX_fxsendhook)(int voice, const float* frames, int offset, int n, float level);
 extern void (*MIX_fxprocesshook)(float* const* acc, int channels, int n);
 
 struct MIXSTATE {

@@ -5,8 +5,6 @@
 #include "mix/sndimage.h"
 #include "mix/sndplatform.h"
 
-int32_t SNDFX_masterlevel;
-
 // One held segment at full level: duration 0x7FFFFFFF, level 127.
 const uint8_t SNDCHAN_defaultenvelope[8] = {0xFF, 0xFF, 0xFF, 0x7F, 127, 0, 0, 0};
 
@@ -74,7 +72,8 @@ int allocate(uint32_t mask, int count, int priority, int32_t* handle)
 {
     generation = generation > INT32_MAX - 32 ? 0 : generation + 32;
     int voices = SNDCHAN_count();
-    if (count < 1 || count > voices)
+    // A sample has at most 4 channels: the first lists 3 more.
+    if (count < 1 || count > 4 || count > voices)
         return SND_ERR_NOFREE;
     int chosen[SNDCHAN_MAX];
     bool taken[SNDCHAN_MAX] = {};
@@ -251,6 +250,13 @@ int SNDvol(int32_t handle, int vol)
     if (!sndsys.initialised)
         return SND_ERR_NOTINIT;
     SNDSYS_enter("SNDvol");
+    int r = iSNDvol(handle, vol);
+    SNDSYS_leave();
+    return r;
+}
+
+int iSNDvol(int32_t handle, int vol)
+{
     int list[SNDCHAN_MAX];
     int n = SNDCHAN_group(handle, list);
     int r = n ? handle & 31 : SND_ERR_INVALID;
@@ -266,7 +272,6 @@ int SNDvol(int32_t handle, int vol)
         SNDCHAN_mixvolume(&ch);
         SNDPLATFORM_volume(list[i]);
     }
-    SNDSYS_leave();
     return r;
 }
 
@@ -327,6 +332,13 @@ int SNDpitchbend(int32_t handle, int bend)
     if (!sndsys.initialised)
         return SND_ERR_NOTINIT;
     SNDSYS_enter("SNDpitchbend");
+    int r = iSNDpitchbend(handle, bend);
+    SNDSYS_leave();
+    return r;
+}
+
+int iSNDpitchbend(int32_t handle, int bend)
+{
     int list[SNDCHAN_MAX];
     int n = SNDCHAN_group(handle, list);
     int r = n ? handle & 31 : SND_ERR_INVALID;
@@ -341,7 +353,6 @@ int SNDpitchbend(int32_t handle, int bend)
         SNDCHAN_pitch(&ch);
         SNDPLATFORM_pitch(list[i]);
     }
-    SNDSYS_leave();
     return r;
 }
 

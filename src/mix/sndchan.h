@@ -62,9 +62,6 @@ enum { SNDMOD_VOL = 0, SNDMOD_PITCH = 1 };
 // The envelope a timbre without one plays: one held segment at 127.
 extern const uint8_t SNDCHAN_defaultenvelope[8];
 
-// The effect bus's master level (0..127); 0 until the bus is set up.
-extern int32_t SNDFX_masterlevel;
-
 inline SNDCHANNEL* SNDCHAN_table()
 {
     return static_cast<SNDCHANNEL*>(sndsys.channels);
@@ -92,6 +89,10 @@ int SNDdone(int32_t handle);
 int SNDvol(int32_t handle, int vol);
 int SNDautovol(int32_t handle, int ticks, int target);
 int SNDpan(int32_t handle, int pan);
+// SNDvol and SNDpitchbend for callers that hold the sound lock (the 100 Hz
+// clients): no range checks, no lock.
+int iSNDvol(int32_t handle, int vol);
+int iSNDpitchbend(int32_t handle, int bend);
 int SNDpitchbend(int32_t handle, int bend);
 int SNDpos3d(int32_t handle, int direction, int elevation);
 int iSNDreleasechan(int32_t handle);

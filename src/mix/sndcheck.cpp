@@ -8,10 +8,12 @@
 
 #include "mix/filter.h"
 #include "mix/sndbank.h"
+#include "mix/sndcrowd.h"
 #include "mix/sndimage.h"
 #include "mix/sndpatch.h"
 #include "mix/sndsample.h"
 #include "mix/sndseq.h"
+#include "mix/sndstrm.h"
 #include "mix/sndtag.h"
 
 namespace {
@@ -289,6 +291,70 @@ int SNDCHECK_sequence(const uint8_t* image, int32_t bytes, SNDCHECK* out)
         if ((e[1] & 0xF0) == 0x90 && (e[2] > 127 || e[3] > 127))
             out->playstops = 1;
         at += n;
+    }
+    return SNDCHECK_OK;
+}
+
+int SNDCHECK_crowd(const uint8_t* f, int32_t bytes, SNDCHECK* out)
+{
+    begin(out);
+    CTX c;
+    c.out = out;
+    c.im = SNDIMAGE{const_cast<uint8_t*>(f), bytes};
+    if (!f || bytes < 4 || memcmp(f, "CRDl", 4) != 0)
+        return verdict(c, SNDCHECK_FATAL, "no crowd id");
+    if (bytes < 5 || f[4] != 2)
+        return verdict(c, SNDCHECK_FATAL, "version %i", bytes < 5 ? -1 : f[4]);
+    if (bytes < SNDCROWD_HEADER)
+        return verdict(c, SNDCHECK_REFUSED, "the header runs past the file's %i bytes", bytes);
+    for (int l = 0; l < SNDCROWD_LOOPS; ++l) {
+        if (int8_t(f[32 + l]) < 0)
+            continue;
+        for (int which = 0; which < 2; ++which) {
+            if (!SNDCROWD_curve(&c.im, l, which))
+                return verdict(c, SNDCHECK_REFUSED, "the %s curve of loop %i lies outside the file",
+                               which ? "pitch" : "volume", l);
+        }
+    }
+    if (int8_t(f[6]) < 0 || int8_t(f[6]) >= SNDCROWD_EVENTS)
+        return verdict(c, SNDCHECK_FATAL, "starting event %i", int8_t(f[6]));
+    return SNDCHECK_OK;
+}
+
+int SNDCHECK_stream(const uint8_t* image, int32_t bytes, int32_t ring, int voices, SNDCHECK* out)
+{
+    begin(out);
+    CTX c;
+    c.out = out;
+    // The largest chunk a ring completes: one read and a wrap marker
+    // beside it.
+    int64_t usable = int64_t(ring) - 8 - 8192;
+    for (int64_t at = 0; at + 8 <= bytes;) {
+        uint32_t id = SNDIMG_le32(image + at), size = SNDIMG_le32(image + at + 4);
+        if (size < 8 || size > 0xFFFFFF || size > usable)
+            return verdict(c, SNDCHECK_FATAL, "a chunk of %u bytes at %lld", size, static_cast<long long>(at));
+        if (id == 0xFFFFFFFF || id == 0xFFFFFFFE)
+            return verdict(c, SNDCHECK_FATAL, "a reserved chunk id at %lld", static_cast<long long>(at));
+        if (at + size > bytes)
+            break;   // cut off: never sorted
+        if (id == SNDSTRM_SCEL)
+            break;
+        if (id == SNDSTRM_SCHL) {
+            SNDSTRMHEADER h;
+            char why[96];
+            int v = SNDSTRM_readheader(image + at + 8, int32_t(size - 8), &h, why);
+            if (v == SNDSTRMHDR_FATAL)
+                return verdict(c, SNDCHECK_FATAL, "%s", why);
+            if (v == SNDSTRMHDR_OK) {
+                int allowed = 0;
+                for (int k = 0; k < voices && k < 32; ++k)
+                    allowed += int(h.params.mask >> k & 1);
+                if (allowed < h.format.channels)
+                    return verdict(c, SNDCHECK_FATAL, "a channel mask of %i channels for %i", allowed,
+                                   h.format.channels);
+            }
+        }
+        at += size;
     }
     return SNDCHECK_OK;
 }

@@ -28,3 +28,14 @@ int SNDCHECK_bank(const uint8_t* image, int32_t bytes, SNDCHECK* out);
 int SNDCHECK_patch(const uint8_t* patch, int32_t bytes, int splitroom, SNDCHECK* out);
 // A sequence image before it is played.
 int SNDCHECK_sequence(const uint8_t* image, int32_t bytes, SNDCHECK* out);
+// A crowd file before SNDcrowdinit: its header and the curves of every
+// loop that plays inside the file; fatal for another id or version and for
+// a starting event that is no event.
+int SNDCHECK_crowd(const uint8_t* file, int32_t bytes, SNDCHECK* out);
+// A stream image (chunks) before it is queued on a stream whose chunk
+// buffer has 'ring' bytes and a sound system of 'voices' channels: fatal
+// where the chunk stream or the stream's service would stop the program
+// (a chunk size that cannot be, a header the library has no form for, a
+// channel mask that leaves too few channels).  Chunks that do not fit are
+// the service's to refuse.
+int SNDCHECK_stream(const uint8_t* image, int32_t bytes, int32_t ring, int voices, SNDCHECK* out);

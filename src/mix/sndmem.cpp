@@ -69,3 +69,18 @@ int SNDMEMI_peak()
 {
     return sndmem.units ? int(int64_t(sndmem.highwater) * 100 / sndmem.units) : 0;
 }
+
+int32_t SNDMEMI_largest()
+{
+    if (sndmem.count >= SNDMEM_RECORDS)
+        return 0;
+    int32_t best = 0, start = 0;
+    for (int i = 0; i < sndmem.count; ++i) {
+        int32_t gap = sndmem.rec[i].offset - start;
+        best = gap > best ? gap : best;
+        start = sndmem.rec[i].offset + sndmem.rec[i].length;
+    }
+    int32_t last = sndmem.units - start;
+    best = last > best ? last : best;
+    return best * 4;
+}

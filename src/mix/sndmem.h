@@ -24,5 +24,8 @@ extern SNDMEM sndmem;
 void SNDMEMI_init(void* heap, int32_t size);
 void* SNDMEMI_alloc(int32_t bytes);
 int SNDMEMI_free(void* address);
+// The largest block an allocation could take now, in bytes (0 when the
+// records are used up).
+int32_t SNDMEMI_largest();
 // Peak use in percent of the heap.
 int SNDMEMI_peak();

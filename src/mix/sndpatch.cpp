@@ -4,6 +4,7 @@
 
 #include "mix/sndbank.h"
 #include "mix/sndchan.h"
+#include "mix/sndfx.h"
 #include "mix/sndplatform.h"
 #include "mix/sndsample.h"
 #include "mix/sndsys.h"
@@ -180,7 +181,7 @@ int SNDBANKI_playtimbre(const SNDTIMBRE* t, const SNDIMAGE* im, int32_t sampleat
     a.volume = ch.mixvol;
     a.stretch = r->stretch;
     a.cutoff = r->cutoff;
-    a.send = int32_t(int64_t(uint8_t(p[SNDT_FXLEVEL])) * r->fxlevel0 * SNDFX_masterlevel / 16129);
+    a.send = SNDFX_send(uint8_t(p[SNDT_FXLEVEL]), r->fxlevel0);
     if (r->is3d) {
         a.direction = r->direction;
         a.elevation = r->elevation;

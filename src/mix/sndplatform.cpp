@@ -186,6 +186,66 @@ int SNDBANK_play(const SNDIMAGE* image, const SNDSAMPLEDEF* def, int c, const SN
     return 0;
 }
 
+int SNDPLATFORM_streamplay(int c, const SNDSTRMFORMAT* fmt, const SNDSTRMPARAMS* par, const int8_t* voices,
+                           const SNDPLAYARGS* a)
+{
+    int n = fmt->channels;
+    int rep = SNDSAMPLE_splitrep(fmt->rep);
+    uint32_t step = SNDPLATFORM_step(SNDCHAN_table()[c].rateratio, fmt->rate);
+    float lowpass = float(a->cutoff) / (float(sndsys.opts.rate) / 2.0f);
+    for (int k = 0; k < n; ++k) {
+        int voice = voices[k];
+        if (voice < 0 || voice >= nrecs)
+            return SND_ERR_INVALID;
+        SNDPLATREC& r = recs[voice];
+        r = SNDPLATREC{};
+        memset(r.secondaries, -1, sizeof r.secondaries);
+        if (k == 0)
+            memcpy(r.secondaries, SNDCHAN_table()[c].secondaries, sizeof r.secondaries);
+        r.srcrate = fmt->rate;
+        r.nchannels = uint8_t(n);
+        r.method = SNDPLATFORM_MIXER;
+        r.primary = k == 0 ? 255 : uint8_t(c);
+        // A mono stream goes where the play points, turned by its offset.
+        r.angle = n == 1 ? uint16_t(a->direction + par->angles[0]) : par->angles[k];
+        SNDPLATFORM_gains(r.angle, r.gains);
+        float gains[4];
+        scaledgains(r, a->volume, gains);
+        MIX_play(voice, rep, MIX_PLAYSTREAM, nullptr, par->tsdata[k], 0, -1, -1, gains, a->stretch);
+        MIX_seteffectsend(voice, float(a->send) / 127.0f);
+        MIX_setstep(voice, step);
+        MIX_setlowpass(voice, lowpass);
+    }
+    return 0;
+}
+
+int32_t SNDPLATFORM_calcdatarate(int rep, int32_t rate, int channels)
+{
+    int64_t frames = int64_t(rate) * channels;
+    switch (rep) {
+    case SNDREP_PCM16: case SNDREP_PCM16SPLIT: return int32_t(frames * 2);
+    case SNDREP_PCM8: case SNDREP_PCM8SPLIT: return int32_t(frames);
+    case SNDREP_ADPCM: case SNDREP_ADPCMSPLIT: return int32_t(frames * 136 >> 8);
+    case SNDREP_SPEECH: return int32_t(frames * 51 >> 8);
+    // 13 bytes a 160-frame frame.
+    case SNDREP_VOCODER: return int32_t(frames * 13 / 160);
+    default: SNDFATAL("SNDPLATFORM_calcdatarate - UNRECOGNIZED SAMPLE REPRESENTATION %i.\n", rep);
+    }
+}
+
+void SNDPLATFORM_fxsend(int c, int32_t send)
+{
+    if (recs[c].method == SNDPLATFORM_3DBUFFER) {
+        if (snddrv.fxlevel)
+            snddrv.fxlevel(c, send);
+        return;
+    }
+    int voices[4];
+    int n = voicesof(c, voices);
+    for (int i = 0; i < n; ++i)
+        MIX_seteffectsend(voices[i], float(send) / 127.0f);
+}
+
 void SNDPLATFORM_volume(int c)
 {
     const SNDCHANNEL& ch = SNDCHAN_table()[c];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mix/sndimage.h"
+#include "mix/sndpktplay.h"
 #include "mix/sndsample.h"
 
 constexpr int SNDPLATFORM_MIXER = 0;
@@ -43,6 +44,14 @@ uint32_t SNDPLATFORM_step(int32_t rateratio, int32_t srcrate);
 
 // Plays a timbre's sample on its channels: 0, or a negative code.
 int SNDBANK_play(const SNDIMAGE* image, const SNDSAMPLEDEF* def, int channel, const SNDPLAYARGS* args);
+// Starts a stream's channels in the mixer as stream voices: voices[k]
+// plays sample channel k of the format (the packet player's start).
+int SNDPLATFORM_streamplay(int channel, const SNDSTRMFORMAT* format, const SNDSTRMPARAMS* params,
+                           const int8_t* voices, const SNDPLAYARGS* args);
+// Bytes a second of a format; fatal for a representation it cannot rate.
+int32_t SNDPLATFORM_calcdatarate(int rep, int32_t rate, int channels);
+// A channel's effect send (0..127) to its voices or its driver buffer.
+void SNDPLATFORM_fxsend(int channel, int32_t send);
 void SNDPLATFORM_volume(int channel);
 void SNDPLATFORM_pitch(int channel);
 void SNDPLATFORM_pan(int channel, uint16_t angle, int elevation);

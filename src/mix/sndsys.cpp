@@ -10,6 +10,7 @@
 #include "mix/sndchan.h"
 #include "mix/snddrv.h"
 #include "mix/sndmem.h"
+#include "mix/sndpktplay.h"
 #include "win/window.h"
 
 SNDSYS sndsys;
@@ -213,6 +214,7 @@ int SNDSYS_create(void* heap, int32_t size)
     sndsys.banktable = alignedblock(sndsys.opts.banks * SND_BANKRECORD);
     SNDCHAN_init();
     SNDBANK_init();
+    SNDPKTPLAY_init();
     if (!sndsys.tickcallback)
         sndsys.tickcallback = SNDSYS_service100hz;
     if (!sndsys.lockmade) {

@@ -86,6 +86,14 @@ AudioOut* audio_open(int channels, int rate)
     return a;
 }
 
+AudioSink audio_chosensink()
+{
+    std::string s = chosensink();
+    if (s.rfind("wav:", 0) == 0 && s.size() > 4)
+        return AUDIO_WAV;
+    return s == "sdl" ? AUDIO_SDL : AUDIO_NULL;
+}
+
 AudioSink audio_sink(const AudioOut* a)
 {
     return a ? a->sink : AUDIO_NULL;

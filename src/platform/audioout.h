@@ -17,6 +17,8 @@ struct AudioOut;
 // FILE.tmp and takes the name at audio_close.
 AudioOut* audio_open(int channels, int rate);
 AudioSink audio_sink(const AudioOut* a);
+// The sink KESTO_AUDIO (or its absence) chooses, before anything is opened.
+AudioSink audio_chosensink();
 // Frames handed to the device and not played yet; -1 for a sink that takes
 // everything at once (null, WAV), whose caller keeps its own pace.
 int64_t audio_queued(const AudioOut* a);

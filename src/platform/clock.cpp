@@ -4,6 +4,7 @@
 #include "platform/thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace plat {
@@ -19,6 +20,11 @@ public:
         return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch())
             .count();
     }
+    uint64_t nowus() override
+    {
+        return (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch())
+            .count();
+    }
     void sleepms(uint32_t ms) override { plat::sleepms(ms); }
     void waituntil(std::unique_lock<std::mutex>& l, std::condition_variable& cv, uint64_t deadline) override
     {
@@ -26,12 +32,53 @@ public:
     }
 };
 
+std::atomic<Clock*> g_gameclock{nullptr};
+
 } // namespace
 
 Clock& realclock()
 {
     static RealClock* c = new RealClock;     // outlives exit handlers
     return *c;
+}
+
+Clock& gameclock()
+{
+    Clock* c = g_gameclock.load();
+    return c ? *c : realclock();
+}
+
+void setgameclock(Clock* clock)
+{
+    g_gameclock = clock;
+}
+
+bool gameclockvirtual()
+{
+    return g_gameclock.load() != nullptr;
+}
+
+void gameidle()
+{
+    if (Clock* c = g_gameclock.load())
+        c->sleepms(1);
+    else
+        thread_yield();
+}
+
+uint32_t tickcount()
+{
+    return (uint32_t)gameclock().nowms();
+}
+
+uint64_t perfcounter()
+{
+    return gameclock().nowus();
+}
+
+uint64_t perffrequency()
+{
+    return 1000000;
 }
 
 ManualClock::ManualClock(uint64_t start) : now_(start) {}

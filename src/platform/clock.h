@@ -28,6 +28,8 @@ public:
     virtual ~Clock() = default;
     // Monotonic milliseconds.
     virtual uint64_t nowms() = 0;
+    // Monotonic microseconds (the performance counter's reading).
+    virtual uint64_t nowus() { return nowms() * 1000; }
     // Sleeps ms milliseconds of this clock.
     virtual void sleepms(uint32_t ms) = 0;
     // With l held on cv's mutex: waits until the clock reaches 'deadline'
@@ -41,6 +43,24 @@ public:
 
 // The process's monotonic clock.
 Clock& realclock();
+
+// The game's clock: what the library timer, the game's tick count and
+// performance counter and the input script read.  The real clock unless
+// start-up installs a virtual one (a manual clock that moves only when a
+// wait sleeps on it), so a headless run goes as fast as the machine allows
+// and repeats exactly.
+Clock& gameclock();
+// null: the real clock again.
+void setgameclock(Clock* clock);
+bool gameclockvirtual();
+// One idle pass of a wait for time to pass: a millisecond of a virtual
+// game clock, a yield of the processor with the real one.
+void gameidle();
+// The game's millisecond tick count (it wraps after 49 days).
+uint32_t tickcount();
+// The game's performance counter and its counts per second.
+uint64_t perfcounter();
+uint64_t perffrequency();
 
 class ManualClock : public Clock {
 public:

@@ -65,6 +65,77 @@ bool process_start(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
+bool process_capture(const std::string& program, const std::vector<std::string>& argv,
+                     std::vector<unsigned char>* out, int* exitcode, std::string* err)
+{
+    auto fail = [&](int code) {
+        if (err)
+            *err = std::strerror(code);
+        return false;
+    };
+    if (process_findprogram(program).empty())
+        return fail(ENOENT);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return fail(errno);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    if (args.empty())
+        args.push_back(const_cast<char*>(program.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&fa, 0, 2);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addclose(&fa, fds[1]);
+    pid_t child = 0;
+    int rc = posix_spawn(&child, program.c_str(), &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return fail(rc);
+    }
+    unsigned char buf[16384];
+    for (;;) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            out->insert(out->end(), buf, buf + n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (exitcode)
+        *exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return true;
+}
+
+std::string process_findinpath(const std::string& name)
+{
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(at, end - at);
+        std::string found = process_findprogram((dir.empty() ? "." : dir) + "/" + name);
+        if (!found.empty())
+            return found;
+        at = end + 1;
+    }
+    return "";
+}
+
 static int exitcodeof(int status)
 {
     if (WIFEXITED(status))

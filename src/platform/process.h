@@ -18,6 +18,15 @@ bool process_start(const std::string& program, const std::vector<std::string>& a
 // ended it); the child is then reaped and its id no longer valid.
 bool process_wait(int pid, int timeout_ms, int* exitcode = nullptr);
 
+// Runs the program at host path 'program' to its end with its standard
+// output read into 'out' (input and error the null device).  True when it
+// ran, with its exit code as process_wait gives it.
+bool process_capture(const std::string& program, const std::vector<std::string>& argv,
+                     std::vector<unsigned char>* out, int* exitcode = nullptr, std::string* err = nullptr);
+
+// The first runnable file of that name in the folders of PATH, or "".
+std::string process_findinpath(const std::string& name);
+
 // The host path a program name resolves to: an existing regular file that
 // may be executed, or "" when there is none.
 std::string process_findprogram(const std::string& hostpath);

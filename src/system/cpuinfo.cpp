@@ -34,7 +34,7 @@ uint32_t CCpuInfo::MeasureTicksPerMs(uint32_t ms)
 {
     if (!counterusable || ms == 0)
         return 0;
-    plat::Clock& clock = cpuclock ? *cpuclock : plat::realclock();
+    plat::Clock& clock = cpuclock ? *cpuclock : plat::gameclock();
     CPUCOUNTER counter = cpucounter.load();
     uint64_t t0 = clock.nowms();
     uint32_t c0 = (uint32_t)counter();

@@ -30,5 +30,5 @@ extern CCpuInfo setupcpuinfo;
 // Builds it again (after the CPUID routine changed).
 void SETUP_initcpuinfo();
 
-// The clock MeasureTicksPerMs waits on (null: the real one).
+// The clock MeasureTicksPerMs waits on (null: the game's clock).
 void CPUINFO_setclock(plat::Clock* clock);

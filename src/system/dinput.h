@@ -61,7 +61,7 @@ struct DInputJoystick {
     int device;                        // the platform's joystick number
 };
 
-class CDirectInput {
+class CDirectInput final {
 public:
     CDirectInput();
     virtual ~CDirectInput();

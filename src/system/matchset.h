@@ -54,6 +54,11 @@ struct MatchSettings {
     // Written by match preparation, read by the popups' top-scorer message.
     int32_t lastmatch;              // non-zero: the fixture is the last of its stage
     uint32_t compoptions;           // bit 0: the competition's scoring race closes with this match
+    // Written by match preparation, read by the closing cut scene: when the
+    // override is set, the winners' scene plays exactly when its value is
+    // non-zero, for the home side.
+    int32_t decideoverride;
+    int32_t decidevalue;
 };
 
 extern MatchSettings matchsettings;

@@ -24,3 +24,9 @@ int32_t svc_goalcommentflag()
 {
     return sceneservices.GoalCommentFlag ? sceneservices.GoalCommentFlag() : 0;
 }
+
+void svc_call(void (*entry)())
+{
+    if (entry)
+        entry();
+}

@@ -1,7 +1,7 @@
-// What the match scene reads of the match session and the match engine,
-// which may not be built.  Their issues fill the entries (SETUP_bindservices);
-// an entry left null reads as "no match": not live play, no phase, no pitch,
-// no commentary.
+// What the match scene reads of the match session and the match engine, and
+// the match audio calls it makes; any of them may not be built.  Their
+// issues fill the entries (SETUP_bindservices); an entry left null reads as
+// "no match": not live play, no phase, no pitch, no commentary, no sound.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +14,30 @@ struct SceneServices {
     void (*pitchsize)(int32_t* width, int32_t* length);
     // Commentary: non-zero when the goal just commented is a special one.
     int32_t (*GoalCommentFlag)();
+    // Match audio: the cut scenes' crowd and commentary cues, fire and
+    // forget; a null entry is silent.
+    void (*AEV_scenecue01)();
+    void (*AEV_scenecue02)();
+    void (*AEV_scenecue03)();
+    void (*AEV_scenecue04)();
+    void (*AEV_scenecue05)();
+    void (*AEV_scenecue09)();
+    void (*AEV_scenecue10)();
+    void (*AEV_scenecue11)();
+    void (*AEV_scenecue12)();
+    void (*AEV_scenecue13)();
+    void (*AEV_scenecue14)();
+    void (*AEV_scenecue15)();
+    void (*AEV_scenecue16)();
+    void (*AEV_scenecue18)();
+    void (*AEV_scenecue19)();
+    void (*AEV_scenecue20)();
+    void (*AEV_scenecue21)();
+    void (*AEV_scenecue22)();
+    void (*AEV_scenecue26)();
+    void (*AEV_foulcomment)();
+    // Speaks the lines chosen for the current tick.
+    void (*AEV_speechcommit)();
 };
 extern SceneServices sceneservices;
 
@@ -23,3 +47,5 @@ int32_t svc_loopstate();
 int32_t svc_matchphase();
 bool svc_pitchsize(int32_t* width, int32_t* length);
 int32_t svc_goalcommentflag();
+// The cut scenes' audio calls; nothing happens for a null entry.
+void svc_call(void (*entry)());

@@ -74,6 +74,7 @@ void SETUP_defaults()
     s.readpackets = 0;
     s.writepackets = 0;
     s.difficulty = DIFFICULTY_NOVICE;
+    s.soundoff = 0;
     s.input = nullptr;
     s.cpuinfo = &setupcpuinfo;
 
@@ -85,6 +86,11 @@ void SETUP_defaults()
         pair[0] = pair[1] = 50;
     m.windcount = 4;
     m.dayornight = 2;
+}
+
+void SETUP_setsoundoff(uint32_t bit)
+{
+    gamesettings.soundoff |= (uint8_t)bit;
 }
 
 uint32_t SESSION_getreadpackets()

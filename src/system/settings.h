@@ -59,6 +59,7 @@ struct GameSettings {
     uint32_t readpackets;
     uint32_t writepackets;
     uint32_t difficulty;                 // DIFFICULTY_*
+    uint8_t soundoff;                    // the command file's sound-off bits (SOUNDOFF_*)
     CDirectInput* input;
     CCpuInfo* cpuinfo;
     uint32_t* sideflagptr;
@@ -77,6 +78,9 @@ extern GameSettings gamesettings;
 void SETUP_init3doptions();
 // The main part's defaults and the match settings' weather and day-or-night.
 void SETUP_defaults();
+
+// The command file's sound-off bits gather here.
+void SETUP_setsoundoff(uint32_t bit);
 
 // The two packet switches, for the network session.
 uint32_t SESSION_getreadpackets();

@@ -40,6 +40,8 @@ EVENT g_timerev;
 THREAD g_timerthread;
 std::atomic<int> g_threadalive{0};
 std::atomic<int> g_stopthread{0};
+// Wakes given and wakes the timer thread has finished serving.
+std::atomic<uint32_t> g_wakes{0}, g_served{0};
 
 std::atomic<TIMERSLOT> g_slots[TIMER_SLOTS];
 std::mutex g_slotlock;
@@ -51,8 +53,10 @@ std::recursive_mutex g_ctl;
 void waketimerthread()
 {
     std::lock_guard<std::mutex> l(g_evlock);
-    if (g_timerev)
+    if (g_timerev) {
+        g_wakes++;
         setevent(g_timerev);
+    }
 }
 
 void timerthread()
@@ -64,13 +68,16 @@ void timerthread()
     }
     while (!g_stopthread) {
         waitevent(ev);
+        uint32_t wakes = g_wakes.load();
         if (g_stopthread || !g_running)
             break;
         advanceticks();
         for (auto& slot : g_slots)
             if (TIMERSLOT fn = slot.load())
                 fn();
+        g_served = wakes;
     }
+    g_served = g_wakes.load();
     {
         std::lock_guard<std::mutex> l(g_evlock);
         g_timerev = nullptr;
@@ -137,7 +144,12 @@ void settimerclock(plat::Clock* clock)
 plat::Clock& timerclock()
 {
     plat::Clock* c = g_clock.load();
-    return c ? *c : plat::realclock();
+    return c ? *c : plat::gameclock();
+}
+
+int timersettled()
+{
+    return !g_threadalive.load() || g_served.load() == g_wakes.load();
 }
 
 int timerresyncs()

@@ -33,9 +33,14 @@ int counttimers();
 int pausetimer();
 int resumetimer();
 
-// The clock the timer runs on (null: the real one).  Only while stopped.
+// The clock the timer runs on (null: the game's clock).  Only while stopped.
 void settimerclock(plat::Clock* clock);
 plat::Clock& timerclock();
+
+// 1 when the timer thread has served every event it was woken for (or
+// there is no timer thread): a virtual clock moved by hand waits for this
+// so that no tick is merged into the next.
+int timersettled();
 
 // Times the schedule was put back to now after running over 1000 ms late.
 int timerresyncs();

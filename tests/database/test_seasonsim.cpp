@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,13 @@ TEST_F(Generated, EveryKindIsCreatedOnTheGeneratedDatabase)
     auto rec = std::make_unique<Competition>();
     for (int kind = 0; kind <= 24; kind++) {
         CompetitionSetup s = tourntest::makesetup(kind, {9, 1});
+        if (kind == 21 || kind == 22) {
+            // Eight teams in a knock-out of one-leg ties.
+            const uint8_t knockout[8] = {2, 8, 0, 0, 1, 1, 8, 1};
+            memcpy(s.customSettings, knockout, sizeof knockout);
+            for (int i = 0; i < 8; i++)
+                s.customTeams[i] = (uint16_t)(i + 1 == 2 ? 9 : i + 1);
+        }
         ASSERT_EQ(TOURN_create(rec.get(), &s), 1) << kind;
         const CompetitionBody& b = rec->body;
         int fixtures = 0;
@@ -204,6 +212,13 @@ TEST_F(Generated, EveryKindIsCreatedOnTheGeneratedDatabase)
         case 20:
             EXPECT_EQ(b.groupCount, 1);
             EXPECT_EQ(std::set<int>(b.groups[0].teams, b.groups[0].teams + 2), (std::set<int>{9, 80}));
+            break;
+        case 21:
+        case 22:
+            EXPECT_EQ(b.stageType, STAGE_BRACKET) << kind;
+            EXPECT_EQ(b.groupCount, 4) << kind << ": four quarter-finals drawn";
+            EXPECT_EQ(b.groupLimit, 7) << kind;
+            EXPECT_EQ(fixtures, 4) << kind;
             break;
         default:
             EXPECT_EQ(b.groupCount, 0) << kind << " stays empty";

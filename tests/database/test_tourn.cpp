@@ -76,7 +76,7 @@ TEST_F(Tourn, SingleMatchesAreOneGroupOfTwo)
 TEST_F(Tourn, KindsWithoutADefinitionStayEmpty)
 {
     clubs();
-    for (int kind : {5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 24}) {
+    for (int kind : {5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 24}) {
         ASSERT_EQ(create(kind, {3}), 1) << kind;
         EXPECT_EQ(body().groupCount, 0) << kind;
         EXPECT_EQ(body().scheduleCount, 0) << kind;

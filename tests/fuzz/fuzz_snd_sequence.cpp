@@ -16,21 +16,28 @@
 // real time's 220 so more inputs go through.
 constexpr int FRAMES = 16;
 
+// The demonstration instruments, built once before the first input so
+// their time never counts against an input's time limit.
+namespace {
+std::vector<uint8_t> instruments;
+int bank = -1;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (MkAudioFile& f : mkaudio_demo())
+        if (f.path.find("instr.bnk") != std::string::npos)
+            instruments = f.data;
+    sndtestdrv::install();
+    if (SNDinit(-1) == 0 && SNDbankadd(&bank, instruments.data(), int32_t(instruments.size())) >= 0)
+        SNDmidiinit();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1 << 16)
         return 0;
-    static std::vector<uint8_t> instruments;
-    static int bank = [] {
-        for (MkAudioFile& f : mkaudio_demo())
-            if (f.path.find("instr.bnk") != std::string::npos)
-                instruments = f.data;
-        sndtestdrv::install();
-        int b = -1;
-        if (SNDinit(-1) == 0 && SNDbankadd(&b, instruments.data(), int32_t(instruments.size())) >= 0)
-            SNDmidiinit();
-        return b;
-    }();
     if (bank < 0)
         return 0;
     std::vector<uint8_t> image(data, data + size);

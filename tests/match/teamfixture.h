@@ -5,7 +5,9 @@
 #include "match/scaffold/scaffold.h"
 #include "match/team.h"
 #include "match/teamq.h"
+#include "match/match.h"
 #include "matchfixture.h"
+#include "mkform.h"
 
 class TeamSetupTest : public MatchTest {
 protected:
@@ -23,6 +25,9 @@ protected:
         INVENT_bindside(1, &sides[1]);
         PitchPoint a = kEnd0, b{-200, 0, -100}, c = kEnd1, d{200, 0, 100};
         pitch_setrefpoints(&a, &b, &c, &d);
+        static const std::vector<uint8_t> tables = mkform_archive();
+        const MatchImage image{tables.data(), tables.size()};
+        ASSERT_EQ(form_load(&image), 1);
         matchteams[0] = matchteams[1] = TeamRecord{};
         team_initall();
         matchball.position = {0, 9, 0};

@@ -242,8 +242,9 @@ TEST_F(BallTest, StartingAPeriod)
     EXPECT_EQ(matchball.position.x, 0);
     EXPECT_EQ(matchball.position.z, 0) << "the centre spot";
     matchsettings.matchtype = MATCHTYPE_SHOOTOUT;
+    matchstate.restartEnd = 1;
     ball_startperiod();
-    EXPECT_EQ(matchball.position.z, pitchgeom.penaltySpot[1].z) << "the restart spot";
+    EXPECT_EQ(matchball.position.z, pitchgeom.penaltySpot[1].z) << "the restart spot at the kicking end";
     EXPECT_EQ(matchstate.cameraTarget, &matchball.position);
 }
 

@@ -160,7 +160,9 @@ TEST_F(HashTest, TheHashFollowsTheRecordsNotTheirAddresses)
     matchstate.cameraTarget = &matchball.position;
     EXPECT_EQ(match_statehash(), named);
 
-    // Every record it covers moves it.
+    // The presentation's draws leave it, the simulation's move it.
+    rnd_show();
+    EXPECT_EQ(match_statehash(), named);
     rnd_match();
     uint64_t drawn = match_statehash();
     EXPECT_NE(drawn, named);

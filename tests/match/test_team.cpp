@@ -21,7 +21,18 @@ TEST_F(TeamSetupTest, InitBindsTheRecordsAndStandsEveryoneAtTheBasePoint)
         EXPECT_EQ(tm->index, (uint32_t)t);
         EXPECT_EQ(tm->opponent, team(1 - t));
         EXPECT_EQ(tm->playerCount, 11u);
-        EXPECT_EQ(memcmp(&tm->sheet, &sides[t].sheet, sizeof tm->sheet), 0);
+        // The sheet is copied, its database ids turned into squad indices.
+        EXPECT_EQ(tm->sheet.teamId, sides[t].sheet.teamId);
+        EXPECT_EQ(tm->sheet.converted, 1);
+        for (int s = 0; s < 17; s++) {
+            const FormationPlace& mine = tm->sheet.sheets[0].places[s];
+            const FormationPlace& theirs = sides[t].sheet.sheets[0].places[s];
+            ASSERT_EQ(mine.used, theirs.used) << s;
+            if (mine.used) {
+                ASSERT_LT(mine.playerId, SQUAD_MAX);
+                EXPECT_EQ(sides[t].players[mine.playerId].id, theirs.playerId) << s;
+            }
+        }
         for (int i = 0; i < TEAM_PLAYERS; i++) {
             PlayerRecord* p = tm->players[i];
             EXPECT_EQ(p, &matchplayers[t * 11 + i]);
@@ -93,13 +104,14 @@ TEST_F(TeamSetupTest, AMissingSheetOrViewLeavesAnEmptyTeam)
     matchteamsetup[0].sheet = nullptr;
     matchteamsetup[0].view = nullptr;
     team_init(0, 11);
-    TeamSheet empty{};
-    EXPECT_EQ(memcmp(&team(0)->sheet, &empty, sizeof empty), 0);
+    for (const FormationSheet& fs : team(0)->sheet.sheets)
+        for (const FormationPlace& pl : fs.places)
+            EXPECT_FALSE(pl.used);
     EXPECT_EQ(team(0)->cpuFormation, 0);
     EXPECT_EQ(team_goalkeeper(team(0)), nullptr) << "no used slot gives no goalkeeper";
 }
 
-enum Placement { AT_BASE, AT_ROLES, UNMOVED };
+enum Placement { AT_BASE, AT_ROLES, AT_GATHERING, UNMOVED };
 
 struct PeriodCase {
     int32_t index, kind, matchtype;
@@ -133,6 +145,12 @@ TEST_P(TeamPeriodTest, PlacementAtThePeriodStart)
         if (c.placed == AT_BASE) {
             EXPECT_EQ(atBase, 11);
         }
+        if (c.placed == AT_GATHERING) {
+            EXPECT_EQ(atBase, 0);
+            PlayerRecord* keeper = team_goalkeeper(team(t));
+            ASSERT_NE(keeper, nullptr);
+            EXPECT_EQ(keeper->steer.x, pitchgeom.halfWidth + 48) << "the keeper off the touch line";
+        }
         if (c.placed == AT_ROLES) {
             EXPECT_EQ(atBase, 0);
             EXPECT_EQ(inOwnHalf, 11);
@@ -150,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{2, PERIOD_EXTRA, MATCHTYPE_NORMAL, AT_ROLES},
                       PeriodCase{4, PERIOD_SHOOTOUT, MATCHTYPE_NORMAL, AT_ROLES},
                       PeriodCase{0, PERIOD_FIRST, MATCHTYPE_TRAINING, UNMOVED},
-                      PeriodCase{0, PERIOD_FIRST, MATCHTYPE_SHOOTOUT, AT_ROLES}));
+                      PeriodCase{0, PERIOD_FIRST, MATCHTYPE_SHOOTOUT, AT_GATHERING}));
 
 TEST_F(TeamSetupTest, SetEndsClearsTheTeamsPeriodState)
 {

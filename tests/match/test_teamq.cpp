@@ -328,7 +328,7 @@ TEST_F(TeamQueryTest, StyleChangesRebuildTheLinks)
     EXPECT_EQ(t0->orderedPlayers[0], nullptr) << "unchanged style: no rebuild";
     team_setstyle(t0, 3);
     EXPECT_EQ(t0->style, 3u);
-    EXPECT_EQ(t0->orderedPlayers[0], player(0, 0));
+    EXPECT_EQ(t0->orderedPlayers[0], player(0, 9)) << "slots 0..10: slot 9 leads the order";
     for (int s : {5, -1, 200}) {
         team_setstyle(t0, s);
         EXPECT_EQ(t0->style, 2u) << s;

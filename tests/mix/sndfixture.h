@@ -9,6 +9,7 @@
 #include "mix/playopts.h"
 #include "mix/sndbank.h"
 #include "mix/sndchan.h"
+#include "mix/sndfx.h"
 #include "mix/sndpatch.h"
 #include "mix/sndplatform.h"
 #include "mix/sndseq.h"

@@ -52,7 +52,10 @@ inline int32_t caps(void*, uint8_t* hw3d, uint8_t* hwflag, uint8_t* spare)
 inline int32_t start(int32_t, int32_t, int32_t, int32_t, const uint16_t*, int32_t, void*) { return 0; }
 inline void nothing() {}
 inline int32_t zero() { return 0; }
-inline void fxinit(int32_t, const void*, int32_t) {}
+inline void fxinit(int32_t type, const void* header, int32_t extra)
+{
+    log("fxinit", {type, int64_t(reinterpret_cast<intptr_t>(header)), extra});
+}
 inline int32_t recordstart(int32_t, int32_t, int32_t) { return -1; }
 inline int32_t recordpacket(void*) { return -1; }
 inline intptr_t create3dbuf(int32_t rep, int32_t rate, int32_t frames, int32_t ls, int32_t le, const void*)

@@ -125,3 +125,37 @@ TEST_F(SndPlay, TheTuneHoldsItsLoopedSectionThreeTimesAndRepeatsExactly)
     Wav again = sndplay("--seq " + demo + "tune.vzm " + demo + "instr.bnk", "tune2.wav");
     EXPECT_TRUE(again.bytes == w.bytes);
 }
+
+TEST_F(SndPlay, TwoStreamFilesPlayBackToBackForAsLongAsBoth)
+{
+    Wav w = sndplay("--stream --tail 0 " + demo + "tune1.asf " + demo + "tune2.asf", "stream.wav");
+    ASSERT_EQ(w.channels, 2);
+    ASSERT_EQ(w.rate, 22050);
+    // Both at the mixing rate, give or take the ticks the player takes to
+    // start, change format and end.
+    double both = (mkaudio::TUNE1SECONDS + mkaudio::TUNE2SECONDS) * 22050.0;
+    EXPECT_NEAR(double(w.frames()), both, 6 * 220);
+    EXPECT_GT(rms(w, 0, 22050, 22050), 2000.0);   // the first tune
+    EXPECT_GT(rms(w, 0, 30 * 22050, 22050), 500.0);   // the second
+}
+
+TEST_F(SndPlay, AGoalAtTwoSecondsMakesTheCrowdLouderThenItDecays)
+{
+    Wav w = sndplay("--crowd " + demo + "crowd.crd --event 2000:4 --length 6000 " + demo + "crowd.bnk", "crowd.wav");
+    ASSERT_EQ(w.channels, 2);
+    ASSERT_GT(w.frames(), 6u * 22050);
+    auto second = [&](double from) { return rms(w, 0, size_t(from * 22050), 11025) + rms(w, 1, size_t(from * 22050), 11025); };
+    EXPECT_GT(second(2.0), 2.0 * second(1.5));
+    EXPECT_LT(second(5.5), 0.7 * second(2.0));
+}
+
+TEST_F(SndPlay, TheReverbRingsOnAfterTheRelease)
+{
+    Wav dry = sndplay("--key 81 --length 300 --tail 800 " + demo + "instr.bnk 0", "dry.wav");
+    Wav wet = sndplay("--reverb --key 81 --length 300 --tail 800 " + demo + "instr.bnk 0", "wet.wav");
+    ASSERT_GT(wet.frames(), 22050u * 9 / 10);
+    // Held 0.3 s, released over 0.3 s; the reverb fades over the second.
+    EXPECT_EQ(rms(dry, 0, 16000, 4000), 0.0);
+    EXPECT_GT(rms(wet, 0, 16000, 4000), 20.0);
+    EXPECT_LT(rms(wet, 0, wet.frames() - 2000, 2000), rms(wet, 0, 16000, 4000) / 10);
+}

@@ -5,21 +5,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "cmn/shape.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
 #include "system/regopts.h"
 #include "system/settings.h"
 #include "testutil.h"
+#include "win/madplay.h"
 
 namespace {
 
-TEST(MkdataShell, ReadersAcceptTheSampleFiles)
+uint32_t rd32(const std::string& b, size_t at)
 {
-    testutil::TempDir out;
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + out.path + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    return (uint8_t)b[at] | (uint8_t)b[at + 1] << 8 | (uint8_t)b[at + 2] << 16 | (uint32_t)(uint8_t)b[at + 3] << 24;
+}
 
+void startupfiles(const testutil::TempDir& out)
+{
     const std::string olddir = std::filesystem::current_path();
     std::filesystem::current_path(out.path);
     installflags = InstallFlags{1, 1, 1, 1, 1, 1, 1};
@@ -43,7 +47,65 @@ TEST(MkdataShell, ReadersAcceptTheSampleFiles)
     EXPECT_NE(gamesettings.hometeam, 0);
     EXPECT_NE(gamesettings.awayteam, 0);
     EXPECT_NE(gamesettings.hometeam, gamesettings.awayteam);
-    EXPECT_EQ(gamesettings.moviesdisabled, 1u);
+    EXPECT_EQ(gamesettings.moviesdisabled, 0u);   // the intro plays
+}
+
+void introfiles(const testutil::TempDir& out)
+{
+    // The intro: sound chunks ahead of a first key frame of 320 x 240 at
+    // 25 frames a second; a key frame a second, predicted and disposable
+    // frames between; its sound ends with the request.
+    const std::string intro = testutil::readfile(out / "data/video/vz_sting.mad");
+    std::vector<std::string> ids;
+    size_t soundbytes = 0, firstvideo = std::string::npos;
+    for (size_t at = 0; at + 8 <= intro.size();) {
+        const uint32_t size = rd32(intro, at + 4);
+        ASSERT_GE(size, 8u);
+        ASSERT_LE(at + size, intro.size());
+        const std::string id = intro.substr(at, 4);
+        if (id.rfind("MAD", 0) == 0) {
+            if (firstvideo == std::string::npos)
+                firstvideo = at;
+            ids.push_back(id);
+        } else if (id == "SCDl") {
+            soundbytes += size;
+        }
+        at += size;
+    }
+    ASSERT_EQ(ids.size(), 100u);
+    EXPECT_EQ(intro.substr(0, 4), "SCHl");
+    ASSERT_NE(firstvideo, std::string::npos);
+    EXPECT_EQ(rd32(intro, firstvideo + 12), 40u << 16);
+    EXPECT_EQ(rd32(intro, firstvideo + 16), 320u | 240u << 16);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], i % 25 == 0 ? "MADk" : (i % 25) % 2 ? "MADm" : "MADe") << i;
+    EXPECT_GT(soundbytes, 22050u * 4 * 3);   // 16-bit stereo for the whole sting
+    EXPECT_EQ(intro.substr(intro.size() - 8, 4), "SCEl");
+    EXPECT_TRUE(testutil::exists(out / "data/video/complete.mad"));
+    uint32_t id;
+    const char* name;
+    for (int i = 0; MAD_movieentry(i, &id, &name); ++i)
+        EXPECT_TRUE(testutil::exists(out / ("data/video/" + std::string(name) + ".mad"))) << name;
+    // The legal screen: shape SC00, 640 x 480, 32 bits a pixel.
+    std::string legal = testutil::readfile(out / "artingame/fescreens/fsh/legalscreen.fsh");
+    shapeimageadd(legal.data(), (uint32_t)legal.size());
+    const SHAPEHDR* shape = findshape(legal.data(), "SC00");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->width, 640);
+    EXPECT_EQ(shape->height, 480);
+    EXPECT_EQ(shapebpp(shape), 32);
+    EXPECT_LE(shapebytes(shape), (int64_t)shapeimagerest(shape));
+    shapeimageremove(legal.data());
+}
+
+// One run of the generator (it takes a while under the sanitizers).
+TEST(MkdataShell, ReadersAcceptTheSampleFiles)
+{
+    testutil::TempDir out;
+    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + out.path + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    startupfiles(out);
+    introfiles(out);
 }
 
 } // namespace

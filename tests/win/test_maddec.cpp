@@ -9,7 +9,7 @@
 #include "madenc.h"
 #include "win/maddec.h"
 
-using namespace madtest;
+using namespace madenc;
 
 namespace {
 

@@ -85,3 +85,38 @@ std::vector<uint8_t> adpcmenc_interleave(const std::vector<uint8_t>& left, const
     }
     return out;
 }
+
+std::vector<uint8_t> adpcmenc_packet(const int16_t* pcm, size_t frames, AdpcmEncState* st)
+{
+    auto rounded = [](float v) {
+        long r = std::lround(v);
+        return int16_t(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
+    };
+    int16_t p1 = rounded(st->prev1), p2 = rounded(st->prev2);
+    st->prev1 = p1;
+    st->prev2 = p2;
+    size_t blocks = (frames + ADPCMENC_FRAMES - 1) / ADPCMENC_FRAMES;
+    std::vector<uint8_t> out(4 + blocks * ADPCMENC_BLOCK);
+    out[0] = uint8_t(p1);
+    out[1] = uint8_t(uint16_t(p1) >> 8);
+    out[2] = uint8_t(p2);
+    out[3] = uint8_t(uint16_t(p2) >> 8);
+    for (size_t b = 0; b < blocks; ++b) {
+        int16_t in[ADPCMENC_FRAMES] = {};
+        for (size_t i = 0; i < ADPCMENC_FRAMES && b * ADPCMENC_FRAMES + i < frames; ++i)
+            in[i] = pcm[b * ADPCMENC_FRAMES + i];
+        adpcmenc_block(in, &out[4 + b * ADPCMENC_BLOCK], st);
+    }
+    return out;
+}
+
+std::vector<uint8_t> adpcmenc_streaminterleave(const std::vector<uint8_t>& left, const std::vector<uint8_t>& right)
+{
+    size_t n = left.size() < right.size() ? left.size() : right.size();
+    std::vector<uint8_t> out(n * 2);
+    for (size_t j = 0; j < n; ++j) {
+        out[2 * j] = uint8_t((left[j] & 0xF0) | right[j] >> 4);
+        out[2 * j + 1] = uint8_t((left[j] & 15) << 4 | (right[j] & 15));
+    }
+    return out;
+}

@@ -39,7 +39,7 @@ SndPatch whistle(SndBank& bank)
     synth_sine(w, RATE, 2 * mkaudio::WHISTLEHZ, 0.2f);
     int blob = bank.blob(synth_bytes16(synth_pcm16(w)));
     SndTimbre t;
-    t.set(7, mkaudio::WHISTLEROOT).set(8, 2).set(10, 2).set(28, 0);
+    t.set(7, mkaudio::WHISTLEROOT).set(8, 2).set(10, 2).set(28, 0).set(19, 40);
     t.envelope = {{3, 127}, {-1, 127}, {30, 0}};
     t.sample = looped(pcm16(blob, int(w.size())), 2500, 2500 + 25 * 200 - 1);
     return SndPatch{{t}};
@@ -138,7 +138,7 @@ int padblob(SndBank& bank, int* n)
 SndPatch pad(int blob, int n, int root)
 {
     SndTimbre t;
-    t.set(7, root);
+    t.set(7, root).set(19, 90);   // the pad rings out in the reverb
     t.sample = pcm16(blob, n);
     t.sample.channels = 2;
     return SndPatch{{t}};
@@ -151,7 +151,7 @@ SndPatch tremolo(SndBank& bank)
     int n;
     int blob = loopblob(bank, 84, 40, false, &n);   // 262.5 Hz, near key 60
     SndTimbre t;
-    t.set(7, 60).set(8, 2).set(28, 0).set(34, 30);
+    t.set(7, 60).set(8, 2).set(28, 0).set(34, 30).set(19, 70);
     t.envelope = {{8, 127}, {40, 90}, {50, 0}};
     for (int i = 0; i < 32; ++i)
         t.volmod.push_back(int8_t(127 - std::lround(35.0 * (1.0 - std::cos(2 * M_PI * i / 32)) / 2.0)));
@@ -302,5 +302,9 @@ std::vector<MkAudioFile> mkaudio_demo()
         {dir + "instr.bnk", instruments()},
         {dir + "tune.vzm", tune()},
         {dir + "voice.bnk", voice()},
+        {dir + "crowd.bnk", mkcrowd_bank()},
+        {dir + "crowd.crd", mkcrowd_file()},
+        {dir + "tune1.asf", mktunes_stream(1)},
+        {dir + "tune2.asf", mktunes_stream(2)},
     };
 }

@@ -13,6 +13,11 @@ struct MkAudioFile {
 
 std::vector<MkAudioFile> mkaudio_demo();
 
+// The crowd's bank and file, and the music streams (which 1 or 2).
+Bytes mkcrowd_bank();
+Bytes mkcrowd_file();
+Bytes mktunes_stream(int which);
+
 // What checks of the set rely on.
 namespace mkaudio {
 constexpr const char* DIR = "data/audio/demo";
@@ -30,4 +35,15 @@ constexpr int TUNEINTRO = 140;
 constexpr int TUNESECTION = 140;
 constexpr int TUNEPLAYS = 3;
 constexpr int TUNEOUTRO = 140;
+// crowd.bnk: the five beds, murmur to roar, then the calls (cheer, ooh,
+// boo, applause, roar).
+constexpr int CROWDBEDS = 5, CROWDBED = 0;
+constexpr int CROWDCALLS = 5, CROWDCHEER = 5;
+// crowd.crd events.
+enum {
+    EVKICKOFF, EVSHOT, EVSAVE, EVFOUL, EVGOAL, EVNEARMISS, EVCORNER, EVFREEKICK,
+    EVYELLOW, EVRED, EVPENALTY, EVOFFSIDE, EVSUBSTITUTE, EVHALFTIME, EVFULLTIME, EVTACKLE,
+};
+// tune1.asf: ADPCM stereo at 22050 Hz; tune2.asf: 16-bit mono at 11025 Hz.
+constexpr int TUNE1SECONDS = 25, TUNE2SECONDS = 20;
 } // namespace mkaudio

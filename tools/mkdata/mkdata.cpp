@@ -6,11 +6,19 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/camera.scr  the match camera's script
+//   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
+//   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
+//   OUTDIR/data/video/         the intro, the end-of-match film and the team films
+//   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
 #include "mkdata.h"
+#include "mkcamera.h"
+#include "mkform.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
+#include "mkscene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +44,8 @@ bool mkdata_write(const std::string& path, const std::string& text)
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -58,8 +68,28 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!mksfx(out)) {
+        fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
+    }
     if (!mkmotions(out)) {
         fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkvideo(out)) {
+        fprintf(stderr, "mkdata: cannot write the movies below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkdata_write(out + "/dataingame/camera.scr", mkcamera_script())) {
+        fprintf(stderr, "mkdata: cannot write the camera script below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkscenes(out)) {
+        fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkforms(out)) {
+        fprintf(stderr, "mkdata: cannot write the formation tables below %s\n", out.c_str());
         return 1;
     }
     if (!mkshell(out)) {

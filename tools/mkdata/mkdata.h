@@ -29,7 +29,10 @@ bool mkshell(const std::string& dir);   // 3D options file and a match command f
 bool mkfcdb(const std::string& dir);    // the football database, both editions
 bool mklang(const std::string& dir);    // the language strings, both languages
 bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
+bool mkvideo(const std::string& dir);   // the movies and the legal screen (mkmovie.h)
+bool mkforms(const std::string& dir);   // the formation tables "gen4tbls.t" (mkform.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
+bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
 
 // The two teams the sample match command file names: clubs of the
 // generated database.

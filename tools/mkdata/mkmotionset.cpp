@@ -467,7 +467,7 @@ void standingmoves(std::vector<Clip>& v)
 
 enum KickKind { DRIVE, PASS, SIDEPASS, BACKHEEL, CHIP, VOLLEY, HALFVOLLEY, SIDEVOLLEY, CROSS };
 
-struct KickSpec {
+struct KickShape {
     const char* name;
     const char* what;
     KickKind kind;
@@ -477,7 +477,7 @@ struct KickSpec {
 // A right-footed kick: run-up steps, the left foot planted beside the ball,
 // contact with the right instep at the contact tick, follow-through and a
 // step to finish standing.
-Clip kick(const KickSpec& k)
+Clip kick(const KickShape& k)
 {
     const double stepT = 8, stepLen = k.steps ? 26 : 0;
     const double tPlant = 6 + k.steps * stepT;
@@ -574,7 +574,7 @@ Clip kick(const KickSpec& k)
 
 void kicks(std::vector<Clip>& v)
 {
-    const KickSpec specs[] = {
+    const KickShape kicks[] = {
         {"KDRIVE0", "standing drive with the right instep, ball straight ahead", DRIVE, 0},
         {"KDRIVE1", "drive after one step", DRIVE, 1},
         {"KDRIVE3", "power shot after a three-step run-up", DRIVE, 3},
@@ -595,7 +595,7 @@ void kicks(std::vector<Clip>& v)
         {"KGOALKICK", "goal kick: lofted drive after a three-step run-up", CHIP, 3},
         {"PENRUN", "penalty: four-step run-up and drive", DRIVE, 4},
     };
-    for (const KickSpec& k : specs)
+    for (const KickShape& k : kicks)
         v.push_back(kick(k));
 }
 

@@ -26,7 +26,6 @@ std::string matchcommands()
            "HOME_TEAM_ID: " + std::to_string(MKDATA_HOMETEAM) + "\n" +
            "AWAY_TEAM_ID: " + std::to_string(MKDATA_AWAYTEAM) + "\n" +
            "HALF_MINUTES: 1\n"
-           "DISABLE_MOVIES\n"
            "[/QRM_COMMAND_FILE]\n";
 }
 

@@ -236,3 +236,175 @@ Bytes SndSequence::build() const
     std::copy(ev_.begin(), ev_.end(), out.begin() + 4);
     return out;
 }
+
+Bytes sndbuild_chunk(const char* id, const Bytes& body)
+{
+    Bytes out(8 + body.size());
+    memcpy(out.data(), id, 4);
+    put32(out, 4, uint32_t(body.size() + 8));
+    std::copy(body.begin(), body.end(), out.begin() + 8);
+    return out;
+}
+
+Bytes SndStreamWriter::header() const
+{
+    SndTags t;
+    t.value(0x80, f_.platver, 1);
+    t.value(0x81, f_.bits, 1);
+    t.value(0x82, f_.channels, 1);
+    t.value(0x83, f_.compression, 1);
+    t.value(0x84, f_.rate);
+    if (f_.total >= 0)
+        t.value(0x85, int32_t(f_.total));
+    if (f_.rep >= 0)
+        t.value(0xA0, f_.rep, 1);
+    for (auto [tag, v] : f_.params)
+        t.value(tag, v);
+    for (size_t k = 0; k < f_.stretch.size() && k < 4; ++k) {
+        if (!f_.stretch[k].empty())
+            t.raw(0x98 + int(k), f_.stretch[k]);
+    }
+    for (size_t k = 0; k < f_.angles.size() && k < 4; ++k)
+        t.value(0x9C + int(k), f_.angles[k], 2);
+    t.end();
+    Bytes body(4 + t.b.size());
+    body[0] = 'P';
+    body[1] = 'T';
+    std::copy(t.b.begin(), t.b.end(), body.begin() + 4);
+    return sndbuild_chunk("SCHl", body);
+}
+
+Bytes SndStreamWriter::packet(const std::vector<std::vector<int16_t>>& pcm, size_t from, size_t n)
+{
+    int chans = f_.channels;
+    bool adpcm = f_.platver == 0 ? f_.compression == 7 : f_.rep < 0 || f_.rep == 10 || f_.rep == 3;
+    bool eight = f_.platver == 0 ? f_.compression == 0 && f_.bits == 8 : f_.rep == 2 || f_.rep == 9;
+    auto sample = [&](int k, size_t i) { return from + i < pcm[size_t(k)].size() ? pcm[size_t(k)][from + i] : 0; };
+    std::vector<Bytes> parts(static_cast<size_t>(chans));
+    for (int k = 0; k < chans; ++k) {
+        Bytes& b = parts[size_t(k)];
+        if (adpcm) {
+            std::vector<int16_t> in(n);
+            for (size_t i = 0; i < n; ++i)
+                in[i] = sample(k, i);
+            b = adpcmenc_packet(in.data(), n, &st_[k]);
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                int16_t v = sample(k, i);
+                if (eight) {
+                    b.push_back(uint8_t(int8_t(v >> 8)));
+                } else {
+                    b.push_back(uint8_t(v));
+                    b.push_back(uint8_t(uint16_t(v) >> 8));
+                }
+            }
+        }
+    }
+    Bytes body;
+    append32(body, uint32_t(n));
+    if (f_.platver == 1) {
+        uint32_t at = 0;
+        for (const Bytes& b : parts) {
+            append32(body, at);
+            at += uint32_t(b.size());
+        }
+        for (const Bytes& b : parts)
+            body.insert(body.end(), b.begin(), b.end());
+    } else if (adpcm) {
+        // Both predictor words, then the blocks interleaved (a mono body
+        // carries a second word too).
+        body.insert(body.end(), parts[0].begin(), parts[0].begin() + 4);
+        const Bytes& second = chans > 1 ? parts[1] : parts[0];
+        body.insert(body.end(), second.begin(), second.begin() + 4);
+        Bytes l(parts[0].begin() + 4, parts[0].end());
+        if (chans > 1) {
+            Bytes r(parts[1].begin() + 4, parts[1].end());
+            Bytes x = adpcmenc_streaminterleave(l, r);
+            body.insert(body.end(), x.begin(), x.end());
+        } else {
+            body.insert(body.end(), l.begin(), l.end());
+        }
+    } else {
+        int width = eight ? 1 : 2;
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < chans; ++k)
+                body.insert(body.end(), parts[size_t(k)].begin() + long(i) * width,
+                            parts[size_t(k)].begin() + long(i + 1) * width);
+    }
+    return sndbuild_chunk("SCDl", body);
+}
+
+Bytes SndStreamWriter::value(uint32_t v)
+{
+    Bytes body;
+    append32(body, v);
+    return sndbuild_chunk("SCCl", body);
+}
+
+Bytes SndStreamWriter::end()
+{
+    return sndbuild_chunk("SCEl", Bytes());
+}
+
+Bytes sndbuild_stream(const SndStreamFormat& f, const std::vector<std::vector<int16_t>>& pcm, size_t packetframes)
+{
+    SndStreamWriter w(f);
+    Bytes out = w.header();
+    size_t frames = pcm.empty() ? 0 : pcm[0].size();
+    for (size_t at = 0; at < frames; at += packetframes) {
+        size_t n = frames - at < packetframes ? frames - at : packetframes;
+        Bytes p = w.packet(pcm, at, n);
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    Bytes e = SndStreamWriter::end();
+    out.insert(out.end(), e.begin(), e.end());
+    return out;
+}
+
+Bytes SndCrowd::build() const
+{
+    Bytes out(360, 0);
+    memcpy(out.data(), "CRDl", 4);
+    out[4] = 2;
+    out[6] = uint8_t(int8_t(startevent));
+    out[7] = uint8_t(int8_t(share));
+    auto put16 = [&](size_t at, int v) {
+        out[at] = uint8_t(v);
+        out[at + 1] = uint8_t(uint32_t(v) >> 8);
+    };
+    put16(8, lowbase);
+    put16(10, lowrange);
+    put32(out, 12, fallbase);
+    put32(out, 16, uint32_t(fallrange));
+    put16(20, highbase);
+    put16(22, highrange);
+    put32(out, 24, risebase);
+    put32(out, 28, uint32_t(riserange));
+    for (int l = 0; l < 8; ++l)
+        out[32 + size_t(l)] = uint8_t(int8_t(loops[l]));
+    for (int e = 0; e < 16; ++e) {
+        const SndCrowdEvent& ev = events[e];
+        size_t at = 40 + 16 * size_t(e);
+        out[at] = uint8_t(int8_t(ev.enabled));
+        out[at + 1] = uint8_t(int8_t(ev.patch));
+        put16(at + 4, ev.jump);
+        put16(at + 6, ev.peak);
+        put32(out, at + 8, ev.risestep);
+        put32(out, at + 12, ev.decayfactor);
+    }
+    // The curves follow, 512 bytes each; the tables hold offsets from
+    // their own field.
+    for (int l = 0; l < 8; ++l) {
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<int8_t>& c = which ? pitch[l] : volume[l];
+            size_t field = size_t(which ? 328 : 296) + 4 * size_t(l);
+            if (c.empty())
+                continue;
+            size_t at = out.size();
+            for (int i = 0; i < 512; ++i)
+                out.push_back(uint8_t(i < int(c.size()) ? c[size_t(i)] : c.back()));
+            put32(out, field, uint32_t(at - field));
+        }
+    }
+    return out;
+}

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "adpcmenc.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // A tag list under construction.
@@ -101,4 +103,69 @@ private:
     Bytes ev_;
     size_t last_ = SIZE_MAX;
     int64_t steps_ = 0;
+};
+
+// A chunk of a chunk file: the four letters, the size with these 8 bytes,
+// the body.
+Bytes sndbuild_chunk(const char* id, const Bytes& body);
+
+// The format of a sound stream: written into its "SCHl" chunk as a patch
+// header's tag list.
+struct SndStreamFormat {
+    int platver = 0;        // 0: interleaved data bodies; 1: an offset a channel
+    int channels = 1;
+    int rate = 22050;
+    int compression = 0;    // version 0: 0 PCM, 7 ADPCM
+    int bits = 16;
+    int rep = -1;           // version 1: tag 0xA0 (-1: not written, 10)
+    int64_t total = -1;     // tag 0x85, frames of the request (-1: not written)
+    std::vector<std::pair<int, int32_t>> params;   // timbre tags (5, 6, 10, 19)
+    std::vector<Bytes> stretch;                    // per channel, empty: none
+    std::vector<int32_t> angles;                   // per channel offsets
+};
+
+// Writes a stream's chunks: its header, data packets (ADPCM packets carry
+// their predictor state, the encoder going on from packet to packet), a
+// value and the end.
+class SndStreamWriter {
+public:
+    explicit SndStreamWriter(const SndStreamFormat& f) : f_(f) {}
+    Bytes header() const;
+    // "SCDl" of frames [from, from + n) of each channel's samples.
+    Bytes packet(const std::vector<std::vector<int16_t>>& pcm, size_t from, size_t n);
+    static Bytes value(uint32_t v);
+    static Bytes end();
+
+private:
+    SndStreamFormat f_;
+    AdpcmEncState st_[4];
+};
+
+// A whole stream file: header, packets of 'packetframes' frames, end.
+Bytes sndbuild_stream(const SndStreamFormat& f, const std::vector<std::vector<int16_t>>& pcm, size_t packetframes);
+
+// A crowd file ("CRDl" version 2).
+struct SndCrowdEvent {
+    int enabled = 0;
+    int patch = -1;
+    int jump = 0;
+    int peak = 0;
+    uint32_t risestep = 0;     // 16.16 a tick
+    uint32_t decayfactor = 0;  // decay ticks = factor x 33 >> 16
+};
+struct SndCrowd {
+    int startevent = 0;
+    int share = 0;             // controller share in percent
+    int lowbase = 0, lowrange = 0;
+    uint32_t fallbase = 100;
+    int32_t fallrange = 0;
+    int highbase = 0, highrange = 0;
+    uint32_t risebase = 100;
+    int32_t riserange = 0;
+    int loops[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    SndCrowdEvent events[16];
+    // Per loop: volume and pitch curves over the levels 0..511.
+    std::vector<int8_t> volume[8];
+    std::vector<int8_t> pitch[8];
+    Bytes build() const;
 };

@@ -103,25 +103,33 @@ struct Bounds4 {
         nearW = I4{} + b.nearW;
     }
     // The same bits as Bounds::code, four at once (comparisons give -1).
-    // Unsigned, every negative w lies above the near bound: near.
+    // Each axis's low and high sides are gathered first; behind the eye
+    // the low side takes the high bits (8, 32) and the high side the low
+    // ones, by choosing the bit masks rather than the comparisons.
+    // Unsigned, every negative w lies above the near bound: near, added
+    // into the free bit 0 by subtracting its -1.
     I4 code(F4 x, F4 y, F4 w) const
     {
         I4 bx = (I4)x, by = (I4)y, bw = (I4)w;
-        I4 behind = bw < 0;
-        I4 lowY = by < top, highY = by > bottom, lowX = bx < left, highX = bx > right;
-        I4 swapY = (lowY ^ highY) & behind, swapX = (lowX ^ highX) & behind;
-        I4 nearBit = (I4)((U4)bw >= (U4)nearW) & 1;
-        return nearBit | ((lowY ^ swapY) & 4) | ((highY ^ swapY) & 8) | ((lowX ^ swapX) & 16) | ((highX ^ swapX) & 32);
+        I4 behind = bw >> 31;
+        I4 nearMask = (I4)((U4)bw >= (U4)nearW);
+        I4 low = ((by < top) & 12) | ((bx < left) & 48);
+        I4 high = ((by > bottom) & 12) | ((bx > right) & 48);
+        I4 lowBits = (behind & 20) + 20, highBits = lowBits ^ 60;
+        return ((low & lowBits) | (high & highBits)) - nearMask;
     }
 };
 
-// The words of the block that ends with the four codes at i, as bytes.
-inline void narrow(const I4* words, int32_t i, uint8_t* __restrict codes)
+// Four codes (each below 64) packed into the low word by lane shuffles and
+// shifts, then stored as four bytes: no per-lane extraction.
+static_assert(std::endian::native == std::endian::little);
+inline void putCodes(I4 words, uint8_t* __restrict codes)
 {
-    int32_t n = (((i >> 2) & 15) + 1) * 4, first = i + 4 - n;
-    const int32_t* w = reinterpret_cast<const int32_t*>(words);
-    for (int32_t k = 0; k < n; ++k)
-        codes[first + k] = (uint8_t)w[k];
+    U4 u = (U4)words;
+    u |= __builtin_shufflevector(u, u, 1, 2, 3, 3) << 8;    // lanes 0 and 2: two codes each
+    u |= __builtin_shufflevector(u, u, 2, 3, 3, 3) << 16;   // lane 0: all four
+    uint32_t word = u[0];
+    std::memcpy(codes, &word, 4);
 }
 
 template <bool FRONT, bool CODED>
@@ -133,8 +141,6 @@ void projectLoop(int32_t count, const float* __restrict p, char* __restrict out,
     const Bounds4 b4(b);
     const float* m = t.m;
     const I4 zeroBits = I4{} + (int32_t)ubits(10000.0f);
-    // Codes wait as words and are narrowed to bytes a block at a time.
-    I4 words[16];
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         // Twelve floats of four points, turned into their x, y and z.
@@ -142,9 +148,13 @@ void projectLoop(int32_t count, const float* __restrict p, char* __restrict out,
         std::memcpy(&a, p + 3 * i, 16);
         std::memcpy(&bb, p + 3 * i + 4, 16);
         std::memcpy(&c, p + 3 * i + 8, 16);
-        F4 px = __builtin_shufflevector(__builtin_shufflevector(a, bb, 0, 3, 6, 7), c, 0, 1, 2, 5);
-        F4 py = __builtin_shufflevector(__builtin_shufflevector(a, bb, 1, 4, 7, 0), c, 0, 1, 2, 6);
-        F4 pz = __builtin_shufflevector(__builtin_shufflevector(a, bb, 2, 5, 0, 0), c, 0, 1, 4, 7);
+        // Each step takes two lanes from each side, which every vector
+        // instruction set does in one instruction.
+        F4 px = __builtin_shufflevector(a, __builtin_shufflevector(bb, c, 2, 2, 5, 5), 0, 3, 4, 6);
+        F4 py = __builtin_shufflevector(__builtin_shufflevector(a, bb, 1, 1, 4, 4),
+                                        __builtin_shufflevector(bb, c, 3, 3, 6, 6), 0, 2, 4, 6);
+        F4 pz = __builtin_shufflevector(__builtin_shufflevector(a, bb, 2, 2, 5, 5),
+                                        __builtin_shufflevector(c, c, 0, 0, 3, 3), 0, 2, 4, 6);
         F4 X = m[0] * px + m[3] * py + m[6] * pz + t.t[0];
         F4 Y = m[1] * px + m[4] * py + m[7] * pz + t.t[1];
         F4 Z = m[2] * px + m[5] * py + m[8] * pz + t.t[2];
@@ -161,11 +171,8 @@ void projectLoop(int32_t count, const float* __restrict p, char* __restrict out,
                    __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
         for (int k = 0; k < 4; ++k)
             std::memcpy(out + (ptrdiff_t)(i + k) * step, &r[k], 16);
-        if (CODED) {
-            words[(i >> 2) & 15] = b4.code(x, y, w);
-            if (((i >> 2) & 15) == 15 || i + 8 > count)
-                narrow(words, i, codes);
-        }
+        if (CODED)
+            putCodes(b4.code(x, y, w), codes + i);
     }
     for (; i < count; ++i) {
         float X, Y, Z;

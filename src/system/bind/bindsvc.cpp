@@ -1,17 +1,93 @@
 #include "system/bind/bindsvc.h"
 
+#include "audio/aev.h"
+#include "audio/aevsfx.h"
+#include "audio/aud.h"
+#include "audio/audbank.h"
+#include "database/fedb.h"
+#include "database/loadsave.h"
+#include "match/mo.h"
+#include "match/msv.h"
+#include "match/plr.h"
+#include "match/rnd.h"
+#include "mix/sndfx.h"
+#include "mix/sndstrm.h"
+#include "scene/camera/camera.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
+#include "system/cmdfile.h"
+#include "system/ctrl.h"
+#include "system/settings.h"
+#include "system/inputsvc.h"
+#include "system/session.h"
 #include "system/shellsvc.h"
+
+namespace {
+
+void bindaudio()
+{
+    shellservices.AUD_init = AUD_init;
+    shellservices.AUD_shutdown = AUD_shutdown;
+    shellservices.AUD_matchsetup = AUD_matchsetup;
+    shellservices.AUD_matchfree = AUD_matchfree;
+    shellservices.AUD_update = AUD_update;
+    shellservices.AUD_requestpause = AUD_requestpause;
+    shellservices.AUD_applypause = AUD_applypause;
+    shellservices.AUD_setoption = AUD_setoption;
+    shellservices.AUD_getoption = AUD_getoption;
+    shellservices.AUD_setuivolume = AUD_setuivolume;
+    shellservices.AUD_playuisound = AUD_playuisound;
+    shellservices.AEV_free = AEV_free;
+    shellservices.AEV_setnametestbed = AEV_setnametestbed;
+    shellservices.AEV_nametestbed = AEV_nametestbed;
+    cmdfilehooks.setnametestbed = AEV_setnametestbed;
+
+    // What the match tells the event engine: its flow and the effects.
+    matchservices.AEV_matchstart = AEV_matchstart;
+    matchservices.AEV_periodstart = AEV_periodstart;
+    matchservices.AEV_tick = AEV_tick;
+    matchservices.AEV_kicksfx = AEV_kicksfx;
+    matchservices.AEV_playcrowdsample = AEV_playcrowdsample;
+    matchservices.AEV_playcrowdsamplelater = AEV_playcrowdsamplelater;
+    matchservices.AEV_playsfxat = AEV_playsfxat;
+    matchservices.AEV_bouncesfx = AEV_bouncesfx;
+    matchservices.AEV_tacklesfx = AEV_tacklesfx;
+    matchservices.AEV_bumpsfx = AEV_bumpsfx;
+    matchservices.AEV_fallsfx = AEV_fallsfx;
+}
+
+} // namespace
 
 void SETUP_bindservices()
 {
     // Match scene.
     shellservices.R3D_initConstants = R3D_initConstants;
     shellservices.DTEX_setPreferIndexed = DTEX_setPreferIndexed;
+    // Match engine and the motion library.
+    shellservices.rnd_seed = rnd_seed;
+    shellservices.MO_free = MO_free;
+    // Sound library: the movie player's sound stream and the effect bus.
+    shellservices.SNDSTRM_calcmemext = SNDSTRM_calcmemext;
+    shellservices.SNDSTRM_createext = SNDSTRM_createext;
+    shellservices.SNDSTRM_queueext = SNDSTRM_queueext;
+    shellservices.SNDSTRM_stop = SNDSTRM_stop;
+    shellservices.SNDSTRM_destroy = SNDSTRM_destroy;
+    shellservices.SNDfxinitbus = SNDfxinitbus;
+    // The match session's in-a-match flag, for the input readers.
+    inputservices.inmatch = SESSION_inmatch;
+    // Football database.
+    FEDB_bindservices();
+    // What the command file hands on: the sound-off bits to the settings,
+    // the local pads' sides to the controller slots, the side ratings to
+    // the match's players.
+    cmdfilehooks.soundoff = SETUP_setsoundoff;
+    cmdfilehooks.setlocalside = CTRL_setlocalside;
+    cmdfilehooks.setsidestats = plr_setsidestats;
+    // Match scene: popups and the game font.
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;
     shellservices.IGPOPUP_close = IGPOPUP_close;
@@ -26,4 +102,36 @@ void SETUP_bindservices()
     shellservices.POPUP_advance = POPUP_advance;
     shellservices.GFONT_create = GFONT_create;
     shellservices.GFONT_destroy = GFONT_destroy;
+    // Match camera and action replay.
+    shellservices.CAM_loadScript = CAM_loadScript;
+    shellservices.CAM_unhookEvents = CAM_unhookEvents;
+    shellservices.CAM_initPitch = CAM_initPitch;
+    shellservices.CAM_setOpenPlay = CAM_setOpenPlay;
+    shellservices.CAM_update = CAM_update;
+    shellservices.CAM_selectRecord = CAM_selectRecord;
+    shellservices.CAM_restoreSaved = CAM_restoreSaved;
+    shellservices.CAM_pickReplayCamera = CAM_pickReplayCamera;
+    shellservices.REPLAY_create = REPLAY_create;
+    shellservices.REPLAY_destroy = REPLAY_destroy;
+    shellservices.REPLAY_reset = REPLAY_reset;
+    shellservices.REPLAY_hookEvents = REPLAY_hookEvents;
+    shellservices.REPLAY_unhookEvents = REPLAY_unhookEvents;
+    shellservices.REPLAY_recordFrame = REPLAY_recordFrame;
+    shellservices.REPLAY_startPlayback = REPLAY_startPlayback;
+    shellservices.REPLAY_stopPlayback = REPLAY_stopPlayback;
+    shellservices.REPLAY_stepForward = REPLAY_stepForward;
+    shellservices.REPLAY_stepBack = REPLAY_stepBack;
+    shellservices.REPLAY_getLength = REPLAY_getLength;
+    shellservices.REPLAY_resetLength = REPLAY_resetLength;
+    shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
+    inputservices.CAM_viewSide = CAM_viewSide;
+    // The save file: its image, read once (a default one when missing or
+    // bad) and freed at shutdown.
+    shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
+    shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
+    // Match audio.
+    bindaudio();
+    // Cut scenes: SCENE_bindservices, not called here yet. The scene player
+    // drives the players' sequences itself, and the program links no
+    // sequence table until the player AI is built.
 }

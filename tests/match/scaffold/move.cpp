@@ -17,3 +17,5 @@ int iskind(const PlayerRecord* player, uint32_t kind)
 int move_iskind0(const PlayerRecord* player) { return iskind(player, 0); }
 int move_iskind1(const PlayerRecord* player) { return iskind(player, 1); }
 int move_iskind2(const PlayerRecord* player) { return iskind(player, 2); }
+
+void move_initmoves() {}

@@ -1,17 +1,21 @@
 // Stand-in until the player state machine and its speed helpers land (the
-// pst module replaces this file): states are stored, never run; placement
-// uses a fixed grid of role spots in the team's half.
+// pst module replaces this file): states are stored and played by the
+// stand-in players; placement uses a fixed grid of role spots in the
+// team's half.
 #include <cstring>
 
 #include "cmn/fixmath.h"
 #include "match/ball.h"
+#include "match/match.h"
 #include "match/bact.h"
+#include "match/form.h"
 #include "match/pitch.h"
 #include "match/plr.h"
 #include "match/pst.h"
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "standin.h"
 
 namespace {
 
@@ -19,25 +23,6 @@ namespace {
 bool interruptible(uint32_t id)
 {
     return id <= 4 || id == 512 || id == 518 || id == 640 || id == 641 || id == 776 || id == 777 || id == 779;
-}
-
-// A spot for the slot's role in the team's own half: lines from the goal
-// out, places across the pitch.
-void gridspot(const PlayerRecord* player, PitchPoint* out)
-{
-    uint32_t slot = player->roleSlot <= 16 ? player->roleSlot : player->index;
-    static const int32_t depthPercent[5] = {95, 75, 60, 35, 10};
-    static const uint32_t firstSlot[5] = {0, 1, 2, 7, 12};
-    uint32_t line = team_slotline(slot);
-    if (line > 4)
-        line = 3;
-    int32_t place = (int32_t)(slot - firstSlot[line]);
-    int32_t z = pitchgeom.halfLength * depthPercent[line] / 100;
-    const TeamRecord* team = player->team;
-    int sign = team && team->end == 1 ? 1 : -1;
-    out->x = line <= 1 ? 0 : (place - 2) * (pitchgeom.width / 6);
-    out->y = 0;
-    out->z = sign * z;
 }
 
 const Fixed AccelBySpeed[20] = {11468, 11468, 11468, 11468, 11468, 11468, 11468, 13107, 13107, 14745,
@@ -72,10 +57,15 @@ void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
 {
     (void)role;
     PitchPoint spot;
-    if (point)
+    if (point) {
         spot = *point;
-    else
-        gridspot(player, &spot);
+    } else {
+        // The role position when the tables are there, else a grid spot.
+        standin_gridspot(player, &spot);
+        RoleFunc f = form_calcrolepos(role, player, &spot, -1, 64, 1);
+        if (f)
+            player->roleFunc = f;
+    }
     player->flags &= ~(0x1u | 0x2u | 0x4u | 0x8u | 0x80u | 0x2000u | 0x4000u | 0x40000u | 0x200000u | 0x400000u);
     player->flags |= 0x10u | 0x20u | 0x80000u;
     player->stateTicks = 0;
@@ -127,3 +117,42 @@ void pst_setbodyscale(PlayerRecord* player)
 }
 
 void pst_checkoffside(PlayerRecord* receiver) { (void)receiver; }
+
+int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest)
+{
+    if (!player || !deepest || !player->team)
+        return 0;
+    int32_t d = player->steer.z - deepest->steer.z;
+    return player->team->end == 0 ? d : -d;
+}
+
+void pst_initreciprocals() {}
+
+void pst_resetdecision() {}
+
+void pst_motionevent() {}
+
+void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, int updateSpeed, const PitchPoint* aim)
+{
+    (void)player;
+    (void)updateLook;
+    (void)updateSpeed;
+    (void)aim;
+    loco_update(steer, matchclock.stepTicks);
+}
+
+void pst_clearchallenges() {}
+
+void pst_tickplayer(PlayerRecord* player) { standin_outfield(player); }
+
+void pst_chooseoffball(PlayerRecord* player) { (void)player; }
+
+void pst_keepdistance(PlayerRecord* player) { (void)player; }
+
+PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
+{
+    (void)left;
+    (void)right;
+    (void)radius;
+    return *loco_pos(&player->steer);
+}

@@ -2,6 +2,7 @@
 // modules that are not built yet (player states, sequences, squads,
 // formation links, ball actions, contact moves).
 #pragma once
+#include <vector>
 
 struct MotionControl;
 
@@ -9,3 +10,17 @@ struct MotionControl;
 int scaffold_lastsequence(const MotionControl* control);
 // Forgets every played sequence.
 void scaffold_reset();
+
+// One play on a scene actor (seq_playonactor).
+struct ScaffoldActorPlay {
+    const MotionControl* control;
+    int id, heading, startTick, blendTicks, mirror;
+};
+// Every play on a scene actor since the last scaffold_scenereset, in order.
+const std::vector<ScaffoldActorPlay>& scaffold_actorplays();
+// Scene motion lists registered and not removed.
+int scaffold_listsheld();
+// While on, seq_addlist answers -1 (every list slot taken).
+void scaffold_setlistsfull(bool on);
+// Forgets the lists, the plays and the full switch.
+void scaffold_scenereset();

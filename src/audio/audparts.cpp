@@ -1,0 +1,3 @@
+#include "audio/audparts.h"
+
+AudioParts audparts = {};

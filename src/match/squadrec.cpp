@@ -1,0 +1,4 @@
+// The squad records.
+#include "match/squad.h"
+
+SquadRecord squads[2];

@@ -1,0 +1,154 @@
+// The pace: KESTO_PACE, the virtual clock, and KESTO_SEED.
+#include "system/pace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/audioout.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/thread.h"
+#include "win/cpu.h"
+#include "win/ddraw.h"
+#include "win/timer.h"
+
+namespace {
+
+// A manual clock moved a millisecond at a time by the waits that sleep
+// on it.  After each step the timer thread has served the tick that fell
+// due, so no tick is merged into the next however fast the clock runs.
+class VirtualClock : public plat::ManualClock {
+public:
+    explicit VirtualClock(uint64_t start) : ManualClock(start) {}
+    void sleepms(uint32_t ms) override
+    {
+        for (uint32_t i = 0; i < ms; ++i) {
+            advance(1);
+            settle();
+        }
+        if (!ms)
+            plat::thread_yield();
+    }
+    // Deadlines are not kept: a long run would gather millions.
+    void fired(uint64_t) override {}
+
+private:
+    static void settle()
+    {
+        // Bounded, so a timer callback waiting for this thread cannot hold
+        // it for ever.
+        const uint64_t start = plat::realclock().nowms();
+        while (!timersettled() && plat::realclock().nowms() - start < 200)
+            plat::thread_yield();
+    }
+};
+
+// The virtual clock starts well away from 0, where "no time" would read
+// as a time.
+constexpr uint64_t VIRTUAL_START = 1000000;
+// The processor's counter in fast pace: a steady 1 GHz of game time.
+constexpr uint64_t VIRTUAL_COUNTS_PER_US = 1000;
+
+VirtualClock* g_clock = nullptr;
+PaceChoice g_pace = {0, PACE_FRAMETIME};
+
+uint64_t virtualcounter()
+{
+    return plat::gameclock().nowus() * VIRTUAL_COUNTS_PER_US;
+}
+
+} // namespace
+
+int PACE_parse(const char* value, int defaultfast, PaceChoice* out)
+{
+    *out = {defaultfast, PACE_FRAMETIME};
+    if (!value || !*value)
+        return 1;
+    if (strcmp(value, "real") == 0) {
+        out->fast = 0;
+        return 1;
+    }
+    if (strncmp(value, "fast", 4) != 0 || (value[4] && value[4] != ':'))
+        return 0;
+    if (value[4] == ':') {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long ms = strtoul(value + 5, &end, 10);
+        if (!value[5] || *end || errno || ms < 1 || ms > 1000)
+            return 0;
+        out->frametime = (uint32_t)ms;
+    }
+    out->fast = 1;
+    return 1;
+}
+
+int PACE_defaultfast(int audiooff)
+{
+    return plat::videobackend() == plat::BACKEND_NULL &&
+           (audiooff || plat::audio_chosensink() == plat::AUDIO_NULL);
+}
+
+void PACE_setup(int audiooff)
+{
+    const char* value = getenv("KESTO_PACE");
+    const int fast = PACE_defaultfast(audiooff);
+    if (!PACE_parse(value, fast, &g_pace))
+        fprintf(stderr, "Kesto: KESTO_PACE=%s is not real, fast or fast:MS; %s pace it is\n", value,
+                fast ? "fast" : "real");
+    if (!g_pace.fast || g_clock)
+        return;
+    g_clock = new VirtualClock(VIRTUAL_START);
+    plat::setgameclock(g_clock);
+    cpucounter = virtualcounter;
+    displaydevice()->setclock([] { return plat::gameclock().nowms(); });
+}
+
+void PACE_restore()
+{
+    if (!g_clock)
+        return;
+    plat::setgameclock(nullptr);
+    cpucounter = readtsc;
+    delete g_clock;
+    g_clock = nullptr;
+    g_pace = {0, PACE_FRAMETIME};
+}
+
+int PACE_isfast()
+{
+    return g_clock != nullptr;
+}
+
+uint32_t PACE_frametime()
+{
+    return g_pace.frametime;
+}
+
+void PACE_advance(uint32_t ms)
+{
+    if (g_clock)
+        g_clock->sleepms(ms);
+}
+
+uint32_t PACE_nowms()
+{
+    return (uint32_t)plat::gameclock().nowms();
+}
+
+uint32_t PACE_seed()
+{
+    if (const char* s = getenv("KESTO_SEED")) {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long v = strtoull(s, &end, 10);
+        if (*s && !*end && !errno && v <= 0xFFFFFFFFull)
+            return (uint32_t)v;
+        fprintf(stderr, "Kesto: KESTO_SEED=%s is not a number from 0 to 4294967295; the time of day it is\n",
+                s);
+    }
+    return (uint32_t)time(nullptr);
+}

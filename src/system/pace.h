@@ -1,0 +1,41 @@
+// The game's pace.  Real pace runs on the real clock, as a player sees it.
+// Fast pace (KESTO_PACE=fast, the default when neither pictures nor sound
+// reach a person) puts one virtual clock under the library timer, the
+// game's tick count and performance counter, the processor's counter and
+// the input script: it moves only when a wait sleeps on it or the frame
+// loop steps it, so a headless run takes what the machine needs and comes
+// out the same every time.  KESTO_SEED fixes the seed the game would take
+// from the time of day.
+#pragma once
+#include <cstdint>
+
+struct PaceChoice {
+    int fast;             // 1: the virtual clock
+    uint32_t frametime;   // fast pace: game milliseconds a drawn frame steps the clock
+};
+
+constexpr uint32_t PACE_FRAMETIME = 33;
+
+// KESTO_PACE's value ("real", "fast", "fast:MS"; null or empty: the
+// default).  0 with *out at the default for a value it does not know.
+int PACE_parse(const char* value, int defaultfast, PaceChoice* out);
+// 1 when fast pace is the default: video null and sound null or switched
+// off by the command file.
+int PACE_defaultfast(int audiooff);
+
+// Chooses the pace from the environment and, in fast pace, installs the
+// virtual clock.  Start-up calls it once, before the library starts the
+// timer and opens the main window.
+void PACE_setup(int audiooff);
+// Back to the real clock (tests).
+void PACE_restore();
+int PACE_isfast();
+uint32_t PACE_frametime();
+// The frame loop's step of the virtual clock (nothing in real pace).
+void PACE_advance(uint32_t ms);
+
+// The game clock in milliseconds (virtual in fast pace).
+uint32_t PACE_nowms();
+
+// The seed the game takes from the time of day: KESTO_SEED when set.
+uint32_t PACE_seed();

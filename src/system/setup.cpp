@@ -1,0 +1,219 @@
+// Start-up, the match dispatcher and shutdown.
+#include "system/setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "7limra/glimrastate.h"
+#include "7limra/img.h"
+#include "7limra/inithal.h"
+#include "system/arena.h"
+#include "system/cmdfile.h"
+#include "system/cpuinfo.h"
+#include "system/dinput.h"
+#include "system/gamefile.h"
+#include "system/matchsvc.h"
+#include "system/pace.h"
+#include "system/pad.h"
+#include "system/regopts.h"
+#include "system/session.h"
+#include "system/settings.h"
+#include "system/shellsvc.h"
+#include "win/initgrf.h"
+#include "win/initlib.h"
+#include "win/keys.h"
+#include "win/pageflip.h"
+#include "win/startup.h"
+#include "win/timer.h"
+#include "win/window.h"
+
+namespace {
+
+void clearpage2()
+{
+    setwindow(getpage2window());
+    fillwindow(rgbcolour(0xFF000000));
+    unsetwindow();
+}
+
+// The driver's drawing state the game starts from: back page, whole
+// screen, black, dithered, no culling, perspective-correct, filtered on
+// the hardware drivers.
+void initdrawingstate()
+{
+    const GLIMRA_ENTRIES& t = GLIMRA_TABLE;
+    t.window(2);
+    t.clip(0, 0, 640, 480);
+    t.setstate(GLS_CLEARCOLOUR, 0);
+    t.setstate(GLS_DITHER, 1);
+    t.clearwindow();
+    t.setstate(GLS_CULL, 0);
+    t.setstate(GLS_PERSPECTIVE, 1);
+    t.setstate(GLS_FILTER, gamesettings.software ? 0 : 1);
+    svc_preferindexed(0);
+    t.settexture(0);
+    t.flushwindow();
+    pageflip();
+}
+
+void softwaredriver(GameSettings& s)
+{
+    s.hwmodels = 0;
+    s.card3d = 0;
+    s.software = 1;
+    s.lightmaplevel = 0;
+    s.lightmaps = 0;
+}
+
+} // namespace
+
+const char* SETUP_choosedriver()
+{
+    GameSettings& s = gamesettings;
+    switch (s.displaykind) {
+    case DISPLAY_VOODOO:
+        s.hwmodels = 1;
+        s.software = 0;
+        s.card3d = 1;
+        return GLIMRA_D3DDRIVER;
+    case DISPLAY_D3D:
+        s.hwmodels = 1;
+        s.software = 0;
+        s.card3d = 0;
+        return GLIMRA_D3DDRIVER;
+    case DISPLAY_SOFTTRI:
+        softwaredriver(s);
+        return GLIMRA_SOFTDRIVER;
+    default:
+        if (s.software) {
+            softwaredriver(s);
+            return GLIMRA_SOFTDRIVER;
+        }
+        s.hwmodels = 1;
+        s.software = 0;
+        return GLIMRA_D3DDRIVER;
+    }
+}
+
+int SETUP_init(int argc, char** argv)
+{
+    if (!ARENA_reserve(ARENA_SIZE))
+        return 0;
+    setkeyfilter(1, nullptr);
+    SETUP_defaults();
+    SETUP_read3doptions();
+    gamesettings.sideflagptr = &gamesettings.sideflag;
+    gamesettings.sideflag = 0;
+    svc_resetpadslots();
+    if (argc > 1 && !SETUP_readcommandfile(argv[1])) {
+        printf("Invalid command line \n");
+        fflush(stdout);
+        return 0;
+    }
+    GLIMRA_setdriver(SETUP_choosedriver());
+    GLIMRA_TABLE.setstate(GLS_ALLOC, (intptr_t)ARENA_glimraalloc);
+    GLIMRA_TABLE.setstate(GLS_FREE, (intptr_t)ARENA_glimrafree);
+    inithal();
+    GLIMRA_TABLE.selectdisplay((int)gamesettings.card3d);
+    if (gamesettings.card3d == 1)
+        displayflags |= DISPLAY_FULLSCREEN;
+    GLIMRA_TABLE.setstate(GLS_STARTUP, 1);
+    // The game's clock is chosen before the library starts its timer.
+    PACE_setup(gamesettings.soundoff & SOUNDOFF_AUDIO);
+    initlibrary();
+    clearpage2();
+    initdrawingstate();
+    IMG_initblit((setupcpuinfo.features & CPUFEAT_MMX) ? 1 : 0, 0);
+    gamesettings.input = new (ARENA_NEW) CDirectInput;
+    PAD_initmaps();
+    PAD_setjoytypes();
+    svc_audinit();
+    getmousehooks().hide1();
+    return 1;
+}
+
+namespace {
+
+// The three data files of the match, loaded whole.
+const char* const MATCHFILES[3] = {"dataingame\\gen4tbls.t", "dataingame\\moai.viv", "dataingame\\aiseqs.tbi"};
+
+void notplayed(const char* why)
+{
+    const GameSettings& s = gamesettings;
+    static const char* const MODES[] = {"front-end match", "match", "training session", "penalty practice"};
+    const char* what = s.gamemode <= GAMEMODE_TRAINING_PK ? MODES[s.gamemode] : nullptr;
+    if (!what)
+        return;
+    printf("Kesto: %s; no %s (home team %u, away team %u) is played.\n", why, what, (unsigned)s.hometeam,
+           (unsigned)s.awayteam);
+    fflush(stdout);
+}
+
+// The command-file road, computer against computer.
+void runcommandmatch()
+{
+    const GameSettings& g = gamesettings;
+    if (!sessionengine.bindsides(g.hometeam, g.awayteam)) {
+        notplayed("the match sides cannot be prepared");
+        return;
+    }
+    SessionImage files[3] = {};
+    void* blocks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        uint32_t size = 0;
+        blocks[i] = FILE_LoadSized(MATCHFILES[i], 0, &size);
+        if (!blocks[i]) {
+            printf("Cannot run Kesto: %s cannot be loaded.\n", MATCHFILES[i]);
+            fflush(stdout);
+            for (void* b : blocks)
+                if (b)
+                    ARENA_free(b);
+            return;
+        }
+        files[i] = {blocks[i], size};
+    }
+    const uint32_t seed = SESSION_seed(0, PACE_seed());
+    const SessionClockHooks clock{PACE_nowms, PACE_isfast() ? PACE_advance : nullptr, PACE_frametime()};
+    addtimer(SESSION_timertick);
+    const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
+    removetimer(SESSION_timertick);
+    if (r.status == 3)
+        printf("Cannot run Kesto: the match refused its data files.\n");
+    const char* hash = getenv("KESTO_MATCH_HASH");
+    if (r.status != 3 && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
+        SESSION_printresult(r);
+    fflush(stdout);
+    svc_mofree();
+    for (void* b : blocks)
+        ARENA_free(b);
+}
+
+} // namespace
+
+void SETUP_runmatch()
+{
+    if (!svc_enginebound()) {
+        notplayed("the match session cannot run without the match engine and its sides");
+        return;
+    }
+    if (gamesettings.gamemode != GAMEMODE_GAME) {
+        notplayed("only the command file's computer-against-computer match is played so far");
+        return;
+    }
+    runcommandmatch();
+}
+
+void SETUP_shutdown()
+{
+    if (gamesettings.input) {
+        ARENA_delete(gamesettings.input);
+        gamesettings.input = nullptr;
+    }
+    svc_audshutdown();
+    if (gamesettings.playaudiocd)
+        SETUP_restorecdverb();
+    GLIMRA_TABLE.restore();
+    ARENA_reserve(0);
+    exitprogram();
+}

@@ -1,0 +1,17 @@
+// Start-up, the match dispatcher and shutdown of the game program: what
+// SETUP_init starts, in its order (the settings before the command file,
+// the 3D driver before the library, the library before the input object,
+// the input object before the pad maps), and what SETUP_shutdown stops.
+#pragma once
+
+// 1 when the program can run; 0 when start-up failed (its message, if
+// any, has been shown).
+int SETUP_init(int argc, char** argv);
+// Runs one match session as the settings' game mode says.
+void SETUP_runmatch();
+// Releases what SETUP_init started and ends the process with status 0.
+[[noreturn]] void SETUP_shutdown();
+
+// The 3D driver the settings choose (display kind, else the Software
+// flag), with the settings that go with it; the driver's name.
+const char* SETUP_choosedriver();

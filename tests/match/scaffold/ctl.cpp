@@ -1,0 +1,25 @@
+// Stand-in until the controller module's polling lands (it replaces this
+// file): records keep their index, nothing is read.
+#include <cstring>
+
+#include "match/ctl.h"
+#include "match/team.h"
+
+void ctl_resetall()
+{
+    memset(controllers, 0, sizeof controllers);
+    for (int i = 0; i < CTL_RECORDS; i++) {
+        controllers[i].index = i;
+        controllers[i].switchLock = controllers[i].lockSpare = -1;
+    }
+}
+
+void ctl_pollall() {}
+
+void ctl_switchto(PlayerRecord* player, uint32_t n)
+{
+    (void)player;
+    (void)n;
+}
+
+void ctl_switchnearest(TeamRecord* team) { (void)team; }

@@ -1,0 +1,470 @@
+// The scaffold's stand-in players (see standin.h).  No real module replaces
+// this file: it goes when the last player-AI stand-in that calls it does.
+#include "standin.h"
+
+#include "match/ball.h"
+#include "match/bpath.h"
+#include "match/form.h"
+#include "match/launch.h"
+#include "match/match.h"
+#include "match/pitch.h"
+#include "match/pst.h"
+#include "match/ref.h"
+#include "match/rnd.h"
+#include "match/squad.h"
+#include "match/team.h"
+#include "match/teamq.h"
+
+namespace {
+
+constexpr int KICK_FOOT = 0;
+constexpr int32_t REACH = 20;           // a free ball this near can be taken
+constexpr int32_t KEEPER_REACH = 60;
+constexpr int32_t SETTLE = 32;          // in place within this of the spot
+constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
+constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
+constexpr uint32_t KEEPER_HOLD = 45;
+
+MatchState& M() { return matchstate; }
+MatchBall& B() { return matchball; }
+
+int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
+TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
+// +1 for a team attacking the +z goal.
+int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
+uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
+
+int32_t rnd(int32_t n) { return n > 0 ? rnd_match() % n : 0; }
+
+int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+int32_t distto(const PlayerRecord* p, const PitchPoint& q)
+{
+    return fx_octdist(fx_wrapsub(q.x, p->steer.x), fx_wrapsub(q.z, p->steer.z));
+}
+
+void keepin(PitchPoint* p, int32_t margin)
+{
+    p->x = clampi(p->x, -pitchgeom.halfWidth + margin, pitchgeom.halfWidth - margin);
+    p->z = clampi(p->z, -pitchgeom.halfLength + margin, pitchgeom.halfLength - margin);
+}
+
+void goto_(PlayerRecord* p, const PitchPoint& to)
+{
+    PitchPoint t{to.x, 0, to.z};
+    loco_headto(&p->steer, &t);
+}
+
+// In place once near the spot, or after waiting long enough.
+void settle(PlayerRecord* p, const PitchPoint& spot)
+{
+    if ((p->flags & PLF_TEAMWIDE) && (distto(p, spot) < SETTLE || p->stateTicks > SETTLE_TICKS))
+        p->flags &= ~PLF_TEAMWIDE;
+}
+
+void move(PlayerRecord* p) { pst_locomote(p, &p->steer, 1, 1, nullptr); }
+
+// The team-mate nearest to a point, other than the player itself and the
+// goalkeeper; null for none.
+PlayerRecord* mateat(PlayerRecord* p, const PitchPoint& at)
+{
+    TeamRecord* t = teamof(p);
+    PlayerRecord* best = nullptr;
+    int32_t bestDist = 0x7FFFFFFF;
+    for (uint32_t i = 0; i < onpitch(t); i++) {
+        PlayerRecord* q = t->players[i];
+        if (q == p || q->slot == 0)
+            continue;
+        int32_t d = distto(q, at);
+        if (d < bestDist) {
+            bestDist = d;
+            best = q;
+        }
+    }
+    return best;
+}
+
+void release(PlayerRecord* p)
+{
+    if (B().owner)
+        ball_clearowner(B().owner);
+    B().dribbler = nullptr;
+    (void)p;
+}
+
+int32_t flightticks(const PitchPoint& from, const PitchPoint& to, int32_t speed, int32_t lo, int32_t hi)
+{
+    return clampi(fx_octdist(to.x - from.x, to.z - from.z) / speed, lo, hi);
+}
+
+// A pass along the ground to the team-mate nearest to `length` units
+// upfield (negative: back); false when there is nobody to pass to.
+bool pass(PlayerRecord* p, int32_t length)
+{
+    const TeamRecord* t = teamof(p);
+    PitchPoint at = B().position;
+    at.z += attackdir(t) * length;
+    at.x += rnd(1600) - 800;
+    keepin(&at, 64);
+    PlayerRecord* mate = mateat(p, at);
+    if (!mate)
+        return false;
+    // Passes are not exact: some run out of play.
+    PitchPoint to = *loco_pos(&mate->steer);
+    to.x += rnd(601) - 300;
+    to.z += attackdir(t) * (rnd(301) - 100);
+    keepin(&to, -160);
+    release(p);
+    ball_launchat(p, &to, flightticks(B().position, to, 12, 15, 90), KICK_FOOT);
+    return true;
+}
+
+// The last shot: who took it and when.
+struct Shot {
+    const PlayerRecord* by;
+    int64_t tick;
+};
+Shot lastshot{nullptr, 0};
+
+// The shot is still on its way: nobody has touched it since.
+bool shotlive()
+{
+    const MatchBall& b = B();
+    int64_t since = (int64_t)matchclock.totalTicks - lastshot.tick;
+    return lastshot.by && b.lastKicker == lastshot.by && !b.owner && since >= 0 && since < 60;
+}
+
+// At the goal on the +z side for goalSign 1, else the -z one.
+void shoot(PlayerRecord* p, int32_t goalSign)
+{
+    lastshot = {p, (int64_t)matchclock.totalTicks};
+    // Some shots go wide.
+    int32_t half = pitchgeom.goalHalfWidth + 160;
+    // Aimed beyond the line, so the ball crosses it.
+    PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 200)};
+    release(p);
+    // A low drive in the air: along the ground it would die before the line.
+    ball_launchlob(p, &to, 0, 0, 20 + rnd(50), KICK_FOOT);
+}
+
+// A long kick upfield in the air, to a team-mate when there is one.
+void clearance(PlayerRecord* p)
+{
+    const TeamRecord* t = teamof(p);
+    PitchPoint at{rnd(1200) - 600, 0, B().position.z + attackdir(t) * (1400 + rnd(800))};
+    keepin(&at, 96);
+    PlayerRecord* mate = mateat(p, at);
+    PitchPoint to = mate ? *loco_pos(&mate->steer) : at;
+    keepin(&to, 64);
+    release(p);
+    ball_launchlob(p, &to, 0, 0, 220, KICK_FOOT);
+}
+
+// The phase each restart state is taken in.
+int32_t restartphase(uint32_t state)
+{
+    switch (state) {
+    case PST_KICKOFF:
+        return PHASE_KICKOFF;
+    case PST_THROWIN:
+        return PHASE_THROWIN;
+    case PST_CORNER:
+        return PHASE_CORNER;
+    case PST_FREEKICK:
+        return PHASE_FREEKICK;
+    case PST_PENALTY:
+        return PHASE_PENALTY;
+    case PST_GOALKICK:
+        return PHASE_GOALKICK;
+    case PST_SHOOTOUTKICK:
+        return PHASE_SHOOTOUT;
+    default:
+        return -1;
+    }
+}
+
+// A taker walks to the spot and, once the referee has handed the restart
+// over, kicks and reports the ball in play.
+void taker(PlayerRecord* p)
+{
+    const TeamRecord* t = teamof(p);
+    int32_t phase = restartphase(p->state);
+    const PitchPoint spot = B().restartSpot;
+    // Both sides kick at one goal in a shoot-out.
+    int32_t goalSign = phase == PHASE_SHOOTOUT ? (spot.z < 0 ? -1 : 1) : attackdir(t);
+    PitchPoint at{spot.x, 0, spot.z - goalSign * 20};
+    goto_(p, at);
+    settle(p, at);
+    bool ready = distto(p, at) < 24 || p->stateTicks > SETTLE_TICKS;
+    if (!ready || situationstate.situation != 0 || M().phase != phase) {
+        p->stateWord1 = 0;
+        return;
+    }
+    if (++p->stateWord1 < KICK_WAIT)
+        return;
+    if (phase != PHASE_KICKOFF && phase != PHASE_PENALTY && phase != PHASE_SHOOTOUT) {
+        // The ball is thrown in from the line itself.
+        PitchPoint from = spot;
+        from.x = clampi(from.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
+        ball_place(&from, 0, 0);
+    }
+    M().takerInFocus = M().restartKicker = p;
+    if (phase == PHASE_THROWIN)
+        M().throwInTaker = p;
+    if (phase == PHASE_PENALTY || phase == PHASE_SHOOTOUT)
+        shoot(p, goalSign);
+    else if (phase == PHASE_GOALKICK)
+        clearance(p);
+    else if (!pass(p, phase == PHASE_KICKOFF ? -400 : 500 + rnd(700)))
+        shoot(p, goalSign);
+    pst_set(p, PST_IDLE, 0, 0, 0, 0);
+    refentry(REF_RESUME, teamindex(p));
+}
+
+// The substitute's walk: off over the near touch line, then the squad
+// brings the new player on in the same record.
+void walkoff(PlayerRecord* p)
+{
+    int32_t side = p->steer.x < 0 ? -1 : 1;
+    PitchPoint out{side * (pitchgeom.halfWidth + 60), 0, p->steer.z};
+    goto_(p, out);
+    if (distto(p, out) > 24 && p->stateTicks < SETTLE_TICKS)
+        return;
+    p->flags &= ~PLF_LOCKED;
+    squad_subone(teamindex(p));
+    M().flags &= ~MSF_SUBSTITUTING;
+    pst_set(p, PST_IDLE, 0, 0, 0, 0);
+}
+
+// The owner runs at goal with the ball.
+void dribble(PlayerRecord* p)
+{
+    const TeamRecord* t = teamof(p);
+    int32_t dir = attackdir(t);
+    // The shooting zone lies at both ends: only the one attacked counts.
+    bool attackingHalf = dir > 0 ? p->steer.z > 0 : p->steer.z < 0;
+    bool inrange = attackingHalf && fx_abs(p->steer.z) > pitchgeom.halfLength - 1100;
+    if ((attackingHalf && pitch_inshotzone(p) && rnd(30) == 0) || (inrange && rnd(60) == 0)) {
+        shoot(p, dir);
+        return;
+    }
+    if (rnd(90) == 0 && pass(p, 500 + rnd(900)))
+        return;
+    if (rnd(120) == 0) {
+        // A long ball out to a wing, sometimes over the touch line.
+        int32_t side = p->steer.x < 0 ? 1 : -1;
+        PitchPoint to{side * (pitchgeom.halfWidth - 60 + rnd(160)), 0, p->steer.z + dir * (300 + rnd(600))};
+        keepin(&to, -200);
+        release(p);
+        ball_launchlob(p, &to, 0, 0, 160 + rnd(120), KICK_FOOT);
+        return;
+    }
+    PitchPoint goal{p->steer.x - p->steer.x / 4, 0, dir * pitchgeom.halfLength};
+    keepin(&goal, 96);
+    goto_(p, goal);
+    B().dribbler = p;
+    PolarVector ahead;
+    fx_polar(16 << 16, p->steer.facing, &ahead);
+    PitchPoint at{p->steer.x + (ahead.x >> 16), 0, p->steer.z + (ahead.z >> 16)};
+    ball_carryto(&at);
+}
+
+// Where a free ball will be a few ticks from now.
+PitchPoint ballahead(int n)
+{
+    PitchPoint at = B().position;
+    PitchPoint later;
+    if (bpath_posat(n, 0, &later) == 2)
+        at = later;
+    return at;
+}
+
+bool takeable(const PlayerRecord* p, int32_t reach)
+{
+    const MatchBall& b = B();
+    if (b.position.y > 60 || distto(p, b.position) > reach)
+        return false;
+    // A shot (aimed beyond the goal line) beats the outfield players: only
+    // the keeper stops it.
+    if (p->slot != 0 && shotlive())
+        return false;
+    // A kicker does not meet his own kick at once.
+    return !(p == b.lastKicker && b.ticksSinceLaunch < 20);
+}
+
+void openplay(PlayerRecord* p)
+{
+    MatchBall& b = B();
+    TeamRecord* t = teamof(p);
+    if (b.owner == p) {
+        dribble(p);
+        return;
+    }
+    PitchPoint home;
+    standin_homespot(p, &home);
+    if (t->chaser == p && (!b.owner || teamof(b.owner) != t)) {
+        if (!b.owner) {
+            goto_(p, ballahead(6));
+            if (takeable(p, REACH)) {
+                ball_setowner(p, 1);
+                b.dribbler = p;
+            }
+            return;
+        }
+        // Close the owner down; now and then the ball is won cleanly.
+        goto_(p, b.position);
+        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(100) == 0 &&
+            p->dispossessedUntil <= matchclock.totalTicks) {
+            PlayerRecord* loser = b.owner;
+            loser->dispossessedUntil = matchclock.totalTicks + 40;
+            if (rnd(2)) {
+                // Poked away loose.
+                ball_clearowner(loser);
+                b.dribbler = nullptr;
+                ball_push(p, rnd(1024) - 512, (4 << 16) + rnd(4 << 16));
+            } else {
+                ball_setowner(p, 1);
+                b.dribbler = p;
+            }
+        }
+        return;
+    }
+    goto_(p, home);
+}
+
+// The keeper's spot on his line.
+PitchPoint keeperspot(const PlayerRecord* k)
+{
+    const TeamRecord* t = teamof(k);
+    int32_t own = -attackdir(t) * pitchgeom.halfLength;
+    int32_t half = pitchgeom.goalHalfWidth - 16;
+    return {clampi(B().position.x / 3, -half, half), 0, own + attackdir(t) * 30};
+}
+
+// A fast ball at the keeper is sometimes parried wide instead of caught.
+void save(PlayerRecord* k)
+{
+    MatchBall& b = B();
+    const TeamRecord* t = teamof(k);
+    bool towards = (b.velocity.z < 0) == (attackdir(t) > 0);
+    int32_t kind = rnd(3);
+    if (b.horizSpeed > (6 << 16) && towards && kind != 2) {
+        // The keeper touches it last.
+        ball_setowner(k, 0);
+        ball_clearowner(k);
+        b.dribbler = nullptr;
+        if (kind == 0) {
+            // Tipped round the post, out over the goal line.
+            int32_t side = b.position.x < 0 ? -1 : 1;
+            ball_push(k, fx_atan2(side * 700, -attackdir(t) * 1000), (6 << 16) + rnd(3 << 16));
+            return;
+        }
+        Angle a = (attackdir(t) > 0 ? 0 : 512) + rnd(240) - 120;
+        PolarVector n;
+        fx_polar(FX_ONE, a, &n);
+        const FixedPoint normal{n.x, 0, n.z};
+        ball_reflect(k, &normal, FX_ONE / 2, 1);
+        return;
+    }
+    ball_stop();
+    ball_setowner(k, 1);
+    b.dribbler = k;
+    k->stateWord1 = 0;
+    refentry(REF_KEEPERBALL, teamindex(k));
+}
+
+}  // namespace
+
+void standin_gridspot(const PlayerRecord* player, PitchPoint* out)
+{
+    uint32_t slot = player->roleSlot <= 16 ? player->roleSlot : player->index;
+    static const int32_t depthPercent[5] = {95, 75, 60, 35, 10};
+    static const uint32_t firstSlot[5] = {0, 1, 2, 7, 12};
+    uint32_t line = team_slotline(slot);
+    if (line > 4)
+        line = 3;
+    int32_t place = (int32_t)(slot - firstSlot[line]);
+    int32_t z = pitchgeom.halfLength * depthPercent[line] / 100;
+    const TeamRecord* team = player->team;
+    int sign = team && team->end == 1 ? 1 : -1;
+    out->x = line <= 1 ? 0 : (place - 2) * (pitchgeom.width / 6);
+    out->y = 0;
+    out->z = sign * z;
+}
+
+void standin_homespot(PlayerRecord* player, PitchPoint* out)
+{
+    if (player->roleFunc && formtables.PL) {
+        *out = *loco_pos(&player->steer);
+        form_getrolepos(player->roleFunc, player, out, -1, 0);
+        return;
+    }
+    standin_gridspot(player, out);
+    int32_t phase = M().phase;
+    if (phase == PHASE_KICKOFF || phase == PHASE_OPENING)
+        return;
+    const PitchPoint& b = phase == PHASE_OPENPLAY ? B().position : B().restartSpot;
+    out->x += b.x / 4;
+    out->z += b.z * 3 / 5;
+    keepin(out, 48);
+}
+
+void standin_outfield(PlayerRecord* p)
+{
+    M().tickPlayer = p;
+    uint32_t state = p->state;
+    if (restartphase(state) >= 0) {
+        taker(p);
+    } else if (state == PST_WALKOFF) {
+        walkoff(p);
+    } else if (state == PST_KICKOFFSECOND) {
+        const TeamRecord* t = teamof(p);
+        PitchPoint at{48, 0, -attackdir(t) * 24};
+        goto_(p, at);
+        settle(p, at);
+    } else if (M().phase == PHASE_OPENPLAY && matchclock.periodKind != PERIOD_SHOOTOUT) {
+        openplay(p);
+    } else {
+        PitchPoint home;
+        standin_homespot(p, &home);
+        goto_(p, home);
+        settle(p, home);
+    }
+    move(p);
+}
+
+void standin_keeper(PlayerRecord* k)
+{
+    M().tickPlayer = k;
+    MatchBall& b = B();
+    const TeamRecord* t = teamof(k);
+    if (restartphase(k->state) >= 0) {
+        taker(k);
+    } else if (M().phase != PHASE_OPENPLAY) {
+        PitchPoint home{0, 0, -attackdir(t) * (pitchgeom.halfLength - 30)};
+        goto_(k, home);
+        settle(k, home);
+    } else if (b.owner == k) {
+        PitchPoint hands{k->steer.x, 40, k->steer.z + attackdir(t) * 8};
+        b.dribbler = k;
+        ball_carryto(&hands);
+        if (++k->stateWord1 >= KEEPER_HOLD) {
+            clearance(k);
+            pst_set(k, PST_KEEPERIDLE, 0, 0, 0, 0);
+            refentry(REF_RESUME, teamindex(k));
+        }
+    } else {
+        bool inbox = pitch_inbox((int)t->end, &b.position);
+        // A loose ball in the box is gathered; at a shot he keeps his line.
+        PitchPoint spot = keeperspot(k);
+        if (shotlive()) {
+            // Across his line to where the shot is heading.
+            int32_t half = pitchgeom.goalHalfWidth;
+            spot.x = clampi(ballahead(8).x, -half, half);
+        }
+        goto_(k, !b.owner && inbox && !shotlive() ? ballahead(4) : spot);
+        if (!b.owner && inbox && takeable(k, KEEPER_REACH) && b.position.y < 90)
+            save(k);
+    }
+    move(k);
+}

@@ -1,0 +1,273 @@
+// Formations: the loader's refusals, the role caches, the computer's choice
+// of shape, the set-up's takers and the tables through formcheck.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "match/form.h"
+#include "match/pst.h"
+#include "match/squad.h"
+#include "match/stat.h"
+#include "match/teamupd.h"
+#include "teamfixture.h"
+#include "testutil.h"
+
+namespace {
+
+std::string printed;
+void capture(const char* text) { printed += text; }
+
+// Where an entry's name stands in the archive's directory.
+size_t entryname(const std::vector<uint8_t>& a, const char* name)
+{
+    size_t n = strlen(name);
+    for (size_t i = 16; i + n < a.size(); i++)
+        if (!memcmp(&a[i], name, n + 1))
+            return i;
+    return 0;
+}
+
+void setbe32(std::vector<uint8_t>& a, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        a[at + i] = (uint8_t)(v >> (24 - 8 * i));
+}
+
+}  // namespace
+
+using FormationTest = TeamSetupTest;
+
+struct LoadCase {
+    const char* what;
+    const char* entry;       // the entry changed
+    int change;              // 0 rename it, 1 cut its size, 2 cut the image, 3 rename to .FMM
+    int loads;
+    const char* named;       // in the console line
+};
+
+TEST_F(FormationTest, LoadRefusesAMissingOrShortEntry)
+{
+    const LoadCase cases[] = {
+        {"a missing penalty table", "N83PK.FMT", 0, 0, "N83PK.FMT"},
+        {"a short pull table", "N83DF.FMT", 1, 0, "N83DF.FMT"},
+        {"an image cut short", "N83FK.FMT", 2, 0, "gen4tbls.t"},
+        {"the other spelling", "N83AT.FMT", 3, 1, ""},
+    };
+    form_setprint(capture);
+    for (const LoadCase& c : cases) {
+        std::vector<uint8_t> a = mkform_archive();
+        size_t at = entryname(a, c.entry);
+        ASSERT_NE(at, 0u) << c.what;
+        if (c.change == 0)
+            a[at + 4] = 'X';
+        else if (c.change == 1)
+            setbe32(a, at - 4, 16);
+        else if (c.change == 2)
+            a.resize(a.size() / 2);
+        else
+            memcpy(&a[at + 6], "FMM", 3);
+        printed.clear();
+        const MatchImage image{a.data(), a.size()};
+        EXPECT_EQ(form_load(&image), c.loads) << c.what;
+        EXPECT_NE(printed.find(c.named), std::string::npos) << c.what << ": " << printed;
+        if (!c.loads) {
+            EXPECT_EQ(formtables.KO, nullptr) << c.what;
+            EXPECT_EQ(formtables.slotPL[16], nullptr) << c.what;
+        } else {
+            EXPECT_NE(formtables.AT, nullptr) << c.what;
+        }
+    }
+    form_setprint(nullptr);
+}
+
+TEST_F(FormationTest, TheCacheQueuesAChangeOnceAndKeepsTheOldPointUntilItsTurn)
+{
+    initboth();
+    form_resetcache();
+    PlayerRecord* p = team(0)->players[5];
+    const uint32_t slot = p->roleSlot;
+    RoleFunc f = form_rolefunc(ROLE_OPENPLAY);
+    RoleCache& a = rolecaches[0][0];
+    auto queued = [&] { return (a.queueWrite + FORM_SLOTS - a.queueRead) % FORM_SLOTS; };
+    auto drain = [&] {
+        for (int i = 0; i < FORM_SLOTS; i++)
+            form_refreshcache(0);
+    };
+
+    PitchPoint got{};
+    form_getrolepos(f, p, &got, 100, 0);
+    EXPECT_EQ(queued(), 1u);
+    drain();
+    PitchPoint want{};
+    form_calcrolepos(ROLE_OPENPLAY, p, &want, 100, form_level(p, 0), 0);
+    form_getrolepos(f, p, &got, 100, 0);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.z, want.z);
+    // Asked again with the same inputs: the same point, nothing queued.
+    for (int i = 0; i < 2; i++) {
+        PitchPoint again{};
+        form_getrolepos(f, p, &again, 100, 0);
+        EXPECT_EQ(again.x, want.x);
+        EXPECT_EQ(again.z, want.z);
+        EXPECT_EQ(queued(), 0u);
+    }
+    // Another zone: queued once, and the old point given until it is done.
+    PitchPoint moved{}, far{};
+    form_calcrolepos(ROLE_OPENPLAY, p, &far, 280, form_level(p, 0), 0);
+    ASSERT_NE(far.z, want.z);
+    form_getrolepos(f, p, &moved, 280, 0);
+    form_getrolepos(f, p, &moved, 280, 0);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_EQ(moved.z, want.z);
+    EXPECT_EQ(rolecacheentries[0][0][slot].state, 2);
+    drain();
+    form_getrolepos(f, p, &moved, 280, 0);
+    EXPECT_EQ(moved.z, far.z);
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(FormationTest, AWallMemberKeepsThePointItWasGiven)
+{
+    initboth();
+    PlayerRecord* p = team(1)->players[4];
+    p->state = PST_WALL;
+    PitchPoint at{123, 0, 456};
+    form_calcrolepos(ROLE_RESTARTPOS, p, &at, -1, 64, 0);
+    EXPECT_EQ(at.x, 123);
+    EXPECT_EQ(at.z, 456);
+}
+
+TEST_F(FormationTest, KickOffPlacesStayInTheTeamsHalf)
+{
+    initboth();
+    matchstate.phase = PHASE_KICKOFF;
+    for (int kicker = 0; kicker < 2; kicker++) {
+        matchstate.restartTeam = kicker;
+        for (int t = 0; t < 2; t++)
+            for (uint32_t i = 0; i < team(t)->playerCount; i++) {
+                PitchPoint at{};
+                form_calcrolepos(ROLE_KICKOFFPOS, team(t)->players[i], &at, -1, 64, 0);
+                if (team(t)->end == 1)
+                    EXPECT_GE(at.z, 16) << t << " " << i;
+                else
+                    EXPECT_LE(at.z, -16) << t << " " << i;
+            }
+    }
+}
+
+// The computer's shapes hold exactly the players on the pitch.
+struct ChooseCase {
+    int formation, players, behind;
+    uint8_t want[5];   // {} when only the count is checked
+    bool exact;
+};
+
+TEST_F(FormationTest, TheComputersShapeHoldsThePlayersLeft)
+{
+    initboth();
+    const ChooseCase cases[] = {
+        {0, 7, 0, {1, 0, 2, 2, 2}, true},
+        {3, 7, 1, {1, 0, 2, 2, 2}, true},
+        {14, 5, 0, {1, 0, 1, 1, 2}, true},
+        {14, 4, 0, {1, 0, 2, 1, 0}, true},
+        {8, 8, 1, {1, 0, 3, 1, 3}, true},   // the empty slot-1 line gives nobody
+        {9, 9, 1, {}, false},
+    };
+    for (const ChooseCase& c : cases) {
+        TeamRecord& tm = *team(0);
+        tm.humanCount = 0;
+        tm.cpuFormation = c.formation;
+        tm.playerCount = (uint32_t)c.players;
+        matchlog.score[0] = 0;
+        matchlog.score[1] = c.behind;
+        form_choose(0);
+        const uint8_t* got = tm.sheet.sheets[tm.sheet.currentSheet].counts;
+        int sum = got[0] + got[1] + got[2] + got[3] + got[4];
+        EXPECT_EQ(sum, c.players) << c.formation << "/" << c.players;
+        if (c.exact) {
+            EXPECT_EQ(memcmp(got, c.want, 5), 0) << c.formation << "/" << c.players;
+        }
+    }
+    // Every formation, ahead or behind, from 11 down to 8.
+    for (int f = 0; f < FORM_BUILTIN; f++)
+        for (int n = 8; n <= 11; n++)
+            for (int behind = 0; behind < 2; behind++) {
+                TeamRecord& tm = *team(0);
+                tm.cpuFormation = f;
+                tm.playerCount = (uint32_t)n;
+                matchlog.score[1] = behind;
+                form_choose(0);
+                const uint8_t* got = tm.sheet.sheets[tm.sheet.currentSheet].counts;
+                EXPECT_EQ(got[0] + got[1] + got[2] + got[3] + got[4], f == 14 ? 5 : n) << f << "/" << n;
+            }
+    matchlog.score[1] = 0;
+}
+
+TEST_F(FormationTest, TheKickOffGivesTheKickingSideItsTwoTakers)
+{
+    initboth();
+    matchstate.phase = PHASE_KICKOFF;
+    matchstate.restartTeam = 1;
+    matchball.restartSpot = pitchgeom.centreSpot;
+    team_setupphase(0);
+    team_setupphase(1);
+    int first = 0, second = 0, other = 0;
+    for (uint32_t i = 0; i < team(1)->playerCount; i++) {
+        first += team(1)->players[i]->state == PST_KICKOFF;
+        second += team(1)->players[i]->state == PST_KICKOFFSECOND;
+    }
+    for (uint32_t i = 0; i < team(0)->playerCount; i++)
+        other += team(0)->players[i]->state == PST_KICKOFF || team(0)->players[i]->state == PST_KICKOFFSECOND;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(other, 0);
+    ASSERT_NE(team(1)->restartTaker, nullptr);
+    EXPECT_EQ(team(1)->restartTaker->state, (uint32_t)PST_KICKOFF);
+}
+
+TEST_F(FormationTest, AGoalKickWithoutAKeeperGoesToTheNearestPlayer)
+{
+    initboth();
+    PlayerRecord* keeper = team_goalkeeper(team(0));
+    ASSERT_NE(keeper, nullptr);
+    keeper->slot = keeper->roleSlot = 3;   // nobody in goal any more
+    matchstate.phase = PHASE_GOALKICK;
+    matchstate.restartTeam = 0;
+    matchball.restartSpot = {0, 0, team(0)->end == 1 ? 2400 : -2400};
+    team_setupphase(0);
+    ASSERT_NE(team(0)->restartTaker, nullptr);
+    EXPECT_EQ(team(0)->restartTaker->state, (uint32_t)PST_GOALKICK);
+}
+
+// formcheck passes on the generated tables and names the formation when a
+// kick-off place is moved over halfway.
+TEST(FormCheck, NamesTheFormationWhenAKickOffPlaceCrossesHalfway)
+{
+    testutil::TempDir dir;
+    std::vector<uint8_t> a = mkform_archive();
+    size_t at = entryname(a, "N83KO.FMT");
+    ASSERT_NE(at, 0u);
+    uint32_t offset = (uint32_t)a[at - 8] << 24 | a[at - 7] << 16 | a[at - 6] << 8 | a[at - 5];
+    // Slot 14, the kicking side's pair: z well over halfway.
+    a[offset + 4 * 14 + 1] = (uint8_t)(int8_t)40;
+    std::string file = dir.path + "/moved.t";
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(a.data(), 1, a.size(), f);
+    fclose(f);
+    std::string cmd = std::string(KESTO_BIN_DIR) + "/formcheck " + file;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    int rc = pclose(p);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(out.find("formation00-11441: FAIL kick-off"), std::string::npos) << out;
+    EXPECT_NE(out.find("formation14-10112: ok"), std::string::npos) << "formation 14 has no slot 14: " << out;
+}

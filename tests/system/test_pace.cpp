@@ -1,0 +1,145 @@
+// The game's pace: KESTO_PACE and its default, the virtual clock under the
+// timer and the game's time reads, and KESTO_SEED.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "cmn/systask.h"
+#include "cmn/ticks.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "system/pace.h"
+#include "testutil.h"
+#include "win/cpu.h"
+#include "win/timer.h"
+
+namespace {
+
+TEST(Pace, TheValueChoosesRealOrFastWithItsFrameTime)
+{
+    struct Case {
+        const char* value;
+        int ok, fast;
+        uint32_t frametime;
+    } cases[] = {
+        {nullptr, 1, 1, 33},   {"", 1, 1, 33},        {"real", 1, 0, 33},     {"fast", 1, 1, 33},
+        {"fast:16", 1, 1, 16}, {"fast:50", 1, 1, 50}, {"fast:1000", 1, 1, 1000},
+        {"fast:0", 0, 1, 33},  {"fast:", 0, 1, 33},   {"fast:x", 0, 1, 33},   {"fast:16ms", 0, 1, 33},
+        {"fast:1001", 0, 1, 33}, {"faster", 0, 1, 33}, {"REAL", 0, 1, 33},    {"slow", 0, 1, 33},
+    };
+    for (const Case& c : cases) {
+        PaceChoice p;
+        EXPECT_EQ(PACE_parse(c.value, 1, &p), c.ok) << (c.value ? c.value : "(null)");
+        EXPECT_EQ(p.fast, c.fast) << (c.value ? c.value : "(null)");
+        EXPECT_EQ(p.frametime, c.frametime) << (c.value ? c.value : "(null)");
+    }
+    PaceChoice p;
+    EXPECT_EQ(PACE_parse(nullptr, 0, &p), 1);
+    EXPECT_EQ(p.fast, 0);
+}
+
+TEST(Pace, FastIsTheDefaultWhenNeitherPicturesNorSoundReachAPerson)
+{
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    {
+        testutil::ScopedEnv audio{"KESTO_AUDIO", "null"};
+        EXPECT_EQ(PACE_defaultfast(0), 1);
+    }
+    {
+        testutil::ScopedEnv audio{"KESTO_AUDIO", "wav:/tmp/x.wav"};
+        EXPECT_EQ(PACE_defaultfast(0), 0);
+        EXPECT_EQ(PACE_defaultfast(1), 1);   // the command file switched the sound off
+    }
+    if (plat::sdlbuiltin()) {
+        testutil::ScopedEnv sdl{"KESTO_VIDEO", "sdl"};
+        testutil::ScopedEnv audio{"KESTO_AUDIO", "null"};
+        EXPECT_EQ(PACE_defaultfast(1), 0);
+    }
+}
+
+TEST(Pace, TheSeedComesFromKestoSeedElseTheTimeOfDay)
+{
+    {
+        testutil::ScopedEnv seed{"KESTO_SEED", "4294967295"};
+        EXPECT_EQ(PACE_seed(), 4294967295u);
+    }
+    {
+        testutil::ScopedEnv seed{"KESTO_SEED", "42"};
+        EXPECT_EQ(PACE_seed(), 42u);
+    }
+    for (const char* bad : {"", "x", "4294967296", "-1", "12 "}) {
+        testutil::ScopedEnv seed{"KESTO_SEED", bad};
+        const uint32_t before = (uint32_t)time(nullptr);
+        testing::internal::CaptureStderr();
+        const uint32_t got = PACE_seed();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_GE(got, before) << bad;
+        EXPECT_LE(got, (uint32_t)time(nullptr)) << bad;
+        EXPECT_NE(said.find("KESTO_SEED"), std::string::npos) << bad;
+    }
+    testutil::ScopedEnv none{"KESTO_SEED", nullptr};
+    EXPECT_GE(PACE_seed(), (uint32_t)time(nullptr) - 1);
+}
+
+// In fast pace the timer, the tick count, the performance counter and the
+// processor's counter all follow the virtual clock, which moves only when
+// something waits for time on it.
+struct FastPace : ::testing::Test {
+    testutil::ScopedEnv pace{"KESTO_PACE", "fast"};
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    void SetUp() override { PACE_setup(0); }
+    void TearDown() override
+    {
+        restoretimer();
+        PACE_restore();
+    }
+};
+
+TEST_F(FastPace, TheTimerTicksOncePerTenMillisecondsOfWaitingAndNeverOnItsOwn)
+{
+    ASSERT_TRUE(PACE_isfast());
+    ASSERT_TRUE(plat::gameclockvirtual());
+    inittimer(100);
+    const uint32_t ticks = getticks();
+    const uint32_t ms = plat::tickcount();
+    const uint64_t us = plat::perfcounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(getticks(), ticks);       // real time passing moves nothing
+    EXPECT_EQ(plat::tickcount(), ms);
+    waitticks(50);                      // each idle pass of the wait sleeps a millisecond on it
+    EXPECT_EQ(getticks(), ticks + 50);
+    const uint32_t waited = plat::tickcount() - ms;
+    EXPECT_GE(waited, 491u);
+    EXPECT_LE(waited, 510u);
+    EXPECT_EQ(plat::perfcounter() - us, (uint64_t)waited * 1000);
+    EXPECT_EQ(plat::perffrequency(), 1000000u);
+    EXPECT_EQ(timerresyncs(), 0);
+}
+
+TEST_F(FastPace, ALongSleepCountsEveryTickAndTheProcessorCounterFollows)
+{
+    inittimer(100);
+    const uint32_t ticks = getticks();
+    const uint64_t counter = cpucounter.load()();
+    PACE_advance(1000);
+    EXPECT_EQ(getticks(), ticks + 100);
+    EXPECT_EQ(cpucounter.load()() - counter, 1000u * 1000 * 1000);   // a steady 1 GHz of game time
+    EXPECT_EQ(PACE_frametime(), PACE_FRAMETIME);
+}
+
+TEST(RealPace, KeepsTheRealClock)
+{
+    testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    PACE_setup(1);
+    EXPECT_FALSE(PACE_isfast());
+    EXPECT_FALSE(plat::gameclockvirtual());
+    const uint32_t before = plat::tickcount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(plat::tickcount() - before, 15u);
+    PACE_advance(1000);                 // nothing to step
+    PACE_restore();
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The match session: its fixed-step clock, the timer tick's input pattern,
+// and the computer-against-computer runner over a scripted engine.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "system/matchsvc.h"
+#include "system/session.h"
+
+namespace {
+
+// Steps run by each of `frames` frames of `framems` ms after the entry.
+std::vector<int32_t> stepsperframe(uint32_t framems, int frames, uint32_t start = 1000)
+{
+    SessionTiming t{};
+    std::vector<int32_t> out;
+    out.push_back(SESSION_timingbegin(&t, start));
+    uint32_t now = start;
+    for (int i = 0; i < frames; ++i) {
+        now += framems;
+        out.push_back(SESSION_timingframe(&t, now));
+    }
+    return out;
+}
+
+TEST(SessionTiming, StartsWithTwoStepsPending)
+{
+    EXPECT_EQ(stepsperframe(33, 0)[0], 2);
+}
+
+TEST(SessionTiming, FifteenFramesASecondRunTwoStepsAFrame)
+{
+    // 66.67 ms frames, each read in the millisecond after it was due.
+    SessionTiming t{};
+    SESSION_timingbegin(&t, 0);
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_EQ(SESSION_timingframe(&t, (uint32_t)((i * 1000 + 14) / 15)), 2) << "frame " << i;
+}
+
+TEST(SessionTiming, SixtyFramesASecondRunOneStepEveryOtherFrame)
+{
+    SessionTiming t{};
+    SESSION_timingbegin(&t, 0);
+    int total = 0;
+    for (int i = 1; i <= 60; ++i) {
+        const int32_t n = SESSION_timingframe(&t, (uint32_t)((i * 1000 + 59) / 60));
+        EXPECT_EQ(n, i % 2 == 0 ? 1 : 0) << "frame " << i;
+        total += n;
+        if (i % 2 == 0) {
+            EXPECT_EQ(total, i / 2) << "frame " << i;
+        }
+    }
+}
+
+TEST(SessionTiming, OneSecondRunsThirtyStepsWhateverTheFrames)
+{
+    for (uint32_t framems : {1u, 7u, 16u, 33u, 50u, 250u, 1000u}) {
+        SessionTiming t{};
+        SESSION_timingbegin(&t, 5);
+        int total = 0;
+        uint32_t now = 5;
+        while (now - 5 < 1000) {
+            now += framems;
+            total += SESSION_timingframe(&t, now);
+        }
+        EXPECT_EQ(total, (int)((now - 5) * 3 / 100)) << framems << " ms frames";
+        EXPECT_EQ(t.remainder, (uint64_t)(now - 5) * 3000 % 100000) << framems << " ms frames";
+    }
+}
+
+TEST(SessionTiming, TheRemainderCarriesAndIsReadable)
+{
+    SessionTiming t{};
+    SESSION_timingbegin(&t, 0);
+    EXPECT_EQ(SESSION_timingframe(&t, 20), 0);    // 60000
+    EXPECT_EQ(sessionstate.remainder, 60000);
+    EXPECT_EQ(SESSION_timingframe(&t, 34), 1);    // 60000 + 42000
+    EXPECT_EQ(sessionstate.remainder, 2000);
+}
+
+TEST(SessionTiming, TheCounterWrapRunsForwardAndALongStallKeepsEveryStep)
+{
+    SessionTiming t{};
+    SESSION_timingbegin(&t, 0xFFFFFFF0u);
+    EXPECT_EQ(SESSION_timingframe(&t, 0x00000010u), 0);  // 32 ms across the wrap: 96000
+    EXPECT_EQ(SESSION_timingframe(&t, 0x00000012u), 1);
+    SessionTiming s{};
+    SESSION_timingbegin(&s, 0);
+    // 40 days without a frame: no overflow, every step counted.
+    const uint32_t stall = 40u * 24 * 3600 * 1000;
+    EXPECT_EQ(SESSION_timingframe(&s, stall), (int32_t)((uint64_t)stall * 3 / 100));
+    EXPECT_GE(s.framerate, 0.0f);
+    SESSION_timingframe(&s, stall);    // a frame in the same millisecond
+    EXPECT_EQ(s.framerate, 1000.0f);
+}
+
+int polls;
+int countpoll()
+{
+    ++polls;
+    return 0;
+}
+
+TEST(SessionTimerTick, PollsAtTicksFourSevenAndTenOfEveryTen)
+{
+    sessionstate = SessionState{};
+    polls = 0;
+    std::vector<int> at;
+    for (int tick = 1; tick <= 100; ++tick)
+        if (SESSION_tickinput(countpoll))
+            at.push_back(tick);
+    EXPECT_EQ(polls, 30);
+    ASSERT_EQ(at.size(), 30u);
+    static const int PATTERN[3] = {4, 7, 0};
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(at[i] % 10, PATTERN[i % 3]) << "poll " << i;
+}
+
+// A scripted engine: each period ends after a fixed count of steps; its
+// state hash depends on the seed and the steps taken.
+struct Script {
+    uint32_t seed;
+    int period;
+    int steps;
+    int periodsteps;
+    int lastperiod;
+    int64_t total;
+    std::vector<int> periodsstarted;
+    int initresult = 1;
+} script;
+
+int fakeinit(const void* const*, const uint64_t*) { return script.initresult; }
+int fakesides(int, int) { return 1; }
+void fakestart(uint32_t seed) { script.seed = seed; script.total = 0; }
+void fakeschedule(int, int) {}
+void fakeperiod(int n) { script.period = n; script.steps = 0; script.periodsstarted.push_back(n); }
+void fakestep(int32_t dt, int32_t clockdt)
+{
+    ASSERT_EQ(dt, 0x20000);
+    ASSERT_EQ(clockdt, 0x20000);
+    ++script.steps;
+    ++script.total;
+}
+int fakeperiodstate()
+{
+    if (script.steps < script.periodsteps)
+        return 0;
+    return script.period == script.lastperiod ? 2 : 1;
+}
+void fakescore(int32_t* a, int32_t* b) { *a = (int32_t)(script.seed % 5); *b = 2; }
+uint64_t fakehash() { return script.seed * 0x9E3779B97F4A7C15ULL + (uint64_t)script.total * 31 + script.period; }
+
+uint32_t fakenow;
+uint32_t nowms() { return fakenow; }
+void advance(uint32_t ms) { fakenow += ms; }
+
+class SessionRunner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = sessionengine;
+        sessionengine = {fakeinit, fakesides, fakestart, fakeschedule, fakeperiod, fakestep, fakeperiodstate,
+                         fakescore, fakehash};
+        script = Script{};
+        script.periodsteps = 1800;   // a minute of steps
+        script.lastperiod = 1;
+        fakenow = 123;
+    }
+    void TearDown() override { sessionengine = saved; }
+    SessionResult run(uint32_t seed, uint32_t frametime = 33)
+    {
+        const SessionImage files[3] = {};
+        return SESSION_runcpu(files, seed, 0, SessionClockHooks{nowms, advance, frametime});
+    }
+    MatchEngineServices saved;
+};
+
+TEST_F(SessionRunner, PlaysEveryPeriodToTheEndAtThirtyStepsASecond)
+{
+    EXPECT_TRUE(svc_enginebound());
+    const SessionResult r = run(7);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.steps, 3600);
+    EXPECT_EQ(script.periodsstarted, (std::vector<int>{0, 1}));
+    EXPECT_EQ(r.score[0], 2);
+    EXPECT_EQ(r.score[1], 2);
+    EXPECT_EQ(sessionstate.inmatch, 0);
+    // Each period: two steps at once, then a minute of game time.
+    EXPECT_NEAR((double)(fakenow - 123), 2 * 60000.0, 2 * 100.0);
+}
+
+TEST_F(SessionRunner, OneSeedGivesOneHashAnotherSeedAnother)
+{
+    const uint64_t a = run(7).hash;
+    const uint64_t b = run(7).hash;
+    const uint64_t c = run(8).hash;
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST_F(SessionRunner, TheFramePaceDoesNotChangeTheSteps)
+{
+    // Drawing less often runs more steps a frame, never other steps.
+    const SessionResult a = run(7, 33);
+    const SessionResult b = run(7, 200);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+TEST_F(SessionRunner, ARefusedSetUpPlaysNothing)
+{
+    script.initresult = 0;
+    const SessionResult r = run(7);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.steps, 0);
+    EXPECT_TRUE(script.periodsstarted.empty());
+}
+
+TEST_F(SessionRunner, APeriodThatNeverEndsStops)
+{
+    script.periodsteps = 1 << 30;
+    const SessionResult r = run(7, 1000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(sessionstate.inmatch, 0);
+}
+
+TEST(SessionSeed, PacketSwitchesSeedZero)
+{
+    EXPECT_EQ(SESSION_seed(0, 99), 99u);
+    EXPECT_EQ(SESSION_seed(1, 99), 0u);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The headless match runner (see simrun.h).
+#include "simrun.h"
+
+#include <cinttypes>
+#include <vector>
+
+#include "database/invent.h"
+#include "database/matchside.h"
+#include "match/ball.h"
+#include "match/evt.h"
+#include "match/match.h"
+#include "match/pitch.h"
+#include "match/plr.h"
+#include "match/stat.h"
+#include "system/matchset.h"
+
+namespace {
+
+constexpr Fixed STEP = 2 << 16;
+constexpr int SIDE_IDS[2] = {1, 2};
+
+struct Loaded {
+    std::vector<uint8_t> bytes;
+    MatchImage image{};
+};
+
+// A data file read whole; an empty image when it cannot be read.
+void readimage(const std::string& dir, const char* name, Loaded* out)
+{
+    out->bytes.clear();
+    out->image = {};
+    if (dir.empty())
+        return;
+    std::string path = dir + "/dataingame/" + name;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out->bytes.insert(out->bytes.end(), buf, buf + n);
+    fclose(f);
+    out->image = {out->bytes.data(), out->bytes.size()};
+}
+
+FILE* eventout;
+SimResult* current;
+InventedSide sides[2];
+
+void printevent(int id)
+{
+    if (eventout)
+        fprintf(eventout, "event %d at %d\n", id, matchclock.totalTicks);
+}
+
+void countrestart(int id)
+{
+    (void)id;
+    int32_t k = matchstate.restartPhase;
+    static const int32_t slot[6] = {0, 1, 2, 3, 4, 5};
+    if (current && k >= PHASE_KICKOFF && k <= PHASE_FREEKICK)
+        current->restarts[slot[k]]++;
+}
+
+void settings(const SimOptions& o)
+{
+    MatchSettings& s = matchsettings;
+    s = MatchSettings{};
+    s.matchtype = o.type;
+    s.gamespeed = o.speed;
+    s.weather = (uint8_t)(o.weather < 0 ? 0 : o.weather > 255 ? 255 : o.weather);
+    s.halflength = o.half;
+    s.drawrule = o.tie;
+    s.difficulty = 1;
+    s.refstrictness = 50;
+    s.optionbits = o.options;
+    s.pitchsize = o.pitch;
+    s.perminute = 1;
+    s.subsallowed = o.subs;
+    s.weathereffects = 1;
+    s.stadiumindex = -1;
+}
+
+int schedulemode(int32_t type)
+{
+    switch (type) {
+    case MATCHTYPE_SHOOTOUT:
+        return 2;
+    case MATCHTYPE_TRAINING:
+        return 4;
+    case MATCHTYPE_DECIDED:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+void printgoal(FILE* out, const GoalEntry& g)
+{
+    fprintf(out, "goal team %d slot %d %02d:%02d%s%s%s\n", g.flags & GOAL_TEAM1, g.slot, g.time / 60, g.time % 60,
+            (g.flags & GOAL_OWN) ? " own" : "", (g.flags & GOAL_PENALTY) ? " pen" : "",
+            (g.flags & GOAL_SHOOTOUT) ? " shootout" : "");
+}
+
+}  // namespace
+
+SimResult sim_playmatch(const SimOptions& o, FILE* out)
+{
+    SimResult r{};
+    current = &r;
+    eventout = o.events ? out : nullptr;
+
+    settings(o);
+    for (int t = 0; t < 2; t++) {
+        INVENT_buildside(&sides[t], SIDE_IDS[t], (uint32_t)(t + 1));
+        INVENT_bindside(t, &sides[t]);
+    }
+    SideStats[0] = SideStats[1] = -1;
+
+    Loaded forms, motions, seqs;
+    readimage(o.data, "gen4tbls.t", &forms);
+    readimage(o.data, "moai.viv", &motions);
+    readimage(o.data, "aiseqs.tbi", &seqs);
+    if (!match_init(&forms.image, &motions.image, &seqs.image, 0)) {
+        r.failed = true;
+        current = nullptr;
+        return r;
+    }
+    const PitchPoint stand{2364, 0, 0};
+    pitch_setrefpoints(&stand, &stand, &stand, &stand);
+    match_start(o.seed);
+    match_setschedule(0, schedulemode(matchsettings.matchtype));
+
+    evt_addlistener(EVT_REFTORESTART, countrestart);
+    if (o.events)
+        for (int id = 0; id < EVT_COUNT; id++)
+            evt_addlistener(id, printevent);
+
+    int32_t logged = 0;
+    for (int n = 0; n < MATCH_PERIODS; n++) {
+        match_startperiod(n);
+        // Generous: the period, its added time, the stoppages and a shoot-out.
+        int64_t limit = (int64_t)matchclock.periodLength * 30 * 4 + 400000;
+        int64_t steps = 0;
+        while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER))) {
+            match_step(STEP, STEP);
+            r.steps++;
+            if (o.hashEvery > 0 && r.steps % o.hashEvery == 0 && out)
+                fprintf(out, "step %" PRId64 " hash %016" PRIx64 "\n", r.steps, match_statehash());
+            if (out)
+                for (; logged < matchlog.goalCount && logged < STAT_GOALS; logged++) {
+                    const GoalEntry& g = matchlog.goals[logged];
+                    bool scored = !(g.flags & GOAL_SHOOTOUT) || !(g.flags & GOAL_OWN);
+                    if (scored)
+                        printgoal(out, g);
+                }
+            if (++steps > limit) {
+                r.stalled = true;
+                break;
+            }
+        }
+        r.periods++;
+        if (out)
+            fprintf(out, "period %d kind %d score %d-%d seconds %d+%d\n", n, matchclock.periodKind, matchlog.score[0],
+                    matchlog.score[1], matchclock.periodSeconds, matchclock.addedSeconds);
+        if (r.stalled || (matchclock.periodFlags & PERF_FULLTIME))
+            break;
+    }
+    for (int i = 0; i < matchlog.goalCount && i < STAT_GOALS; i++)
+        if (!(matchlog.goals[i].flags & GOAL_SHOOTOUT))
+            r.goals++;
+    r.score[0] = matchlog.score[0];
+    r.score[1] = matchlog.score[1];
+    r.winner = matchstate.result;
+    r.endPhase = matchstate.endPhase;
+    r.hash = match_statehash();
+    if (out) {
+        const int32_t* k = r.restarts;
+        fprintf(out, "restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d\n", k[0], k[1], k[2],
+                k[3], k[5], k[4]);
+        if (r.stalled)
+            fprintf(out, "stalled in period %d\n", r.periods - 1);
+        fprintf(out, "end winner %d phase %d\n", r.winner, r.endPhase);
+        fprintf(out, "result %d-%d\n", r.score[0], r.score[1]);
+        fprintf(out, "hash %016" PRIx64 "\n", r.hash);
+    }
+    current = nullptr;
+    eventout = nullptr;
+    return r;
+}
