@@ -6,7 +6,8 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session \
+	bench-speech
 
 all: build
 
@@ -67,6 +68,21 @@ bench-audio: deps
 	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
 	$(BUILD)/bin/bench_audio --check
 
+# The match session's frame loop over stand-in services in fast pace;
+# fails below 50,000 steps a second.
+bench-session: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_session
+	$(BUILD)/bin/bench_session --check
+# The commentary's speech set written from nothing on two cores (no kept
+# clips): its time and its size.
+bench-speech: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata
+	rm -rf $(BUILD)/bench-speech
+	KESTO_SPEECH_CACHE=off KESTO_SPEECH_THREADS=2 taskset -c 0,1 $(BUILD)/bin/mkdata $(BUILD)/bench-speech | grep "speech set"
+	du -sb $(BUILD)/bench-speech/data/audio/speech
+
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer
 # would write it, then Kesto runs the match command file in the data folder:
@@ -81,6 +97,7 @@ run: build
 	$(BUILD)/bin/mkdata $(RUNDIR)/data
 	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
 	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} \
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"
@@ -90,11 +107,17 @@ run: build
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers).
 SIMBUILD ?= build-simdebug
+# The same match built by the other compiler must play alike.
+SIMCLANG ?= build-simclang
 simcheck: build
 	cmake -S . -B $(SIMBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TESTS=OFF
 	cmake --build $(SIMBUILD) -j $(JOBS) --target matchsim mkdata
 	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
-	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim
+	if command -v clang++ >/dev/null; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(SIMCLANG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF && \
+	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
+	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
+	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.
@@ -117,4 +140,4 @@ season: build
 	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

@@ -95,3 +95,16 @@ void seq_advanceactor(MotionControl* control, SteeringBlock* steer);
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)());
 // Advances the motion clock of every player and the referee by dt ticks.
 void seq_advanceclock(Fixed dt);
+
+// Sequence queries the kicks need (marks: -100 the contact mark, -97 the
+// end).
+// The id itself when its motion is there, else its fallback.
+int seq_resolve(int id);
+// Motion ticks from mark `from` to mark `to` (-1 when either is absent);
+// the distance and direction between the two points of the given kinds
+// (0 the root, 1 the contact point).
+int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, Angle* angle);
+// Mark B in ticks, -1 when absent.
+int seq_lastframe(int id);
+// The actor's contact point now, in whole units.
+void seq_contactpoint(MotionControl* control, PitchPoint* out);

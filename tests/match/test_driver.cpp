@@ -303,4 +303,31 @@ TEST_F(DriverTest, StartDependsOnlyOnTheSeed)
     EXPECT_EQ(ref_subbatch(), 1);
 }
 
+TEST_F(DriverTest, ASecondMatchPlaysStepForStepLikeTheFirst)
+{
+    // Nothing a match leaves behind (a chance under way, a kick's start)
+    // may reach the next match of the process.
+    // Whole matches: what full time leaves behind counts too.
+    matchsettings.halflength = 1;
+    auto play = [this] {
+        std::vector<uint64_t> hashes;
+        startmatch(5);
+        for (int n = 0; n < MATCH_PERIODS; n++) {
+            match_startperiod(n);
+            while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER)) && hashes.size() < 100000) {
+                hashes.push_back(match_statehash());
+                match_step(2 * ONE, 2 * ONE);
+            }
+            if (matchclock.periodFlags & PERF_FULLTIME)
+                break;
+        }
+        return hashes;
+    };
+    const std::vector<uint64_t> first = play();
+    const std::vector<uint64_t> second = play();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); i++)
+        ASSERT_EQ(first[i], second[i]) << "step " << i;
+}
+
 }  // namespace

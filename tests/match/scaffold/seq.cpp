@@ -39,6 +39,7 @@ int scaffold_lastsequence(const MotionControl* control)
 
 void scaffold_reset()
 {
+    scaffold_resetkicklog();
     for (Played& p : playlog)
         p = {};
 }
@@ -108,3 +109,41 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
 }
 
 void seq_advanceclock(Fixed dt) { (void)dt; }
+
+// The stand-in kicking motion: the foot meets the ball SCAFFOLD_CONTACT ticks
+// after the start, a little ahead of the body, and the motion ends a few
+// ticks later.
+int seq_resolve(int id) { return id; }
+
+int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, Angle* angle)
+{
+    (void)id;
+    (void)fromKind;
+    int t0 = from == 0 ? 0 : from == -100 ? SCAFFOLD_CONTACT : -1;
+    int t1 = to == -100 ? SCAFFOLD_CONTACT : to == -97 ? SCAFFOLD_CONTACT + 6 : to == 0 ? 0 : -1;
+    if (t0 < 0 || t1 < t0) {
+        *distance = 0;
+        *angle = 0;
+        return -1;
+    }
+    *distance = toKind == 1 ? SCAFFOLD_REACH : 0;
+    *angle = 0;
+    return t1 - t0;
+}
+
+int seq_lastframe(int id)
+{
+    (void)id;
+    return SCAFFOLD_CONTACT + 4;
+}
+
+void seq_contactpoint(MotionControl* control, PitchPoint* out)
+{
+    *out = {0, 0, 0};
+    if (!control || !control->steer)
+        return;
+    const SteeringBlock* s = control->steer;
+    PolarVector ahead;
+    fx_polar(SCAFFOLD_REACH << 16, s->facing, &ahead);
+    *out = {s->x + (ahead.x >> 16), 0, s->z + (ahead.z >> 16)};
+}
