@@ -3,6 +3,8 @@
 #include "audio/aev.h"
 #include "audio/aevsfx.h"
 #include "audio/aud.h"
+#include "audio/audmusic.h"
+#include "audio/audspeech.h"
 #include "audio/audbank.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
@@ -24,6 +26,7 @@
 #include "system/settings.h"
 #include "system/inputsvc.h"
 #include "system/session.h"
+#include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
 namespace {
@@ -58,6 +61,17 @@ void bindaudio()
     matchservices.AEV_tacklesfx = AEV_tacklesfx;
     matchservices.AEV_bumpsfx = AEV_bumpsfx;
     matchservices.AEV_fallsfx = AEV_fallsfx;
+
+    // What the match session calls of the commentary and the music: the
+    // panels wait for a line to finish, the pause menu and the end of a
+    // replay cut it short, the match's end fades the music.
+    sessionservices.AEV_speechflag = [] { return int(AUD_speechflag()); };
+    sessionservices.AEV_clearspeechflag = AUD_clearspeechflag;
+    sessionservices.AUD_speechidle = AUD_speechidle;
+    sessionservices.AUD_speechstop = AUD_speechstop;
+    sessionservices.AUD_speechservice = AUD_speechservice;
+    sessionservices.AUD_musicservice = AUD_musicservice;
+    sessionservices.AUD_musicfadeout = AUD_musicfadeout;
 }
 
 } // namespace
