@@ -21,6 +21,7 @@
 #include "scene/pipeline/r3dmath.h"
 #include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
+#include "scene/world/world.h"
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
 #include "system/settings.h"
@@ -139,6 +140,14 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
+    // The match world the session creates, steps and draws.
+    sessionservices.WORLD_new = WORLD_new;
+    sessionservices.WORLD_delete = WORLD_delete;
+    sessionservices.WORLD_draw = WORLD_draw;
+    sessionservices.WORLD_updateNets = WORLD_updateNets;
+    sessionservices.WORLD_setLive = WORLD_setLive;
+    sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
+    sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
     // The save file: its image, read once (a default one when missing or
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
