@@ -96,15 +96,3 @@ void seq_advanceactor(MotionControl* control, SteeringBlock* steer)
     (void)control;
     (void)steer;
 }
-
-int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)())
-{
-    (void)motions;
-    (void)sequences;
-    (void)value;
-    (void)motionEvent;
-    scaffold_reset();
-    return 1;
-}
-
-void seq_advanceclock(Fixed dt) { (void)dt; }
