@@ -134,8 +134,11 @@ int32_t marktime(const MotionDescriptor* d, int mark)
 // Reads the file into the module; 0 when it cannot be used.
 int readtable(const MatchImage* table)
 {
-    if (!table || !table->data || table->size < uint64_t(SEQ_TABLESIZE) || table->size > 0x7FFFFFFF) {
-        complain(-1, "missing or too short");
+    // No table at all: a match without motions (tests), not reported.
+    if (!table || !table->data || table->size == 0)
+        return 0;
+    if (table->size < uint64_t(SEQ_TABLESIZE) || table->size > 0x7FFFFFFF) {
+        complain(-1, "too short to hold the sequences");
         return 0;
     }
     const auto* base = static_cast<const uint8_t*>(table->data);
