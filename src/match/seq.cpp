@@ -60,6 +60,20 @@ constexpr int16_t STEPTABLE[2][RUNROWS][RUNCOLS] = {
      {452, 452, 452, 452, 452, 452, 452, 452, 452, 452, 452}},
 };
 
+// Speed columns by speed index: the normal class by current column
+// (hysteresis), the turning class by side, the backing class.
+constexpr uint8_t SPEEDCOLUMN[11][18] = {
+    {0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
+
+// Column of the turning and backing classes: 0 standing, then a slow and a
+// fast column from speed index 3 on.
+int classcolumn(int slow, int index) { return index == 0 ? 0 : index < 3 ? slow : slow + 1; }
+
 struct SeqModule {
     bool bound;
     std::vector<uint8_t> image;             // our copy: the descriptors are written
@@ -72,6 +86,9 @@ struct SeqModule {
     int16_t step[2][RUNROWS][RUNCOLS];
     int32_t stepAngle;
     Pose scratch;
+    SteeringBlock* updating;    // the steering block of the start under way
+    MotionStart start;          // reused by every start
+    int depth;                  // chained starts under way
 };
 SeqModule S;
 
@@ -238,7 +255,270 @@ void resolvetables()
             }
 }
 
+int idof(const MotionControl* c)
+{
+    return c && c->seq >= S.entry && c->seq < S.entry + SEQ_COUNT ? int(c->seq - S.entry) : -1;
+}
+
+int32_t clocknow() { return matchclock.totalTicks; }
+
+// Run row from the locomotion flags, tested in this order.
+int runrow(uint32_t f)
+{
+    if (!(f & 0x100F))
+        return 0;
+    if (f & 0x4)
+        return 2;
+    if (f & 0x1)
+        return 4;
+    if (f & 0x2)
+        return 5;
+    return (f & 0x1000) ? 3 : 1;
+}
+
+// Mark A puts the ball at the feet; at mark B a ball at the feet goes to
+// the contact point and the match hears of it.  Mark A is taken from its
+// event bit too, so a step that passes both marks at once keeps the kick.
+void ballevents(MotionChannel* ch)
+{
+    MotionControl* c = ch->owner;
+    if (!c || (ch->flags & MOF_FROZEN))
+        return;
+    if (ch->flags & (MOF_PASSEDA | MOF_EVENTA))
+        c->seqFlags |= SEQF_BALLATFEET;
+    if ((ch->flags & MOF_EVENTB) && (c->seqFlags & SEQF_BALLATFEET)) {
+        Fixed p[3];
+        MO_rootposition(ch, p, MO_ONE);
+        const PitchPoint at{p[0] >> 16, p[1] < 0 ? 0 : p[1] >> 16, p[2] >> 16};
+        ball_carryto(&at);
+        c->seqFlags &= ~SEQF_BALLATFEET;
+        if (S.callback)
+            S.callback();
+    }
+    ch->flags &= ~(MOF_EVENTA | MOF_EVENTB);
+}
+
+// Only the head channel of its owner chains on; chains of motions that end
+// at once stop after a few links instead of recursing without end.
+bool canchain(MotionChannel* ch) { return ch->owner && ch->owner->channel == ch && S.depth < 8; }
+
+int chainstart(MotionControl* c, int id, SeqChainFn fn)
+{
+    ++S.depth;
+    const int got = seq_start(c, id, fn, 1, 0);
+    --S.depth;
+    return got;
+}
+
+void endevent(MotionChannel* ch)
+{
+    ballevents(ch);
+    if (!canchain(ch))
+        return;
+    MotionControl* c = ch->owner;
+    const SequenceEntry* e = c->seq;
+    if (!e)
+        return;
+    if (!(ch->flags & MOF_ENDED) && ((ch->duration - ch->time) >> 8) >= e->chainBlendTicks)
+        return;
+    int next = e->next;
+    SeqChainOut out{nullptr};
+    if (c->onEnd)
+        next = c->onEnd(idof(c), next, &out);
+    chainstart(c, next, out.fn);
+}
+
+void loopevent(MotionChannel* ch)
+{
+    ballevents(ch);
+    if (!canchain(ch) || !(ch->flags & MOF_LOOPED))
+        return;
+    MotionControl* c = ch->owner;
+    ch->flags &= ~MOF_LOOPED;
+    if (!c->onEnd)
+        return;
+    const int id = idof(c);
+    SeqChainOut out{nullptr};
+    const int next = c->onEnd(id, id, &out);
+    if (next != id)
+        chainstart(c, next, out.fn);
+    else
+        c->onEnd = out.fn;
+}
+
+// A new run choice, or the pending speed for the cycle playing.
+void rechoose(MotionControl* c)
+{
+    c->seqFlags &= ~SEQF_RECHOOSE;
+    const int id = seq_chooserun(c);
+    if (id != idof(c)) {
+        const SteeringBlock* b = c->steer;
+        seq_start(c, id, nullptr, 0, b ? (c->style ? b->moveDir : b->facing) : 0);
+    } else {
+        MO_setspeed(c->channel, c->pendingSpeed);
+        c->switchAt = uint16_t(clocknow() + 10);
+    }
+}
+
+void runevent(MotionChannel* ch)
+{
+    ballevents(ch);
+    if (!canchain(ch))
+        return;
+    MotionControl* c = ch->owner;
+    const uint32_t ev = MO_prepareframes(ch);
+    if (!(ev & 0x6) && int16_t(uint16_t(clocknow()) - c->switchAt) < 0 && !(c->seqFlags & SEQF_RECHOOSE))
+        return;
+    if (ch->flags & MOF_BLENDING)
+        return;
+    rechoose(c);
+}
+
 } // namespace
+
+int seq_chooserun(MotionControl* c)
+{
+    if (!c)
+        return SEQ_STANDING;
+    const SteeringBlock* b = c->steer;
+    const int current = c->style >= RUNCOLS ? 0 : c->style;
+    const int row = runrow(c->locoFlags);
+    const Fixed speed = b ? b->speed : 0;
+    int index = speed > 19660 && speed < 32768 ? 1 : (speed + 0x8000) >> 16;
+    index = index < 0 ? 0 : index > 17 ? 17 : index;
+    const uint32_t cls = b ? b->speedClass : 0;
+    int column;
+    if (cls == 1)
+        column = classcolumn(fx_anglewrap(b->facing - b->moveDir) < 0 ? 9 : 7, index);
+    else if (cls == 2)
+        column = classcolumn(5, index);
+    else
+        column = SPEEDCOLUMN[current][index];
+    if (cls == 0 && column == current && int16_t(uint16_t(clocknow()) - c->turnCheckAt) > 0)
+        column = SPEEDCOLUMN[0][index];
+    c->style = uint8_t(column);
+    const int turn = b ? b->turnApplied : 0;
+    const int kind = turn < -28 ? 1 : turn > 28 ? 2 : 0;
+    const int id = seq_runcell(kind, row, column);
+    if ((c->locoFlags & 0x100) && id == SEQ_STANDING) {
+        c->pendingSpeed = MO_ONE;
+        return 7;
+    }
+    if (kind == 0) {
+        // 1 + d / 4, d the speed over the cycle's own stride within +-1.2.
+        int64_t d = int64_t(speed) - 32 * int64_t(seq_runstride(row, column));
+        const int64_t lim = (int64_t(12) << 16) / 10;
+        d = d < -lim ? -lim : d > lim ? lim : d;
+        c->pendingSpeed = Fixed(MO_ONE + d / 4);
+    } else {
+        c->pendingSpeed = 0;
+    }
+    return id;
+}
+
+int seq_start(MotionControl* c, int id, SeqChainFn onEnd, int chained, int heading)
+{
+    if (!c || !S.bound || id < 0 || id >= SEQ_COUNT)
+        return id;
+    S.updating = c->steer;
+    const bool actor = c->seqFlags & SEQF_SCENEACTOR;
+    if (!actor && idof(c) == id && c->channel && !(c->channel->flags & MOF_ENDED))
+        return id;
+    const SequenceEntry* prev = c->seq;
+    if (!seq_isavailable(id))
+        id = S.entry[id].fallback;
+    if ((S.entry[id].flags & SQ_RUNCYCLE) && c->style == 11)
+        id = seq_chooserun(c);
+    const SequenceEntry* e = &S.entry[id];
+    const uint32_t f = e->flags;
+    if (f & SQ_RUNCYCLE) {
+        c->onTimer = nullptr;
+        c->timer = 0;
+    }
+    c->onEnd = onEnd;
+    c->seq = e;
+    c->seqFlags = uint8_t((c->seqFlags & (SEQF_RECHOOSE | SEQF_STEERED)) | ((f & SQ_FLAG1) ? SEQF_FLAG1 : 0) |
+                          ((f & SQ_RUNCYCLE) ? SEQF_RUNCYCLE : 0) | ((f & SQ_FLAG4) ? SEQF_FLAG4 : 0) |
+                          ((f & SQ_TWISTS) ? SEQF_TWISTS : 0));
+    c->turnCheckAt = uint16_t(clocknow() + 30);
+    c->switchAt = uint16_t(clocknow() + 10);
+    c->rootLift = 0;
+
+    const uint32_t cycle = SQ_RUNCYCLE | SQ_TWISTS | SQ_LOOP;
+    const bool phased = (f & cycle) == cycle;
+    MotionEventFn handler = nullptr;
+    if (phased) {
+        if (f & SQ_MARKS) {
+            handler = runevent;
+            c->seqFlags &= ~SEQF_STEERED;
+        } else {
+            c->seqFlags |= SEQF_STEERED;
+        }
+    } else {
+        c->seqFlags &= ~SEQF_STEERED;
+        if (c->channel)
+            c->channel->flags &= ~(MOF_EVENTA | MOF_EVENTB | MOF_LOOPED | MOF_PULSE);
+        handler = (f & SQ_LOOP) ? loopevent : endevent;
+    }
+
+    MotionStart& st = S.start;
+    st = MotionStart{};
+    const SteeringBlock* b = c->steer;
+    int32_t h;
+    int blend;
+    if (chained && c->channel) {
+        MO_position(c->channel, st.root);
+        if (prev && (prev->flags & SQ_HEADINGFROMBODY))
+            h = MO_facingangle(c->channel) + e->angleOffset;
+        else
+            h = fx_atan2(st.root[0] - (b ? b->fx : 0), st.root[2] - (b ? b->fz : 0)) + e->angleOffset;
+        blend = e->chainBlendTicks;
+    } else {
+        st.root[0] = b ? b->fx : 0;
+        st.root[1] = b ? b->fy : 0;
+        st.root[2] = b ? b->fz : 0;
+        h = e->angleOffset + heading;
+        blend = e->blendTicks;
+    }
+    h = fx_anglewrap(h);
+    c->startHeading = uint16_t(h);
+    st.desc = S.motion[id];
+    st.flags = f >> 15;
+    st.seqId = uint32_t(id);
+    st.owner = c;
+    st.onEvent = handler;
+    st.heading = h;
+    st.time = phased && c->channel ? MO_phasestart(&st, c->channel) : matchclock.tickFrac >> 8;
+    if (st.time < 0)
+        st.time = 0;
+    MO_start(&c->channel, &st, actor ? 0 : blend << 8);
+    return id;
+}
+
+int seq_playstep(MotionControl* c, int row, int heading)
+{
+    if (!c || !S.bound || c->locoFlags == 1 || row < 0 || row >= RUNROWS)
+        return 0;
+    const int column = c->style == 11 ? 2 : c->style >= RUNCOLS ? 0 : c->style;
+    const int id = S.step[(c->locoFlags & 0x800) ? 1 : 0][row][column];
+    if (id == SEQ_NONE)
+        return 0;
+    c->style = 11;
+    c->slideTicks = 0;
+    c->seqFlags &= ~SEQF_RECHOOSE;
+    seq_start(c, id, nullptr, 0, heading);
+    return 1;
+}
+
+int seq_slide(MotionControl* c, int dx, int dz, int ticks)
+{
+    if (!c || (c->seqFlags & SEQF_RUNCYCLE) || ticks <= 0 || (dx == 0 && dz == 0))
+        return 0;
+    c->slideX = Fixed((int64_t(dx) << 16) / ticks);
+    c->slideZ = Fixed((int64_t(dz) << 16) / ticks);
+    c->slideTicks = ticks;
+    return 1;
+}
 
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)())
 {
@@ -247,6 +527,8 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
     S.archive = nullptr;
     S.callback = nullptr;
     S.stepAngle = 0;
+    S.updating = nullptr;
+    S.depth = 0;
     memset(S.entry, 0, sizeof S.entry);
     memset(S.motion, 0, sizeof S.motion);
     if (!readtable(sequences))

@@ -106,6 +106,18 @@ struct MotionControl {
 int seq_resetplayer(MotionControl* control, int full);
 // Plays a fixed sequence; returns the id started.
 int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+// The core of every play: `chained` starts where the current motion's root
+// is (from an event handler); returns the id started.
+int seq_start(MotionControl* control, int id, SeqChainFn onEnd, int chained, int heading);
+// The run cycle for the owner's speed, turn and style; sets `style` and
+// `pendingSpeed`.
+int seq_chooserun(MotionControl* control);
+// Plays the step sequence of a row for the current run column; 0 when
+// there is none.
+int seq_playstep(MotionControl* control, int row, int heading);
+// Spreads a displacement of whole units over `ticks` ticks of a fixed
+// sequence; 0 when not taken.
+int seq_slide(MotionControl* control, int dx, int dz, int ticks);
 
 // Scene motion lists: a scene registers its motions (names in caller memory)
 // and plays them as sequence ids from the first id the list got on.

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "cmn/bigfile.h"
+#include "match/ball.h"
+#include "match/loco.h"
 #include "match/match.h"
+#include "match/mochan.h"
+#include "match/team.h"
 #include "match/mo.h"
 #include "match/moframe.h"
 #include "match/seq.h"
@@ -413,6 +417,215 @@ TEST(SeqGenerator, TheTableIsTheSameFromRunToRun)
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(testutil::readfile(again.path + "/dataingame/aiseqs.tbi"), generated().table);
     EXPECT_EQ(rd32(generated().table, 8 + 20 * SEQ_COUNT - 20 + 0) & 0xFFFF, 451u);
+}
+
+
+// ------------------------------------------------------------- playing
+
+// A control on a bare steering block, driven tick by tick as the
+// locomotion would: the clock, then the channel.
+struct Player : SeqTable {
+    SteeringBlock block{};
+    MotionControl control{};
+    void SetUp() override
+    {
+        SeqTable::SetUp();
+        ASSERT_EQ(init(), 1);
+        matchclock = MatchClock{};
+        block.motion = &control;
+        control.steer = &block;
+    }
+    int playing() const { return control.seq ? int(control.seq - seq_entry(0)) : -1; }
+    void tick()
+    {
+        matchclock.totalTicks += 1;
+        seq_advanceclock(0x10000);
+        MO_advanceall(&control.channel);
+    }
+    // Speed in units a tick.
+    void setspeed(double v) { block.speed = Fixed(v * 65536); }
+};
+
+TEST_F(Player, SpeedIndexAndColumn)
+{
+    struct {
+        double speed;
+        int id;
+    } cases[] = {{0.2, 358}, {0.4, 442}, {1.0, 442}, {3.0, 235}, {5.5, 324}, {9.0, 357}};
+    for (const auto& c : cases) {
+        control.style = 0;
+        setspeed(c.speed);
+        EXPECT_EQ(seq_chooserun(&control), c.id) << c.speed;
+    }
+    // Standing with 0x100 plays 7 at its own speed.
+    control.style = 0;
+    control.locoFlags = 0x100;
+    setspeed(0);
+    EXPECT_EQ(seq_chooserun(&control), 7);
+    EXPECT_EQ(control.pendingSpeed, MO_ONE);
+    // Turning hard picks the turn table, without a pending speed.
+    control.locoFlags = 0;
+    control.style = 0;
+    setspeed(3.0);
+    block.turnApplied = -40;
+    EXPECT_EQ(seq_chooserun(&control), 400);
+    EXPECT_EQ(control.pendingSpeed, 0);
+    block.turnApplied = 40;
+    EXPECT_EQ(seq_chooserun(&control), 401);
+}
+
+TEST_F(Player, SpeedRisingFromRestRunsThroughTheCycles)
+{
+    std::vector<int> seen;
+    for (int t = 0; t <= 180; ++t) {
+        setspeed(t / 20.0);
+        const int id = seq_chooserun(&control);
+        if (control.pendingSpeed) {
+            EXPECT_TRUE(control.pendingSpeed >= Fixed(0.7 * 65536) && control.pendingSpeed <= Fixed(1.3 * 65536))
+                << t << " " << control.pendingSpeed;
+        }
+        if (id != playing())
+            seq_start(&control, id, nullptr, 0, 0);
+        if (seen.empty() || seen.back() != playing())
+            seen.push_back(playing());
+        tick();
+    }
+    const std::vector<int> want = {358, 442, 235, 324, 357};
+    EXPECT_EQ(seen, want);
+    EXPECT_NE(control.seqFlags & SEQF_RUNCYCLE, 0);
+    EXPECT_NE(control.seqFlags & SEQF_TWISTS, 0);
+}
+
+TEST_F(Player, PlayingWhatPlaysReturnsItsId)
+{
+    control.style = 11;
+    ASSERT_EQ(seq_start(&control, 271, nullptr, 0, 0), 271);
+    MotionChannel* ch = control.channel;
+    tick();
+    EXPECT_EQ(seq_start(&control, 271, nullptr, 0, 0), 271);
+    EXPECT_EQ(control.channel, ch) << "nothing restarts";
+    // A run-cycle member played during a fixed sequence becomes the run choice.
+    setspeed(5.5);
+    EXPECT_EQ(seq_start(&control, 442, nullptr, 0, 0), 324);
+    EXPECT_EQ(control.style, 3);
+}
+
+int motionevents = 0;
+void countevent() { ++motionevents; }
+
+TEST_F(Player, AKickWithTheBallAtTheFeet)
+{
+    const MatchImage m{motions.data(), motions.size()}, t{table.data(), table.size()};
+    ASSERT_EQ(seq_init(&m, &t, 0, countevent), 1);
+    static PlayerRecord kicker{};
+    matchball = MatchBall{};
+    matchball.owner = matchball.dribbler = matchstate.tickPlayer = &kicker;
+    motionevents = 0;
+    block.fx = 100 << 16;
+    block.fz = 200 << 16;
+    control.style = 11;
+    const int kick = 271;
+    seq_start(&control, kick, nullptr, 0, 0);
+    const int a = seq_markA(kick), b = seq_lastframe(kick);
+    ASSERT_GE(b, a);
+    int setAt = -1, calledAt = -1, back = -1;
+    PitchPoint contact{};
+    for (int t = 1; t < 80 && back < 0; ++t) {
+        tick();
+        if (setAt < 0 && (control.seqFlags & SEQF_BALLATFEET))
+            setAt = t;
+        if (calledAt < 0 && motionevents) {
+            calledAt = t;
+            seq_contactpoint(&control, &contact);
+        }
+        if (playing() != kick && (control.seqFlags & SEQF_RUNCYCLE))
+            back = playing();
+    }
+    // Where mark B comes with mark A, the ball is at the feet and gone
+    // within the same tick.
+    if (b > a) {
+        EXPECT_EQ(setAt, a);
+    }
+    EXPECT_EQ(calledAt, b);
+    EXPECT_EQ(motionevents, 1);
+    EXPECT_EQ(control.seqFlags & SEQF_BALLATFEET, 0);
+    EXPECT_NEAR(matchball.position.x, 100, 40);
+    EXPECT_GT(matchball.position.z, 200);
+    EXPECT_EQ(back, SEQ_STANDING);
+}
+
+TEST_F(Player, AFallChainEndsStanding)
+{
+    control.style = 11;
+    seq_start(&control, 10, nullptr, 0, 0);
+    std::vector<int> seen = {playing()};
+    for (int t = 0; t < 400 && playing() != SEQ_STANDING; ++t) {
+        tick();
+        if (seen.back() != playing())
+            seen.push_back(playing());
+    }
+    const std::vector<int> want = {10, 38, 39, SEQ_STANDING};
+    EXPECT_EQ(seen, want);
+}
+
+TEST_F(Player, StepsAndSlides)
+{
+    control.style = 3;
+    EXPECT_EQ(seq_playstep(&control, 1, 0), 1);
+    EXPECT_EQ(playing(), 390);
+    EXPECT_EQ(control.style, 11);
+    control.locoFlags = 1;
+    EXPECT_EQ(seq_playstep(&control, 1, 0), 0) << "standing still";
+    control.locoFlags = 0x800;
+    EXPECT_EQ(seq_playstep(&control, 1, 0), 1);
+    EXPECT_EQ(playing(), 124) << "a fixed sequence steps from column 2 of the second table";
+    EXPECT_EQ(seq_playstep(&control, 5, 0), 0);
+    // Slides.
+    EXPECT_EQ(seq_slide(&control, 10, -20, 4), 1);
+    EXPECT_EQ(control.slideX, 10 << 14);
+    EXPECT_EQ(control.slideZ, -(20 << 14));
+    EXPECT_EQ(control.slideTicks, 4);
+    EXPECT_EQ(seq_slide(&control, 0, 0, 4), 0);
+    EXPECT_EQ(seq_slide(&control, 5, 5, 0), 0);
+    seq_start(&control, 442, nullptr, 0, 0);
+    EXPECT_EQ(seq_slide(&control, 5, 5, 3), 0) << "a run cycle does not slide";
+}
+
+// A straight run cell whose motion travels exactly 5 units a tick.
+TEST_F(HandMade, PendingSpeedFollowsTheStride)
+{
+    motest::Motion run = motest::shaped(0, 0);
+    for (int f = 0; f < 6; ++f) {
+        motest::Words w = run.blank();
+        w[6] = int16_t(16 * 10 * f);
+        run.frames.push_back(w);
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (uint32_t i = 0; i < bigfilecount(motions.data()); ++i) {
+        char n[260];
+        uint32_t off = 0, size = 0;
+        bigentryname(motions.data(), int(i), n, sizeof n);
+        findbigentry(motions.data(), nullptr, int(i), &off, &size);
+        entries.emplace_back(strcmp(n, "TESTLOW") ? n : "TESTLOW", strcmp(n, "TESTLOW") ? motions.substr(off, size)
+                                                                                       : motest::encode(run));
+    }
+    motions = motest::archive(entries);
+    wr32(table, entryat(324) + 8, nameoffset(table, "TESTLOW"));
+    ASSERT_EQ(init(), 1);
+    ASSERT_EQ(seq_runstride(0, 3), 5 << 11);
+    SteeringBlock block{};
+    MotionControl control{};
+    control.steer = &block;
+    struct {
+        double speed;
+        double pending;
+    } cases[] = {{6.2, 1.3}, {4.5, 0.875}, {5.0, 1.0}, {9.0 - 0.6, 1.3}};
+    for (const auto& c : cases) {
+        control.style = 3;
+        block.speed = Fixed(c.speed * 65536);
+        ASSERT_EQ(seq_chooserun(&control), 324) << c.speed;
+        EXPECT_NEAR(control.pendingSpeed / 65536.0, c.pending, 0.001) << c.speed;
+    }
 }
 
 } // namespace
