@@ -85,6 +85,7 @@ struct SeqModule {
     int32_t stride[RUNROWS][RUNCOLS];
     int16_t step[2][RUNROWS][RUNCOLS];
     int32_t stepAngle;
+    int32_t stepTicks;          // whole ticks of the last clock step
     Pose scratch;
     SteeringBlock* updating;    // the steering block of the start under way
     MotionStart start;          // reused by every start
@@ -520,6 +521,126 @@ int seq_slide(MotionControl* c, int dx, int dz, int ticks)
     return 1;
 }
 
+// ------------------------------------------------- per-tick motion update
+
+namespace {
+
+int clampangle(int a, int lo, int hi) { return a < lo ? lo : a > hi ? hi : a; }
+
+// Moves `from` toward `to` by at most `step` angle units.
+int turntoward(int from, int to, int step)
+{
+    const int d = fx_anglewrap(to - from);
+    return fx_anglewrap(from + clampangle(d, -step, step));
+}
+
+} // namespace
+
+void seq_steer(MotionControl* c, SteeringBlock* b)
+{
+    // Nothing plays before the first start: the steering moves the body.
+    if (!c || !b || !c->channel || !S.bound)
+        return;
+    S.updating = b;
+    if ((c->locoFlags & 0xFF) >= 0x80 && (c->seqFlags & SEQF_TWISTS))
+        c->seqFlags |= SEQF_RECHOOSE;
+    if (c->seqFlags & SEQF_STEERED) {
+        if (int16_t(uint16_t(clocknow()) - c->switchAt) > 0 || (c->seqFlags & SEQF_RECHOOSE)) {
+            if (!(c->channel->flags & MOF_BLENDING))
+                rechoose(c);
+        }
+    } else if (c->style == 11 && c->slideTicks > 0) {
+        const int n = S.stepTicks < c->slideTicks ? S.stepTicks : c->slideTicks;
+        Fixed p[3];
+        MO_position(c->channel, p);
+        p[0] = fx_wrapadd(p[0], fx_wrapmul(c->slideX, n));
+        p[2] = fx_wrapadd(p[2], fx_wrapmul(c->slideZ, n));
+        MO_setposition(c->channel, p);
+        c->slideTicks -= n;
+    }
+    Fixed before[3];
+    MO_position(c->channel, before);
+    MO_advanceall(&c->channel);
+    if (c->style == 11 && c->channel) {
+        // The motion drives the body.
+        Fixed p[3];
+        MO_position(c->channel, p);
+        b->fx = p[0];
+        b->fz = p[2];
+        b->fy = int32_t(uint32_t(int32_t(c->rootLift)) << 16);
+        const int facing = fx_anglewrap(MO_facingangle(c->channel));
+        b->motionFacing = facing;
+        const int32_t dx = fx_wrapsub(p[0], before[0]), dz = fx_wrapsub(p[2], before[2]);
+        b->motionDir = fx_octdist(dx, dz) > 0x18000 ? fx_atan2(dx, dz) : facing;
+        c->look = int16_t(facing);
+    }
+    if (c->onTimer && c->timer > 0) {
+        c->timer = int16_t(c->timer - S.stepTicks);
+        if (c->timer <= 0) {
+            c->timer = 0;
+            c->onTimer(c, idof(c));
+        }
+    }
+}
+
+void seq_syncchannel(MotionControl* c, SteeringBlock* b, int forcePosition, int forceHeading)
+{
+    if (!c || !b || !c->channel || !S.bound)
+        return;
+    MotionChannel* ch = c->channel;
+    const int offset = c->seq ? c->seq->angleOffset : 0;
+    if (((c->seqFlags & SEQF_FLAG1) && !(c->seqFlags & SEQF_RECHOOSE)) || forceHeading)
+        MO_setheading(ch, fx_anglewrap(offset + (c->style ? b->moveDir : b->facing)));
+    const bool twists = c->seqFlags & SEQF_TWISTS;
+    if (!twists && !forcePosition) {
+        MO_settwistA(ch, 0);
+        MO_settwistB(ch, 0);
+        return;
+    }
+    Fixed p[3];
+    MO_position(ch, p);
+    p[0] = b->fx;
+    p[2] = b->fz;
+    MO_setposition(ch, p);
+    int twistA = 0;
+    if (twists) {
+        const uint32_t f = c->locoFlags;
+        const int F = fx_anglewrap(MO_facingangle(ch));
+        int lean = c->style >= 2 && c->style <= 4 ? c->leanRest : -14;
+        if (f & 0x20)
+            lean += 28;
+        else if (f & 0x40)
+            lean -= 14;
+        if ((f & 0x200) && !(f & 0x400))
+            lean = int16_t(c->leanWant);
+        const int lookTarget =
+            (f & 0x400) ? F : fx_anglewrap(F + clampangle(fx_anglewrap(int16_t(c->lookWant) - F), -142, 142));
+        const int look = turntoward(c->look, lookTarget, S.stepAngle);
+        twistA = clampangle(fx_anglewrap(look - F), -142, 142);
+        c->look = int16_t(fx_anglewrap(F + twistA));
+        lean = clampangle(lean, -199, 142);
+        c->lean = int16_t(turntoward(c->lean, lean, S.stepAngle));
+    }
+    MO_settwistA(ch, twistA);
+    MO_settwistB(ch, twists ? c->lean : 0);
+}
+
+void seq_advanceactor(MotionControl* c, SteeringBlock* b)
+{
+    if (!c || !c->channel || !S.bound)
+        return;
+    S.updating = b;
+    if (c->turnPerStep) {
+        c->startHeading = uint16_t(fx_anglewrap(int16_t(c->startHeading) + c->turnPerStep));
+        MO_setheading(c->channel, int16_t(c->startHeading));
+    }
+    if (c->pendingSpeed) {
+        MO_setspeed(c->channel, c->pendingSpeed);
+        c->pendingSpeed = 0;
+    }
+    MO_advanceall(&c->channel);
+}
+
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)())
 {
     MO_free();
@@ -561,7 +682,8 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
 void seq_advanceclock(Fixed dt)
 {
     MO_advanceclock(uint32_t(dt) >> 8);
-    S.stepAngle = 9 * (dt >> 16);
+    S.stepTicks = dt >> 16;
+    S.stepAngle = 9 * S.stepTicks;
 }
 
 const SequenceEntry* seq_entry(int id) { return S.bound && id >= 0 && id < SEQ_COUNT ? &S.entry[id] : nullptr; }

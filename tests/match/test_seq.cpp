@@ -440,7 +440,7 @@ struct Player : SeqTable {
     {
         matchclock.totalTicks += 1;
         seq_advanceclock(0x10000);
-        MO_advanceall(&control.channel);
+        seq_steer(&control, &block);
     }
     // Speed in units a tick.
     void setspeed(double v) { block.speed = Fixed(v * 65536); }
@@ -626,6 +626,57 @@ TEST_F(HandMade, PendingSpeedFollowsTheStride)
         ASSERT_EQ(seq_chooserun(&control), 324) << c.speed;
         EXPECT_NEAR(control.pendingSpeed / 65536.0, c.pending, 0.001) << c.speed;
     }
+}
+
+
+TEST_F(Player, AFixedSequenceMovesTheBodyByItsRoot)
+{
+    block.fx = 100 << 16;
+    block.fz = 200 << 16;
+    control.style = 11;
+    const int id = 53;   // a sliding tackle travels
+    seq_start(&control, id, nullptr, 0, 0);
+    int32_t distance = 0, angle = 0;
+    const int ticks = seq_measure(id, 0, SEQ_CONTACT, 0, 0, &distance, &angle);
+    ASSERT_GT(distance, 20);
+    for (int t = 0; t < ticks; ++t)
+        tick();
+    EXPECT_NEAR((block.fz >> 16) - 200, distance, 3);
+    EXPECT_NEAR(block.fx >> 16, 100, 3);
+    EXPECT_EQ(control.look, block.motionFacing);
+    // Forced slides add to the root motion.
+    const Fixed x0 = block.fx;
+    ASSERT_EQ(seq_slide(&control, 12, 0, 4), 1);
+    for (int t = 0; t < 6; ++t)
+        tick();
+    EXPECT_EQ(control.slideTicks, 0);
+    EXPECT_GE((block.fx - x0) >> 16, 11);
+}
+
+TEST_F(Player, LookAndLeanTurnWithinTheirLimits)
+{
+    setspeed(3.0);
+    seq_start(&control, 235, nullptr, 0, 0);
+    ASSERT_NE(control.seqFlags & SEQF_TWISTS, 0);
+    control.lookWant = 400;   // far round to the right
+    control.leanRest = -14;
+    control.lean = -14;
+    control.locoFlags = 0x20;
+    seq_advanceclock(0x10000);
+    seq_syncchannel(&control, &block, 0, 0);
+    const int F = fx_anglewrap(MO_facingangle(control.channel));
+    EXPECT_EQ(fx_anglewrap(control.look - F), 9) << "the look turns 9 a tick";
+    EXPECT_EQ(control.channel->twistA, 9);
+    for (int t = 0; t < 40; ++t)
+        seq_syncchannel(&control, &block, 0, 0);
+    EXPECT_EQ(fx_anglewrap(control.look - fx_anglewrap(MO_facingangle(control.channel))), 142);
+    EXPECT_EQ(control.lean, 14) << "rest -14, raised 28";
+    // Without twists both twists are cleared.
+    control.style = 11;
+    seq_start(&control, 271, nullptr, 0, 0);
+    seq_syncchannel(&control, &block, 0, 0);
+    EXPECT_EQ(control.channel->twistA, 0);
+    EXPECT_EQ(control.channel->twistB, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Stand-in until the sequence module lands (it replaces this file): no
-// motion plays, so every control stays in steered mode (flags 0x8 and 0x1)
-// and its body keeps the standing root height.
+// Stand-ins for the plays on players that start their motions (seq_play and
+// seq_resetplayer) until the match plays motions: no motion starts, so
+// every control stays in steered mode (flags 0x8 and 0x1) and its body
+// keeps the standing root height.
 #include <cstddef>
 
 #include "match/loco.h"
@@ -75,24 +76,4 @@ int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading)
     control->seqFlags |= STEERED;
     note(control, id);
     return id;
-}
-
-void seq_steer(MotionControl* control, SteeringBlock* steer)
-{
-    (void)control;
-    (void)steer;
-}
-
-void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosition, int forceHeading)
-{
-    (void)control;
-    (void)steer;
-    (void)forcePosition;
-    (void)forceHeading;
-}
-
-void seq_advanceactor(MotionControl* control, SteeringBlock* steer)
-{
-    (void)control;
-    (void)steer;
 }
