@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/loco.h"
 #include "match/match.h"
 #include "match/mo.h"
 #include "match/seq.h"
@@ -70,12 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         seq_contactvelocity(id, 0, &vx, &vy, &vz);
         seq_jointsat(id, SEQ_CONTACT, j);
     }
-    // Chained plays on a test control.
+    // Chained plays on a test control, advanced as its locomotion would.
+    SteeringBlock block{};
     MotionControl control{};
-    for (int k = 0; k < 3; ++k)
-        seq_play(&control, (k * 131 + int(size)) % SEQ_COUNT, chain, 100 * k);
-    for (int k = 0; k < 20; ++k)
-        seq_advanceclock(0x10000);
+    block.motion = &control;
+    control.steer = &block;
+    for (int k = 0; k < 3; ++k) {
+        block.speed = Fixed(k * 0x30000);
+        control.style = 11;
+        seq_start(&control, (k * 131 + int(size)) % SEQ_COUNT, chain, 0, 100 * k);
+        for (int n = 0; n < 12; ++n) {
+            seq_advanceclock(0x28000);
+            seq_steer(&control, &block);
+            seq_syncchannel(&control, &block, n & 1, n & 2);
+        }
+        seq_playstep(&control, k, 0);
+        seq_slide(&control, 10, 10, 3);
+        PitchPoint p;
+        seq_contactpoint(&control, &p);
+        seq_contactpredict(&control, &p);
+        seq_contactmark(&control);
+    }
     MO_free();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "mkdata.h"
 #include "mkmotion.h"
+#include "mkseq.h"
 #include "seqroles.h"
 
 namespace {
