@@ -62,6 +62,8 @@ void stat_init()
         pair[0] = pair[1] = -1;
     for (TeamLog& t : matchlog.teams)
         t.stats.goodChances &= ~7u;
+    // The chance under way belongs to the match before.
+    stat_resetchance();
 }
 
 void stat_loggoal(int team, PlayerRecord* player, int ownGoal, int penalty, int seconds)

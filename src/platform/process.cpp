@@ -25,23 +25,34 @@ std::string process_findprogram(const std::string& hostpath)
     return runnable ? hostpath : "";
 }
 
-bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
-                   std::string* err)
+// The argument vector posix_spawn wants: the program's name when argv is
+// empty, and the closing null.
+static std::vector<char*> spawnargs(const std::string& program, const std::vector<std::string>& argv)
 {
-    auto fail = [&](int code) {
-        if (err)
-            *err = std::strerror(code);
-        return false;
-    };
-    if (process_findprogram(program).empty())
-        return fail(ENOENT);
-
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     if (args.empty())
         args.push_back(const_cast<char*>(program.c_str()));
     args.push_back(nullptr);
+    return args;
+}
+
+static bool failwith(std::string* err, int code)
+{
+    if (err)
+        *err = std::strerror(code);
+    return false;
+}
+
+bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
+                   std::string* err)
+{
+    auto fail = [err](int code) { return failwith(err, code); };
+    if (process_findprogram(program).empty())
+        return fail(ENOENT);
+
+    std::vector<char*> args = spawnargs(program, argv);
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -68,23 +79,14 @@ bool process_start(const std::string& program, const std::vector<std::string>& a
 bool process_capture(const std::string& program, const std::vector<std::string>& argv,
                      std::vector<unsigned char>* out, int* exitcode, std::string* err)
 {
-    auto fail = [&](int code) {
-        if (err)
-            *err = std::strerror(code);
-        return false;
-    };
+    auto fail = [err](int code) { return failwith(err, code); };
     if (process_findprogram(program).empty())
         return fail(ENOENT);
     int fds[2];
     if (pipe(fds) != 0)
         return fail(errno);
 
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    if (args.empty())
-        args.push_back(const_cast<char*>(program.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = spawnargs(program, argv);
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

@@ -303,4 +303,25 @@ TEST_F(DriverTest, StartDependsOnlyOnTheSeed)
     EXPECT_EQ(ref_subbatch(), 1);
 }
 
+TEST_F(DriverTest, ASecondMatchPlaysStepForStepLikeTheFirst)
+{
+    // Nothing a match leaves behind (a chance under way, a kick's start)
+    // may reach the next match of the process.
+    auto play = [this] {
+        std::vector<uint64_t> hashes;
+        startmatch(9);
+        match_startperiod(0);
+        for (int i = 0; i < 3000; i++) {
+            hashes.push_back(match_statehash());
+            match_step(2 * ONE, 2 * ONE);
+        }
+        return hashes;
+    };
+    const std::vector<uint64_t> first = play();
+    const std::vector<uint64_t> second = play();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); i++)
+        ASSERT_EQ(first[i], second[i]) << "step " << i;
+}
+
 }  // namespace

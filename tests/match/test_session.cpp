@@ -63,11 +63,8 @@ TEST_F(SessionMatch, PlaysTheMatchAPlainStepLoopPlays)
 
 TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 {
-    // The engine's state hash during the first match of a process differs
-    // from later ones (the final state agrees), so a warm-up match first;
-    // the program plays one match a process.
-    play(5);
-    SetUp();
+    // The first match of the process against later ones: nothing an earlier
+    // match left behind may reach the running hash.
     const SessionResult a = play(5);
     SetUp();
     const SessionResult b = play(5, 200);
