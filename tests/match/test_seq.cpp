@@ -17,6 +17,8 @@
 #include "match/mo.h"
 #include "match/moframe.h"
 #include "match/seq.h"
+#include "mkmotion.h"
+#include "mkseq.h"
 #include "motionwriter.h"
 #include "seqrules.h"
 #include "system/arena.h"
@@ -24,16 +26,14 @@
 
 namespace {
 
+// The generated motions and sequence table, built in memory once a program.
 struct Generated {
-    testutil::TempDir dir;
     std::string motions, table;
     Generated()
     {
-        const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir.path + " >/dev/null";
-        if (std::system(cmd.c_str()) == 0) {
-            motions = testutil::readfile(dir.path + "/dataingame/moai.viv");
-            table = testutil::readfile(dir.path + "/dataingame/aiseqs.tbi");
-        }
+        const std::vector<uint8_t> m = mkmotion_archive(), t = mkseq_table();
+        motions.assign(m.begin(), m.end());
+        table.assign(t.begin(), t.end());
     }
 };
 
@@ -412,13 +412,17 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
 TEST(SeqGenerator, TheTableIsTheSameFromRunToRun)
 {
     ASSERT_FALSE(generated().table.empty());
-    testutil::TempDir again;
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + again.path + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(testutil::readfile(again.path + "/dataingame/aiseqs.tbi"), generated().table);
-    EXPECT_EQ(rd32(generated().table, 8 + 20 * SEQ_COUNT - 20 + 0) & 0xFFFF, 451u);
+    const std::vector<uint8_t> again = mkseq_table();
+    EXPECT_EQ(std::string(again.begin(), again.end()), generated().table);
+    EXPECT_EQ(rd32(generated().table, 8 + 20 * (SEQ_COUNT - 1)) & 0xFFFF, 451u);
 }
 
+} // namespace
+
+// The motion writer's file output is not used here.
+bool mkdata_write(const std::string&, const std::vector<uint8_t>&) { return false; }
+
+namespace {
 
 // ------------------------------------------------------------- playing
 
