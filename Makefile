@@ -6,7 +6,8 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session \
+	bench-speech
 
 all: build
 
@@ -56,6 +57,21 @@ bench-audio: deps
 	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
 	$(BUILD)/bin/bench_audio --check
 
+# The match session's frame loop over stand-in services in fast pace;
+# fails below 50,000 steps a second.
+bench-session: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_session
+	$(BUILD)/bin/bench_session --check
+# The commentary's speech set written from nothing on two cores (no kept
+# clips): its time and its size.
+bench-speech: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata
+	rm -rf $(BUILD)/bench-speech
+	KESTO_SPEECH_CACHE=off KESTO_SPEECH_THREADS=2 taskset -c 0,1 $(BUILD)/bin/mkdata $(BUILD)/bench-speech | grep "speech set"
+	du -sb $(BUILD)/bench-speech/data/audio/speech
+
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer
 # would write it, then Kesto runs the match command file in the data folder:
@@ -70,6 +86,7 @@ run: build
 	$(BUILD)/bin/mkdata $(RUNDIR)/data
 	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
 	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} \
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
 	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"

@@ -7,7 +7,8 @@
 // picture into its texture (over the sample data that mkdata, beside this
 // program, writes into a temporary folder); the action replay's recording
 // of a step and a one-frame step of playback, beside a plain word-by-word
-// comparison of two frames.
+// comparison of two frames; posing, skinning and submitting one medium-detail
+// person beside projecting the same number of vertices alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "match/ref.h"
 #include "match/team.h"
 #include "mkdata/mkgfont.h"
+#include "mkdata/mkpcmodel.h"
 #include "mkdata/mksdf.h"
 #include "mkdata/mksheet.h"
 #include "scene/overlay/igpopup.h"
@@ -43,7 +45,13 @@
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/camera/camera.h"
+#include "scene/players/plrdraw.h"
 #include "scene/replay/replay.h"
+#include "scene/world/world.h"
+#include "platform/clock.h"
+#include "system/cpuinfo.h"
+#include "system/matchset.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
@@ -635,6 +643,169 @@ void BM_FrameCompareWords(benchmark::State& state)
     state.counters["changed"] = changed;
 }
 BENCHMARK(BM_FrameCompareWords)->Unit(benchmark::kMicrosecond);
+
+
+
+// The match world over the sample data: creation (without the one-second
+// counter measurement) and one frame of the first stadium by day with the
+// sky dome from a camera in the stand, the scene side alone (the counting
+// table rasterises nothing; the software path's indexed entry).
+struct JumpClock : plat::Clock {
+    uint64_t t = 0;
+    uint64_t nowms() override { return t += 1000; }
+    void sleepms(uint32_t) override {}
+    void waituntil(std::unique_lock<std::mutex>&, std::condition_variable&, uint64_t) override {}
+};
+
+MatchWorld benchWorld;
+
+bool worldReady(benchmark::State& state)
+{
+    setup();
+    if (!sampleData()) {
+        state.SkipWithError("cannot write the sample data with mkdata");
+        return false;
+    }
+    static JumpClock clock;
+    CPUINFO_setclock(&clock);
+    pitch_init(2);
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    gamesettings.lightmaps = 0;
+    gamesettings.sideflagptr = &gamesettings.sideflag;
+    gamesettings.texdetail = 2;
+    matchsettings = MatchSettings{};
+    return true;
+}
+
+void BM_WorldCreate(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    for (auto _ : state) {
+        WORLD_create(&benchWorld, nullptr);
+        state.PauseTiming();
+        WORLD_destroy(&benchWorld);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorldCreate)->Unit(benchmark::kMillisecond);
+
+void BM_WorldFrame(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    WORLD_create(&benchWorld, nullptr);
+    camstate = CameraState{};
+    camstate.tourTimer = 1;
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    GLIMRA_TABLE.window = [](int) {};
+    GLIMRA_TABLE.clearwindow = [] {};
+    countedTriangles = 0;
+    for (auto _ : state)
+        WORLD_draw(&benchWorld);
+    state.counters["triangles"] = benchmark::Counter((double)countedTriangles, benchmark::Counter::kAvgIterations);
+    WORLD_destroy(&benchWorld);
+}
+BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+// One medium-detail person on the hardware path: the generated model dressed
+// from generated sheets, posed from a pose record, its bones chained, the
+// body, head and number skinned and poured into the kit record's batches.
+struct Person {
+    std::string dir;
+    TextureBank* kit[KIT_WORDS] = {};
+    SkinnedPlayerModel* model = nullptr;
+    Pose pose{};
+    R3DTransform view{}, root{};
+    Person()
+    {
+        dir = tempFolder({{"med.pc", mkpc::write(mkpc::person(2))},
+                          {"kit.fsh", mkpc::kitSheet(0xFFC81818u, 0xFFF0F0F0u, 0xFFC81818u)},
+                          {"skin.fsh", mkpc::skinSheet(0xFFD8A070u)},
+                          {"common.fsh", mkpc::commonSheet()}});
+        kit[KIT_KIT] = new (ARENA_NEW) TextureBank((dir + "/kit.fsh").c_str(), TEXBANK_KITS);
+        kit[KIT_SKIN] = new (ARENA_NEW) TextureBank((dir + "/skin.fsh").c_str());
+        kit[KIT_COMMON] = new (ARENA_NEW) TextureBank((dir + "/common.fsh").c_str());
+        kit[KIT_HANDS] = kit[KIT_SKIN];
+        for (int k = KIT_KIT; k < KIT_HANDS; ++k)
+            kit[k]->build();
+        model = new (ARENA_NEW) SkinnedPlayerModel;
+        if (!model->open((dir + "/med.pc").c_str())) {
+            ARENA_delete(model);
+            model = nullptr;
+            return;
+        }
+        model->bindKitTextures(kit[KIT_KIT], kit[KIT_SKIN], kit[KIT_COMMON]);
+        model->kit = kit;
+        for (auto& j : pose.joint)
+            j.rot[3] = 0x10000;
+        pose.joint[0].offset[1] = 52 << 16;
+        const float eye[3] = {0, 300, -1500}, target[3] = {0, 0, 500};
+        R3D_lookAt(&view, eye, target);
+        R3D_identity(&root);
+        root.t[0] = root.t[1] = 0;
+        root.t[2] = 500;
+    }
+    ~Person()
+    {
+        ARENA_delete(model);
+        for (int k = KIT_KIT; k < KIT_HANDS; ++k)
+            ARENA_delete(kit[k]);
+        BatchRegistry::clear();
+        DTEX_reset();
+    }
+    int32_t vertexCount() const
+    {
+        return model->body->capacity + model->heads[0]->capacity + model->number->capacity;
+    }
+};
+
+void BM_PlayerPoseSkinSubmit(benchmark::State& state)
+{
+    setup();
+    gamesettings.software = 0;
+    gamesettings.lightmaplevel = 0;
+    Person p;
+    if (!p.model) {
+        state.SkipWithError("cannot make the person");
+        return;
+    }
+    countedTriangles = 0;
+    for (auto _ : state) {
+        p.model->setPose(&p.pose);
+        p.model->updateMatrices(&p.view, &p.root);
+        p.model->draw(0, 5, 3, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * p.vertexCount());
+    state.counters["vertices"] = p.vertexCount();
+}
+BENCHMARK(BM_PlayerPoseSkinSubmit)->Unit(benchmark::kMicrosecond);
+
+// The reference: the pipeline's projection of the same vertex count.
+void BM_PlayerProjectionAlone(benchmark::State& state)
+{
+    setup();
+    Person p;
+    if (!p.model) {
+        state.SkipWithError("cannot make the person");
+        return;
+    }
+    const int32_t n = p.vertexCount();
+    std::vector<float> points = scenePoints(n);
+    std::vector<float> out((size_t)n * 4);
+    std::vector<uint8_t> codes((size_t)n);
+    camera();
+    for (auto _ : state) {
+        R3D_setOutputStride(16);
+        R3D_projectCoded(n, points.data(), out.data(), codes.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlayerProjectionAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

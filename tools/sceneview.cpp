@@ -3,7 +3,16 @@
 // composes a fixture message into the popup window (OUTDIR/popup-KK.png,
 // content on top, the intro strips or second panel below) and draws the
 // popup fully open on a cleared screen through the software 3D driver
-// (OUTDIR/screen-KK.png).  Headless; runs in the data folder.
+// (OUTDIR/screen-KK.png).  Then the player model view: the medium model in
+// the rest pose and in the generated motions' standing, running and kicking
+// poses, dressed from generated kit sheets, drawn from the front and the
+// back on the hardware path (OUTDIR/model-hardware-front.png, ...) and the
+// software path (OUTDIR/model-software-front.png, ...).  Last it builds the
+// match world and draws it from a fixed camera in the stand: the first
+// stadium by day, at night, in rain and in snow (OUTDIR/world-day.png,
+// -night, -rain, -snow), and every stadium of the data set by day
+// (OUTDIR/stadium-NN.png, by the stadium table's row).  Headless; runs in
+// the data folder.
 #include <unistd.h>
 
 #include <climits>
@@ -11,7 +20,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "../tools/mkdata/mkpcmodel.h"
 
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
@@ -20,13 +34,29 @@
 #include "cmn/row.h"
 #include "database/fclg.h"
 #include "database/matchside.h"
+#include "match/match.h"
+#include "match/pitch.h"
+#include "cmn/bigfile.h"
+#include "match/mo.h"
+#include "match/moframe.h"
+#include "match/mopose.h"
 #include "match/ref.h"
 #include "match/stat.h"
 #include "platform/framedump.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popkind.h"
 #include "scene/overlay/popup.h"
+#include "scene/camera/camera.h"
+#include "scene/overlay/gamefont.h"
+#include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/pipeline/r3dview.h"
+#include "scene/world/world.h"
+#include "system/cpuinfo.h"
+#include "system/scenesvc.h"
+#include "scene/players/plrdraw.h"
+#include "scene/textures/batch.h"
+#include "scene/textures/texbank.h"
 #include "scene/textures/dtexture.h"
 #include "system/arena.h"
 #include "system/gamefile.h"
@@ -154,6 +184,180 @@ bool showKind(PopupManager* m, int32_t kind, const std::string& out)
     return ok;
 }
 
+// The world of the current match settings drawn from a fixed eye in the
+// stand at the halfway line.
+bool showWorld(const std::string& path)
+{
+    static MatchWorld world;
+    // The session's order: the font before the world, freed before it (the
+    // world's end releases every driver texture).
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    camstate = CameraState{};
+    camstate.tourTimer = 1;   // parked: the eye stays where it is put
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+    GLIMRA_TABLE.clearwindow();
+    for (int i = 0; i < 2; ++i)   // the second frame knows the sky flag of the first
+        WORLD_draw(&world);
+    bool ok = writeScreen(path);
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
+    return ok;
+}
+
+bool showWorlds(const std::string& out)
+{
+    pitch_init(2);
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    gamesettings.lightmaps = 0;
+    gamesettings.sideflagptr = &gamesettings.sideflag;
+    gamesettings.stadiumnamed = 0;
+    matchsettings.matchtype = 0;
+    matchclock.periodLength = 300;
+    matchclock.periodSeconds = 174;
+    struct Look {
+        const char* name;
+        int night, weather;
+    } looks[] = {{"day", 0, 0}, {"night", 2, 0}, {"rain", 0, 2}, {"snow", 0, 4}};
+    bool ok = true;
+    for (const Look& l : looks) {
+        matchsettings.stadiumindex = 0;
+        matchsettings.dayornight = l.night;
+        matchsettings.weather = (uint8_t)l.weather;
+        ok = ok && showWorld(out + "/world-" + l.name + ".png");
+    }
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    const int rows[] = {0, 1, 2, 3, 4, 20, 21, 22, 23, 24, 31};
+    for (int row : rows) {
+        char name[32];
+        snprintf(name, sizeof name, "/stadium-%02d.png", row);
+        matchsettings.stadiumindex = row;
+        ok = ok && showWorld(out + name);
+    }
+    return ok;
+}
+
+// ---- the player model view ----
+
+std::vector<uint8_t> motionArchive;
+
+// The generated motion archive, bound under its entry names.
+bool loadMotions()
+{
+    std::ifstream in("dataingame/moai.viv", std::ios::binary);
+    motionArchive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (motionArchive.empty() || !bigfilecheck(motionArchive.data(), motionArchive.size(), motionArchive.size()))
+        return fail("no motion archive dataingame/moai.viv");
+    static std::vector<MotionDescriptor> descs;
+    const uint32_t count = bigfilecount(motionArchive.data());
+    descs.assign(count + 1, MotionDescriptor{});
+    for (uint32_t i = 0; i < count && i < MO_HASHSLOTS - 1; ++i) {
+        char n[260];
+        if (bigentryname(motionArchive.data(), int(i), n, sizeof n))
+            memcpy(descs[i].name, n, std::min(strlen(n), size_t(MO_NAMELEN)));
+    }
+    MO_init(4, 0);
+    MO_markmissing(descs.data(), int32_t(descs.size()));
+    MO_bindnames(descs.data(), int32_t(descs.size()));
+    MO_loadarchive(motionArchive.data(), motionArchive.size());
+    MO_restpose(nullptr);
+    return true;
+}
+
+// The pose of a motion a third of the way through (the rest pose for
+// "AAAAAA"), turned by the heading.
+Pose motionPose(const char* name, int32_t heading)
+{
+    Pose p = molib.restPose;
+    FrameCache cache{};
+    cache.tag = -1;
+    const MotionDescriptor* d = MO_find(name);
+    if (d && MO_lockheader(d)) {
+        MO_sampleframe(d, MO_duration(d) / 3, 0, heading, &p, &cache);
+        MO_normalizequats(&p);
+        MO_unlockheader(d);
+    }
+    return p;
+}
+
+TextureBank* sheetBank(const std::string& path, const std::vector<uint8_t>& bytes, int32_t kind)
+{
+    if (!plat::writefile_atomic(path, bytes))
+        return nullptr;
+    auto* b = new (ARENA_NEW) TextureBank(path.c_str(), kind);
+    if (b)
+        b->build();
+    return b;
+}
+
+bool showModels(const std::string& out)
+{
+    if (!loadMotions())
+        return false;
+    TextureBank* kit[KIT_WORDS] = {};
+    kit[KIT_KIT] = sheetBank(out + "/kit.fsh", mkpc::kitSheet(0xFFC81818u, 0xFFF0F0F0u, 0xFFC81818u), TEXBANK_KITS);
+    kit[KIT_SKIN] = sheetBank(out + "/skin.fsh", mkpc::skinSheet(0xFFD8A070u), TEXBANK_GENERAL);
+    kit[KIT_COMMON] = sheetBank(out + "/common.fsh", mkpc::commonSheet(), TEXBANK_GENERAL);
+    kit[KIT_HANDS] = kit[KIT_SKIN];
+    if (!kit[KIT_KIT] || !kit[KIT_SKIN] || !kit[KIT_COMMON])
+        return fail("cannot build the kit banks");
+    DTEX_uploadAll();
+    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
+    R3D_setVertexFormat(0);
+    static const char* const motions[4] = {"AAAAAA", "STAND1", "RUN1", "KDRIVE1"};
+    bool ok = true;
+    for (int software = 0; software < 2 && ok; ++software) {
+        gamesettings.software = (uint32_t)software;
+        SkinnedPlayerModel* m =
+            software ? new (ARENA_NEW) BatchedPlayerModel : new (ARENA_NEW) SkinnedPlayerModel;
+        if (!m || !m->open("artingame\\models\\player_med.pc")) {
+            ARENA_delete(m);
+            return fail("cannot open artingame/models/player_med.pc");
+        }
+        m->bindKitTextures(kit[KIT_KIT], kit[KIT_SKIN], kit[KIT_COMMON]);
+        m->prepareLighting();
+        m->kit = kit;
+        for (int side = 0; side < 2 && ok; ++side) {
+            GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF306830u);
+            GLIMRA_TABLE.clearwindow();
+            R3DTransform view;
+            const float eye[3] = {0, 60, -170}, target[3] = {0, 45, 0};
+            R3D_lookAt(&view, eye, target);
+            for (int k = 0; k < 4; ++k) {
+                const Pose p = motionPose(motions[k], side ? 512 : 0);   // 1024 a turn
+                m->setPose(&p);
+                R3DTransform root;
+                R3D_identity(&root);
+                root.t[0] = 67.5f - 45.0f * (float)k;
+                root.t[1] = 0;
+                root.t[2] = 0;
+                m->updateMatrices(&view, &root);
+                const uint32_t flags = PLRDRAW_depthFlags(m);
+                if (flags & PLRDRAW_CLIP)
+                    m->drawClipped(k, k, 3 * k, flags);
+                else
+                    m->draw(k, k, 3 * k, flags);
+                for (int b = KIT_KIT; b < KIT_WORDS; ++b) {
+                    kit[b]->batchA->flush();
+                    kit[b]->batchB->flush();
+                }
+            }
+            ok = writeScreen(out + "/model-" + (software ? "software" : "hardware") + (side ? "-front" : "-back") +
+                             ".png");
+        }
+        ARENA_delete(m);
+    }
+    for (int b = KIT_KIT; b < KIT_HANDS; ++b)
+        ARENA_delete(kit[b]);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,7 +397,13 @@ int main(int argc, char** argv)
             return 1;
     printf("sceneview: %d popups drawn to %s\n", POPUP_KINDS, out.c_str());
     POPUP_delete(m);
+    if (!showModels(out))
+        return 1;
+    printf("sceneview: the player model drawn to %s\n", out.c_str());
     IGPOPUP_close();
     DTEX_reset();
+    if (!showWorlds(out))
+        return 1;
+    printf("sceneview: match world frames drawn to %s\n", out.c_str());
     return 0;
 }

@@ -136,6 +136,7 @@ struct AevState {
     uint8_t emphasis;                  // (commentary) set by goal and foul comments and the match end
     uint8_t scorelinePending;          // (commentary)
     uint8_t shotPending;               // (commentary)
+    uint8_t skipFirstTeam;             // (commentary) a two-team line leaves the first name out
     int32_t crowdLevel;                // (crowd) the crowd level now, percent
 
     // Effects.

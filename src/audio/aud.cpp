@@ -5,7 +5,9 @@
 
 #include "audio/aev.h"
 #include "audio/audbank.h"
+#include "audio/audmusic.h"
 #include "audio/audparts.h"
+#include "audio/audspeech.h"
 #include "cmn/async.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
@@ -79,11 +81,9 @@ void carryoutpause()
         call(audparts.crowdpause);
         if (audparts.chantfade)
             audparts.chantfade(90);
-        if (audparts.musicplay)
-            audparts.musicplay(200, 100, nullptr);
+        AUD_musicplay(200, 100, nullptr);
     } else {
-        if (audparts.musicfadeout)
-            audparts.musicfadeout(700);
+        AUD_musicfadeout(700);
         call(audparts.crowdresume);
     }
     audsetup.pausePending = 0;
@@ -135,7 +135,7 @@ int AUD_init()
     for (uint32_t& o : audsetup.options)
         o = 100;
     audsetup.enabled = 1;
-    call(audparts.musicinit);
+    AUD_musicinit();
     AUD_gamebankload();
     return (int)audsetup.enabled;
 }
@@ -145,7 +145,7 @@ void AUD_shutdown()
     if (!audsetup.enabled)
         return;
     AUD_gamebankfree();
-    call(audparts.musicfree);
+    AUD_musicfree();
     restoreasync();
     SNDmidistopall();
     SNDmidirestore();
@@ -167,13 +167,14 @@ void AUD_matchsetup()
         AEV_reset();
         return;
     }
-    speechready = partup(audparts.speechinit);
+    AUD_speechinit();
+    speechready = audspeech.enabled != 0;
     chantready = partup(audparts.chantinit);
     AUD_connectengine();
     AEV_load();
     AEV_reset();
-    call(audparts.loadteamnames);
-    call(audparts.loadplayernames);
+    AUD_loadteamnames();
+    AUD_loadplayernames();
     call(audparts.prematch);
 }
 
@@ -184,7 +185,7 @@ void AUD_matchfree()
     call(audparts.crowdfree);
     call(audparts.chantfree);
     AUD_playerbankfree();
-    call(audparts.speechfree);
+    AUD_speechfree();
     crowdready = chantready = speechready = false;
 }
 
@@ -193,10 +194,10 @@ void AUD_update()
     runsystemtasks(0);
     if (!audsetup.enabled)
         return;
-    call(audparts.speechservice);
+    AUD_speechservice();
     call(audparts.chantservice);
     call(audparts.crowdreaper);
-    call(audparts.musicservice);
+    AUD_musicservice();
     rampstep();
     carryoutpause();
 }
@@ -290,11 +291,10 @@ void AUD_setoption(int index, int value)
         call(audparts.crowdvolume);
         break;
     case AUDCAT_COMMENTARY:
-        call(audparts.speechvolume);
+        AUD_speechvolume();
         break;
     case AUDCAT_MUSIC:
-        if (audparts.musicvolume)
-            audparts.musicvolume(AUD_volume(AUDCAT_MUSIC));
+        AUD_musicvolume();
         break;
     default:
         break;
@@ -319,11 +319,11 @@ void AUD_connectengine()
     h.info = AUD_engineinfo;
     AEV_setmemoryhooks(h);
     if (speechready) {
-        h.sayname = audparts.saynamealone;
-        h.eventsamples = audparts.eventsamples;
-        h.playeventfor = audparts.playeventfor;
-        h.playevent = audparts.playevent;
-        h.speechducking = audparts.setspeechducking;
+        h.sayname = AUD_saynamealone;
+        h.eventsamples = AUD_eventsamples;
+        h.playeventfor = AUD_playeventfor;
+        h.playevent = AUD_playevent;
+        h.speechducking = AUD_setspeechducking;
         AEV_setoptionsetter(AUD_setoption);
         AEV_setoptiongetter(AUD_getoption);
     }
@@ -372,7 +372,7 @@ int32_t AUD_enginefile(const char* name, void* buffer, int32_t size)
 
 const void* AUD_engineinfo()
 {
-    return audparts.speechindex ? audparts.speechindex() : nullptr;
+    return AUD_speechindex();
 }
 
 int AUD_libvolume(int64_t v)

@@ -1,23 +1,14 @@
 // The parts of the match audio still to come, as the set-up, the service
-// and the event engine call them: music, crowd, chants, the commentary's
-// speech player and the commentary itself.  An entry left null means that
-// part is not there: its sound stays off and the engine runs without it.
-// When a part lands it calls and is called directly, and its entries here
-// go.
+// and the event engine call them: crowd, chants and the commentary itself.
+// An entry left null means that part is not there: its sound stays off and
+// the engine runs without it.  When a part lands it calls and is called
+// directly, and its entries here go.
 #pragma once
 #include <cstdint>
 
 struct PlayerRecord;
 
 struct AudioParts {
-    // Music streams.
-    void (*musicinit)();                            // the track list and stream, at start-up
-    void (*musicfree)();
-    void (*musicservice)();
-    void (*musicplay)(int fadein, int level, const char* name);   // ms, percent, null: next track
-    void (*musicfadeout)(int ms);
-    void (*musicvolume)(int volume);                // 0..127
-
     // Crowd: set up at each match (1 when it is), its service and volumes,
     // and the engine's four crowd slots.
     int (*crowdinit)();
@@ -40,19 +31,10 @@ struct AudioParts {
     void (*chantfade)(int time);                    // 1/60 s
     void (*chantstart)(int side, int fadein, int fadeout, int hold, int volume);
 
-    // The speech player.
-    int (*speechinit)();
-    void (*speechfree)();
-    void (*speechservice)();
-    void (*speechvolume)();
-    int (*saynamealone)(int player, int mode);
-    int (*eventsamples)(int event);
-    int (*playeventfor)(int player, int team, int event, int variant, int mode);
-    int (*playevent)(int event, int variant, int mode);
-    void (*setspeechducking)(int fadedown, int duck, int boost, int fadeup);
-    void (*loadteamnames)();
-    void (*loadplayernames)();
-    const void* (*speechindex)();                   // the loaded speech index image
+    // Crowd samples and chants re-voiced over a time in library ticks,
+    // when the commentary ducks them or brings them back.
+    void (*crowdretarget)(int ticks);
+    void (*chantretarget)(int ticks);
 
     // The engine's crowd part: its reset, the period's crowd mode, the
     // per-tick update and the reactions.

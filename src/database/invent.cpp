@@ -8,6 +8,8 @@ namespace {
 
 // Position codes by squad place: a 4-4-2 eleven, then the bench.
 const uint8_t kPositions[SQUAD_MAX] = {0, 2, 3, 5, 6, 7, 8, 10, 11, 13, 15, 0, 4, 9, 14, 3, 8, 12};
+// The squad place with the lowest sprint capacity.
+constexpr int kShortOfBreath = 7;
 const char* const kSurnames[SQUAD_MAX] = {"Aaltonen", "Berg",   "Castell", "Dunmore", "Eskola",  "Falk",
                                           "Grahn",    "Holm",   "Ilves",   "Jarl",    "Kivi",    "Lind",
                                           "Mork",     "Nyberg", "Orre",    "Palo",    "Qvist",   "Rask"};
@@ -66,6 +68,9 @@ void INVENT_buildside(InventedSide* out, int teamId, uint32_t seed)
         int total = 0;
         for (int a = 0; a < 17; a++) {
             p.attributes[a] = (uint8_t)(4 + next(&s) % 12);
+            // The right midfielder tires soonest: the lowest sprint capacity.
+            if (i == kShortOfBreath && a == 6)
+                p.attributes[a] = 3;
             total += p.attributes[a];
         }
         p.attributeTotal = (uint16_t)(total - p.attributes[14]);

@@ -116,3 +116,6 @@ void ctl_handover(PlayerRecord* from, PlayerRecord* to);
 // Gives an uncontrolled player the controller of its controlled team-mate
 // farthest from it (never the excluded one).
 void ctl_takefromfarthest(PlayerRecord* player, PlayerRecord* excluded);
+// The stick as a vector of length stickLength x scale along its raw angle;
+// (0, 0) when the stick is centred.
+void ctl_stickvector(const ControllerRecord* controller, int32_t scale, int32_t* x, int32_t* z);

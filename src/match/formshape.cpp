@@ -118,9 +118,11 @@ void mincounts(int t, uint8_t* shape)
             d -= pairs[i][1] - shape[pairs[i][0]];
             shape[pairs[i][0]] = (uint8_t)pairs[i][1];
         }
-    // Previous pair 2, current 3, then 1, 0, 3, 2, ...  The walk stops once
-    // no line has anything to spare, keeping the raised shape.
+    // Previous pair 2, current 3; then current 1, 0, 3, 2, 1, ... (pair 2
+    // is not current until the second round).  The walk stops once no line
+    // has anything to spare, keeping the raised shape.
     int prev = 2, cur = 3;
+    bool first = true;
     while (d < 0) {
         bool spare = false;
         for (int i = 0; i < 4; i++)
@@ -139,7 +141,8 @@ void mincounts(int t, uint8_t* shape)
             d += k;
         }
         prev = cur;
-        cur = cur == 0 ? 3 : cur - 1;
+        cur = first ? 1 : cur == 0 ? 3 : cur - 1;
+        first = false;
     }
 }
 

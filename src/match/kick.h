@@ -61,3 +61,61 @@ extern int32_t kickmovefoul[KICK_MOVEROWS];
 
 // The parameters and the two move tables at their defaults.
 void kick_setdefaults();
+
+struct PlayerRecord;
+struct PointDelta;
+
+// Kick kinds 1..25 of kick_perform.
+constexpr int KICK_KINDS = 25;
+
+// Where the "ANPAD:" and "TX: TY:" lines go (standard output when null).
+using KickPrintFn = void (*)(const char* line);
+void kick_setprint(KickPrintFn fn);
+
+// The nine goal targets, for the pitch as now set up.
+void kick_initaim();
+// The aim target i (0..8): x and height; z is set per kick.
+PitchPoint kick_aimtarget(int i);
+// Kick kind 1..25 requested for the kicker; aux is the kind's extra value.
+void kick_perform(PlayerRecord* kicker, int kind, int32_t aux);
+// The same, with the result kept in the kicker's ball action for later.
+void kick_prepareonly(PlayerRecord* kicker, int kind, int32_t aux);
+// The aim target 0..8 a pad direction code picks for the kicker.
+int kick_padtarget(const PlayerRecord* kicker, int32_t code);
+// The target of a pad-aimed kick (modes 0..7); `scale` widens the spread.
+void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t* height, int mode, Fixed scale);
+// The receiver of a pass (null for none) and the target record.
+PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mode, int restriction, int humanMode,
+                                  PlayerRecord* forced);
+int32_t kick_freedistance(const PlayerRecord* kicker, Angle angle, int mode);
+void kick_longball(PlayerRecord* kicker, PointDelta* record, PitchPoint* target);
+int kick_crosstarget(PlayerRecord* kicker, PointDelta* record, PitchPoint* target);
+void kick_overheight(PitchPoint* target, int32_t spread, int32_t gauge, int32_t shooting);
+void kick_keepermiss(PlayerRecord* kicker, PitchPoint* target, int32_t spread);
+int kick_overhit(PlayerRecord* kicker, PitchPoint* target, int32_t* loft, int32_t spread);
+// The general kick launch and the pass launch.
+void kick_launch(PlayerRecord* kicker, const PointDelta* record, int32_t power, int32_t aux, int32_t spin,
+                 int kickClass);
+void ball_launchpass(PlayerRecord* kicker, const PointDelta* record);
+// Restart and shot powers: 1 with (speed, vertical) for a kick choice 1..3.
+int kick_powercorner(PlayerRecord* kicker, Fixed* speed, Fixed* vertical);
+int kick_powergoalkick(PlayerRecord* kicker, Fixed* speed, Fixed* vertical);
+int kick_powerfreekick(PlayerRecord* kicker, Fixed* speed, Fixed* vertical);
+int kick_powershot(PlayerRecord* kicker, Fixed* speed, Fixed* vertical);
+// The ball's velocity turned into (speed, vertical) along its direction; a
+// ball at rest stays at rest.
+void kick_adjustvelocity(PlayerRecord* kicker, Fixed speed, Fixed vertical);
+// The kicker's top kick speed (whole units a tick) and its shooting and
+// accuracy values.
+int32_t kick_maxspeed(const PlayerRecord* kicker);
+int32_t kick_shootingpercent(const PlayerRecord* kicker);
+int32_t kick_spreadvalue(const PlayerRecord* kicker);
+// Module state, for tests and the state hash.
+struct KickState {
+    int32_t kind;
+    int32_t globalClass;        // 5, 8 or 19
+    int32_t noReceiver;         // -1, 0, 1, 2
+    int32_t prepareOnly;
+    PitchPoint kickPoint;
+};
+extern KickState kickstate;

@@ -13,6 +13,7 @@
 #include "match/evt.h"
 #include "match/form.h"
 #include "match/keeper.h"
+#include "match/kick.h"
 #include "match/mo.h"
 #include "match/move.h"
 #include "match/msv.h"
@@ -129,6 +130,7 @@ int match_init(const MatchImage* formations, const MatchImage* motions, const Ma
     pitchgeom = PitchGeometry{};
     pitchgeom.refFlag = 1;
     pitch_init(matchsettings.pitchsize);
+    kick_initaim();
 
     matchteams[0] = matchteams[1] = TeamRecord{};
     team_initall();
@@ -183,6 +185,10 @@ void match_start(uint32_t seed)
     s.flags &= ~(MSF_FROZEN | MSF_CONTROLTURNSKILL);
     // What the earlier matches of the process left behind plays no part.
     ref_setsubbatch(1);
+    setplastlaunchkind = 0;
+    setpieceaim = SetPieceAim{};
+    kickstate = KickState{};
+    kickstate.globalClass = 5;
 
     MO_resetstates();
     stat_init();

@@ -18,6 +18,7 @@
 #include "match/ref.h"
 #include "match/squad.h"
 #include "match/rnd.h"
+#include "match/setp.h"
 #include "match/stat.h"
 #include "match/team.h"
 
@@ -137,6 +138,20 @@ void hashaction(MatchHash* h, const BallAction& a)
     hashrecord(h, a.target);
     hashwords(h, {a.power, a.loft, a.extra, a.deferredKind, a.storedAim, a.motion, a.restriction, a.measure,
                   a.angleOffset, a.motionFacing, a.contactFrame, a.kickClass, a.sector, (int32_t)a.flags});
+}
+
+// The set-piece aim and the kick module's own state.
+void hashsetpiece(MatchHash* h)
+{
+    const SetPieceAim& a = setpieceaim;
+    match_hashplayer(h, a.controlPlayer);
+    hashwords(h, {a.direction, a.curl, a.elevation, a.power});
+    hashset(h, a.powerSource);
+    match_hashword(h, a.cornerRange ? (uint32_t)(a.cornerRange - cornerranges) : 0xFFFFFFFFu);
+    match_hashword(h, (uint32_t)setplastlaunchkind);
+    const KickState& k = kickstate;
+    hashwords(h, {k.kind, k.globalClass, k.noReceiver, k.prepareOnly});
+    hashrecord(h, k.kickPoint);
 }
 
 void hashplayerrecord(MatchHash* h, const PlayerRecord& p)
@@ -416,6 +431,7 @@ uint64_t match_statehash()
     hashrecord(&h, kickGauge);
     match_hashword(&h, (uint32_t)kickCharging);
     hashrecord(&h, kickpower);
+    hashsetpiece(&h);
     hashrecord(&h, formscales);
     hashrecord(&h, formzonecell);
     hashball(&h);

@@ -18,3 +18,6 @@ void plan_tickkeeper(PlayerRecord* keeper);
 void plan_steerto(PlayerRecord* player, const PitchPoint* point);
 // A human controller on the player passes to its nearest team-mate.
 void plan_switchtonearest(PlayerRecord* player);
+// 1 while the team's keeper holds the ball to distribute it (his plan's
+// guard mark).
+int plan_guardmark(const struct TeamRecord* team);

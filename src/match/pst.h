@@ -79,3 +79,12 @@ void pst_clearchallenges();
 void pst_tickplayer(PlayerRecord* player);
 // The off-ball state choice of a computer-controlled outfield player.
 void pst_chooseoffball(PlayerRecord* player);
+
+// The restart flag word the kick launch reads and clears.
+void pst_setrestartflag(int32_t value);
+int32_t pst_getrestartflag();
+// Re-aims a pending header or volley at the team's support at contact.
+void pst_passatcontact(PlayerRecord* player);
+// The team-mate the kicker finds searching along `direction` from `from`
+// (null for none).
+PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, Angle direction, int mode);

@@ -338,6 +338,8 @@ void ref_init()
     SituationState& s = S();
     memset(&s.refSteer, 0, sizeof s.refSteer);
     foulrecord = FoulRecord{};
+    // A shoot-out order is drawn when one starts; the last match's goes.
+    shootoutorder = ShootoutOrder{};
     s.refSteer.motion = &s.refMotion;
     s.refMotion.steer = &s.refSteer;
     seq_resetplayer(&s.refMotion, 1);

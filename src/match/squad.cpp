@@ -484,7 +484,7 @@ int squad_subone(int t)
             bind(tr.players[i], t, in);
         }
         s.pending--;
-        if (s.subsLeft != SQUAD_UNLIMITED && s.subsLeft > 0)
+        if (matchsettings.subsallowed != SQUAD_UNLIMITED && s.subsLeft > 0)
             s.subsLeft--;
         renamemember(t, out, in);
         dropfromtakers(t, out);

@@ -103,6 +103,7 @@ void team_init(int teamIndex, int onPitch)
         p->team = team;
         loco_init(&p->steer, &p->motion, &base);
         p->motion.steer = &p->steer;
+        bact_init(&p->action, p);
         seq_resetplayer(&p->motion, 1);
         pst_placeplayer(p, &base, PST_ROLEATPOINT);
         pst_set(p, PST_THINK, 0, 0, 0, 0);

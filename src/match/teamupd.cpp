@@ -77,6 +77,13 @@ PlayerRecord* designated(TeamRecord& t, int entry)
     return n ? t.players[n - 1] : nullptr;
 }
 
+// The integer square root distance, for the human side's help.
+int32_t exactdist(int32_t dx, int32_t dz)
+{
+    int64_t d2 = (int64_t)dx * dx + (int64_t)dz * dz;
+    return (int32_t)fixsqrt(d2 > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)d2);
+}
+
 // The view's u16 at byte 54: the sides with the special style rule.
 bool specialside(const TeamView* v)
 {
@@ -436,21 +443,19 @@ void team_humanassist(int t)
         PlayerRecord* p = team.players[i];
         if (p == b.owner)
             continue;
-        int32_t dx = b.position.x - p->steer.x, dz = b.position.z - p->steer.z;
-        int32_t d = (int32_t)fixsqrt((uint32_t)((int64_t)dx * dx + (int64_t)dz * dz > 0xFFFFFFFFll
-                                                    ? 0xFFFFFFFFu
-                                                    : (uint32_t)((int64_t)dx * dx + (int64_t)dz * dz)));
+        int32_t d = exactdist(b.position.x - p->steer.x, b.position.z - p->steer.z);
         if (!nearest || d < best - 16) {
             nearest = p;
             best = d;
         }
     }
+    // Approaching: nearer now than to where the ball was a tick ago, both
+    // exact distances.
     bool approaching = false;
     if (nearest) {
         int32_t px = b.position.x - (b.velocity.x >> 16) - nearest->steer.x;
         int32_t pz = b.position.z - (b.velocity.z >> 16) - nearest->steer.z;
-        int64_t d2 = (int64_t)px * px + (int64_t)pz * pz;
-        approaching = (int64_t)best * best < d2;
+        approaching = best < exactdist(px, pz);
     }
     if (b.owner && b.owner->team == &team) {
         if (!b.owner->controller) {
@@ -474,10 +479,12 @@ void team_humanassist(int t)
             bool slow = fx_abs(b.velocity.x) < (15 << 16) && fx_abs(b.velocity.z) < (15 << 16) && b.velocity.y == 0;
             if (((n != b.lastKicker && n != b.prevOwner) || slow) && team.support &&
                 team.support->state != PST_KICKOFFSECOND) {
+                // Taking the ball may clear the support already: keep him.
+                PlayerRecord* support = team.support;
                 ball_setowner(n, 0);
                 pst_set(n, 776, 1, 0, 0, 0);
-                if (team.support != n)
-                    pst_set(team.support, PST_THINK, 0, 0, 0, 0);
+                if (support != n)
+                    pst_set(support, PST_THINK, 0, 0, 0, 0);
                 team.support = nullptr;
                 return;
             }

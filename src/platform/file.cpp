@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -419,30 +420,38 @@ bool setcurdir(const std::string& winpath)
 
 namespace {
 struct Search {
-    DIR* dir;
-    std::string folder;     // host folder with a final '/'
-    std::string pattern;
+    std::vector<FindEntry> found;   // matches, sorted without regard to case
+    size_t next;
 };
+
+// Names compared as the original file system listed them: letters without
+// regard to case, then the exact bytes so the order is total.
+bool foldedless(const FindEntry& a, const FindEntry& b)
+{
+    size_t n = std::min(a.name.size(), b.name.size());
+    for (size_t i = 0; i < n; ++i) {
+        int x = std::tolower((unsigned char)a.name[i]), y = std::tolower((unsigned char)b.name[i]);
+        if (x != y)
+            return x < y;
+    }
+    if (a.name.size() != b.name.size())
+        return a.name.size() < b.name.size();
+    return a.name < b.name;
+}
 } // namespace
 
 static bool findmatch(Search* s, FindEntry& out)
 {
-    while (dirent* e = readdir(s->dir)) {
-        if (!wildmatch(s->pattern.c_str(), e->d_name))
-            continue;
-        struct stat st;
-        std::string p = s->folder + e->d_name;
-        if (stat(p.c_str(), &st) != 0)
-            continue;
-        out.name = e->d_name;
-        out.size = (uint64_t)st.st_size;
-        out.directory = S_ISDIR(st.st_mode);
-        return true;
+    if (s->next >= s->found.size()) {
+        lasterr = FERR_FILE_NOT_FOUND;
+        return false;
     }
-    lasterr = FERR_FILE_NOT_FOUND;
-    return false;
+    out = s->found[s->next++];
+    return true;
 }
 
+// The whole folder is read at the first call, so every machine lists the
+// same names in the same order (readdir's order is the file system's).
 void* findfirst(const std::string& winpattern, FindEntry& out)
 {
     size_t cut = winpattern.find_last_of("\\/");
@@ -470,7 +479,18 @@ void* findfirst(const std::string& winpattern, FindEntry& out)
         seterrno();
         return nullptr;
     }
-    auto* s = new Search{d, host, pat};
+    auto* s = new Search{{}, 0};
+    while (dirent* e = readdir(d)) {
+        if (!wildmatch(pat.c_str(), e->d_name))
+            continue;
+        struct stat st;
+        std::string p = host + e->d_name;
+        if (stat(p.c_str(), &st) != 0)
+            continue;
+        s->found.push_back(FindEntry{e->d_name, (uint64_t)st.st_size, S_ISDIR(st.st_mode)});
+    }
+    closedir(d);
+    std::sort(s->found.begin(), s->found.end(), foldedless);
     if (!findmatch(s, out)) {
         findclose(s);
         return nullptr;
@@ -485,11 +505,7 @@ bool findnext(void* search, FindEntry& out)
 
 void findclose(void* search)
 {
-    auto* s = static_cast<Search*>(search);
-    if (!s)
-        return;
-    closedir(s->dir);
-    delete s;
+    delete static_cast<Search*>(search);
 }
 
 } // namespace plat

@@ -193,6 +193,11 @@ int MAIN_legalscreen(const char* path, const char* shapename, float minseconds, 
     return 1;
 }
 
+void MAIN_cannotrun(const char* text)
+{
+    cannotrun(text);
+}
+
 int MAIN_run(int argc, char** argv)
 {
     // There is no console window of the game's own to minimise here.
@@ -234,12 +239,15 @@ int MAIN_run(int argc, char** argv)
         svc_feenter();
         ARENA_release(&mark);
     }
+    int status = 0;
     for (;;) {
         if (svc_fegetexitcode() != 1) {
             pollkey();
             ARENA_mark(&mark);
-            SETUP_runmatch();
+            status = SETUP_runmatch();
             ARENA_release(&mark);
+            if (status)
+                break;
         }
         if (svc_fegetexitcode() == 1 || gamesettings.gamemode != GAMEMODE_FE)
             break;
@@ -252,5 +260,5 @@ int MAIN_run(int argc, char** argv)
     svc_command(1, nullptr, 0);
     plat::instance_release(instance);
     plat::setscreensaverrunning(false);
-    SETUP_shutdown();
+    SETUP_shutdown(status);
 }

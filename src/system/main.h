@@ -14,8 +14,12 @@ extern const char* const MAIN_LEGALSCREEN;
 
 // The program: returns the process's exit status when it returns at all
 // (0 for a second copy, 3 when the machine or the start-up fails); after
-// start-up it ends through SETUP_shutdown with status 0.
+// start-up it ends through SETUP_shutdown with status 0, or 3 when a
+// match session cannot run (a required file or object is missing).
 int MAIN_run(int argc, char** argv);
+
+// The "Cannot run Kesto" box with the text.
+void MAIN_cannotrun(const char* text);
 
 // Plays a full-screen movie to its end (skip 1: a button or Escape, Space
 // or Enter stops it).  Returns 1.

@@ -59,6 +59,9 @@ struct MatchSettings {
     // non-zero, for the home side.
     int32_t decideoverride;
     int32_t decidevalue;
+    // Set by match preparation once the competition has reached the second
+    // half of its run: the commentary names the teams in their later forms.
+    int32_t compprogress;
 };
 
 extern MatchSettings matchsettings;

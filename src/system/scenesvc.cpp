@@ -1,6 +1,7 @@
 #include "system/scenesvc.h"
 
 SceneServices sceneservices = {};
+SceneOptions sceneoptions = {1, 1, 1, 1, 1, 1, 70};
 
 int32_t svc_loopstate()
 {

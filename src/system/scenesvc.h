@@ -49,3 +49,18 @@ bool svc_pitchsize(int32_t* width, int32_t* length);
 int32_t svc_goalcommentflag();
 // The cut scenes' audio calls; nothing happens for a null entry.
 void svc_call(void (*entry)());
+
+// The front end's presentation options the scene reads (its option bytes),
+// holding the front end's first-run defaults until the front end fills
+// them: clock and score shown, both marker options on, camera row 1
+// column 1, interface volume 70.
+struct SceneOptions {
+    uint8_t clock;          // 1: the match clock is shown
+    uint8_t score;          // 1: the names and scores are shown
+    uint8_t markers;        // 1: the player markers and arrows
+    uint8_t markers2;       // the second marker option
+    uint8_t cameraRow;      // the open-play camera
+    uint8_t cameraColumn;
+    uint8_t volume;         // interface volume, 0..100
+};
+extern SceneOptions sceneoptions;

@@ -6,9 +6,11 @@
 
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 
 SessionState sessionstate;
+SessionIO sessionio;
 
 namespace {
 
@@ -65,11 +67,14 @@ int SESSION_tickinput(int (*poll)())
     return 1;
 }
 
+std::atomic<uint32_t> sessionfeframes{0};
+
 void SESSION_timertick()
 {
     if (svc_command(15, nullptr, 0))
         return;
-    SESSION_tickinput(CTRL_pollinput);
+    if (SESSION_tickinput(CTRL_pollinput))
+        sessionfeframes.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SESSION_hashbegin(SessionHash* hash)
@@ -82,6 +87,40 @@ void SESSION_hashstep(SessionHash* hash, uint64_t statehash, uint32_t input, int
     foldword(hash, statehash);
     foldword(hash, input);
     foldword(hash, (uint32_t)framestate);
+}
+
+void SESSION_stadiumrow(int32_t index, int32_t row[3])
+{
+    enum : uint8_t { MID = 0, NEGZ, POSZ, LEFT_POSZ, LEFT_NEGZ };
+    static const int32_t SHAPES[5][3] = {
+        {2364, 0, 0}, {2364, 0, -5000}, {2364, 0, 5000}, {-2364, 0, 5000}, {-2364, 0, -5000},
+    };
+    static const uint8_t ROWS[SESSION_STADIUMS] = {
+        MID, NEGZ, MID, MID, MID, MID, MID, LEFT_POSZ,            // 0-7
+        LEFT_POSZ, MID, MID, MID, MID, MID, MID, MID,             // 8-15
+        POSZ, MID, MID, POSZ, MID, LEFT_POSZ, MID, LEFT_NEGZ,     // 16-23
+        MID, MID, MID, LEFT_NEGZ, MID, LEFT_POSZ, MID, POSZ,      // 24-31
+    };
+    // The command file's -1 (and anything out of range) has no row of its
+    // own: the default shape stands for it.
+    const int shape = (index >= 0 && index < SESSION_STADIUMS) ? (int)ROWS[index] : (int)MID;
+    for (int i = 0; i < 3; ++i)
+        row[i] = SHAPES[shape][i];
+}
+
+namespace {
+char failtext[256];
+}
+
+int SESSION_fail(const char* format, const char* name)
+{
+    snprintf(failtext, sizeof failtext, format, name ? name : "");
+    return SESSION_CANNOTRUN;
+}
+
+const char* SESSION_failtext()
+{
+    return failtext;
 }
 
 uint32_t SESSION_seed(int packetswitches, uint32_t clockseed)
@@ -129,9 +168,13 @@ SessionResult SESSION_runcpu(const SessionImage files[3], uint32_t seed, int sch
     const void* data[3] = {files[0].data, files[1].data, files[2].data};
     const uint64_t sizes[3] = {files[0].size, files[1].size, files[2].size};
     if (!e.init(data, sizes)) {
-        r.status = 3;
+        r.status = SESSION_CANNOTRUN;
+        SESSION_fail("The match refused its data files.", nullptr);
         return r;
     }
+    int32_t row[3];
+    SESSION_stadiumrow(matchsettings.stadiumindex, row);
+    e.setrefpoints(row);
     SessionHash hash;
     SESSION_hashbegin(&hash);
     sessionstate = SessionState{};

@@ -10,9 +10,11 @@
 #include "7limra/inithal.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
+#include "system/ctrl.h"
 #include "system/cpuinfo.h"
 #include "system/dinput.h"
 #include "system/gamefile.h"
+#include "system/main.h"
 #include "system/matchsvc.h"
 #include "system/pace.h"
 #include "system/pad.h"
@@ -151,12 +153,12 @@ void notplayed(const char* why)
 }
 
 // The command-file road, computer against computer.
-void runcommandmatch()
+int runcommandmatch()
 {
     const GameSettings& g = gamesettings;
     if (!sessionengine.bindsides(g.hometeam, g.awayteam)) {
         notplayed("the match sides cannot be prepared");
-        return;
+        return 0;
     }
     SessionImage files[3] = {};
     void* blocks[3] = {};
@@ -164,12 +166,10 @@ void runcommandmatch()
         uint32_t size = 0;
         blocks[i] = FILE_LoadSized(MATCHFILES[i], 0, &size);
         if (!blocks[i]) {
-            printf("Cannot run Kesto: %s cannot be loaded.\n", MATCHFILES[i]);
-            fflush(stdout);
             for (void* b : blocks)
                 if (b)
                     ARENA_free(b);
-            return;
+            return SESSION_fail("%s cannot be loaded.", MATCHFILES[i]);
         }
         files[i] = {blocks[i], size};
     }
@@ -178,33 +178,110 @@ void runcommandmatch()
     addtimer(SESSION_timertick);
     const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
     removetimer(SESSION_timertick);
-    if (r.status == 3)
-        printf("Cannot run Kesto: the match refused its data files.\n");
     const char* hash = getenv("KESTO_MATCH_HASH");
-    if (r.status != 3 && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
+    if (r.status != SESSION_CANNOTRUN && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
         SESSION_printresult(r);
     fflush(stdout);
     svc_mofree();
     for (void* b : blocks)
         ARENA_free(b);
+    return r.status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+}
+
+// The session's failure: one line on standard output and the box.
+int cannotrun(int status)
+{
+    if (status != SESSION_CANNOTRUN)
+        return status;
+    printf("Cannot run Kesto: %s\n", SESSION_failtext());
+    fflush(stdout);
+    MAIN_cannotrun(SESSION_failtext());
+    return status;
 }
 
 } // namespace
 
-void SETUP_runmatch()
+namespace {
+
+void* loadwhole(const char* path, uint32_t* size)
 {
-    if (!svc_enginebound()) {
-        notplayed("the match session cannot run without the match engine and its sides");
-        return;
-    }
-    if (gamesettings.gamemode != GAMEMODE_GAME) {
-        notplayed("only the command file's computer-against-computer match is played so far");
-        return;
-    }
-    runcommandmatch();
+    return FILE_LoadSized(path, 0, size);
 }
 
-void SETUP_shutdown()
+int keyboarddown(int scancode)
+{
+    const CDirectInput* in = gamesettings.input;
+    return in && scancode >= 0 && scancode < 256 && (in->keystate[scancode] & 0x80);
+}
+
+void overlaystate(int on)
+{
+    GLIMRA_TABLE.setstate(4, on);
+}
+
+void present()
+{
+    GLIMRA_TABLE.flushwindow();
+    pageflip();
+}
+
+void systemtasks()
+{
+    if (auto f = winrunsystemtasks.load())
+        f();
+}
+
+// The session's clock, loader, input and frame end are the game's.
+void bindsessionio()
+{
+    SessionIO& io = sessionio;
+    io.nowms = PACE_nowms;
+    io.advance = PACE_isfast() ? PACE_advance : nullptr;
+    io.frametime = PACE_frametime();
+    io.load = loadwhole;
+    io.unload = [](void* p) { ARENA_free(p); };
+    io.clockseed = PACE_seed;
+    io.receiveinput = CTRL_receiveinput;
+    io.findpause = CTRL_findpause;
+    io.getinput = CTRL_getinput;
+    io.keydown = keyboarddown;
+    io.driverstate = overlaystate;
+    io.present = present;
+    io.systemtasks = systemtasks;
+    io.addtimer = addtimer;
+    io.removetimer = removetimer;
+    io.playmovie = [](const char* name) { return MAIN_playmovie(name, 1); };
+}
+
+} // namespace
+
+int SETUP_runmatch()
+{
+    bindsessionio();
+    if (!svc_enginebound()) {
+        notplayed("the match session cannot run without the match engine and its sides");
+        return 0;
+    }
+    const GameSettings& g = gamesettings;
+    switch (g.gamemode) {
+    case GAMEMODE_FE:
+        return cannotrun(SESSION_runfe()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+    case GAMEMODE_TRAINING:
+    case GAMEMODE_TRAINING_PK:
+        SESSION_setup();
+        return cannotrun(SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK)) ==
+                       SESSION_CANNOTRUN
+                   ? SESSION_CANNOTRUN
+                   : 0;
+    default:
+        // The command file's game, computer against computer, with its
+        // result and hash.
+        SESSION_setup();
+        return cannotrun(runcommandmatch());
+    }
+}
+
+void SETUP_shutdown(int status)
 {
     if (gamesettings.input) {
         ARENA_delete(gamesettings.input);
@@ -215,5 +292,5 @@ void SETUP_shutdown()
         SETUP_restorecdverb();
     GLIMRA_TABLE.restore();
     ARENA_reserve(0);
-    exitprogram();
+    exitprogramstatus(status);
 }

@@ -7,10 +7,12 @@
 // 1 when the program can run; 0 when start-up failed (its message, if
 // any, has been shown).
 int SETUP_init(int argc, char** argv);
-// Runs one match session as the settings' game mode says.
-void SETUP_runmatch();
-// Releases what SETUP_init started and ends the process with status 0.
-[[noreturn]] void SETUP_shutdown();
+// Runs one match session as the settings' game mode says.  0 when it ran
+// (or was not played, which it says); 3 when a required file or object is
+// missing: the "Cannot run Kesto" message naming it has been shown.
+int SETUP_runmatch();
+// Releases what SETUP_init started and ends the process with the status.
+[[noreturn]] void SETUP_shutdown(int status = 0);
 
 // The 3D driver the settings choose (display kind, else the Software
 // flag), with the settings that go with it; the driver's name.

@@ -764,10 +764,15 @@ int addexitfunc(void (*fn)())
 
 void exitprogram()
 {
+    exitprogramstatus(0);
+}
+
+void exitprogramstatus(int status)
+{
     // Static destructors would run under live threads: run only ours.
     runexitfuncs();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 int windowsexittask(int32_t, int32_t)

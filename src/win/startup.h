@@ -93,6 +93,8 @@ void callwindowchange();
 
 // Runs the exit functions and ends the process with status 0.
 [[noreturn]] void exitprogram();
+// The same with the process's exit status.
+[[noreturn]] void exitprogramstatus(int status);
 int addexitfunc(void (*fn)());
 // System task: ends the program from whichever thread runs it.
 int windowsexittask(int32_t arg, int32_t late);

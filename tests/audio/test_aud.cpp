@@ -91,8 +91,6 @@ TEST_F(AudOptions, AChangedOptionRunsItsApplyActionOnce)
     audsetup.enabled = 1;
     audparts.chantvolume = [] { partlog.push_back("chants"); };
     audparts.crowdvolume = [] { partlog.push_back("crowd"); };
-    audparts.speechvolume = [] { partlog.push_back("speech"); };
-    audparts.musicvolume = [](int v) { partlog.push_back("music " + std::to_string(v)); };
     AUD_setoption(1, 100);   // its present value
     AUD_setoption(1, 90);
     AUD_setoption(1, 90);
@@ -102,7 +100,7 @@ TEST_F(AudOptions, AChangedOptionRunsItsApplyActionOnce)
     AUD_setoption(0, 80);
     AUD_setoption(5, 10);
     AUD_setoption(-1, 10);
-    EXPECT_EQ(partlog, (std::vector<std::string>{"chants", "crowd", "speech", "music 63"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"chants", "crowd"}));
     EXPECT_EQ(AUD_getoption(1), 90);
     EXPECT_EQ(AUD_getoption(0), 80);
     EXPECT_EQ(AUD_getoption(5), 0);
@@ -118,20 +116,16 @@ TEST_F(AudPause, APauseRequestedTwiceIsCarriedOutOnce)
     audparts.crowdpause = [] { partlog.push_back("crowd pause"); };
     audparts.crowdresume = [] { partlog.push_back("crowd resume"); };
     audparts.chantfade = [](int t) { partlog.push_back("chant fade " + std::to_string(t)); };
-    audparts.musicplay = [](int in, int level, const char* name) {
-        partlog.push_back("music " + std::to_string(in) + " " + std::to_string(level) + (name ? " named" : ""));
-    };
-    audparts.musicfadeout = [](int ms) { partlog.push_back("music out " + std::to_string(ms)); };
     EXPECT_EQ(AUD_requestpause(0), 0);
     EXPECT_EQ(AUD_requestpause(0), 0);
     AUD_update();
     AUD_update();
-    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd pause", "chant fade 90", "music 200 100"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd pause", "chant fade 90"}));
     partlog.clear();
     EXPECT_EQ(AUD_requestpause(1), 1);
     AUD_applypause();
     AUD_applypause();
-    EXPECT_EQ(partlog, (std::vector<std::string>{"music out 700", "crowd resume"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd resume"}));
     partlog.clear();
     AUD_requestpause(1);   // running already
     AUD_update();
@@ -161,8 +155,6 @@ TEST_F(AudStart, DisableAudioLeavesTheSoundLibraryAloneAndTheMatchSilent)
 TEST_F(AudStart, StartUpBringsTheSoundUpWithTheGameBankAndShutdownTakesItDown)
 {
     writebank("game00.bnk", loopbank(97));
-    audparts.musicinit = [] { partlog.push_back("music init"); };
-    audparts.musicfree = [] { partlog.push_back("music free"); };
     audsetup.options[2] = 30;
     SNDFX_masterlevel = 0;
     EXPECT_EQ(AUD_init(), 1);
@@ -178,7 +170,6 @@ TEST_F(AudStart, StartUpBringsTheSoundUpWithTheGameBankAndShutdownTakesItDown)
     EXPECT_EQ(audbanks.gameLoaded, 0u);
     EXPECT_EQ(audbanks.gameHandle, -1);
     EXPECT_EQ(audbanks.gameImage, nullptr);
-    EXPECT_EQ(partlog, (std::vector<std::string>{"music init", "music free"}));
 }
 
 TEST_F(AudStart, AMissingOrRefusedBankStaysOffAndIsNamed)
@@ -224,16 +215,12 @@ void logged(const char* what)
 void recordparts()
 {
     audparts.crowdinit = [] { return logged("crowd init"), 1; };
-    audparts.speechinit = [] { return logged("speech init"), 0; };
     audparts.chantinit = [] { return logged("chant init"), 1; };
-    audparts.loadteamnames = [] { logged("team names"); };
-    audparts.loadplayernames = [] { logged("player names"); };
     audparts.prematch = [] { logged("pre-match"); };
     audparts.crowdreset = [] { logged("crowd reset"); };
     audparts.commentreset = [] { logged("comment reset"); };
     audparts.crowdfree = [] { logged("crowd free"); };
     audparts.chantfree = [] { logged("chant free"); };
-    audparts.speechfree = [] { logged("speech free"); };
     audparts.crowdevent = [](int, int) {};
     audparts.chantstart = [](int, int, int, int, int) {};
 }
@@ -246,8 +233,8 @@ TEST_F(AudMatch, SetUpAndReleaseRunInTheirOrder)
     ASSERT_EQ(AUD_init(), 1);
     AUD_fademaster(50, 10);
     AUD_matchsetup();
-    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd init", "speech init", "chant init", "comment reset",
-                                                 "crowd reset", "team names", "player names", "pre-match"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd init", "chant init", "comment reset", "crowd reset",
+                                                 "pre-match"}));
     EXPECT_EQ(audsetup.masterCurrent, 100u);
     EXPECT_EQ(audsetup.rampActive, 0u);
     EXPECT_EQ(audbanks.playerLoaded, 1u);
@@ -262,7 +249,7 @@ TEST_F(AudMatch, SetUpAndReleaseRunInTheirOrder)
     partlog.clear();
     AEV_free();
     AUD_matchfree();
-    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd free", "chant free", "speech free"}));
+    EXPECT_EQ(partlog, (std::vector<std::string>{"crowd free", "chant free"}));
     EXPECT_EQ(audbanks.playerLoaded, 0u);
     EXPECT_EQ(audbanks.playerHandle, -1);
     EXPECT_EQ(audbanks.gameLoaded, 1u);

@@ -98,12 +98,13 @@ TEST_F(Sample, NamesAreUniqueAndShort)
         EXPECT_GT(strlen(v.name), 0u);
         EXPECT_LE(v.codeD, 4);
         EXPECT_LE(v.codeE, 13);
-        EXPECT_EQ(v.nameSpeech, 0);
+        EXPECT_EQ(v.nameSpeech, id) << "every team's name is recorded";
         for (int i = 0; i < v.squadCount; i++) {
             PlayerView p;
             ASSERT_EQ(FCDB_getPlayer(&p, v.squad[i]), 1);
             EXPECT_LE(strlen(p.surname), 14u);
-            EXPECT_EQ(p.nameSpeech, 0);
+            EXPECT_EQ(p.nameSpeech, p.id) << "every player's name is recorded";
+            EXPECT_GT(p.nameSpeech, 0);
         }
     }
 }

@@ -307,13 +307,19 @@ TEST_F(DriverTest, ASecondMatchPlaysStepForStepLikeTheFirst)
 {
     // Nothing a match leaves behind (a chance under way, a kick's start)
     // may reach the next match of the process.
+    // Whole matches: what full time leaves behind counts too.
+    matchsettings.halflength = 1;
     auto play = [this] {
         std::vector<uint64_t> hashes;
-        startmatch(9);
-        match_startperiod(0);
-        for (int i = 0; i < 3000; i++) {
-            hashes.push_back(match_statehash());
-            match_step(2 * ONE, 2 * ONE);
+        startmatch(5);
+        for (int n = 0; n < MATCH_PERIODS; n++) {
+            match_startperiod(n);
+            while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER)) && hashes.size() < 100000) {
+                hashes.push_back(match_statehash());
+                match_step(2 * ONE, 2 * ONE);
+            }
+            if (matchclock.periodFlags & PERF_FULLTIME)
+                break;
         }
         return hashes;
     };

@@ -271,3 +271,150 @@ TEST(FormCheck, NamesTheFormationWhenAKickOffPlaceCrossesHalfway)
     EXPECT_NE(out.find("formation00-11441: FAIL kick-off"), std::string::npos) << out;
     EXPECT_NE(out.find("formation14-10112: ok"), std::string::npos) << "formation 14 has no slot 14: " << out;
 }
+
+// ---- Shapes by score and time, and the support links ----
+
+// The computer's late-game move of one player between lines.
+struct LateCase {
+    const char* what;
+    int formation;
+    int32_t kind;       // period kind
+    int32_t left;       // periodLength - periodSeconds
+    int score0, score1;
+    int32_t matchtype;
+    uint8_t want[5];
+};
+
+TEST_F(FormationTest, TheLateGameMoves)
+{
+    const LateCase cases[] = {
+        {"leading with 17999 left: a midfielder drops back", 5, PERIOD_SECOND, 17999, 1, 0, 0, {1, 0, 5, 3, 2}},
+        {"leading with 18000 left: no move yet", 5, PERIOD_SECOND, 18000, 1, 0, 0, {1, 0, 4, 4, 2}},
+        {"leading in the first half: no move", 5, PERIOD_FIRST, 100, 1, 0, 0, {1, 0, 4, 4, 2}},
+        {"leading with three up: an attacker drops back", 4, PERIOD_SECOND, 100, 2, 0, 0, {1, 1, 4, 3, 2}},
+        {"leading, the back line full with the sweeper: into midfield", 0, PERIOD_SECOND, 100, 1, 0, 0,
+         {1, 1, 4, 4, 1}},
+        {"leading, five in midfield: one to defence", 9, PERIOD_SECOND, 100, 1, 0, 0, {1, 0, 5, 4, 1}},
+        {"behind with 3600 left: a defender goes up", 5, PERIOD_SECOND, 3600, 0, 1, 0, {1, 0, 3, 4, 3}},
+        {"behind with 3601 left: not yet", 5, PERIOD_SECOND, 3601, 0, 1, 0, {1, 0, 4, 4, 2}},
+        {"behind, the sweeper alone in his line: a defender goes", 0, PERIOD_SECOND, 10, 0, 2, 0, {1, 1, 3, 4, 2}},
+        {"level late on: no move", 5, PERIOD_SECOND, 10, 1, 1, 0, {1, 0, 4, 4, 2}},
+        {"a decided match: no move", 5, PERIOD_SECOND, 100, 1, 0, MATCHTYPE_DECIDED, {1, 0, 4, 4, 2}},
+    };
+    for (const LateCase& c : cases) {
+        initboth();
+        TeamRecord& tm = *team(0);
+        tm.humanCount = 0;
+        tm.cpuFormation = c.formation;
+        tm.playerCount = 11;
+        matchsettings.matchtype = c.matchtype;
+        matchclock.periodKind = c.kind;
+        matchclock.periodLength = 27000;
+        matchclock.periodSeconds = 27000 - c.left;
+        matchlog.score[0] = c.score0;
+        matchlog.score[1] = c.score1;
+        form_choose(0);
+        const uint8_t* got = tm.sheet.sheets[tm.sheet.currentSheet].counts;
+        EXPECT_EQ(memcmp(got, c.want, 5), 0) << c.what << ": " << (int)got[0] << (int)got[1] << (int)got[2]
+                                             << (int)got[3] << (int)got[4];
+        // Chosen again: still one move, not two.
+        form_choose(0);
+        EXPECT_EQ(memcmp(got, c.want, 5), 0) << c.what << ", chosen again";
+    }
+    matchlog.score[0] = matchlog.score[1] = 0;
+    matchsettings.matchtype = 0;
+}
+
+// A human side's own shape with the computer's rules: lines raised to
+// their minimum counts and the raise taken back from lines with players to
+// spare.
+struct MinimumCase {
+    const char* what;
+    uint8_t sheet[5];
+    int behind;
+    uint8_t want[5];
+};
+
+TEST_F(FormationTest, MinimumLineCountsAreRaisedAndPaidFor)
+{
+    const MinimumCase cases[] = {
+        {"nothing below its minimum", {1, 1, 3, 3, 3}, 0, {1, 1, 3, 3, 3}},
+        {"two forwards short: paid by the defence", {1, 1, 5, 4, 0}, 0, {1, 1, 3, 4, 2}},
+        {"a midfielder short: paid by the attack, the sweeper kept", {1, 1, 3, 1, 5}, 0, {1, 1, 3, 2, 4}},
+        {"behind, no forward: paid by midfield", {1, 0, 5, 5, 0}, 1, {1, 0, 5, 4, 1}},
+        {"nobody to spare: the raised shape stays", {1, 0, 3, 2, 1}, 0, {1, 0, 3, 2, 2}},
+    };
+    for (const MinimumCase& c : cases) {
+        initboth();
+        TeamRecord& tm = *team(0);
+        tm.humanCount = 1;
+        matchteamsetup[0].allComputer = 1;
+        tm.playerCount = 11;
+        matchlog.score[0] = 0;
+        matchlog.score[1] = c.behind;
+        FormationSheet& fs = tm.sheet.sheets[tm.sheet.currentSheet];
+        memcpy(fs.counts, c.sheet, 5);
+        form_choose(0);
+        EXPECT_EQ(memcmp(fs.counts, c.want, 5), 0) << c.what << ": " << (int)fs.counts[0] << (int)fs.counts[1]
+                                                   << (int)fs.counts[2] << (int)fs.counts[3] << (int)fs.counts[4];
+    }
+    // Without the all-computer flag the sheet's shape is kept as it is.
+    initboth();
+    TeamRecord& tm = *team(0);
+    tm.humanCount = 1;
+    matchteamsetup[0].allComputer = 0;
+    FormationSheet& fs = tm.sheet.sheets[tm.sheet.currentSheet];
+    const uint8_t odd[5] = {1, 1, 5, 4, 0};
+    memcpy(fs.counts, odd, 5);
+    form_choose(0);
+    EXPECT_EQ(memcmp(fs.counts, odd, 5), 0);
+    matchlog.score[1] = 0;
+}
+
+// Support links of a 4-4-2 (1-0-4-4-2: slots 0, 2, 3, 5, 6, 7, 8, 10, 11,
+// 13, 15), worked by hand from the partner tables and fallback chains.
+struct LinkCase {
+    int style;
+    int slot;
+    int want[4];   // partner slots, -1 none
+};
+
+TEST_F(FormationTest, FourFourTwoLinks)
+{
+    const LinkCase cases[] = {
+        {0, 0, {-1, 6, 2, -1}},
+        {0, 2, {8, 3, 7, -1}},
+        {0, 3, {8, 5, 2, -1}},     // 4 empty: its chain gives 5
+        {0, 5, {10, 6, 3, -1}},    // 4 empty: 3
+        {0, 6, {10, 11, 5, -1}},
+        {0, 7, {8, 3, 2, 5}},
+        {0, 8, {10, 5, 2, 3}},     // 9 empty: 10; 4 empty: 5
+        {0, 10, {8, 6, 3, 5}},     // 9's chain: 10 is himself, then 8
+        {0, 11, {10, 6, 5, 3}},    // 4's chain: 5 is taken, then 3
+        {0, 13, {-1, 10, 7, 8}},
+        {0, 15, {-1, 11, 8, 10}},
+        {1, 7, {13, 8, -1, 3}},    // 12 empty; its chain: 13 taken, 7 himself, 8 taken, then the end
+        {3, 13, {-1, 15, 7, 8}},   // 14 empty: 15; 12 empty: 13 is himself, then 7
+        {3, 15, {-1, 10, 13, 5}},  // 16 empty: 15 himself, 9 empty, 10; 10 then taken: 5
+    };
+    const uint32_t slots[11] = {0, 2, 3, 5, 6, 7, 8, 10, 11, 13, 15};
+    for (const LinkCase& c : cases) {
+        TeamRecord& tm = *team(0);
+        tm.playerCount = 11;
+        for (int i = 0; i < 11; i++)
+            tm.players[i]->slot = slots[i];
+        tm.style = (uint32_t)c.style;
+        team_buildlinks(&tm);
+        for (int k = 0; k < 4; k++) {
+            uint8_t index = tm.links[c.slot][k];
+            int got = index == 255 ? -1 : (int)tm.players[index]->slot;
+            EXPECT_EQ(got, c.want[k]) << "style " << c.style << " slot " << c.slot << " link " << k;
+        }
+    }
+    // The ordered list walks attack to defence.
+    const uint32_t order[11] = {13, 15, 8, 10, 7, 11, 6, 2, 5, 3, 0};
+    for (int i = 0; i < 11; i++) {
+        ASSERT_NE(team(0)->orderedPlayers[i], nullptr);
+        EXPECT_EQ(team(0)->orderedPlayers[i]->slot, order[i]) << i;
+    }
+}

@@ -186,6 +186,36 @@ TEST(Matchsim, EventsEveryTickAndAroundEverySkip)
     EXPECT_EQ(open, 0);
 }
 
+// With three substitutions the computer manager takes off a tired player
+// whose ratings are below his side's average in the second half, and the
+// walk-off carries the substitution out; without any allowed, nobody.
+TEST(Matchsim, ATiredBelowAveragePlayerIsReplacedInTheSecondHalf)
+{
+    int replaced = 0;
+    for (int seed : {1, 4}) {
+        std::string out = matchsim("--seed " + std::to_string(seed) + " --half 3 --subs 3");
+        ASSERT_FALSE(out.empty()) << seed;
+        for (const std::string& a : lines(out, "sub agreed ")) {
+            int team = -1, period = -1, off = -1, on = -1, sprint = -1, below = -1;
+            ASSERT_EQ(sscanf(a.c_str(), "sub agreed team %d period %d out %d in %d sprint %d below %d", &team, &period,
+                             &off, &on, &sprint, &below),
+                      6)
+                << a;
+            if (period != 1 || sprint != 3)
+                continue;
+            EXPECT_EQ(below, 1) << seed << ": " << a;
+            std::string done = "sub done team " + std::to_string(team) + " period 1 out " + std::to_string(off) +
+                               " in " + std::to_string(on);
+            EXPECT_NE(out.find(done), std::string::npos) << seed << ": " << a << " never walked off";
+            replaced++;
+        }
+        std::string none = matchsim("--seed " + std::to_string(seed) + " --half 3 --subs 0");
+        ASSERT_FALSE(none.empty()) << seed;
+        EXPECT_TRUE(lines(none, "sub ").empty()) << seed;
+    }
+    EXPECT_GT(replaced, 0);
+}
+
 TEST(Matchsim, BadArgumentsAreRefused)
 {
     EXPECT_EQ(matchsim("--seed x"), "");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmn/shape.h"
+#include "platform/input_script.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
 #include "system/regopts.h"
@@ -48,6 +49,16 @@ void startupfiles(const testutil::TempDir& out)
     EXPECT_NE(gamesettings.awayteam, 0);
     EXPECT_NE(gamesettings.hometeam, gamesettings.awayteam);
     EXPECT_EQ(gamesettings.moviesdisabled, 0u);   // the intro plays
+
+    // make run's player: a Return press every five seconds of game time,
+    // through both halves and their statistics.
+    plat::InputScript script;
+    std::string err;
+    ASSERT_TRUE(plat::inputscript_load(out / "input/match.txt", script, err)) << err;
+    ASSERT_GE(script.events.size(), 2u * 12 * 2);
+    EXPECT_EQ(script.events[0].ms, 10000u);
+    EXPECT_EQ(script.events[0].kind, plat::SCR_KEY);
+    EXPECT_EQ(script.events[2].ms - script.events[0].ms, 5000u);
 }
 
 void introfiles(const testutil::TempDir& out)

@@ -4,8 +4,12 @@
 
 #include <vector>
 
+#include "system/inputsvc.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/session.h"
+#include "system/settings.h"
+#include "system/setup.h"
 
 namespace {
 
@@ -116,6 +120,22 @@ TEST(SessionTimerTick, PollsAtTicksFourSevenAndTenOfEveryTen)
         EXPECT_EQ(at[i] % 10, PATTERN[i % 3]) << "poll " << i;
 }
 
+TEST(SessionTimerTick, TheFrontEndsFrameCounterAdvancesWithEachPoll)
+{
+    InputServices saved = inputservices;
+    sessionstate = SessionState{};
+    const uint32_t before = sessionfeframes.load();
+    for (int tick = 0; tick < 100; ++tick)
+        SESSION_timertick();
+    EXPECT_EQ(sessionfeframes.load() - before, 30u);
+    // A linked game serves its own input: no poll, no frame.
+    inputservices.COMM_command = [](int c, void*, int) { return c == 15 ? 1 : 0; };
+    for (int tick = 0; tick < 100; ++tick)
+        SESSION_timertick();
+    EXPECT_EQ(sessionfeframes.load() - before, 30u);
+    inputservices = saved;
+}
+
 // A scripted engine: each period ends after a fixed count of steps; its
 // state hash depends on the seed and the steps taken.
 struct Script {
@@ -131,6 +151,8 @@ struct Script {
 
 int fakeinit(const void* const*, const uint64_t*) { return script.initresult; }
 int fakesides(int, int) { return 1; }
+int32_t refrow[3];
+void fakerefpoints(const int32_t row[3]) { for (int i = 0; i < 3; ++i) refrow[i] = row[i]; }
 void fakestart(uint32_t seed) { script.seed = seed; script.total = 0; }
 void fakeschedule(int, int) {}
 void fakeperiod(int n) { script.period = n; script.steps = 0; script.periodsstarted.push_back(n); }
@@ -159,8 +181,18 @@ protected:
     void SetUp() override
     {
         saved = sessionengine;
-        sessionengine = {fakeinit, fakesides, fakestart, fakeschedule, fakeperiod, fakestep, fakeperiodstate,
-                         fakescore, fakehash};
+        sessionengine = MatchEngineServices{};
+        MatchEngineServices& e = sessionengine;
+        e.init = fakeinit;
+        e.bindsides = fakesides;
+        e.setrefpoints = fakerefpoints;
+        e.start = fakestart;
+        e.setschedule = fakeschedule;
+        e.startperiod = fakeperiod;
+        e.step = fakestep;
+        e.periodstate = fakeperiodstate;
+        e.score = fakescore;
+        e.statehash = fakehash;
         script = Script{};
         script.periodsteps = 1800;   // a minute of steps
         script.lastperiod = 1;
@@ -222,6 +254,66 @@ TEST_F(SessionRunner, APeriodThatNeverEndsStops)
     const SessionResult r = run(7, 1000);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(sessionstate.inmatch, 0);
+}
+
+TEST_F(SessionRunner, TheStadiumsRowIsSetAfterTheSetUp)
+{
+    const int32_t saved = matchsettings.stadiumindex;
+    matchsettings.stadiumindex = 23;
+    run(7);
+    EXPECT_EQ(refrow[0], -2364);
+    EXPECT_EQ(refrow[2], -5000);
+    matchsettings.stadiumindex = -1;   // the command file names the teams
+    run(7);
+    EXPECT_EQ(refrow[0], 2364);
+    EXPECT_EQ(refrow[2], 0);
+    matchsettings.stadiumindex = saved;
+}
+
+// A required file that cannot be loaded stops the session with status 3
+// and a message naming it, before anything is played.
+TEST_F(SessionRunner, AMissingMatchFileStopsWithStatusThreeNamingIt)
+{
+    const uint32_t mode = gamesettings.gamemode;
+    gamesettings.gamemode = GAMEMODE_GAME;
+    testing::internal::CaptureStdout();
+    const int status = SETUP_runmatch();
+    const std::string out = testing::internal::GetCapturedStdout();
+    gamesettings.gamemode = mode;
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(out.find("Cannot run Kesto: dataingame\\gen4tbls.t cannot be loaded."), std::string::npos) << out;
+    EXPECT_TRUE(script.periodsstarted.empty());
+}
+
+TEST(SessionStadium, ThirtyTwoRowsAndTheDefaultOutsideThem)
+{
+    struct Case {
+        int32_t index;
+        int32_t x, z;
+    };
+    static const Case CASES[] = {
+        {0, 2364, 0},     {1, 2364, -5000},  {2, 2364, 0},      {7, -2364, 5000},  {8, -2364, 5000},
+        {16, 2364, 5000}, {19, 2364, 5000},  {21, -2364, 5000}, {23, -2364, -5000}, {27, -2364, -5000},
+        {29, -2364, 5000}, {30, 2364, 0},    {31, 2364, 5000},  {-1, 2364, 0},     {32, 2364, 0},
+        {-7, 2364, 0},    {1 << 30, 2364, 0},
+    };
+    for (const Case& c : CASES) {
+        int32_t row[3] = {9, 9, 9};
+        SESSION_stadiumrow(c.index, row);
+        EXPECT_EQ(row[0], c.x) << c.index;
+        EXPECT_EQ(row[1], 0) << c.index;
+        EXPECT_EQ(row[2], c.z) << c.index;
+    }
+    // The shapes appear as often as the table has them.
+    int counts[3] = {};
+    for (int32_t i = 0; i < SESSION_STADIUMS; ++i) {
+        int32_t row[3];
+        SESSION_stadiumrow(i, row);
+        counts[row[2] == 0 ? 0 : row[0] > 0 ? 1 : 2]++;
+    }
+    EXPECT_EQ(counts[0], 22);
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[2], 6);
 }
 
 TEST(SessionSeed, PacketSwitchesSeedZero)

@@ -228,4 +228,21 @@ TEST(FileFind, WildcardSearchInOneFolder)
     EXPECT_EQ(filefindfirst("Q:\\nofolder\\*", &rec), 0);
 }
 
+// The search lists names sorted without regard to case, as the original
+// file system did, whatever order the folder holds them in.
+TEST(FileFind, NamesComeSortedWithoutRegardToCase)
+{
+    testutil::TempDir dir;
+    testutil::ScopedEnv q{"KESTO_DRIVE_Q", dir.path.c_str()};
+    for (const char* n : {"zeta.asf", "Beta.asf", "alpha.ASF", "beta2.asf", "ALPHA0.asf", "gamma.asf"})
+        writefile(dir / (std::string("musc/") + n), "x");
+    FINDREC rec;
+    std::vector<std::string> names;
+    for (int ok = filefindfirst("Q:\\musc\\*.asf", &rec); ok; ok = filefindnext(&rec))
+        names.push_back(rec.name);
+    filefindclose(&rec);
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha.ASF", "ALPHA0.asf", "Beta.asf", "beta2.asf", "gamma.asf",
+                                               "zeta.asf"}));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "simrun.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <vector>
 
 #include "database/invent.h"
@@ -11,7 +12,9 @@
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/plr.h"
+#include "match/squad.h"
 #include "match/stat.h"
+#include "match/team.h"
 #include "system/matchset.h"
 
 namespace {
@@ -102,6 +105,59 @@ void printgoal(FILE* out, const GoalEntry& g)
             (g.flags & GOAL_SHOOTOUT) ? " shootout" : "");
 }
 
+// A player's rating total as the computer manager ranks players: his
+// skills but the keeping one, the shooting range and the two ratings after
+// it, his speed and his sprint capacity.
+int32_t ratingtotal(const PlayerRatings* r)
+{
+    int32_t sum = r->sprintCapacity + r->shootingRange + r->afterRange[0] + r->afterRange[1] + r->speedRating;
+    for (int k = 0; k < 14; k++)
+        if (k != 6)
+            sum += r->skills[k];
+    return sum;
+}
+
+// Substitutions as they happen: "sub agreed" when a team agrees one (with
+// the outgoing player's sprint capacity and whether his total is below the
+// team's average), "sub done" when he has walked off and the new player is
+// on.
+struct SubWatch {
+    uint8_t current[2][TEAM_PLAYERS];
+    uint8_t committed[2][TEAM_PLAYERS];
+
+    void start()
+    {
+        for (int t = 0; t < 2; t++) {
+            memcpy(current[t], squads[t].current, TEAM_PLAYERS);
+            memcpy(committed[t], squads[t].committed, TEAM_PLAYERS);
+        }
+    }
+    void check(FILE* out, int period)
+    {
+        for (int t = 0; t < 2; t++) {
+            const SquadRecord& s = squads[t];
+            const TeamRecord& tm = matchteams[t];
+            for (int i = 0; i < TEAM_PLAYERS; i++) {
+                if (s.committed[i] != committed[t][i] && s.committed[i] != s.current[i]) {
+                    const PlayerRatings* r = stat_ratings(t, s.current[i]);
+                    int64_t sum = 0;
+                    uint32_t n = tm.playerCount < TEAM_PLAYERS ? tm.playerCount : TEAM_PLAYERS;
+                    for (uint32_t k = 0; k < n; k++)
+                        if (tm.players[k]->ratings)
+                            sum += ratingtotal(tm.players[k]->ratings);
+                    bool below = r && n && ratingtotal(r) < sum / (int64_t)n;
+                    fprintf(out, "sub agreed team %d period %d out %d in %d sprint %d below %d\n", t, period,
+                            s.current[i], s.committed[i], r ? r->sprintCapacity : -1, below ? 1 : 0);
+                }
+                if (s.current[i] != current[t][i])
+                    fprintf(out, "sub done team %d period %d out %d in %d\n", t, period, current[t][i], s.current[i]);
+            }
+            memcpy(current[t], s.current, TEAM_PLAYERS);
+            memcpy(committed[t], s.committed, TEAM_PLAYERS);
+        }
+    }
+};
+
 }  // namespace
 
 SimResult sim_playmatch(const SimOptions& o, FILE* out)
@@ -137,6 +193,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
             evt_addlistener(id, printevent);
 
     int32_t logged = 0;
+    SubWatch subs;
+    subs.start();
     for (int n = 0; n < MATCH_PERIODS; n++) {
         match_startperiod(n);
         // Generous: the period, its added time, the stoppages and a shoot-out.
@@ -147,6 +205,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
             r.steps++;
             if (o.hashEvery > 0 && r.steps % o.hashEvery == 0 && out)
                 fprintf(out, "step %" PRId64 " hash %016" PRIx64 "\n", r.steps, match_statehash());
+            if (out)
+                subs.check(out, n);
             if (out)
                 for (; logged < matchlog.goalCount && logged < STAT_GOALS; logged++) {
                     const GoalEntry& g = matchlog.goals[logged];

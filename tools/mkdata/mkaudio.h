@@ -17,6 +17,9 @@ std::vector<MkAudioFile> mkaudio_demo();
 Bytes mkcrowd_bank();
 Bytes mkcrowd_file();
 Bytes mktunes_stream(int which);
+// The music folder's tracks 1..3 ("data\\audio\\musc\\track01.asf" ..).
+Bytes mktunes_track(int which);
+constexpr int MUSICTRACKS = 3;
 
 // What checks of the set rely on.
 namespace mkaudio {

@@ -13,13 +13,16 @@
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
+//   OUTDIR/artingame/stads/, OUTDIR/artingame/models/   the match world's stadiums and models
 #include "mkdata.h"
 #include "mkcamera.h"
 #include "mkform.h"
+#include "mkpcmodel.h"
 #include "mkgfont.h"
 
 #include "mkaudio.h"
 #include "mkscene.h"
+#include "mkworld.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +46,23 @@ bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes)
 bool mkdata_write(const std::string& path, const std::string& text)
 {
     return mkdata_write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool mkworld(const std::string& dir)
+{
+    for (const MkWorldFile& f : mkworld_files())
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
+}
+
+// The six player model files below artingame/models.
+static bool mkpcmodels(const std::string& dir)
+{
+    for (int level = 0; level < mkpc::LEVELS; ++level)
+        if (!mkdata_write(dir + "/artingame/models/" + mkpc::fileName(level), mkpc::write(mkpc::person(level))))
+            return false;
+    return true;
 }
 
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
@@ -69,8 +89,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!mkmusic(out) || !mkcommentary(out)) {
+        fprintf(stderr, "mkdata: cannot write the music or the commentary below %s\n", out.c_str());
+        return 1;
+    }
     if (!mksfx(out)) {
         fprintf(stderr, "mkdata: cannot write the match audio's effects below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkpcmodels(out)) {
+        fprintf(stderr, "mkdata: cannot write the player models below %s\n", out.c_str());
         return 1;
     }
     if (!mkmotions(out) || !mkseq(out)) {
@@ -87,6 +115,10 @@ int main(int argc, char** argv)
     }
     if (!mkscenes(out)) {
         fprintf(stderr, "mkdata: cannot write the cut scenes below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkworld(out)) {
+        fprintf(stderr, "mkdata: cannot write the match world's art below %s\n", out.c_str());
         return 1;
     }
     if (!mkforms(out)) {

@@ -31,9 +31,24 @@ bool mklang(const std::string& dir);    // the language strings, both languages
 bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
 bool mkseq(const std::string& dir);     // the sequence table "aiseqs.tbi" (mkseq.cpp)
 bool mkvideo(const std::string& dir);   // the movies and the legal screen (mkmovie.h)
-bool mkforms(const std::string& dir);   // the formation tables "gen4tbls.t" (mkform.h)
+bool mkforms(const std::string& dir);
+bool mkworld(const std::string& dir);   // the match world's stadiums and models (mkworld.h)   // the formation tables "gen4tbls.t" (mkform.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
+
+bool mkmusic(const std::string& dir);   // the music folder's tracks (mkaudio.h)
+bool mkcommentary(const std::string& dir);   // the commentary's speech set (mkcommentary.h)
+
+// The names the database generator gives its teams and players, with
+// their speech ids: the full and the short name of a team, a player's
+// surname and his initial with it.
+struct MkSpokenName {
+    uint32_t id;
+    std::string name;
+    std::string other;
+};
+std::vector<MkSpokenName> mkfcdb_teamnames();
+std::vector<MkSpokenName> mkfcdb_playernames();
 
 // The two teams the sample match command file names: clubs of the
 // generated database.

@@ -126,7 +126,8 @@ FcdbBuildPlayer player(int id, int position, bool starter, int cls, int nation, 
     FcdbBuildPlayer p{};
     FcdbPlayerFields& f = p.fields;
     f.id = (uint16_t)id;
-    f.nameSpeech = 0;
+    // Every player has a recorded name: his id (below 4096).
+    f.nameSpeech = (uint16_t)id;
     f.playerFlag = starter;
     f.position = (uint8_t)position;
     f.codeK = (uint8_t)rng.range(18, 34);
@@ -155,6 +156,7 @@ TeamPlan plan(int id)
     int cls = strengthclass(id);
     int nation = id <= 38 || id > 80 ? 1 : 2 + (id - 39) / 7;
     f.id = (uint16_t)id;
+    f.nameSpeech = (uint8_t)id;   // every team's name is recorded
     f.nationCode = (uint8_t)nation;
     f.isClub = 1;
     f.codeZ = (uint8_t)(id % 4);
@@ -258,6 +260,22 @@ Database database(bool german)
 }
 
 } // namespace
+
+std::vector<MkSpokenName> mkfcdb_teamnames()
+{
+    std::vector<MkSpokenName> v;
+    for (const FcdbBuildTeam& t : database(false).teams)
+        v.push_back(MkSpokenName{t.fields.nameSpeech, t.name, t.shortName});
+    return v;
+}
+
+std::vector<MkSpokenName> mkfcdb_playernames()
+{
+    std::vector<MkSpokenName> v;
+    for (const FcdbBuildPlayer& p : database(false).players)
+        v.push_back(MkSpokenName{p.fields.nameSpeech, p.surname, std::string(1, char(p.fields.initial)) + " " + p.surname});
+    return v;
+}
 
 bool mkfcdb(const std::string& dir)
 {

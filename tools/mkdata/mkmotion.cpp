@@ -511,30 +511,13 @@ std::vector<Words> clipframes(const Clip& c, bool rest)
             // Bone offsets of every joint in its parent's frame, and the
             // rest rotations: the root's frame into the motion frame, the
             // limbs a half turn about z so they hang down their own x.
-            const V3 offsets[16] = {
-                {0, RESTROOT, 0},
-                {SPINE, 0, 0},
-                {CHESTUP, 0, 0},
-                {NECK, 0, 0},
-                {SHOULDERUP, 0, -SHOULDERSIDE},
-                {UPPERARM, 0, 0},
-                {FOREARM, 0, 0},
-                {SHOULDERUP, 0, SHOULDERSIDE},
-                {UPPERARM, 0, 0},
-                {FOREARM, 0, 0},
-                {-HIPDOWN, 0, -HIPSIDE},
-                {THIGH, 0, 0},
-                {SHIN, 0, 0},
-                {-HIPDOWN, 0, HIPSIDE},
-                {THIGH, 0, 0},
-                {SHIN, 0, 0},
-            };
-            for (const V3& off : offsets)
-                for (double v : {off.x, off.y, off.z})
+            for (const auto& off : mkmo_restoffsets())
+                for (double v : off)
                     w.push_back(q16(v * 16));
             for (int j : {0, 4, 7, 10, 13}) {
-                const Q q = j == 0 ? Q{-0.5, -0.5, -0.5, 0.5} : Q{0, 0, 1, 0};
-                for (double v : {q.x, q.y, q.z, q.w})
+                double q[4];
+                mkmo_restrotation(j, q);
+                for (double v : q)
                     w.push_back(q16(v * 256));
             }
         } else {

@@ -37,6 +37,42 @@ constexpr double RESTROOT = 52;    // the rest pose: legs straight
 constexpr double STANDROOT = 51;   // standing: knees just off straight
 constexpr double FOOTSIDE = 5.5;   // feet under the hips
 
+
+// The rest pose "AAAAAA" stores and the player models are built on: each
+// joint's bone offset in its parent's frame (joint 0: the standing root)
+// and its rest rotation (x, y, z, w): the root's frame (x up, y forward, z
+// right) into the motion frame, the limbs a half turn about z so they hang
+// down their own x.
+inline const double (&mkmo_restoffsets())[16][3]
+{
+    static const double offsets[16][3] = {
+        {0, RESTROOT, 0},
+        {SPINE, 0, 0},
+        {CHESTUP, 0, 0},
+        {NECK, 0, 0},
+        {SHOULDERUP, 0, -SHOULDERSIDE},
+        {UPPERARM, 0, 0},
+        {FOREARM, 0, 0},
+        {SHOULDERUP, 0, SHOULDERSIDE},
+        {UPPERARM, 0, 0},
+        {FOREARM, 0, 0},
+        {-HIPDOWN, 0, -HIPSIDE},
+        {THIGH, 0, 0},
+        {SHIN, 0, 0},
+        {-HIPDOWN, 0, HIPSIDE},
+        {THIGH, 0, 0},
+        {SHIN, 0, 0},
+    };
+    return offsets;
+}
+inline void mkmo_restrotation(int joint, double q[4])
+{
+    const double root[4] = {-0.5, -0.5, -0.5, 0.5}, half[4] = {0, 0, 1, 0}, none[4] = {0, 0, 0, 1};
+    const double* r = joint == 0 ? root : (joint == 4 || joint == 7 || joint == 10 || joint == 13) ? half : none;
+    for (int k = 0; k < 4; ++k)
+        q[k] = r[k];
+}
+
 enum Side { L = 0, R = 1 };
 inline double sgn(int side) { return side == L ? -1.0 : 1.0; }
 

@@ -28,7 +28,7 @@ std::vector<uint8_t> mksheet(const std::vector<SheetShape>& shapes)
         const uint32_t at = uint32_t(b.size());
         for (int k = 0; k < 4; ++k)
             b[dir + 8 * i + 4 + size_t(k)] = uint8_t(at >> (8 * k));
-        b.push_back(0x7D);
+        b.push_back(s.depth == 16 ? 0x78 : 0x7D);
         b.insert(b.end(), {0, 0, 0});   // no attached blocks
         mkdata_put16(b, uint32_t(s.width));
         mkdata_put16(b, uint32_t(s.height));
@@ -36,8 +36,13 @@ std::vector<uint8_t> mksheet(const std::vector<SheetShape>& shapes)
         mkdata_put16(b, 0);
         mkdata_put32(b, mksheet_placement(s.x, s.y, s.flags));
         const size_t pixels = size_t(s.width) * size_t(s.height);
-        for (size_t p = 0; p < pixels; ++p)
-            mkdata_put32(b, p < s.argb.size() ? s.argb[p] : s.fill);
+        for (size_t p = 0; p < pixels; ++p) {
+            const uint32_t c = p < s.argb.size() ? s.argb[p] : s.fill;
+            if (s.depth == 16)
+                mkdata_put16(b, ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+            else
+                mkdata_put32(b, c);
+        }
     }
     const uint32_t size = uint32_t(b.size());
     for (int k = 0; k < 4; ++k)

@@ -15,6 +15,7 @@ struct SheetShape {
     uint32_t flags = 0;            // entry flags: 1 (bit 14) or 2 (bit 15)
     std::vector<uint32_t> argb;    // width x height, top row first; empty: 'fill'
     uint32_t fill = 0xFFFFFFFF;
+    int depth = 32;                // 16: a 5-6-5 shape (type 0x78) of the same ARGB pixels
 };
 
 // The placement word of a header.

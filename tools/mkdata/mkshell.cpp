@@ -29,10 +29,21 @@ std::string matchcommands()
            "[/QRM_COMMAND_FILE]\n";
 }
 
+// make run's player: a confirm press every five seconds of game time for
+// a quarter of an hour.  It closes the half-time statistics and the end
+// panels; the computer's play ignores it.
+std::string matchinput()
+{
+    std::string s = "# make run: Return every five seconds of game time\n";
+    for (int ms = 10000; ms <= 15 * 60 * 1000; ms += 5000)
+        s += std::to_string(ms) + " key RETURN press\n";
+    return s;
+}
+
 } // namespace
 
 bool mkshell(const std::string& dir)
 {
     return mkdata_write(dir + "/setup/3doptions.dat", std::string(OPTIONS3D)) &&
-           mkdata_write(dir + "/match.cmd", matchcommands());
+           mkdata_write(dir + "/match.cmd", matchcommands()) && mkdata_write(dir + "/input/match.txt", matchinput());
 }

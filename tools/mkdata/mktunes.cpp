@@ -71,6 +71,7 @@ struct TUNE {
     int chords[4];          // semitones above the root, a bar each
     int melody[16];         // lead keys over four bars, a beat each; 0 rests
     uint32_t seed;
+    bool pad = false;       // a held chord a bar: root, third and fifth
 };
 
 // Two channels: the lead a little left, hats a little right.
@@ -84,6 +85,12 @@ Mix render(const TUNE& t)
         int bar = (b / 4) % 4;
         int bass = t.root + t.chords[bar];
         m.add(note(t.rate, bass, t.beat * 0.9, false, 0.22f), at, 0.8f, 0.8f);
+        if (t.pad && b % 4 == 0) {
+            bool minor = t.chords[bar] == 9 || t.chords[bar] == 4;
+            const int steps[3] = {24, minor ? 27 : 28, 31};
+            for (int k = 0; k < 3; ++k)
+                m.add(note(t.rate, bass + steps[k], t.beat * 3.8, false, 0.06f), at, 0.5f + 0.2f * float(k), 0.9f - 0.2f * float(k));
+        }
         if (int lead = t.melody[b % 16])
             m.add(note(t.rate, lead, t.beat * 0.8, true, 0.16f), at, 0.8f, 0.5f);
         m.add(b % 2 ? snare(t.rate, t.seed + uint32_t(b)) : k, at, 0.7f, 0.7f);
@@ -100,7 +107,38 @@ const TUNE tune1 = {mkaudio::TUNE1SECONDS, 22050.0, 0.5, 36, {0, 9, 5, 7},
 const TUNE tune2 = {mkaudio::TUNE2SECONDS, 11025.0, 0.6, 33, {0, 3, 8, 7},
                     {69, 0, 72, 71, 69, 67, 64, 0, 65, 67, 69, 72, 71, 0, 68, 0}, 0x7E2};
 
+// The music folder's tracks: stereo, 22050 Hz, 30 to 40 s.
+const TUNE tracks[3] = {
+    {32.0, 22050.0, 0.5, 36, {0, 9, 5, 7}, {72, 0, 76, 79, 81, 79, 76, 0, 74, 76, 77, 76, 74, 72, 71, 0}, 0x3A1, true},
+    {36.0, 22050.0, 0.45, 38, {0, 5, 7, 5}, {74, 76, 78, 81, 0, 81, 83, 81, 78, 0, 76, 74, 76, 78, 74, 0}, 0x3A2, true},
+    {39.0, 22050.0, 0.55, 33, {0, 8, 3, 7}, {69, 0, 72, 76, 74, 72, 71, 0, 72, 74, 76, 0, 79, 76, 75, 0}, 0x3A3, true},
+};
+
+Bytes adpcmstereo(const TUNE& t)
+{
+    Mix m = render(t);
+    SndStreamFormat f;
+    f.rate = int(t.rate);
+    f.channels = 2;
+    f.compression = 7;
+    float peak = 0.0f;
+    for (const Wave* w : {&m.left, &m.right})
+        for (float x : *w)
+            peak = std::max(peak, std::fabs(x));
+    for (Wave* w : {&m.left, &m.right})
+        for (float& x : *w)
+            x *= 0.8f / peak;
+    std::vector<std::vector<int16_t>> pcm = {synth_pcm16(m.left), synth_pcm16(m.right)};
+    f.total = int64_t(pcm[0].size());
+    return sndbuild_stream(f, pcm, 157 * 28);
+}
+
 } // namespace
+
+Bytes mktunes_track(int which)
+{
+    return adpcmstereo(tracks[(which - 1) % 3]);
+}
 
 Bytes mktunes_stream(int which)
 {

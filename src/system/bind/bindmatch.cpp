@@ -1,7 +1,9 @@
 // The session's view of the match engine (system/matchsvc.h).
 #include "system/bind/bindsvc.h"
 
+#include "match/evt.h"
 #include "match/match.h"
+#include "match/ref.h"
 #include "match/pitch.h"
 #include "match/stat.h"
 #include "system/matchsvc.h"
@@ -11,13 +13,14 @@ namespace {
 int engineinit(const void* const data[3], const uint64_t sizes[3])
 {
     const MatchImage forms{data[0], sizes[0]}, motions{data[1], sizes[1]}, seqs{data[2], sizes[2]};
-    if (!match_init(&forms, &motions, &seqs, 0))
-        return 0;
-    // The stadiums' reference rows come with the scene; until then every
-    // stadium stands at the default row.
-    const PitchPoint stand{2364, 0, 0};
-    pitch_setrefpoints(&stand, &stand, &stand, &stand);
-    return 1;
+    return match_init(&forms, &motions, &seqs, 0) ? 1 : 0;
+}
+
+// One point of the stadium for both ends and both teams.
+void enginerefpoints(const int32_t row[3])
+{
+    const PitchPoint p{row[0], row[1], row[2]};
+    pitch_setrefpoints(&p, &p, &p, &p);
 }
 
 int engineperiodstate()
@@ -33,12 +36,23 @@ void enginescore(int32_t* home, int32_t* away)
     *away = matchlog.score[1];
 }
 
+uint32_t engineflags()
+{
+    return (uint32_t)matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER);
+}
+
+int engineschedulekind(int period)
+{
+    return (period >= 0 && period < MATCH_PERIODS) ? periodschedule[period].kind : 0;
+}
+
 } // namespace
 
 void BIND_matchengine(int (*bindsides)(int home, int away))
 {
     sessionengine.init = engineinit;
     sessionengine.bindsides = bindsides;
+    sessionengine.setrefpoints = enginerefpoints;
     sessionengine.start = match_start;
     sessionengine.setschedule = match_setschedule;
     sessionengine.startperiod = match_startperiod;
@@ -46,4 +60,10 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     sessionengine.periodstate = engineperiodstate;
     sessionengine.score = enginescore;
     sessionengine.statehash = match_statehash;
+    sessionengine.flags = engineflags;
+    sessionengine.finalresult = ref_finalresult;
+    sessionengine.schedulekind = engineschedulekind;
+    sessionengine.addlistener = evt_addlistener;
+    sessionengine.removelistener = evt_removelistener;
+    sessionengine.setcallbacks = match_setcallbacks;
 }

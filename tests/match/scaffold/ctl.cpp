@@ -2,6 +2,7 @@
 // file): records keep their index, nothing is read.
 #include <cstring>
 
+#include "cmn/fixmath.h"
 #include "match/ctl.h"
 #include "match/team.h"
 
@@ -23,3 +24,13 @@ void ctl_switchto(PlayerRecord* player, uint32_t n)
 }
 
 void ctl_switchnearest(TeamRecord* team) { (void)team; }
+
+void ctl_stickvector(const ControllerRecord* controller, int32_t scale, int32_t* x, int32_t* z)
+{
+    *x = *z = 0;
+    if (!controller || controller->stickLength <= 0)
+        return;
+    Fixed s = controller->stickLength * scale;
+    *x = (int32_t)(((int64_t)s * fixsin(controller->stickRawAngle)) >> 32);
+    *z = (int32_t)(((int64_t)s * fixcos(controller->stickRawAngle)) >> 32);
+}

@@ -24,3 +24,18 @@ int scaffold_listsheld();
 void scaffold_setlistsfull(bool on);
 // Forgets the lists, the plays and the full switch.
 void scaffold_scenereset();
+
+// The stand-in kicking motion: ticks from its start to the contact, and how
+// far ahead of the body (along the facing) the foot meets the ball.
+constexpr int SCAFFOLD_CONTACT = 4;
+constexpr int SCAFFOLD_REACH = 16;
+
+// The stand-in players' kicks: contacts made, actions cancelled at their
+// contact tick, and the farthest the ball lay from the foot (in height or
+// octagonal distance) at a contact that kicked it.
+struct ScaffoldKickLog {
+    int contacts, cancelled;
+    int worst;
+};
+const ScaffoldKickLog& scaffold_kicklog();
+void scaffold_resetkicklog();

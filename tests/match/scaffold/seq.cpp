@@ -40,6 +40,7 @@ int scaffold_lastsequence(const MotionControl* control)
 
 void scaffold_reset()
 {
+    scaffold_resetkicklog();
     for (Played& p : playlog)
         p = {};
 }

@@ -2,22 +2,26 @@
 // this file: it goes when the last player-AI stand-in that calls it does.
 #include "standin.h"
 
+#include "match/bact.h"
 #include "match/ball.h"
 #include "match/bpath.h"
 #include "match/form.h"
+#include "match/kick.h"
 #include "match/launch.h"
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/pst.h"
 #include "match/ref.h"
 #include "match/rnd.h"
+#include "match/seq.h"
+#include "match/setp.h"
 #include "match/squad.h"
 #include "match/team.h"
 #include "match/teamq.h"
+#include "scaffold.h"
 
 namespace {
 
-constexpr int KICK_FOOT = 0;
 constexpr int32_t REACH = 20;           // a free ball this near can be taken
 constexpr int32_t KEEPER_REACH = 60;
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
@@ -84,41 +88,6 @@ PlayerRecord* mateat(PlayerRecord* p, const PitchPoint& at)
     return best;
 }
 
-void release(PlayerRecord* p)
-{
-    if (B().owner)
-        ball_clearowner(B().owner);
-    B().dribbler = nullptr;
-    (void)p;
-}
-
-int32_t flightticks(const PitchPoint& from, const PitchPoint& to, int32_t speed, int32_t lo, int32_t hi)
-{
-    return clampi(fx_octdist(to.x - from.x, to.z - from.z) / speed, lo, hi);
-}
-
-// A pass along the ground to the team-mate nearest to `length` units
-// upfield (negative: back); false when there is nobody to pass to.
-bool pass(PlayerRecord* p, int32_t length)
-{
-    const TeamRecord* t = teamof(p);
-    PitchPoint at = B().position;
-    at.z += attackdir(t) * length;
-    at.x += rnd(1600) - 800;
-    keepin(&at, 64);
-    PlayerRecord* mate = mateat(p, at);
-    if (!mate)
-        return false;
-    // Passes are not exact: some run out of play.
-    PitchPoint to = *loco_pos(&mate->steer);
-    to.x += rnd(601) - 300;
-    to.z += attackdir(t) * (rnd(301) - 100);
-    keepin(&to, -160);
-    release(p);
-    ball_launchat(p, &to, flightticks(B().position, to, 12, 15, 90), KICK_FOOT);
-    return true;
-}
-
 // The last shot: who took it and when.
 struct Shot {
     const PlayerRecord* by;
@@ -134,17 +103,134 @@ bool shotlive()
     return lastshot.by && b.lastKicker == lastshot.by && !b.owner && since >= 0 && since < 60;
 }
 
-// At the goal on the +z side for goalSign 1, else the -z one.
-void shoot(PlayerRecord* p, int32_t goalSign)
+// Kicks go through the ball action: the kick is prepared and its motion
+// started; the stand-in motion holds the kicker and keeps an owned ball at
+// the foot until its contact tick, when the action meets the ball.
+ScaffoldKickLog kicklog;
+// What a kicker does once its kick has left: 1 a restart taker hands play
+// back, 2 a goalkeeper does, 0 nothing.
+int resumeafter[MATCH_PLAYERS];
+int kickticks[MATCH_PLAYERS];
+
+int number(const PlayerRecord* p)
 {
-    lastshot = {p, (int64_t)matchclock.totalTicks};
+    int n = team_playernumber(p);
+    return n < 0 ? 0 : n;
+}
+
+void face(PlayerRecord* p, const PitchPoint& at)
+{
+    PointDelta d{};
+    Angle a = fx_diffangle(loco_pos(&p->steer), &at, &d);
+    if (d.dx || d.dz)
+        p->steer.facing = p->steer.wantFacing = a;
+}
+
+bool started(PlayerRecord* p)
+{
+    if (!(p->action.flags & BACT_PREPARED))
+        return false;
+    bact_start(&p->action);
+    kickticks[number(p)] = 0;
+    return true;
+}
+
+// Kick kind `kind` along the facing; false when it found no target.
+bool perform(PlayerRecord* p, int kind)
+{
+    if (p->action.flags & BACT_PENDING)
+        return true;
+    p->action.flags &= ~BACT_PREPARED;
+    kick_perform(p, kind, 0);
+    return started(p);
+}
+
+// A kick at a point with the given launch (the restart shots).
+bool kickat(PlayerRecord* p, const PitchPoint& to, int launchKind, int32_t power, int kickClass)
+{
+    if (p->action.flags & BACT_PENDING)
+        return true;
+    const PitchPoint& b = matchball.position;
+    PointDelta rec{0, to.x - b.x, to.z - b.z, 0};
+    bact_preparekick(p, &rec, launchKind, 1, &to, power, 0, 0, kickClass, 1, 0, 0);
+    return started(p);
+}
+
+void handback(PlayerRecord* p, int how);
+
+// The kicker's tick while its action waits for the contact: true while the
+// kick holds it.
+bool kicking(PlayerRecord* p)
+{
+    if (!(p->action.flags & BACT_PENDING))
+        return false;
+    int n = number(p);
+    PitchPoint foot;
+    seq_contactpoint(&p->motion, &foot);
+    if (matchball.owner == p) {
+        // On the field: a throw is taken from just outside the line.
+        PitchPoint at = foot;
+        keepin(&at, 12);
+        matchball.dribbler = p;
+        ball_carryto(&at);
+    }
+    if (++kickticks[n] < SCAFFOLD_CONTACT)
+        return true;
+    const PitchPoint& b = matchball.position;
+    int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
+    int32_t dy = fx_abs(b.y - foot.y);
+    int32_t worst = off > dy ? off : dy;
+    // The foot takes the ball off the kicker; the action makes him its
+    // last owner.
+    if (matchball.owner == p) {
+        ball_clearowner(p);
+        matchball.dribbler = nullptr;
+    }
+    if (bact_contact(&p->action)) {
+        kicklog.contacts++;
+        kicklog.worst = worst > kicklog.worst ? worst : kicklog.worst;
+        if (p->action.kickClass == 3)
+            lastshot = {p, (int64_t)matchclock.totalTicks};
+        handback(p, resumeafter[n]);
+    } else {
+        kicklog.cancelled++;
+        p->stateWord1 = 0;
+    }
+    resumeafter[n] = 0;
+    return true;
+}
+
+// A pass along the ground to the team-mate nearest to `length` units
+// upfield (negative: back); false when there is nobody to pass to.
+bool pass(PlayerRecord* p, int32_t length)
+{
+    const TeamRecord* t = teamof(p);
+    PitchPoint at = B().position;
+    at.z += attackdir(t) * length;
+    at.x += rnd(1600) - 800;
+    keepin(&at, 64);
+    PlayerRecord* mate = mateat(p, at);
+    if (!mate)
+        return false;
+    // Turned to the team-mate; the pass finds him, or runs on along the line.
+    face(p, *loco_pos(&mate->steer));
+    return perform(p, 5);
+}
+
+// At the goal on the +z side for goalSign 1, else the -z one: open play
+// through the shot kick, a penalty at a point of the goal.
+void shoot(PlayerRecord* p, int32_t goalSign, bool penalty)
+{
+    PitchPoint goal{0, 0, goalSign * pitchgeom.halfLength};
+    face(p, goal);
+    if (!penalty && perform(p, 6))
+        return;
     // Some shots go wide.
     int32_t half = pitchgeom.goalHalfWidth + 160;
     // Aimed beyond the line, so the ball crosses it.
     PitchPoint to{rnd(2 * half + 1) - half, 0, goalSign * (pitchgeom.halfLength + 200)};
-    release(p);
     // A low drive in the air: along the ground it would die before the line.
-    ball_launchlob(p, &to, 0, 0, 20 + rnd(50), KICK_FOOT);
+    kickat(p, to, LAUNCH_LOB, 20 + rnd(50), 3);
 }
 
 // A long kick upfield in the air, to a team-mate when there is one.
@@ -156,8 +242,9 @@ void clearance(PlayerRecord* p)
     PlayerRecord* mate = mateat(p, at);
     PitchPoint to = mate ? *loco_pos(&mate->steer) : at;
     keepin(&to, 64);
-    release(p);
-    ball_launchlob(p, &to, 0, 0, 220, KICK_FOOT);
+    face(p, to);
+    if (!perform(p, 4))
+        kickat(p, to, LAUNCH_LOB, 220, 1);
 }
 
 // The phase each restart state is taken in.
@@ -192,7 +279,8 @@ void taker(PlayerRecord* p)
     const PitchPoint spot = B().restartSpot;
     // Both sides kick at one goal in a shoot-out.
     int32_t goalSign = phase == PHASE_SHOOTOUT ? (spot.z < 0 ? -1 : 1) : attackdir(t);
-    PitchPoint at{spot.x, 0, spot.z - goalSign * 20};
+    // Beside the ball: a thrower stands on the line, not where it rolled to.
+    PitchPoint at{clampi(spot.x, -pitchgeom.halfWidth - 8, pitchgeom.halfWidth + 8), 0, spot.z - goalSign * 20};
     goto_(p, at);
     settle(p, at);
     bool ready = distto(p, at) < 24 || p->stateTicks > SETTLE_TICKS;
@@ -207,17 +295,49 @@ void taker(PlayerRecord* p)
         PitchPoint from = spot;
         from.x = clampi(from.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
         ball_place(&from, 0, 0);
+        // Aimed at the goal attacked; the set piece hands over the ball and
+        // names the second taker.
+        PitchPoint goal{0, 0, goalSign * pitchgeom.halfLength};
+        face(p, goal);
+        setp_start(p, p->steer.facing, 0);
     }
     M().takerInFocus = M().restartKicker = p;
+    // The taker has the ball at his foot for the kick.
+    if (B().owner != p)
+        ball_setowner(p, 0);
     if (phase == PHASE_THROWIN)
         M().throwInTaker = p;
-    if (phase == PHASE_PENALTY || phase == PHASE_SHOOTOUT)
-        shoot(p, goalSign);
-    else if (phase == PHASE_GOALKICK)
+    resumeafter[number(p)] = 1;
+    bool ok;
+    if (phase == PHASE_PENALTY || phase == PHASE_SHOOTOUT) {
+        shoot(p, goalSign, true);
+        ok = true;
+    } else if (phase == PHASE_GOALKICK) {
         clearance(p);
-    else if (!pass(p, phase == PHASE_KICKOFF ? -400 : 500 + rnd(700)))
-        shoot(p, goalSign);
-    pst_set(p, PST_IDLE, 0, 0, 0, 0);
+        ok = true;
+    } else if (phase == PHASE_THROWIN) {
+        PlayerRecord* second = M().setPieceTakerB ? M().setPieceTakerB : mateat(p, spot);
+        if (second)
+            face(p, *loco_pos(&second->steer));
+        ok = perform(p, 25);
+    } else if (phase == PHASE_CORNER) {
+        face(p, pitchgeom.penaltySpot[teamof(p)->end ^ 1]);
+        ok = perform(p, 8);
+    } else if (phase == PHASE_FREEKICK) {
+        ok = perform(p, 4);
+    } else {
+        ok = pass(p, -400);
+    }
+    if (!ok)
+        shoot(p, goalSign, true);
+}
+
+void handback(PlayerRecord* p, int how)
+{
+    if (!how)
+        return;
+    setp_reset();
+    pst_set(p, how == 2 ? PST_KEEPERIDLE : PST_IDLE, 0, 0, 0, 0);
     refentry(REF_RESUME, teamindex(p));
 }
 
@@ -239,13 +359,14 @@ void walkoff(PlayerRecord* p)
 // The owner runs at goal with the ball.
 void dribble(PlayerRecord* p)
 {
+    resumeafter[number(p)] = 0;
     const TeamRecord* t = teamof(p);
     int32_t dir = attackdir(t);
     // The shooting zone lies at both ends: only the one attacked counts.
     bool attackingHalf = dir > 0 ? p->steer.z > 0 : p->steer.z < 0;
     bool inrange = attackingHalf && fx_abs(p->steer.z) > pitchgeom.halfLength - 1100;
     if ((attackingHalf && pitch_inshotzone(p) && rnd(30) == 0) || (inrange && rnd(60) == 0)) {
-        shoot(p, dir);
+        shoot(p, dir, false);
         return;
     }
     if (rnd(90) == 0 && pass(p, 500 + rnd(900)))
@@ -255,8 +376,8 @@ void dribble(PlayerRecord* p)
         int32_t side = p->steer.x < 0 ? 1 : -1;
         PitchPoint to{side * (pitchgeom.halfWidth - 60 + rnd(160)), 0, p->steer.z + dir * (300 + rnd(600))};
         keepin(&to, -200);
-        release(p);
-        ball_launchlob(p, &to, 0, 0, 160 + rnd(120), KICK_FOOT);
+        face(p, to);
+        kickat(p, to, LAUNCH_LOB, 160 + rnd(120), 1);
         return;
     }
     PitchPoint goal{p->steer.x - p->steer.x / 4, 0, dir * pitchgeom.halfLength};
@@ -375,6 +496,15 @@ void save(PlayerRecord* k)
 
 }  // namespace
 
+const ScaffoldKickLog& scaffold_kicklog() { return kicklog; }
+
+void scaffold_resetkicklog()
+{
+    kicklog = ScaffoldKickLog{};
+    for (int i = 0; i < MATCH_PLAYERS; i++)
+        resumeafter[i] = kickticks[i] = 0;
+}
+
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out)
 {
     uint32_t slot = player->roleSlot <= 16 ? player->roleSlot : player->index;
@@ -412,6 +542,8 @@ void standin_homespot(PlayerRecord* player, PitchPoint* out)
 void standin_outfield(PlayerRecord* p)
 {
     M().tickPlayer = p;
+    if (kicking(p))
+        return;
     uint32_t state = p->state;
     if (restartphase(state) >= 0) {
         taker(p);
@@ -436,6 +568,8 @@ void standin_outfield(PlayerRecord* p)
 void standin_keeper(PlayerRecord* k)
 {
     M().tickPlayer = k;
+    if (kicking(k))
+        return;
     MatchBall& b = B();
     const TeamRecord* t = teamof(k);
     if (restartphase(k->state) >= 0) {
@@ -449,9 +583,8 @@ void standin_keeper(PlayerRecord* k)
         b.dribbler = k;
         ball_carryto(&hands);
         if (++k->stateWord1 >= KEEPER_HOLD) {
+            resumeafter[number(k)] = 2;
             clearance(k);
-            pst_set(k, PST_KEEPERIDLE, 0, 0, 0, 0);
-            refentry(REF_RESUME, teamindex(k));
         }
     } else {
         bool inbox = pitch_inbox((int)t->end, &b.position);

@@ -1,0 +1,293 @@
+// The generator's speech set: complete and in the player's formats, names
+// small enough that two full squads always load, and the lines sounding
+// like espeak-ng's own rendering of their texts.
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "speechfixture.h"
+#include "mix/adpcm.h"
+#include "mix/sndcheck.h"
+
+namespace {
+
+testutil::TempDir* sample;
+
+std::string speechfile(const std::string& name)
+{
+    return testutil::readfile(*sample / ("data/audio/speech/" + name));
+}
+
+uint32_t le32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A mono ADPCM clip decoded: each "SCDl" carries its frames, the two
+// predictor words (twice), then the blocks.
+std::vector<float> decode(const std::string& str, uint32_t at)
+{
+    std::vector<float> out;
+    while (at + 8 <= str.size()) {
+        uint32_t id = le32(str, at), size = le32(str, at + 4);
+        if (size < 8 || id == SNDSTRM_SCEL)
+            break;
+        if (id == SNDSTRM_SCDL) {
+            uint32_t frames = le32(str, at + 8);
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(str.data()) + at + 12;
+            ADPCMSTATE st{float(int16_t(b[0] | b[1] << 8)), float(int16_t(b[2] | b[3] << 8))};
+            const uint8_t* blocks = b + 8;
+            for (uint32_t f = 0; f < frames; f += ADPCM_FRAMES, blocks += ADPCM_BLOCK) {
+                float pcm[ADPCM_FRAMES];
+                ADPCM_decodeblock(blocks, pcm, &st);
+                for (uint32_t i = 0; i < ADPCM_FRAMES && f + i < frames; ++i)
+                    out.push_back(pcm[i]);
+            }
+        }
+        at += size;
+    }
+    return out;
+}
+
+// The first text of an event in the speech event table.
+std::string firsttext(int event)
+{
+    std::string table = testutil::readfile(std::string(KESTO_TEST_DATA) + "/../../src/audio/speechevents.txt");
+    std::string key = "\n" + std::to_string(event) + "\t";
+    size_t at = table.find(key);
+    if (at == std::string::npos)
+        return "";
+    std::string line = table.substr(at + 1, table.find('\n', at + 1) - at - 1);
+    for (int tab = 0; tab < 5; ++tab)
+        line = line.substr(line.find('\t') + 1);
+    return line.substr(0, line.find(" | "));
+}
+
+double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+class SpeechData : public AudTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        sample = new testutil::TempDir;
+        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + sample->path + " >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sample;
+        sample = nullptr;
+    }
+};
+
+TEST_F(SpeechData, TheIndexCoversEveryEventWithOneToThreeLines)
+{
+    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
+    SpeechIndex ix;
+    char why[96] = "";
+    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                   uint32_t(str.size()), &ix, why),
+              1)
+        << why;
+    EXPECT_EQ(ix.events, uint32_t(SPEECH_MINEVENTS));
+    SNDCHECK check{};
+    for (uint32_t e = 0; e + 1 < ix.events; ++e) {
+        uint32_t first = ix.index[2 * e] | ix.index[2 * e + 1] << 8;
+        uint32_t next = ix.index[2 * e + 2] | ix.index[2 * e + 3] << 8;
+        ASSERT_GE(next - first, 1u) << e;
+        ASSERT_LE(next - first, 3u) << e;
+        for (uint32_t c = first; c < next; ++c) {
+            uint32_t at = le32(std::string(reinterpret_cast<const char*>(ix.offsets), 4 * ix.clips), 4 * c);
+            ASSERT_EQ(SNDCHECK_stream(reinterpret_cast<const uint8_t*>(str.data()) + at, int32_t(str.size() - at),
+                                      262144, 32, &check),
+                      SNDCHECK_OK)
+                << e << ": " << check.why;
+        }
+    }
+    // A line that names a team is of kind 1, 3 or 5 and one that names a
+    // player of kind 2 or 4; the set uses every kind.
+    std::set<int> kinds;
+    for (uint32_t c = 0; c < ix.clips; ++c)
+        kinds.insert(ix.kinds[c] & 0x7F);
+    EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(SpeechData, NameClipsAreSmallEnoughAndTwoFullSquadsLoad)
+{
+    struct Table {
+        const char* name;
+        uint32_t forms;
+        uint32_t limit;
+    } tables[] = {{"teams", 5, 8192}, {"FriendlyTeams", 5, 8192}, {"players", 3, 4096}};
+    for (const Table& t : tables) {
+        std::string off = speechfile(std::string(t.name) + ".off"), str = speechfile(std::string(t.name) + ".str");
+        SpeechNameTable nt;
+        char why[96] = "";
+        ASSERT_EQ(AUD_checknametable(reinterpret_cast<const uint8_t*>(off.data()), uint32_t(off.size()),
+                                     uint32_t(str.size()), t.forms, &nt, why),
+                  1)
+            << t.name << ": " << why;
+        EXPECT_EQ(nt.forms, t.forms);
+        for (uint32_t i = 0; i < nt.count * nt.forms; ++i) {
+            uint32_t a = le32(off, 8 + 4 * nt.count + 4 * i), b = le32(off, 12 + 4 * nt.count + 4 * i);
+            ASSERT_GT(b - a, 0u) << t.name << " clip " << i;
+            ASSERT_LT(b - a, t.limit) << t.name << " clip " << i;
+        }
+        if (t.forms == 5) {
+            EXPECT_EQ(nt.count, 84u) << "every team of the database";
+        }
+    }
+    // The set in place, two sides of seventeen named players from it.
+    testutil::writefile(dir / "data/audio/speech/.keep", "");
+    for (const char* f : {"Newspeech.inf", "Newspeech.str", "players.off", "players.str", "stitched.off",
+                          "stitched.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+    std::string off = speechfile("players.off");
+    static PlayerView views[34];
+    static TeamSheet sheets[2];
+    for (int p = 0; p < 34; ++p) {
+        views[p] = PlayerView{};
+        views[p].id = uint16_t(1 + p);
+        views[p].nameSpeech = uint16_t(le32(off, 8 + 4 * size_t(p * 2)));   // every other player
+        matchteamsetup[p / 17].squad[p % 17] = &views[p];
+        sheets[p / 17].sheets[0].places[p % 17].used = 1;
+        sheets[p / 17].sheets[0].places[p % 17].playerId = views[p].id;
+    }
+    for (int t = 0; t < 2; ++t)
+        matchteamsetup[t].sheet = &sheets[t];
+    installflags.speech = 1;
+    ASSERT_EQ(AUD_init(), 1);
+    AUD_speechinit();
+    ASSERT_EQ(audspeech.enabled, 1u);
+    AUD_loadplayernames();
+    EXPECT_EQ(audspeech.playercount, 34);
+    EXPECT_EQ(audspeech.stitchcount, 34);
+    for (int p = 0; p < audspeech.playercount; ++p)
+        for (int form = 0; form < 3; ++form)
+            EXPECT_GE(audspeech.players[p].offset[form], 0) << p << " form " << form;
+    AUD_speechfree();
+    installflags.speech = 0;
+    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+}
+
+TEST_F(SpeechData, ALineSoundsLikeEspeakNgsOwnRendering)
+{
+    MkVoice voice = mkspeech_voice();
+    if (voice.espeak.empty())
+        GTEST_SKIP() << "espeak-ng is not installed";
+    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
+    SpeechIndex ix;
+    char why[96];
+    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                   uint32_t(str.size()), &ix, why),
+              1);
+    // The result line (event 1, its first variant) and an opening (69).
+    for (int event : {1, 69, 640}) {
+        std::string text = firsttext(event);
+        ASSERT_FALSE(text.empty()) << event;
+        uint32_t clip = ix.index[2 * event] | ix.index[2 * event + 1] << 8;
+        std::vector<float> decoded = decode(str, le32(std::string(reinterpret_cast<const char*>(ix.offsets),
+                                                                  4 * ix.clips),
+                                                      4 * clip));
+        std::vector<int16_t> own = mkspeech_say(voice, text, 170);
+        ASSERT_FALSE(decoded.empty()) << event;
+        EXPECT_NEAR(double(decoded.size()), double(own.size()), 28.0) << event;
+        EXPECT_GE(correlation(decoded, own), 0.9) << event << ": " << text;
+    }
+}
+
+// Where a clip sits best in a longer sound (both at 11025 Hz, lags in
+// steps of two frames), and how well it matches there.
+std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vector<float>& clip)
+{
+    size_t best = 0;
+    double bestc = -1;
+    double cc = 0;
+    for (float x : clip)
+        cc += double(x) * x;
+    for (size_t lag = 0; lag + clip.size() <= heard.size(); lag += 2) {
+        double ab = 0, aa = 0;
+        for (size_t i = 0; i < clip.size(); ++i) {
+            ab += double(heard[lag + i]) * clip[i];
+            aa += double(heard[lag + i]) * heard[lag + i];
+        }
+        double c = aa > 0 && cc > 0 ? ab / std::sqrt(aa * cc) : 0;
+        if (c > bestc)
+            bestc = c, best = lag;
+    }
+    return {best, bestc};
+}
+
+TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
+{
+    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+    static TeamView home, away;
+    home = TeamView{};
+    away = TeamView{};
+    home.nameSpeech = 9;   // the sample match's home side
+    away.nameSpeech = 1;
+    matchteamsetup[0].view = &home;
+    matchteamsetup[1].view = &away;
+    installflags.speech = 1;
+    FILE_init(0, 0, 0);
+    ASSERT_EQ(AUD_init(), 1);
+    AUD_speechinit();
+    ASSERT_EQ(audspeech.enabled, 1u);
+    AUD_loadteamnames();
+    ASSERT_GE(audspeech.teamoffset[0][0], 0);
+    constexpr int kTeamLine = 202;   // kind 1: the team's name, then the line
+    ASSERT_EQ(AUD_playeventfor(-1, 0, kTeamLine, 0, 1), 1);
+    // The sound as the mixer gives it, down to 11025 Hz mono.
+    std::vector<float> heard;
+    for (int t = 0; t < 600 && (t < 5 || audspeech.playing.count || audspeech.pending.count); ++t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        AUD_update();
+        advanceticks();
+        std::vector<int16_t> mix = sndtestdrv::run(1);
+        for (size_t i = 0; i + 3 < mix.size(); i += 4)
+            heard.push_back(float(mix[i] + mix[i + 1] + mix[i + 2] + mix[i + 3]) / 4);
+    }
+    std::string teams = speechfile("FriendlyTeams.str"), off = speechfile("FriendlyTeams.off");
+    std::string str = speechfile("Newspeech.str"), inf = speechfile("Newspeech.inf");
+    SpeechNameTable nt;
+    SpeechIndex ix;
+    char why[96];
+    ASSERT_EQ(AUD_checknametable(reinterpret_cast<const uint8_t*>(off.data()), uint32_t(off.size()),
+                                 uint32_t(teams.size()), 5, &nt, why),
+              1);
+    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                   uint32_t(str.size()), &ix, why),
+              1);
+    uint32_t team = 0;
+    while (team < nt.count && le32(off, 8 + 4 * team) != 9)
+        ++team;
+    ASSERT_LT(team, nt.count);
+    std::vector<float> name = decode(teams, le32(off, 8 + 4 * nt.count + 4 * (team * 5)));
+    uint32_t clip = ix.index[2 * kTeamLine] | ix.index[2 * kTeamLine + 1] << 8;
+    std::vector<float> line =
+        decode(str, le32(std::string(reinterpret_cast<const char*>(ix.offsets), 4 * ix.clips), 4 * clip));
+    auto [nameat, namec] = locate(heard, name);
+    auto [lineat, linec] = locate(heard, line);
+    EXPECT_GE(namec, 0.8);
+    EXPECT_GE(linec, 0.8);
+    EXPECT_LT(nameat, lineat);
+    EXPECT_GE(lineat, nameat + name.size() - 200) << "the line follows the name";
+    AUD_speechfree();
+    FILE_restore();
+    installflags.speech = 0;
+    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+}
+
+} // namespace

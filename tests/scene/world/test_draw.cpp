@@ -1,0 +1,170 @@
+// One frame of the world: the driver states in their order on the device
+// and software paths, the goals' order by the eye's side, and a frame on
+// the real software driver showing stands, sky, pitch, lines and board.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scene/camera/camera.h"
+#include "worldfixture.h"
+
+namespace {
+
+using namespace worldtest;
+
+struct DrawTest : WorldFixture {
+    CameraState savedCamera{};
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        savedCamera = camstate;
+    }
+    void TearDown() override
+    {
+        camstate = savedCamera;
+        WorldFixture::TearDown();
+    }
+    // The camera parked at an eye looking at the centre spot.
+    static void eye(float x, float y, float z)
+    {
+        camstate = CameraState{};
+        camstate.tourTimer = 1;
+        camstate.eye[0] = x, camstate.eye[1] = y, camstate.eye[2] = z;
+        camstate.rest[0] = x + 1000;
+        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    }
+    // The setstate lines of the frame, without the texture selection's.
+    std::vector<std::string> frame()
+    {
+        recorder.log.clear();
+        WORLD_draw(&world);
+        std::vector<std::string> out;
+        for (const std::string& l : recorder.log)
+            if (l.rfind("setstate", 0) == 0 || l == "clearwindow")
+                out.push_back(l.substr(0, l.rfind(' ')) == "setstate 56010" ? "setstate 56010 &" : l);
+        return out;
+    }
+    static std::string join(const std::vector<std::string>& v)
+    {
+        std::string s;
+        for (const std::string& l : v)
+            s += (s.empty() ? "" : ", ") + l.substr(l.find(' ') + 1);
+        return s;
+    }
+};
+
+TEST_F(DrawTest, DevicePathDomeDayRain)
+{
+    matchsettings.weather = 2;
+    create();
+    eye(0, 900, -3600);
+    frame();   // the sky flag of the first view
+    const std::string got = join(frame());
+    // Clear, sky, stadium (opaque, translucent, ground with its own states,
+    // markings, light maps), the near goal behind the eye after the players,
+    // the far one in front, the board, the rain's states.
+    EXPECT_EQ(got, "56009 0, clearwindow, 2 1, 4 0, 10 0, 4 1, 10 0, 10 2, 4 0, 10 0, 10 2, 104 0, 4 1, 10 2, "
+                   "104 3, 106 0, 104 3, 104 0, 4 1, 10 2, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, "
+                   "104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, "
+                   "106 1, 4 0, 4 1, 104 0, 104 0");
+}
+
+TEST_F(DrawTest, SoftwarePathNight)
+{
+    gamesettings.software = 1;
+    gamesettings.skydome = 0;
+    matchsettings.dayornight = 2;
+    create();
+    eye(0, 900, -3600);
+    frame();
+    const std::string got = join(frame());
+    // Cleared (no dome, sky in view), far and near planes round the stands,
+    // the ground's states, the flares' states, then as by day.
+    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
+                   "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, "
+                   "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
+}
+
+TEST_F(DrawTest, AGoalIsDrawnAfterThePlayersOnlyFromBehindIt)
+{
+    gamesettings.lightmaps = 0;
+    create();
+    const float halfL = pitchgeom.length / 2.0f;
+    // Where the first goal's states fall: before the players (0xDAC8 = 1) or after.
+    auto frontGoals = [&](float z) {
+        eye(0, 300, z);
+        std::vector<std::string> f = frame();
+        int before = 0, after = 0;
+        bool players = false;
+        for (size_t i = 0; i + 1 < f.size(); ++i) {
+            if (f[i] == "setstate 56008 1")
+                players = true;
+            if (f[i] == "setstate 106 0")
+                (players ? after : before)++;
+        }
+        return std::make_pair(before, after);
+    };
+    EXPECT_EQ(frontGoals(0), std::make_pair(2, 0));
+    EXPECT_EQ(frontGoals(-halfL), std::make_pair(2, 0));   // on the goal line: in front
+    EXPECT_EQ(frontGoals(-halfL - 1), std::make_pair(1, 1));
+    EXPECT_EQ(frontGoals(halfL + 1), std::make_pair(1, 1));
+}
+
+// The real software driver: the generated stadium by day from the stand.
+struct DriverFrameTest : WorldFixture {
+    SoftwareDriver driver;
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        GLIMRA_TABLE = saved;   // the real entries, not the recorder
+        driver.start();
+        matchViewport();
+        gamesettings.software = 1;
+        gamesettings.lightmaps = 0;
+    }
+    void TearDown() override
+    {
+        if (created)
+            WORLD_destroy(&world);
+        created = false;
+        DTEX_reset();
+        driver.stop();
+        installRecorder(GLIMRA_TABLE);   // the rest of the tear-down talks to the recorder
+        WorldFixture::TearDown();
+    }
+};
+
+TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
+{
+    sceneoptions.clock = sceneoptions.score = 1;
+    create();
+    CameraState keep = camstate;
+    camstate = CameraState{};
+    camstate.tourTimer = 1;
+    camstate.eye[0] = 2600, camstate.eye[1] = 700, camstate.eye[2] = -600;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    std::vector<uint16_t> px = SoftwareDriver::page();
+    camstate = keep;
+    ASSERT_EQ(px.size(), 640u * 480u);
+    auto green = [](uint16_t p) { return ((p >> 5) & 63) > 2 * ((p >> 11) & 31) && ((p >> 5) & 63) > 2 * (p & 31); };
+    auto white = [](uint16_t p) { return ((p >> 11) & 31) > 26 && ((p >> 5) & 63) > 52 && (p & 31) > 26; };
+    int grass = 0, lines = 0;
+    for (int y = 240; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            grass += green(px[(size_t)y * 640 + x]), lines += white(px[(size_t)y * 640 + x]);
+    EXPECT_GT(grass, 640 * 240 / 4) << "the pitch fills the lower half";
+    EXPECT_GT(lines, 200) << "the markings show";
+    // The score board's clock box, dark, at its place.
+    const uint16_t board = px[20 * 640 + 600];
+    EXPECT_LT((board >> 11) & 31, 8);
+    // Stands or sky above the pitch: not the cleared black.
+    int covered = 0;
+    for (int x = 0; x < 640; x += 8)
+        covered += px[60 * 640 + x] != 0;
+    EXPECT_GT(covered, 60);
+}
+
+} // namespace

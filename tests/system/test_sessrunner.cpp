@@ -1,0 +1,312 @@
+// The runners over recording fakes: the front end's match and the command
+// file's game in their order, restart, a linked game's meetings, the
+// closing movie's condition and the timer on every way out.
+#include "sessionfixture.h"
+
+namespace sessiontest {
+namespace {
+
+class SessionRunners : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        aifiles();
+        world.files["dataingame\\fceng.bin"] = "language";
+        for (const char* f : {"dataingame\\fcdbeng.dbi", "dataingame\\fcdbteng.dbi", "dataingame\\fcdbpeng.dbi"})
+            world.files[f] = f;
+        world.periodsteps = 50;
+        world.lastperiod = 1;
+        static uint32_t seeds;
+        seeds = 100;
+        sessionio.clockseed = [] { return seeds++; };
+        ShellServices& s = shellservices;
+        s.REPLAY_create = [](uint32_t size, uint32_t) { L("REPLAY_create " + std::to_string(size)); return 1; };
+        s.REPLAY_destroy = [] { L("REPLAY_destroy"); };
+        s.REPLAY_reset = [] { L("REPLAY_reset"); };
+        s.CAM_loadScript = [] { L("CAM_loadScript"); };
+        s.CAM_initPitch = [](int32_t n) { L("CAM_initPitch " + std::to_string(n)); };
+        s.CAM_unhookEvents = [] { L("CAM_unhookEvents"); };
+        s.AUD_matchsetup = [] { L("AUD_matchsetup"); };
+        s.AUD_matchfree = [] { L("AUD_matchfree"); };
+        s.AEV_free = [] { L("AEV_free"); };
+        s.IGPOPUP_close = [] { L("IGPOPUP_close"); };
+        SessionServices& v = sessionservices;
+        v.WORLD_setTeamNames = [](int h, int a) { L("WORLD_setTeamNames " + std::to_string(h) + "," + std::to_string(a)); };
+        v.teamId = [](int side) { return side ? 12 : 9; };
+        v.FE_cameraSetting = [] { return 0x0E; };
+        v.KIT_handleEvent = [](int ev) { L("KIT_handleEvent " + std::to_string(ev)); };
+        v.AUD_musicfadeout = [](int p) { L("AUD_musicfadeout " + std::to_string(p)); };
+        v.FE_setFullFade = [](int level) { L("FE_setFullFade " + std::to_string(level)); };
+        v.sideDecidingFlags = [](int side) { return side ? w->decidingaway : w->decidinghome; };
+        DatabaseServices& d = dbservices;
+        d = DatabaseServices{};
+        d.FCLG_reserveIndex = [](int n, int) { L("FCLG_reserveIndex " + std::to_string(n)); return 1; };
+        d.FCLG_buildIndex = [](const void*, uint32_t) { L("FCLG_buildIndex"); return 1; };
+        d.FCLG_freeIndex = [] { L("FCLG_freeIndex"); return 1; };
+        d.FCDB_init = [](int, int, int, int, int, int, int, int) { L("FCDB_init"); return 1u; };
+        d.FCDB_attachImages = [](const void*, uint32_t, const void*, uint32_t, const void*, uint32_t) {
+            L("FCDB_attachImages");
+            return 1;
+        };
+        d.FCDB_free = [] { L("FCDB_free"); };
+        d.FCDB_freeStats = [] { L("FCDB_freeStats"); };
+        d.TOURN_prepareCommandMatch = [](int kind, int h, int a, char*, int) {
+            L("TOURN_prepareCommandMatch " + std::to_string(kind) + "," + std::to_string(h) + "," + std::to_string(a));
+            return 1;
+        };
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        out = testing::internal::GetCapturedStdout();
+        SessionFixture::TearDown();
+    }
+    std::string stdoutnow()
+    {
+        out += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+    std::vector<int> positions(const std::string& s)
+    {
+        std::vector<int> at;
+        for (size_t i = 0; i < world.log.size(); ++i)
+            if (world.log[i] == s)
+                at.push_back((int)i);
+        return at;
+    }
+    std::string out;
+};
+
+TEST_F(SessionRunners, TheFrontEndsMatchInItsOrder)
+{
+    world.choices = {CHOICE_CLOSED};   // the half-time statistics
+    EXPECT_EQ(SESSION_runfe(), 1);     // the countdown after the final statistics
+    const std::vector<std::string> order = {
+        "FCLG_reserveIndex 1601", "load dataingame\\fceng.bin", "FCLG_buildIndex", "REPLAY_create 131072",
+        "match_init", "CAM_loadScript", "CAM_initPitch 16", "WORLD_setTeamNames 9,12", "GFONT_create", "addtimer",
+        "AUD_matchsetup", "startperiod 0", "startperiod 1", "AUD_musicfadeout 100", "removetimer", "FCLG_freeIndex",
+        "REPLAY_destroy", "IGPOPUP_close", "AEV_free", "AUD_matchfree"};
+    int last = -1;
+    for (const std::string& s : order) {
+        const int at = indexof(s);
+        EXPECT_GT(at, last) << s;
+        last = std::max(last, at);
+    }
+    EXPECT_EQ(sessiondata.savedcamera[0], 3);
+    EXPECT_EQ(sessiondata.savedcamera[1], 2);
+    EXPECT_EQ(sessiondata.sessionquit, 1);
+    EXPECT_EQ(sessionstate.inmatch, 0);
+    EXPECT_NE(stdoutnow().find("Loading Database\nCreating replay buffer\nInitialising AI\nIntialising replays\n"
+                               "Intialising camera\nIntialising AI game\nAllocating game data\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(SessionRunners, ARestartBeginsAtPeriodZeroWithANewSeed)
+{
+    world.escapeat[20] = 1;
+    // After the restart the script's Escape comes again: close that pause
+    // menu, then the half-time statistics.
+    world.choices = {-1, CHOICE_RESTART, CHOICE_CLOSED, CHOICE_CLOSED};
+    SESSION_runfe();
+    EXPECT_EQ(positions("startperiod 0").size(), 2u);
+    const int restart = positions("startperiod 0")[1];
+    EXPECT_GT(indexof("KIT_handleEvent 50"), indexof("REPLAY_reset"));
+    EXPECT_LT(indexof("KIT_handleEvent 50"), restart);
+    // Set-up, start, restart: each draws its own seed.
+    EXPECT_GE(indexof("match_start 100"), 0);
+    EXPECT_GE(indexof("match_start 101"), 0);
+    EXPECT_GT(indexof("match_start 102"), positions("startperiod 0")[0]);
+    EXPECT_LT(indexof("match_start 102"), indexof("REPLAY_reset"));
+    EXPECT_EQ(positions("AUD_matchsetup").size(), 2u);
+
+    // Under packet capture the restart's seed is 0 too.
+    world.log.clear();
+    world.total = 0;
+    gamesettings.writepackets = 1;
+    world.choices = {-1, CHOICE_RESTART, CHOICE_CLOSED, CHOICE_CLOSED};
+    SESSION_runfe();
+    EXPECT_EQ(positions("match_start 0").size(), 3u);
+}
+
+TEST_F(SessionRunners, ALinkedGameMeetsBeforeEveryPeriod)
+{
+    static std::vector<std::string>* log;
+    log = &world.log;
+    inputservices.COMM_isnetgame = [] { return 1; };
+    inputservices.COMM_command = [](int c, void*, int) {
+        if (c == 18)
+            log->push_back("COMM_command 18");
+        return c == 23 ? 1 : 0;
+    };
+    world.choices = {CHOICE_CLOSED};
+    SESSION_runfe();
+    const std::vector<int> meet = positions("COMM_command 18");
+    ASSERT_EQ(meet.size(), 2u);
+    EXPECT_EQ(world.log[(size_t)meet[0] + 1], "startperiod 0");
+    EXPECT_EQ(world.log[(size_t)meet[1] + 1], "startperiod 1");
+}
+
+TEST_F(SessionRunners, TheClosingMovieOnlyAfterTheLastLeagueMatchOfBothSidesPlayedToTheEnd)
+{
+    struct Case {
+        int32_t matchtype;
+        uint32_t home, away;
+        int quit;
+        int plays;
+    };
+    static const Case CASES[] = {
+        {5, 0x200, 0x201, 0, 1}, {5, 0x200, 0x000, 0, 0}, {5, 0x000, 0x200, 0, 0},
+        {5, 0x200, 0x200, 1, 0}, {4, 0x200, 0x200, 0, 0}, {0, 0x200, 0x200, 0, 0},
+    };
+    for (const Case& c : CASES) {
+        world.log.clear();
+        world.panels.clear();
+        world.total = 0;
+        world.controlled[0] = 0;   // no banner
+        world.decidinghome = c.home;
+        world.decidingaway = c.away;
+        // SESSION_setup is not run here: the type stays as set.
+        matchsettings.matchtype = c.matchtype;
+        matchsettings.halflength = 1;
+        world.choices = {CHOICE_CLOSED, -1, CHOICE_CLOSED};
+        world.qat.clear();
+        if (c.quit)
+            world.qat[10] = 1;
+        SESSION_runfe();
+        EXPECT_EQ(countof(std::string("playmovie ") + SESSION_COMPLETEMOVIE), c.plays)
+            << c.matchtype << " " << c.home << " " << c.away << " " << c.quit;
+        if (c.plays) {
+            EXPECT_EQ(indexof("FE_setFullFade 255") + 1, indexof(std::string("playmovie ") + SESSION_COMPLETEMOVIE));
+        }
+    }
+}
+
+TEST_F(SessionRunners, TheTimerIsRemovedOnEveryWayOut)
+{
+    struct Case {
+        const char* missing;
+        int game;
+    };
+    static const Case CASES[] = {
+        {nullptr, 0},
+        {"dataingame\\moai.viv", 0},
+        {"dataingame\\fceng.bin", 0},
+        {nullptr, 1},
+        {"dataingame\\aiseqs.tbi", 1},
+        {"dataingame\\fcdbteng.dbi", 1},
+    };
+    for (const Case& c : CASES) {
+        world.log.clear();
+        world.panels.clear();
+        world.total = 0;
+        world.choices = {CHOICE_CLOSED};
+        std::map<std::string, std::string> saved = world.files;
+        if (c.missing)
+            world.files.erase(c.missing);
+        const int st = c.game ? SESSION_rungame(1, 9, 12) : SESSION_runfe();
+        world.files = saved;
+        EXPECT_EQ(st == 3, c.missing != nullptr) << (c.missing ? c.missing : "none");
+        EXPECT_EQ(countof("addtimer"), countof("removetimer")) << (c.missing ? c.missing : "none");
+        EXPECT_EQ(world.loads, world.unloads) << (c.missing ? c.missing : "none");
+        EXPECT_EQ(sessionstate.inmatch, 0);
+        world.loads = world.unloads = 0;
+    }
+}
+
+TEST_F(SessionRunners, TheCommandFilesGameInItsOrder)
+{
+    world.choices = {CHOICE_CLOSED};
+    EXPECT_EQ(SESSION_rungame(1, 9, 12), 1);
+    const std::vector<std::string> order = {
+        "FCDB_init", "load dataingame\\fcdbeng.dbi", "load dataingame\\fceng.bin", "FCDB_attachImages",
+        "TOURN_prepareCommandMatch 0,9,12", "REPLAY_create 131072", "addtimer", "match_init", "CAM_initPitch 16",
+        "AUD_matchsetup", "GFONT_create", "startperiod 0", "startperiod 1", "removetimer", "FCDB_free",
+        "FCDB_freeStats"};
+    int last = -1;
+    for (const std::string& s : order) {
+        const int at = indexof(s);
+        EXPECT_GT(at, last) << s;
+        last = std::max(last, at);
+    }
+    EXPECT_EQ(countof("AUD_matchsetup"), 1);
+    EXPECT_EQ(countof("AUD_musicfadeout 100"), 0);
+    EXPECT_EQ(stdoutnow().find("Loading Database"), std::string::npos) << "no progress lines";
+}
+
+TEST_F(SessionRunners, WithoutTheDatabaseTheGameSaysSoAndPlaysNothing)
+{
+    dbservices = DatabaseServices{};
+    EXPECT_EQ(SESSION_rungame(1, 9, 12), 0);
+    EXPECT_NE(stdoutnow().find("the football database is not built in"), std::string::npos);
+    EXPECT_EQ(indexof("match_init"), -1);
+    EXPECT_EQ(indexof("addtimer"), -1);
+}
+
+} // namespace
+} // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+class SessionTraining : public SessionRunners {
+protected:
+    void SetUp() override
+    {
+        SessionRunners::SetUp();
+        sessionengine.trainsetup = [](int k, int h, int hk, int a, int ak) {
+            L("train_setup " + std::to_string(k) + "," + std::to_string(h) + "," + std::to_string(hk) + "," +
+              std::to_string(a) + "," + std::to_string(ak));
+        };
+        sessionengine.trainrestart = [] { L("train_restart"); };
+        sessionservices.FE_practiceCounts = [](int* h, int* a) {
+            *h = 5;
+            *a = 3;
+        };
+        matchsettings.matchtype = 1;
+        world.periodsteps = 1 << 30;   // a drill has no end of its own
+        world.qat[40] = 1;             // it is left with Q
+    }
+};
+
+TEST_F(SessionTraining, TheFrontEndsDrillIsSetUpBeforeTheObjectsAndRepeatsUntilLeft)
+{
+    EXPECT_EQ(SESSION_runfetraining(), 1);
+    EXPECT_EQ(indexof("CAM_initPitch 16"), -1);
+    EXPECT_EQ(indexof("startperiod 0"), -1);
+    EXPECT_LT(indexof("CAM_loadScript"), indexof("addtimer"));
+    EXPECT_LT(indexof("AUD_matchsetup"), indexof("train_setup 2,4,1,2,1"));
+    EXPECT_LT(indexof("train_restart"), indexof("GFONT_create"));
+    EXPECT_EQ(countof("AUD_musicfadeout 100"), 0);
+    EXPECT_EQ(countof("addtimer"), countof("removetimer"));
+    EXPECT_EQ(stdoutnow().find("Loading Database"), std::string::npos);
+
+    // The front end's drill kind sets up the fixed drill; a restart sets
+    // it up again, without the popups' reset.
+    world.log.clear();
+    world.total = 0;
+    world.qat = {{60, 1}};
+    world.escapeat[20] = 1;
+    world.choices = {-1, CHOICE_RESTART, CHOICE_CLOSED};
+    sessionservices.FE_trainingKind = [] { return 1; };
+    EXPECT_EQ(SESSION_runfetraining(), 1);
+    EXPECT_EQ(countof("train_setup 3,10,1,10,1"), 2);
+    EXPECT_EQ(countof("IGPOPUP_reset"), 0);
+    EXPECT_EQ(countof("KIT_handleEvent 50"), 0);
+}
+
+TEST_F(SessionTraining, TheCommandFilesDrillRunsOnceWithTheCountsAsGiven)
+{
+    EXPECT_EQ(SESSION_runtraining(1, 9, 12, 0), 1);
+    EXPECT_GE(indexof("TOURN_prepareCommandMatch 2,9,12"), 0);
+    EXPECT_GE(indexof("train_setup 2,5,1,3,1"), 0);
+    EXPECT_LT(indexof("REPLAY_create 131072"), indexof("addtimer"));
+    EXPECT_LT(indexof("CAM_loadScript"), indexof("addtimer"));
+    EXPECT_GE(indexof("FCDB_free"), 0);
+    EXPECT_EQ(countof("addtimer"), countof("removetimer"));
+}
+
+} // namespace
+} // namespace sessiontest
