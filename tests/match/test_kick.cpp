@@ -10,17 +10,37 @@
 #include "match/rnd.h"
 #include "match/setp.h"
 #include "match/cmd.h"
+#include "match/mo.h"
+#include "match/seq.h"
+#include "mkmotion.h"
+#include "mkseq.h"
+#include "system/arena.h"
 
 namespace {
 
 std::vector<std::string> printed;
 void capture(const char* line) { printed.emplace_back(line); }
 
+// The generated motions and sequence table, built in memory once a program:
+// kicks are measured and met through real motions.
+struct Generated {
+    std::vector<uint8_t> motions = mkmotion_archive(), table = mkseq_table();
+};
+const Generated& generated()
+{
+    static Generated g;
+    return g;
+}
+
 class KickTest : public BallTest {
 protected:
     void SetUp() override
     {
         BallTest::SetUp();
+        ARENA_reserve(1 << 22);
+        const Generated& g = generated();
+        const MatchImage m{g.motions.data(), g.motions.size()}, t{g.table.data(), g.table.size()};
+        ASSERT_EQ(seq_init(&m, &t, 0, nullptr), 1);
         kick_initaim();
         kick_setprint(capture);
         printed.clear();
@@ -36,7 +56,33 @@ protected:
             p.action.storedAim = BACT_NOAIM;
         }
     }
-    void TearDown() override { kick_setprint(nullptr); }
+    void TearDown() override
+    {
+        kick_setprint(nullptr);
+        for (PlayerRecord& p : matchplayers)
+            p.motion.channel = nullptr;
+        MO_free();
+        ARENA_reserve(0);
+    }
+
+    // Plays the kicker's chosen motion on a real channel from his body up to
+    // the measured contact tick, and gives where the foot is then.
+    static PitchPoint tocontact(PlayerRecord* p)
+    {
+        p->steer.motion = &p->motion;
+        p->steer.fx = p->steer.x << 16;
+        p->steer.fz = p->steer.z << 16;
+        p->steer.fy = 0;
+        seq_start(&p->motion, seq_resolve(p->action.motion), nullptr, 0, p->action.motionFacing);
+        for (int t = 0; t < p->action.contactFrame; ++t) {
+            matchclock.totalTicks += 1;
+            seq_advanceclock(FX_ONE);
+            seq_steer(&p->motion, &p->steer);
+        }
+        PitchPoint foot;
+        seq_contactpoint(&p->motion, &foot);
+        return foot;
+    }
 
     // A kicker of team 0 (attacking +z) standing at (x, z) facing `facing`.
     static PlayerRecord* kicker(int32_t x, int32_t z, Angle facing, int index = 5)
@@ -72,9 +118,12 @@ TEST_F(KickTest, ABallOutOfReachByHeightOrDistanceIsNotKicked)
     for (const Case& c : cases) {
         SetUp();
         PlayerRecord* p = kicker(0, -200, 0);
-        // The stand-in foot meets the ball SCAFFOLD_REACH ahead of the body.
-        ballat(0, c.dy, -200 + SCAFFOLD_REACH + c.ahead);
+        ballat(0, 0, -180);
         prepare(p, 1, 0, 800);
+        ASSERT_GT(p->action.contactFrame, 0);
+        // The ball is placed off the foot where the motion brings it.
+        const PitchPoint foot = tocontact(p);
+        ballat(foot.x, foot.y + c.dy, foot.z + c.ahead);
         EXPECT_EQ(bact_contact(&p->action), c.kicked) << c.dy << " " << c.ahead;
         EXPECT_EQ((p->action.flags & BACT_PERFORMED) != 0, c.kicked == 1);
         EXPECT_EQ(p->action.flags & (BACT_PENDING | BACT_PREPARED), 0u);
@@ -163,9 +212,15 @@ TEST_F(KickTest, PreparingChoosesTheMotionAndMeasuresItsContact)
     // Outside open play an outfield kicker runs up: the second row, sector 0,
     // negative side.
     EXPECT_EQ(p->action.motion, 254);
-    EXPECT_EQ(p->action.contactFrame, SCAFFOLD_CONTACT);
-    EXPECT_NE(p->action.flags & BACT_CONTACTBEFOREEND, 0u);
+    EXPECT_GT(p->action.contactFrame, 0);
+    // The generated run-up meets the ball at its last frame, so the contact
+    // does not come before the end.
+    EXPECT_LE(p->action.contactFrame, seq_lastframe(254));
+    EXPECT_EQ((p->action.flags & BACT_CONTACTBEFOREEND) != 0, p->action.contactFrame < seq_lastframe(254));
     EXPECT_NE(p->action.flags & BACT_PREPARED, 0u);
+    // The measured reach is where the motion puts the foot at that tick.
+    const PitchPoint foot = tocontact(p);
+    EXPECT_NEAR(fx_octdist(foot.x, foot.z), p->action.measure, 4);
     // A goalkeeper has his own restart kick.
     PlayerRecord* k = player(0, 0);
     k->steer.facing = 0;
@@ -543,6 +598,8 @@ TEST_F(KickTest, ThePerformedKickReachesTheBallAction)
     EXPECT_EQ(p->action.targetMode, 1);
     EXPECT_GT(p->action.target.z, 1500);
     bact_start(&p->action);
+    const PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     EXPECT_EQ(bact_contact(&p->action), 1);
     EXPECT_GT(matchball.velocity.z, 0);
     // Prepare-only keeps the launch values and chooses no motion.
