@@ -228,7 +228,9 @@ int ctl_padevent(const ControllerRecord* record, int a, int angle, int b)
 {
     if (!record)
         return 0;
-    return padeventhook(record->index, a, fx_anglewrap(fx_wrapadd(angle, 256)), b);
+    // Turned a quarter and brought into -511..512.
+    Angle turned = fx_anglewrap(fx_wrapadd(angle, 256));
+    return padeventhook(record->index, a, turned == -512 ? 512 : turned, b);
 }
 
 void ctl_setdpadshots(int32_t value) { DpadShots = value; }
