@@ -239,11 +239,15 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     match_setschedule(0, schedulemode(matchsettings.matchtype));
     script = &o.inputs;
     scriptstep = 0;
-    ctl_setbuttonhook(scriptpad);
-    if (o.human == 0 || o.human == 1) {
-        ctl_settype(0, o.pad);
-        ctl_assignteam(0, o.human, 0, 0, 0, 1, 1, 0, 1, 0);
-    }
+    ctl_setbuttonhook(o.buttons ? o.buttons : scriptpad);
+    ctl_setanaloghook(o.stick);
+    const int32_t humans[2] = {o.human, o.human2};
+    for (int r = 0; r < 2; r++)
+        if (humans[r] == 0 || humans[r] == 1) {
+            ctl_settype(r, o.pad);
+            ctl_assignteam(r, humans[r], 0, 0, 0, 1, 1, 0, 1, 0);
+            controllers[r].analogue = (o.analogue >> r) & 1;
+        }
 
     evt_addlistener(EVT_REFTORESTART, countrestart);
     if (o.events)
@@ -277,6 +281,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
                     if (scored)
                         printgoal(out, g);
                 }
+            if (o.maxSteps > 0 && r.steps >= o.maxSteps)
+                break;
             if (++steps > limit) {
                 r.stalled = true;
                 break;
@@ -286,7 +292,7 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         if (out)
             fprintf(out, "period %d kind %d score %d-%d seconds %d+%d\n", n, matchclock.periodKind, matchlog.score[0],
                     matchlog.score[1], matchclock.periodSeconds, matchclock.addedSeconds);
-        if (r.stalled || (matchclock.periodFlags & PERF_FULLTIME))
+        if (r.stalled || (matchclock.periodFlags & PERF_FULLTIME) || (o.maxSteps > 0 && r.steps >= o.maxSteps))
             break;
     }
     for (int i = 0; i < matchlog.goalCount && i < STAT_GOALS; i++)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "match/ctl.h"
+
 // One line of a pad script: from step `step` on (the steps counted from 1),
 // the button hook hands out `word` until the next line.
 struct SimInput {
@@ -31,6 +33,11 @@ struct SimOptions {
     int32_t human = -1;            // the side controller record 0 plays for (-1 none)
     int32_t pad = 0;               // its controller type
     std::vector<SimInput> inputs;  // its pad script, by rising step
+    int32_t human2 = -1;           // the side controller record 1 plays for (-1 none)
+    uint32_t analogue = 0;         // bit d: record d has an analogue stick
+    CtlButtonHook buttons = nullptr;   // replaces the script's hook when set
+    CtlAnalogueHook stick = nullptr;
+    int64_t maxSteps = 0;          // stop after this many steps (0: play to the end)
 };
 
 struct SimResult {
