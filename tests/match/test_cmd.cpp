@@ -5,6 +5,8 @@
 
 #include "ctlfixture.h"
 #include "match/ball.h"
+#include "match/bact.h"
+#include "match/setp.h"
 #include "match/plr.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -26,6 +28,7 @@ protected:
         c = bind(0, p);
         p->flags |= PLF_INTERRUPTIBLE;
         p->intent = -1;
+        bact_init(&p->action, p);
         place(p, 0, -400);          // team 0 defends -z: its own half
         ctl_setconfig(&c->recogniser, 0, 0);
     }
@@ -358,6 +361,101 @@ TEST_F(CmdTest, TurnsAndTheAimButton)
     place(p, 0, 400);
     run(55);
     EXPECT_EQ(kickGauge[0], 7);
+}
+
+TEST_F(CmdTest, RestartKicksFromTheSpot)
+{
+    struct Case {
+        int kind;
+        int32_t phase, curl, dist;
+        int32_t power, loft, extra, length;
+    } cases[] = {
+        {83, PHASE_FREEKICK, 0, 600, 100, 0, 0, 600},
+        {86, PHASE_FREEKICK, 171, 600, 50, 0, 8000, 600},
+        {85, PHASE_FREEKICK, -171, 600, 50, 0, -8000, 600},
+        {88, PHASE_FREEKICK, 85, 600, 0, 0, 3976, 600},
+        {87, PHASE_FREEKICK, 0, 10, 0, 0, 0, 64},          // too short: 64
+        {84, PHASE_FREEKICK, 0, 5000, 480, 0, 0, 2880},    // too long: 2880
+        {83, PHASE_THROWIN, 171, 600, 9 + 85 + 75, 85, 0, 600},
+        {86, PHASE_THROWIN, 0, 600, 9 + 18, 0, 0, 600},
+        {88, PHASE_THROWIN, 0, 100, 3 + 6, 0, 0, 192},     // a throw: at least 192
+    };
+    matchball.owner = p;
+    matchball.position = {0, 0, -400};
+    for (const Case& k : cases) {
+        matchstate.phase = k.phase;
+        matchstate.setPieceMode = 1;
+        matchstate.setPieceAimWord = 1;
+        matchstate.setPieceSpot = {0, 0, -400 + k.dist};
+        setpieceaim.curl = k.curl;
+        p->action = BallAction{};
+        p->action.player = p;
+        cmd_restartkick(p, k.kind);
+        const BallAction& a = p->action;
+        EXPECT_TRUE(a.flags & BACT_PREPARED) << k.kind;
+        EXPECT_EQ(a.power, k.power) << k.kind << " phase " << k.phase;
+        EXPECT_EQ(a.loft, k.loft) << k.kind;
+        EXPECT_EQ(a.extra, k.extra) << k.kind;
+        EXPECT_EQ(a.restriction, 3) << k.kind;
+        EXPECT_NEAR(a.targetRec.dz, k.length, 1) << k.kind;
+        EXPECT_EQ(matchstate.setPieceAimWord, 0);
+    }
+}
+
+TEST_F(CmdTest, RestartKickOfTheSecondTaker)
+{
+    PlayerRecord* first = player(0, 2);
+    matchball.owner = first;
+    matchstate.setPieceMode = 2;
+    matchstate.setPieceAimWord = 1;
+    matchstate.phase = PHASE_FREEKICK;
+    first->action = BallAction{};
+    cmd_restartkick(p, 83);                 // not the second taker
+    EXPECT_FALSE(first->action.flags & BACT_PREPARED);
+    matchstate.setPieceTakerB = p;
+    cmd_restartkick(p, 89);                 // 89 and 90 do nothing in mode 2
+    EXPECT_FALSE(first->action.flags & BACT_PREPARED);
+    EXPECT_EQ(matchstate.setPieceAimWord, 1);
+    // A player that does not own the ball kicks nothing outside mode 2.
+    matchstate.setPieceMode = 1;
+    cmd_restartkick(p, 83);
+    EXPECT_FALSE(p->action.flags & BACT_PREPARED);
+}
+
+TEST_F(CmdTest, SetPieceCommandsAndTheOwnerTest)
+{
+    struct Case {
+        int id;
+        int32_t command, aimWord;
+    } cases[] = {{74, 13, 1}, {75, 12, 1}, {76, 4, 1}, {77, 15, 1}, {78, 14, 1},
+                 {79, 16, 1}, {80, 11, 1}, {93, 0, 0},  {95, 4, 0}};
+    for (const Case& k : cases) {
+        matchstate.setPieceCommand = -1;
+        matchstate.setPieceAimWord = 1;
+        run(k.id);
+        EXPECT_EQ(matchstate.setPieceCommand, k.command) << k.id;
+        EXPECT_EQ(matchstate.setPieceAimWord, k.aimWord) << k.id;
+    }
+    // The set-piece kicks need the ball, the aim and mode 1.
+    matchstate.phase = PHASE_FREEKICK;
+    matchstate.setPieceMode = 1;
+    matchstate.setPieceAimWord = 1;
+    run(99);
+    EXPECT_FALSE(p->action.flags & BACT_PREPARED) << "not the owner";
+    matchball.owner = p;
+    run(99);
+    EXPECT_TRUE(p->action.flags & BACT_PREPARED);
+    EXPECT_NEAR(p->action.targetRec.dist, 976, 2) << "a ground pass of its own length";
+    EXPECT_EQ(p->action.restriction, 2);
+    EXPECT_EQ(matchstate.setPieceAimWord, 0);
+    // The charge word points at the gesture's timer once.
+    setpieceaim.powerSource = nullptr;
+    matchstate.setPieceAimWord = 1;
+    GestureRecord g{0, 17, 0};
+    cmd_dispatch(c, 92, &g);
+    EXPECT_EQ(setpieceaim.powerSource, &g.eventTimer);
+    EXPECT_EQ(g.eventTimer, 0);
+    setpieceaim.powerSource = nullptr;
 }
 
 }  // namespace
