@@ -197,8 +197,6 @@ void release(ControllerRecord* c)
         for (PlayerRecord*& h : t->humanPlayers)
             if (h == p)
                 h = nullptr;
-        if (t->sprintPlayer == p)
-            t->sprintPlayer = nullptr;
     }
     p->controller = nullptr;
     c->player = nullptr;
