@@ -208,6 +208,8 @@ int32_t kick_shootingpercent(const PlayerRecord* kicker)
     return plr_skillpercent(kicker->ratings ? kicker->ratings->shootingRange : PV_byte(kicker->view, 34));
 }
 
+int32_t kick_spreadbyrating(int rating) { return SpreadByAccuracy[rating < 0 ? 0 : rating > 19 ? 19 : rating]; }
+
 int32_t kick_spreadvalue(const PlayerRecord* kicker) { return SpreadByAccuracy[skill(kicker, SKILL_ACCURACY)]; }
 
 void kick_initaim()

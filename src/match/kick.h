@@ -109,6 +109,8 @@ void kick_adjustvelocity(PlayerRecord* kicker, Fixed speed, Fixed vertical);
 // accuracy values.
 int32_t kick_maxspeed(const PlayerRecord* kicker);
 int32_t kick_shootingpercent(const PlayerRecord* kicker);
+// The spread of the table the accuracy rating indexes, for a rating 0..19.
+int32_t kick_spreadbyrating(int rating);
 int32_t kick_spreadvalue(const PlayerRecord* kicker);
 // Module state, for tests and the state hash.
 struct KickState {

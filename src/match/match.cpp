@@ -9,6 +9,7 @@
 
 #include "database/matchside.h"
 #include "match/ball.h"
+#include "match/cmd.h"
 #include "match/ctl.h"
 #include "match/evt.h"
 #include "match/form.h"
@@ -189,6 +190,9 @@ void match_start(uint32_t seed)
     setpieceaim = SetPieceAim{};
     kickstate = KickState{};
     kickstate.globalClass = 5;
+    // A charge left from an earlier match must not bar aiming in this one.
+    kickGauge[0] = kickGauge[1] = 0;
+    kickCharging = 0;
 
     MO_resetstates();
     stat_init();

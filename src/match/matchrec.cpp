@@ -331,7 +331,29 @@ void hashformations(MatchHash* h)
         }
 }
 
+// The controller records: the context as its number, never its address.
+void hashcontrollers(MatchHash* h)
+{
+    for (const ControllerRecord& c : controllers) {
+        hashwords(h, {c.index, c.dirCode, c.padDirCode, c.type, c.dirX, c.dirZ, c.padDirX, c.padDirZ, c.stickX,
+                      c.stickZ, c.stickLength, c.stickAngle, c.stickRawAngle, c.analogue, c.holdTicks,
+                      (int32_t)c.command, (int32_t)c.pad, (int32_t)c.pressed, (int32_t)c.released});
+        const RecogniserBlock& r = c.recogniser;
+        match_hashword(h, r.result);
+        for (const GestureSlot& s : r.slots)
+            hashwords(h, {s.state, s.timer, s.taps, s.last.gesture, s.last.eventTimer, s.last.taps});
+        hashset(h, r.layout);
+        match_hashword(h, r.context ? r.context->context : 0xFFFFFFFFu);
+        for (const QueuedCommand& q : c.queue)
+            hashwords(h, {q.command, q.gesture.gesture, q.gesture.eventTimer, q.gesture.taps});
+        hashwords(h, {c.queueCount, c.queuedWhileBusy});
+        match_hashplayer(h, c.player);
+        hashwords(h, {c.switchLock, c.lockSpare, (int32_t)c.options, c.aimSide});
+    }
+}
+
 }  // namespace
+
 
 void match_clearpaircache() { memset(paircache, 0, sizeof paircache); }
 
@@ -454,5 +476,6 @@ uint64_t match_statehash()
     hashreferee(&h);
     hashsquads(&h);
     hashformations(&h);
+    hashcontrollers(&h);
     return h.h;
 }

@@ -10,3 +10,6 @@ int move_iskind1(const PlayerRecord* player);
 int move_iskind2(const PlayerRecord* player);
 // Measures the ball-contact moves.
 void move_initmoves();
+// A human's ball-contact move: 0 a block, 1 a slide tackle, 2 a body
+// challenge.
+void move_try(PlayerRecord* player, int kind);

@@ -21,3 +21,6 @@ void plan_switchtonearest(PlayerRecord* player);
 // 1 while the team's keeper holds the ball to distribute it (his plan's
 // guard mark).
 int plan_guardmark(const struct TeamRecord* team);
+// The word of the team's keeper plan naming the controller that steers
+// the goalkeeper by hand (null: nobody); null for no team.
+struct ControllerRecord** plan_manualcontrol(struct TeamRecord* team);

@@ -88,3 +88,22 @@ void pst_passatcontact(PlayerRecord* player);
 // The team-mate the kicker finds searching along `direction` from `from`
 // (null for none).
 PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, Angle direction, int mode);
+
+// What a human's commands ask of the player AI.
+// Back to the player's thinking state.
+void pst_reset(PlayerRecord* player);
+// The player starts a sprint.
+void pst_startsprint(PlayerRecord* player);
+// The automatic switch of the player's controller (mode 1: a human asked);
+// 2 when the controller stayed with the player.
+int pst_autoswitch(PlayerRecord* player, int mode);
+// The team-mate the player would pass to from the point along the
+// direction, for aim mode `aim` (null for none).
+PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, struct TeamRecord* team,
+                               int aim, int mode);
+// The turn motion for a human's turn (`button`: the aim button held).
+int16_t pst_turnmotion(PlayerRecord* player, uint32_t button);
+// A penalty taker's run-up to the ball.
+void pst_restartapproach(PlayerRecord* player);
+// The team-mate after the player in the team's list (null for none).
+PlayerRecord* pst_nextteammate(PlayerRecord* player);

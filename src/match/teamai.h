@@ -15,3 +15,8 @@ void teamai_countahead(TeamRecord* team);
 // Also sets the team's defence and midfield counts.
 void teamai_linepositions(TeamRecord* team);
 void teamai_runtactic(TeamRecord* team);
+// The four tactics a human may call.
+void teamai_starttactic1(TeamRecord* team);
+void teamai_starttactic2(TeamRecord* team);
+void teamai_starttactic3(TeamRecord* team);
+void teamai_starttactic4(TeamRecord* team);

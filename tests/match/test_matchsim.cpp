@@ -222,4 +222,59 @@ TEST(Matchsim, BadArgumentsAreRefused)
     EXPECT_EQ(matchsim("--nosuch 1"), "");
 }
 
+// A scripted human on side 0 (the pad script of tests/data): his pass
+// reaches a team-mate, his shot goes to the far goal, and the same script
+// plays the same match.
+TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
+{
+    const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
+    std::string out = matchsim("--seed 1 --half 3 --human 0 --inputs " + script);
+    ASSERT_FALSE(out.empty());
+    auto events = lines(out, "human ");
+    bool passed = false, shot = false;
+    for (size_t i = 0; i + 1 < events.size(); i++) {
+        int kind = 0, who = 0, team = 0, to = 0;
+        long long step = 0, when = 0;
+        if (sscanf(events[i].c_str(), "human kick kind %d player %d step %lld", &kind, &who, &step) != 3)
+            continue;
+        if (sscanf(events[i + 1].c_str(), "human ball to team %d player %d step %lld", &team, &to, &when) != 3)
+            continue;
+        EXPECT_GE(when, step);
+        if (kind == 5 && team == 0 && to != who)
+            passed = true;
+        // A shot kind (near or long range) that the other side's keeper
+        // (list place 0) gathers.
+        if ((kind == 4 || kind == 19) && passed && team == 1 && to == 0)
+            shot = true;
+    }
+    EXPECT_TRUE(passed) << out;
+    EXPECT_TRUE(shot) << out;
+    EXPECT_EQ(hashof(matchsim("--seed 1 --half 3 --human 0 --inputs " + script)), hashof(out));
+    EXPECT_NE(hashof(matchsim("--seed 1 --half 3 --human 0")), hashof(out)) << "the script plays";
+}
+
+// A human side's throw-in hands the controller to the second taker.
+TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
+{
+    std::string human = matchsim("--seed 1 --half 3 --human 0 --events");
+    std::string computer = matchsim("--seed 1 --half 3 --events");
+    ASSERT_FALSE(human.empty());
+    EXPECT_FALSE(lines(human, "event 24 ").empty());
+    EXPECT_TRUE(lines(computer, "event 24 ").empty());
+}
+
+TEST(MatchsimHuman, BadScriptsAndSidesAreRefused)
+{
+    testutil::TempDir dir;
+    const char* bad[] = {"10 zz\n", "10\n", "20 1\n10 2\n", "x 1\n", "5 100000000\n", "-1 1\n"};
+    for (const char* text : bad) {
+        std::string path = dir.path + "/bad.pad";
+        std::ofstream(path) << text;
+        EXPECT_TRUE(matchsim("--half 1 --human 0 --inputs " + path).empty()) << text;
+    }
+    EXPECT_TRUE(matchsim("--half 1 --human 2").empty());
+    EXPECT_TRUE(matchsim("--half 1 --human 0 --pad 9").empty());
+    EXPECT_TRUE(matchsim("--half 1 --inputs " + dir.path + "/none.pad").empty());
+}
+
 }  // namespace

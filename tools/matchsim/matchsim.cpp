@@ -4,10 +4,17 @@
 //   matchsim [--data DIR] [--seed N] [--half MIN] [--type T] [--speed S]
 //            [--pitch P] [--weather W] [--tie R] [--options BITS] [--subs N]
 //            [--repeat N] [--events] [--hash-every K] [--bench]
+//            [--human SIDE [--pad TYPE]] [--inputs FILE]
+//
+// --human gives controller record 0 to side 0 or 1; --inputs plays a pad
+// script through it (lines of a step number and a pad word in hex, each
+// word held until the next line).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "simrun.h"
@@ -18,7 +25,8 @@ void usage()
 {
     fprintf(stderr, "usage: matchsim [--data DIR] [--seed N] [--half MIN] [--type T] [--speed S] [--pitch P]\n"
                     "                [--weather W] [--tie R] [--options BITS] [--subs N] [--repeat N]\n"
-                    "                [--events] [--hash-every K] [--bench]\n");
+                    "                [--events] [--hash-every K] [--bench] [--human SIDE [--pad TYPE]]\n"
+                    "                [--inputs FILE]\n");
 }
 
 bool number(const char* s, long long* out)
@@ -57,6 +65,17 @@ int main(int argc, char** argv)
             o.data = v;
             continue;
         }
+        if (!strcmp(a, "--inputs")) {
+            std::ifstream f(v, std::ios::binary);
+            std::stringstream text;
+            text << f.rdbuf();
+            std::string error;
+            if (!f || !sim_readinputs(text.str(), &o.inputs, &error)) {
+                fprintf(stderr, "matchsim: %s: %s\n", v, f ? error.c_str() : "cannot be read");
+                return 2;
+            }
+            continue;
+        }
         long long n;
         if (!number(v, &n)) {
             fprintf(stderr, "matchsim: %s needs a number, not \"%s\"\n", a, v);
@@ -80,6 +99,10 @@ int main(int argc, char** argv)
             o.options = (uint32_t)n;
         else if (!strcmp(a, "--subs"))
             o.subs = (int32_t)n;
+        else if (!strcmp(a, "--human") && (n == 0 || n == 1))
+            o.human = (int32_t)n;
+        else if (!strcmp(a, "--pad") && n >= 0 && n <= 8)
+            o.pad = (int32_t)n;
         else if (!strcmp(a, "--repeat"))
             repeat = n;
         else if (!strcmp(a, "--hash-every"))

@@ -1,14 +1,18 @@
 // The headless match runner (see simrun.h).
 #include "simrun.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "database/invent.h"
 #include "database/matchside.h"
 #include "match/ball.h"
+#include "match/ctl.h"
 #include "match/evt.h"
+#include "match/kick.h"
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/plr.h"
@@ -21,6 +25,8 @@ namespace {
 
 constexpr Fixed STEP = 2 << 16;
 constexpr int SIDE_IDS[2] = {1, 2};
+// The state a human's kick command puts his player in.
+constexpr uint32_t HUMAN_KICKSTATE = 768;
 
 struct Loaded {
     std::vector<uint8_t> bytes;
@@ -45,6 +51,12 @@ void readimage(const std::string& dir, const char* name, Loaded* out)
     fclose(f);
     out->image = {out->bytes.data(), out->bytes.size()};
 }
+
+// The pad script of the human's controller and the step being played.
+const std::vector<SimInput>* script;
+int64_t scriptstep;
+
+uint32_t scriptpad(int device) { return device == 0 && script ? sim_inputat(*script, scriptstep) : 0; }
 
 FILE* eventout;
 SimResult* current;
@@ -158,6 +170,45 @@ struct SubWatch {
     }
 };
 
+// What the human's commands do with the ball: "human kick" when a kick he
+// commanded leaves his foot (kick kind, his list place, the step, whether
+// it is on goal), then who next holds the ball ("human ball to team T
+// player N").
+struct HumanWatch {
+    PlayerRecord* player = nullptr;
+    uint32_t state = 0;
+    int32_t sinceLaunch = 0;
+    const PlayerRecord* armed = nullptr;
+    int32_t kind = 0;
+    bool following = false;
+
+    void before()
+    {
+        player = controllers[0].player;
+        state = player ? player->state : 0;
+        sinceLaunch = matchball.ticksSinceLaunch;
+    }
+    void after(FILE* out, int64_t step)
+    {
+        const MatchBall& b = matchball;
+        if (player && player->state == HUMAN_KICKSTATE && state != HUMAN_KICKSTATE) {
+            armed = player;
+            kind = kickstate.kind;
+        }
+        if (armed && b.lastKicker == armed && b.ticksSinceLaunch < sinceLaunch) {
+            fprintf(out, "human kick kind %d player %d step %" PRId64 "%s\n", kind, armed->index, step,
+                    (b.flags & BALL_SHOTONGOAL) ? " on goal" : "");
+            armed = nullptr;
+            following = true;
+        }
+        if (following && b.owner && b.owner != b.lastKicker) {
+            fprintf(out, "human ball to team %d player %d step %" PRId64 "\n", team_indexof(b.owner), b.owner->index,
+                    step);
+            following = false;
+        }
+    }
+};
+
 }  // namespace
 
 SimResult sim_playmatch(const SimOptions& o, FILE* out)
@@ -186,6 +237,17 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     pitch_setrefpoints(&stand, &stand, &stand, &stand);
     match_start(o.seed);
     match_setschedule(0, schedulemode(matchsettings.matchtype));
+    script = &o.inputs;
+    scriptstep = 0;
+    ctl_setbuttonhook(o.buttons ? o.buttons : scriptpad);
+    ctl_setanaloghook(o.stick);
+    const int32_t humans[2] = {o.human, o.human2};
+    for (int r = 0; r < 2; r++)
+        if (humans[r] == 0 || humans[r] == 1) {
+            ctl_settype(r, o.pad);
+            ctl_assignteam(r, humans[r], 0, 0, 0, 1, 1, 0, 1, 0);
+            controllers[r].analogue = (o.analogue >> r) & 1;
+        }
 
     evt_addlistener(EVT_REFTORESTART, countrestart);
     if (o.events)
@@ -195,14 +257,19 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     int32_t logged = 0;
     SubWatch subs;
     subs.start();
+    HumanWatch human;
     for (int n = 0; n < MATCH_PERIODS; n++) {
         match_startperiod(n);
         // Generous: the period, its added time, the stoppages and a shoot-out.
         int64_t limit = (int64_t)matchclock.periodLength * 30 * 4 + 400000;
         int64_t steps = 0;
         while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER))) {
+            scriptstep = r.steps + 1;
+            human.before();
             match_step(STEP, STEP);
             r.steps++;
+            if (out && o.human >= 0)
+                human.after(out, r.steps);
             if (o.hashEvery > 0 && r.steps % o.hashEvery == 0 && out)
                 fprintf(out, "step %" PRId64 " hash %016" PRIx64 "\n", r.steps, match_statehash());
             if (out)
@@ -214,6 +281,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
                     if (scored)
                         printgoal(out, g);
                 }
+            if (o.maxSteps > 0 && r.steps >= o.maxSteps)
+                break;
             if (++steps > limit) {
                 r.stalled = true;
                 break;
@@ -223,7 +292,7 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         if (out)
             fprintf(out, "period %d kind %d score %d-%d seconds %d+%d\n", n, matchclock.periodKind, matchlog.score[0],
                     matchlog.score[1], matchclock.periodSeconds, matchclock.addedSeconds);
-        if (r.stalled || (matchclock.periodFlags & PERF_FULLTIME))
+        if (r.stalled || (matchclock.periodFlags & PERF_FULLTIME) || (o.maxSteps > 0 && r.steps >= o.maxSteps))
             break;
     }
     for (int i = 0; i < matchlog.goalCount && i < STAT_GOALS; i++)
@@ -246,5 +315,63 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     }
     current = nullptr;
     eventout = nullptr;
+    script = nullptr;
     return r;
+}
+
+bool sim_readinputs(const std::string& text, std::vector<SimInput>* out, std::string* error)
+{
+    out->clear();
+    size_t at = 0;
+    for (int line = 1; at <= text.size(); line++) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string l = text.substr(at, end - at);
+        at = end + 1;
+        size_t hash = l.find('#');
+        if (hash != std::string::npos)
+            l.resize(hash);
+        const char* p = l.c_str();
+        while (*p == ' ' || *p == '\t' || *p == '\r')
+            p++;
+        if (!*p)
+            continue;
+        char* rest = nullptr;
+        errno = 0;
+        long long step = strtoll(p, &rest, 10);
+        bool ok = rest != p && errno == 0 && step >= 0 && (*rest == ' ' || *rest == '\t');
+        unsigned long long word = 0;
+        if (ok) {
+            const char* w = rest;
+            while (*w == ' ' || *w == '\t')
+                w++;
+            errno = 0;
+            word = strtoull(w, &rest, 16);
+            ok = rest != w && *w != '-' && errno == 0 && word <= 0xFFFFFFFFull;
+            while (ok && (*rest == ' ' || *rest == '\t' || *rest == '\r'))
+                rest++;
+            ok = ok && !*rest;
+        }
+        if (ok && !out->empty() && step <= out->back().step)
+            ok = false;
+        if (!ok) {
+            *error = "line " + std::to_string(line) + ": expected a rising step number and a hex pad word";
+            out->clear();
+            return false;
+        }
+        out->push_back({step, (uint32_t)word});
+    }
+    return true;
+}
+
+uint32_t sim_inputat(const std::vector<SimInput>& inputs, int64_t step)
+{
+    uint32_t word = 0;
+    for (const SimInput& in : inputs) {
+        if (in.step > step)
+            break;
+        word = in.word;
+    }
+    return word;
 }

@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "match/ctl.h"
+
+// One line of a pad script: from step `step` on (the steps counted from 1),
+// the button hook hands out `word` until the next line.
+struct SimInput {
+    int64_t step;
+    uint32_t word;
+};
 
 struct SimOptions {
     uint32_t seed = 1;
@@ -20,6 +30,14 @@ struct SimOptions {
     std::string data;              // the data folder ("" none)
     bool events = false;           // print every event fired
     int64_t hashEvery = 0;         // print the state hash every K steps
+    int32_t human = -1;            // the side controller record 0 plays for (-1 none)
+    int32_t pad = 0;               // its controller type
+    std::vector<SimInput> inputs;  // its pad script, by rising step
+    int32_t human2 = -1;           // the side controller record 1 plays for (-1 none)
+    uint32_t analogue = 0;         // bit d: record d has an analogue stick
+    CtlButtonHook buttons = nullptr;   // replaces the script's hook when set
+    CtlAnalogueHook stick = nullptr;
+    int64_t maxSteps = 0;          // stop after this many steps (0: play to the end)
 };
 
 struct SimResult {
@@ -34,6 +52,13 @@ struct SimResult {
     bool stalled;                  // a period did not end within its step limit
     bool failed;                   // the set-up refused the data
 };
+
+// Reads a pad script: lines of a step number and a pad word in hex, in
+// rising steps; blank lines and lines from '#' on are skipped.  False with
+// a message naming the line for anything else.
+bool sim_readinputs(const std::string& text, std::vector<SimInput>* out, std::string* error);
+// The pad word the script holds at the step.
+uint32_t sim_inputat(const std::vector<SimInput>& inputs, int64_t step);
 
 // Plays one match; prints its lines to `out` (null: silent).
 SimResult sim_playmatch(const SimOptions& options, FILE* out);

@@ -1,12 +1,15 @@
 // The session's view of the match engine (system/matchsvc.h).
 #include "system/bind/bindsvc.h"
 
+#include "match/ctl.h"
 #include "match/evt.h"
 #include "match/match.h"
 #include "match/ref.h"
 #include "match/pitch.h"
 #include "match/stat.h"
+#include "system/inputsvc.h"
 #include "system/matchsvc.h"
+#include "system/sessionsvc.h"
 
 namespace {
 
@@ -46,6 +49,10 @@ int engineschedulekind(int period)
     return (period >= 0 && period < MATCH_PERIODS) ? periodschedule[period].kind : 0;
 }
 
+void setanalogue(void* hook) { ctl_setanaloghook(reinterpret_cast<CtlAnalogueHook>(hook)); }
+
+int gettype(int record) { return record >= 0 && record < CTL_RECORDS ? controllers[record].type : 0; }
+
 } // namespace
 
 void BIND_matchengine(int (*bindsides)(int home, int away))
@@ -66,4 +73,10 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     sessionengine.addlistener = evt_addlistener;
     sessionengine.removelistener = evt_removelistener;
     sessionengine.setcallbacks = match_setcallbacks;
+    // The controllers: the session's input reader becomes the button hook.
+    sessionservices.ctl_setbuttonhook = ctl_setbuttonhook;
+    sessionservices.ctl_setanaloghook = setanalogue;
+    inputservices.ctl_settype = ctl_settype;
+    inputservices.ctl_gettype = gettype;
+    inputservices.ctl_assignteam = ctl_assignteam;
 }

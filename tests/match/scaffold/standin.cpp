@@ -5,6 +5,7 @@
 #include "match/bact.h"
 #include "match/ball.h"
 #include "match/bpath.h"
+#include "match/ctl.h"
 #include "match/form.h"
 #include "match/kick.h"
 #include "match/launch.h"
@@ -301,7 +302,8 @@ void taker(PlayerRecord* p)
         // names the second taker.
         PitchPoint goal{0, 0, goalSign * pitchgeom.halfLength};
         face(p, goal);
-        setp_start(p, p->steer.facing, 0);
+        // A human side's set piece announces its modes.
+        setp_start(p, p->steer.facing, teamof(p)->humanCount ? 1 : 0);
     }
     M().takerInFocus = M().restartKicker = p;
     // The taker has the ball at his foot for the kick.
@@ -459,6 +461,51 @@ void openplay(PlayerRecord* p)
     goto_(p, home);
 }
 
+// A human's player: the commands prepare his kicks, which start here as a
+// stand-in's do; in open play he runs where the pad points, keeps a ball
+// he owns at his foot, takes a loose ball he reaches and plays the kick he
+// was sent to intercept with.  False leaves the player to the stand-in.
+bool human(PlayerRecord* p)
+{
+    const ControllerRecord* c = p->controller;
+    if (!c)
+        return false;
+    if (started(p))
+        return true;
+    // His kick has gone: he may play again.
+    if (p->state == 768 && !(p->action.flags & (BACT_PENDING | BACT_PREPARED)))
+        pst_set(p, PST_IDLE, 0, 0, 0, 0);
+    if (restartphase(p->state) >= 0 || p->state == PST_WALKOFF || p->state == PST_KICKOFFSECOND ||
+        M().phase != PHASE_OPENPLAY)
+        return false;
+    MatchBall& b = B();
+    PitchPoint to = *loco_pos(&p->steer);
+    to.x += c->dirX * 64;
+    to.z += c->dirZ * 64;
+    if (p->state == 778 && !b.owner)
+        to = ballahead(6);
+    goto_(p, to);
+    if (!b.owner && takeable(p, REACH)) {
+        ball_setowner(p, 1);
+        b.dribbler = p;
+        if (p->state == 778 && p->intent > 0) {
+            int kind = p->intent;
+            p->intent = -1;
+            pst_set(p, PST_IDLE, 0, 0, 0, 0);
+            perform(p, kind);
+            return true;
+        }
+    }
+    if (b.owner == p) {
+        b.dribbler = p;
+        PolarVector ahead;
+        fx_polar(16 << 16, p->steer.facing, &ahead);
+        PitchPoint at{p->steer.x + (ahead.x >> 16), 0, p->steer.z + (ahead.z >> 16)};
+        ball_carryto(&at);
+    }
+    return true;
+}
+
 // The keeper's spot on his line.
 PitchPoint keeperspot(const PlayerRecord* k)
 {
@@ -550,6 +597,10 @@ void standin_outfield(PlayerRecord* p)
     M().tickPlayer = p;
     if (kicking(p))
         return;
+    if (human(p)) {
+        move(p);
+        return;
+    }
     uint32_t state = p->state;
     if (restartphase(state) >= 0) {
         taker(p);

@@ -1,0 +1,85 @@
+// Stand-ins for what a human's commands ask of the player AI, until the
+// state machine (pst), the contact moves (move), the team AI's tactics
+// (teamai) and the keeper plan (plan) land; each of those modules replaces
+// its part of this file.
+#include "match/ball.h"
+#include "match/ctl.h"
+#include "match/loco.h"
+#include "match/move.h"
+#include "match/plan.h"
+#include "match/pst.h"
+#include "match/team.h"
+#include "match/teamai.h"
+#include "match/teamq.h"
+
+void pst_reset(PlayerRecord* player) { pst_set(player, PST_THINK, 0, 0, 0, 0); }
+
+void pst_startsprint(PlayerRecord* player)
+{
+    if (player->team)
+        player->team->sprintPlayer = player;
+    player->steer.runSpeed = player->steer.sprintSpeed;
+}
+
+// The controller goes to the team-mate nearest the ball.
+int pst_autoswitch(PlayerRecord* player, int mode)
+{
+    (void)mode;
+    TeamRecord* t = player->team;
+    if (!t || !player->controller)
+        return 0;
+    PlayerRecord* q = team_nearestto(&matchball.position, t, (int)player->roleSlot, 1);
+    if (!q || q == player)
+        return 2;
+    ctl_handover(player, q);
+    return 1;
+}
+
+PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, TeamRecord* team,
+                               int aim, int mode)
+{
+    (void)team;
+    (void)aim;
+    return pst_searchdirection(player, point, direction, mode);
+}
+
+int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
+{
+    (void)player;
+    return button ? 117 : 116;
+}
+
+void pst_restartapproach(PlayerRecord* player) { (void)player; }
+
+PlayerRecord* pst_nextteammate(PlayerRecord* player)
+{
+    TeamRecord* t = player->team;
+    if (!t || !t->playerCount)
+        return nullptr;
+    uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
+    return t->players[(player->index + 1) % n];
+}
+
+// The move is the contact state with its row in the first state word.
+void move_try(PlayerRecord* player, int kind)
+{
+    pst_set(player, PST_BALLCONTACT, 0, 0, 0, 0);
+    player->stateWord0 = (uint32_t)kind * 4;
+}
+
+void teamai_starttactic1(TeamRecord* team) { team->tacticMode = 1; }
+void teamai_starttactic2(TeamRecord* team) { team->tacticMode = 2; }
+void teamai_starttactic3(TeamRecord* team) { team->tacticMode = 3; }
+void teamai_starttactic4(TeamRecord* team) { team->tacticMode = 4; }
+
+namespace {
+ControllerRecord* manualcontrol[2];
+}
+
+ControllerRecord** plan_manualcontrol(TeamRecord* team)
+{
+    for (int t = 0; t < 2; t++)
+        if (team == &matchteams[t])
+            return &manualcontrol[t];
+    return nullptr;
+}

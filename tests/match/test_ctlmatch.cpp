@@ -1,0 +1,73 @@
+// Controllers in a running match on the stand-in players: a new match
+// starts with an empty kick gauge, and a human's player runs where his pad
+// points.
+#include <gtest/gtest.h>
+
+#include "enginefixture.h"
+#include "match/cmd.h"
+#include "match/ctl.h"
+
+namespace {
+
+uint32_t padword;
+uint32_t readpad(int device) { return device == 0 ? padword : 0; }
+
+class CtlMatchTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        padword = 0;
+        ctl_setbuttonhook(readpad);
+    }
+    void TearDown() override
+    {
+        padword = 0;
+        ctl_assignteam(0, 2, 0, 0, 0, 1, 1, 0, 1, 0);
+    }
+};
+
+// A charge left from one match used to bar aiming in the next, and two
+// machines that had played different matches disagreed.
+TEST_F(CtlMatchTest, ANewMatchStartsWithAnEmptyGauge)
+{
+    kickGauge[0] = 63;
+    kickGauge[1] = 7;
+    kickCharging = 1;
+    startmatch();
+    EXPECT_EQ(kickGauge[0], 0);
+    EXPECT_EQ(kickGauge[1], 0);
+    EXPECT_EQ(kickCharging, 0);
+}
+
+// The controller may move between team-mates as the ball moves: each step
+// counts for the player it controlled through the step.
+TEST_F(CtlMatchTest, TheHumansPlayerRunsAlongThePad)
+{
+    startmatch();
+    ctl_assignteam(0, 0, 0, 0, 0, 1, 1, 0, 1, 0);
+    match_startperiod(0);
+    ASSERT_TRUE(toopenplay());
+    struct Case {
+        uint32_t word;
+        int dx, dz;
+    } cases[] = {{DIR_POSX, 1, 0}, {DIR_NEGX, -1, 0}, {DIR_POSZ, 0, 1}, {DIR_NEGZ, 0, -1}};
+    for (const Case& k : cases) {
+        padword = k.word;
+        int64_t along = 0, across = 0;
+        for (int i = 0; i < 40; i++) {
+            PlayerRecord* p = controllers[0].player;
+            ASSERT_NE(p, nullptr);
+            const int32_t x = p->steer.x, z = p->steer.z;
+            match_step(TWO, TWO);
+            if (controllers[0].player != p || matchstate.phase != PHASE_OPENPLAY)
+                continue;
+            along += (int64_t)(p->steer.x - x) * k.dx + (int64_t)(p->steer.z - z) * k.dz;
+            across += fx_abs((p->steer.x - x) * k.dz) + fx_abs((p->steer.z - z) * k.dx);
+        }
+        EXPECT_GT(along, 100) << k.word;
+        EXPECT_GT(along, across) << k.word;
+    }
+}
+
+}  // namespace
