@@ -46,4 +46,45 @@ struct MatchPlayers {
     Object3D* ball;
     float* ballNormals;                   // one unit normal a ball vertex
     uint32_t* ballColours;
+    int32_t ballVertices;
+    // The frame's positions (the world fills them before each draw): x, y,
+    // z a slot, and the ball's rotation as a quaternion x, y, z, w.
+    int32_t positions[MP_SLOTS][3];
+    float ballRotation[4];
 };
+
+// What the people and the ball drawing share with the rest of the frame.
+struct MatchPlayersShared {
+    float ballPosition[3];       // set by the world each frame
+    float shadowCentre[2];       // the ball shadow's x, z
+    uint32_t ballVisible;
+    float light[3];              // the main light direction
+    float view[3];               // the highlight vector once the ball is lit
+    float shadowFactors[2];
+};
+extern MatchPlayersShared MATCHPLAYERS_shared;
+
+// The processor speed in Hz that chooses high detail (tests replace it).
+extern uint64_t (*MATCHPLAYERS_cpuSpeed)();
+constexpr uint64_t MP_HIGHDETAILHZ = 233000000;
+
+// Construction: everything cleared, the card colour reset and the card
+// listener on match event 6.
+void MATCHPLAYERS_init(MatchPlayers* p);
+// Destruction: the listener, the ball arrays and each model freed once.
+void MATCHPLAYERS_destroy(MatchPlayers* p);
+void MATCHPLAYERS_setShadowBank(MatchPlayers* p, TextureBank* bank);
+// The models of every level (after the kit banks are filled) and the slots.
+void MATCHPLAYERS_loadModels(MatchPlayers* p);
+void MATCHPLAYERS_fillSlots(MatchPlayers* p);
+// The ball's unit vertex normals (its faces still held) and colour array.
+void MATCHPLAYERS_prepareBall(MatchPlayers* p, Object3D* ball);
+// Draws the visible people and the ball in depth order with their shadows:
+// the number of entries drawn.  lights: lightCount records of 8 floats.
+int32_t MATCHPLAYERS_draw(MatchPlayers* p, const R3DTransform* view, int32_t lightCount, const float* lights);
+// A bank's texture level for a distance: 0 below 200, 1 below 700, else 2.
+int32_t MATCHPLAYERS_kitLevel(float distance);
+// The card colour after a foul's card (event 6).
+void MATCHPLAYERS_cardEvent(int id);
+// Each entry drawn by the last draw, in order: slot numbers, 23 the ball.
+extern int32_t MATCHPLAYERS_order[MP_SLOTS + 1];
