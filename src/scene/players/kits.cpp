@@ -363,8 +363,9 @@ int KitManager::build()
         return 0;
     char path[160];
     strip(path, sizeof path, "strip.fsh");
-    if (!banks->load(path, TEXBANK_KITS) || banks->bankCount != MP_KITBANKS) {
-        fprintf(stderr, "%s: a kit sheet needs six cells\n", path);
+    const bool loaded = banks->load(path, TEXBANK_KITS);
+    if (!loaded || banks->bankCount != MP_KITBANKS) {
+        fprintf(stderr, loaded ? "%s: a kit sheet needs six cells\n" : "%s: cannot load the kit sheet\n", path);
         banks->free();
         ARENA_delete(banks);
         banks = nullptr;

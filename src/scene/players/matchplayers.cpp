@@ -22,13 +22,27 @@
 #include "scene/players/blobshadow.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
-#include "scene/world/world.h"
 #include "system/session.h"
 #include "system/settings.h"
 #include "win/cpu.h"
+#include "win/threads.h"
+
+namespace {
+
+// A speed measured once is kept; with the library timer stopped nothing can
+// be measured, and the low-detail models serve.
+uint64_t measuredSpeed()
+{
+    if (const uint64_t known = cpuspeed.load())
+        return known;
+    return timerrate.load() > 0 ? getcpuspeed() : 0;
+}
+
+} // namespace
 
 MatchPlayersShared MATCHPLAYERS_shared{};
-uint64_t (*MATCHPLAYERS_cpuSpeed)() = getcpuspeed;
+uint64_t (*MATCHPLAYERS_cpuSpeed)() = measuredSpeed;
+bool (*MATCHPLAYERS_groundLight)(float x, float z, int32_t* rgb) = nullptr;
 int32_t MATCHPLAYERS_order[MP_SLOTS + 1] = {};
 
 namespace {
@@ -120,8 +134,9 @@ void lightBall(MatchPlayers* p)
     if (!ball || !ball->getTransform() || !p->ballNormals || !p->ballColours)
         return;
     int32_t rgb[3];
-    const bool mapped = WORLD_current() && WORLD_current()->dayNight != WORLD_NIGHT && !gamesettings.software &&
-                        gamesettings.lightmapson && WORLD_groundLight(S.shadowCentre[0], S.shadowCentre[1], rgb);
+    const bool mapped = p->dayNight != MP_NIGHT && !gamesettings.software && gamesettings.lightmapson &&
+                        MATCHPLAYERS_groundLight &&
+                        MATCHPLAYERS_groundLight(S.shadowCentre[0], S.shadowCentre[1], rgb);
     float v[3];
     for (int k = 0; k < 3; ++k)
         v[k] = PLRDRAW_state.cameraPosition[k] - S.ballPosition[k];
@@ -349,6 +364,11 @@ int32_t MATCHPLAYERS_draw(MatchPlayers* p, const R3DTransform* view, int32_t lig
             setLevel(p->kitBanks[g.bank], nearest);
     }
     setLevel(p->kitBanks[MP_COMMON], list.nearest);
+    // The ball where the frame has it.
+    if (p->ball && p->ball->getTransform()) {
+        const float* q = p->ballRotation;
+        R3D_quatToMatrix(p->ball->getTransform(), q[0], q[1], q[2], q[3], S.ballPosition);
+    }
     // 6. The ball in its depth place.
     float ballCam[3];
     R3D_transformPoint(S.ballPosition, view, ballCam);

@@ -51,7 +51,9 @@ struct MatchPlayers {
     // z a slot, and the ball's rotation as a quaternion x, y, z, w.
     int32_t positions[MP_SLOTS][3];
     float ballRotation[4];
+    uint32_t dayNight;                    // the world's copy: MP_NIGHT at night
 };
+constexpr uint32_t MP_NIGHT = 2;
 
 // What the people and the ball drawing share with the rest of the frame.
 struct MatchPlayersShared {
@@ -67,6 +69,8 @@ extern MatchPlayersShared MATCHPLAYERS_shared;
 // The processor speed in Hz that chooses high detail (tests replace it).
 extern uint64_t (*MATCHPLAYERS_cpuSpeed)();
 constexpr uint64_t MP_HIGHDETAILHZ = 233000000;
+// The light-map colour under a pitch point (the world sets it; null: none).
+extern bool (*MATCHPLAYERS_groundLight)(float x, float z, int32_t* rgb);
 
 // Construction: everything cleared, the card colour reset and the card
 // listener on match event 6.
