@@ -17,6 +17,7 @@
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/players/kits.h"
 #include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
 #include "system/cmdfile.h"
@@ -24,6 +25,7 @@
 #include "system/settings.h"
 #include "system/inputsvc.h"
 #include "system/session.h"
+#include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
 namespace {
@@ -125,6 +127,8 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
+    // Team kits: repainted where the session asks.
+    sessionservices.KIT_handleEvent = KIT_handleEvent;
     // The save file: its image, read once (a default one when missing or
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };

@@ -1,0 +1,116 @@
+// The world with its people: the kits and player models made at creation
+// from the generated kit files and models, the shadow banks handed over,
+// a frame drawn with the teams on the pitch, and everything given back.
+#include <gtest/gtest.h>
+
+#include "../../../tools/mkdata/mkkits.h"
+#include "../../../tools/mkdata/mkpcmodel.h"
+#include "database/matchside.h"
+#include "match/team.h"
+#include "scene/camera/camera.h"
+#include "scene/players/blobshadow.h"
+#include "scene/players/kits.h"
+#include "scene/textures/texbank.h"
+#include "worldfixture.h"
+
+namespace {
+
+using namespace worldtest;
+
+struct WorldPlayersTest : WorldFixture {
+    TeamView teams[2]{};
+    PlayerView views[2][11]{};
+    PlayerRecord records[2][11]{};
+    TeamRecord savedTeams[2]{};
+    MatchTeamSetup savedSetup[2]{};
+    CameraState savedCamera{};
+
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        savedCamera = camstate;
+        teams[0].homeKit1 = 1, teams[0].homeKit2 = 2, teams[0].awayKit1 = 3, teams[0].awayKit2 = 4;
+        teams[1].homeKit1 = 3, teams[1].homeKit2 = 4, teams[1].awayKit1 = 1, teams[1].awayKit2 = 2;
+        teams[0].homeColours[0] = 3, teams[0].awayColours[0] = 12;
+        teams[1].homeColours[0] = 9, teams[1].awayColours[0] = 16;
+        mkkit::TeamKits kits[2];
+        for (int t = 0; t < 2; ++t) {
+            const TeamView& v = teams[t];
+            kits[t] = {v.homeKit1, v.homeKit2, v.awayKit1, v.awayKit2, {v.homeColours[0], 0, 0},
+                       {v.awayColours[0], 0, 0}};
+        }
+        for (const mkkit::File& f : mkkit::files({kits[0], kits[1]}))
+            write(f.path, f.bytes);
+        for (int level = 0; level < mkpc::LEVELS; ++level)
+            write(std::string("artingame/models/") + mkpc::fileName(level), mkpc::write(mkpc::person(level)));
+        for (int t = 0; t < 2; ++t) {
+            savedTeams[t] = matchteams[t];
+            savedSetup[t] = matchteamsetup[t];
+            matchteamsetup[t].view = &teams[t];
+            matchteams[t].playerCount = 11;
+            for (int i = 0; i < 11; ++i) {
+                views[t][i].id = (uint16_t)(t * 100 + i + 1);
+                views[t][i].shirtNumber = (uint8_t)(i + 1);
+                records[t][i].view = &views[t][i];
+                matchteams[t].players[i] = &records[t][i];
+            }
+        }
+    }
+    void TearDown() override
+    {
+        WorldFixture::TearDown();
+        camstate = savedCamera;
+        for (int t = 0; t < 2; ++t) {
+            matchteams[t] = savedTeams[t];
+            matchteamsetup[t] = savedSetup[t];
+        }
+    }
+};
+
+TEST_F(WorldPlayersTest, CreationDressesTheTeamsLoadsTheModelsAndHandsOverTheShadows)
+{
+    testing::internal::CaptureStdout();
+    MatchWorld& w = create();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(w.kits, nullptr);
+    ASSERT_NE(w.kits->banks, nullptr);
+    EXPECT_EQ(KIT_current(), w.kits);
+    MatchPlayers& p = w.players;
+    for (TextureBank* b : p.kitBanks) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b->current, nullptr);
+    }
+    ASSERT_NE(p.models[MP_LOW], nullptr);
+    EXPECT_NE(p.models[MP_LOW]->body, nullptr);
+    ASSERT_NE(p.farModel, nullptr);
+    EXPECT_EQ(p.slots[5].banks[KIT_KIT], p.kitBanks[MP_HOMEKIT]);
+    EXPECT_EQ(p.slots[0].banks[KIT_HANDS], p.kitBanks[MP_HOMEKEEPER]);
+    // The blob buffer reads the misc sheet's shadow entries; the ball shadow its "shad".
+    ASSERT_NE(BLOBSHADOW_buffer.bank, nullptr);
+    EXPECT_TRUE(BLOBSHADOW_buffer.bank->hasName("sleg"));
+    EXPECT_TRUE(BLOBSHADOW_buffer.bank->hasName("sarm"));
+    EXPECT_EQ(p.shadowBank, w.miscBanks->banks[0]);
+    EXPECT_GT(p.shadowCorners[3][0], p.shadowCorners[0][0]);
+    EXPECT_NE(p.ballNormals, nullptr);
+}
+
+TEST_F(WorldPlayersTest, AFrameDrawsThePeopleInTheirKits)
+{
+    testing::internal::CaptureStdout();
+    create();
+    testing::internal::GetCapturedStdout();
+    // The camera parked behind the centre spot, where everybody stands.
+    camstate = CameraState{};
+    camstate.tourTimer = 1;
+    camstate.eye[0] = 0, camstate.eye[1] = 300, camstate.eye[2] = -900;
+    camstate.rest[0] = 1000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    WORLD_draw(&world);
+    recorder.triangles.clear();
+    WORLD_draw(&world);
+    // Slot textures: the kit pages reach the driver with triangles.
+    EXPECT_GT(recorder.triangles.size(), 100u);
+    EXPECT_GT(MATCHPLAYERS_order[0], -1);
+}
+
+} // namespace
