@@ -50,13 +50,14 @@ void put(const std::string& name, const std::vector<uint8_t>& bytes)
     fclose(f);
 }
 
-// The generated set for kit words 1..4 (file 0 of both sides), made once.
-void writeGood()
+// The generated set for kit words 1..4 (file 0 of both sides).
+std::vector<mkkit::File> good;
+// The good copy of the file the last input replaced.
+void restore(const char* name)
 {
-    static const std::vector<mkkit::File> good = mkkit::files(
-        {{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
     for (const mkkit::File& f : good)
-        put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
+        if (f.path.substr(f.path.rfind('/') + 1) == name)
+            put(name, f.bytes);
 }
 
 void setup()
@@ -81,6 +82,9 @@ void setup()
         abort();
     root = dir;
     std::filesystem::create_directories(root + "/artingame/models/strips");
+    good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
+    for (const mkkit::File& f : good)
+        put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
     if (chdir(root.c_str()) != 0)
         abort();
     players = static_cast<MatchPlayers*>(calloc(1, sizeof(MatchPlayers)));
@@ -100,9 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setup();
     if (size > (1 << 20))
         return 0;
-    writeGood();
+    static const char* replaced = nullptr;
+    if (replaced)
+        restore(replaced);
     const uint8_t pick = size ? data[size - 1] : 0;
-    put(TARGETS[pick % (sizeof TARGETS / sizeof TARGETS[0])], std::vector<uint8_t>(data, data + size));
+    replaced = TARGETS[pick % (sizeof TARGETS / sizeof TARGETS[0])];
+    put(replaced, std::vector<uint8_t>(data, data + size));
     // Teams: kit words and appearance from the input's first bytes.
     auto byte = [&](size_t i) { return i < size ? data[i] : (uint8_t)0; };
     for (int t = 0; t < 2; ++t) {
