@@ -2,7 +2,8 @@
 // byte: the kit sheet, a strip, faces, hair, beards or numbers) replaced by
 // the input, the others from the generator, and the teams' kit words and
 // appearance bytes taken from the input; then a whole build through the
-// headless software driver, a substitution's repaint and the teardown.
+// pipeline's counting driver table, a substitution's repaint and the
+// teardown.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,20 +14,13 @@
 #include <string>
 
 #include "../../tools/mkdata/mkkits.h"
-#include "7limra/glimrastate.h"
-#include "7limra/initgrf.h"
-#include "7limra/inithal.h"
-#include "cmn/memstd.h"
-#include "cmn/row.h"
 #include "database/matchside.h"
+#include "fuzzscene.h"
 #include "match/team.h"
-#include "scene/pipeline/r3dmath.h"
 #include "scene/players/kits.h"
 #include "scene/players/matchplayers.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
-#include "system/arena.h"
-#include "win/abort.h"
 
 namespace {
 
@@ -43,11 +37,8 @@ const char* const TARGETS[] = {"strip.fsh",   "shirtfronthome0.fsh", "shirtbacka
 
 void put(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    FILE* f = fopen((root + "/artingame/models/strips/" + name).c_str(), "wb");
-    if (!f)
+    if (!fuzzscene::writeFile(root + "/artingame/models/strips/" + name, bytes))
         abort();
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
 }
 
 // The generated set for kit words 1..4 (file 0 of both sides).
@@ -66,17 +57,7 @@ void setup()
     if (done)
         return;
     done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    const size_t size = 32 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    R3D_initConstants();
-    GLIMRA_host = GLIMRA_defaulthost();
-    GLIMRA_host.addexitfunc = [](void (*)()) {};
-    if (!GLIMRA_setdriver("!GlimraSoftwareR") || !inithal() || !GLIMRA_initgraphics(0, 0, 0))
-        abort();
+    fuzzscene::startScene();
     char dir[] = "/tmp/fuzz-kits-XXXXXX";
     if (!mkdtemp(dir))
         abort();

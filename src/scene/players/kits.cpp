@@ -63,12 +63,17 @@ TextureBank* kitBank(const KitManager* k, int32_t i)
     return k->banks && i >= 0 && i < k->banks->bankCount ? k->banks->banks[i] : nullptr;
 }
 
-// The strip files' shape 'entry' into the bank's five kit entries.
-int dress(TextureBank* bank, const char* const* paths, const char* entry)
+// The strip files' shape 'entry' into the bank's five kit entries; path
+// names each part's file.
+template <class Path>
+int dress(TextureBank* bank, const char* entry, Path path)
 {
+    static const char* const FILES[5] = {"shirtfront", "shirtback", "sleeve", "short", "sock"};
     static const char* const PARTS[5] = {"SRTF", "SRTB", "SLEV", "SHRT", "SOCK"};
     for (int p = 0; p < 5; ++p) {
-        TextureBank* file = KIT_loadStrip(paths[p]);
+        char name[160];
+        path(name, (int32_t)sizeof name, FILES[p]);
+        TextureBank* file = KIT_loadStrip(name);
         if (!file)
             return 0;
         const int32_t to = bank ? bank->indexOf(PARTS[p]) : -1;
@@ -234,31 +239,20 @@ KitManager::~KitManager()
 
 int KitManager::buildKit(int32_t bank, uint32_t word)
 {
-    static const char* const PARTS[5] = {"shirtfront", "shirtback", "sleeve", "short", "sock"};
-    char paths[5][160];
-    const char* list[5];
-    for (int p = 0; p < 5; ++p) {
-        KIT_stripPath(paths[p], sizeof paths[p], PARTS[p], word);
-        list[p] = paths[p];
-    }
     char entry[8];
     snprintf(entry, sizeof entry, "%03u", word);
-    return dress(kitBank(this, bank), list, entry);
+    return dress(kitBank(this, bank), entry, [word](char* out, int32_t size, const char* part) {
+        KIT_stripPath(out, size, part, word);
+    });
 }
 
 int KitManager::buildRefereeKit(int32_t bank, uint32_t bit)
 {
-    static const char* const FILES[5] = {"shirtfrontrefeng.fsh", "shirtbackrefeng.fsh", "sleeverefeng.fsh",
-                                         "shortrefeng.fsh", "sockrefeng.fsh"};
-    char paths[5][160];
-    const char* list[5];
-    for (int p = 0; p < 5; ++p) {
-        strip(paths[p], sizeof paths[p], FILES[p]);
-        list[p] = paths[p];
-    }
     char entry[8];
     snprintf(entry, sizeof entry, "ref%d", bit == 1 ? 1 : 2);
-    return dress(kitBank(this, bank), list, entry);
+    return dress(kitBank(this, bank), entry, [](char* out, int32_t size, const char* part) {
+        snprintf(out, (size_t)size, "%s%srefeng.fsh", STRIPS, part);
+    });
 }
 
 int KitManager::buildFaces(const uint8_t* flags)

@@ -11,6 +11,7 @@
 #include "database/matchside.h"
 #include "match/team.h"
 #include "playerfixture.h"
+#include "teamsfixture.h"
 #include "scene/players/kits.h"
 #include "scene/players/matchplayers.h"
 
@@ -44,13 +45,8 @@ inline std::vector<uint8_t> heads(int count, uint32_t base, int firstRow, int la
     return mksheet(s);
 }
 
-struct KitFixture : PlayerFixture {
+struct KitFixture : PlayerFixture, MatchTeams {
     std::string oldDir;
-    TeamView teams[2]{};
-    PlayerView views[2][11]{};
-    PlayerRecord records[2][11]{};
-    TeamRecord savedTeams[2]{};
-    MatchTeamSetup savedSetup[2]{};
     std::unique_ptr<MatchPlayers> players = std::make_unique<MatchPlayers>();
     KitManager* kits = nullptr;
 
@@ -59,20 +55,7 @@ struct KitFixture : PlayerFixture {
         PlayerFixture::SetUp();
         oldDir = std::filesystem::current_path().string();
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
-        for (int t = 0; t < 2; ++t) {
-            savedTeams[t] = matchteams[t];
-            savedSetup[t] = matchteamsetup[t];
-            matchteamsetup[t].view = &teams[t];
-            matchteams[t].playerCount = 11;
-            for (int i = 0; i < 11; ++i) {
-                PlayerView& v = views[t][i];
-                v.id = (uint16_t)(100 * (t + 1) + i);
-                v.shirtNumber = (uint8_t)(i + 1);
-                v.position = i == 0 ? 0 : 5;
-                records[t][i].view = &v;
-                matchteams[t].players[i] = &records[t][i];
-            }
-        }
+        install();
         // Colours 3 and 9 do not clash.
         teams[0] = kitTeam(11, 12, 13, 14, 3, 12);
         teams[1] = kitTeam(21, 22, 23, 24, 9, 16);
@@ -82,21 +65,9 @@ struct KitFixture : PlayerFixture {
     {
         if (kits)
             ARENA_delete(kits);
-        for (int t = 0; t < 2; ++t) {
-            matchteams[t] = savedTeams[t];
-            matchteamsetup[t] = savedSetup[t];
-        }
+        restore();
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
         PlayerFixture::TearDown();
-    }
-    static TeamView kitTeam(uint16_t h1, uint16_t h2, uint16_t a1, uint16_t a2, uint8_t homeColour,
-                            uint8_t awayColour)
-    {
-        TeamView v{};
-        v.homeKit1 = h1, v.homeKit2 = h2, v.awayKit1 = a1, v.awayKit2 = a2;
-        v.homeColours[0] = homeColour;
-        v.awayColours[0] = awayColour;
-        return v;
     }
     void put(const std::string& name, const std::vector<uint8_t>& bytes)
     {

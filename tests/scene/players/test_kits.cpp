@@ -130,7 +130,6 @@ TEST_F(KitTest, NumbersGoToTheCommonBankAndOntoTheKeepersShirtBack)
 {
     views[1][4].shirtNumber = 42;
     dataSet();
-    const TextureBank* strip = nullptr;
     ASSERT_EQ(build(), 1);
     TextureBank* common = players->kitBanks[MP_COMMON];
     ASSERT_NE(common, nullptr);
@@ -151,7 +150,6 @@ TEST_F(KitTest, NumbersGoToTheCommonBankAndOntoTheKeepersShirtBack)
             painted += (p & 0xFFFFFF) == 0xFFFFFF;
         }
     EXPECT_GT(painted, 20);
-    (void)strip;
 }
 
 TEST_F(KitTest, ASubstitutionRepaintsOneFaceAndOneNumberOnly)

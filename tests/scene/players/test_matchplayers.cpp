@@ -11,6 +11,7 @@
 #include "match/ref.h"
 #include "match/team.h"
 #include "playerfixture.h"
+#include "teamsfixture.h"
 #include "scene/players/matchplayers.h"
 #include "system/session.h"
 
@@ -24,11 +25,10 @@ uint64_t speed()
     return fakeSpeed;
 }
 
-struct PlayersTest : PlayerFixture {
+struct PlayersTest : PlayerFixture, MatchTeams {
     std::unique_ptr<MatchPlayers> owned = std::make_unique<MatchPlayers>();
     MatchPlayers* p = owned.get();
     std::string oldDir;
-    TeamRecord savedTeams[2]{};
     uint32_t savedBallFlags = 0;
     int32_t savedFrame = 0;
     R3DTransform view{};
@@ -39,10 +39,7 @@ struct PlayersTest : PlayerFixture {
         PlayerFixture::SetUp();
         oldDir = std::filesystem::current_path().string();
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
-        for (int t = 0; t < 2; ++t) {
-            savedTeams[t] = matchteams[t];
-            matchteams[t].playerCount = 11;
-        }
+        install();
         savedBallFlags = matchball.flags;
         savedFrame = sessionstate.framestate;
         MATCHPLAYERS_cpuSpeed = speed;
@@ -55,8 +52,7 @@ struct PlayersTest : PlayerFixture {
     {
         if (live)
             MATCHPLAYERS_destroy(p);
-        for (int t = 0; t < 2; ++t)
-            matchteams[t] = savedTeams[t];
+        restore();
         matchball.flags = savedBallFlags;
         sessionstate.framestate = savedFrame;
         foulrecord.card = 0;

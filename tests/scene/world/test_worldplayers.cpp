@@ -12,27 +12,21 @@
 #include "scene/players/kits.h"
 #include "scene/textures/texbank.h"
 #include "worldfixture.h"
+#include "../players/teamsfixture.h"
 
 namespace {
 
 using namespace worldtest;
 
-struct WorldPlayersTest : WorldFixture {
-    TeamView teams[2]{};
-    PlayerView views[2][11]{};
-    PlayerRecord records[2][11]{};
-    TeamRecord savedTeams[2]{};
-    MatchTeamSetup savedSetup[2]{};
+struct WorldPlayersTest : WorldFixture, playertest::MatchTeams {
     CameraState savedCamera{};
 
     void SetUp() override
     {
         WorldFixture::SetUp();
         savedCamera = camstate;
-        teams[0].homeKit1 = 1, teams[0].homeKit2 = 2, teams[0].awayKit1 = 3, teams[0].awayKit2 = 4;
-        teams[1].homeKit1 = 3, teams[1].homeKit2 = 4, teams[1].awayKit1 = 1, teams[1].awayKit2 = 2;
-        teams[0].homeColours[0] = 3, teams[0].awayColours[0] = 12;
-        teams[1].homeColours[0] = 9, teams[1].awayColours[0] = 16;
+        teams[0] = kitTeam(1, 2, 3, 4, 3, 12);
+        teams[1] = kitTeam(3, 4, 1, 2, 9, 16);
         mkkit::TeamKits kits[2];
         for (int t = 0; t < 2; ++t) {
             const TeamView& v = teams[t];
@@ -43,27 +37,13 @@ struct WorldPlayersTest : WorldFixture {
             write(f.path, f.bytes);
         for (int level = 0; level < mkpc::LEVELS; ++level)
             write(std::string("artingame/models/") + mkpc::fileName(level), mkpc::write(mkpc::person(level)));
-        for (int t = 0; t < 2; ++t) {
-            savedTeams[t] = matchteams[t];
-            savedSetup[t] = matchteamsetup[t];
-            matchteamsetup[t].view = &teams[t];
-            matchteams[t].playerCount = 11;
-            for (int i = 0; i < 11; ++i) {
-                views[t][i].id = (uint16_t)(t * 100 + i + 1);
-                views[t][i].shirtNumber = (uint8_t)(i + 1);
-                records[t][i].view = &views[t][i];
-                matchteams[t].players[i] = &records[t][i];
-            }
-        }
+        install();
     }
     void TearDown() override
     {
         WorldFixture::TearDown();
         camstate = savedCamera;
-        for (int t = 0; t < 2; ++t) {
-            matchteams[t] = savedTeams[t];
-            matchteamsetup[t] = savedSetup[t];
-        }
+        restore();
     }
 };
 
