@@ -20,7 +20,10 @@ struct MatchPlayers;
 struct TextureBank;
 struct TextureBankList;
 
-constexpr int32_t KIT_STRIPCACHE = 25;    // strip files cached at most
+// Strip files cached at most: all one build can need (five kits of five
+// parts, three head-part files, two number files), so a match whose four
+// kits lie in four different files still gets its faces and numbers.
+constexpr int32_t KIT_STRIPCACHE = 30;
 constexpr int32_t KIT_PLAYERSLOTS = 22;
 
 struct KitSide {
@@ -56,7 +59,7 @@ KitManager* KIT_current();
 void KIT_handleEvent(int id);
 
 // The strip cache: the shape bank of a file (the same one for the same
-// path, whatever the case), or null when it cannot be loaded or 25 files
+// path, whatever the case), or null when it cannot be loaded or 30 files
 // are cached already.
 TextureBank* KIT_loadStrip(const char* path);
 int32_t KIT_stripCount();

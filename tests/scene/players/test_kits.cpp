@@ -70,6 +70,18 @@ TEST_F(KitTest, AHomeSideForcedIntoItsAwayKitDressesItsKeeperInTheSecondAwayWord
     EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, 22));
 }
 
+TEST_F(KitTest, AnAwaySideInItsAwayKitDressesItsKeeperInTheSecondAwayWord)
+{
+    teams[0] = kitTeam(11, 12, 13, 14, 3, 12);
+    teams[1] = kitTeam(21, 22, 23, 24, 3, 16);
+    dataSet();
+    ASSERT_EQ(build(), 1);
+    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKIT], 0, 11));
+    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKEEPER], 0, 12));
+    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKIT], 0, 23));
+    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, 24));
+}
+
 TEST_F(KitTest, AKitSheetWithoutSixCellsFailsTheBuildAndLeavesNoBanks)
 {
     for (int cells : {5, 7}) {
@@ -200,21 +212,35 @@ TEST_F(KitTest, ASendingOffRefreshesOnlyTheCommonBank)
         EXPECT_EQ(pixel(KIT_faceImage(s), 5, 30), before[s]) << s;
 }
 
-TEST_F(KitTest, StripCacheSharesFilesRefusesTheTwentySixthAndKeepsNoFailures)
+TEST_F(KitTest, StripCacheSharesFilesRefusesOneMoreThanABuildNeedsAndKeepsNoFailures)
 {
-    for (int i = 0; i < 26; ++i)
+    for (int i = 0; i <= KIT_STRIPCACHE; ++i)
         put("s" + std::to_string(i) + ".fsh", mkkit::stripFile(0, {{"001", kitOf(1)}}));
     TextureBank* first = KIT_loadStrip("artingame\\models\\strips\\s0.fsh");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(KIT_loadStrip("ARTINGAME\\MODELS\\STRIPS\\S0.FSH"), first);
     EXPECT_EQ(KIT_loadStrip("artingame\\models\\strips\\missing.fsh"), nullptr);
     EXPECT_EQ(KIT_stripCount(), 1);
-    for (int i = 1; i < 25; ++i)
+    for (int i = 1; i < KIT_STRIPCACHE; ++i)
         ASSERT_NE(KIT_loadStrip(("artingame\\models\\strips\\s" + std::to_string(i) + ".fsh").c_str()), nullptr);
-    EXPECT_EQ(KIT_loadStrip("artingame\\models\\strips\\s25.fsh"), nullptr);
-    EXPECT_EQ(KIT_stripCount(), 25);
+    EXPECT_EQ(KIT_loadStrip(("artingame\\models\\strips\\s" + std::to_string(KIT_STRIPCACHE) + ".fsh").c_str()),
+              nullptr);
+    EXPECT_EQ(KIT_stripCount(), KIT_STRIPCACHE);
     KIT_clearStrips();
     EXPECT_EQ(KIT_stripCount(), 0);
+}
+
+TEST_F(KitTest, FourKitsInFourFilesStillLeaveRoomForFacesAndNumbers)
+{
+    // Home 333 (home file 8), its keeper 484 (away 12), away 37 (home 0),
+    // its keeper 60 (away 1): twenty kit files and the referee's five.
+    teams[0] = kitTeam(333, 484, 130, 300, 3, 12);
+    teams[1] = kitTeam(37, 60, 74, 100, 9, 16);
+    dataSet();
+    strips({333, 484, 37, 60});
+    ASSERT_EQ(build(), 1);
+    EXPECT_EQ(KIT_stripCount(), 25 + 3 + 1);
+    EXPECT_EQ(pixel(KIT_faceImage(5), 5, 30), 0xFF000000u | (0x1000 + 1));
 }
 
 TEST_F(KitTest, ExtremeKitWordsAndMissingFilesEndOnlyTheirStep)
@@ -231,6 +257,43 @@ TEST_F(KitTest, ExtremeKitWordsAndMissingFilesEndOnlyTheirStep)
     EXPECT_NE(players->kitBanks[MP_HOMEKIT]->current, nullptr);
     EXPECT_NE(players->kitBanks[MP_COMMON], nullptr);
     EXPECT_EQ(KIT_current(), kits);
+}
+
+} // namespace
+
+namespace {
+
+using namespace kittest;
+
+TEST_F(KitTest, GeneratedKitFilesHoldEveryWordTheTeamsNameAndASixCellSheet)
+{
+    const std::vector<mkkit::TeamKits> sides = {{40, 0, 41, 511, {3, 0, 0}, {12, 0, 0}},
+                                                {1, 80, 2, 81, {9, 0, 0}, {16, 0, 0}}};
+    for (const mkkit::File& f : mkkit::files(sides))
+        put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
+    for (const mkkit::TeamKits& t : sides)
+        for (uint32_t w : {t.homeKit1, t.homeKit2, t.awayKit1, t.awayKit2})
+            for (int part = 0; part < 5; ++part) {
+                char path[160], entry[8];
+                KIT_stripPath(path, sizeof path, mkkit::PARTS[part], w);
+                snprintf(entry, sizeof entry, "%03u", w);
+                TextureBank* file = KIT_loadStrip(path);
+                ASSERT_NE(file, nullptr) << path;
+                EXPECT_GE(file->indexOf(entry), 0) << path << " " << entry;
+            }
+    KIT_clearStrips();
+    // The sheet: six cells, the kit cells alike, the common cell's faces and numbers.
+    TextureBankList sheet;
+    ASSERT_TRUE(sheet.load("artingame\\models\\strips\\strip.fsh", TEXBANK_KITS));
+    ASSERT_EQ(sheet.bankCount, 6);
+    for (int b = 0; b < 5; ++b)
+        for (const char* e : {"SRTF", "SRTB", "SLEV", "SHRT", "SOCK", "boot", "legs", "arms", "hand"})
+            EXPECT_GE(sheet.banks[b]->indexOf(e), 0) << b << " " << e;
+    TextureBank* common = sheet.banks[5];
+    EXPECT_EQ(common->indexOf("NUMB"), 0);   // before "FACE", which covers it
+    for (const char* e : {"FACE", "F001", "F021", "0001", "0020"})
+        EXPECT_GE(common->indexOf(e), 0) << e;
+    sheet.free();
 }
 
 } // namespace
