@@ -78,8 +78,9 @@ SheetShape part(int p, const std::string& name, const Kit& k)
 
 uint32_t keeperColour(uint32_t word)
 {
-    static const uint32_t KEEPERS[4] = {0xFF20C040u, 0xFFFFE020u, 0xFF9030C0u, 0xFFFF8020u};
-    return KEEPERS[word % 4];
+    // The default match's keepers (words 484 and 60) differ.
+    static const uint32_t KEEPERS[5] = {0xFF20C040u, 0xFFFFE020u, 0xFF9030C0u, 0xFFFF8020u, 0xFF30D0E0u};
+    return KEEPERS[word % 5];
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "match/team.h"
 #include "playerfixture.h"
 #include "teamsfixture.h"
+#include "scene/meshes/object3d.h"
 #include "scene/players/matchplayers.h"
 #include "system/session.h"
 
@@ -244,6 +245,62 @@ TEST_F(PlayersTest, BallIsHiddenByItsFlagOnlyInPlay)
         MATCHPLAYERS_draw(p, &view, 0, nullptr);
         EXPECT_EQ(MATCHPLAYERS_shared.ballVisible, c.visible) << c.flags << " " << c.frame;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An octahedron of radius 1, faces wound outward.
+SdfModel octahedron()
+{
+    SdfModel m;
+    m.vertices = {1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1};
+    for (int sx : {1, -1})
+        for (int sy : {1, -1})
+            for (int sz : {1, -1}) {
+                SdfModel::Face f;
+                const uint32_t x = sx > 0 ? 0 : 1, y = sy > 0 ? 2 : 3, z = sz > 0 ? 4 : 5;
+                f.v[0] = x;
+                f.v[1] = sx * sy * sz > 0 ? y : z;
+                f.v[2] = sx * sy * sz > 0 ? z : y;
+                f.code = "ball";
+                m.faces.push_back(f);
+            }
+    return m;
+}
+
+TEST_F(PlayersTest, BallIsShadedFromItsNormalsAndItsShadowFollowsTheLight)
+{
+    banks();
+    emptyModels();
+    hideAll();
+    auto* ball = new (ARENA_NEW) Object3D;
+    ball->load(model(octahedron()).c_str(), nullptr);
+    MATCHPLAYERS_prepareBall(p, ball);
+    ASSERT_EQ(p->ballVertices, 6);
+    EXPECT_NEAR(p->ballNormals[3 * 2 + 1], 1.0f, 1e-5);    // the top vertex faces up
+    EXPECT_NEAR(p->ballNormals[3 * 3 + 1], -1.0f, 1e-5);
+    ball->finish(0, 0, 0, 18, 18, 18);
+    const float at[3] = {0, 0, 0};
+    ball->setRotation(0, 0, 0, at);
+    MATCHPLAYERS_shared.ballPosition[0] = 100;
+    MATCHPLAYERS_shared.ballPosition[1] = 50;
+    MATCHPLAYERS_shared.ballPosition[2] = 0;
+    // One light up and to the side: the shadow lies toward the other side.
+    const float light[8] = {1000, 1000, 0};
+    MATCHPLAYERS_draw(p, &view, 1, light);
+    EXPECT_NEAR(MATCHPLAYERS_shared.shadowCentre[0], 100 - 44.5f, 1e-3);
+    EXPECT_NEAR(MATCHPLAYERS_shared.shadowCentre[1], 0, 1e-3);
+    EXPECT_NEAR(MATCHPLAYERS_shared.shadowFactors[0], -1.0f, 1e-5);
+    // Straight above: the top vertex fully lit, the bottom one dim.
+    const float above[8] = {0, 1000, 0};
+    MATCHPLAYERS_draw(p, &view, 1, above);
+    EXPECT_EQ(p->ballColours[2] & 0xFF, 255u);
+    EXPECT_EQ(p->ballColours[3] & 0xFF, 57u);   // (-1 + 1.45) x 128
+    MATCHPLAYERS_destroy(p);
+    live = false;
+    ARENA_delete(ball);
 }
 
 } // namespace
