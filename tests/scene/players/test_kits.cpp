@@ -46,40 +46,30 @@ TEST_F(KitTest, KitWordsNameFileSideAndEntry)
 
 TEST_F(KitTest, KeepersWearTheSecondWordOfTheKitTheirSideWears)
 {
-    dataSet();
-    ASSERT_EQ(build(), 1);
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKIT], 0, 11));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKIT], 0, 21));
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKEEPER], 0, 12));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, 22));
-    EXPECT_EQ(players->skinBanks[0], players->kitBanks[MP_HOMEKIT]);
-    EXPECT_EQ(players->skinBanks[2], players->kitBanks[MP_REFEREEKIT]);
-}
-
-TEST_F(KitTest, AHomeSideForcedIntoItsAwayKitDressesItsKeeperInTheSecondAwayWord)
-{
-    // Same home colours; the away side's away colour is the home side's too,
-    // so only the home side can change.
-    teams[0] = kitTeam(11, 12, 13, 14, 3, 12);
-    teams[1] = kitTeam(21, 22, 23, 24, 3, 3);
-    dataSet();
-    ASSERT_EQ(build(), 1);
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKIT], 0, 13));
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKEEPER], 0, 14));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKIT], 0, 21));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, 22));
-}
-
-TEST_F(KitTest, AnAwaySideInItsAwayKitDressesItsKeeperInTheSecondAwayWord)
-{
-    teams[0] = kitTeam(11, 12, 13, 14, 3, 12);
-    teams[1] = kitTeam(21, 22, 23, 24, 3, 16);
-    dataSet();
-    ASSERT_EQ(build(), 1);
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKIT], 0, 11));
-    EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKEEPER], 0, 12));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKIT], 0, 23));
-    EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, 24));
+    // Home words 11..14, away 21..24; colours 3 and 3 clash.
+    const struct {
+        const char* what;
+        uint8_t awayHome, awayAway;   // the away side's colours
+        uint32_t home, homeKeeper, away, awayKeeper;
+    } cases[] = {
+        {"no clash", 9, 16, 11, 12, 21, 22},
+        {"only the home side can change", 3, 3, 13, 14, 21, 22},
+        {"the away side changes", 3, 16, 11, 12, 23, 24},
+    };
+    for (auto c : cases) {
+        teams[0] = kitTeam(11, 12, 13, 14, 3, 12);
+        teams[1] = kitTeam(21, 22, 23, 24, c.awayHome, c.awayAway);
+        dataSet();
+        ASSERT_EQ(build(), 1) << c.what;
+        EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKIT], 0, c.home)) << c.what;
+        EXPECT_TRUE(shows(players->kitBanks[MP_HOMEKEEPER], 0, c.homeKeeper)) << c.what;
+        EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKIT], 0, c.away)) << c.what;
+        EXPECT_TRUE(shows(players->kitBanks[MP_AWAYKEEPER], 0, c.awayKeeper)) << c.what;
+        EXPECT_EQ(players->skinBanks[0], players->kitBanks[MP_HOMEKIT]);
+        EXPECT_EQ(players->skinBanks[2], players->kitBanks[MP_REFEREEKIT]);
+        ARENA_delete(kits);
+        kits = nullptr;
+    }
 }
 
 TEST_F(KitTest, AKitSheetWithoutSixCellsFailsTheBuildAndLeavesNoBanks)
