@@ -65,6 +65,14 @@ static bool mkpcmodels(const std::string& dir)
     return true;
 }
 
+bool mkkits(const std::string& dir)
+{
+    for (const mkkit::File& f : mkkit::files(mkfcdb_kits()))
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
+}
+
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
 int main(int argc, char** argv)
@@ -127,6 +135,10 @@ int main(int argc, char** argv)
     }
     if (!mkshell(out)) {
         fprintf(stderr, "mkdata: cannot write the start-up files below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkkits(out)) {
+        fprintf(stderr, "mkdata: cannot write the team kits below %s\n", out.c_str());
         return 1;
     }
     if (!mkfcdb(out) || !mklang(out)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mkkits.h"
+
 // Writes a file (and its folders) through a temporary name.
 bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes);
 bool mkdata_write(const std::string& path, const std::string& text);
@@ -49,6 +51,9 @@ struct MkSpokenName {
 };
 std::vector<MkSpokenName> mkfcdb_teamnames();
 std::vector<MkSpokenName> mkfcdb_playernames();
+// Every generated team's kit words and colours (the kit files' seam).
+std::vector<mkkit::TeamKits> mkfcdb_kits();
+bool mkkits(const std::string& dir);    // the team kit files (mkkits.h)
 
 // The two teams the sample match command file names: clubs of the
 // generated database.

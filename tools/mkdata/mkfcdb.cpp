@@ -269,6 +269,19 @@ std::vector<MkSpokenName> mkfcdb_teamnames()
     return v;
 }
 
+std::vector<mkkit::TeamKits> mkfcdb_kits()
+{
+    std::vector<mkkit::TeamKits> v;
+    for (const FcdbBuildTeam& t : database(false).teams) {
+        const FcdbTeamFields& f = t.fields;
+        mkkit::TeamKits k{f.homeKit1, f.homeKit2, f.awayKit1, f.awayKit2, {}, {}};
+        for (int i = 0; i < 3; ++i)
+            k.homeColours[i] = f.homeColours[i], k.awayColours[i] = f.awayColours[i];
+        v.push_back(k);
+    }
+    return v;
+}
+
 std::vector<MkSpokenName> mkfcdb_playernames()
 {
     std::vector<MkSpokenName> v;

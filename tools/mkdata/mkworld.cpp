@@ -285,6 +285,16 @@ std::vector<uint8_t> miscSheet(bool snow)
         const float dx = float(i) - 15.5f, dy = float(j) - 15.5f;
         return dx * dx + dy * dy <= 225 ? 0x80000000u : 0x00000000u;
     }));
+    // The player shadows' body, legs and arms, and the ball's shadow.
+    auto blob = [](float rx, float ry) {
+        return [rx, ry](int i, int j) {
+            const float dx = (float(i) + 0.5f) / rx - 1.0f, dy = (float(j) + 0.5f) / ry - 1.0f;
+            return dx * dx + dy * dy <= 1.0f ? 0x80000000u : 0x00000000u;
+        };
+    };
+    s.push_back(painted("sleg", 0, 64, 16, 32, blob(8, 16)));
+    s.push_back(painted("sarm", 16, 64, 16, 32, blob(8, 16)));
+    s.push_back(painted("shad", 32, 64, 16, 16, blob(8, 8)));
     s.push_back(painted("flag", 80, 8, 32, 16, [](int i, int j) {
         return (i / 8 + j / 8) % 2 ? 0xFFF0D020u : 0xFFD02020u;
     }));

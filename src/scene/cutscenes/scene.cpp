@@ -19,8 +19,6 @@
 #include "system/matchset.h"
 #include "system/scenesvc.h"
 
-SceneState scene;
-
 namespace {
 
 constexpr uint32_t OPTION_CUTSCENES = 0x800;
@@ -592,9 +590,4 @@ int SCENE_decidedSide()
     return result;
 }
 
-int SCENE_playing() { return scenestateword == SCENESTATE_PLAYING; }
-int SCENE_idle() { return scenestateword == SCENESTATE_IDLE; }
-int SCENE_started() { return scene.started; }
-int SCENE_pending() { return scenestateword == SCENESTATE_CHOOSING || scenestateword == SCENESTATE_PLAYING; }
-int SCENE_over() { return scene.ended != 0; }
 int SCENE_skipwait() { return matchstate.flags & MSF_SKIPWAITREQUEST ? 1 : 0; }

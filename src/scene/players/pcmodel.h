@@ -192,6 +192,9 @@ public:
     void updateMatrices(const R3DTransform* view, const R3DTransform* root);
     void updateWorldMatrices(const R3DTransform* root);
     void updateRestMatrices(const R3DTransform* root);
+    // One blob shadow of the posed model (world transforms current) into
+    // the shadow buffer, with the projection factors of its light.
+    void drawBlobShadow(float sx, float sz, const R3DTransform* view, uint32_t colour) const;
 
     // load, link and findBones: 1, or 0 with a message naming the file.
     int open(const char* path);
@@ -251,10 +254,15 @@ private:
     void drawSoftware(int32_t head, int32_t numberSlot, int32_t face, uint32_t flags, bool clipped);
 };
 
+// The lowest-detail model, used only for shadows: its kit part list holds
+// the whole body as one untextured silhouette.
 class FarPlayerModel : public SkinnedPlayerModel {
 public:
     FarPlayerModel() = default;
     ~FarPlayerModel() override = default;
+    void buildSilhouette();
+    // The skinned silhouette in one colour into the world's work bank.
+    void drawSilhouette(uint32_t colour);
 };
 
 // Player lighting: the settings' level is not 0.

@@ -22,6 +22,8 @@
 #include "scene/overlay/screenquad.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/players/blobshadow.h"
+#include "scene/players/kits.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
@@ -276,6 +278,7 @@ void buildGoalsAndFlags(MatchWorld* w)
     w->ball = new (ARENA_NEW) Object3D;
     if (w->ball) {
         w->ball->load("artingame\\models\\mitre.sdf", misc);
+        MATCHPLAYERS_prepareBall(&w->players, w->ball);   // while its faces are held
         w->ball->finish(0, 0, 0, 18, 18, 18);
         w->ball->setRotation(0, 0, 0, spots[3]);
     }
@@ -589,6 +592,10 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     current = w;
     TEXBANK_clearLarge();
     w->dayNight = (uint32_t)matchsettings.dayornight;
+    MATCHPLAYERS_init(&w->players);
+    w->players.dayNight = w->dayNight;
+    MATCHPLAYERS_groundLight = WORLD_groundLight;
+    PLRDRAW_shadowStep = BLOBSHADOW_personStep;
     // 6. "STADIUM:" replaces the home team id.
     if (gamesettings.stadiumnamed)
         WORLD_setHomeId((int32_t)strtol(gamesettings.stadiumname, nullptr, 10));
@@ -629,7 +636,8 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
             nets[i]->create(20.0f, 0.04f, 0.85f, 0.04f, i == 0 ? -1.0f : 1.0f, netBank);
     // 12. Markings.
     w->pitchLines = new (ARENA_NEW) PitchLines(w->miscBanks);
-    // 13. The player shadows join here with their issue.  14. Sky.
+    // 13. Player shadows.  14. Sky.
+    BLOBSHADOW_init(w->miscBanks ? w->miscBanks->findByName("sbod") : nullptr);
     WORLD_loadSky(w);
     // 15. Stadium file.
     snprintf(path, sizeof path, "%s%s", base, night() ? "N.ssf" : "D.ssf");
@@ -674,14 +682,21 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     // 22 to 25. Goal frames, trophy, corner flags and ball.
     buildGoalsAndFlags(w);
     buildTrophy(w);
-    // 26. The kits and players join here with their issues.  27. Score board.
+    // 26. Kits, then the player models that map their parts onto them.
+    if ((w->kits = new (ARENA_NEW) KitManager(&w->players))) {
+        w->kits->mode = 1;
+        w->kits->build();
+    }
+    MATCHPLAYERS_loadModels(&w->players);
+    // 27. Score board.
     buildScoreboard(w);
     // 28, 29. The text overlay and goal celebration join here with theirs.
     // 30.
     if (w->hasCycleCounter)
         w->cycleStamp = lowCounter(w);
-    // 31. Weather (the players' shadow bank joins here with their issue).
+    // 31. The ball shadow's bank and the weather.
     TextureBank* misc = w->miscBanks && w->miscBanks->bankCount > 0 ? w->miscBanks->banks[0] : nullptr;
+    MATCHPLAYERS_setShadowBank(&w->players, misc);
     WEATHER_init(misc);
     WEATHER_setGround(w->ground.bounds[0]);
     DTEX_uploadAll();
@@ -704,6 +719,10 @@ void WORLD_destroy(MatchWorld* w)
     releaseList(w->miscBanks);
     releaseBank(w->skyBank);
     release(w->skyDome);
+    release(w->kits);
+    MATCHPLAYERS_destroy(&w->players);
+    MATCHPLAYERS_groundLight = nullptr;
+    PLRDRAW_shadowStep = nullptr;
     release(w->pitchLines);
     MESH_free(w->ground.projection);
     w->ground.projectionPoints = 0;

@@ -19,6 +19,7 @@
 #include "scene/effects/weather.h"   // StadiumLight
 #include "scene/meshes/ground.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/players/matchplayers.h"
 #include "system/cpuinfo.h"
 
 class Object3D;
@@ -63,10 +64,10 @@ struct MatchWorld {
     Object3D* skyDome;
     TextureBankList* cupBanks;
     Object3D* cup;
-    KitManager* kits;                     // the kits' issue fills it
-    // The players sit here once their issue adds them; the weather is the
-    // program's one WeatherEffect (weather.h); the text overlay joins here
-    // with its issue.
+    KitManager* kits;
+    MatchPlayers players;
+    // The weather is the program's one WeatherEffect (weather.h); the text
+    // overlay joins here with its issue.
     Object3D* cornerFlags[4];
     Object3D* netFrames[2];               // the -z goal, then the +z goal
     Object3D* ball;

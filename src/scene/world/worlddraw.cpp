@@ -4,6 +4,7 @@
 // score board; and the two stadium drawing routines.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "7limra/inithal.h"
@@ -80,6 +81,23 @@ void goalBehind(MatchWorld* w, int goal)
     if (GoalNet* n = WORLD_net(goal))
         n->draw(&w->camera);
     state(106, 1);
+}
+
+// The frame's positions into the players' table and drawing state.
+void placePeople(MatchWorld* w)
+{
+    MatchPlayers& p = w->players;
+    auto put = [&](int slot, const PitchPoint& at) {
+        p.positions[slot][0] = at.x, p.positions[slot][1] = at.y, p.positions[slot][2] = at.z;
+    };
+    for (int i = 0; i < 11; ++i) {
+        put(i, homePos[i]);
+        put(11 + i, awayPos[i]);
+    }
+    put(MP_REFEREE, refereePos);
+    memcpy(p.ballRotation, ballOrientation, sizeof p.ballRotation);
+    memcpy(MATCHPLAYERS_shared.ballPosition, ballNow, sizeof ballNow);
+    memcpy(PLRDRAW_state.cameraPosition, eyeNow, sizeof eyeNow);
 }
 
 } // namespace
@@ -220,10 +238,12 @@ void WORLD_draw(MatchWorld* w)
     state(10, 2);
     state(104, 0);
     BatchRegistry::flushKind6();
-    // 17 to 21. The players draw here once their issue adds them.
+    // 17 to 21. The players, referee, ball and shadows.
     state(106, 1);
     state(706, 0);
     state(0xDAC8, 1);
+    placePeople(w);
+    MATCHPLAYERS_draw(&w->players, &w->camera, w->lightCount, reinterpret_cast<const float*>(w->lights));
     BatchRegistry::flushKind4();
     BatchRegistry::flushKind6();
     if (TextureBank* work = BatchRegistry::workBank()) {

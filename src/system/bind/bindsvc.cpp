@@ -19,6 +19,7 @@
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/players/kits.h"
 #include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
 #include "scene/world/world.h"
@@ -148,6 +149,8 @@ void SETUP_bindservices()
     sessionservices.WORLD_setLive = WORLD_setLive;
     sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
+    // Team kits: repainted where the session asks.
+    sessionservices.KIT_handleEvent = KIT_handleEvent;
     // The save file: its image, read once (a default one when missing or
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };

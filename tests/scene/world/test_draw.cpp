@@ -61,12 +61,13 @@ TEST_F(DrawTest, DevicePathDomeDayRain)
     frame();   // the sky flag of the first view
     const std::string got = join(frame());
     // Clear, sky, stadium (opaque, translucent, ground with its own states,
-    // markings, light maps), the near goal behind the eye after the players,
+    // markings, light maps), the players between their shadow buffer's
+    // states, the near goal behind the eye after the players,
     // the far one in front, the board, the rain's states.
     EXPECT_EQ(got, "56009 0, clearwindow, 2 1, 4 0, 10 0, 4 1, 10 0, 10 2, 4 0, 10 0, 10 2, 104 0, 4 1, 10 2, "
                    "104 3, 106 0, 104 3, 104 0, 4 1, 10 2, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, "
-                   "104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, "
-                   "106 1, 4 0, 4 1, 104 0, 104 0");
+                   "104 0, 106 1, 706 0, 56008 1, 2 0, 2 1, 56008 0, 706 1, 4 1, 10 0, 10 2, 106 0, 2 0, 706 0, "
+                   "2 1, 706 1, 106 1, 4 0, 4 1, 104 0, 104 0");
 }
 
 TEST_F(DrawTest, SoftwarePathNight)
@@ -79,9 +80,11 @@ TEST_F(DrawTest, SoftwarePathNight)
     frame();
     const std::string got = join(frame());
     // Cleared (no dome, sky in view), far and near planes round the stands,
-    // the ground's states, the flares' states, then as by day.
+    // the ground's states, the flares' states, then as by day, except that
+    // the shadows are drawn before the people and the buffer flushed again.
     EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
-                   "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 56008 0, 706 1, 4 1, "
+                   "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 2 0, 2 1, 2 1, "
+                   "56008 0, 706 1, 4 1, "
                    "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
 }
 

@@ -1,0 +1,134 @@
+// The kit manager from arbitrary bytes: one kit file (chosen by the last
+// byte: the kit sheet, a strip, faces, hair, beards or numbers) replaced by
+// the input, the others from the generator, and the teams' kit words and
+// appearance bytes taken from the input; then a whole build through the
+// pipeline's counting driver table, a substitution's repaint and the
+// teardown.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../../tools/mkdata/mkkits.h"
+#include "database/matchside.h"
+#include "fuzzscene.h"
+#include "match/team.h"
+#include "scene/players/kits.h"
+#include "scene/players/matchplayers.h"
+#include "scene/textures/batch.h"
+#include "scene/textures/dtexture.h"
+
+namespace {
+
+std::string root;
+TeamView teams[2];
+PlayerView views[2][11];
+PlayerRecord records[2][11];
+MatchPlayers* players;
+
+// The files the input may stand in for.
+const char* const TARGETS[] = {"strip.fsh",   "shirtfronthome0.fsh", "shirtbackaway0.fsh", "sockhome0.fsh",
+                               "faces.fsh",   "hair.fsh",            "beards.fsh",         "numbers.fsh",
+                               "numberseng.fsh", "shirtbackrefeng.fsh"};
+
+void put(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    if (!fuzzscene::writeFile(root + "/artingame/models/strips/" + name, bytes))
+        abort();
+}
+
+// The generated set for kit words 1..4 (file 0 of both sides).
+std::vector<mkkit::File> good;
+// The good copy of the file the last input replaced.
+void restore(const char* name)
+{
+    for (const mkkit::File& f : good)
+        if (f.path.substr(f.path.rfind('/') + 1) == name)
+            put(name, f.bytes);
+}
+
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    fuzzscene::startScene();
+    char dir[] = "/tmp/fuzz-kits-XXXXXX";
+    if (!mkdtemp(dir))
+        abort();
+    root = dir;
+    std::filesystem::create_directories(root + "/artingame/models/strips");
+    good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
+    for (const mkkit::File& f : good)
+        put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
+    if (chdir(root.c_str()) != 0)
+        abort();
+    players = static_cast<MatchPlayers*>(calloc(1, sizeof(MatchPlayers)));
+    for (int t = 0; t < 2; ++t) {
+        matchteamsetup[t].view = &teams[t];
+        for (int i = 0; i < 11; ++i) {
+            records[t][i].view = &views[t][i];
+            matchteams[t].players[i] = &records[t][i];
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setup();
+    if (size > (1 << 20))
+        return 0;
+    static const char* replaced = nullptr;
+    if (replaced)
+        restore(replaced);
+    const uint8_t pick = size ? data[size - 1] : 0;
+    replaced = TARGETS[pick % (sizeof TARGETS / sizeof TARGETS[0])];
+    put(replaced, std::vector<uint8_t>(data, data + size));
+    // Teams: kit words and appearance from the input's first bytes.
+    auto byte = [&](size_t i) { return i < size ? data[i] : (uint8_t)0; };
+    for (int t = 0; t < 2; ++t) {
+        teams[t] = TeamView{};
+        teams[t].homeKit1 = (uint16_t)(1 + (byte(t) & 3));
+        teams[t].homeKit2 = (uint16_t)(byte(2 + t) & 7);
+        teams[t].awayKit1 = (uint16_t)(1 + (byte(4 + t) & 3));
+        teams[t].awayKit2 = (uint16_t)(byte(6 + t) & 7);
+        teams[t].homeColours[0] = (uint8_t)(byte(8 + t) % 23);
+        teams[t].awayColours[0] = (uint8_t)(byte(10 + t) % 23);
+        teams[t].nationCode = byte(12 + t) & 1 ? 10 : 1;
+        matchteams[t].playerCount = byte(14 + t) % 13;
+        for (int i = 0; i < 11; ++i) {
+            views[t][i] = PlayerView{};
+            views[t][i].id = (uint16_t)(t * 100 + i);
+            uint8_t* v = reinterpret_cast<uint8_t*>(&views[t][i]);
+            for (int k = 15; k <= 21; ++k)
+                v[k] = byte(16 + (size_t)(t * 11 + i) * 3 + (size_t)k % 3) * (uint8_t)k;
+            views[t][i].shirtNumber = byte(90 + (size_t)i);
+            views[t][i].position = i == 0 ? 0 : 3;
+        }
+    }
+    ArenaMark mark;
+    ARENA_mark(&mark);
+    memset(static_cast<void*>(players), 0, sizeof(MatchPlayers));
+    {
+        KitManager* kits = new (ARENA_NEW) KitManager(players);
+        if (kits) {
+            kits->mode = 1;
+            kits->build();
+            DTEX_uploadAll();
+            views[0][1].id = 999;   // a substitution
+            KIT_handleEvent(7);
+            ARENA_delete(kits);
+        }
+    }
+    BatchRegistry::clear();
+    DTEX_reset();
+    ARENA_release(&mark);
+    return 0;
+}
