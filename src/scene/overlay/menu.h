@@ -86,6 +86,16 @@ extern MenuInput menuinput;
 // and lets the clock move.
 MenuInput MENU_defaultInput();
 
+// The match camera's and the session's calls the pages make; tests record
+// them.
+struct MenuCalls {
+    void (*selectRecord)(int32_t row, int32_t column);   // CAM_selectRecord
+    void (*replayControl)(int32_t command, float amount); // CAM_replayControl
+    int (*stepReplay)(int32_t frames);                  // SESSION_stepreplay, 16.16
+};
+extern MenuCalls menucalls;
+MenuCalls MENU_defaultCalls();
+
 struct MenuReading {
     uint32_t id;
     int32_t action;

@@ -248,6 +248,13 @@ const char* string(int id)
 
 } // namespace
 
+MenuCalls MENU_defaultCalls()
+{
+    return MenuCalls{CAM_selectRecord, CAM_replayControl, SESSION_stepreplay};
+}
+
+MenuCalls menucalls = MENU_defaultCalls();
+
 const MenuLayoutItem* MENU_layout(int32_t page)
 {
     switch (page) {
@@ -436,7 +443,7 @@ int32_t PausePage::poll()
             option = (option + 1) % 3;
             cameraTexts();
             if (menuinput.islocal(menuinput.pauseslot()))
-                CAM_selectRecord(cameraOption1, cameraOption2);
+                menucalls.selectRecord(cameraOption1, cameraOption2);
         } else if (id == MENU_ID("rply")) {
             return MENUR_REPLAY;
         } else if (id == MENU_ID("stat")) {
@@ -677,7 +684,7 @@ int32_t ReplayPage::poll()
         for (int d = 0; d < 4; ++d)
             if (pad & bits[d]) {
                 stateOf(this, ARROWS[d], MENUW_PRESSED);
-                CAM_replayControl(commands[d], amount);
+                menucalls.replayControl(commands[d], amount);
             }
     } else {
         vcrForm();
@@ -686,21 +693,21 @@ int32_t ReplayPage::poll()
         stateOf(this, MENU_ID("buta"), MENUW_PRESSED);
         const int32_t step = ss.replaymode == 2 ? 2 * ONE : ONE / 2;
         if (pad & PAD_LEFT) {
-            SESSION_stepreplay(-step);
+            menucalls.stepReplay(-step);
             stateOf(this, MENU_ID("back"), MENUW_PRESSED);
             MENU_replaySlider(this, ss.replayposition, ss.replayspan);
         }
         if (pad & PAD_RIGHT) {
-            SESSION_stepreplay(step);
+            menucalls.stepReplay(step);
             stateOf(this, MENU_ID("frwd"), MENUW_PRESSED);
             MENU_replaySlider(this, ss.replayposition, ss.replayspan);
         }
         if (pad & PAD_UP) {
-            CAM_replayControl(0, amount);
+            menucalls.replayControl(0, amount);
             stateOf(this, MENU_ID("zmin"), MENUW_PRESSED);
         }
         if (pad & PAD_DOWN) {
-            CAM_replayControl(1, amount);
+            menucalls.replayControl(1, amount);
             stateOf(this, MENU_ID("zmot"), MENUW_PRESSED);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "7limra/inithal.h"
 #include "scene/pipeline/r3dclip.h"
+#include "scene/pipeline/r3dview.h"
 #include "scene/textures/dtexture.h"
 #include "system/arena.h"
 
@@ -60,6 +61,20 @@ uint32_t fadedColour(float alpha)
 void disable(ScreenWiper* w)
 {
     w->enabled = 0;
+}
+
+// The picture lies on the near plane (w = 1) at the start and never behind
+// the eye: it is clipped against the screen's edges only, so the first
+// frames are not dropped as too near.
+void submit(const R3DVertex* a, const R3DVertex* b, const R3DVertex* c)
+{
+    const R3DVertex* refs[3] = {a, b, c};
+    uint8_t codes[3];
+    for (int i = 0; i < 3; ++i)
+        codes[i] = (uint8_t)(R3D_outcodeOf(refs[i]->x, refs[i]->y, refs[i]->w) & ~1u);
+    if (codes[0] & codes[1] & codes[2])
+        return;
+    R3D_drawCodedTriangle(refs, codes);
 }
 
 } // namespace
@@ -259,9 +274,9 @@ void WIPER_draw(ScreenWiper* w)
             const R3DVertex* b = &w->vertices[r * n + c + 1];
             const R3DVertex* d = &w->vertices[(r + 1) * n + c];
             const R3DVertex* e = &w->vertices[(r + 1) * n + c + 1];
-            R3D_drawTriangle(e, b, a);
-            R3D_drawTriangle(d, e, a);
-            R3D_drawTriangle(a, b, e);
-            R3D_drawTriangle(a, e, d);
+            submit(e, b, a);
+            submit(d, e, a);
+            submit(a, b, e);
+            submit(a, e, d);
         }
 }
