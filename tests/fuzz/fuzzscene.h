@@ -13,6 +13,7 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
 #include "system/arena.h"
