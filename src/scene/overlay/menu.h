@@ -214,8 +214,7 @@ public:
     bool open() override;
     int32_t poll() override;
     int32_t pageIndex() const override { return MENU_REPLAY; }
-    void vcrForm();
-    void cameraForm();
+    void padForm(bool camera);
     void setPictures(uint32_t id, const char* normal, const char* pressed);
 };
 

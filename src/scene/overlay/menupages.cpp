@@ -604,42 +604,27 @@ void ReplayPage::setPictures(uint32_t id, const char* normal, const char* presse
     }
 }
 
-void ReplayPage::vcrForm()
+// The d-pad in its VCR form (zoom and step buttons) or its camera form
+// (four arrows); the other form's buttons hidden and never chosen.
+void ReplayPage::padForm(bool camera)
 {
     if (MenuWidget* d = findWidget(MENU_ID("dpad"))) {
-        d->setSize(61, 61);
-        d->setPosition(27, 390);
-        d->setFrameShape("dpad", 0, 0);
+        d->setSize(camera ? 102 : 61, camera ? 102 : 61);
+        d->setPosition(camera ? 8 : 27, camera ? 370 : 390);
+        d->setFrameShape(camera ? "dpr" : "dpad", 0, 0);
     }
-    for (uint32_t id : VCRBUTTONS)
-        if (MenuWidget* w = findWidget(id)) {
-            w->shown = true;
-            w->greyed = false;
+    for (int i = 0; i < 4; ++i) {
+        MenuWidget* shown = findWidget(camera ? ARROWS[i] : VCRBUTTONS[i]);
+        MenuWidget* hidden = findWidget(camera ? VCRBUTTONS[i] : ARROWS[i]);
+        if (shown) {
+            shown->shown = true;
+            shown->greyed = false;
         }
-    for (uint32_t id : ARROWS)
-        if (MenuWidget* w = findWidget(id)) {
-            w->shown = false;
-            w->greyed = true;
+        if (hidden) {
+            hidden->shown = false;
+            hidden->greyed = true;
         }
-}
-
-void ReplayPage::cameraForm()
-{
-    if (MenuWidget* d = findWidget(MENU_ID("dpad"))) {
-        d->setSize(102, 102);
-        d->setPosition(8, 370);
-        d->setFrameShape("dpr", 0, 0);
     }
-    for (uint32_t id : VCRBUTTONS)
-        if (MenuWidget* w = findWidget(id)) {
-            w->shown = false;
-            w->greyed = true;
-        }
-    for (uint32_t id : ARROWS)
-        if (MenuWidget* w = findWidget(id)) {
-            w->shown = true;
-            w->greyed = false;
-        }
 }
 
 int32_t ReplayPage::poll()
@@ -676,7 +661,7 @@ int32_t ReplayPage::poll()
     // Directions in the order up, down, left, right.
     const uint32_t bits[4] = {1, 2, 4, 8};
     if (b2 && !b1) {
-        cameraForm();
+        padForm(true);
         allButtons(this, MENUW_NORMAL);
         stateOf(this, MENU_ID("crot"), MENUW_PRESSED);
         stateOf(this, MENU_ID("butb"), MENUW_PRESSED);
@@ -687,7 +672,7 @@ int32_t ReplayPage::poll()
                 menucalls.replayControl(commands[d], amount);
             }
     } else {
-        vcrForm();
+        padForm(false);
         allButtons(this, MENUW_NORMAL);
         stateOf(this, MENU_ID("afnc"), MENUW_PRESSED);
         stateOf(this, MENU_ID("buta"), MENUW_PRESSED);
