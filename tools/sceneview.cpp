@@ -49,6 +49,7 @@
 #include "scene/overlay/popkind.h"
 #include "scene/overlay/popup.h"
 #include "scene/camera/camera.h"
+#include "match/squad.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/menu.h"
 #include "scene/pipeline/r3dclip.h"
@@ -366,6 +367,12 @@ bool showModels(const std::string& out)
 // Every menu page opened and drawn over a dark green screen.
 bool showMenus(const std::string& out)
 {
+    // Badges 5 and 44 from two of the badge sheets; open play on the
+    // hardware path, so every button shows.
+    teams[0].id = 5, teams[1].id = 44;
+    gamesettings.software = 0;
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    squads[0].subsLeft = squads[1].subsLeft = 3;
     GameFont* font = GFONT_create();
     MenuManager* m = MENU_new(font);
     if (!m || !m->pages)

@@ -598,6 +598,7 @@ void MENU_switchPanel(MenuManager* m)
     back->open();
     if (back->selected >= 0 && back->selected < back->buttonCount)
         back->buttons[back->selected]->setState(MENUW_NORMAL);
+    back->selected = MENU_NONE;   // stays so when no button had been highlighted
     back->selectButton(m->savedButtonId);
 }
 

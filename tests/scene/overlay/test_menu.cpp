@@ -269,6 +269,8 @@ TEST_F(MenuTest, WithNoButtonHighlightedTheReturnButtonIsNone)
     run(taps({B1}));
     MENU_switchPanel(m);
     EXPECT_EQ(highlighted(), "");
+    // A choice then chooses nothing unseen.
+    EXPECT_EQ(run(taps({B1})), (std::vector<int32_t>{-1, -1, -1}));
 }
 
 // Pages, script in, results, sounds and outside calls out.
