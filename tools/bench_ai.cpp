@@ -7,11 +7,15 @@
 // --benchmark_enable_random_interleaving --benchmark_repetitions=10 on a
 // shared machine.  23 actors' channels advanced one
 // tick (5 us together); one actor's pose and joint transforms (3 us).
+// The sequence layer on the sample set: binding it (20 ms), one measuring
+// query (0.3 us), and 22 players' run choice and per-tick update (8 us).
 // Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -19,6 +23,11 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "match/loco.h"
+#include "match/match.h"
+#include "match/seq.h"
+#include "mkmotion.h"
+#include "mkseq.h"
 #include "motionwriter.h"
 
 namespace {
@@ -53,10 +62,16 @@ motest::Motion restmotion()
     return m;
 }
 
+// Who bound the motion library last: the motion benchmarks' own library or
+// the sequence table; each side binds again when the other ran last.
+enum class Bound { None, Library, Sequences };
+Bound bound = Bound::None;
+
 struct Setup {
     std::unique_ptr<motest::Library> lib;
-    Setup()
+    void bind()
     {
+        lib.reset();
         lib = std::make_unique<motest::Library>(
             std::vector<std::string>{"AAAAAA", "PLAIN", "DELTA", "ADPCM"},
             motest::archive({{"AAAAAA", motest::encode(restmotion())},
@@ -69,6 +84,29 @@ struct Setup {
 Setup& setup()
 {
     static Setup s;
+    if (bound != Bound::Library) {
+        s.bind();
+        bound = Bound::Library;
+    }
+    return s;
+}
+
+struct SeqSetup {
+    std::vector<uint8_t> motions = mkmotion_archive();
+    std::vector<uint8_t> table = mkseq_table();
+    MatchImage m{motions.data(), motions.size()}, t{table.data(), table.size()};
+};
+
+SeqSetup& seqsetup()
+{
+    static SeqSetup s;
+    if (bound != Bound::Sequences) {
+        setup().lib.reset();
+        ARENA_reserve(1 << 22);
+        if (!seq_init(&s.m, &s.t, 0, nullptr))
+            abort();
+        bound = Bound::Sequences;
+    }
     return s;
 }
 
@@ -232,6 +270,59 @@ void poseandkinematics(benchmark::State& state)
 }
 BENCHMARK(poseandkinematics);
 
+// Binding the sample set's sequence table to its motions.
+void seqinit(benchmark::State& state)
+{
+    SeqSetup& s = seqsetup();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(seq_init(&s.m, &s.t, 0, nullptr));
+}
+BENCHMARK(seqinit)->Unit(benchmark::kMillisecond);
+
+// One measuring query: a kick from its start to its contact.
+void seqmeasure(benchmark::State& state)
+{
+    seqsetup();
+    const int ids[] = {271, 274, 269, 253, 276, 265, 53, 427};
+    int i = 0;
+    for (auto _ : state) {
+        int32_t d, a;
+        benchmark::DoNotOptimize(seq_measure(ids[i++ & 7], 0, SEQ_CONTACT, 0, 1, &d, &a));
+    }
+}
+BENCHMARK(seqmeasure);
+
+// 22 players running at spread speeds: each tick the run choice and the
+// per-tick update of every one.
+void chooseandsteer22(benchmark::State& state)
+{
+    seqsetup();
+    MO_resetstates();
+    static SteeringBlock blocks[22];
+    static MotionControl controls[22];
+    for (int i = 0; i < 22; ++i) {
+        blocks[i] = SteeringBlock{};
+        controls[i] = MotionControl{};
+        blocks[i].motion = &controls[i];
+        controls[i].steer = &blocks[i];
+        blocks[i].speed = Fixed(i * 0x6000);
+        blocks[i].turnApplied = i % 5 == 0 ? 40 : 0;
+        seq_start(&controls[i], seq_chooserun(&controls[i]), nullptr, 0, 0);
+    }
+    for (auto _ : state) {
+        matchclock.totalTicks += 1;
+        seq_advanceclock(0x10000);
+        for (int i = 0; i < 22; ++i) {
+            benchmark::DoNotOptimize(seq_chooserun(&controls[i]));
+            seq_steer(&controls[i], &blocks[i]);
+        }
+    }
+}
+BENCHMARK(chooseandsteer22);
+
 } // namespace
+
+// The motion writer's file output is not used here.
+bool mkdata_write(const std::string&, const std::vector<uint8_t>&) { return false; }
 
 BENCHMARK_MAIN();

@@ -149,7 +149,10 @@ int match_init(const MatchImage* formations, const MatchImage* motions, const Ma
     match_resetslices();
 
     int ok = form_load(&f.formations);
-    seq_init(&f.motions, &f.sequences, motionValue, pst_motionevent);
+    // A sequence table that was given and cannot be read stops the set-up
+    // (seq_init names the file); without one the match runs without motions.
+    if (!seq_init(&f.motions, &f.sequences, motionValue, pst_motionevent) && f.sequences.size)
+        ok = 0;
 
     ctl_resetall();
     plan_initreach();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "match/fx.h"
+#include "match/mo.h"
 
 struct MatchImage;
 struct MotionChannel;
@@ -35,6 +36,43 @@ enum : uint8_t {
 
 constexpr int SEQ_STANDING = 358;   // the standing sequence
 constexpr int SEQ_NONE = 452;       // no sequence
+constexpr int SEQ_COUNT = 452;      // entries of the sequence table
+constexpr int SEQ_TABLESIZE = 8 + SEQ_COUNT * 20;   // header and entries
+
+// Sequence flag bits.
+enum : uint32_t {
+    SQ_RUNCYCLE = 1u << 0,
+    SQ_FLAG1 = 1u << 1,
+    SQ_TWISTS = 1u << 2,
+    SQ_HEADINGFROMBODY = 1u << 3,
+    SQ_FLAG4 = 1u << 4,
+    SQ_MARKS = 1u << 6,         // set at start-up: the motion has mark A or B
+    SQ_ALWAYS = 1u << 7,        // never replaced by the fallback
+    SQ_MIRROR = 1u << 15,
+    SQ_LOOP = 1u << 17,
+};
+
+// Marks a measuring query takes instead of a tick.
+enum : int {
+    SEQ_MARKA = -100,
+    SEQ_MARKB = -99,
+    SEQ_CONTACT = -98,
+    SEQ_END = -97,
+};
+
+// One entry of the sequence table as read from the file.  `desc` keeps the
+// file offset of the motion's name; the bound descriptor sits in a side
+// table (seq_descriptor), so binding the same image again binds alike.
+struct SequenceEntry {
+    uint16_t id;
+    uint16_t next;
+    uint16_t fallback;
+    int16_t angleOffset;
+    uint32_t desc;
+    uint16_t blendTicks;
+    uint16_t chainBlendTicks;
+    uint32_t flags;
+};
 
 struct MotionControl {
     SteeringBlock* steer;
@@ -68,6 +106,20 @@ struct MotionControl {
 int seq_resetplayer(MotionControl* control, int full);
 // Plays a fixed sequence; returns the id started.
 int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+// The id of the sequence playing on the control, -1 before the first play.
+int seq_playing(const MotionControl* control);
+// The core of every play: `chained` starts where the current motion's root
+// is (from an event handler); returns the id started.
+int seq_start(MotionControl* control, int id, SeqChainFn onEnd, int chained, int heading);
+// The run cycle for the owner's speed, turn and style; sets `style` and
+// `pendingSpeed`.
+int seq_chooserun(MotionControl* control);
+// Plays the step sequence of a row for the current run column; 0 when
+// there is none.
+int seq_playstep(MotionControl* control, int row, int heading);
+// Spreads a displacement of whole units over `ticks` ticks of a fixed
+// sequence; 0 when not taken.
+int seq_slide(MotionControl* control, int dx, int dz, int ticks);
 
 // Scene motion lists: a scene registers its motions (names in caller memory)
 // and plays them as sequence ids from the first id the list got on.
@@ -91,20 +143,38 @@ void seq_syncchannel(MotionControl* control, SteeringBlock* steer, int forcePosi
 // Per-step update of a scene actor.
 void seq_advanceactor(MotionControl* control, SteeringBlock* steer);
 // Binds the motion archive and the sequence table to the motion library;
-// `motionEvent` is called when a motion reaches its contact mark.
+// `motionEvent` is called when a motion reaches its contact mark.  0 when
+// the table cannot be read (the reason is printed through MO_print).
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)());
 // Advances the motion clock of every player and the referee by dt ticks.
 void seq_advanceclock(Fixed dt);
 
-// Sequence queries the kicks need (marks: -100 the contact mark, -97 the
-// end).
-// The id itself when its motion is there, else its fallback.
+// The bound table: entry and descriptor of an id (null outside 0..451 or
+// before seq_init).
+const SequenceEntry* seq_entry(int id);
+const MotionDescriptor* seq_descriptor(int id);
+// The id itself when its motion is loaded or it is always usable, else its
+// fallback.
 int seq_resolve(int id);
-// Motion ticks from mark `from` to mark `to` (-1 when either is absent);
-// the distance and direction between the two points of the given kinds
-// (0 the root, 1 the contact point).
-int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, Angle* angle);
-// Mark B in ticks, -1 when absent.
+int seq_isavailable(int id);
+// Run tables after start-up: kind 0 straight, 1 left turn, 2 right turn.
+int seq_runcell(int kind, int row, int column);
+// A straight cell's stride per tick (Fixed / 32).
+int32_t seq_runstride(int row, int column);
+// Step tables after start-up (table 0 or 1).
+int seq_stepcell(int table, int row, int column);
+
+// Measuring: times are ticks (0 or more) or the marks above.
+int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, int32_t* angle);
+int seq_contactheight(int id, int mark);
+int seq_duration(int id);
+int seq_markA(int id);
 int seq_lastframe(int id);
-// The actor's contact point now, in whole units.
+int seq_facingat(int id, int mark);
+int seq_jointsat(int id, int mark, JointTransform out[MO_JOINTS]);
+void seq_contactvelocity(int id, int backward, int8_t* vx, int8_t* vy, int8_t* vz);
+void seq_contactpredict(MotionControl* control, PitchPoint* out);
 void seq_contactpoint(MotionControl* control, PitchPoint* out);
+int seq_channeltime(MotionControl* control);
+int seq_channelend(MotionControl* control);
+int seq_contactmark(MotionControl* control);

@@ -10,6 +10,10 @@
 #include "match/rnd.h"
 #include "match/setp.h"
 #include "match/cmd.h"
+#include "match/mo.h"
+#include "match/seq.h"
+#include "seqbind.h"
+#include "system/arena.h"
 
 namespace {
 
@@ -21,6 +25,8 @@ protected:
     void SetUp() override
     {
         BallTest::SetUp();
+        // Kicks are measured and met through real motions.
+        ASSERT_EQ(seqbind::bind(), 1);
         kick_initaim();
         kick_setprint(capture);
         printed.clear();
@@ -36,13 +42,43 @@ protected:
             p.action.storedAim = BACT_NOAIM;
         }
     }
-    void TearDown() override { kick_setprint(nullptr); }
+    void TearDown() override
+    {
+        kick_setprint(nullptr);
+        seqbind::unbind();
+    }
+
+    // Plays the kicker's chosen motion on a real channel from his body up to
+    // the measured contact tick, and gives where the foot is then.
+    static PitchPoint tocontact(PlayerRecord* p)
+    {
+        p->steer.motion = &p->motion;
+        p->steer.fx = p->steer.x << 16;
+        p->steer.fz = p->steer.z << 16;
+        p->steer.fy = 0;
+        seq_start(&p->motion, seq_resolve(p->action.motion), nullptr, 0, p->action.motionFacing);
+        for (int t = 0; t < p->action.contactFrame; ++t) {
+            matchclock.totalTicks += 1;
+            seq_advanceclock(FX_ONE);
+            seq_steer(&p->motion, &p->steer);
+        }
+        PitchPoint foot;
+        seq_contactpoint(&p->motion, &foot);
+        return foot;
+    }
+
+    // How far ahead of a kicker the ball lies while his kick is aimed.
+    static constexpr int32_t AHEAD = 16;
 
     // A kicker of team 0 (attacking +z) standing at (x, z) facing `facing`.
     static PlayerRecord* kicker(int32_t x, int32_t z, Angle facing, int index = 5)
     {
         PlayerRecord* p = player(0, index);
         place(p, x, z);
+        // The kick's motion starts from the body.
+        p->steer.fx = x << 16;
+        p->steer.fz = z << 16;
+        p->steer.fy = 0;
         p->steer.facing = facing;
         return p;
     }
@@ -72,9 +108,12 @@ TEST_F(KickTest, ABallOutOfReachByHeightOrDistanceIsNotKicked)
     for (const Case& c : cases) {
         SetUp();
         PlayerRecord* p = kicker(0, -200, 0);
-        // The stand-in foot meets the ball SCAFFOLD_REACH ahead of the body.
-        ballat(0, c.dy, -200 + SCAFFOLD_REACH + c.ahead);
+        ballat(0, 0, -180);
         prepare(p, 1, 0, 800);
+        ASSERT_GT(p->action.contactFrame, 0);
+        // The ball is placed off the foot where the motion brings it.
+        const PitchPoint foot = tocontact(p);
+        ballat(foot.x, foot.y + c.dy, foot.z + c.ahead);
         EXPECT_EQ(bact_contact(&p->action), c.kicked) << c.dy << " " << c.ahead;
         EXPECT_EQ((p->action.flags & BACT_PERFORMED) != 0, c.kicked == 1);
         EXPECT_EQ(p->action.flags & (BACT_PENDING | BACT_PREPARED), 0u);
@@ -92,8 +131,10 @@ TEST_F(KickTest, AHeaderMovingAwayBeyond17IsCancelled)
         SetUp();
         PlayerRecord* p = kicker(0, 0, 0);
         matchteams[0].humanCount = 1;   // no re-aim at contact
-        ballat(0, 0, SCAFFOLD_REACH);
+        ballat(0, 0, AHEAD);
         prepare(p, 4, 0, 600);
+        const PitchPoint foot = tocontact(p);
+        ballat(foot.x, 0, foot.z);
         p->steer.ballDist = c.dist;
         p->steer.prevBallDist = c.prev;
         EXPECT_EQ(bact_contact(&p->action), c.kicked) << c.dist << " " << c.prev;
@@ -103,8 +144,10 @@ TEST_F(KickTest, AHeaderMovingAwayBeyond17IsCancelled)
 TEST_F(KickTest, AContactCancelsWhenAnotherPlayerOwnsTheBallOrInOffsidePhase)
 {
     PlayerRecord* p = kicker(0, 0, 0);
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     ball_setowner(player(1, 4), 0);
     matchball.dribbler = p;
     EXPECT_EQ(bact_contact(&p->action), 0);
@@ -113,8 +156,10 @@ TEST_F(KickTest, AContactCancelsWhenAnotherPlayerOwnsTheBallOrInOffsidePhase)
 
     SetUp();
     p = kicker(0, 0, 0);
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     matchstate.phase = PHASE_OFFSIDE;
     EXPECT_EQ(bact_contact(&p->action), 0);
     // Not pending: nothing happens.
@@ -126,8 +171,10 @@ TEST_F(KickTest, AContactLeavesTheKickerAsPreviousOwnerAndTheReceiverAsSupport)
     PlayerRecord* p = kicker(0, 0, 0);
     PlayerRecord* r = player(0, 8);
     matchteams[0].support = r;
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    const PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     matchteams[0].support = nullptr;
     ASSERT_EQ(bact_contact(&p->action), 1);
     EXPECT_EQ(matchball.owner, nullptr);
@@ -163,9 +210,15 @@ TEST_F(KickTest, PreparingChoosesTheMotionAndMeasuresItsContact)
     // Outside open play an outfield kicker runs up: the second row, sector 0,
     // negative side.
     EXPECT_EQ(p->action.motion, 254);
-    EXPECT_EQ(p->action.contactFrame, SCAFFOLD_CONTACT);
-    EXPECT_NE(p->action.flags & BACT_CONTACTBEFOREEND, 0u);
+    EXPECT_GT(p->action.contactFrame, 0);
+    // The generated run-up meets the ball at its last frame, so the contact
+    // does not come before the end.
+    EXPECT_LE(p->action.contactFrame, seq_lastframe(254));
+    EXPECT_EQ((p->action.flags & BACT_CONTACTBEFOREEND) != 0, p->action.contactFrame < seq_lastframe(254));
     EXPECT_NE(p->action.flags & BACT_PREPARED, 0u);
+    // The measured reach is where the motion puts the foot at that tick.
+    const PitchPoint foot = tocontact(p);
+    EXPECT_NEAR(fx_octdist(foot.x, foot.z), p->action.measure, 4);
     // A goalkeeper has his own restart kick.
     PlayerRecord* k = player(0, 0);
     k->steer.facing = 0;
@@ -183,7 +236,7 @@ TEST_F(KickTest, ArmingRefusesAPendingAction)
     PlayerRecord* p = kicker(0, 0, 0);
     EXPECT_EQ(bact_arm(&p->action, 337, 6, 40, 100), 1);
     bact_start(&p->action);
-    EXPECT_EQ(scaffold_lastsequence(&p->motion), 337);
+    EXPECT_EQ(seq_playing(&p->motion), 337);
     EXPECT_EQ(bact_arm(&p->action, 338, 7, 41, 101), 0);
     EXPECT_EQ(p->action.motion, 337);
 }
@@ -536,13 +589,15 @@ TEST_F(KickTest, ThePerformedKickReachesTheBallAction)
 {
     // A computer shot from the attacking half: class 3, target in the goal.
     PlayerRecord* p = kicker(0, 1500, 0);
-    ballat(0, 0, 1500 + SCAFFOLD_REACH);
+    ballat(0, 0, 1500 + AHEAD);
     kick_perform(p, 6, 0);
     EXPECT_NE(p->action.flags & BACT_PREPARED, 0u);
     EXPECT_EQ(p->action.kickClass, 3);
     EXPECT_EQ(p->action.targetMode, 1);
     EXPECT_GT(p->action.target.z, 1500);
     bact_start(&p->action);
+    const PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     EXPECT_EQ(bact_contact(&p->action), 1);
     EXPECT_GT(matchball.velocity.z, 0);
     // Prepare-only keeps the launch values and chooses no motion.

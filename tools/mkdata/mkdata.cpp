@@ -6,6 +6,7 @@
 //   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
+//   OUTDIR/dataingame/aiseqs.tbi the sequence table
 //   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
@@ -100,8 +101,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "mkdata: cannot write the player models below %s\n", out.c_str());
         return 1;
     }
-    if (!mkmotions(out)) {
-        fprintf(stderr, "mkdata: cannot write the motion archive below %s\n", out.c_str());
+    if (!mkmotions(out) || !mkseq(out)) {
+        fprintf(stderr, "mkdata: cannot write the motion archive or the sequence table below %s\n", out.c_str());
         return 1;
     }
     if (!mkvideo(out)) {

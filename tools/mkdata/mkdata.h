@@ -29,6 +29,7 @@ bool mkshell(const std::string& dir);   // 3D options file and a match command f
 bool mkfcdb(const std::string& dir);    // the football database, both editions
 bool mklang(const std::string& dir);    // the language strings, both languages
 bool mkmotions(const std::string& dir); // the motion archive "moai.viv" (mkmotion.h)
+bool mkseq(const std::string& dir);     // the sequence table "aiseqs.tbi" (mkseq.cpp)
 bool mkvideo(const std::string& dir);   // the movies and the legal screen (mkmovie.h)
 bool mkforms(const std::string& dir);
 bool mkworld(const std::string& dir);   // the match world's stadiums and models (mkworld.h)   // the formation tables "gen4tbls.t" (mkform.h)

@@ -1,0 +1,232 @@
+// Rules: run cells are looping locomotion cycles whose stride suits the
+// speeds their columns are chosen for; twists exactly on locomotion; step
+// cells are one-shots; every one-shot's chain reaches a run cycle or a loop;
+// every motion and fallback is loaded; a mirrored entry has its unmirrored
+// partner; the ids the match's tables play carry the marks they are
+// measured at.
+#include "seqrules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "match/match.h"
+#include "match/mo.h"
+#include "match/seq.h"
+#include "seqroles.h"
+
+namespace {
+
+using namespace seqroles;
+
+std::vector<std::string>* out;
+
+void problem(int id, const std::string& what)
+{
+    char b[64];
+    snprintf(b, sizeof b, "sequence %d: ", id);
+    out->push_back(id >= 0 ? b + what : what);
+}
+
+void printed(const char* text)
+{
+    std::string s(text);
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    out->push_back(s);
+}
+
+// Speed indices that lead to each column (any current column, every class).
+constexpr uint8_t HYSTERESIS[11][18] = {
+    {0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
+
+int columnfor(int cls, int index)
+{
+    // Classes 1 and 2 go to 5..10: index 1 and 2 the slow column, 3 on the fast.
+    const int base = cls == 2 ? 5 : cls == 3 ? 7 : 9;
+    return index == 0 ? 0 : index < 3 ? base : base + 1;
+}
+
+// The speed band (units a tick) of a column, from the speed indices
+// leading to it: index i covers i - 0.5 .. i + 0.5, index 1 from 0.3.
+bool band(int column, double* lo, double* hi)
+{
+    bool any = false;
+    for (int i = 0; i < 18; ++i) {
+        bool hit = false;
+        for (int c = 0; c < 11 && !hit; ++c)
+            hit = HYSTERESIS[c][i] == column;
+        for (int cls = 2; cls <= 4 && !hit; ++cls)
+            hit = columnfor(cls, i) == column;
+        if (!hit)
+            continue;
+        const double a = i == 0 ? 0 : i == 1 ? 0.3 : i - 0.5, b = i + 0.5;
+        *lo = any ? std::min(*lo, a) : a;
+        *hi = any ? std::max(*hi, b) : b;
+        any = true;
+    }
+    return any;
+}
+
+bool runcycle(int id)
+{
+    const SequenceEntry* e = seq_entry(id);
+    const uint32_t want = SQ_RUNCYCLE | SQ_FLAG1 | SQ_TWISTS | SQ_LOOP;
+    return e && (e->flags & want) == want;
+}
+
+void checkentries()
+{
+    for (int id = 0; id < SEQ_COUNT; ++id) {
+        const SequenceEntry* e = seq_entry(id);
+        if (e->id != id)
+            problem(id, "holds id " + std::to_string(e->id));
+        if (!MO_isavailable(seq_descriptor(id)))
+            problem(id, "its motion is not loaded");
+        if (!seq_isavailable(e->fallback))
+            problem(id, "its fallback " + std::to_string(e->fallback) + " has no motion");
+        const bool twists = e->flags & SQ_TWISTS, run = e->flags & SQ_RUNCYCLE;
+        if (twists != run)
+            problem(id, twists ? "twists on a motion that is not a locomotion cycle" : "a run cycle without twists");
+        if (run && !runcycle(id))
+            problem(id, "a run-cycle member that is not a looping locomotion cycle");
+        if (e->flags & SQ_LOOP)
+            continue;
+        // The chain of a one-shot must come back to running (or to a loop).
+        int at = id, steps = 0;
+        for (; steps <= SEQ_COUNT; ++steps) {
+            const SequenceEntry* x = seq_entry(at);
+            if (!x || (x->flags & (SQ_RUNCYCLE | SQ_LOOP)))
+                break;
+            at = x->next;
+        }
+        if (steps > SEQ_COUNT || !seq_entry(at))
+            problem(id, "its chain never reaches a run cycle");
+    }
+}
+
+// A mirrored entry is the other half of a pair: some entry plays the same
+// motion unmirrored.
+void checkmirrors()
+{
+    for (int id = 0; id < SEQ_COUNT; ++id) {
+        if (!(seq_entry(id)->flags & SQ_MIRROR))
+            continue;
+        const MotionDescriptor* d = seq_descriptor(id);
+        bool partner = false;
+        for (int other = 0; other < SEQ_COUNT && !partner; ++other)
+            partner = other != id && seq_descriptor(other) == d && !(seq_entry(other)->flags & SQ_MIRROR);
+        if (!partner)
+            problem(id, "mirrored, but no entry plays its motion unmirrored");
+    }
+}
+
+void checkruntables()
+{
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 11; ++c) {
+                const int id = seq_runcell(k, r, c);
+                if (!runcycle(id))
+                    problem(id, "in a run table but not a looping run cycle");
+            }
+    // Straight strides: a cell serves every column it stands in.
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 11; ++c) {
+            const int id = seq_runcell(0, r, c);
+            double lo = 1e9, hi = -1e9;
+            for (int c2 = 0; c2 < 11; ++c2) {
+                double a, b;
+                if (seq_runcell(0, r, c2) == id && band(c2, &a, &b))
+                    lo = std::min(lo, a), hi = std::max(hi, b);
+            }
+            const double stride = seq_runstride(r, c) / 2048.0;
+            if (stride < lo - 1.2 || stride > hi + 1.2) {
+                char b[160];
+                snprintf(b, sizeof b, "run cell %d,%d: stride %.2f outside %.2f..%.2f a tick", r, c, stride, lo, hi);
+                problem(id, b);
+            }
+        }
+}
+
+void checkroles()
+{
+    std::vector<int> saveHeights;
+    for (int id = 0; id < SEQ_COUNT; ++id) {
+        const Role role = roleof(id);
+        const SequenceEntry* e = seq_entry(id);
+        const bool run = e->flags & SQ_RUNCYCLE;
+        const int a = seq_markA(id), b = seq_lastframe(id);
+        const int contact = seq_contactheight(id, SEQ_CONTACT);
+        switch (role) {
+        case RUN:
+        case STAND:
+            if (!run)
+                problem(id, std::string("a ") + rolename(role) + " that is not a run cycle");
+            break;
+        case STEP:
+            if (run || (e->flags & SQ_LOOP))
+                problem(id, "a step that is not a one-shot");
+            break;
+        case KICK:
+        case HEADER:
+            if (a < 0)
+                problem(id, std::string("a ") + rolename(role) + " without mark A");
+            else if (b < 0)
+                problem(id, std::string("a ") + rolename(role) + " without mark B");
+            else if (role == KICK && (seq_contactheight(id, SEQ_MARKA) > 9 + 39))
+                problem(id, "a kick whose contact lies above the reach of a ball at rest");
+            else if (role == HEADER && seq_contactheight(id, SEQ_MARKA) < 40)
+                problem(id, "a header whose contact lies below head height");
+            break;
+        case TRAP:
+        case TACKLE:
+        case SAVE:
+            if (contact < 0)
+                problem(id, std::string("a ") + rolename(role) + " without a contact mark");
+            else if (role == SAVE)
+                saveHeights.push_back(contact);
+            break;
+        default:
+            break;
+        }
+        if (role != RUN && role != STAND && run)
+            problem(id, std::string("a ") + rolename(role) + " marked as a run cycle");
+    }
+    std::sort(saveHeights.begin(), saveHeights.end());
+    if (saveHeights.empty() || saveHeights.front() > 15 || saveHeights.back() < 140) {
+        problem(-1, "keeper saves do not reach from the ground to the crossbar");
+    } else {
+        for (size_t i = 1; i < saveHeights.size(); ++i)
+            if (saveHeights[i] - saveHeights[i - 1] > 40)
+                problem(-1, "keeper saves leave a gap in contact height from " + std::to_string(saveHeights[i - 1]) +
+                                " to " + std::to_string(saveHeights[i]));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> seqcheck_run(const void* motions, uint64_t motionsSize, const void* table,
+                                      uint64_t tableSize)
+{
+    std::vector<std::string> problems;
+    out = &problems;
+    MO_setprint(printed);
+    const MatchImage m{motions, motionsSize}, t{table, tableSize};
+    const int ok = seq_init(&m, &t, 0, nullptr);
+    MO_setprint(nullptr);
+    if (ok) {
+        checkentries();
+        checkmirrors();
+        checkruntables();
+        checkroles();
+    } else if (problems.empty()) {
+        problems.push_back("the sequence table is refused");
+    }
+    out = nullptr;
+    return problems;
+}
