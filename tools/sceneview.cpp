@@ -11,8 +11,10 @@
 // match world and draws it from a fixed camera in the stand: the first
 // stadium by day, at night, in rain and in snow (OUTDIR/world-day.png,
 // -night, -rain, -snow), and every stadium of the data set by day
-// (OUTDIR/stadium-NN.png, by the stadium table's row).  Headless; runs in
-// the data folder.
+// (OUTDIR/stadium-NN.png, by the stadium table's row).  Then every
+// in-match menu page on a cleared screen (OUTDIR/menu-N.png, the
+// confirmation box over the pause page).  Headless; runs in the data
+// folder.
 #include <unistd.h>
 
 #include <climits>
@@ -47,7 +49,9 @@
 #include "scene/overlay/popkind.h"
 #include "scene/overlay/popup.h"
 #include "scene/camera/camera.h"
+#include "match/squad.h"
 #include "scene/overlay/gamefont.h"
+#include "scene/overlay/menu.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
@@ -360,6 +364,43 @@ bool showModels(const std::string& out)
 
 } // namespace
 
+// Every menu page opened and drawn over a dark green screen.
+bool showMenus(const std::string& out)
+{
+    // Badges 5 and 44 from two of the badge sheets; open play on the
+    // hardware path, so every button shows.
+    teams[0].id = 5, teams[1].id = 44;
+    gamesettings.software = 0;
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    squads[0].subsLeft = squads[1].subsLeft = 3;
+    GameFont* font = GFONT_create();
+    MenuManager* m = MENU_new(font);
+    if (!m || !m->pages)
+        return fail("cannot make the menus");
+    DTEX_uploadAll();
+    bool ok = true;
+    for (int32_t page = MENU_PAUSE; page <= MENU_REPLAY + 1 && ok; ++page) {
+        const int32_t shown = page > MENU_REPLAY ? MENU_PAUSE : page;
+        MENU_openPanel(m, shown);
+        if (page > MENU_REPLAY) {   // the confirmation box over the pause page
+            m->childPage = MENU_CONFIRM;
+            m->pages[MENU_CONFIRM]->open();
+        }
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF204020u);
+        GLIMRA_TABLE.clearwindow();
+        for (int i = 0; i < 8; ++i)
+            MENU_animate(m);
+        MENU_draw(m);
+        ok = writeScreen(out + "/menu-" + std::to_string(page > MENU_REPLAY ? 0 : page) + ".png");
+        m->childPage = MENU_NONE;
+        m->activePage = m->returnPage = MENU_NONE;
+    }
+    MENU_delete(m);
+    GFONT_destroy(font);
+    DTEX_reset();
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -405,5 +446,8 @@ int main(int argc, char** argv)
     if (!showWorlds(out))
         return 1;
     printf("sceneview: match world frames drawn to %s\n", out.c_str());
+    if (!showMenus(out))
+        return 1;
+    printf("sceneview: the menu pages drawn to %s\n", out.c_str());
     return 0;
 }

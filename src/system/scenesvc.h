@@ -38,6 +38,12 @@ struct SceneServices {
     void (*AEV_foulcomment)();
     // Speaks the lines chosen for the current tick.
     void (*AEV_speechcommit)();
+    // Front end: opens its screen (four characters) inside the match over
+    // the picture (a 16-byte shape header, then 640 x 480 words 0x00RRGGBB);
+    // 0 when one is already open.  Null: the screen is not there.
+    int32_t (*FE_openInMatch)(const char* screen, const uint8_t* picture);
+    // Front end: a team id's badge number (null: the id as it is).
+    int32_t (*FE_mapTeamId)(int32_t id);
 };
 extern SceneServices sceneservices;
 

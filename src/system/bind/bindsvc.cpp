@@ -16,6 +16,8 @@
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
 #include "scene/overlay/igpopup.h"
+#include "scene/overlay/menu.h"
+#include "scene/overlay/wiper.h"
 #include "scene/overlay/popup.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/pipeline/r3dmath.h"
@@ -118,6 +120,23 @@ void SETUP_bindservices()
     shellservices.POPUP_advance = POPUP_advance;
     shellservices.GFONT_create = GFONT_create;
     shellservices.GFONT_destroy = GFONT_destroy;
+    // Match scene: the in-match menus and the screen wiper.
+    sessionservices.MENU_new = MENU_new;
+    sessionservices.MENU_delete = MENU_delete;
+    sessionservices.MENU_current = MENU_current;
+    sessionservices.MENU_openPanel = MENU_openPanel;
+    sessionservices.MENU_update = MENU_update;
+    sessionservices.MENU_switchPanel = MENU_switchPanel;
+    sessionservices.MENU_animate = MENU_animate;
+    sessionservices.MENU_draw = MENU_draw;
+    sessionservices.MENU_setReplaySlider = MENU_setReplaySlider;
+    sessionservices.MENU_updatePauseButtons = MENU_updatePauseButtons;
+    sessionservices.WIPER_new = WIPER_new;
+    sessionservices.WIPER_delete = WIPER_delete;
+    sessionservices.WIPER_state = WIPER_state;
+    sessionservices.WIPER_update = WIPER_update;
+    sessionservices.WIPER_start = WIPER_start;
+    sessionservices.WIPER_draw = WIPER_draw;
     // Match camera and action replay.
     shellservices.CAM_loadScript = CAM_loadScript;
     shellservices.CAM_unhookEvents = CAM_unhookEvents;
