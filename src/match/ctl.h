@@ -104,6 +104,11 @@ extern ControllerRecord controllers[CTL_RECORDS];
 
 // Every controller record back to its start, each knowing its index.
 void ctl_resetall();
+// Assigns a record to side 0, 1 or 2 (none); pairedFlag 0 gives it the
+// pad shots unless the command file set them, optionBit is option 0x20.
+// The third, fourth and sixth to ninth arguments are not read.
+void ctl_assignteam(int record, int side, int zero, int kind, int pairedFlag, int one1, int one2, int b6, int one3,
+                    int optionBit);
 // Reads every assigned controller and runs its commands, once a tick.
 void ctl_pollall();
 // Hands the team's `n`th controller to the player.

@@ -185,6 +185,10 @@ void ref_sitnearmiss();
 void ref_sitspecialend();
 
 // Fouls and cards: the whistle decision and the foul situation.
+// Records an offence (kind 1..6, 3 offside) with its spot (null: the
+// victim's, else the offender's position); tackleRoll asks for the
+// severity roll.  The caller then calls the entry with code 7 or 8.
+void ref_callfoul(uint32_t kind, PlayerRecord* offender, PlayerRecord* victim, const PitchPoint* spot, int tackleRoll);
 int ref_judgefoul();
 void ref_sitfoul();
 

@@ -34,3 +34,11 @@ void ctl_stickvector(const ControllerRecord* controller, int32_t scale, int32_t*
     *x = (int32_t)(((int64_t)s * fixsin(controller->stickRawAngle)) >> 32);
     *z = (int32_t)(((int64_t)s * fixcos(controller->stickRawAngle)) >> 32);
 }
+
+// Until assignment lands the records stay where the test put them.
+void ctl_assignteam(int record, int side, int zero, int kind, int pairedFlag, int one1, int one2, int b6, int one3,
+                    int optionBit)
+{
+    (void)record, (void)side, (void)zero, (void)kind, (void)pairedFlag;
+    (void)one1, (void)one2, (void)b6, (void)one3, (void)optionBit;
+}

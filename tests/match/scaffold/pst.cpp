@@ -195,3 +195,17 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
     }
     return best;
 }
+
+void pst_setlimping(PlayerRecord* player)
+{
+    if (player && player->ratings)
+        plr_setlimping(player->ratings);
+}
+
+// The stand-in keeps the controller where it is.
+int pst_autoswitch(PlayerRecord* player, int mode)
+{
+    (void)player;
+    (void)mode;
+    return 0;
+}
