@@ -207,7 +207,7 @@ TEST_F(RefTest, FoulsLetGoAndOffsidesNotGivenChangeNothing)
     ASSERT_EQ(situationstate.situation, SIT_RESTART);
     ASSERT_EQ(matchstate.phase, PHASE_THROWIN);
     SituationQueue queue = situationqueue;
-    refentry(REF_FOUL, 0);   // the stand-in referee lets it go
+    refentry(REF_FOUL, 0);   // no offence recorded, and not in open play
     EXPECT_EQ(situationstate.situation, SIT_RESTART);
     EXPECT_EQ(memcmp(&queue, &situationqueue, sizeof queue), 0);
     refentry(REF_OFFSIDE, 0);   // not in open play
