@@ -220,6 +220,78 @@ TEST(Matchsim, BadArgumentsAreRefused)
 {
     EXPECT_EQ(matchsim("--seed x"), "");
     EXPECT_EQ(matchsim("--nosuch 1"), "");
+    EXPECT_EQ(matchsim("--training shooting"), "");
+    EXPECT_EQ(matchsim("--training practice --players x"), "");
+}
+
+// The stand-in players' tackles go to the referee: over ten seeds the
+// output lists fouls with their cards, and free kicks and a penalty follow.
+TEST(Matchsim, TacklesBringFoulsCardsFreeKicksAndAPenalty)
+{
+    int fouls = 0, yellows = 0, freekicks = 0, penalties = 0, boxfouls = 0;
+    for (int seed = 1; seed <= 10; seed++) {
+        std::string out = matchsim("--seed " + std::to_string(seed) + " --half 2");
+        ASSERT_FALSE(out.empty()) << seed;
+        auto listed = lines(out, "foul team ");
+        auto r = restarts(out);
+        auto d = lines(out, "discipline ");
+        ASSERT_EQ(d.size(), 1u);
+        int f = -1, y = -1, red = -1;
+        ASSERT_EQ(sscanf(d[0].c_str(), "discipline fouls %d yellow %d red %d", &f, &y, &red), 3);
+        EXPECT_EQ((int)listed.size(), f) << seed;
+        EXPECT_EQ((int)lines(out, "sent off ").size(), red) << seed;
+        for (const std::string& l : listed)
+            boxfouls += l.find(" penalty") != std::string::npos;
+        fouls += f;
+        yellows += y;
+        freekicks += r["freekick"];
+        penalties += r["penalty"];
+    }
+    EXPECT_GT(fouls, 0);
+    EXPECT_GT(yellows, 0);
+    EXPECT_GT(freekicks, 0);
+    EXPECT_GT(penalties, 0);
+    EXPECT_EQ(penalties, boxfouls) << "every penalty is a foul in the box";
+    // Without the fouls option only fouls on a keeper holding the ball
+    // count, and the stand-ins never tackle one.
+    std::string off = matchsim("--seed 3 --half 2 --options 0");
+    EXPECT_TRUE(lines(off, "foul team ").empty());
+    EXPECT_EQ(restarts(off)["freekick"], 0);
+}
+
+TEST(Matchsim, TrainingDrillsAreCountedAndLogged)
+{
+    std::string out = matchsim("--training penalties --drills 6");
+    ASSERT_FALSE(out.empty());
+    auto drills = lines(out, "drill ");
+    ASSERT_EQ(drills.size(), 6u);
+    int last[2] = {0, 0};
+    for (const std::string& d : drills) {
+        int n = 0, result = -1, side = -1, minutes = -1, a = -1, b = -1;
+        ASSERT_EQ(sscanf(d.c_str(), "drill %d result %d side %d minutes %d score %d-%d", &n, &result, &side, &minutes,
+                         &a, &b),
+                  6)
+            << d;
+        // Every kick is a point for the taker's side or the keeper's.
+        EXPECT_EQ(a + b, last[0] + last[1] + 1) << d;
+        EXPECT_EQ(side, result == 1 ? 0 : 1) << d;
+        EXPECT_EQ(minutes, 0);
+        last[0] = a;
+        last[1] = b;
+    }
+    EXPECT_EQ(lines(out, "history ").size(), 6u);
+    auto total = lines(out, "training total ");
+    ASSERT_EQ(total.size(), 1u);
+    unsigned sum = 0, other = 0;
+    ASSERT_EQ(sscanf(total[0].c_str(), "training total %u other %u", &sum, &other), 2);
+    // 1024 a kick, and one more for each that went the human side's way
+    // (with nobody at a controller, the keeper's side).
+    EXPECT_EQ(sum, 6u * 1024u + (unsigned)last[1]);
+
+    std::string practice = matchsim("--training practice --players 3 --drills 3");
+    ASSERT_FALSE(practice.empty());
+    EXPECT_EQ(lines(practice, "drill ").size(), 3u);
+    EXPECT_EQ(matchsim("--training practice --players 3 --drills 3"), practice) << "drills are deterministic";
 }
 
 }  // namespace
