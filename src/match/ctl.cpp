@@ -71,3 +71,18 @@ void ctl_takefromfarthest(PlayerRecord* player, PlayerRecord* excluded)
     if (farthest)
         ctl_handover(farthest, player);
 }
+
+void ctl_clearall()
+{
+    memset(controllers, 0, sizeof controllers);
+    for (int i = 0; i < CTL_RECORDS; i++)
+        controllers[i].index = i;
+}
+
+int ctl_gettype(int record) { return record >= 0 && record < CTL_RECORDS ? controllers[record].type : 0; }
+
+void ctl_clearlink(int record)
+{
+    if (record >= 0 && record < CTL_RECORDS)
+        controllers[record].player = nullptr;
+}

@@ -109,6 +109,13 @@ void ctl_resetall();
 // The third, fourth and sixth to ninth arguments are not read.
 void ctl_assignteam(int record, int side, int zero, int kind, int pairedFlag, int one1, int one2, int b6, int one3,
                     int optionBit);
+// Every record cleared, each keeping its index (the shell, when it sets
+// the joystick types).
+void ctl_clearall();
+// A record's type (0 for a record out of range) and its controlled-player
+// link cleared.
+int ctl_gettype(int record);
+void ctl_clearlink(int record);
 // Reads every assigned controller and runs its commands, once a tick.
 void ctl_pollall();
 // Hands the team's `n`th controller to the player.

@@ -20,7 +20,6 @@
 #include "match/teamq.h"
 #include "match/teamupd.h"
 
-TrainingState trainingstate;
 
 namespace {
 

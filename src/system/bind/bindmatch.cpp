@@ -1,11 +1,15 @@
 // The session's view of the match engine (system/matchsvc.h).
 #include "system/bind/bindsvc.h"
 
+#include "database/tmng.h"
 #include "match/evt.h"
 #include "match/match.h"
-#include "match/ref.h"
 #include "match/pitch.h"
+#include "match/ref.h"
+#include "match/squad.h"
 #include "match/stat.h"
+#include "match/team.h"
+#include "match/train.h"
 #include "system/matchsvc.h"
 
 namespace {
@@ -46,6 +50,13 @@ int engineschedulekind(int period)
     return (period >= 0 && period < MATCH_PERIODS) ? periodschedule[period].kind : 0;
 }
 
+int enginesituation() { return (int)matchstate.phase; }
+
+// A pause is asked for as a human's skip press is.
+void enginepause() { matchstate.flags |= MSF_SKIPBUTTON; }
+
+int enginecontrolled(int team) { return team == 0 || team == 1 ? (int)matchteams[team].humanCount : 0; }
+
 } // namespace
 
 void BIND_matchengine(int (*bindsides)(int home, int away))
@@ -66,4 +77,11 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     sessionengine.addlistener = evt_addlistener;
     sessionengine.removelistener = evt_removelistener;
     sessionengine.setcallbacks = match_setcallbacks;
+    sessionengine.situation = enginesituation;
+    sessionengine.requestpause = enginepause;
+    sessionengine.controlledcount = enginecontrolled;
+    sessionengine.trainsetup = train_setup;
+    sessionengine.trainrestart = train_restart;
+    // The team management screen hands an edited sheet back to the match.
+    tmngimportlineup = squad_importlineup;
 }
