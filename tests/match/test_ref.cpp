@@ -431,6 +431,21 @@ TEST_F(ShootoutTest, DecidedWithAKickLeft)
     EXPECT_EQ(ref_shootoutkick(1), matchstate.result) << "after the decision the stored result";
 }
 
+TEST_F(ShootoutTest, MarksReadScoredMissedAndToCome)
+{
+    int first = (int)shootoutrecord.firstTeam, second = 1 - first;
+    EXPECT_EQ(shootoutrecord.marks[first][0], SHOT_TOCOME);
+    EXPECT_EQ(SHOT_MISSED, 1u);
+    EXPECT_EQ(SHOT_SCORED, 2u);
+    EXPECT_EQ(SHOT_TOCOME, 3u);
+    kicks({true});
+    EXPECT_EQ(shootoutrecord.marks[first][0], 2u) << "a scored kick";
+    EXPECT_EQ(shootoutrecord.marks[second][0], 3u) << "the next to come";
+    kicks({false});
+    EXPECT_EQ(shootoutrecord.marks[second][0], 1u) << "a missed kick";
+    EXPECT_EQ(shootoutrecord.marks[first][1], 3u);
+}
+
 TEST_F(ShootoutTest, SuddenDeath)
 {
     int first = (int)shootoutrecord.firstTeam;
