@@ -143,6 +143,16 @@ void ref_queue(uint32_t situation);
 // handler at once.
 void ref_advance(int run);
 
+// The top of every situation that waits on a cut scene: a human's skip
+// press turns into the waiting skip (1 when it did).
+int ref_skipcheck();
+// The scene wait: 1 once a waiting skip was asked for, the scene player is
+// idle or the wait has lasted too long; asks for the plain skip then.
+int ref_scenewaitdone();
+// The seconds the logs show: an incident in added time counts at the
+// nominal end of the period.
+int32_t ref_logseconds();
+
 void ref_init();
 void ref_reset();
 void ref_startperiod(int32_t periodKind);

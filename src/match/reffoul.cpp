@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int SAMPLE_WHISTLE = 34;
-constexpr uint32_t SCENE_WAIT_MAX = 24000;
 constexpr uint32_t ALL_STATES = 0xFFFFFFFFu;
 constexpr uint32_t OPT_BOOKINGS = 0x1, OPT_INJURIES = 0x4, OPT_FOULS = 0x8;
 constexpr uint32_t MSF_FOULSHOWN = 0x10;
@@ -76,15 +75,6 @@ void rollseverity(PlayerRecord* victim)
     msv_AEV_tackleoutcome(f.severity == 3 ? 3 : 2);
 }
 
-// The seconds the log shows: a booking in added time counts at the
-// nominal end of the period.
-int32_t logtime()
-{
-    const MatchClock& c = matchclock;
-    int32_t over = c.periodSeconds - c.periodLength;
-    return c.matchSeconds - (over > 0 ? over : 0);
-}
-
 void book(PlayerRecord* offender)
 {
     FoulRecord& f = F();
@@ -95,7 +85,7 @@ void book(PlayerRecord* offender)
     if (f.card == 1 && r && (r->status & RATE_BOOKED))
         f.card = 2;
     stat_card(t, r ? r->squadIndex : -1, card);
-    stat_logbooking(t, offender, f.card == 2, logtime());
+    stat_logbooking(t, offender, f.card == 2, ref_logseconds());
     M().flags |= MSF_BOOKINGSHOWN;
 }
 
@@ -255,12 +245,8 @@ void ref_sitfoul()
     FoulRecord& f = F();
     s.refSteer.options |= LOCO_FACEMOVE;
     s.refMotion.locoFlags = s.refSteer.options >> 16;
-    uint32_t mf = m.flags;
-    if ((mf & MSF_SKIPWAITALLOWED) && !(mf & MSF_SKIPWAITREQUEST) && (mf & MSF_SKIPBUTTON)) {
-        match_skipdeadball(SKIP_WAIT);
-        m.flags &= ~MSF_SKIPWAITALLOWED;
+    if (ref_skipcheck())
         msv_AEV_foulcommentdue();
-    }
     switch (s.step) {
     case 0:
         m.flags |= MSF_DEADBALL;
@@ -302,10 +288,8 @@ void ref_sitfoul()
         nextstep(6);
         return;
     case 6:
-        if (!(m.flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && s.ticks <= SCENE_WAIT_MAX)
+        if (!ref_scenewaitdone())
             return;
-        if (!(m.flags & MSF_SKIPWAITREQUEST))
-            match_skipdeadball(SKIP_PLAIN);
         msv_AEV_foulcommentdue();
         nextstep(7);
         return;
