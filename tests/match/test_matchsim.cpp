@@ -295,3 +295,87 @@ TEST(Matchsim, TrainingDrillsAreCountedAndLogged)
 }
 
 }  // namespace
+
+#include "database/invent.h"
+#include "database/matchside.h"
+#include "match/match.h"
+#include "match/plr.h"
+#include "match/ref.h"
+#include "match/stat.h"
+#include "system/bind/bindsvc.h"
+#include "system/matchset.h"
+#include "system/matchsvc.h"
+
+namespace {
+
+std::vector<uint8_t> readfile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+InventedSide boundsides[2];
+int bindinvented(int home, int away)
+{
+    INVENT_buildside(&boundsides[0], home, 1);
+    INVENT_buildside(&boundsides[1], away, 2);
+    INVENT_bindside(0, &boundsides[0]);
+    INVENT_bindside(1, &boundsides[1]);
+    SideStats[0] = SideStats[1] = -1;
+    return 1;
+}
+void nolistener(int) {}
+
+// The match session's calls, only through the engine's table, play the
+// match matchsim plays for the same seed and settings: the same hash.
+TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
+{
+    const MatchEngineServices saved = sessionengine;
+    BIND_matchengine(bindinvented);
+    const MatchEngineServices& e = sessionengine;
+    matchsettings = MatchSettings{};
+    MatchSettings& s = matchsettings;
+    s.halflength = 1;
+    s.difficulty = 1;
+    s.refstrictness = 50;
+    s.optionbits = 0xF;
+    s.pitchsize = 2;
+    s.perminute = 1;
+    s.subsallowed = 3;
+    s.weather = 1;
+    s.weathereffects = 1;
+    s.stadiumindex = -1;
+    ASSERT_EQ(e.bindsides(1, 2), 1);
+    const std::string dir = datadir() + "/dataingame/";
+    const std::vector<uint8_t> files[3] = {readfile(dir + "gen4tbls.t"), readfile(dir + "moai.viv"),
+                                           readfile(dir + "aiseqs.tbi")};
+    const void* data[3] = {files[0].data(), files[1].data(), files[2].data()};
+    const uint64_t sizes[3] = {files[0].size(), files[1].size(), files[2].size()};
+    ASSERT_EQ(e.init(data, sizes), 1);
+    const int32_t stand[3] = {2364, 0, 0};
+    e.setrefpoints(stand);
+    e.start(3);
+    e.setschedule(0, 0);
+    ASSERT_EQ(e.addlistener(20, nolistener), 1);
+    for (int n = 0; n < MATCH_PERIODS; n++) {
+        e.startperiod(n);
+        for (int64_t i = 0; i < 2000000 && e.periodstate() == 0; i++)
+            e.step(2 << 16, 2 << 16);
+        if (e.periodstate() == 2)
+            break;
+    }
+    int32_t home = -1, away = -1;
+    e.score(&home, &away);
+    const std::string out = matchsim("--seed 3 --half 1");
+    EXPECT_EQ(lines(out, "result ")[0], "result " + std::to_string(home) + "-" + std::to_string(away));
+    ASSERT_NE(e.finalresult, nullptr);
+    EXPECT_EQ(e.finalresult(), ref_finalresult()) << "the session reads the engine's own result";
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)e.statehash());
+    EXPECT_EQ(hashof(out), hash);
+    sessionengine = saved;
+}
+
+}  // namespace
