@@ -141,6 +141,13 @@ void ctl_resetall();
 // third, fourth and sixth to ninth place are the session's and not read.
 void ctl_assignteam(int record, int side, int a3, int a4, int pairedFlag, int a6, int a7, int a8, int a9,
                     int optionBit);
+// Every record cleared, each keeping its index (the shell, when it sets
+// the joystick types).
+void ctl_clearall();
+// A record's type (0 for a record out of range) and its controlled-player
+// link cleared.
+int ctl_gettype(int record);
+void ctl_clearlink(int record);
 // Reads every assigned controller and runs its commands, once a tick.
 void ctl_pollall();
 void ctl_poll(ControllerRecord* record, int32_t ticks);

@@ -544,7 +544,7 @@ void match_setphase(int32_t phase, int team)
         if (matchteams[t].playerCount > 0)
             team_setupphase(t);
     if (matchsettings.matchtype == MATCHTYPE_TRAINING)
-        train_phasehook(phase);
+        train_placedeferred();
 }
 
 void match_skipdeadball(int bits)

@@ -45,6 +45,11 @@ void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t 
 // Puts the player at the point (its role position for `role` when null),
 // standing and facing the ball, in its idle state.
 void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role);
+// Slows an injured player for the rest of the match.
+void pst_setlimping(PlayerRecord* player);
+// Hands the player's controller to a team-mate (mode 1: the best-placed
+// one); 0 when nothing changed.
+int pst_autoswitch(PlayerRecord* player, int mode);
 // 1 for the goalkeeper in its own box while its team may handle.
 int pst_keepercanhandle(const PlayerRecord* player);
 // The steering speeds from the player's ratings.
@@ -93,11 +98,7 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
 // Back to the player's thinking state.
 void pst_reset(PlayerRecord* player);
 // The player starts a sprint.
-void pst_startsprint(PlayerRecord* player);
-// The automatic switch of the player's controller (mode 1: a human asked);
-// 2 when the controller stayed with the player.
-int pst_autoswitch(PlayerRecord* player, int mode);
-// The team-mate the player would pass to from the point along the
+void pst_startsprint(PlayerRecord* player);// The team-mate the player would pass to from the point along the
 // direction, for aim mode `aim` (null for none).
 PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, struct TeamRecord* team,
                                int aim, int mode);

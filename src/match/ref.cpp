@@ -68,28 +68,6 @@ void nextstep(uint32_t step)
 
 void whistlelater() { msv_AEV_playcrowdsamplelater(SAMPLE_WHISTLE); }
 
-// The top of every situation that waits on a cut scene: a human's skip
-// press turns into the waiting skip.
-void skipcheck()
-{
-    uint32_t f = M().flags;
-    if ((f & MSF_SKIPWAITALLOWED) && !(f & MSF_SKIPWAITREQUEST) && (f & MSF_SKIPBUTTON)) {
-        match_skipdeadball(SKIP_WAIT);
-        M().flags &= ~MSF_SKIPWAITALLOWED;
-    }
-}
-
-// The scene wait: 1 once a waiting skip was asked for, the scene player is
-// idle or the wait has lasted too long; asks for the plain skip then.
-bool scenewaitdone()
-{
-    if (!(M().flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && S().ticks <= SCENE_WAIT_MAX)
-        return false;
-    if (!(M().flags & MSF_SKIPWAITREQUEST))
-        match_skipdeadball(SKIP_PLAIN);
-    return true;
-}
-
 void endskips()
 {
     match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
@@ -182,13 +160,6 @@ void attributegoal(int s)
     }
 }
 
-// Logged goal time: a goal in added time counts at the nominal end.
-int32_t goaltime()
-{
-    int32_t over = C().periodSeconds - C().periodLength;
-    return C().matchSeconds - (over > 0 ? over : 0);
-}
-
 void goalbranch(int s)
 {
     MatchState& m = M();
@@ -198,7 +169,7 @@ void goalbranch(int s)
     m.restartTeam = own ? teamof(m.ownGoalPlayer) : scorer ? 1 - teamof(scorer) : 1 - s;
     int scorerTeam = scorer ? teamof(scorer) : s;
     bool penalty = m.prevPhase == PHASE_PENALTY && scorer && scorer == m.takerInFocus;
-    stat_loggoal(scorerTeam, scorer, own, penalty, goaltime());
+    stat_loggoal(scorerTeam, scorer, own, penalty, ref_logseconds());
     if (!own && scorer)
         team_refreshopponent(team(scorerTeam));
     int conceding = 1 - s;
@@ -295,6 +266,33 @@ void shootoutdecision(int w)
 }
 
 }  // namespace
+
+// ---- Shared by the situations ----
+
+int ref_skipcheck()
+{
+    uint32_t f = M().flags;
+    if (!(f & MSF_SKIPWAITALLOWED) || (f & MSF_SKIPWAITREQUEST) || !(f & MSF_SKIPBUTTON))
+        return 0;
+    match_skipdeadball(SKIP_WAIT);
+    M().flags &= ~MSF_SKIPWAITALLOWED;
+    return 1;
+}
+
+int ref_scenewaitdone()
+{
+    if (!(M().flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && S().ticks <= SCENE_WAIT_MAX)
+        return 0;
+    if (!(M().flags & MSF_SKIPWAITREQUEST))
+        match_skipdeadball(SKIP_PLAIN);
+    return 1;
+}
+
+int32_t ref_logseconds()
+{
+    int32_t over = C().periodSeconds - C().periodLength;
+    return C().matchSeconds - (over > 0 ? over : 0);
+}
 
 // ---- The queue and the machine ----
 
@@ -709,7 +707,7 @@ void ref_sitprekickoff()
 {
     SituationState& s = S();
     MatchState& m = M();
-    skipcheck();
+    ref_skipcheck();
     switch (s.step) {
     case 0:
         if (msv_SCENE_started()) {
@@ -729,7 +727,7 @@ void ref_sitprekickoff()
         nextstep(2);
         return;
     case 2:
-        if (scenewaitdone())
+        if (ref_scenewaitdone())
             nextstep(3);
         return;
     case 4:
@@ -901,7 +899,7 @@ void ref_sitgoal()
 {
     SituationState& s = S();
     MatchState& m = M();
-    skipcheck();
+    ref_skipcheck();
     switch (s.step) {
     case 0:
         m.flags |= MSF_DEADBALL;
@@ -926,7 +924,7 @@ void ref_sitgoal()
         nextstep(4);
         return;
     case 4:
-        if (!scenewaitdone())
+        if (!ref_scenewaitdone())
             return;
         evt_fire(EVT_SCENEOVER);
         nextstep(5);
@@ -954,7 +952,7 @@ void ref_sitnearmiss()
 {
     SituationState& s = S();
     MatchState& m = M();
-    skipcheck();
+    ref_skipcheck();
     switch (s.step) {
     case 0:
         match_setphase(PHASE_NEARMISS, m.restartTeam);
@@ -980,7 +978,7 @@ void ref_sitnearmiss()
         nextstep(4);
         return;
     case 4:
-        if (scenewaitdone())
+        if (ref_scenewaitdone())
             nextstep(5);
         return;
     case 5:
@@ -1237,7 +1235,7 @@ void ref_sitperiodover()
     s.refSteer.options |= 0x4000000u;
     s.refMotion.locoFlags = s.refSteer.options >> 16;
     s.refUpdateLook = 0;
-    skipcheck();
+    ref_skipcheck();
     switch (s.step) {
     case 0:
         m.flags |= MSF_DEADBALL;
@@ -1268,7 +1266,7 @@ void ref_sitperiodover()
         nextstep(4);
         return;
     case 4:
-        if ((matchsettings.optionbits & 0x800) && !scenewaitdone())
+        if ((matchsettings.optionbits & 0x800) && !ref_scenewaitdone())
             return;
         nextstep(5);
         [[fallthrough]];
@@ -1548,7 +1546,7 @@ void ref_sitshootoutmiss()
 {
     SituationState& s = S();
     MatchState& m = M();
-    skipcheck();
+    ref_skipcheck();
     switch (s.step) {
     case 0:
         m.flags |= MSF_DEADBALL;
@@ -1572,7 +1570,7 @@ void ref_sitshootoutmiss()
         nextstep(4);
         return;
     case 4:
-        if (!scenewaitdone())
+        if (!ref_scenewaitdone())
             return;
         evt_fire(EVT_SCENEOVER);
         nextstep(5);

@@ -143,6 +143,16 @@ void ref_queue(uint32_t situation);
 // handler at once.
 void ref_advance(int run);
 
+// The top of every situation that waits on a cut scene: a human's skip
+// press turns into the waiting skip (1 when it did).
+int ref_skipcheck();
+// The scene wait: 1 once a waiting skip was asked for, the scene player is
+// idle or the wait has lasted too long; asks for the plain skip then.
+int ref_scenewaitdone();
+// The seconds the logs show: an incident in added time counts at the
+// nominal end of the period.
+int32_t ref_logseconds();
+
 void ref_init();
 void ref_reset();
 void ref_startperiod(int32_t periodKind);
@@ -185,6 +195,10 @@ void ref_sitnearmiss();
 void ref_sitspecialend();
 
 // Fouls and cards: the whistle decision and the foul situation.
+// Records an offence (kind 1..6, 3 offside) with its spot (null: the
+// victim's, else the offender's position); tackleRoll asks for the
+// severity roll.  The caller then calls the entry with code 7 or 8.
+void ref_callfoul(uint32_t kind, PlayerRecord* offender, PlayerRecord* victim, const PitchPoint* spot, int tackleRoll);
 int ref_judgefoul();
 void ref_sitfoul();
 

@@ -161,6 +161,11 @@ extern PlayerRecord matchplayers[MATCH_PLAYERS];
 int team_playernumber(const PlayerRecord* player);
 // The player's team index 0 or 1 (from its place among the 22).
 int team_indexof(const PlayerRecord* player);
+// Both teams list their human-controlled players in squad order (the
+// first three; the count is all of them), or forget them, each listed
+// player losing his controller link.
+void team_listcontrolled();
+void team_clearcontrolled();
 
 // The line of a formation slot: 0 goalkeeper, 1 slot 1, 2 defence (2..6),
 // 3 midfield (7..11), 4 attack (12..16); 255 for a slot off the pitch.

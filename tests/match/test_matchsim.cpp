@@ -220,6 +220,162 @@ TEST(Matchsim, BadArgumentsAreRefused)
 {
     EXPECT_EQ(matchsim("--seed x"), "");
     EXPECT_EQ(matchsim("--nosuch 1"), "");
+    EXPECT_EQ(matchsim("--training shooting"), "");
+    EXPECT_EQ(matchsim("--training practice --players x"), "");
+}
+
+// The stand-in players' tackles go to the referee: over ten seeds the
+// output lists fouls with their cards, and free kicks and a penalty follow.
+TEST(Matchsim, TacklesBringFoulsCardsFreeKicksAndAPenalty)
+{
+    int fouls = 0, yellows = 0, freekicks = 0, penalties = 0, boxfouls = 0;
+    for (int seed = 1; seed <= 10; seed++) {
+        std::string out = matchsim("--seed " + std::to_string(seed) + " --half 2");
+        ASSERT_FALSE(out.empty()) << seed;
+        auto listed = lines(out, "foul team ");
+        auto r = restarts(out);
+        auto d = lines(out, "discipline ");
+        ASSERT_EQ(d.size(), 1u);
+        int f = -1, y = -1, red = -1;
+        ASSERT_EQ(sscanf(d[0].c_str(), "discipline fouls %d yellow %d red %d", &f, &y, &red), 3);
+        EXPECT_EQ((int)listed.size(), f) << seed;
+        EXPECT_EQ((int)lines(out, "sent off ").size(), red) << seed;
+        for (const std::string& l : listed)
+            boxfouls += l.find(" penalty") != std::string::npos;
+        fouls += f;
+        yellows += y;
+        freekicks += r["freekick"];
+        penalties += r["penalty"];
+    }
+    EXPECT_GT(fouls, 0);
+    EXPECT_GT(yellows, 0);
+    EXPECT_GT(freekicks, 0);
+    EXPECT_GT(penalties, 0);
+    EXPECT_EQ(penalties, boxfouls) << "every penalty is a foul in the box";
+    // Without the fouls option only fouls on a keeper holding the ball
+    // count, and the stand-ins never tackle one.
+    std::string off = matchsim("--seed 3 --half 2 --options 0");
+    EXPECT_TRUE(lines(off, "foul team ").empty());
+    EXPECT_EQ(restarts(off)["freekick"], 0);
+}
+
+TEST(Matchsim, TrainingDrillsAreCountedAndLogged)
+{
+    std::string out = matchsim("--training penalties --drills 6");
+    ASSERT_FALSE(out.empty());
+    auto drills = lines(out, "drill ");
+    ASSERT_EQ(drills.size(), 6u);
+    int last[2] = {0, 0};
+    for (const std::string& d : drills) {
+        int n = 0, result = -1, side = -1, minutes = -1, a = -1, b = -1;
+        ASSERT_EQ(sscanf(d.c_str(), "drill %d result %d side %d minutes %d score %d-%d", &n, &result, &side, &minutes,
+                         &a, &b),
+                  6)
+            << d;
+        // Every kick is a point for the taker's side or the keeper's.
+        EXPECT_EQ(a + b, last[0] + last[1] + 1) << d;
+        EXPECT_EQ(side, result == 1 ? 0 : 1) << d;
+        EXPECT_EQ(minutes, 0);
+        last[0] = a;
+        last[1] = b;
+    }
+    EXPECT_EQ(lines(out, "history ").size(), 6u);
+    auto total = lines(out, "training total ");
+    ASSERT_EQ(total.size(), 1u);
+    unsigned sum = 0, other = 0;
+    ASSERT_EQ(sscanf(total[0].c_str(), "training total %u other %u", &sum, &other), 2);
+    // 1024 a kick, and one more for each that went the human side's way
+    // (with nobody at a controller, the keeper's side).
+    EXPECT_EQ(sum, 6u * 1024u + (unsigned)last[1]);
+
+    std::string practice = matchsim("--training practice --players 3 --drills 3");
+    ASSERT_FALSE(practice.empty());
+    EXPECT_EQ(lines(practice, "drill ").size(), 3u);
+    EXPECT_EQ(matchsim("--training practice --players 3 --drills 3"), practice) << "drills are deterministic";
+}
+
+}  // namespace
+
+#include "database/invent.h"
+#include "database/matchside.h"
+#include "match/match.h"
+#include "match/plr.h"
+#include "match/ref.h"
+#include "match/stat.h"
+#include "system/bind/bindsvc.h"
+#include "system/matchset.h"
+#include "system/matchsvc.h"
+
+namespace {
+
+std::vector<uint8_t> readfile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+InventedSide boundsides[2];
+int bindinvented(int home, int away)
+{
+    INVENT_buildside(&boundsides[0], home, 1);
+    INVENT_buildside(&boundsides[1], away, 2);
+    INVENT_bindside(0, &boundsides[0]);
+    INVENT_bindside(1, &boundsides[1]);
+    SideStats[0] = SideStats[1] = -1;
+    return 1;
+}
+void nolistener(int) {}
+
+// The match session's calls, only through the engine's table, play the
+// match matchsim plays for the same seed and settings: the same hash.
+TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
+{
+    const MatchEngineServices saved = sessionengine;
+    BIND_matchengine(bindinvented);
+    const MatchEngineServices& e = sessionengine;
+    matchsettings = MatchSettings{};
+    MatchSettings& s = matchsettings;
+    s.halflength = 1;
+    s.difficulty = 1;
+    s.refstrictness = 50;
+    s.optionbits = 0xF;
+    s.pitchsize = 2;
+    s.perminute = 1;
+    s.subsallowed = 3;
+    s.weather = 1;
+    s.weathereffects = 1;
+    s.stadiumindex = -1;
+    ASSERT_EQ(e.bindsides(1, 2), 1);
+    const std::string dir = datadir() + "/dataingame/";
+    const std::vector<uint8_t> files[3] = {readfile(dir + "gen4tbls.t"), readfile(dir + "moai.viv"),
+                                           readfile(dir + "aiseqs.tbi")};
+    const void* data[3] = {files[0].data(), files[1].data(), files[2].data()};
+    const uint64_t sizes[3] = {files[0].size(), files[1].size(), files[2].size()};
+    ASSERT_EQ(e.init(data, sizes), 1);
+    const int32_t stand[3] = {2364, 0, 0};
+    e.setrefpoints(stand);
+    e.start(3);
+    e.setschedule(0, 0);
+    ASSERT_EQ(e.addlistener(20, nolistener), 1);
+    for (int n = 0; n < MATCH_PERIODS; n++) {
+        e.startperiod(n);
+        for (int64_t i = 0; i < 2000000 && e.periodstate() == 0; i++)
+            e.step(2 << 16, 2 << 16);
+        if (e.periodstate() == 2)
+            break;
+    }
+    int32_t home = -1, away = -1;
+    e.score(&home, &away);
+    const std::string out = matchsim("--seed 3 --half 1");
+    EXPECT_EQ(lines(out, "result ")[0], "result " + std::to_string(home) + "-" + std::to_string(away));
+    ASSERT_NE(e.finalresult, nullptr);
+    EXPECT_EQ(e.finalresult(), ref_finalresult()) << "the session reads the engine's own result";
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)e.statehash());
+    EXPECT_EQ(hashof(out), hash);
+    sessionengine = saved;
 }
 
 // A scripted human on side 0 (the pad script of tests/data): his pass

@@ -207,7 +207,7 @@ TEST_F(RefTest, FoulsLetGoAndOffsidesNotGivenChangeNothing)
     ASSERT_EQ(situationstate.situation, SIT_RESTART);
     ASSERT_EQ(matchstate.phase, PHASE_THROWIN);
     SituationQueue queue = situationqueue;
-    refentry(REF_FOUL, 0);   // the stand-in referee lets it go
+    refentry(REF_FOUL, 0);   // no offence recorded, and not in open play
     EXPECT_EQ(situationstate.situation, SIT_RESTART);
     EXPECT_EQ(memcmp(&queue, &situationqueue, sizeof queue), 0);
     refentry(REF_OFFSIDE, 0);   // not in open play
@@ -429,6 +429,21 @@ TEST_F(ShootoutTest, DecidedWithAKickLeft)
     EXPECT_EQ(shootoutrecord.kicksLeft[1 - first], 1);
     EXPECT_EQ(matchlog.score[first], 1) << "the winner's extra goal";
     EXPECT_EQ(ref_shootoutkick(1), matchstate.result) << "after the decision the stored result";
+}
+
+TEST_F(ShootoutTest, MarksReadScoredMissedAndToCome)
+{
+    int first = (int)shootoutrecord.firstTeam, second = 1 - first;
+    EXPECT_EQ(shootoutrecord.marks[first][0], SHOT_TOCOME);
+    EXPECT_EQ(SHOT_MISSED, 1u);
+    EXPECT_EQ(SHOT_SCORED, 2u);
+    EXPECT_EQ(SHOT_TOCOME, 3u);
+    kicks({true});
+    EXPECT_EQ(shootoutrecord.marks[first][0], 2u) << "a scored kick";
+    EXPECT_EQ(shootoutrecord.marks[second][0], 3u) << "the next to come";
+    kicks({false});
+    EXPECT_EQ(shootoutrecord.marks[second][0], 1u) << "a missed kick";
+    EXPECT_EQ(shootoutrecord.marks[first][1], 3u);
 }
 
 TEST_F(ShootoutTest, SuddenDeath)

@@ -84,3 +84,125 @@ TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 }
 
 } // namespace
+
+#include "match/ctl.h"
+#include "match/msv.h"
+#include "match/train.h"
+#include "system/bind/bindsvc.h"
+#include "system/cmdfile.h"
+#include "system/dbsvc.h"
+#include "system/inputsvc.h"
+#include "system/shellsvc.h"
+
+namespace {
+
+// The program's bindings for one test: every table SETUP_bindservices fills
+// goes back as it was, so later matches in this program run unbound.
+struct ProgramBindings {
+    ShellServices shell = shellservices;
+    InputServices input = inputservices;
+    MatchServices match = matchservices;
+    CmdFileHooks hooks = cmdfilehooks;
+    DatabaseServices db = dbservices;
+    ProgramBindings() { SETUP_bindservices(); }
+    ~ProgramBindings()
+    {
+        shellservices = shell;
+        inputservices = input;
+        matchservices = match;
+        cmdfilehooks = hooks;
+        dbservices = db;
+    }
+};
+
+// What the frame loop and the training runner read and set through the
+// engine's table.
+TEST_F(SessionMatch, TheFrameLoopsEntriesAnswerFromTheEngine)
+{
+    startmatch(5);
+    const MatchEngineServices& e = sessionengine;
+    ASSERT_TRUE(e.situation && e.requestpause && e.controlledcount && e.trainsetup && e.trainrestart);
+    e.startperiod(0);
+    EXPECT_EQ(e.situation(), PHASE_OPENING) << "the opening, where no pause is offered";
+    matchteams[1].humanCount = 2;
+    EXPECT_EQ(e.controlledcount(1), 2);
+    EXPECT_EQ(e.controlledcount(0), 0);
+    EXPECT_EQ(e.controlledcount(7), 0);
+    matchstate.flags &= ~MSF_SKIPBUTTON;
+    e.requestpause();
+    EXPECT_TRUE(matchstate.flags & MSF_SKIPBUTTON);
+}
+
+TEST_F(SessionMatch, TrainingDrillsRunThroughTheTable)
+{
+    matchsettings.matchtype = MATCHTYPE_TRAINING;
+    matchsettings.refstrictness = 100;
+    startmatch(5, 4);
+    const MatchEngineServices& e = sessionengine;
+    e.trainsetup(3, 10, 1, 10, 1);
+    e.trainrestart();
+    EXPECT_EQ(trainingstate.drillType, 3u);
+    int logged = 0;
+    for (int i = 0; i < 60000 && logged < 3; i++) {
+        uint32_t before = situationstate.situation;
+        e.step(TWO, TWO);
+        logged += before == SIT_DRILLOVER && situationstate.situation != SIT_DRILLOVER;
+        ASSERT_EQ(e.periodstate(), 0) << "drills never end the period";
+    }
+    EXPECT_EQ(logged, 3);
+    EXPECT_EQ(trainingstate.total / 1024, 3u);
+    EXPECT_EQ(matchlog.score[0] + matchlog.score[1], 3);
+}
+
+// The input layer's entries: cleared records keep their numbers, and the
+// controlled-player lists follow the players' controller links.
+TEST_F(SessionMatch, TheInputLayersEntriesWorkOnTheRecordsAndLists)
+{
+    ProgramBindings bound;
+    startmatch(5);
+    const InputServices& in = inputservices;
+    ASSERT_TRUE(in.ctl_clearall && in.ctl_gettype && in.ctl_clearlink && in.team_listcontrolled &&
+                in.team_clearcontrolled);
+    controllers[4].type = 7;
+    controllers[4].player = matchteams[0].players[3];
+    EXPECT_EQ(in.ctl_gettype(4), 7);
+    EXPECT_EQ(in.ctl_gettype(20), 0);
+    EXPECT_EQ(in.ctl_gettype(-1), 0);
+    in.ctl_clearlink(4);
+    EXPECT_EQ(controllers[4].player, nullptr);
+    in.ctl_clearlink(20);   // out of range: nothing
+    in.ctl_clearall();
+    for (int i = 0; i < CTL_RECORDS; i++) {
+        EXPECT_EQ(controllers[i].index, i);
+        EXPECT_EQ(controllers[i].type, 0);
+    }
+
+    // Four controlled players on team 0: three listed, four counted.
+    for (int i : {9, 2, 6, 4})
+        matchteams[0].players[i]->controller = &controllers[i];
+    matchteams[1].players[5]->controller = &controllers[10];
+    in.team_listcontrolled();
+    EXPECT_EQ(matchteams[0].humanCount, 4u);
+    EXPECT_EQ(matchteams[0].humanPlayers[0], matchteams[0].players[2]) << "in squad order";
+    EXPECT_EQ(matchteams[0].humanPlayers[1], matchteams[0].players[4]);
+    EXPECT_EQ(matchteams[0].humanPlayers[2], matchteams[0].players[6]);
+    EXPECT_EQ(matchteams[1].humanCount, 1u);
+    in.team_clearcontrolled();
+    EXPECT_EQ(matchteams[0].humanCount, 0u);
+    EXPECT_EQ(matchteams[0].humanPlayers[0], nullptr);
+    EXPECT_EQ(matchteams[0].players[2]->controller, nullptr);
+    EXPECT_EQ(matchteams[1].players[5]->controller, nullptr);
+    EXPECT_NE(matchteams[0].players[9]->controller, nullptr) << "only listed players lose the link";
+}
+
+// The command file's side ratings reach the match's players.
+TEST_F(SessionMatch, TheCommandFilesSideRatingsReachTheMatch)
+{
+    ProgramBindings bound;
+    const char text[] = "[QRM_COMMAND_FILE]\nSIDE_STATS_HOME: 3 SIDE_STATS_AWAY: 12\n[/QRM_COMMAND_FILE]\n";
+    ASSERT_EQ(SETUP_parsecommandfile(text, sizeof text - 1), 1);
+    EXPECT_EQ(SideStats[0], 3);
+    EXPECT_EQ(SideStats[1], 12);
+}
+
+} // namespace

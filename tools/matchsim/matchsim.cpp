@@ -9,6 +9,7 @@
 // --human gives controller record 0 to side 0 or 1; --inputs plays a pad
 // script through it (lines of a step number and a pad word in hex, each
 // word held until the next line).
+//   matchsim --training practice|penalties [--players N] [--drills N] ...
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,8 @@ void usage()
     fprintf(stderr, "usage: matchsim [--data DIR] [--seed N] [--half MIN] [--type T] [--speed S] [--pitch P]\n"
                     "                [--weather W] [--tie R] [--options BITS] [--subs N] [--repeat N]\n"
                     "                [--events] [--hash-every K] [--bench] [--human SIDE [--pad TYPE]]\n"
-                    "                [--inputs FILE]\n");
+                    "                [--inputs FILE]\n"
+                    "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n");
 }
 
 bool number(const char* s, long long* out)
@@ -76,6 +78,17 @@ int main(int argc, char** argv)
             }
             continue;
         }
+        if (!strcmp(a, "--training")) {
+            if (!strcmp(v, "practice"))
+                o.drill = 2;
+            else if (!strcmp(v, "penalties"))
+                o.drill = 3;
+            else {
+                fprintf(stderr, "matchsim: --training is practice or penalties, not \"%s\"\n", v);
+                return 2;
+            }
+            continue;
+        }
         long long n;
         if (!number(v, &n)) {
             fprintf(stderr, "matchsim: %s needs a number, not \"%s\"\n", a, v);
@@ -107,6 +120,10 @@ int main(int argc, char** argv)
             repeat = n;
         else if (!strcmp(a, "--hash-every"))
             o.hashEvery = n;
+        else if (!strcmp(a, "--players"))
+            o.players = (int32_t)n;
+        else if (!strcmp(a, "--drills"))
+            o.drills = (int32_t)n;
         else {
             usage();
             return 2;
@@ -118,7 +135,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (long long k = 0; k < repeat; k++) {
         auto start = std::chrono::steady_clock::now();
-        SimResult r = sim_playmatch(o, stdout);
+        SimResult r = o.drill ? sim_playdrills(o, stdout) : sim_playmatch(o, stdout);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (r.failed) {
             fprintf(stderr, "matchsim: the match set-up refused the data in \"%s\"\n", o.data.c_str());

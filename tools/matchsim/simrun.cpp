@@ -18,7 +18,9 @@
 #include "match/plr.h"
 #include "match/squad.h"
 #include "match/stat.h"
+#include "match/ref.h"
 #include "match/team.h"
+#include "match/train.h"
 #include "system/matchset.h"
 
 namespace {
@@ -75,6 +77,29 @@ void countrestart(int id)
     static const int32_t slot[6] = {0, 1, 2, 3, 4, 5};
     if (current && k >= PHASE_KICKOFF && k <= PHASE_FREEKICK)
         current->restarts[slot[k]]++;
+}
+
+FILE* lineout;
+
+// Every whistled foul with its card; a red card is a sending-off.
+void notefoul(int id)
+{
+    (void)id;
+    const FoulRecord& f = foulrecord;
+    if (!current || !f.offender)
+        return;
+    current->fouls++;
+    current->yellows += f.card == 1;
+    current->reds += f.card == 2;
+    if (!lineout)
+        return;
+    int team = team_indexof(f.offender);
+    int slot = f.offender->ratings ? f.offender->ratings->squadIndex : -1;
+    static const char* const cards[3] = {"", " yellow", " red"};
+    fprintf(lineout, "foul team %d slot %d%s%s at %d\n", team, slot, cards[f.card < 3 ? f.card : 0],
+            f.inBox ? " penalty" : "", matchclock.matchSeconds);
+    if (f.card == 2)
+        fprintf(lineout, "sent off team %d slot %d\n", team, slot);
 }
 
 void settings(const SimOptions& o)
@@ -211,12 +236,15 @@ struct HumanWatch {
 
 }  // namespace
 
-SimResult sim_playmatch(const SimOptions& o, FILE* out)
-{
-    SimResult r{};
-    current = &r;
-    eventout = o.events ? out : nullptr;
+namespace {
 
+// The match set-up the session does before its schedule: settings, sides,
+// data, init, reference points and start.  False when the data are refused.
+bool startengine(const SimOptions& o, FILE* out, SimResult* r)
+{
+    current = r;
+    eventout = o.events ? out : nullptr;
+    lineout = out;
     settings(o);
     for (int t = 0; t < 2; t++) {
         INVENT_buildside(&sides[t], SIDE_IDS[t], (uint32_t)(t + 1));
@@ -224,18 +252,41 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     }
     SideStats[0] = SideStats[1] = -1;
 
-    Loaded forms, motions, seqs;
+    // The engine reads the images for the whole match.
+    static Loaded forms, motions, seqs;
     readimage(o.data, "gen4tbls.t", &forms);
     readimage(o.data, "moai.viv", &motions);
     readimage(o.data, "aiseqs.tbi", &seqs);
     if (!match_init(&forms.image, &motions.image, &seqs.image, 0)) {
-        r.failed = true;
+        r->failed = true;
         current = nullptr;
-        return r;
+        return false;
     }
     const PitchPoint stand{2364, 0, 0};
     pitch_setrefpoints(&stand, &stand, &stand, &stand);
     match_start(o.seed);
+    evt_addlistener(EVT_REFTORESTART, countrestart);
+    evt_addlistener(EVT_FOULWHISTLE, notefoul);
+    if (o.events)
+        for (int id = 0; id < EVT_COUNT; id++)
+            evt_addlistener(id, printevent);
+    return true;
+}
+
+void finish()
+{
+    current = nullptr;
+    eventout = lineout = nullptr;
+    script = nullptr;
+}
+
+}  // namespace
+
+SimResult sim_playmatch(const SimOptions& o, FILE* out)
+{
+    SimResult r{};
+    if (!startengine(o, out, &r))
+        return r;
     match_setschedule(0, schedulemode(matchsettings.matchtype));
     script = &o.inputs;
     scriptstep = 0;
@@ -248,11 +299,6 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
             ctl_assignteam(r, humans[r], 0, 0, 0, 1, 1, 0, 1, 0);
             controllers[r].analogue = (o.analogue >> r) & 1;
         }
-
-    evt_addlistener(EVT_REFTORESTART, countrestart);
-    if (o.events)
-        for (int id = 0; id < EVT_COUNT; id++)
-            evt_addlistener(id, printevent);
 
     int32_t logged = 0;
     SubWatch subs;
@@ -307,15 +353,66 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         const int32_t* k = r.restarts;
         fprintf(out, "restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d\n", k[0], k[1], k[2],
                 k[3], k[5], k[4]);
+        fprintf(out, "discipline fouls %d yellow %d red %d\n", r.fouls, r.yellows, r.reds);
         if (r.stalled)
             fprintf(out, "stalled in period %d\n", r.periods - 1);
         fprintf(out, "end winner %d phase %d\n", r.winner, r.endPhase);
         fprintf(out, "result %d-%d\n", r.score[0], r.score[1]);
         fprintf(out, "hash %016" PRIx64 "\n", r.hash);
     }
-    current = nullptr;
-    eventout = nullptr;
-    script = nullptr;
+    finish();
+    return r;
+}
+
+SimResult sim_playdrills(const SimOptions& o, FILE* out)
+{
+    SimOptions t = o;
+    t.type = MATCHTYPE_TRAINING;
+    SimResult r{};
+    if (!startengine(t, out, &r))
+        return r;
+    matchsettings.refstrictness = 100;
+    if (o.drill == DRILL_PENALTIES)
+        train_setup(DRILL_PENALTIES, 10, 1, 10, 1);
+    else
+        train_setup(DRILL_PRACTICE, o.players, 1, o.players, 1);
+    train_restart();
+    // A drill ends within its 3000 seconds and the stoppage after it.
+    const int64_t limit = (int64_t)(3000 + 60) * 30 * (o.drills + 1);
+    uint32_t was = situationstate.situation;
+    while (r.drills < o.drills) {
+        match_step(STEP, STEP);
+        if (++r.steps > limit) {
+            r.stalled = true;
+            break;
+        }
+        uint32_t now = situationstate.situation;
+        if (was == SIT_DRILLOVER && now != SIT_DRILLOVER) {
+            // The last drill was counted and logged; the next has started.
+            const TrainingEntry& e = trainingstate.lastResult;
+            r.drills++;
+            if (out)
+                fprintf(out, "drill %d result %u side %u minutes %u score %d-%d\n", r.drills, e.result, e.side,
+                        e.minutes, matchlog.score[0], matchlog.score[1]);
+        }
+        was = now;
+    }
+    const TrainingState& s = trainingstate;
+    uint32_t n = s.loggedGoals < (uint32_t)TRAIN_HISTORY ? s.loggedGoals : (uint32_t)TRAIN_HISTORY;
+    r.score[0] = matchlog.score[0];
+    r.score[1] = matchlog.score[1];
+    r.hash = match_statehash();
+    if (out) {
+        for (uint32_t i = 0; i < n; i++)
+            fprintf(out, "history %u side %u result %u minutes %u\n", i, s.history[i].side, s.history[i].result,
+                    s.history[i].minutes);
+        fprintf(out, "training total %u other %u best lead %d\n", s.total, s.otherEnds, s.bestLead);
+        if (r.stalled)
+            fprintf(out, "stalled in drill %d\n", r.drills + 1);
+        fprintf(out, "result %d-%d\n", r.score[0], r.score[1]);
+        fprintf(out, "hash %016" PRIx64 "\n", r.hash);
+    }
+    finish();
     return r;
 }
 

@@ -25,7 +25,7 @@ struct SimOptions {
     int32_t pitch = 2;
     int32_t weather = 1;
     int32_t tie = 0;               // tie rule
-    uint32_t options = 0;          // match option word
+    uint32_t options = 0xF;        // match option word: bookings, offsides, injuries, fouls
     int32_t subs = 3;              // substitutions allowed per team
     std::string data;              // the data folder ("" none)
     bool events = false;           // print every event fired
@@ -38,6 +38,9 @@ struct SimOptions {
     CtlButtonHook buttons = nullptr;   // replaces the script's hook when set
     CtlAnalogueHook stick = nullptr;
     int64_t maxSteps = 0;          // stop after this many steps (0: play to the end)
+    int32_t drill = 0;             // training: 2 practice match, 3 penalty practice, 0 a match
+    int32_t players = 4;           // outfield players a side in the practice match
+    int32_t drills = 10;           // drills to play
 };
 
 struct SimResult {
@@ -47,6 +50,8 @@ struct SimResult {
     int32_t periods;
     int32_t goals;                 // goals logged outside a shoot-out
     int32_t restarts[6];           // kick-off, throw-in, corner, goal kick, penalty, free kick
+    int32_t fouls, yellows, reds;  // whistled fouls and the cards shown
+    int32_t drills;                // training: drills played
     int64_t steps;
     uint64_t hash;
     bool stalled;                  // a period did not end within its step limit
@@ -62,3 +67,6 @@ uint32_t sim_inputat(const std::vector<SimInput>& inputs, int64_t step);
 
 // Plays one match; prints its lines to `out` (null: silent).
 SimResult sim_playmatch(const SimOptions& options, FILE* out);
+// Plays options.drills training drills as the training runner does: set-up,
+// first drill, then steps; prints each drill's result and the history.
+SimResult sim_playdrills(const SimOptions& options, FILE* out);

@@ -2,12 +2,16 @@
 #include "system/bind/bindsvc.h"
 
 #include "match/ctl.h"
+#include "database/tmng.h"
 #include "match/evt.h"
 #include "match/match.h"
-#include "match/ref.h"
 #include "match/pitch.h"
+#include "match/ref.h"
+#include "match/squad.h"
 #include "match/stat.h"
 #include "system/inputsvc.h"
+#include "match/team.h"
+#include "match/train.h"
 #include "system/matchsvc.h"
 #include "system/sessionsvc.h"
 
@@ -51,7 +55,12 @@ int engineschedulekind(int period)
 
 void setanalogue(void* hook) { ctl_setanaloghook(reinterpret_cast<CtlAnalogueHook>(hook)); }
 
-int gettype(int record) { return record >= 0 && record < CTL_RECORDS ? controllers[record].type : 0; }
+int enginesituation() { return (int)matchstate.phase; }
+
+// A pause is asked for as a human's skip press is.
+void enginepause() { matchstate.flags |= MSF_SKIPBUTTON; }
+
+int enginecontrolled(int team) { return team == 0 || team == 1 ? (int)matchteams[team].humanCount : 0; }
 
 } // namespace
 
@@ -77,6 +86,13 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     sessionservices.ctl_setbuttonhook = ctl_setbuttonhook;
     sessionservices.ctl_setanaloghook = setanalogue;
     inputservices.ctl_settype = ctl_settype;
-    inputservices.ctl_gettype = gettype;
+    inputservices.ctl_gettype = ctl_gettype;
     inputservices.ctl_assignteam = ctl_assignteam;
+    sessionengine.situation = enginesituation;
+    sessionengine.requestpause = enginepause;
+    sessionengine.controlledcount = enginecontrolled;
+    sessionengine.trainsetup = train_setup;
+    sessionengine.trainrestart = train_restart;
+    // The team management screen hands an edited sheet back to the match.
+    tmngimportlineup = squad_importlineup;
 }

@@ -10,8 +10,10 @@
 #include "database/loadsave.h"
 #include "match/mo.h"
 #include "match/msv.h"
+#include "match/ctl.h"
 #include "match/plr.h"
 #include "match/rnd.h"
+#include "match/team.h"
 #include "mix/sndfx.h"
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
@@ -97,6 +99,12 @@ void SETUP_bindservices()
     shellservices.SNDfxinitbus = SNDfxinitbus;
     // The match session's in-a-match flag, for the input readers.
     inputservices.inmatch = SESSION_inmatch;
+    // The match's controller records and the teams' controlled players.
+    inputservices.ctl_clearall = ctl_clearall;
+    inputservices.ctl_gettype = ctl_gettype;
+    inputservices.ctl_clearlink = ctl_clearlink;
+    inputservices.team_listcontrolled = team_listcontrolled;
+    inputservices.team_clearcontrolled = team_clearcontrolled;
     // Football database.
     FEDB_bindservices();
     // What the command file hands on: the sound-off bits to the settings,

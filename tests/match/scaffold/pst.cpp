@@ -195,3 +195,10 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
     }
     return best;
 }
+
+void pst_setlimping(PlayerRecord* player)
+{
+    if (player && player->ratings)
+        plr_setlimping(player->ratings);
+}
+

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t REACH = 20;           // a free ball this near can be taken
 constexpr int32_t KEEPER_REACH = 60;
+constexpr int32_t TACKLE_REACH = 64;    // a carrier this near can be tackled
+constexpr int32_t TACKLE_ODDS = 60;     // one tick in this many
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
 constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
@@ -417,6 +419,18 @@ bool takeable(const PlayerRecord* p, int32_t reach)
     return !(p == b.lastKicker && b.ticksSinceLaunch < 20);
 }
 
+// A tackle from behind: the referee hears of it and decides.  A keeper's
+// offence is never one that carries a card of its own.
+void tackle(PlayerRecord* p, PlayerRecord* victim)
+{
+    static const uint32_t kinds[4] = {FOUL_YELLOWCHANCE, FOUL_BAD, FOUL_BOOKING, FOUL_NOCARD};
+    uint32_t kind = kinds[rnd(4)];
+    if (p->slot == 0 && kind != FOUL_YELLOWCHANCE)
+        kind = FOUL_NOCARD;
+    ref_callfoul(kind, p, victim, nullptr, 1);
+    refentry(REF_FOUL, teamindex(victim));
+}
+
 void openplay(PlayerRecord* p)
 {
     MatchBall& b = B();
@@ -436,8 +450,15 @@ void openplay(PlayerRecord* p)
             }
             return;
         }
-        // Close the owner down; now and then the ball is won cleanly.
+        // Close the owner down; now and then he is brought down, now and
+        // then the ball is won cleanly.
         goto_(p, b.position);
+        if (distto(p, b.position) < TACKLE_REACH && b.owner->slot != 0 &&
+            p->dispossessedUntil <= matchclock.totalTicks && rnd(TACKLE_ODDS) == 0) {
+            b.owner->dispossessedUntil = matchclock.totalTicks + 40;
+            tackle(p, b.owner);
+            return;
+        }
         if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(100) == 0 &&
             p->dispossessedUntil <= matchclock.totalTicks) {
             PlayerRecord* loser = b.owner;
