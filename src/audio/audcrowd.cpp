@@ -285,7 +285,8 @@ void AUD_crowdlevel(int level)
 void AUD_crowdevent(int type, int level)
 {
     CrowdHost& c = audcrowd;
-    if (!c.setUp || !c.running || !c.samplesLoaded || AUD_scalevolume(AUDCAT_CROWD, level) <= 0)
+    if (!c.setUp || !c.running || !c.samplesLoaded || type < 0 || type >= SNDCROWD_EVENTS ||
+        AUD_scalevolume(AUDCAT_CROWD, level) <= 0)
         return;
     const uint8_t* image = nullptr;
     uint32_t size = 0;
