@@ -29,7 +29,6 @@ protected:
     }
     void begin(int matchtype = MATCHTYPE_NORMAL)
     {
-        matchsettings.matchtype = matchtype;
         AudioHostCallbacks h = recordinghooks();
         h.crowdevent = [](int type, int level) { crowdlog.reactions.push_back({type, level}); };
         h.crowdlevel = [](int level) { crowdlog.levels.push_back(level); };
@@ -38,12 +37,7 @@ protected:
         };
         h.chantfade = [](int t) { crowdlog.fades.push_back(t); };
         h.crowdsample = [](int level) { crowdlog.samples.push_back(level); };
-        AEV_setmemoryhooks(h);
-        AEV_setsoundhooks(h);
-        AEV_setspeechhooks(h);
-        AEV_load();
-        AEV_reset();
-        AEV_matchstart();
+        start(matchtype, h);
     }
     // Period 'index' starts at the current tick.
     static void period(int index)

@@ -70,6 +70,13 @@ protected:
         return p->entry->name;
     }
     static ChantPlayer* first() { return reinterpret_cast<ChantPlayer*>(audchant.playing.head); }
+    // Steps until the first playing chant is in 'state' (at most 2 s).
+    static ChantPlayer* until(uint32_t state)
+    {
+        for (int i = 0; i < 200 && !(first() && first()->state == state); ++i)
+            step();
+        return first() && first()->state == state ? first() : nullptr;
+    }
     static void step(bool sound = true)
     {
         std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -176,10 +183,7 @@ TEST_F(ChantHostTest, AChantFadesInHoldsFadesOutAndIsReleased)
     banks({"cgener01.bnk"});
     ASSERT_EQ(AUD_chantinit(), 1);
     ASSERT_EQ(AUD_chantstart(2, 30, 30, 60, 100), 1);
-    for (int i = 0; i < 200 && !(first() && first()->state == CHANT_PLAYING); ++i)
-        step();
-    ASSERT_NE(first(), nullptr);
-    ASSERT_EQ(first()->state, CHANT_PLAYING);
+    ASSERT_NE(until(CHANT_PLAYING), nullptr);
     int32_t play = first()->play;
     EXPECT_EQ(first()->phaseEnd - getticks(), 50u + 100u - 1u) << "fade-in and hold in library ticks";
     int loudest = 0;
@@ -198,10 +202,7 @@ TEST_F(ChantHostTest, AFadingChantStillRampingIsStoppedBeforeItsBankGoes)
     banks({"cgener01.bnk"});
     ASSERT_EQ(AUD_chantinit(), 1);
     ASSERT_EQ(AUD_chantstart(2, 6, 600, 6, 100), 1);
-    for (int i = 0; i < 200 && !(first() && first()->state == CHANT_FADING); ++i)
-        step();
-    ASSERT_NE(first(), nullptr);
-    ASSERT_EQ(first()->state, CHANT_FADING);
+    ASSERT_NE(until(CHANT_FADING), nullptr);
     int32_t play = first()->play;
     ASSERT_EQ(SNDseqstatus(play), SNDSEQ_FADING);
     // Its time runs out while the sequence is still ramping down.

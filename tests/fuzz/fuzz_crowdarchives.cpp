@@ -18,42 +18,10 @@
 #include "cmn/ticks.h"
 #include "mix/sndtestdrv.h"
 #include "platform/hostfs.h"
-#include "sndbuild.h"
+#include "audio/crowdfiles.h"
 #include "system/matchset.h"
 
 namespace {
-
-Bytes tones(int n, bool looped)
-{
-    SndBank b;
-    for (int k = 0; k < n; ++k) {
-        Bytes pcm(2 * 1000);
-        for (size_t i = 0; i < pcm.size(); i += 2)
-            pcm[i + 1] = (i / (40 + 8 * k)) % 2 ? 0x10 : 0xF0;
-        SndTimbre t;
-        t.sample.data = {b.blob(pcm)};
-        t.sample.frames = 1000;
-        if (looped) {
-            t.sample.loopstart = 0;
-            t.sample.loopend = 999;
-        }
-        b.patch(k, SndPatch{{t}});
-    }
-    return b.build();
-}
-
-Bytes crowdfile()
-{
-    SndCrowd c;
-    c.loops[0] = 0;
-    for (int level = 0; level < 512; ++level) {
-        c.volume[0].push_back(90);
-        c.pitch[0].push_back(64);
-    }
-    for (int e = 0; e < 16; ++e)
-        c.events[e] = SndCrowdEvent{1, 1, 40, 300, 4u << 16, 2u << 16};
-    return c.build();
-}
 
 bool write(const char* name, const uint8_t* data, size_t size)
 {
@@ -73,7 +41,8 @@ bool start()
     plat::host_makefolder("data");
     plat::host_makefolder("data/audio");
     plat::host_makefolder("data/audio/crwd");
-    Bytes beds = tones(2, true), samples = tones(3, false), crd = crowdfile();
+    using namespace crowdfiles;
+    Bytes beds = bank(2, true), samples = bank(3, false), crd = crowdfile();
     if (!write("data/audio/crwd/crowd.bnk", beds.data(), beds.size()) ||
         !write("data/audio/crwd/crowd.crd", crd.data(), crd.size()) ||
         !write("data/audio/crwd/cmidi.bnk", samples.data(), samples.size()))
