@@ -214,4 +214,38 @@ TEST_F(ChantHostTest, AFadingChantStillRampingIsStoppedBeforeItsBankGoes)
         EXPECT_LT(SNDSEQ_voice(v)->handle, 0);
 }
 
+TEST_F(ChantHostTest, DuckingKeepsAFadeInsPaceAndBringsBackAFadingChantThatIsStillLoud)
+{
+    banks({"cgener01.bnk"});
+    ASSERT_EQ(AUD_chantinit(), 1);
+    ASSERT_EQ(AUD_chantstart(2, 120, 60, 600, 100), 1);   // 200 library ticks of fade-in
+    ChantPlayer* p = until(CHANT_PLAYING);
+    ASSERT_NE(p, nullptr);
+    audsetup.masterTarget = 50;   // the commentary ducks the chants
+    int ducked = AUD_scalevolume(AUDCAT_CHANTS, 100);
+    AUD_chantretarget(20);
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_LT(SNDseqgetvol(p->play), ducked) << "still fading in over what its fade-in has left";
+    for (int i = 0; i < 200; ++i)
+        step();
+    EXPECT_EQ(SNDseqgetvol(p->play), ducked);
+    // Fading out slowly and still louder than the ducked level: back in play.
+    audsetup.masterTarget = 100;
+    AUD_chantvolume();
+    AUD_chantfade(600);
+    step();
+    ASSERT_EQ(p->state, CHANT_FADING);
+    audsetup.masterTarget = 50;
+    AUD_chantretarget(30);
+    EXPECT_EQ(p->state, CHANT_PLAYING);
+    for (int i = 0; i < 30; ++i)
+        step();
+    EXPECT_NEAR(SNDseqgetvol(p->play), ducked, 1);
+    // Then it fades out over what its fade-out had left.
+    for (int i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(p->state, CHANT_FADING);
+}
+
 } // namespace
