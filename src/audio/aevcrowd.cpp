@@ -63,6 +63,21 @@ void jumpto(int32_t l)
     sendlevel(l);
 }
 
+// The predicted path still crosses the goal line ahead of the ball (the
+// path's own test lives with the ball's flight, which the sound does not
+// link).
+bool goalcourse()
+{
+    const BallPath& p = matchball.path;
+    if (p.goalTick == BPATH_NOTICK)
+        return false;
+    int64_t ahead = (int64_t)p.goalTick - matchball.ticksSinceLaunch;
+    int64_t slot = p.head + ahead;
+    if (slot >= BPATH_SLOTS)
+        slot -= BPATH_SLOTS;
+    return ahead <= p.validCount && slot >= 0 && slot < BPATH_SLOTS;
+}
+
 void onevent(int id)
 {
     if (aevcrowd.mode != CROWDMODE_PREMATCH)
@@ -95,7 +110,7 @@ bool burstcheck()
     if (whole(c.level) <= 20 || c.burst || !p || matchstate.phase != PHASE_OPENPLAY)
         return false;
     int kind = latestkind(p);
-    if (!(matchball.flags & 0x4) && !bpath_goalinwindow(&matchball) && kind != 5)
+    if (!(matchball.flags & 0x4) && !goalcourse() && kind != 5)
         return false;
     int32_t l = kind == 7 ? 100 : whole(c.level) * 30 / 100;
     c.burst = 1;
@@ -379,7 +394,7 @@ void AEV_crowdperiod()
     static const uint8_t modes[5] = {CROWDMODE_PREMATCH, CROWDMODE_PLAY, CROWDMODE_PLAY, CROWDMODE_PLAY,
                                      CROWDMODE_SHOOTOUT};
     int32_t period = matchclock.periodIndex;
-    setmode(period >= 0 && period < 5 ? modes[period] : CROWDMODE_SHOOTOUT);
+    setmode(modes[period >= 0 && period < 5 ? period : 4]);
     aevcrowd.settled = 1;
     aevcrowd.keeperRoar = KEEPERROAR_DONE;
     aevcrowd.chatterZone = 0;

@@ -45,7 +45,7 @@ void namerows(ChantNameRow rows[5])
 {
     rows[0] = ChantNameRow{"cgener", CHANTSIDE_GENERIC};
     int first = rnd_show() & 1;
-    snprintf(rows[1 + first].name, sizeof rows[0].name, "cl%06.6d", 1);
+    snprintf(rows[1 + first].name, sizeof rows[0].name, "cl%06d", 1);
     snprintf(rows[2 - first].name, sizeof rows[0].name, "cl000000");
     rows[1].side = rows[3].side = CHANTSIDE_FIRST;
     rows[2].side = rows[4].side = CHANTSIDE_SECOND;
@@ -157,7 +157,10 @@ void serviceloading()
         return;
     if (p->state == CHANT_LOADREQUESTED) {
         char path[FILE_PATHMAX];
-        snprintf(path, sizeof path, "%s\\%s.bnk", c.folder, p->entry->name);
+        if (snprintf(path, sizeof path, "%s\\%s.bnk", c.folder, p->entry->name) >= (int)sizeof path) {
+            freeplayer(p);
+            return;
+        }
         p->request = asyncloadfileinto(path, p->buffer, CHANT_BANKBUF);
         p->state = CHANT_LOADING;
         qpush(&c.loading, p);
@@ -241,7 +244,8 @@ int AUD_chantinit()
     if (snprintf(c.folder, sizeof c.folder, "%sdata\\audio\\chants", prefix) >= (int)sizeof c.folder)
         return 0;
     char path[FILE_PATHMAX];
-    snprintf(path, sizeof path, "%s\\chant.vzm", c.folder);
+    if (snprintf(path, sizeof path, "%s\\chant.vzm", c.folder) >= (int)sizeof path)
+        return 0;
     c.sequence = FILE_LoadSized(path, 0, &c.sequenceSize);
     SNDCHECK check{};
     if (c.sequence && (c.sequenceSize > 0x7FFFFFFF ||

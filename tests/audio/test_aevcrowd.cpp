@@ -65,8 +65,9 @@ TEST_F(Crowd, TheLevelStaysWithinItsRangeAndIsSentOnlyWhenItsWholeValueChanges)
         int l = crowdlog.levels[i];
         ASSERT_GE(l, 1);
         ASSERT_LE(l, 100);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_NE(l, crowdlog.levels[i - 1]) << "sent twice at " << i;
+        }
         lowest = std::min(lowest, l);
         highest = std::max(highest, l);
     }
