@@ -10,7 +10,8 @@
 //               the engine too); budget 50 ms for the whole match
 //   tables      the same with the engine's tables in memory
 //   sound on    the game's sound up on a driver built into the program,
-//               the effect banks loaded, AUD_update each step; budget
+//               the effect banks, the crowd and the chants loaded,
+//               AUD_update each step; budget
 //               100 us a step on average for AUD_update
 //
 //   bench_audio [--check] [--halves N] [--minutes M]
@@ -40,6 +41,7 @@
 #include "match/rnd.h"
 #include "match/team.h"
 #include "mix/sndtestdrv.h"
+#include "mkaudio.h"
 #include "mkgamesfx.h"
 #include "platform/hostfs.h"
 #include "system/matchset.h"
@@ -328,8 +330,13 @@ bool sounddata()
     if (!mkdtemp(folder) || !plat::host_setcurdir(folder))
         return false;
     datafolder = folder;
-    for (const char* d : {"data", "data/cmn", "data/audio", "data/audio/sfxs"})
+    for (const char* d : {"data", "data/cmn", "data/audio", "data/audio/sfxs", "data/audio/crwd", "data/audio/chants"})
         plat::host_makefolder(d);
+    std::vector<MkAudioFile> crowd = mkcrowd_set(), chants = mkchant_set();
+    crowd.insert(crowd.end(), chants.begin(), chants.end());
+    for (const MkAudioFile& f : crowd)
+        if (!writefile(f.path, f.data))
+            return false;
     std::vector<std::vector<int16_t>> shouts;
     for (int i = 0; i < mkgamesfx::SHOUTS; ++i)
         shouts.push_back(mkgamesfx_synthvoice(mkgamesfx::SHOUTTEXTS[i], uint32_t(i) + 1));
@@ -414,6 +421,7 @@ int main(int argc, char** argv)
     }
     matchsettings = MatchSettings{};
     AUD_matchsetup();
+    aevhost.crowdstart(55);   // as the pre-match commentary starts the crowd
     AUD_setoption(AUDCAT_EFFECTS, 80);
     AUD_setuivolume(100);
     Times on = replay(r, AUD_update, soundservice);

@@ -1,8 +1,8 @@
-// The parts of the match audio still to come, as the set-up, the service
-// and the event engine call them: crowd, chants and the commentary itself.
-// An entry left null means that part is not there: its sound stays off and
-// the engine runs without it.  When a part lands it calls and is called
-// directly, and its entries here go.
+// The parts of the match audio as the set-up, the service and the event
+// engine call them: crowd, chants and the commentary itself.  An entry left
+// null means that part is not there: its sound stays off and the engine
+// runs without it.  The crowd and the chants start filled in; tests swap
+// entries for recorders.
 #pragma once
 #include <cstdint>
 
@@ -55,3 +55,5 @@ struct AudioParts {
     int (*latesttouch)(const PlayerRecord* player); // the kind of his latest touch, -1 none
 };
 extern AudioParts audparts;
+// The parts built so far, as audparts starts (tests put them back).
+const AudioParts& AUD_builtparts();

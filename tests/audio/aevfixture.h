@@ -114,10 +114,9 @@ protected:
     }
     // Hooks installed for the match type in the settings, then load and
     // reset.
-    void start(int matchtype = MATCHTYPE_NORMAL)
+    void start(int matchtype = MATCHTYPE_NORMAL, AudioHostCallbacks h = recordinghooks())
     {
         matchsettings.matchtype = matchtype;
-        AudioHostCallbacks h = recordinghooks();
         AEV_setmemoryhooks(h);
         AEV_setsoundhooks(h);
         AEV_setspeechhooks(h);

@@ -4,6 +4,7 @@
 // inputs also force their bytes into the block in force, past the file's
 // consistency check, so the rules' own guards are tried too.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -46,9 +47,13 @@ void playsample(int id, int volume)
     if (id < 0 || id > 52 || volume < 0 || volume > AEV_MAXVOLUME)
         __builtin_trap();
 }
+// Bank 1 is the players' chatter: panned by the block's spread, its volume
+// a percentage of the block's chatter levels.
 void playpatch(int bank, int id, int pan, int volume)
 {
-    if (bank < 0 || bank > 1 || id < 0 || id > 52 || pan != 0 || volume < 0 || volume > (1 << 24))
+    if (bank == 1 && volume >= 0 && uint32_t(std::abs(pan)) <= 0xFFFFu)
+        return;
+    if (bank != 0 || id < 0 || id > 52 || pan != 0 || volume < 0 || volume > (1 << 24))
         __builtin_trap();
 }
 int variants(int event) { return event % 7 == 3 ? 0 : 1 + event % 3; }

@@ -21,6 +21,12 @@ Bytes mktunes_stream(int which);
 Bytes mktunes_track(int which);
 constexpr int MUSICTRACKS = 3;
 
+// The match crowd's files (in CRWDDIR) and the chants (in CHANTDIR: the
+// chant tune and its banks, club banks for
+// the database's team ids 1..CHANTCLUBS).
+std::vector<MkAudioFile> mkcrowd_set();
+std::vector<MkAudioFile> mkchant_set();
+
 // What checks of the set rely on.
 namespace mkaudio {
 constexpr const char* DIR = "data/audio/demo";
@@ -47,6 +53,10 @@ enum {
     EVKICKOFF, EVSHOT, EVSAVE, EVFOUL, EVGOAL, EVNEARMISS, EVCORNER, EVFREEKICK,
     EVYELLOW, EVRED, EVPENALTY, EVOFFSIDE, EVSUBSTITUTE, EVHALFTIME, EVFULLTIME, EVTACKLE,
 };
+constexpr const char* CRWDDIR = "data/audio/crwd";
+constexpr const char* CHANTDIR = "data/audio/chants";
+constexpr int CHANTCLUBS = 16;
+constexpr uint32_t CHANTBANKMAX = 122880;
 // tune1.asf: ADPCM stereo at 22050 Hz; tune2.asf: 16-bit mono at 11025 Hz.
 constexpr int TUNE1SECONDS = 25, TUNE2SECONDS = 20;
 } // namespace mkaudio

@@ -48,11 +48,7 @@ std::vector<int16_t> bed(const BED& b)
         double t = double(i % BEDFRAMES) / BEDFRAMES;
         w[i] *= float(1.0 - b.swelldepth * (0.5 + 0.5 * std::cos(TAU * b.swells * t)));
     }
-    Wave loop(w.begin(), w.begin() + BEDFRAMES);
-    for (int i = 0; i < JOIN; ++i) {
-        double x = double(i) / JOIN;
-        loop[size_t(i)] = float(w[size_t(i)] * std::sqrt(x) + w[size_t(BEDFRAMES + i)] * std::sqrt(1.0 - x));
-    }
+    Wave loop = synth_seamless(w, BEDFRAMES, JOIN);
     synth_normalise(loop, b.peak);
     return synth_pcm16(loop);
 }

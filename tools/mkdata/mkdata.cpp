@@ -10,6 +10,7 @@
 //   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
+//   OUTDIR/data/audio/crwd/, OUTDIR/data/audio/chants/   the crowd and the chants
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
 //   OUTDIR/data/video/         the intro, the end-of-match film and the team films
 //   OUTDIR/artingame/fescreens/fsh/legalscreen.fsh   the legal screen
@@ -91,7 +92,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
     }
-    for (const MkAudioFile& f : mkaudio_demo()) {
+    std::vector<MkAudioFile> audio = mkaudio_demo();
+    for (std::vector<MkAudioFile> more : {mkcrowd_set(), mkchant_set()})
+        audio.insert(audio.end(), more.begin(), more.end());
+    for (const MkAudioFile& f : audio) {
         if (!mkdata_write(out + "/" + f.path, f.data)) {
             fprintf(stderr, "mkdata: cannot write %s/%s\n", out.c_str(), f.path.c_str());
             return 1;

@@ -237,6 +237,52 @@ Bytes SndSequence::build() const
     return out;
 }
 
+Bytes SndTimeline::build(int end) const
+{
+    std::vector<Timed> ev = ev_;
+    std::stable_sort(ev.begin(), ev.end(), [](const Timed& a, const Timed& b) { return a.t < b.t; });
+    SndSequence seq;
+    int now = 0;
+    for (const Timed& x : ev) {
+        if (x.t > now)
+            seq.wait(x.t - now);
+        now = x.t > now ? x.t : now;
+        int ch = x.status & 15;
+        switch (x.status & 0xF0) {
+        case 0x80: seq.noteoff(ch, x.d1); break;
+        case 0x90: seq.noteon(ch, x.d1, x.d2); break;
+        case 0xB0: seq.controller(ch, x.d1, x.d2); break;
+        case 0xC0: seq.program(ch, x.d1); break;
+        default: break;
+        }
+    }
+    if (end > now)
+        seq.wait(end - now);
+    seq.end();
+    return seq.build();
+}
+
+Bytes sndbuild_big(const std::vector<std::pair<std::string, Bytes>>& entries)
+{
+    uint32_t hsize = 16;
+    for (const auto& e : entries)
+        hsize += 8 + uint32_t(e.first.size()) + 1;
+    Bytes out{'B', 'I', 'G', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    out.resize(hsize);
+    putbe32(out, 8, int32_t(entries.size()));
+    putbe32(out, 12, int32_t(hsize));
+    size_t at = 16;
+    for (const auto& e : entries) {
+        putbe32(out, at, int32_t(out.size()));
+        putbe32(out, at + 4, int32_t(e.second.size()));
+        memcpy(out.data() + at + 8, e.first.c_str(), e.first.size() + 1);
+        at += 8 + e.first.size() + 1;
+        out.insert(out.end(), e.second.begin(), e.second.end());
+    }
+    putbe32(out, 4, int32_t(out.size()));
+    return out;
+}
+
 Bytes sndbuild_chunk(const char* id, const Bytes& body)
 {
     Bytes out(8 + body.size());

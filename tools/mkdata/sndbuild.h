@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,32 @@ private:
     size_t last_ = SIZE_MAX;
     int64_t steps_ = 0;
 };
+
+// A sequence written as events at times (steps from the start): events
+// of one time keep the order they were given in.
+class SndTimeline {
+public:
+    void at(int t, int status, int d1, int d2 = -1) { ev_.push_back({t, int(ev_.size()), status, d1, d2}); }
+    // A note; len 0 leaves its note-off out.
+    void note(int t, int ch, int key, int vel, int len)
+    {
+        at(t, 0x90 | ch, key, vel);
+        if (len > 0)
+            at(t + len, 0x80 | ch, key, 0);
+    }
+    // The sequence, ending at step 'end'.
+    Bytes build(int end) const;
+
+private:
+    struct Timed {
+        int t, order, status, d1, d2;
+    };
+    std::vector<Timed> ev_;
+};
+
+// A big-file archive ("BIGF"): the entries' data in order behind the
+// directory.
+Bytes sndbuild_big(const std::vector<std::pair<std::string, Bytes>>& entries);
 
 // A chunk of a chunk file: the four letters, the size with these 8 bytes,
 // the body.

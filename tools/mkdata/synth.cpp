@@ -156,6 +156,16 @@ void synth_mix(Wave& a, const Wave& b, int at, float gain)
         a[size_t(at) + i] += b[i] * gain;
 }
 
+Wave synth_seamless(const Wave& w, int frames, int join)
+{
+    Wave loop(w.begin(), w.begin() + frames);
+    for (int i = 0; i < join; ++i) {
+        double x = double(i) / join;
+        loop[size_t(i)] = float(w[size_t(i)] * std::sqrt(x) + w[size_t(frames + i)] * std::sqrt(1.0 - x));
+    }
+    return loop;
+}
+
 std::vector<int16_t> synth_pcm16(const Wave& w)
 {
     std::vector<int16_t> s(w.size());

@@ -46,6 +46,10 @@ void synth_normalise(Wave& w, float peak);
 // Mixes b into a from frame 'at'.
 void synth_mix(Wave& a, const Wave& b, int at, float gain = 1.0f);
 
+// A loop of 'frames' frames from w (at least frames + join long): its end
+// cross-faded into its start over 'join' frames, so it repeats seamlessly.
+Wave synth_seamless(const Wave& w, int frames, int join);
+
 std::vector<int16_t> synth_pcm16(const Wave& w);
 std::vector<int8_t> synth_pcm8(const Wave& w);
 // 16-bit samples as little-endian bytes.

@@ -1,6 +1,8 @@
 #include "system/bind/bindsvc.h"
 
 #include "audio/aev.h"
+#include "audio/aevchant.h"
+#include "audio/aevcrowd.h"
 #include "audio/aevsfx.h"
 #include "audio/aud.h"
 #include "audio/audmusic.h"
@@ -31,6 +33,7 @@
 #include "system/ctrl.h"
 #include "system/settings.h"
 #include "system/inputsvc.h"
+#include "system/scenesvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
@@ -67,6 +70,20 @@ void bindaudio()
     matchservices.AEV_tacklesfx = AEV_tacklesfx;
     matchservices.AEV_bumpsfx = AEV_bumpsfx;
     matchservices.AEV_fallsfx = AEV_fallsfx;
+    // The crowd: reactions, and the cut scenes' and the restarts' cues.
+    matchservices.AEV_crowdreact = AEV_crowdreact;
+    matchservices.AEV_scenecue02 = AEV_scenecue02;
+    SceneServices& s = sceneservices;
+    s.AEV_scenecue01 = AEV_scenecue01;
+    s.AEV_scenecue02 = AEV_scenecue02;
+    s.AEV_scenecue03 = AEV_scenecue03;
+    s.AEV_scenecue04 = AEV_scenecue04;
+    s.AEV_scenecue05 = AEV_scenecue05;
+    s.AEV_scenecue18 = AEV_scenecue18;
+    s.AEV_scenecue19 = AEV_scenecue19;
+    s.AEV_scenecue20 = AEV_scenecue20;
+    s.AEV_scenecue21 = AEV_scenecue21;
+    s.AEV_scenecue22 = AEV_scenecue22;
 
     // What the match session calls of the commentary and the music: the
     // panels wait for a line to finish, the pause menu and the end of a
