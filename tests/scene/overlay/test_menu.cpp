@@ -350,6 +350,8 @@ TEST_F(MenuTest, PagesAnswerTheirScripts)
 
 TEST_F(MenuTest, PausePageGreysAndTextsFollowTheMatch)
 {
+    // The camera's middle row and column: the texts read "MEDIUM".
+    camstate.row = camstate.column = 1;
     matchsettings.matchtype = 1;
     matchstate.phase = 5;
     MENU_openPanel(m, MENU_PAUSE);
