@@ -216,6 +216,8 @@ struct Walker {
     int fill(GsRow* out, int max, int ylast)
     {
         int yend = std::min(y1, ylast);
+        if (y > yend)
+            return 0;
         if (narrow)
             return fillnarrow(out, max, yend);
         if (nfirst == 2)
@@ -366,6 +368,7 @@ struct Prim {
     Walker walk;
     GsSpanFn* spans;
     int ndue;
+    bool more;       // the walk may hold rows past the due ones
     GsRow first;     // a queued triangle's one due row
 };
 
@@ -380,10 +383,14 @@ void run(Prim& pr, int ylast, GsRow* rows)
         n = pr.ndue;
         pr.ndue = 0;
     }
-    n += pr.walk.fill(rows + n, 64 - n, ylast);
+    if (pr.more)
+        n += pr.walk.fill(rows + n, 64 - n, ylast);
+    // A fill short of the room it had reached the triangle's end or 'ylast'.
     while (n > 0) {
         pr.tri.rows = rows, pr.tri.nrows = n;
         pr.spans(pr.tri);
+        if (n < 64)
+            return;
         n = pr.walk.fill(rows, 64, ylast);
     }
 }
@@ -426,6 +433,7 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     Walker& walk = pr.walk;
     walk.start(C, DX, K, x0, x1, y0, y1);
     pr.ndue = walk.fill(due, maxdue, y1);
+    pr.more = pr.ndue == maxdue;
     if (pr.ndue == 0)
         return false;
 
