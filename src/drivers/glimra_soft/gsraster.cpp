@@ -760,11 +760,6 @@ void gs_flush(GsQueue& q)
     q.prims.clear();
 }
 
-size_t gs_queued(const GsQueue& q)
-{
-    return q.prims.size();
-}
-
 int gs_bandrows(const GsQueue& q)
 {
     return q.bandrows;

@@ -12,7 +12,6 @@
 #pragma once
 #include "7limra/glimradrv.h"
 
-#include <cstddef>
 #include <cstdint>
 
 // How a texture's texels are kept: 16-bit formats in their own layout, the
@@ -76,7 +75,6 @@ void gs_point(const GsTarget& t, const GsRender& rs, const R3DVertex& a);
 GsQueue* gs_queue_new(int bandrows);
 void gs_queue_free(GsQueue* q);
 void gs_flush(GsQueue& q);
-size_t gs_queued(const GsQueue& q);
 int gs_bandrows(const GsQueue& q);
 void gs_setbandrows(GsQueue& q, int rows);   // draws what is queued first
 
