@@ -201,11 +201,26 @@ struct Walker {
                 order[n++] = i;
         for (int j = 0; j < 3; ++j) {
             int i = order[j];
-            int64_t d = DX[i] * SUB, v = C[i] + d * by0;
-            e0[j] = v, dxs[j] = d, K[j] = Kx[i];
-            if (narrow)
-                continue;
-            M[j] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
+            dxs[j] = DX[i] * SUB, e0[j] = C[i] + dxs[j] * by0, K[j] = Kx[i];
+        }
+        if (narrow)
+            return;
+        // A level edge keeps whole rows: those where its function is not
+        // negative, one run of them.  The rows are cut to that run once,
+        // and the walk does not step it.
+        int nstep = nfirst + nlast;
+        if (nstep == 2) {
+            int64_t v = e0[2], d = dxs[2];
+            if (d > 0)
+                y = (int)std::min<int64_t>(std::max<int64_t>(y, by0 + ceildiv(-v, d)), (int64_t)y1 + 1);
+            else if (d < 0)
+                y1 = (int)std::max<int64_t>(std::min<int64_t>(y1, by0 + floordiv(v, -d)), (int64_t)y - 1);
+            else if (v < 0)
+                y1 = y - 1;
+        }
+        for (int j = 0; j < nstep; ++j) {
+            int64_t d = dxs[j], v = e0[j] + d * (y - by0);
+            M[j] = K[j] > 0 ? K[j] : -K[j];
             f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
             a[j] = floordiv(d, M[j]), b[j] = d - a[j] * M[j];
         }
@@ -275,13 +290,14 @@ struct Walker {
         return n;
     }
 
-    // NF first-pixel edges, NL last-pixel edges and one level edge when
-    // they add up to two; the bounds live in registers meanwhile.
+    // NF first-pixel edges and NL last-pixel edges (a level edge has cut
+    // the rows already when they add up to two); the bounds live in
+    // registers meanwhile.
     template <int NF, int NL>
     int fillwide(GsRow* out, int max, int yend)
     {
         int64_t lf[3], lr[3];
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < NF + NL; ++i)
             lf[i] = f[i], lr[i] = r[i];
         int n = 0;
         for (; y <= yend && n < max; ++y) {
@@ -290,9 +306,7 @@ struct Walker {
                 lo = -lf[i] > lo ? -lf[i] : lo;
             for (int i = NF; i < NF + NL; ++i)
                 hi = lf[i] < hi ? lf[i] : hi;
-            if (NF + NL < 3)
-                hi = lf[2] < 0 ? lo - 1 : hi;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < NF + NL; ++i) {
                 lf[i] += a[i], lr[i] += b[i];
                 int64_t over = lr[i] >= M[i];
                 lr[i] -= M[i] & -over, lf[i] += over;
@@ -300,7 +314,7 @@ struct Walker {
             if (lo <= hi)
                 out[n++] = GsRow{y, (int)lo, (int)hi};
         }
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < NF + NL; ++i)
             f[i] = lf[i], r[i] = lr[i];
         return n;
     }
@@ -508,9 +522,12 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     }
 
     // Colours: flat when every vertex agrees, else planes.
+    // Only the channels some span loop reads: none of the first colour under
+    // a decal texture, none of the second without specular.
     int c[3][GSCH_COUNT];
+    int chlo = tex && rs.decal ? GSCH_SR : GSCH_R, chhi = rs.specular ? GSCH_COUNT : GSCH_SR;
     for (int i = 0; i < 3; ++i)
-        for (int ch = 0; ch < GSCH_COUNT; ++ch)
+        for (int ch = chlo; ch < chhi; ++ch)
             c[i][ch] = channel(*p[i], ch);
     auto varies = [&](int from, int to) {
         for (int ch = from; ch < to; ++ch)
@@ -521,9 +538,10 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     bool gouraud = !(tex && rs.decal) && varies(GSCH_R, GSCH_A + 1);
     tri.specular = rs.specular;
     tri.specplane = rs.specular && varies(GSCH_SR, GSCH_COUNT);
+    // The span loops read the planes of the channels that vary and nothing
+    // else, so the others are left unset.
     for (int ch = 0; ch < GSCH_COUNT; ++ch) {
-        tri.flat[ch] = c[0][ch];
-        tri.cb[ch] = tri.cx[ch] = tri.cy[ch] = 0;
+        tri.flat[ch] = ch >= chlo && ch < chhi ? c[0][ch] : 0;
         bool planar = ch <= GSCH_A ? gouraud : tri.specplane;
         if (planar)
             colourplane(X, Y, area, c[0][ch], c[1][ch], c[2][ch], tri.ax, tri.ay, tri.cb[ch], tri.cx[ch], tri.cy[ch]);
