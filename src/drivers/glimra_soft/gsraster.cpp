@@ -180,12 +180,16 @@ struct Walker {
     int64_t f[3], r[3], a[3], b[3], M[3];   // floor(e0 / M), remainder, per-row step
     int nfirst = 0, nlast = 0;
     int64_t e0[3], dxs[3], K[3];            // narrow triangles: every edge at x = 0
-    int x0, x1, y, y1;
+    int x0, x1, y, y1, ybase;
     bool narrow;
+    int fs, ls;        // the slots of the edges that bound the rows now
+    int other, ys;     // the one that takes over at row ys
+    bool exact;        // row ys passes through the vertex: both bound it
 
-    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, int bx0, int bx1, int by0, int by1)
+    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, const int64_t* Y, int bx0, int bx1, int by0,
+               int by1)
     {
-        x0 = bx0, x1 = bx1, y = by0, y1 = by1;
+        x0 = bx0, x1 = bx1, y = by0, y1 = by1, ybase = by0;
         narrow = bx1 - bx0 < 8;
         int order[3], n = 0;
         for (int i = 0; i < 3; ++i)
@@ -219,11 +223,41 @@ struct Walker {
                 y1 = y - 1;
         }
         for (int j = 0; j < nstep; ++j) {
-            int64_t d = dxs[j], v = e0[j] + d * (y - by0);
             M[j] = K[j] > 0 ? K[j] : -K[j];
-            f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
-            a[j] = floordiv(d, M[j]), b[j] = d - a[j] * M[j];
+            a[j] = floordiv(dxs[j], M[j]), b[j] = dxs[j] - a[j] * M[j];
         }
+        // Two edges on one side meet at a vertex V: above V's row the upper
+        // one alone bounds the row, below it the lower one alone (each
+        // lies inside the other's half-plane there), so a row steps two
+        // edges, not three.  A row whose centre passes through V takes both.
+        fs = 0, ls = 1, ys = INT_MAX, exact = false;
+        if (nstep == 3) {
+            int p = nfirst == 2 ? 0 : 1;   // the pair's slots: p and p + 1
+            int e = order[p], g = order[p + 1];
+            bool eendsatv = (e + 1) % 3 == g;
+            int v = eendsatv ? g : e;
+            // First-pixel edges run upwards, last-pixel ones downwards: the
+            // upper first-pixel edge starts at V, the upper last-pixel one
+            // ends there.
+            bool upperise = nfirst == 2 ? !eendsatv : eendsatv;
+            int upper = upperise ? p : p + 1;
+            other = upperise ? p + 1 : p;
+            if (nfirst == 2)
+                fs = upper, ls = 2;
+            else
+                fs = 0, ls = upper;
+            int64_t row = ceildiv(Y[v] - SUB / 2, SUB);   // the first row whose centre is not above V
+            ys = (int)std::max<int64_t>(std::min<int64_t>(row, INT_MAX), INT_MIN);
+            exact = row * SUB + SUB / 2 == Y[v];
+        }
+        load(fs), load(ls);
+    }
+
+    // An edge's bound at the current row, from its function.
+    void load(int j)
+    {
+        int64_t v = e0[j] + dxs[j] * (y - ybase);
+        f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
     }
 
     // Up to 'max' covered rows down to row 'ylast' into 'out'; how many.
@@ -235,11 +269,36 @@ struct Walker {
             return 0;
         if (narrow)
             return fillnarrow(out, max, yend);
-        if (nfirst == 2)
-            return fillwide<2, 1>(out, max, yend);
-        if (nlast == 2)
-            return fillwide<1, 2>(out, max, yend);
-        return fillwide<1, 1>(out, max, yend);
+        int n = 0;
+        if (y < ys) {
+            n = fillwide(out, max, std::min(yend, ys - 1));
+            if (n == max || y > yend)
+                return n;
+        }
+        if (ys != INT_MAX && n < max) {   // y >= ys: the lower edge takes over
+            int& side = nfirst == 2 ? fs : ls;
+            int oldslot = side;
+            side = other, other = oldslot;
+            load(side);
+            bool through = exact && y == ys;
+            ys = INT_MAX;
+            if (through) {
+                int64_t lo = std::max<int64_t>({x0, -f[fs], nfirst == 2 ? -f[oldslot] : INT64_MIN});
+                int64_t hi = std::min<int64_t>({x1, f[ls], nfirst == 2 ? INT64_MAX : f[oldslot]});
+                step(fs), step(ls);
+                if (lo <= hi)
+                    out[n++] = GsRow{y, (int)lo, (int)hi};
+                ++y;
+            }
+        }
+        return n + fillwide(out + n, max - n, yend);
+    }
+
+    void step(int j)
+    {
+        f[j] += a[j], r[j] += b[j];
+        int64_t over = r[j] >= M[j];
+        r[j] -= M[j] & -over, f[j] += over;
     }
 
     // Rows of a triangle under eight pixels wide: the three edges at the
@@ -290,32 +349,25 @@ struct Walker {
         return n;
     }
 
-    // NF first-pixel edges and NL last-pixel edges (a level edge has cut
-    // the rows already when they add up to two); the bounds live in
-    // registers meanwhile.
-    template <int NF, int NL>
+    // The first-pixel edge in slot fs and the last-pixel edge in slot ls;
+    // their bounds live in registers meanwhile.
     int fillwide(GsRow* out, int max, int yend)
     {
-        int64_t lf[3], lr[3];
-        for (int i = 0; i < NF + NL; ++i)
-            lf[i] = f[i], lr[i] = r[i];
+        int64_t f0 = f[fs], r0 = r[fs], a0 = a[fs], b0 = b[fs], m0 = M[fs];
+        int64_t f1 = f[ls], r1 = r[ls], a1 = a[ls], b1 = b[ls], m1 = M[ls];
         int n = 0;
         for (; y <= yend && n < max; ++y) {
-            int64_t lo = x0, hi = x1;
-            for (int i = 0; i < NF; ++i)
-                lo = -lf[i] > lo ? -lf[i] : lo;
-            for (int i = NF; i < NF + NL; ++i)
-                hi = lf[i] < hi ? lf[i] : hi;
-            for (int i = 0; i < NF + NL; ++i) {
-                lf[i] += a[i], lr[i] += b[i];
-                int64_t over = lr[i] >= M[i];
-                lr[i] -= M[i] & -over, lf[i] += over;
-            }
+            int64_t lo = -f0 > x0 ? -f0 : x0, hi = f1 < x1 ? f1 : x1;
+            f0 += a0, r0 += b0;
+            int64_t over0 = r0 >= m0;
+            r0 -= m0 & -over0, f0 += over0;
+            f1 += a1, r1 += b1;
+            int64_t over1 = r1 >= m1;
+            r1 -= m1 & -over1, f1 += over1;
             if (lo <= hi)
                 out[n++] = GsRow{y, (int)lo, (int)hi};
         }
-        for (int i = 0; i < NF + NL; ++i)
-            f[i] = lf[i], r[i] = lr[i];
+        f[fs] = f0, r[fs] = r0, f[ls] = f1, r[ls] = r1;
         return n;
     }
 };
@@ -445,7 +497,7 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
         C[e] = dx * (SUB / 2 - Y[e]) - dy * (SUB / 2 - X[e]) + bias;
     }
     Walker& walk = pr.walk;
-    walk.start(C, DX, K, x0, x1, y0, y1);
+    walk.start(C, DX, K, Y, x0, x1, y0, y1);
     pr.ndue = walk.fill(due, maxdue, y1);
     pr.more = pr.ndue == maxdue;
     if (pr.ndue == 0)
