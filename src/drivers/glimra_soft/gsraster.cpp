@@ -11,8 +11,13 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -306,6 +311,22 @@ struct Walker {
     // corners do, the functions being linear).
     typedef int32_t v8 __attribute__((vector_size(32)));
 
+    // The lanes' sign bits, lane i at bit i.
+    static unsigned signbits(const v8& v)
+    {
+#if defined(__SSE2__)
+        __m128 lo, hi;
+        std::memcpy(&lo, &v, 16);
+        std::memcpy(&hi, (const char*)&v + 16, 16);
+        return (unsigned)_mm_movemask_ps(lo) | (unsigned)_mm_movemask_ps(hi) << 4;
+#else
+        unsigned bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= (unsigned)v[i] >> 31 << i;
+        return bits;
+#endif
+    }
+
     int fillnarrow(GsRow* out, int max, int yend)
     {
         int n = 0;
@@ -333,12 +354,9 @@ struct Walker {
         v8 ev[3], step[3];
         for (int i = 0; i < 3; ++i)
             ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
-        v8 inbox = lane <= (v8{} + (x1 - x0));
+        const unsigned inbox = (2u << (x1 - x0)) - 1;
         for (; y <= yend && n < max; ++y) {
-            v8 in = ~(ev[0] | ev[1] | ev[2]) >> 31 & inbox;   // all ones where no sign bit
-            unsigned bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits |= (unsigned)(in[i] & 1) << i;
+            unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
             for (int i = 0; i < 3; ++i)
                 ev[i] += step[i];
             if (bits)
