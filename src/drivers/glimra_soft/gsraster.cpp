@@ -414,11 +414,15 @@ GsSpanFn* pickspans(int tex, int col, int opclass, int depth)
     return fn ? fn : gs_spans_base(tex, col, opclass, depth);
 }
 
-int channel(const Vtx& v, int ch)
+// The colour channels of a vertex, 0..255; corners made by a cut are
+// rounded.  Without branches, so the channels convert side by side.
+void channels(const Vtx& v, int* c)
 {
-    static const int slot[GSCH_COUNT] = {AR, AG, AB, AA, ASR, ASG, ASB};
-    float f = v.a[slot[ch]];
-    return f > 0 ? (f < 255 ? (int)(f + 0.5f) : 255) : 0;   // corners made by a cut are rounded
+    static_assert(AG == AR + 1 && AB == AR + 2 && AA == AR + 3 && ASR == AR + 4 && ASG == AR + 5 && ASB == AR + 6);
+    for (int ch = 0; ch < GSCH_COUNT; ++ch) {
+        float f = std::min(std::max(0.0f, v.a[AR + ch]), 255.0f);
+        c[ch] = (int)(f + 0.5f);
+    }
 }
 
 // A colour plane in 16.16: gradients rounded once, anchored at the first
@@ -592,13 +596,9 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     }
 
     // Colours: flat when every vertex agrees, else planes.
-    // Only the channels some span loop reads: none of the first colour under
-    // a decal texture, none of the second without specular.
     int c[3][GSCH_COUNT];
-    int chlo = tex && rs.decal ? GSCH_SR : GSCH_R, chhi = rs.specular ? GSCH_COUNT : GSCH_SR;
     for (int i = 0; i < 3; ++i)
-        for (int ch = chlo; ch < chhi; ++ch)
-            c[i][ch] = channel(*p[i], ch);
+        channels(*p[i], c[i]);
     auto varies = [&](int from, int to) {
         for (int ch = from; ch < to; ++ch)
             if (c[0][ch] != c[1][ch] || c[0][ch] != c[2][ch])
@@ -611,7 +611,7 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     // The span loops read the planes of the channels that vary and nothing
     // else, so the others are left unset.
     for (int ch = 0; ch < GSCH_COUNT; ++ch) {
-        tri.flat[ch] = ch >= chlo && ch < chhi ? c[0][ch] : 0;
+        tri.flat[ch] = c[0][ch];
         bool planar = ch <= GSCH_A ? gouraud : tri.specplane;
         if (planar)
             colourplane(X, Y, area, c[0][ch], c[1][ch], c[2][ch], tri.ax, tri.ay, tri.cb[ch], tri.cx[ch], tri.cy[ch]);
