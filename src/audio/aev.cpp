@@ -167,6 +167,9 @@ void updateowner()
             audparts.ownerloose(aev.owner);
         aev.owner = nullptr;
     } else if (owner != aev.owner) {
+        // The loose time is the time since the ball was last owned (or
+        // last in the air): each owner starts it afresh.
+        aev.looseTicks = 0;
         aev.owner = owner;
         aev.ownerTicks = 0;
         if (audparts.ownernew)

@@ -180,7 +180,7 @@ protected:
             {"foulcommentdue", [](PlayerRecord*, PlayerRecord*, int) { AEV_foulcommentdue(); }},
             {"foulcomment", [](PlayerRecord*, PlayerRecord*, int) { AEV_foulcomment(); }},
             {"markrating", [](PlayerRecord* a, PlayerRecord*, int) { AEV_markrating(a); }},
-            {"owner", [](PlayerRecord* a, PlayerRecord*, int) { matchball.owner = a; }},
+            {"owner", [](PlayerRecord* a, PlayerRecord*, int) { a ? own(a) : loose(); }},
         };
         auto it = entries.find(c.name);
         ASSERT_NE(it, entries.end()) << c.name;

@@ -385,6 +385,28 @@ TEST_F(PlayTest, NoNameForAKeeperOrARefusedCallKeepsTheMode)
     EXPECT_EQ(aevcomm.lastNamed, nullptr);
 }
 
+TEST_F(PlayTest, LooseTimeRestartsWithEachOwner)
+{
+    begin();
+    ballat(0, 0, 0);
+    loose();
+    ticks(50);                                         // 100 ticks rolling on the ground
+    ASSERT_GE(aev.looseTicks, 100u);
+    own(player(0, 6));
+    ticks(1);
+    EXPECT_EQ(aev.looseTicks, 0u);
+    // A pass that then rolls 40 ticks is still a pass.
+    PlayerRecord* k = player(0, 6);
+    PlayerRecord* r = player(0, 7);
+    place(k, 0, -800);
+    place(r, 100, 0);
+    kick(k, 2, 100, 800);
+    ticks(20);
+    own(r);
+    AEV_controlcomment(r);
+    EXPECT_EQ(counter(0, 6, 0), 1);
+}
+
 TEST_F(PlayTest, NullPlayersChangeNothing)
 {
     begin();
