@@ -299,9 +299,11 @@ void AEV_dribblecomment(PlayerRecord* p)
     if (!outfield && AEV_inbox(at))
         return;
     bool attackinghalf = !AEV_inownhalf(p);
-    if (attackinghalf && AEV_forward(p, -p->steer.velZ) && p->steer.velZ != 0)
+    int32_t vz = p->steer.velZ;
+    bool back = AEV_ownend(p) == 0 ? vz < 0 : vz > 0;
+    if (attackinghalf && back)
         return;
-    int32_t turn = p->steer.turnApplied < 0 ? -p->steer.turnApplied : p->steer.turnApplied;
+    int64_t turn = absl(p->steer.turnApplied);
     if (p->steer.speed < DRIBBLESPEED || turn >= 81 || (outfield && !attackinghalf))
         return;
     aev.ownerTicks += uint32_t(matchclock.stepTicks > 0 ? matchclock.stepTicks : 0);
