@@ -18,11 +18,6 @@ namespace {
 
 int loglevel = 1;
 
-int64_t absl(int64_t v)
-{
-    return v < 0 ? -v : v;
-}
-
 } // namespace
 
 void AEV_commentreset()
@@ -159,7 +154,7 @@ bool AEV_opponentnear(const PlayerRecord* p, const PitchPoint& at, int32_t reach
     uint32_t n = other->playerCount < TEAM_PLAYERS ? other->playerCount : TEAM_PLAYERS;
     for (uint32_t i = 0; i < n; i++) {
         const PlayerRecord* o = other->players[i];
-        if (o && absl(int64_t(o->steer.x) - at.x) <= reach && absl(int64_t(o->steer.z) - at.z) <= reach)
+        if (o && AEV_abs(int64_t(o->steer.x) - at.x) <= reach && AEV_abs(int64_t(o->steer.z) - at.z) <= reach)
             return true;
     }
     return false;

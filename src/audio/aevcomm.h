@@ -119,6 +119,11 @@ bool AEV_opponentnear(const PlayerRecord* p, const PitchPoint& at, int32_t reach
 // else).
 PlayerRecord* AEV_lastowner(const PlayerRecord* now);
 int32_t AEV_octdistance(const PitchPoint& a, const PitchPoint& b);
+// Wide enough for the most negative coordinate.
+inline int64_t AEV_abs(int64_t v)
+{
+    return v < 0 ? -v : v;
+}
 uint32_t AEV_elapsed(uint32_t since);
 
 // The touch history.

@@ -27,9 +27,10 @@ int32_t whole(int32_t v)
     return v >> 16;
 }
 
-int32_t absv(int32_t v)
+// Wide enough for the most negative position.
+int64_t absv(int32_t v)
 {
-    return v < 0 ? -v : v;
+    return v < 0 ? -int64_t(v) : v;
 }
 
 bool iskeeper(const PlayerRecord* p)

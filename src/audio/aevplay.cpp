@@ -14,11 +14,6 @@ namespace {
 
 constexpr Fixed DRIBBLESPEED = FX_ONE + FX_ONE / 2;
 
-int64_t absl(int64_t v)
-{
-    return v < 0 ? -v : v;
-}
-
 bool keeperthrow(const PlayerRecord* p)
 {
     return p && (p->state == 184 || p->state == 186 || p->state == 187);
@@ -32,7 +27,7 @@ int64_t along(const PlayerRecord* team, const PitchPoint& at)
 
 bool alongmore(int32_t dx, int32_t dz)
 {
-    return absl(dz) > absl(dx);
+    return AEV_abs(dz) > AEV_abs(dx);
 }
 
 // A team-mate of the kicker stood in the kick's lane beyond the player who
@@ -51,7 +46,7 @@ bool mateinlane(const PlayerRecord* kicker, const PlayerRecord* winner, const Pi
         if (!m || m == kicker || !AEV_isoutfield(m) || !AEV_inattack(m))
             continue;
         PitchPoint at = AEV_where(m);
-        if (absl(at.z) < absl(w.z) + 96)
+        if (AEV_abs(at.z) < AEV_abs(w.z) + 96)
             continue;
         int32_t d = AEV_octdistance(from, at);
         if (d < 97 || d > 2399)
@@ -186,7 +181,7 @@ void beatdefender(PlayerRecord* p)
     if (cur && aevcomm.level && me > along(p, AEV_where(cur)) + 48) {
         AEV_commentcrowd(8);
         AEV_addratingpoints(3, 0, p);
-        if (int64_t(pitchgeom.boxLine) - absl(at.z) > 160) {
+        if (int64_t(pitchgeom.boxLine) - AEV_abs(at.z) > 160) {
             if (aevcomm.dribbleMark == p)
                 AEV_queuespeech(547, AEV_NOFOLLOWUP, p);
             AEV_queuespeech(549, AEV_NOFOLLOWUP, p);
@@ -232,8 +227,8 @@ bool AEV_iscross(const PlayerRecord* kicker, const PlayerRecord* receiver)
         return false;
     const PitchPoint& from = aevcomm.kick.from;
     PitchPoint at = AEV_where(receiver);
-    return AEV_inattackat(kicker, from) && absl(from.x) > pitchgeom.boxHalfWidth && AEV_inattack(receiver) &&
-           AEV_inbox(at) && absl(at.x) < pitchgeom.goalAreaHalfWidth;
+    return AEV_inattackat(kicker, from) && AEV_abs(from.x) > pitchgeom.boxHalfWidth && AEV_inattack(receiver) &&
+           AEV_inbox(at) && AEV_abs(at.x) < pitchgeom.goalAreaHalfWidth;
 }
 
 void AEV_passreceived(PlayerRecord* player)
@@ -303,7 +298,7 @@ void AEV_dribblecomment(PlayerRecord* p)
     bool back = AEV_ownend(p) == 0 ? vz < 0 : vz > 0;
     if (attackinghalf && back)
         return;
-    int64_t turn = absl(p->steer.turnApplied);
+    int64_t turn = AEV_abs(p->steer.turnApplied);
     if (p->steer.speed < DRIBBLESPEED || turn >= 81 || (outfield && !attackinghalf))
         return;
     aev.ownerTicks += uint32_t(matchclock.stepTicks > 0 ? matchclock.stepTicks : 0);

@@ -13,11 +13,6 @@
 
 namespace {
 
-int64_t absl(int64_t v)
-{
-    return v < 0 ? -v : v;
-}
-
 TackleRecord& rec()
 {
     return aevcomm.tackle;
@@ -93,7 +88,7 @@ void foulline(const TackleRecord& t)
             queue(905, t.tackler);
         queue(577, t.tackler);
     } else {
-        bool far = absl(foulrecord.spot.z) > int64_t(pitchgeom.length) / 8 + 128;
+        bool far = AEV_abs(foulrecord.spot.z) > int64_t(pitchgeom.length) / 8 + 128;
         if (AEV_inattack(t.tackled) && far) {
             queue(591, t.tackler);
             queue(592, nullptr);
@@ -239,7 +234,7 @@ void AEV_tacklecomment()
     }
     PlayerRecord* lastkicker = matchball.lastKicker;
     const TeamRecord* team = t.tackler->team;
-    if (team && team->deepestPlayer == t.tackler && t.stage == 2 && absl(matchball.position.x) <= 1056) {
+    if (team && team->deepestPlayer == t.tackler && t.stage == 2 && AEV_abs(matchball.position.x) <= 1056) {
         queue(502, lastkicker);
         queue(916, lastkicker);
         AEV_sayqueued();

@@ -16,11 +16,6 @@ namespace {
 constexpr int32_t KICK_HEADER = 4;
 constexpr int32_t WIDEMARGIN = BALL_RADIUS;
 
-int64_t absl(int64_t v)
-{
-    return v < 0 ? -v : v;
-}
-
 TouchEntry& newest()
 {
     return aevcomm.touches.entries[aevcomm.touches.newest % AEV_TOUCHES];
@@ -56,12 +51,12 @@ void defer(AevTimerFn check)
 // Beyond the touchline by the ball margin and a little more.
 bool widepoint(const PitchPoint& p)
 {
-    return absl(p.x) > int64_t(pitchgeom.halfWidth) + WIDEMARGIN + 3;
+    return AEV_abs(p.x) > int64_t(pitchgeom.halfWidth) + WIDEMARGIN + 3;
 }
 
 bool shortofbox(const PitchPoint& p)
 {
-    return absl(p.z) < pitchgeom.boxLine;
+    return AEV_abs(p.z) < pitchgeom.boxLine;
 }
 
 // The kick's line crosses the centre line.
@@ -86,7 +81,7 @@ PitchPoint aimedpoint(const PlayerRecord* p, const PitchPoint& from)
 bool waitingforout()
 {
     bool predicted = matchball.path.outTick != BPATH_NOTICK;
-    bool wide = absl(matchball.position.x) > int64_t(pitchgeom.halfWidth) + WIDEMARGIN;
+    bool wide = AEV_abs(matchball.position.x) > int64_t(pitchgeom.halfWidth) + WIDEMARGIN;
     return matchball.flightTicks < 240 || (!predicted && !wide);
 }
 
@@ -200,14 +195,14 @@ void AEV_kickcomment(PlayerRecord* player, int kind)
         if (AEV_inownhalf(player) && AEV_inbox(k.from)) {
             if (widepoint(k.aimed) && shortofbox(k.aimed))
                 defer(AEV_checka);
-            else if (absl(k.aimed.z) > 33 || crossescentre(k.from, k.aimed))
+            else if (AEV_abs(k.aimed.z) > 33 || crossescentre(k.from, k.aimed))
                 defer(AEV_checkb);
             AEV_notetouch(player, TOUCH_KICK);
             return;
         }
         if (!AEV_sameteam(k.previous, player))
             return;
-        if (AEV_forward(player, dz) && absl(dz) > absl(dx) && absl(dz) >= 241 && power >= 96 && !AEV_inbox(k.from))
+        if (AEV_forward(player, dz) && AEV_abs(dz) > AEV_abs(dx) && AEV_abs(dz) >= 241 && power >= 96 && !AEV_inbox(k.from))
             defer(AEV_checkc);
         AEV_notetouch(player, TOUCH_KICK);
         return;
@@ -225,7 +220,7 @@ void AEV_kickcomment(PlayerRecord* player, int kind)
         return;
     if (widepoint(k.aimed) && shortofbox(k.aimed))
         defer(AEV_checke);
-    else if (absl(k.aimed.z) < 32 || crossescentre(k.from, k.aimed))
+    else if (AEV_abs(k.aimed.z) < 32 || crossescentre(k.from, k.aimed))
         defer(AEV_checkf);
 }
 
@@ -282,7 +277,7 @@ int AEV_checkd()
     if (power < 961 || !across)
         return 1;
     AEV_clearqueue();
-    if (absl(dz) > int64_t(pitchgeom.halfLength) + 96)
+    if (AEV_abs(dz) > int64_t(pitchgeom.halfLength) + 96)
         AEV_queuespeech(631, AEV_NOFOLLOWUP, last);
     if (aev.lastEvent != 629)
         AEV_queuespeech(630, AEV_NOFOLLOWUP, last);

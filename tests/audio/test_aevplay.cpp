@@ -1,4 +1,6 @@
 // Passes, crosses, interceptions, dribbling and name calling.
+#include <set>
+
 #include "scenario.h"
 
 namespace {
@@ -177,6 +179,57 @@ TEST_F(InterceptTest, LooseTooLongOrShortKickIsNoInterception)
     EXPECT_EQ(counter(1, 9, 1), 0);
     EXPECT_EQ(aevcomm.kick.kicker, nullptr);          // the kick record is consumed
     EXPECT_EQ(aevcomm.kick.previous, k);
+}
+
+TEST_F(PlayTest, KeeperThrowsAndRestartPasses)
+{
+    struct Case {
+        const char* name;
+        int kicker, receiver;                          // team x 100 + list place
+        uint32_t state;                                // the kicker's action state
+        int touch;                                     // the kicker's touch before the kick
+        int32_t rz;                                    // where the receiver stands
+        std::set<int> lines;                           // the lines said are among these
+        int said;                                      // how many
+        int crowd0;
+        int32_t kickerpoints;                          // counter 0
+    } cases[] = {
+        {"throw to a team-mate in his own half", 0, 2, 186, TOUCH_NEW, -1500, {642, 632}, 1, 0, 0},
+        {"throw to a team-mate upfield", 0, 6, 184, TOUCH_NEW, 300, {633, 632}, 1, 0, 0},
+        // The lost throw is called, then the throw itself.
+        {"throw picked off upfield", 0, 109, 187, TOUCH_NEW, -300, {641, 633, 632}, 2, 1, 0},
+        {"kick picked off upfield", 0, 109, 100, TOUCH_NEW, -300, {}, 0, 1, 0},
+        {"corner played short", 5, 6, 100, TOUCH_CORNER, 300, {}, 0, 1, 1},
+        {"free kick played on", 5, 6, 100, TOUCH_FREEKICK, 300, {}, 0, 1, 1},
+        {"corner intercepted", 5, 109, 100, TOUCH_CORNER, 300, {451}, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        begin();
+        PlayerRecord* k = who(c.kicker);
+        PlayerRecord* r = who(c.receiver);
+        place(k, 0, -1800);
+        place(r, 200, c.rz);
+        k->state = c.state;
+        AEV_notetouch(k, c.touch);
+        own(k);
+        kick(k, 2, 200, c.rz + 1800);
+        AEV_notetouch(k, c.touch);                     // the restart's touch stays his newest
+        own(r);
+        AEV_controlcomment(r);
+        int said = 0;
+        for (int line : c.lines)
+            said += transcript.said(line);
+        EXPECT_EQ(said, c.said) << transcript.text();
+        EXPECT_EQ(transcript.count(" slot13 "), said) << transcript.text();
+        if (c.lines.count(641))
+            EXPECT_EQ(transcript.said(641), 1);
+        EXPECT_EQ(transcript.crowd(0), c.crowd0);
+        EXPECT_EQ(counter(c.kicker / 100, c.kicker % 100, 0), c.kickerpoints);
+        EXPECT_EQ(AEV_latesttouch(r), TOUCH_NEW);
+        TearDown();
+    }
 }
 
 TEST_F(PlayTest, ForwardPassByLength)

@@ -222,6 +222,8 @@ TEST_F(ReplayTest, CommentaryOnlyReadsTheMatch)
     memcpy(players, matchplayers, sizeof players);
     memcpy(teams, matchteams, sizeof teams);
     memcpy(&foul, &foulrecord, sizeof foul);
+    MatchClock clock = matchclock;
+    uint64_t hash = match_statehash();
     for (const ScenarioCall& c : kStretch) {
         if (c.name != "owner")
             call(ScenarioCall{c.name, c.a, c.b, c.value, 0});
@@ -235,6 +237,25 @@ TEST_F(ReplayTest, CommentaryOnlyReadsTheMatch)
     EXPECT_EQ(memcmp(players, matchplayers, sizeof players), 0);
     EXPECT_EQ(memcmp(teams, matchteams, sizeof teams), 0);
     EXPECT_EQ(memcmp(&foul, &foulrecord, sizeof foul), 0);
+    matchclock = clock;
+    EXPECT_EQ(match_statehash(), hash);
+}
+
+TEST_F(ReplayTest, BallAtTheEdgesOfTheNumberRange)
+{
+    begin();
+    own(player(0, 6));
+    for (int32_t v : {INT32_MIN, INT32_MAX}) {
+        ballat(v, v, v);
+        place(player(0, 6), v, v);
+        player(0, 6)->steer.speed = 2 * FX_ONE;
+        ticks(3);
+        kick(player(0, 6), 4, v, v);
+        ticks(3);
+        own(player(1, 6));
+        AEV_controlcomment(player(1, 6));
+    }
+    EXPECT_EQ(aev.ballZone, 1);                       // beyond the last band, and wide
 }
 
 } // namespace
