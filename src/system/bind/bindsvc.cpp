@@ -3,7 +3,11 @@
 #include "audio/aev.h"
 #include "audio/aevchant.h"
 #include "audio/aevcrowd.h"
+#include "audio/aevplay.h"
+#include "audio/aevrating.h"
 #include "audio/aevsfx.h"
+#include "audio/aevtackle.h"
+#include "audio/aevtouch.h"
 #include "audio/aud.h"
 #include "audio/audmusic.h"
 #include "audio/audspeech.h"
@@ -70,6 +74,29 @@ void bindaudio()
     matchservices.AEV_tacklesfx = AEV_tacklesfx;
     matchservices.AEV_bumpsfx = AEV_bumpsfx;
     matchservices.AEV_fallsfx = AEV_fallsfx;
+    // The in-play commentary: touches, kicks, passes, tackles, fouls and
+    // the ratings.
+    MatchServices& m = matchservices;
+    m.AEV_playerofmatch = AEV_playerofmatch;
+    m.AEV_markrating = AEV_markrating;
+    m.AEV_notetouch = AEV_notetouch;
+    m.AEV_notenewtoucher = AEV_notenewtoucher;
+    m.AEV_notetouch7 = AEV_notetouch7;
+    m.AEV_notetouch8 = AEV_notetouch8;
+    m.AEV_cleartouches = AEV_cleartouches;
+    m.AEV_notekick = AEV_notekick;
+    m.AEV_kickcomment = AEV_kickcomment;
+    m.AEV_passreceived = AEV_passreceived;
+    m.AEV_receivecomment = AEV_controlcomment;
+    m.AEV_foulcommentdue = AEV_foulcommentdue;
+    m.AEV_refereefirstcall = AEV_refereefirstcall;
+    m.AEV_refereecard = AEV_refereecard;
+    m.AEV_tacklebegin = AEV_tacklebegin;
+    m.AEV_tacklestage = AEV_tacklestage;
+    m.AEV_tacklemarka = AEV_tacklemarka;
+    m.AEV_tacklemarkb = AEV_tacklemarkb;
+    m.AEV_tackleoutcome = AEV_tackleoutcome;
+    m.AEV_tackleend = AEV_tacklecomment;
     // The crowd: reactions, and the cut scenes' and the restarts' cues.
     matchservices.AEV_crowdreact = AEV_crowdreact;
     matchservices.AEV_scenecue02 = AEV_scenecue02;
@@ -84,6 +111,7 @@ void bindaudio()
     s.AEV_scenecue20 = AEV_scenecue20;
     s.AEV_scenecue21 = AEV_scenecue21;
     s.AEV_scenecue22 = AEV_scenecue22;
+    s.AEV_foulcomment = AEV_foulcomment;
 
     // What the match session calls of the commentary and the music: the
     // panels wait for a line to finish, the pause menu and the end of a
