@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
 
-// The generated data folder, made once a test program.
+// The shared sample set, "" when it could not be written.
 const std::string& datadir()
 {
-    static testutil::TempDir dir;
-    static bool made = std::system((std::string(KESTO_BIN_DIR) + "/mkdata " + dir.path + " >/dev/null").c_str()) == 0;
-    static const std::string none;
-    return made ? dir.path : none;
+    return testutil::sampledata();
 }
 
 // matchsim's standard output, "" when it failed.
