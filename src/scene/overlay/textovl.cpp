@@ -38,6 +38,17 @@ bool OVERLAY_isBigName(const char* name)
     return true;
 }
 
+// Kept with the overlay's texts: the clock display and the player bars
+// both upper-case their names with it.
+void WORLD_upperCase(char* text)
+{
+    if (!text)
+        return;
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+        if ((*p >= 'a' && *p <= 'z') || (*p >= 0xE0 && *p <= 0xF6) || (*p >= 0xF8 && *p <= 0xFE))
+            *p = (unsigned char)(*p - 0x20);
+}
+
 void OVERLAY_init(TextOverlay* o)
 {
     memset(o, 0, sizeof *o);

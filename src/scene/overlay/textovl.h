@@ -41,3 +41,6 @@ void OVERLAY_free(TextOverlay* o);
 // True for the names the glyph table leaves out: "BIG" (any case) as the
 // second to fourth characters.
 bool OVERLAY_isBigName(const char* name);
+// Latin-1 letters to capitals in place (null does nothing); the match
+// world's clock display and the player bars use it.
+void WORLD_upperCase(char* text);
