@@ -162,7 +162,11 @@ TEST_F(MarkerTest, CornerGivesASideArrowToPlayersAndATopOrBottomArrowToTheReceiv
     GOALSTAR_drawMarkers(&star, &camera, 0.02f);
     EXPECT_EQ(star.markerBusy, 1);
     EXPECT_FLOAT_EQ(star.quad[0].y, edgeY);
-    EXPECT_FLOAT_EQ(star.quad[0].u, uOf("OFF2"));   // record 1 has pad icon 1
+    // Record 1 has pad icon 1: "OFF2", its left side first above the
+    // screen, its right side first below it.
+    float right = 0, v = 0;
+    banks.banks[0]->getUVBottomRight("OFF2", &right, &v);
+    EXPECT_FLOAT_EQ(star.quad[0].u, c & R3D_TOP ? uOf("OFF2") : right);
 }
 
 TEST_F(MarkerTest, PlayerBeyondOneEdgeGetsAnArrowWhileArrowsAreAllowed)
