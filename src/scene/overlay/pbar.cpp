@@ -9,7 +9,6 @@
 #include "7limra/inithal.h"
 #include "database/fclg.h"
 #include "match/ball.h"
-#include "match/cmd.h"
 #include "match/ctl.h"
 #include "match/match.h"
 #include "match/team.h"
@@ -22,12 +21,7 @@
 #include "system/ctrl.h"
 #include "system/session.h"
 
-PbarQueries PBAR_defaultQueries()
-{
-    return PbarQueries{plr_ownerstamina, ctl_ownergauge, ctl_sprintpercent, nullptr, nullptr};
-}
-
-PbarQueries pbarqueries = PBAR_defaultQueries();
+PbarQueries pbarqueries{};
 
 namespace {
 

@@ -103,9 +103,9 @@ void setBarFill(PlayerBar* bar, float percent);
 // has no such shape.
 bool setBarShape(PlayerBar* bar, const char* name);
 
-// What the bars read of the match engine: the ball owner's stamina and
-// kick power, a controller's sprint energy (the engine's heads-up queries
-// by default); the power limit of an attribute 0..15 (above 15 as 15) from
+// What the bars read of the match engine, filled where the engine is bound
+// (SETUP_bindservices; null: the element shows nothing): the ball owner's
+// stamina and kick power, a controller's sprint energy; the power limit of an attribute 0..15 (above 15 as 15) from
 // the engine's table, null while it has none (the power bar is then drawn
 // plain); the match's energy switch (null: on, sprint energy is used up).
 struct PlayerRecord;
@@ -117,7 +117,6 @@ struct PbarQueries {
     int32_t (*energyOn)();
 };
 extern PbarQueries pbarqueries;
-PbarQueries PBAR_defaultQueries();
 
 // The session's forms: an arena block made and created (null when the
 // arena is full); freed with its bank and given back; drawn; rebuilt.
