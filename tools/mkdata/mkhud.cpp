@@ -81,8 +81,14 @@ SheetShape light(const std::string& name, int size, uint32_t rgb, float strength
             const float dx = (float)x + 0.5f - r, dy = (float)y + 0.5f - r;
             const float d = std::sqrt(dx * dx + dy * dy) / r;
             const float a = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d) * strength;
-            const uint32_t alpha = (uint32_t)std::lround(std::fmin(a, 1.0f) * 255.0f);
-            c.set(x, y, alpha << 24 | (rgb & 0xFFFFFF));
+            const float k = std::fmin(a, 1.0f);
+            const uint32_t alpha = (uint32_t)std::lround(k * 255.0f);
+            // Colour fading with the alpha: the glows are added onto the
+            // picture, where only the colour counts.
+            uint32_t col = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                col |= (uint32_t)std::lround((float)((rgb >> shift) & 255) * k) << shift;
+            c.set(x, y, alpha << 24 | col);
         }
     return c.shape(name, 0, 0);
 }
@@ -186,7 +192,7 @@ std::vector<SheetShape> mkhud_starShapes()
 std::vector<SheetShape> mkhud_glowShapes()
 {
     std::vector<SheetShape> out;
-    const float strengths[4] = {0.8f, 1.2f, 1.8f, 2.4f};
+    const float strengths[4] = {0.4f, 0.6f, 0.9f, 1.2f};
     for (int k = 0; k < 4; ++k)
         out.push_back(placed(light("0" + std::to_string(k + 1) + "gl", 60, 0xFFFFD0, strengths[k]), 64 * k, 0));
     return out;

@@ -10,6 +10,7 @@
 #include "match/stat.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
 #include "system/arena.h"
@@ -97,6 +98,19 @@ TextureBank* starBankFrom(const char* path)
     if (b && b->loaded)
         b->build();
     return b;
+}
+
+// The object's batches drawn now, while the driver states set for it hold.
+void flushNow(const Object3D* o)
+{
+    const SdfMesh* m = o->getMesh();
+    for (int32_t i = 0; m && i < m->bankCount; ++i)
+        if (TextureBank* b = m->banks[i]) {
+            if (b->batchA)
+                b->batchA->flush();
+            if (b->batchB)
+                b->batchB->flush();
+        }
 }
 
 bool allowed()
@@ -219,6 +233,7 @@ void GoalLetter::draw()
         const uint32_t alpha = (uint32_t)(int32_t)(glowAlpha * 255.0f);
         glow->setColour(alpha << 24 | 0xFFFFFFu);
         glow->renderWith(&glowMatrix, &viewMatrix);
+        flushNow(glow);   // added onto the picture, not blended later
     }
     state(104, 0);
     if (letterVisible && letterBank) {
@@ -238,8 +253,10 @@ void GoalLetter::draw()
         }
         R3D_drawQuad(&v[0], &v[1], &v[2], &v[3]);
     }
-    if (starWhole)
+    if (starWhole) {
         render(&viewMatrix);
+        flushNow(this);
+    }
     state(4, 1);
 }
 

@@ -98,13 +98,16 @@ void addLetter(CompetitionBanner* b, char c, float x, float base)
     float* k = b->corners + 12 * n;
     const float pts[12] = {x, base, 0, x + w, base, 0, x + w, base + h, 0, x, base + h, 0};
     memcpy(k, pts, sizeof pts);
+    // The corners run bottom-left, bottom-right, top-right, top-left on the
+    // screen (y up): each takes the glyph's texture corner of that place.
+    const int texCorner[4] = {3, 2, 1, 0};
     for (int i = 0; i < 4; ++i) {
         R3DVertex& v = b->vertices[4 * n + i];
         v = R3DVertex{};
         v.colour = 0xFFFFFFFFu;
         v.colour2 = 0;
-        v.u = g.u[i];
-        v.v = g.v[i];
+        v.u = g.u[texCorner[i]];
+        v.v = g.v[texCorner[i]];
     }
     b->bankIndex[n] = bankOf(b, c);
 }

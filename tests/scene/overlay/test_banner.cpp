@@ -98,9 +98,12 @@ TEST_F(BannerTest, FinalCaptionBuildsTwentyThreeLettersOnThreeLines)
     EXPECT_NEAR(letterX(0) + 18.0f, -(letterX(12) + (float)h.width + 12.0f + 12.0f), 1e-3f);
     const float top = letterBase(0) + (float)y.height, bottom = letterBase(22);
     EXPECT_NEAR(top + bottom, 0.0f, 1e-3f);
-    // Every letter's texture corners are its glyph's.
-    EXPECT_FLOAT_EQ(banner.vertices[0].u, y.u[0]);
-    EXPECT_FLOAT_EQ(banner.vertices[2].v, y.v[2]);
+    // Every letter shows its glyph upright: the bottom corners take the
+    // glyph's bottom texture corners.
+    EXPECT_FLOAT_EQ(banner.vertices[0].u, y.u[3]);
+    EXPECT_FLOAT_EQ(banner.vertices[0].v, y.v[3]);
+    EXPECT_FLOAT_EQ(banner.vertices[2].v, y.v[1]);
+    EXPECT_GT(banner.vertices[0].v, banner.vertices[3].v);
     EXPECT_EQ(banner.vertices[1].colour, 0xFFFFFFFFu);
 }
 
