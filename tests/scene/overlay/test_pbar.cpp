@@ -13,9 +13,12 @@
 #include "match/ctl.h"
 #include "match/match.h"
 #include "match/team.h"
+#include "scene/overlay/banner.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/pbar.h"
+#include "system/bind/bindsvc.h"
 #include "system/ctrl.h"
+#include "system/sessionsvc.h"
 #include "system/session.h"
 
 namespace {
@@ -234,6 +237,53 @@ TEST_F(PbarTest, StaminaPicksItsBackgroundAndPrintsThePercentage)
     ASSERT_GE(recorder.quadmeshes.size(), 2u);
     EXPECT_EQ(recorder.quadmeshes[recorder.quadmeshes.size() - 2], (int)strlen("VAN DIJKSTRA"));
     EXPECT_EQ(recorder.quadmeshes.back(), 3);
+}
+
+TEST_F(PbarTest, SurnameFillingItsWholeFieldIsCopiedBounded)
+{
+    ASSERT_NO_FATAL_FAILURE(fontInFolder());
+    humans({{0, 0}}, 1, 0);
+    ASSERT_TRUE(create());
+    memset(views[0].surname, 'w', sizeof views[0].surname);   // no terminator
+    eng.stamina = 50;
+    recorder.quadmeshes.clear();
+    drawn();
+    ASSERT_GE(recorder.quadmeshes.size(), 2u);
+    EXPECT_EQ(recorder.quadmeshes[recorder.quadmeshes.size() - 2], (int)sizeof views[0].surname);
+}
+
+TEST_F(PbarTest, TheSessionsEntriesMakeDrawAndFreeTheBars)
+{
+    SessionServices saved = sessionservices;
+    SETUP_bindservices();
+    ASSERT_NE(sessionservices.PBAR_new, nullptr);
+    ASSERT_NE(sessionservices.BANNER_new, nullptr);
+    ASSERT_NE(sessionservices.GOALSTAR_reset, nullptr);
+    humans({{0, 0}}, 1, 0);
+    eng.sprint = 40;
+    const std::vector<uint8_t> bytes = mksheet(mkhud_barShapes());
+    testutil::writefile(dir / "artingame/popups/playerbars.fsh", std::string(bytes.begin(), bytes.end()));
+    char old[PATH_MAX] = {};
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    PlayerBars* p = sessionservices.PBAR_new(nullptr);
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->elementCount, 5);
+    DTEX_uploadAll();
+    recorder.log.clear();
+    sessionservices.PBAR_draw(p);
+    EXPECT_GT(recorder.calls("drawquad"), 0);
+    matchteams[1].humanCount = 1;
+    sessionservices.PBAR_rebuild(p, nullptr);
+    EXPECT_EQ(p->elementCount, 6);
+    sessionservices.PBAR_delete(p);
+    sessionservices.GOALSTAR_reset();   // no world: nothing to reset
+    MatchBanner* b = sessionservices.BANNER_new(3, nullptr);   // no world: letters of no size
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->letterCount, 23);
+    sessionservices.BANNER_delete(b);
+    sessionservices = saved;
 }
 
 TEST_F(PbarTest, TacticTextsAreCutToSevenCapitals)
