@@ -198,6 +198,16 @@ bool showKind(PopupManager* m, int32_t kind, const std::string& out)
     return ok;
 }
 
+// The camera parked at a fixed eye in the stand at the halfway line.
+void parkCamera()
+{
+    camstate = CameraState{};
+    camstate.tourTimer = 1;   // parked: the eye stays where it is put
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+}
+
 // The world of the current match settings drawn from a fixed eye in the
 // stand at the halfway line.
 bool showWorld(const std::string& path)
@@ -208,11 +218,7 @@ bool showWorld(const std::string& path)
     GameFont* font = GFONT_create();
     WORLD_setTeamNames(0, 1);
     WORLD_create(&world, font);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;   // parked: the eye stays where it is put
-    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
-    camstate.rest[0] = 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkCamera();
     GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
     GLIMRA_TABLE.clearwindow();
     for (int i = 0; i < 2; ++i)   // the second frame knows the sky flag of the first
@@ -283,11 +289,7 @@ bool showHud(const std::string& out)
     GameFont* font = GFONT_create();
     WORLD_setTeamNames(0, 1);
     WORLD_create(&world, font);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
-    camstate.rest[0] = 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkCamera();
     world.frameRate = 20.0f;
     sceneservices.SessionLoopState = [] { return (int32_t)0; };
     sessionstate.framestate = FRAME_PLAY;

@@ -113,6 +113,15 @@ void flushNow(const Object3D* o)
         }
 }
 
+void releaseBank(TextureBank*& b)
+{
+    if (b) {
+        b->free();
+        ARENA_delete(b);
+    }
+    b = nullptr;
+}
+
 bool allowed()
 {
     return matchsettings.matchtype != MATCHTYPE_TRAINING && !gamesettings.replaysdisabled && matchstate.scorer;
@@ -320,21 +329,13 @@ void GOALSTAR_load(GoalStar* g, TextureBankList* overlayBanks)
 
 void GOALSTAR_free(GoalStar* g)
 {
-    if (g->starBank) {
-        g->starBank->free();
-        ARENA_delete(g->starBank);
-        g->starBank = nullptr;
-    }
+    releaseBank(g->starBank);
     for (Object3D*& o : g->glows)
         if (o) {
             ARENA_delete(o);
             o = nullptr;
         }
-    if (g->glowBank) {
-        g->glowBank->free();
-        ARENA_delete(g->glowBank);
-        g->glowBank = nullptr;
-    }
+    releaseBank(g->glowBank);
     for (GoalLetter*& l : g->letters)
         if (l) {
             ARENA_delete(l);

@@ -15,17 +15,16 @@
 #pragma once
 #include <cstdint>
 
+#include "scene/overlay/gamefont.h"
+
 struct TextureBankList;
 
 constexpr char OVERLAY_FILE[] = "artingame\\Text_Overlay\\IngameENGLISH.fsh";
 constexpr int32_t OVERLAY_GLYPHS = 256;
 
-struct OverlayGlyph {
-    float u[4];          // top-left, top-right, bottom-right, bottom-left
-    float v[4];
-    int32_t x, y;        // place on its page, pixels
-    int32_t width, height;
-};
+// A glyph: texture corners top-left, top-right, bottom-right, bottom-left,
+// place on its page and size, as the game font's.
+using OverlayGlyph = GameFontGlyph;
 
 struct TextOverlay {
     TextureBankList* banks;
