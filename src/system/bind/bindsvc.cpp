@@ -23,7 +23,10 @@
 #include "mix/sndfx.h"
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
+#include "scene/effects/goalstar.h"
+#include "scene/overlay/banner.h"
 #include "scene/overlay/igpopup.h"
+#include "scene/overlay/pbar.h"
 #include "scene/overlay/menu.h"
 #include "scene/overlay/wiper.h"
 #include "scene/overlay/popup.h"
@@ -223,6 +226,17 @@ void SETUP_bindservices()
     sessionservices.WORLD_setLive = WORLD_setLive;
     sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
+    // The heads-up display: the player bars, the end-of-match banner over
+    // the world's text overlay, and the celebration's reset after a replay.
+    sessionservices.PBAR_new = PBAR_new;
+    sessionservices.PBAR_delete = PBAR_delete;
+    sessionservices.PBAR_draw = PBAR_drawBars;
+    sessionservices.PBAR_rebuild = PBAR_rebuildBars;
+    sessionservices.BANNER_new = [](int kind, MatchWorld* w) { return BANNER_new(kind, w ? &w->overlay : nullptr); };
+    sessionservices.BANNER_delete = BANNER_delete;
+    sessionservices.BANNER_step = [](MatchBanner* b, int32_t rate) { return BANNER_step(b, rate); };
+    sessionservices.BANNER_draw = [](MatchBanner* b) { BANNER_draw(b); };
+    sessionservices.GOALSTAR_reset = GOALSTAR_resetCurrent;
     // Team kits: repainted where the session asks.
     sessionservices.KIT_handleEvent = KIT_handleEvent;
     // The save file: its image, read once (a default one when missing or
