@@ -18,21 +18,32 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
+# One sanitizer build serves the tests and the fuzz targets: clang compiles
+# the tree once with ASan, UBSan and the fuzzer's coverage, and links both
+# from those objects.  T=NAME builds and runs only the test program
+# test_NAME (e.g. T=cmn), for a quick turn after a change.
+SANITIZE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+TEST_START := $(shell date +%s)
+TEST_TIME = echo "make test: $$(( $$(date +%s) - $(TEST_START) )) s wall"
+# A folder configured earlier for another compiler is started afresh.
+FRESH = grep -qs '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt || rm -rf $(1)
 test: deps
-	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
-	cmake --build $(TESTBUILD) -j $(JOBS)
-	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 300
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
+	@$(call FRESH,$(TESTBUILD))
+	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3
+	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
+	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300 $(if $(T),-L '^test_$(T)$$') \
+	  || { $(TEST_TIME), failed; exit 1; }
+	@$(TEST_TIME)
 
 # Every loader's fuzz target: the kept inputs, then FUZZ_SECONDS of fuzzing.
+# Its own build folder, from the same objects as the tests' (through ccache).
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DKESTO_FUZZ=ON -DKESTO_TESTS=OFF -DKESTO_FUZZ_SECONDS=$(FUZZ_SECONDS) \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+	@$(call FRESH,$(FUZZBUILD))
+	cmake -S . -B $(FUZZBUILD) $(SANITIZE) -DKESTO_TESTS=OFF -DKESTO_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZBUILD) -j $(JOBS)
-	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
 	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TSAN=ON \
@@ -96,11 +107,17 @@ run: build
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers).
 SIMBUILD ?= build-simdebug
+# The same match built by the other compiler must play alike.
+SIMCLANG ?= build-simclang
 simcheck: build
 	cmake -S . -B $(SIMBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TESTS=OFF
 	cmake --build $(SIMBUILD) -j $(JOBS) --target matchsim mkdata
 	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
-	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim
+	if command -v clang++ >/dev/null; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(SIMCLANG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF && \
+	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
+	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
+	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.
@@ -123,4 +140,4 @@ season: build
 	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

@@ -64,7 +64,7 @@ struct DInputJoystick {
 class CDirectInput final {
 public:
     CDirectInput();
-    ~CDirectInput();
+    virtual ~CDirectInput();
     CDirectInput(const CDirectInput&) = delete;
     CDirectInput& operator=(const CDirectInput&) = delete;
 

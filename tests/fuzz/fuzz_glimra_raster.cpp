@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint16_t> pixels(W * H);
     std::vector<float> depth(W * H, 1e30f);
     std::vector<uint32_t> texels(8 * 4 + 1, 0x80FF8040u);   // the 16-bit kinds read it as halves
-    GsTexture tex{texels.data(), GSTEX_8888, 8, 4, 3};
+    GsTexture tex{texels.data(), GSTEX_8888, 8, 4, 3, false};
     GsTarget t{pixels.data(), W, depth.data(), W, H, 0, 0, W, H};
     uint8_t clip = take<uint8_t>(p, end);
     t.cx0 = clip & 15, t.cy0 = (clip >> 4) & 15;

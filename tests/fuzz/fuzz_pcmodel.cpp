@@ -26,46 +26,14 @@
 #include "system/settings.h"
 #include "win/abort.h"
 
+#include "fuzzscene.h"
+
 namespace {
+
+using namespace fuzzscene;
 
 std::string kitPath, skinPath, commonPath;
 TextureBank* kit[KIT_WORDS];   // built once: every input draws into the same banks
-uint32_t caps[GLIMRA_TEX_COUNT];
-GLIMRA_ABOUT about;
-long drawn = 0;
-
-void countingTable()
-{
-    GLIMRA_TABLE.drawtri = [](const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++drawn; };
-    GLIMRA_TABLE.drawquad = [](const R3DVertex*, const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++drawn; };
-    GLIMRA_TABLE.drawtrimesh = [](int n, const R3DVertex* v, const uint32_t* idx) {
-        for (int i = 0; i < 3 * n; ++i)
-            drawn += v[idx[i]].w != 0.0f;
-    };
-    GLIMRA_TABLE.drawpointmesh = [](int n, const R3DVertex* v, const uint16_t* idx) {
-        for (int i = 0; i < 3 * n; ++i)
-            drawn += v[idx[i]].w != 0.0f;
-    };
-    GLIMRA_TABLE.drawline = [](const R3DVertex*, const R3DVertex*) { ++drawn; };
-    GLIMRA_TABLE.settexture = [](int) {};
-    GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return 1; };
-    GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
-    GLIMRA_TABLE.treset = [] {};
-    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
-    for (uint32_t& c : caps)
-        c = GLIMRA_CAP_SUPPORTED;
-    about.caps = caps;
-    GLIMRA_TABLE.about = []() -> const GLIMRA_ABOUT* { return &about; };
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
 
 void setup()
 {
@@ -73,18 +41,9 @@ void setup()
     if (done)
         return;
     done = true;
-    aborthook = [](const char*) { return 0; };
     if (!freopen("/dev/null", "w", stdout))   // linking prints the first node of every input
         abort();
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    R3D_initConstants();
-    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
-    R3D_setVertexFormat(0);
-    countingTable();
+    startScene();
     char dir[] = "/tmp/fuzz-pcmodel-XXXXXX";
     if (!mkdtemp(dir))
         abort();

@@ -66,6 +66,14 @@ void show()
 
 } // namespace
 
+// The sample data are written once, before the first input, so their
+// time never counts against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();

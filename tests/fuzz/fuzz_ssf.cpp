@@ -28,51 +28,13 @@
 #include "system/settings.h"
 #include "win/abort.h"
 
+#include "fuzzscene.h"
+
 namespace {
 
+using namespace fuzzscene;
+
 std::string stadiumPath, sheetPath, lightPath;
-uint32_t caps[GLIMRA_TEX_COUNT];
-GLIMRA_ABOUT about;
-long drawn = 0;
-
-void countingTable()
-{
-    GLIMRA_TABLE.drawtri = [](const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++drawn; };
-    GLIMRA_TABLE.drawquad = [](const R3DVertex*, const R3DVertex*, const R3DVertex*, const R3DVertex*) { ++drawn; };
-    GLIMRA_TABLE.drawtrimesh = [](int n, const R3DVertex*, const uint32_t*) { drawn += n; };
-    GLIMRA_TABLE.drawpointmesh = [](int n, const R3DVertex* v, const uint16_t* idx) {
-        for (int i = 0; i < 3 * n; ++i)
-            drawn += v[idx[i]].w != 0.0f;
-    };
-    GLIMRA_TABLE.settexture = [](int) {};
-    GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return 1; };
-    GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
-    GLIMRA_TABLE.treset = [] {};
-    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
-    for (uint32_t& c : caps)
-        c = GLIMRA_CAP_SUPPORTED;
-    about.caps = caps;
-    GLIMRA_TABLE.about = []() -> const GLIMRA_ABOUT* { return &about; };
-}
-
-bool writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
-}
-
-SheetShape shape(const char* name, int x, int y, uint32_t argb, uint32_t flags = 0)
-{
-    SheetShape s;
-    s.name = name;
-    s.x = x, s.y = y, s.width = 16, s.height = 16;
-    s.fill = argb;
-    s.flags = flags;
-    return s;
-}
 
 void setup()
 {
@@ -80,16 +42,7 @@ void setup()
     if (done)
         return;
     done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    R3D_initConstants();
-    R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
-    R3D_setVertexFormat(0);
-    countingTable();
+    startScene();
     pitch_init(2);
     char dir[] = "/tmp/fuzz-ssf-XXXXXX";
     if (!mkdtemp(dir))

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string Bin = KESTO_BIN_DIR "/ballsim";
+const std::string Bin = std::string(KESTO_BIN_DIR) + "/ballsim";
 
 // Runs ballsim; its standard output, "" when it failed.
 std::string ballsim(const std::string& args)
@@ -91,7 +91,7 @@ TEST(Ballsim, TheLobDumpIsPinned)
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(data.size(), (180u + 240u) * 32u);
-    std::ifstream pin(KESTO_TEST_DATA "/match/ballsim-lob.sha256");
+    std::ifstream pin(std::string(KESTO_TEST_DATA) + "/match/ballsim-lob.sha256");
     std::string want;
     pin >> want;
     EXPECT_EQ(sha256hex(data), want);

@@ -309,7 +309,7 @@ TEST_F(DriverTest, ASecondMatchPlaysStepForStepLikeTheFirst)
     // may reach the next match of the process.
     // Whole matches: what full time leaves behind counts too.
     matchsettings.halflength = 1;
-    auto play = [this] {
+    auto play = [] {
         std::vector<uint64_t> hashes;
         startmatch(5);
         for (int n = 0; n < MATCH_PERIODS; n++) {

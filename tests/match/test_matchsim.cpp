@@ -146,7 +146,7 @@ TEST(Matchsim, Determinism)
 
 TEST(Matchsim, TheHashIsPinned)
 {
-    std::ifstream pin(KESTO_TEST_DATA "/match/matchsim.pinned");
+    std::ifstream pin(std::string(KESTO_TEST_DATA) + "/match/matchsim.pinned");
     std::string line, args, want;
     while (std::getline(pin, line)) {
         if (line.empty() || line[0] == '#')

@@ -176,7 +176,6 @@ TEST_P(DisplayTest, HandlerTableStaysSortedAndRefusesThe129th)
 }
 
 std::vector<uint32_t> g_order;
-std::atomic<int> g_lockedwhile{0};
 
 TEST_P(DisplayTest, MessagesDispatchInOrderUnderTheLibraryLock)
 {

@@ -197,7 +197,8 @@ TEST(MadCodes, EscapeCarriesLevelThenRunAndMayReachTheLastPosition)
     EXPECT_EQ(MAD_scanorder[63], 63);
     EXPECT_EQ(block0(last), got);
 
-    for (auto [run, level] : std::vector<std::pair<int, int>>{{0, 41}, {2, -100}, {32, 1}, {5, 511}}) {
+    for (auto [r, l] : std::vector<std::pair<int, int>>{{0, 41}, {2, -100}, {32, 1}, {5, 511}}) {
+        const int run = r, level = l;   // clang 14 cannot capture a structured binding
         OneBlock o = oneblock([&](Encoder& e) {
             e.out.put(5, 8);
             e.escape(run, level);
@@ -213,7 +214,7 @@ TEST(MadCodes, EscapeCarriesLevelThenRunAndMayReachTheLastPosition)
 TEST(MadBlocks, DcOnlyBlocksAreFlat)
 {
     for (auto [dc, sample] : std::vector<std::pair<int, int>>{{0, 64}, {10, 69}, {-11, 58}, {127, 127}, {-128, 0}}) {
-        OneBlock o = oneblock([dc](Encoder& e) { e.block(dc, {}); });
+        OneBlock o = oneblock([dc = dc](Encoder& e) { e.block(dc, {}); });
         ASSERT_EQ(o.result, 1);
         for (int r = 0; r < 8; ++r)
             for (int x = 0; x < 8; ++x)

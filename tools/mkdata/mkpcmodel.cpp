@@ -402,9 +402,10 @@ File person(int level)
 
 std::vector<uint8_t> write(const File& file)
 {
-    std::vector<uint8_t> b;
+    // Built from the magic rather than inserted into an empty vector:
+    // g++ 12 sees a false overflow in the empty vector's insert.
     const char magic[28] = "Kesto player model";
-    b.insert(b.end(), magic, magic + 28);
+    std::vector<uint8_t> b(magic, magic + 28);
     put(b, file.skinned);
     put(b, 0);
     put(b, (uint32_t)file.textures.size());

@@ -442,7 +442,11 @@ void openplay(PlayerRecord* p)
                 // Poked away loose.
                 ball_clearowner(loser);
                 b.dribbler = nullptr;
-                ball_push(p, rnd(1024) - 512, (4 << 16) + rnd(4 << 16));
+                // One draw a statement: the order of a call's arguments is
+                // the compiler's, and a match must not depend on it.
+                const Fixed speed = (4 << 16) + rnd(4 << 16);
+                const Angle dir = rnd(1024) - 512;
+                ball_push(p, dir, speed);
             } else {
                 ball_setowner(p, 1);
                 b.dribbler = p;
