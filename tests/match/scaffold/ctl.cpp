@@ -4,6 +4,7 @@
 
 #include "cmn/fixmath.h"
 #include "match/ctl.h"
+#include "match/plangeom.h"
 #include "match/team.h"
 
 void ctl_resetall()
@@ -33,4 +34,14 @@ void ctl_stickvector(const ControllerRecord* controller, int32_t scale, int32_t*
     Fixed s = controller->stickLength * scale;
     *x = (int32_t)(((int64_t)s * fixsin(controller->stickRawAngle)) >> 32);
     *z = (int32_t)(((int64_t)s * fixcos(controller->stickRawAngle)) >> 32);
+}
+
+// Nothing listens to pad events.
+int ctl_padevent(const ControllerRecord* record, int a, int angle, int b)
+{
+    (void)record;
+    (void)a;
+    (void)angle;
+    (void)b;
+    return 0;
 }
