@@ -3,6 +3,8 @@
 #include "cmn/fixmath.h"
 #include "match/loco.h"
 #include "match/plangeom.h"
+#include "ballfixture.h"
+#include "match/bpath.h"
 #include "matchfixture.h"
 
 namespace {
@@ -76,6 +78,14 @@ TEST_F(PlanGeomTest, ApproachPointsLineUpWithWhereTheBallComesFrom)
     plan_approachfrom(p, 100, 256, 0, &contact, 0, 0, nullptr, &out);
     EXPECT_EQ(out.z, 0);
     EXPECT_EQ(fx_abs(out.x), 100);
+}
+
+TEST_F(PlanGeomTest, AMarkPointNeedsBothMarksOfTheSequence)
+{
+    const PitchPoint base{0, 0, 0}, target{0, 0, 500};
+    PitchPoint out{7, 7, 7};
+    EXPECT_EQ(plan_markpoint(-5, &base, &target, 0, 0, &out), 0);
+    EXPECT_EQ(out.x, 7);
 }
 
 TEST_F(PlanGeomTest, ForgetClearsEveryWordNamingThePlayer)
@@ -284,6 +294,47 @@ TEST_F(PlanGeomTest, SteeringRoundPlayersInTheWay)
     target(p, 0, 50);
     EXPECT_EQ(plan_avoidplayers(&out, &who), 1);
     EXPECT_EQ(out.z, -32);
+}
+
+}  // namespace
+
+namespace {
+
+// Heading chances on a real flight: the ball comes down through head
+// height at a point the predicted path knows.
+class HeadBallTest : public BallTest {
+protected:
+    static int ticksToCrossing()
+    {
+        PitchPoint at{};
+        int32_t dt = -1;
+        uint32_t flags = 0;
+        if (matchball.headCrossTick < 0 || !bpath_sample(matchball.headCrossTick, &at, &dt, &flags))
+            return -1;
+        return dt;
+    }
+};
+
+TEST_F(HeadBallTest, OnlyAFallThroughHeadHeightFarEnoughAheadCanBeHeaded)
+{
+    PlayerRecord* p = player(0, 6);
+    launch(0, 20, 0, 0, 6.0, 3.0);
+    int ticks = ticksToCrossing();
+    ASSERT_GT(ticks, 8);
+    // At the crossing point with time to spare; far away: out of reach.
+    const PitchPoint cross = matchball.headCrossPoint;
+    place(p, cross.x, cross.z);
+    EXPECT_EQ(plan_canheadball(p), 1);
+    place(p, cross.x + 12 * ticks + 64, cross.z);
+    EXPECT_EQ(plan_canheadball(p), 0);
+    place(p, cross.x + 12 * ticks + 63, cross.z);
+    EXPECT_EQ(plan_canheadball(p), 1);
+    // Five ticks before it comes down nobody can get there, wherever he is.
+    while (ticksToCrossing() > 5)
+        tick();
+    ASSERT_EQ(ticksToCrossing(), 5);
+    place(p, cross.x, cross.z);
+    EXPECT_EQ(plan_canheadball(p), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Where off-ball players stand: dead-ball distance, onside, who acts on the
 // ball, and the first reachable point of the ball's path.
 #include "match/loco.h"
+#include "match/plangeom.h"
 #include "match/pstpos.h"
 #include "matchfixture.h"
 
@@ -160,6 +161,46 @@ TEST_F(PositionTest, TheFirstPointOfThePathInReach)
     EXPECT_EQ(out.x, 0);
     const PitchPoint far{30000, 0, 0};
     EXPECT_EQ(pst_pathreach(&far, 1 << 16, &out), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionTest, DefendersCoverGoalSideOfTheBall)
+{
+    matchstate.phase = PHASE_OPENPLAY;
+    PlayerRecord* p = player(0, 3);
+    p->line = 2;
+    p->flags = PLANF_EXACTSTEER;
+    place(player(1, 9), 0, -800);           // the opponent to cover
+    place(p, 0, -850);
+    const int32_t limit = pitchgeom.boxLine + pitchgeom.halfBoxDepth;
+    const struct {
+        const char* what;
+        int32_t ballZ, targetZ;
+        uint32_t level;
+        int32_t want;
+    } cases[] = {
+        {"goal-side of the ball", -500, -900, 0, -1012},
+        {"a higher level stays nearer", -500, -900, 2, -948},
+        {"ahead of the ball", -500, -300, 0, -500},
+        {"never past the box", -500, -(limit + 200), 0, -limit},
+        {"ball in their half", 300, -900, 0, -900},
+    };
+    for (const auto& c : cases) {
+        matchball.position = {0, 0, c.ballZ};
+        matchteams[0].aiLevel[0] = c.level;
+        target(p, 0, c.targetZ);
+        pst_coverposition(p);
+        EXPECT_EQ(p->steer.headPoint.z, c.want) << c.what;
+    }
+    // Only the back line and slot 1 cover.
+    p->line = 3;
+    matchball.position = {0, 0, -500};
+    target(p, 0, -900);
+    pst_coverposition(p);
+    EXPECT_EQ(p->steer.headPoint.z, -900);
 }
 
 }  // namespace
