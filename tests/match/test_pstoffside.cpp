@@ -30,6 +30,23 @@ protected:
         matchball.position = {0, 0, 0};
     }
     void TearDown() override { refentry = nullptr; }
+
+    // A pass from the passer at (0, 100) with the front player at (x, z)
+    // and the last defender at (dx, 1500); the front player is the support
+    // when asked.
+    PlayerRecord* passer = nullptr;
+    PlayerRecord* front = nullptr;
+    void attack(int32_t x, int32_t z, int32_t dx, bool support)
+    {
+        passer = player(0, 6);
+        front = player(0, 10);
+        place(passer, 0, 100);
+        place(front, x, z);
+        t0->frontPlayer = front;
+        t0->support = support ? front : nullptr;
+        t1->deepestPlayer = player(1, 3);
+        place(player(1, 3), dx, 1500);
+    }
 };
 
 TEST_F(OffsideTest, DistanceBeyondTheLastDefenderOrTheBall)
@@ -57,14 +74,7 @@ TEST_F(OffsideTest, DistanceBeyondTheLastDefenderOrTheBall)
 
 TEST_F(OffsideTest, AReceiverLevelWithTheLastDefenderIsCalledAtThePass)
 {
-    PlayerRecord* passer = player(0, 6);
-    PlayerRecord* front = player(0, 10);
-    place(passer, 0, 100);
-    place(front, 200, 1500);
-    t0->frontPlayer = front;
-    t1->deepestPlayer = player(1, 3);
-    place(player(1, 3), -200, 1500);
-    t0->support = front;
+    attack(200, 1500, -200, true);
     const PitchPoint target{200, 0, 1500};
     pst_markoffside(passer, &target);
     ASSERT_EQ(refcalls.size(), 1u);
@@ -87,14 +97,7 @@ TEST_F(OffsideTest, AReceiverLevelWithTheLastDefenderIsCalledAtThePass)
 
 TEST_F(OffsideTest, NothingIsJudgedWhereOffsideDoesNotApply)
 {
-    PlayerRecord* passer = player(0, 6);
-    PlayerRecord* front = player(0, 10);
-    place(passer, 0, 100);
-    place(front, 200, 1600);
-    t0->frontPlayer = front;
-    t0->support = front;
-    t1->deepestPlayer = player(1, 3);
-    place(player(1, 3), 0, 1500);
+    attack(200, 1600, 0, true);
     const PitchPoint ahead{200, 0, 1600}, back{0, 0, -400};
     struct Case {
         const char* what;
@@ -127,15 +130,9 @@ TEST_F(OffsideTest, NothingIsJudgedWhereOffsideDoesNotApply)
 
 TEST_F(OffsideTest, APassWithoutAReceiverMarksAndTheReceptionCalls)
 {
-    PlayerRecord* passer = player(0, 6);
-    PlayerRecord* front = player(0, 10);
+    attack(300, 1600, 0, false);
     PlayerRecord* onside = player(0, 9);
-    place(passer, 0, 100);
-    place(front, 300, 1600);
     place(onside, -300, 1400);
-    t0->frontPlayer = front;
-    t1->deepestPlayer = player(1, 3);
-    place(player(1, 3), 0, 1500);
     // Across the pitch, away from the front player: nobody to receive.
     const PitchPoint far{-1500, 0, 1500};
     pst_markoffside(passer, &far);
@@ -171,7 +168,7 @@ TEST_F(OffsideTest, APassWithoutAReceiverMarksAndTheReceptionCalls)
 
 TEST_F(OffsideTest, ReceiverSearchByModeDistanceAndAngle)
 {
-    PlayerRecord* passer = player(0, 5);
+    passer = player(0, 5);
     const PitchPoint from{0, 0, 0};
     place(passer, 0, 0);
     for (int i = 0; i < TEAM_PLAYERS; i++)
@@ -209,7 +206,7 @@ TEST_F(OffsideTest, ReceiverSearchByModeDistanceAndAngle)
 
 TEST_F(OffsideTest, AForwardRunnerIsFavouredInsideHalfTheAngle)
 {
-    PlayerRecord* passer = player(0, 5);
+    passer = player(0, 5);
     const PitchPoint from{0, 0, 0};
     for (int i = 0; i < TEAM_PLAYERS; i++)
         if (i != 5)
