@@ -1,5 +1,6 @@
 // Where off-ball players stand: dead-ball distance, onside, who acts on the
 // ball, and the first reachable point of the ball's path.
+#include "match/form.h"
 #include "match/loco.h"
 #include "match/plangeom.h"
 #include "match/pstpos.h"
@@ -201,6 +202,47 @@ TEST_F(PositionTest, DefendersCoverGoalSideOfTheBall)
     target(p, 0, -900);
     pst_coverposition(p);
     EXPECT_EQ(p->steer.headPoint.z, -900);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionTest, DefensiveSpotFromTheRoleOrTheNearBallPlayer)
+{
+    matchstate.phase = PHASE_OPENPLAY;
+    PlayerRecord* p = player(0, 4);
+    place(p, 0, -300);
+    PitchPoint role{}, out{};
+    form_getrolepos(p->roleFunc, p, &role, -1, 0);
+    const int32_t cap = pitchgeom.halfLength - 144;
+    auto clampz = [cap](int32_t z) { return z > cap ? cap : z < -cap ? -cap : z; };
+    // Forward when the role row is below the second row, else back.
+    p->line = 2;
+    p->lineB = 3;
+    pst_defendposition(p, &out);
+    EXPECT_EQ(out.z, clampz(role.z + 432));
+    p->lineB = 2;
+    pst_defendposition(p, &out);
+    EXPECT_EQ(out.z, clampz(role.z - 432));
+    // Their ball carrier near: his z is the base.
+    PlayerRecord* carrier = player(0, 8);
+    matchteams[0].ballPlayer = carrier;
+    place(carrier, 100, -1000);
+    matchclock.totalTicks += 20;
+    pst_defendposition(p, &out);
+    EXPECT_EQ(out.z, -1432);
+    // Never nearer the goal line than 144.
+    place(p, 0, -2200);
+    place(carrier, 100, -2400);
+    matchclock.totalTicks += 20;
+    pst_defendposition(p, &out);
+    EXPECT_EQ(out.z, -cap);
+    place(p, 0, -300);
+    place(carrier, 100, 1000);                 // farther than 816: ignored
+    matchclock.totalTicks += 20;
+    pst_defendposition(p, &out);
+    EXPECT_EQ(out.z, clampz(role.z - 432));
 }
 
 }  // namespace
