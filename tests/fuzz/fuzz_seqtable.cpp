@@ -10,7 +10,7 @@
 #include "match/match.h"
 #include "match/mo.h"
 #include "match/seq.h"
-#include "mkmotion.h"
+#include "../../tools/mkdata/mkmotion.h"
 #include "system/arena.h"
 #include "win/abort.h"
 
