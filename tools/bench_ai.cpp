@@ -9,7 +9,8 @@
 // tick (5 us together); one actor's pose and joint transforms (3 us).
 // The sequence layer on the sample set: binding it (20 ms), one measuring
 // query (0.3 us), and 22 players' run choice and per-tick update (8 us).
-// Later AI modules add their own.
+// Steering the current player round the 21 others, with a crowd of them
+// in its way (0.5 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,6 +24,9 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "match/plangeom.h"
+#include "match/ball.h"
+#include "match/team.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/seq.h"
@@ -319,6 +323,44 @@ void chooseandsteer22(benchmark::State& state)
     }
 }
 BENCHMARK(chooseandsteer22);
+
+// The current player runs at a crowd: eight others within reach of its
+// path, the rest spread over its half.
+void avoidplayers(benchmark::State& state)
+{
+    for (int t = 0; t < 2; ++t) {
+        TeamRecord& team = matchteams[t];
+        team = TeamRecord{};
+        team.index = team.end = uint32_t(t);
+        team.opponent = &matchteams[1 - t];
+        team.playerCount = TEAM_PLAYERS;
+        for (int i = 0; i < TEAM_PLAYERS; ++i) {
+            PlayerRecord& p = matchplayers[t * TEAM_PLAYERS + i];
+            p = PlayerRecord{};
+            p.index = p.slot = uint32_t(i);
+            p.team = &team;
+            const int k = t * TEAM_PLAYERS + i;
+            const PitchPoint at{k < 9 ? (k % 3 - 1) * 60 : 400 + 90 * k, 0, k < 9 ? 40 * (k / 3) + 30 : -600};
+            loco_init(&p.steer, &p.motion, &at);
+            team.players[i] = &p;
+        }
+    }
+    PlayerRecord* me = &matchplayers[TEAM_PLAYERS + 10];
+    const PitchPoint from{0, 0, -20}, to{0, 0, 600};
+    loco_setpos(&me->steer, &from);
+    loco_headto(&me->steer, &to);
+    me->steer.speed = 3 << 16;
+    matchstate.tickPlayer = me;
+    matchstate.phase = 9;
+    matchball.landingPoint = from;
+    PitchPoint out{};
+    PlayerRecord* who = nullptr;
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;    // every pair measured afresh
+        benchmark::DoNotOptimize(plan_avoidplayers(&out, &who));
+    }
+}
+BENCHMARK(avoidplayers);
 
 } // namespace
 

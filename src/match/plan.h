@@ -2,6 +2,8 @@
 // generation of the ball's path.  The planning lands with the player AI.
 #pragma once
 
+#include <cstdint>
+
 #include "match/fx.h"
 
 struct PlayerRecord;
@@ -15,7 +17,7 @@ void plan_initreach();
 // The per-tick update of a goalkeeper.
 void plan_tickkeeper(PlayerRecord* keeper);
 // Sends the player towards the point, round what is in the way.
-void plan_steerto(PlayerRecord* player, const PitchPoint* point);
+int32_t plan_steerto(PlayerRecord* player, const PitchPoint* point);
 // A human controller on the player passes to its nearest team-mate.
 void plan_switchtonearest(PlayerRecord* player);
 // 1 while the team's keeper holds the ball to distribute it (his plan's

@@ -14,35 +14,6 @@
 
 void pst_reset(PlayerRecord* player) { pst_set(player, PST_THINK, 0, 0, 0, 0); }
 
-void pst_startsprint(PlayerRecord* player)
-{
-    if (player->team)
-        player->team->sprintPlayer = player;
-    player->steer.runSpeed = player->steer.sprintSpeed;
-}
-
-// The controller goes to the team-mate nearest the ball.
-int pst_autoswitch(PlayerRecord* player, int mode)
-{
-    (void)mode;
-    TeamRecord* t = player->team;
-    if (!t || !player->controller)
-        return 0;
-    PlayerRecord* q = team_nearestto(&matchball.position, t, (int)player->roleSlot, 1);
-    if (!q || q == player)
-        return 2;
-    ctl_handover(player, q);
-    return 1;
-}
-
-PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, TeamRecord* team,
-                               int aim, int mode)
-{
-    (void)team;
-    (void)aim;
-    return pst_searchdirection(player, point, direction, mode);
-}
-
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
 {
     (void)player;

@@ -25,9 +25,6 @@ bool interruptible(uint32_t id)
     return id <= 4 || id == 512 || id == 518 || id == 640 || id == 641 || id == 776 || id == 777 || id == 779;
 }
 
-const Fixed AccelBySpeed[20] = {11468, 11468, 11468, 11468, 11468, 11468, 11468, 13107, 13107, 14745,
-                                16384, 18022, 19660, 21299, 22937, 24576, 26214, 27852, 29491, 31129};
-
 }  // namespace
 
 void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t argA, uint32_t argB)
@@ -85,47 +82,6 @@ void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
     bact_init(&player->action, player);
 }
 
-int pst_keepercanhandle(const PlayerRecord* player)
-{
-    const TeamRecord* team = player->team;
-    return player->slot == 0 && team && pitch_inbox((int)team->end, loco_pos(&player->steer)) &&
-           !team->handlingBarred;
-}
-
-void pst_setspeeds(PlayerRecord* player)
-{
-    SteeringBlock& s = player->steer;
-    const PlayerRatings* r = player->ratings;
-    int speed = r && r->speedRating < 20 ? r->speedRating : 10;
-    s.baseSpeed = r ? plr_topspeed(r) : 6 << 16;
-    s.runSpeed = s.baseSpeed;
-    s.sprintSpeed = s.baseSpeed + (2 << 16);
-    s.accel = s.sprintAccel = s.decel = AccelBySpeed[speed];
-    s.accelRecip = s.sprintAccelRecip = s.decelRecip = fixrecip(s.accel);
-    s.turnRate = 8;
-}
-
-void pst_setbodyscale(PlayerRecord* player)
-{
-    player->motion.bodyScale = 1 << 16;
-    player->heldStill = 0;
-    if (player->ratings) {
-        player->ratings->sprintLeft = 0;
-        player->ratings->sprintHeat = 0;
-    }
-    pst_setspeeds(player);
-}
-
-void pst_checkoffside(PlayerRecord* receiver) { (void)receiver; }
-
-int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest)
-{
-    if (!player || !deepest || !player->team)
-        return 0;
-    int32_t d = player->steer.z - deepest->steer.z;
-    return player->team->end == 0 ? d : -d;
-}
-
 void pst_initreciprocals() {}
 
 void pst_resetdecision() {}
@@ -146,8 +102,6 @@ void pst_clearchallenges() {}
 void pst_tickplayer(PlayerRecord* player) { standin_outfield(player); }
 
 void pst_chooseoffball(PlayerRecord* player) { (void)player; }
-
-void pst_keepdistance(PlayerRecord* player) { (void)player; }
 
 PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
 {
@@ -195,10 +149,3 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
     }
     return best;
 }
-
-void pst_setlimping(PlayerRecord* player)
-{
-    if (player && player->ratings)
-        plr_setlimping(player->ratings);
-}
-
