@@ -21,3 +21,12 @@ void plan_switchtonearest(PlayerRecord* player);
 // 1 while the team's keeper holds the ball to distribute it (his plan's
 // guard mark).
 int plan_guardmark(const struct TeamRecord* team);
+
+// Recomputes the player's exact-steering flag.
+void plan_relaxsteer(PlayerRecord* player);
+// The current player's steering target corrected round the other players:
+// 1 with a point to head for; `avoided` names the player steered round.
+int plan_avoidplayers(PitchPoint* point, PlayerRecord** avoided);
+// Clears the player from its team's support, pass-receiver and restart
+// taker words.
+void plan_forget(PlayerRecord* player);

@@ -1,6 +1,6 @@
 // The player action state machine: every player's state, the operations
 // that change it and the per-player helpers (speeds from ratings, offside,
-// placement) the match shares.  The state machine lands with the player AI.
+// placement) the match shares.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +35,68 @@ enum : uint32_t {
     PST_KEEPERBALL = 513,
     PST_KEEPERPENALTY = 515
 };
+
+// Groups of the state ids: group << 7 | index.
+constexpr int PST_GROUPS = 8;
+constexpr uint32_t PST_MAXINDEX = 128;
+// Bit 0 of a state's flag byte: the think step may replace the state.
+constexpr uint8_t PST_CANINTERRUPT = 0x1;
+
+using PlayerStateFn = void (*)(PlayerRecord* player);
+
+// The handler of a state id (null for an id without one or out of range)
+// and its flag byte.
+PlayerStateFn pst_handler(uint32_t id);
+uint8_t pst_stateflags(uint32_t id);
+
+// The computer ball carrier's decision block, one for the match.
+struct OnBallDecision {
+    int32_t stepLength, stepX, stepZ, stepAngle;
+    int32_t style;                  // 0..3, drawn at each reset
+    int32_t dribbleCount;
+};
+extern OnBallDecision onballdecision;
+
+// The reciprocals 1/i in 16.16 for i 0..179 (entry 0 is 0).
+constexpr int PST_RECIPROCALS = 180;
+extern Fixed pstreciprocals[PST_RECIPROCALS];
+
+// Back to the idle state: 0 for an outfield player, 512 for the keeper.
+void pst_reset(PlayerRecord* player);
+
+// The handlers of the think, control and fall states.
+void pst_humancontrol(PlayerRecord* player);    // 0
+void pst_resume(PlayerRecord* player);          // 1
+void pst_defendzone(PlayerRecord* player);      // 2
+void pst_attackzone(PlayerRecord* player);      // 3
+void pst_think(PlayerRecord* player);           // 4
+void pst_wait(PlayerRecord* player);            // 5
+void pst_state128(PlayerRecord* player);
+void pst_state129(PlayerRecord* player);
+void pst_state130(PlayerRecord* player);
+void pst_state131(PlayerRecord* player);
+void pst_state132(PlayerRecord* player);
+void pst_state133(PlayerRecord* player);
+void pst_state134(PlayerRecord* player);
+// The point a human-controlled player is steered to this tick.
+void pst_humantarget(PlayerRecord* player, PitchPoint* out);
+// A blocking point between the ball carrier and the defender's goal in
+// out; 1 when the defender should stop there and sprint.
+int pst_blockpath(PlayerRecord* defender, PlayerRecord* carrier, const PitchPoint* in, PitchPoint* out);
+
+// Speed and positioning helpers the states use.
+// The run speed of a human and of a computer-controlled player.
+void pst_humanspeed(PlayerRecord* player);
+void pst_aispeed(PlayerRecord* player);
+// 1 when the point is at least the restart distance from the restart spot.
+int pst_farfromrestart(const PitchPoint* point);
+void pst_startsprint(PlayerRecord* player);
+// Keeps the point onside.
+void pst_holdline(PlayerRecord* player, const PitchPoint* in, PitchPoint* out);
+// Marks who stands offside when the ball is played toward `target`.
+void pst_markoffside(PlayerRecord* kicker, const PitchPoint* target);
+// The ball against the player's body; 1 when the free ball hit it.
+int pst_bodycontact(PlayerRecord* player, int mode);
 
 // Role argument of a placement at a given point.
 constexpr int PST_ROLEATPOINT = 8;

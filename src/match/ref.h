@@ -186,6 +186,10 @@ void ref_sitspecialend();
 
 // Fouls and cards: the whistle decision and the foul situation.
 int ref_judgefoul();
+// Records an offence of `kind` by the offender on the victim (either may be
+// null) at the spot (null: the victim's position, else the offender's);
+// `tackleRoll` asks for the severity roll.
+void ref_callfoul(int kind, PlayerRecord* offender, PlayerRecord* victim, const PitchPoint* spot, int tackleRoll);
 void ref_sitfoul();
 
 // The substitution batch flag: 1 until a batch of substitutions starts, so

@@ -23,3 +23,21 @@ int plan_guardmark(const TeamRecord* team)
     (void)team;
     return 0;
 }
+
+void plan_relaxsteer(PlayerRecord* player) { player->flags |= 0x80000u; }
+
+int plan_avoidplayers(PitchPoint* point, PlayerRecord** avoided)
+{
+    (void)point;
+    *avoided = nullptr;
+    return 0;
+}
+
+void plan_forget(PlayerRecord* player)
+{
+    TeamRecord* t = player->team;
+    if (t && t->support == player)
+        t->support = nullptr;
+    if (t && t->restartTaker == player)
+        t->restartTaker = nullptr;
+}

@@ -1,7 +1,6 @@
-// Stand-in until the player state machine and its speed helpers land (the
-// pst module replaces this file): states are stored and played by the
-// stand-in players; placement uses a fixed grid of role spots in the
-// team's half.
+// Stand-in until the player speed, offside and positioning helpers land
+// (the module that builds them replaces this file): the base speeds, no
+// offside, no sprints, no distance kept at dead balls.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -19,71 +18,12 @@
 
 namespace {
 
-// Interruptible states.
-bool interruptible(uint32_t id)
-{
-    return id <= 4 || id == 512 || id == 518 || id == 640 || id == 641 || id == 776 || id == 777 || id == 779;
-}
-
 const Fixed AccelBySpeed[20] = {11468, 11468, 11468, 11468, 11468, 11468, 11468, 13107, 13107, 14745,
                                 16384, 18022, 19660, 21299, 22937, 24576, 26214, 27852, 29491, 31129};
 
 }  // namespace
 
-void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t argA, uint32_t argB)
-{
-    (void)runNow;
-    if ((player->flags & PLF_LOCKED) && id != 390)
-        return;
-    if (player->slot == 0 && id == PST_THINK)
-        id = PST_KEEPERIDLE;
-    if (id == player->state && !force)
-        return;
-    player->prevState = player->state;
-    player->stateArgA = argA;
-    player->state = id;
-    player->stateWord0 = player->stateWord1 = 0;
-    player->stateArgB = argB;
-    player->stateTicks = 0;
-    player->stateHandler = nullptr;
-    player->flags &= ~(PLF_STATE100 | PLF_INTERRUPTIBLE | 0x400u);
-    if (interruptible(id))
-        player->flags |= PLF_INTERRUPTIBLE;
-    player->flags |= PLF_STATE10 | PLF_STATE20;
-    player->steer.runSpeed = player->steer.baseSpeed;
-}
 
-void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
-{
-    (void)role;
-    PitchPoint spot;
-    if (point) {
-        spot = *point;
-    } else {
-        // The role position when the tables are there, else a grid spot.
-        standin_gridspot(player, &spot);
-        RoleFunc f = form_calcrolepos(role, player, &spot, -1, 64, 1);
-        if (f)
-            player->roleFunc = f;
-    }
-    player->flags &= ~(0x1u | 0x2u | 0x4u | 0x8u | 0x80u | 0x2000u | 0x4000u | 0x40000u | 0x200000u | 0x400000u);
-    player->flags |= 0x10u | 0x20u | 0x80000u;
-    player->stateTicks = 0;
-    player->thinkDelay = 0;
-    player->intent = -1;
-    player->intentArg = 0;
-    player->intentValue = 0;
-    player->decisionA = nullptr;
-    player->decisionTicks = 0;
-    player->decisionB = 0x80000000u;
-    player->depth = 0;
-    player->markTimer = 0;
-    player->dispossessedUntil = 0;
-    loco_place(&player->steer, &spot, &matchball.position);
-    pst_set(player, PST_IDLE, 0, 0, 0, 0);
-    seq_resetplayer(&player->motion, 0);
-    bact_init(&player->action, player);
-}
 
 int pst_keepercanhandle(const PlayerRecord* player)
 {
@@ -126,26 +66,8 @@ int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deep
     return player->team->end == 0 ? d : -d;
 }
 
-void pst_initreciprocals() {}
-
-void pst_resetdecision() {}
-
-void pst_motionevent() {}
-
-void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, int updateSpeed, const PitchPoint* aim)
-{
-    (void)player;
-    (void)updateLook;
-    (void)updateSpeed;
-    (void)aim;
-    loco_update(steer, matchclock.stepTicks);
-}
 
 void pst_clearchallenges() {}
-
-void pst_tickplayer(PlayerRecord* player) { standin_outfield(player); }
-
-void pst_chooseoffball(PlayerRecord* player) { (void)player; }
 
 void pst_keepdistance(PlayerRecord* player) { (void)player; }
 
@@ -194,4 +116,30 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
         }
     }
     return best;
+}
+
+void pst_humanspeed(PlayerRecord* player) { player->steer.runSpeed = player->steer.baseSpeed; }
+
+void pst_aispeed(PlayerRecord* player) { player->steer.runSpeed = player->steer.baseSpeed; }
+
+int pst_farfromrestart(const PitchPoint* point)
+{
+    const PitchPoint& r = matchball.restartSpot;
+    int32_t radius = matchstate.phase == PHASE_KICKOFF ? pitchgeom.centreRadius
+                     : matchstate.phase == PHASE_THROWIN ? 192 : 480;
+    return fx_octdist(point->x - r.x, point->z - r.z) >= radius;
+}
+
+void pst_startsprint(PlayerRecord* player) { (void)player; }
+
+void pst_holdline(PlayerRecord* player, const PitchPoint* in, PitchPoint* out)
+{
+    (void)player;
+    *out = *in;
+}
+
+void pst_markoffside(PlayerRecord* kicker, const PitchPoint* target)
+{
+    (void)kicker;
+    (void)target;
 }

@@ -39,3 +39,13 @@ struct ScaffoldKickLog {
 };
 const ScaffoldKickLog& scaffold_kicklog();
 void scaffold_resetkicklog();
+
+// The offences called (ref_callfoul) since the last scaffold_resetfouls.
+struct PlayerRecord;
+struct ScaffoldFoulCall {
+    int kind;
+    PlayerRecord* offender;
+    PlayerRecord* victim;
+};
+const std::vector<ScaffoldFoulCall>& scaffold_foulcalls();
+void scaffold_resetfouls();

@@ -543,11 +543,12 @@ void standin_homespot(PlayerRecord* player, PitchPoint* out)
     keepin(out, 48);
 }
 
-void standin_outfield(PlayerRecord* p)
+void standin_state(PlayerRecord* p)
 {
-    M().tickPlayer = p;
-    if (kicking(p))
+    if (kicking(p)) {
+        loco_stopat(&p->steer, loco_pos(&p->steer));
         return;
+    }
     uint32_t state = p->state;
     if (restartphase(state) >= 0) {
         taker(p);
@@ -566,7 +567,6 @@ void standin_outfield(PlayerRecord* p)
         goto_(p, home);
         settle(p, home);
     }
-    move(p);
 }
 
 void standin_keeper(PlayerRecord* k)

@@ -1,0 +1,34 @@
+// Stand-in handlers of the outfield states later modules play (restart
+// takers, the armed ball action, closing down and marking, the ball carrier
+// and the chaser): the stand-in players play them.  Each module that lands
+// deletes the stand-ins of the states it builds.  The ball against the body
+// is not tested yet.
+#include "match/pst.h"
+#include "match/team.h"
+#include "standin.h"
+
+#define STANDIN(name) \
+    void name(PlayerRecord* player) { standin_state(player); }
+STANDIN(pst_kickofftaker)
+STANDIN(pst_kickoffpartner)
+STANDIN(pst_throwintaker)
+STANDIN(pst_cornertaker)
+STANDIN(pst_freekicktaker)
+STANDIN(pst_penaltytaker)
+STANDIN(pst_walkoff)
+STANDIN(pst_goalkicktaker)
+STANDIN(pst_shootouttaker)
+STANDIN(pst_ballaction)
+STANDIN(pst_closedown)
+STANDIN(pst_mark)
+STANDIN(pst_runwithball)
+STANDIN(pst_chaseball)
+STANDIN(pst_support)
+#undef STANDIN
+
+int pst_bodycontact(PlayerRecord* player, int mode)
+{
+    (void)player;
+    (void)mode;
+    return 0;
+}

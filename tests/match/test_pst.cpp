@@ -1,0 +1,465 @@
+// The player state machine: the state tables, changing state, the off-ball
+// choice, the motion callback, and the think and fall states.
+#include <cstring>
+#include <vector>
+
+#include "match/ball.h"
+#include "match/loco.h"
+#include "match/match.h"
+#include "match/pst.h"
+#include "match/rnd.h"
+#include "match/seq.h"
+#include "matchfixture.h"
+#include "match/scaffold/scaffold.h"
+
+namespace {
+
+class PstTest : public MatchTest {
+protected:
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        scaffold_reset();
+        scaffold_resetfouls();
+        rnd_seed(7);
+        rnd_inject(nullptr, 0);
+        rnd_cleardraws();
+        for (PlayerRecord& p : matchplayers) {
+            p.steer.motion = &p.motion;
+            p.motion.steer = &p.steer;
+            p.steer.baseSpeed = p.steer.runSpeed = 6 << 16;
+            p.ratings->skills[4] = 10;
+        }
+        matchstate.phase = PHASE_OPENPLAY;
+    }
+    void TearDown() override { rnd_inject(nullptr, 0); }
+
+    static void putat(PlayerRecord* p, int32_t x, int32_t z)
+    {
+        PitchPoint at{x, 0, z};
+        loco_setpos(&p->steer, &at);
+    }
+    // Runs the think step's share of a tick, then the player's tick.
+    static void tick(PlayerRecord* p)
+    {
+        p->stateTicks++;
+        if (p->thinkDelay > 0)
+            p->thinkDelay--;
+        pst_tickplayer(p);
+    }
+};
+
+// ---- The tables ----
+
+struct FlagCase {
+    uint32_t first, last;
+    uint8_t flags;
+};
+
+TEST_F(PstTest, EveryStateHasItsFlagByteAndNoOtherIdExists)
+{
+    const FlagCase cases[] = {{0, 4, 3},     {5, 5, 0},     {128, 134, 0}, {256, 256, 0}, {384, 385, 0},
+                              {386, 389, 2}, {390, 399, 0}, {512, 512, 3}, {513, 517, 0}, {518, 518, 1},
+                              {519, 559, 0}, {640, 641, 3}, {768, 768, 2}, {769, 775, 0}, {776, 777, 3},
+                              {778, 778, 0}, {779, 779, 3}, {780, 782, 0}, {896, 899, 0}};
+    int listed = 0;
+    for (const FlagCase& c : cases)
+        for (uint32_t id = c.first; id <= c.last; id++) {
+            EXPECT_EQ(pst_stateflags(id), c.flags) << id;
+            listed++;
+        }
+    EXPECT_EQ(listed, 99);
+    for (uint32_t id : {6u, 127u, 135u, 257u, 400u, 560u, 642u, 783u, 900u, 1024u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(pst_handler(id), nullptr) << id;
+        EXPECT_EQ(pst_stateflags(id), 0) << id;
+    }
+    // Shared handlers.
+    EXPECT_EQ(pst_handler(387), pst_handler(395));
+    EXPECT_EQ(pst_handler(394), pst_handler(398));
+    EXPECT_EQ(pst_handler(394), pst_handler(399));
+    EXPECT_EQ(pst_handler(521), pst_handler(523));
+    EXPECT_EQ(pst_handler(524), pst_handler(559));
+    EXPECT_NE(pst_handler(774), nullptr);
+    EXPECT_EQ(pst_handler(4), pst_think);
+    EXPECT_EQ(pst_handler(133), pst_state133);
+}
+
+TEST_F(PstTest, ReciprocalsAreOneOverTheIndexAndZeroAtZero)
+{
+    pst_initreciprocals();
+    EXPECT_EQ(pstreciprocals[0], 0);
+    EXPECT_EQ(pstreciprocals[1], 65536);
+    EXPECT_EQ(pstreciprocals[3], 21845);
+    EXPECT_EQ(pstreciprocals[179], 366);
+}
+
+// ---- Changing state ----
+
+TEST_F(PstTest, ThinkOnTheGoalkeeperIsTheKeepersIdle)
+{
+    PlayerRecord* keeper = player(0, 0);
+    PlayerRecord* back = player(0, 2);
+    keeper->state = back->state = 777;
+    pst_set(keeper, PST_THINK, 0, 0, 0, 0);
+    pst_set(back, PST_THINK, 0, 0, 0, 0);
+    EXPECT_EQ(keeper->state, 512u);
+    EXPECT_EQ(back->state, 4u);
+    EXPECT_EQ(back->prevState, 777u);
+    EXPECT_EQ(back->stateHandler, pst_think);
+    EXPECT_TRUE(back->flags & PLF_INTERRUPTIBLE);
+    EXPECT_TRUE(keeper->flags & PLF_INTERRUPTIBLE);
+}
+
+TEST_F(PstTest, ALockedPlayerOnlyWalksOff)
+{
+    PlayerRecord* p = player(1, 5);
+    p->state = 4;
+    p->flags |= PLF_LOCKED;
+    pst_set(p, PST_KICKOFF, 0, 0, 0, 0);
+    EXPECT_EQ(p->state, 4u);
+    pst_set(p, PST_WALKOFF, 0, 0, 0, 0);
+    EXPECT_EQ(p->state, 390u);
+}
+
+TEST_F(PstTest, TheSameStateChangesNothingUnlessForced)
+{
+    PlayerRecord* p = player(0, 6);
+    pst_set(p, 2, 0, 0, 11, 12);
+    p->stateTicks = 30;
+    p->stateWord1 = 3;
+    p->flags &= ~PLF_STATE10;
+    p->flags |= 0x400;
+    pst_set(p, 2, 0, 0, 1, 2);
+    EXPECT_EQ(p->stateTicks, 30u);
+    EXPECT_EQ(p->stateWord1, 3u);
+    EXPECT_EQ(p->stateArgA, 11u);
+    EXPECT_EQ(p->flags & (PLF_STATE10 | 0x400), 0x400u);
+    pst_set(p, 2, 0, 1, 1, 2);
+    EXPECT_EQ(p->stateTicks, 0u);
+    EXPECT_EQ(p->stateWord1, 0u);
+    EXPECT_EQ(p->stateArgA, 1u);
+    EXPECT_EQ(p->stateArgB, 2u);
+    EXPECT_EQ(p->flags & (PLF_STATE10 | 0x400), (uint32_t)PLF_STATE10);
+    EXPECT_EQ(p->prevState, 2u);
+}
+
+TEST_F(PstTest, LeavingTheRunWithTheBallTakesOneDrawEvenOnAForcedReentry)
+{
+    struct Case {
+        uint32_t from, to;
+        int force;
+        uint32_t draws;
+    } cases[] = {{776, 4, 0, 1}, {776, 776, 1, 1}, {776, 776, 0, 0}, {777, 4, 0, 0}, {4, 776, 0, 0}};
+    for (const Case& c : cases) {
+        PlayerRecord* p = player(0, 8);
+        p->state = c.from;
+        onballdecision.dribbleCount = 5;
+        rnd_cleardraws();
+        pst_set(p, c.to, 0, c.force, 0, 0);
+        EXPECT_EQ(rnd_matchdraws(), c.draws) << c.from << "->" << c.to;
+        if (c.draws)
+            EXPECT_EQ(onballdecision.dribbleCount, 0);
+    }
+}
+
+TEST_F(PstTest, EnteringTheChaseReleasesTheBallAndLeavingTheTurnDropsTheIntent)
+{
+    PlayerRecord* p = player(0, 9);
+    ball_setowner(p, 1);
+    p->state = 781;
+    p->intent = 3;
+    pst_set(p, 777, 0, 0, 0, 0);
+    EXPECT_EQ(matchball.owner, nullptr);
+    EXPECT_EQ(p->intent, -1);
+}
+
+TEST_F(PstTest, ResetSendsTheKeeperToHisIdleAndReleasesTheBall)
+{
+    PlayerRecord* keeper = player(1, 0);
+    keeper->state = 513;
+    keeper->flags |= PLF_TEAMWIDE | PLF_IDLE8000;
+    ball_setowner(keeper, 1);
+    pst_reset(keeper);
+    EXPECT_EQ(keeper->state, 512u);
+    EXPECT_EQ(matchball.owner, nullptr);
+    EXPECT_EQ(keeper->flags & (PLF_TEAMWIDE | PLF_IDLE8000), 0u);
+}
+
+TEST_F(PstTest, PlacingStandsThePlayerIdleWithItsWordsCleared)
+{
+    PlayerRecord* p = player(0, 7);
+    p->state = 130;
+    p->flags = PLF_ONGROUND | 0x4000 | 0x400000;
+    p->thinkDelay = 40;
+    p->markTimer = 9;
+    PitchPoint at{100, 0, -200};
+    pst_placeplayer(p, &at, PST_ROLEATPOINT);
+    EXPECT_EQ(p->state, 0u);
+    EXPECT_EQ(p->steer.x, 100);
+    EXPECT_EQ(p->steer.z, -200);
+    EXPECT_EQ(p->flags & (PLF_ONGROUND | 0x4000 | 0x400000), 0u);
+    EXPECT_EQ(p->flags & 0x80030u, 0x80030u);
+    EXPECT_EQ(p->thinkDelay, 0);
+    EXPECT_EQ(p->markTimer, 0u);
+    EXPECT_EQ(p->intent, -1);
+    EXPECT_EQ(p->decisionB, 0x80000000u);
+}
+
+// ---- The off-ball choice ----
+
+TEST_F(PstTest, APlayerLeavingTheClosingDownForThinkPausesInstead)
+{
+    PlayerRecord* owner = player(1, 9);
+    ball_setowner(owner, 1);
+    matchball.flags &= ~BALL_CONTROLLED;
+    PlayerRecord* p = player(0, 4);
+    PlayerRecord* challenger = player(0, 5);
+    matchteams[0].challenger = challenger;
+    p->state = 640;
+    p->steer.ballDist = 300;
+    challenger->steer.ballDist = 100;
+    pst_chooseoffball(p);
+    EXPECT_EQ(p->state, 1u);
+    pst_chooseoffball(challenger);
+    EXPECT_EQ(challenger->state, 640u);
+}
+
+TEST_F(PstTest, WithTheBallLooseTheChaserChasesAndTheRestThink)
+{
+    PlayerRecord* chaser = player(0, 9);
+    matchteams[0].chaser = chaser;
+    matchball.position = {0, 10, 0};
+    for (int i = 1; i < TEAM_PLAYERS; i++) {
+        player(0, i)->state = 2;
+        pst_chooseoffball(player(0, i));
+    }
+    EXPECT_EQ(chaser->state, 777u);
+    EXPECT_EQ(matchstate.restartHelper, chaser);
+    EXPECT_EQ(player(0, 3)->state, 4u);
+    // A new chaser takes over the helper word; the old one thinks.
+    PlayerRecord* next = player(0, 10);
+    matchteams[0].chaser = next;
+    pst_chooseoffball(chaser);
+    EXPECT_EQ(chaser->state, 4u);
+    EXPECT_EQ(matchstate.restartHelper, next);
+}
+
+TEST_F(PstTest, TheOwnerIsRecordedAndTheSupportSupports)
+{
+    PlayerRecord* owner = player(1, 7);
+    PlayerRecord* support = player(1, 8);
+    ball_setowner(owner, 1);
+    matchteams[1].support = support;
+    owner->state = support->state = 4;
+    pst_chooseoffball(owner);
+    pst_chooseoffball(support);
+    EXPECT_EQ(matchteams[1].ballPlayer, owner);
+    EXPECT_EQ(owner->state, 4u);
+    EXPECT_EQ(support->state, 779u);
+    // At a kick-off everybody thinks.
+    matchstate.phase = PHASE_KICKOFF;
+    pst_chooseoffball(support);
+    EXPECT_EQ(support->state, 4u);
+}
+
+// ---- The motion callback ----
+
+TEST_F(PstTest, TheMotionEventWithNoPlayerTouchesNothing)
+{
+    matchstate.tickPlayer = nullptr;
+    ball_setowner(player(0, 3), 1);
+    player(0, 3)->action.flags = BACT_PENDING;
+    std::vector<uint8_t> before(sizeof matchplayers + sizeof matchball);
+    memcpy(before.data(), matchplayers, sizeof matchplayers);
+    memcpy(before.data() + sizeof matchplayers, &matchball, sizeof matchball);
+    pst_motionevent();
+    EXPECT_EQ(memcmp(before.data(), matchplayers, sizeof matchplayers), 0);
+    EXPECT_EQ(memcmp(before.data() + sizeof matchplayers, &matchball, sizeof matchball), 0);
+    EXPECT_EQ(rnd_matchdraws(), 0u);
+}
+
+TEST_F(PstTest, TheMotionEventDropsTheDribblerAndCancelsAnActionOfKindFifteenOrMore)
+{
+    PlayerRecord* p = player(0, 3);
+    matchstate.tickPlayer = p;
+    matchball.dribbler = p;
+    bact_init(&p->action, p);
+    p->action.flags = BACT_PENDING;
+    p->action.launchKind = 15;
+    pst_motionevent();
+    EXPECT_EQ(matchball.dribbler, nullptr);
+    EXPECT_FALSE(p->action.flags & BACT_PENDING);
+}
+
+// ---- Think and control states ----
+
+TEST_F(PstTest, TheHumanTargetFollowsTheDigitalPad)
+{
+    PlayerRecord* p = player(0, 6);
+    ControllerRecord& c = controllers[0];
+    p->controller = &c;
+    place(p, 100, 100);
+    matchstate.phase = PHASE_KICKOFF;
+    struct Step {
+        int32_t dirX, dirZ;
+        int32_t ox, oz;
+    } steps[] = {{1, 0, 192, 0}, {1, -1, 192, -192}, {0, -1, 0, -192}, {0, 0, 0, -160}, {0, 0, 0, -128}};
+    for (const Step& s : steps) {
+        c.dirX = s.dirX;
+        c.dirZ = s.dirZ;
+        PitchPoint t;
+        pst_humantarget(p, &t);
+        EXPECT_EQ(t.x - 100, s.ox) << s.dirX << "," << s.dirZ;
+        EXPECT_EQ(t.z - 100, s.oz) << s.dirX << "," << s.dirZ;
+    }
+    // An analogue stick at rest stops the player where it stands.
+    c.analogue = 1;
+    c.stickLength = 0;
+    PitchPoint t;
+    pst_humantarget(p, &t);
+    EXPECT_EQ(t.x, 100);
+    EXPECT_EQ(t.z, 100);
+}
+
+TEST_F(PstTest, AHumanPlayerIdleInOpenPlayHeadsForThePadAndThinksNextTick)
+{
+    PlayerRecord* p = player(0, 6);
+    ControllerRecord& c = controllers[0];
+    p->controller = &c;
+    putat(p, 0, -400);
+    pst_set(p, PST_IDLE, 0, 1, 0, 0);
+    c.dirX = 1;
+    matchball.owner = player(1, 5);
+    tick(p);
+    ASSERT_NE(p->steer.target, nullptr);
+    EXPECT_EQ(p->steer.target->x, 192);
+    EXPECT_EQ(p->steer.target->z, -400);
+    EXPECT_EQ(p->state, 4u);
+}
+
+TEST_F(PstTest, ThePauseLastsFortyLessTwiceTheReaction)
+{
+    PlayerRecord* p = player(0, 4);
+    pst_set(p, 1, 0, 0, 0, 0);
+    int ticks = 0;
+    while (p->state == 1 && ticks < 100) {
+        tick(p);
+        ticks++;
+    }
+    EXPECT_EQ(ticks, 20);
+    EXPECT_EQ(p->state, 4u);   // idle, then on to think in open play
+}
+
+TEST_F(PstTest, TheWaitHoldsThePlayerFor120Ticks)
+{
+    PlayerRecord* p = player(0, 4);
+    pst_set(p, 5, 0, 0, 0, 0);
+    int ticks = 0;
+    while (p->state == 5 && ticks < 500) {
+        tick(p);
+        ticks++;
+        if (p->state == 5) {
+            EXPECT_EQ(p->heldStill, 1u);
+            EXPECT_EQ(p->thinkDelay, 1);
+        }
+    }
+    EXPECT_EQ(ticks, 120);
+    EXPECT_EQ(p->heldStill, 0u);
+}
+
+// ---- Contact and fall states ----
+
+TEST_F(PstTest, TackledTheFoulGoesByTheChasersDistance)
+{
+    struct Case {
+        int32_t distance;
+        int32_t draw;                   // the scripted draw, if one is taken
+        uint32_t draws;
+        int kind;                       // 0: nothing called
+        bool forPlayer;
+    } cases[] = {
+        {20, 0, 0, FOUL_NOCARD, true},      // a foul on the fallen player
+        {50, 0, 1, 0, false},               // outside the boxes: half the time
+        {50, 1, 1, FOUL_BOOKING, false},    // ... the fall is booked
+        {120, 0, 1, FOUL_BOOKING, false},
+        {120, 1, 1, 0, false},
+        {200, 0, 0, FOUL_BOOKING, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PlayerRecord* p = player(0, 7);
+        PlayerRecord* r = player(1, 8);
+        matchteams[1].chaser = r;
+        place(p, 0, 0);
+        place(r, c.distance, 0);
+        match_clearpaircache();
+        matchclock.totalTicks = 100;
+        pst_set(p, 130, 0, 0, 0, 0);
+        rnd_inject(&c.draw, 1);
+        rnd_cleardraws();
+        pst_tickplayer(p);
+        EXPECT_EQ(rnd_matchdraws(), c.draws) << c.distance << " draw " << c.draw;
+        const auto& calls = scaffold_foulcalls();
+        if (c.kind == 0) {
+            EXPECT_TRUE(calls.empty()) << c.distance << " draw " << c.draw;
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u) << c.distance << " draw " << c.draw;
+        EXPECT_EQ(calls[0].kind, c.kind);
+        EXPECT_EQ(calls[0].offender, c.forPlayer ? r : p);
+        EXPECT_EQ(calls[0].victim, c.forPlayer ? p : r);
+        EXPECT_EQ(scaffold_lastsequence(&p->motion), 10);
+    }
+}
+
+TEST_F(PstTest, TheInjuredPlayerLiesDownByTheReaction)
+{
+    struct Case {
+        uint32_t reaction;
+        int lying;
+    } cases[] = {{30, 451}, {12, 37}, {16, 451}, {55, 451}, {0, 37}};
+    for (const Case& c : cases) {
+        PlayerRecord* p = player(0, 5);
+        pst_set(p, 133, 0, 1, c.reaction, 0);
+        scaffold_reset();
+        tick(p);   // the event and the substitute request
+        tick(p);   // down
+        EXPECT_EQ(scaffold_lastsequence(&p->motion), c.lying) << c.reaction;
+        EXPECT_EQ(p->state, 133u);
+    }
+}
+
+TEST_F(PstTest, AFallPlaysTheReactionAndGoesOnByTheFoulsSeverity)
+{
+    struct Case {
+        uint32_t severity, next;
+    } cases[] = {{0, 129}, {1, 131}, {2, 132}, {3, 133}, {4, 133}};
+    for (const Case& c : cases) {
+        PlayerRecord* p = player(1, 4);
+        ball_setowner(p, 1);
+        foulrecord.severity = c.severity;
+        pst_set(p, 128, 1, 1, 42, 300);
+        EXPECT_EQ(p->state, c.next) << c.severity;
+        EXPECT_EQ(p->stateArgA, 42u);
+        EXPECT_EQ(p->stateArgB, 300u);
+        EXPECT_TRUE(p->flags & PLF_ONGROUND);
+        EXPECT_EQ(matchball.owner, nullptr);
+        EXPECT_EQ(scaffold_lastsequence(&p->motion), 42);
+    }
+}
+
+TEST_F(PstTest, ADownedPlayerGetsUpWhenPlayStops)
+{
+    PlayerRecord* p = player(0, 3);
+    p->flags |= PLF_ONGROUND;
+    matchstate.phase = PHASE_THROWIN;
+    pst_set(p, 4, 0, 0, 0, 0);
+    EXPECT_FALSE(p->flags & PLF_ONGROUND);
+    // In open play it stays down.
+    p->flags |= PLF_ONGROUND;
+    matchstate.phase = PHASE_OPENPLAY;
+    pst_set(p, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(p->flags & PLF_ONGROUND);
+}
+
+}  // namespace
