@@ -93,6 +93,13 @@ int pst_farfromrestart(const PitchPoint* point);
 void pst_startsprint(PlayerRecord* player);
 // Keeps the point onside.
 void pst_holdline(PlayerRecord* player, const PitchPoint* in, PitchPoint* out);
+// The defensive position of a player behind the ball.
+void pst_defendposition(PlayerRecord* player, PitchPoint* out);
+// Covers the space behind the defence.
+void pst_coverposition(PlayerRecord* player);
+// The first point of the ball's path reachable from `from` at `speed`; 1
+// when there is one.
+int pst_interceptpoint(const PitchPoint* from, Fixed speed, PitchPoint* out);
 // Marks who stands offside when the ball is played toward `target`.
 void pst_markoffside(PlayerRecord* kicker, const PitchPoint* target);
 // The ball against the player's body; 1 when the free ball hit it.

@@ -26,7 +26,11 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamq.h"
 #include "system/matchset.h"
+
+// The marking step of the marking state, when its module is linked.
+__attribute__((weak)) void pst_mark(PlayerRecord* player);
 
 namespace {
 
@@ -253,40 +257,270 @@ void pst_resume(PlayerRecord* player)
         pst_set(player, PST_IDLE, 1, 0, 0, 0);
 }
 
-// Holding the zone: the role position kept onside.
+namespace {
+
+int32_t sprintline(const TeamRecord* team) { return (3 - (int32_t)team->aiLevel[0]) * 192; }
+
+bool sprinting(const PlayerRecord* p) { return p->ratings && p->ratings->sprintLeft > 0; }
+
+// z measured in the team's attacking direction.
+int32_t forward(const TeamRecord* team, int32_t z) { return z * attackdir(team); }
+
+bool inopphalf(const PlayerRecord* p) { return forward(teamof(p), p->steer.z) > 0; }
+
+// The ball's landing point less than 432 units ahead of the player.
+bool landingahead(const PlayerRecord* p)
+{
+    return forward(teamof(p), B().landingPoint.z - p->steer.z) < 432;
+}
+
+PitchPoint onside(PlayerRecord* p, const PitchPoint& at)
+{
+    PitchPoint held;
+    pst_holdline(p, &at, &held);
+    return held;
+}
+
+void zonetarget(PlayerRecord* p, PitchPoint* out)
+{
+    if (p->flags & 0x2000u)
+        pst_defendposition(p, out);
+    else
+        rolepos(p, out);
+}
+
+// Outside open play: the role position, a wide player in from its wing at
+// a goal kick.
+void zonedeadball(PlayerRecord* p)
+{
+    TeamRecord* team = teamof(p);
+    PitchPoint at;
+    rolepos(p, &at);
+    if (M().phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
+        int32_t bx = B().position.x * attackdir(team);
+        if (p->supportRole == 1 ? bx < 0 : bx > 0)
+            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+    }
+    goto_(p, onside(p, at));
+}
+
+// Defenders behind the line: a z limit from the team's ball player, the
+// carrier blocked when the ball is near.
+void zonesweeper(PlayerRecord* p)
+{
+    TeamRecord* team = teamof(p);
+    PlayerRecord* t = team->ballPlayer;
+    PitchPoint at;
+    zonetarget(p, &at);
+    int32_t limit = pitchgeom.boxLine;
+    if (t && B().owner == t) {
+        int32_t z = t->steer.z - 144 * attackdir(teamof(t));
+        if (forward(teamof(t), z) <= 0 && fx_abs(z) > limit)
+            limit = fx_abs(z);
+    }
+    at.z = at.z > limit ? limit : at.z < -limit ? -limit : at.z;
+    PitchPoint block;
+    if (p->steer.ballDist < 384 && pst_blockpath(p, t, &at, &block)) {
+        loco_stopat(&p->steer, &block);
+        pst_startsprint(p);
+        return;
+    }
+    if (landingahead(p) && distto(p, at) > sprintline(team) && !(B().flags & BALL_CONTROLLED))
+        pst_startsprint(p);
+    goto_(p, onside(p, at));
+}
+
+// Step 0 of a zone player: where to stand, and the next step.
+void zonechoose(PlayerRecord* p)
+{
+    TeamRecord* team = teamof(p);
+    PlayerRecord* t = team->ballPlayer;
+    MatchBall& b = B();
+    bool open = M().phase == PHASE_OPENPLAY;
+    bool wide = (team->flags & TEAMF_BREAK) != 0;
+    PitchPoint at;
+    zonetarget(p, &at);
+    const PitchPoint first = at;
+    uint32_t next = 1;
+    if (open && (p->supportRole != 3 || p->line == 4)) {
+        if (!wide && !team->breakPlayer) {
+            int32_t lineZ = t ? t->steer.z + 144 * attackdir(team) : 0;
+            if (t && (p->line != 4 || (p->flags & 0x2000u)) && forward(team, b.landingPoint.z) > 0 &&
+                forward(team, at.z - lineZ) > 0) {
+                at.z = lineZ;
+                if (p->supportPoint && forward(team, at.z) > pitchgeom.middleLine[1])
+                    at.x = p->supportPoint->x;
+                at = onside(p, at);
+                pitch_clamp(&at);
+                p->flags |= 0x4000u;
+            }
+        } else if (team->breakPlayer) {
+            const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
+            at.z = attackdir(team) * (pitchgeom.halfLength - 480 - 16 * deep);
+            next = 2;
+            p->flags |= 0x4000u;
+        } else {
+            if (p->supportPoint) {
+                at = *p->supportPoint;
+            } else {
+                const int32_t across = rnd_match() % (pitchgeom.boxHalfWidth / 16);
+                const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
+                at.x = (p->steer.x < 0 ? -16 : 16) * across;
+                at.z = attackdir(team) * (pitchgeom.halfLength - 144 - 16 * deep);
+            }
+            p->flags |= 0x4000u;
+            pst_startsprint(p);
+            next = 2;
+        }
+    }
+    if (open && p->supportRole <= 3) {
+        PlayerRecord* owner = b.owner;
+        int32_t bx = b.position.x * attackdir(team);
+        bool wing = (p->supportRole == 1 && bx < 0) || (p->supportRole == 2 && bx > 0);
+        if (owner && owner->team == team && owner->slot != 0 && (b.flags & BALL_CONTROLLED) && wing) {
+            at = first;
+            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+        } else {
+            const PitchPoint& shape = team->spots[p->supportRole & 3];
+            int32_t d = 0;
+            PlayerRecord* nearest = team_nearesttarget(&shape, team, -1, &d);
+            if ((!nearest || d > 576) && fx_octdist(at.x - shape.x, at.z - shape.z) > 576) {
+                at = shape;
+                p->flags |= 0x4000u;
+            }
+        }
+    }
+    if ((p->line == 2 || p->roleSlot == 1) && !(p->flags & 0x2000u) && M().ownerTicks < 60 &&
+        forward(team, at.z) > pitchgeom.middleLine[1] && forward(team, b.landingPoint.z) <= pitchgeom.middleLine[1])
+        at = first;
+    at = onside(p, at);
+    PitchPoint block;
+    if (pst_blockpath(p, t, &at, &block)) {
+        pst_startsprint(p);
+        pitch_clamp(&block);
+        loco_stopat(&p->steer, &block);
+        next = 2;
+    } else {
+        goto_(p, at);
+        bool pushing = t && (inopphalf(t) || sprinting(t));
+        if ((pushing || forward(team, at.z) > pitchgeom.middleLine[1]) && distto(p, at) > sprintline(team)) {
+            pst_startsprint(p);
+            next = 2;
+        }
+    }
+    p->stateTicks = 2 * p->index;
+    p->stateWord1 = next;
+}
+
+// Steps 1 and 2: on toward the chosen point, onside.
+void zonemove(PlayerRecord* p, bool chasing)
+{
+    TeamRecord* team = teamof(p);
+    bool free = !(team->flags & TEAMF_BREAK) && !team->breakPlayer;
+    bool deep = p->supportRole >= 4;
+    if (!chasing && !((free && p->steer.ballDist >= 384) || deep)) {
+        p->stateWord1 = 0;
+        return;
+    }
+    if (chasing && (p->steer.ballDist < 384 || !free)) {
+        p->stateWord1 = 0;
+        return;
+    }
+    PitchPoint at = p->steer.target ? *p->steer.target : *loco_pos(&p->steer);
+    goto_(p, onside(p, at));
+    Angle toward = fx_atan2(at.x - p->steer.x, at.z - p->steer.z);
+    if (chasing ? fx_abs(fx_anglewrap(toward - p->steer.moveDir)) < 85 : distto(p, at) > 128)
+        pst_startsprint(p);
+    uint32_t limit = !chasing && deep ? 60 : 36;
+    if (p->stateTicks >= limit)
+        p->stateWord1 = 0;
+}
+
+}  // namespace
+
 void pst_defendzone(PlayerRecord* player)
 {
-    PitchPoint at, onside;
-    rolepos(player, &at);
-    if (M().phase == PHASE_GOALKICK && player->supportRole < 4 && player->supportRole >= 1) {
-        int32_t bx = B().position.x * attackdir(teamof(player));
-        bool wing = player->supportRole == 1 ? bx < 0 : bx > 0;
-        if (wing)
-            at.z = -attackdir(teamof(player)) * (pitchgeom.boxLine - 240);
+    if (inphase({PHASE_KICKOFF, PHASE_CORNER, PHASE_GOALKICK, PHASE_OPENING}) || (M().flags & MSF_DEADBALL)) {
+        zonedeadball(player);
+        return;
     }
-    pst_holdline(player, &at, &onside);
-    goto_(player, onside);
+    if (player->supportRole >= 4 && player->supportRole != 6) {
+        zonesweeper(player);
+        return;
+    }
+    if (player->stateWord1 == 0)
+        zonechoose(player);
+    else
+        zonemove(player, player->stateWord1 == 2);
 }
 
 void pst_attackzone(PlayerRecord* player)
 {
-    PitchPoint at, onside;
-    rolepos(player, &at);
-    pst_holdline(player, &at, &onside);
-    PitchPoint here = *loco_pos(&player->steer), held;
-    pst_holdline(player, &here, &held);
-    if (held.x == here.x && held.z == here.z) {
-        goto_(player, onside);
-    } else if ((at.z - onside.z) * attackdir(teamof(player)) < 0) {
-        pitch_clamp(&at);
-        loco_stopat(&player->steer, &at);
+    MatchState& m = M();
+    TeamRecord* team = teamof(player);
+    SteeringBlock& s = player->steer;
+    PlayerRecord* keeper = team_goalkeeper(team);
+    bool keeperHolds = keeper && keeper->state == PST_KEEPERBALL;
+    if (player->markTarget && !inphase({PHASE_KICKOFF, PHASE_GOALKICK, PHASE_OPENING}) && !keeperHolds) {
+        if (pst_mark)
+            pst_mark(player);
+        if (team->flags & TEAMF_DEEP)
+            pst_startsprint(player);
     } else {
-        if (fx_abs(at.x) > fx_abs(onside.z) / 2)
-            onside.x = at.x;
-        goto_(player, onside);
+        PitchPoint at;
+        rolepos(player, &at);
+        PitchPoint held = onside(player, at);
+        PitchPoint here = *loco_pos(&s);
+        PitchPoint hereHeld = onside(player, here);
+        if (hereHeld.x == here.x && hereHeld.z == here.z) {
+            goto_(player, held);
+        } else if (forward(team, at.z - held.z) < 0) {
+            pitch_clamp(&at);
+            loco_stopat(&s, &at);
+        } else {
+            if (fx_abs(at.x) > fx_abs(held.z) / 2)
+                held.x = at.x;
+            goto_(player, held);
+        }
+        if (s.targetDist > 128)
+            pst_startsprint(player);
     }
-    if (player->steer.targetDist > 128)
+    TeamRecord* opp = team->opponent;
+    PlayerRecord* r = opp ? opp->breakPlayer : nullptr;
+    if (r) {
+        s.runSpeed = s.baseSpeed;
+        // A marked opponent in the box in front of the own goal is not left.
+        PlayerRecord* mark = player->markTarget;
+        bool guarded = mark && pitch_inbox((int)team->end, loco_pos(&mark->steer));
+        if (r == opp->frontPlayer && (player->line == 2 || player->roleSlot == 1) && !guarded) {
+            if (team->aiLevel[0] != 0)
+                pst_startsprint(player);
+            PitchPoint cut;
+            if (pst_interceptpoint(loco_pos(&s), (s.runSpeed + s.baseSpeed) / 2, &cut)) {
+                pitch_clamp(&cut);
+                loco_stopat(&s, &cut);
+            } else {
+                const MatchBall& b = B();
+                int32_t own = -attackdir(team) * pitchgeom.halfLength;
+                goto_(player, PitchPoint{b.position.x / 2, 0, (own + b.position.z) / 2});
+            }
+        }
+    } else if (m.phase == PHASE_OPENPLAY) {
+        pst_coverposition(player);
+        if (player->markLink && s.target) {
+            PitchPoint pulled;
+            PitchPoint linked = player->markLink->steer.target ? *player->markLink->steer.target
+                                                               : *loco_pos(&player->markLink->steer);
+            form_pullpoint(&pulled, team, s.target, &linked);
+            goto_(player, pulled);
+        }
+    }
+    if (!(team->flags & TEAMF_DEEP)) {
+        if (s.targetDist > sprintline(team) && landingahead(player))
+            pst_startsprint(player);
+    } else if (player->line != 4 || team->deepestPlayer == player) {
         pst_startsprint(player);
+    }
 }
 
 void pst_think(PlayerRecord* player)

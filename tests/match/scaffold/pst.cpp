@@ -143,3 +143,20 @@ void pst_markoffside(PlayerRecord* kicker, const PitchPoint* target)
     (void)kicker;
     (void)target;
 }
+
+void pst_defendposition(PlayerRecord* player, PitchPoint* out)
+{
+    *out = *loco_pos(&player->steer);
+    if (player->roleFunc)
+        form_getrolepos(player->roleFunc, player, out, -1, 1);
+}
+
+void pst_coverposition(PlayerRecord* player) { (void)player; }
+
+int pst_interceptpoint(const PitchPoint* from, Fixed speed, PitchPoint* out)
+{
+    (void)from;
+    (void)speed;
+    (void)out;
+    return 0;
+}
