@@ -505,3 +505,20 @@ void pst_chooseoffball(PlayerRecord* player)
     if (candidate != player->state)
         pst_set(player, candidate, 0, 0, 0, 0);
 }
+
+void pst_thinkstep(TeamRecord* team, uint32_t dt)
+{
+    uint32_t n = team->playerCount < TEAM_PLAYERS ? team->playerCount : TEAM_PLAYERS;
+    for (uint32_t i = 0; i < n; i++) {
+        PlayerRecord* p = team->players[i];
+        p->stateTicks += dt;
+        p->decisionTicks = (p->decisionTicks & 0xFFFF0000u) | ((p->decisionTicks + dt) & 0xFFFF);
+        p->thinkDelay = p->thinkDelay > (int32_t)dt ? p->thinkDelay - (int32_t)dt : 0;
+        if ((p->flags & PLF_INTERRUPTIBLE) && p->thinkDelay == 0) {
+            if (p->slot != 0)
+                pst_chooseoffball(p);
+            else if (B().owner == p)
+                team->ballPlayer = p;
+        }
+    }
+}

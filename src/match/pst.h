@@ -148,6 +148,9 @@ void pst_clearchallenges();
 void pst_tickplayer(PlayerRecord* player);
 // The off-ball state choice of a computer-controlled outfield player.
 void pst_chooseoffball(PlayerRecord* player);
+// The team's think step of a tick of `dt` whole ticks: the players' state
+// clocks and think delays, and the off-ball choice of those free to take it.
+void pst_thinkstep(struct TeamRecord* team, uint32_t dt);
 
 // The restart flag word the kick launch reads and clears.
 void pst_setrestartflag(int32_t value);

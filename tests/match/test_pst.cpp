@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "match/ball.h"
+#include "match/fx.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/pst.h"
@@ -460,6 +461,108 @@ TEST_F(PstTest, ADownedPlayerGetsUpWhenPlayStops)
     matchstate.phase = PHASE_OPENPLAY;
     pst_set(p, 0, 0, 0, 0, 0);
     EXPECT_TRUE(p->flags & PLF_ONGROUND);
+}
+
+// ---- The think step ----
+
+TEST_F(PstTest, TheThinkStepAdvancesTheClocksAndLetsTheFreeChoose)
+{
+    TeamRecord* team = &matchteams[0];
+    PlayerRecord* keeper = player(0, 0);
+    PlayerRecord* busy = player(0, 3);
+    PlayerRecord* free = player(0, 4);
+    pst_set(keeper, PST_THINK, 0, 1, 0, 0);
+    pst_set(busy, 2, 0, 1, 0, 0);
+    pst_set(free, 2, 0, 1, 0, 0);
+    busy->thinkDelay = 5;
+    free->thinkDelay = 1;
+    busy->decisionTicks = 0x7FFFFFFF;
+    ball_setowner(keeper, 1);
+    pst_thinkstep(team, 2);
+    EXPECT_EQ(busy->stateTicks, 2u);
+    EXPECT_EQ(busy->thinkDelay, 3);
+    EXPECT_EQ(busy->decisionTicks, 0x7FFF0001u);
+    EXPECT_EQ(busy->state, 2u);
+    EXPECT_EQ(free->thinkDelay, 0);
+    EXPECT_EQ(free->state, 4u);
+    EXPECT_EQ(team->ballPlayer, keeper);
+}
+
+// ---- Positioning ----
+
+TEST_F(PstTest, TheBlockingPointAgainstTheCarrier)
+{
+    PlayerRecord* d = player(0, 3);
+    PlayerRecord* c = player(1, 9);
+    putat(d, 0, -600);
+    const PitchPoint goal{0, 0, -1500};
+    PitchPoint out;
+    // No carrier, the defender itself, or one too far: nothing.
+    EXPECT_EQ(pst_blockpath(d, nullptr, &goal, &out), 0);
+    EXPECT_EQ(pst_blockpath(d, d, &goal, &out), 0);
+    putat(c, 0, 200);
+    matchclock.totalTicks = 100;
+    EXPECT_EQ(pst_blockpath(d, c, &goal, &out), 0);
+    EXPECT_EQ(out.z, goal.z);
+    // A target beside the carrier: 624 from him back toward the defender.
+    putat(c, 0, -300);
+    matchclock.totalTicks = 200;
+    const PitchPoint near{0, 0, -500};
+    EXPECT_EQ(pst_blockpath(d, c, &near, &out), 0);
+    EXPECT_EQ(fx_octdist(out.x - c->steer.x, out.z - c->steer.z), 624);
+    EXPECT_EQ(out.x, 0);
+    EXPECT_LT(out.z, c->steer.z);
+    // A carrier running at the defender: stop in his path and sprint.
+    c->steer.speed = 4 << 16;
+    c->steer.moveDir = fx_atan2(0, -1);
+    matchclock.totalTicks = 300;
+    EXPECT_EQ(pst_blockpath(d, c, &goal, &out), 1);
+}
+
+TEST_F(PstTest, ADeepDefenderHoldsTheBoxLine)
+{
+    PlayerRecord* p = player(0, 2);
+    p->supportRole = 4;
+    putat(p, 100, -(pitchgeom.boxLine + 300));
+    matchball.position = {0, 0, 2000};
+    p->steer.ballDist = 2000;
+    pst_set(p, 2, 1, 1, 0, 0);
+    ASSERT_NE(p->steer.target, nullptr);
+    EXPECT_EQ(p->steer.target->z, -pitchgeom.boxLine);
+    EXPECT_EQ(p->steer.target->x, 100);
+}
+
+TEST_F(PstTest, AtADeadBallAPlayerTooNearTheKickOffWalksToItsPlace)
+{
+    PlayerRecord* p = player(0, 6);
+    matchstate.phase = PHASE_KICKOFF;
+    matchstate.flags = MSF_DEADBALL | MSF_RESTARTHELD;
+    matchball.restartSpot = {0, 0, 0};
+    putat(p, 50, 300);   // in the opponents' half
+    pst_set(p, PST_THINK, 1, 1, 0, 0);
+    EXPECT_TRUE(p->flags & PLF_TEAMWIDE);
+    // Never after 900 ticks in the state.
+    p->flags &= ~PLF_TEAMWIDE;
+    p->stateTicks = 901;
+    pst_think(p);
+    EXPECT_FALSE(p->flags & PLF_TEAMWIDE);
+    // Nor without the distance asked.
+    matchstate.flags = MSF_DEADBALL;
+    pst_set(p, PST_THINK, 1, 1, 0, 0);
+    EXPECT_FALSE(p->flags & PLF_TEAMWIDE);
+}
+
+TEST_F(PstTest, AtAKickOffAHumanPlayerStaysInItsOwnHalf)
+{
+    PlayerRecord* p = player(1, 6);   // team 1 defends +z
+    ControllerRecord& c = controllers[0];
+    p->controller = &c;
+    matchstate.phase = PHASE_KICKOFF;
+    putat(p, 0, 100);
+    c.dirZ = -1;   // toward the other half
+    pst_set(p, PST_THINK, 1, 1, 0, 0);
+    ASSERT_NE(p->steer.target, nullptr);
+    EXPECT_EQ(p->steer.target->z, 32);
 }
 
 }  // namespace
