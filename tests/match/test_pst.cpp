@@ -292,6 +292,57 @@ TEST_F(PstTest, TheMotionEventDropsTheDribblerAndCancelsAnActionOfKindFifteenOrM
     EXPECT_FALSE(p->action.flags & BACT_PENDING);
 }
 
+TEST_F(PstTest, AFailedContactClearsTheRestartHelper)
+{
+    PlayerRecord* p = player(0, 3);
+    matchstate.tickPlayer = p;
+    matchstate.restartHelper = p;
+    bact_init(&p->action, p);
+    p->action.flags = BACT_PENDING;
+    ball_setowner(player(1, 2), 1);   // somebody else has the ball
+    pst_motionevent();
+    EXPECT_EQ(matchstate.restartHelper, nullptr);
+    EXPECT_FALSE(p->action.flags & BACT_PENDING);
+}
+
+// ---- The tick ----
+
+TEST_F(PstTest, TheTickGathersTheOptionBits)
+{
+    struct Case {
+        bool owner, limping, held;
+        int32_t ballDist;
+        uint32_t want;
+    } cases[] = {
+        {true, false, false, 0, 0x4010008u | 0x1000000u},
+        {false, true, false, 2000, 0x80000u},
+        {false, false, false, 1000, 0x1000000u},
+        {true, true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PlayerRecord* p = player(0, 5);
+        pst_set(p, 774, 0, 0, 0, 0);   // a state that does nothing
+        if (c.owner) {
+            ball_setowner(p, 1);
+            matchball.flags |= BALL_CONTROLLED;
+        } else {
+            putat(player(1, 1), c.ballDist, 0);
+            ball_setowner(player(1, 1), 1);
+            matchball.position = {c.ballDist, 0, 0};
+        }
+        if (c.limping)
+            p->ratings->status |= RATE_LIMPING;
+        p->heldStill = c.held;
+        putat(p, 0, 0);
+        pst_tickplayer(p);
+        EXPECT_EQ(matchstate.tickPlayer, p);
+        uint32_t gathered = 0x4010008u | 0x1000000u | 0x4000000u | 0x80000u;
+        EXPECT_EQ(p->steer.options & gathered, c.want) << c.owner << c.limping << c.held;
+        EXPECT_EQ(p->motion.locoFlags, p->steer.options >> 16);
+    }
+}
+
 // ---- Think and control states ----
 
 TEST_F(PstTest, TheHumanTargetFollowsTheDigitalPad)
@@ -447,6 +498,25 @@ TEST_F(PstTest, AFallPlaysTheReactionAndGoesOnByTheFoulsSeverity)
         EXPECT_EQ(matchball.owner, nullptr);
         EXPECT_EQ(scaffold_lastsequence(&p->motion), 42);
     }
+}
+
+TEST_F(PstTest, GettingUpAfterAFoulFacesTheRestart)
+{
+    PlayerRecord* p = player(0, 3);
+    matchstate.phase = PHASE_FOUL;
+    matchball.restartSpot = {300, 0, 0};
+    putat(p, 0, 0);
+    p->flags |= PLF_ONGROUND;
+    pst_set(p, 131, 0, 1, 0, 0);
+    tick(p);
+    EXPECT_EQ(p->state, 131u);
+    p->motion.seqFlags |= SEQF_RUNCYCLE;
+    tick(p);
+    EXPECT_FALSE(p->flags & PLF_ONGROUND);
+    EXPECT_EQ(p->steer.wantFacing, fx_atan2(300, 0));
+    EXPECT_EQ(p->state, 0u);
+    pst_set(p, 134, 1, 0, 0, 0);
+    EXPECT_EQ(p->state, 0u);
 }
 
 TEST_F(PstTest, ADownedPlayerGetsUpWhenPlayStops)
