@@ -19,6 +19,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamai.h"
 #include "match/teamq.h"
 
 // Handlers of the states the ball-contact, restart, goalkeeper, general-play
@@ -472,6 +473,8 @@ void pst_chooseoffball(PlayerRecord* player)
             PlayerRecord* c = team->challenger;
             candidate = c && c->steer.ballDist + 64 < player->steer.ballDist ? PST_THINK : 640;
         }
+        if (candidate == 640)
+            teamai_unmark(player);
         if (player->state == 640 && candidate != 640) {
             pst_set(player, 1, 1, 0, 0, 0);
             candidate = 1;

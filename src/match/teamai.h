@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct PlayerRecord;
 struct TeamRecord;
 
 void teamai_clearmarking(TeamRecord* team);
@@ -15,3 +16,5 @@ void teamai_countahead(TeamRecord* team);
 // Also sets the team's defence and midfield counts.
 void teamai_linepositions(TeamRecord* team);
 void teamai_runtactic(TeamRecord* team);
+// The player stops being marked: its marker lets it go.
+void teamai_unmark(PlayerRecord* player);
