@@ -148,15 +148,13 @@ void setoptions(SteeringBlock* s, uint32_t bits)
         s->motion->locoFlags = s->options >> 16;
 }
 
-bool sprinting(const PlayerRecord* p) { return p->ratings && p->ratings->sprintLeft > 0; }
-
 // Step 5 of the movement step: where the player looks.
-void updatelook(PlayerRecord* p, SteeringBlock* s)
+void updatelook(PlayerRecord* p, SteeringBlock* s, bool sprint)
 {
     MatchBall& b = B();
     if (s->events & LOCOE_TURNLIMITED)
         setoptions(s, 0x1);
-    if (sprinting(p) && s->ballDist >= 385)
+    if (sprint && s->ballDist >= 385)
         setoptions(s, 0x4000001);
     if (b.owner != p) {
         const PitchPoint* at = M().phase != PHASE_OPENPLAY ? &b.restartSpot : M().cameraTarget;
@@ -367,14 +365,17 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
         // Step 2: the sprint.
         TeamRecord* team = teamof(player);
         MatchBall& b = B();
-        if (!plr_updatesprint(player, (int)team->aiLevel[1]) && b.owner == player && steer->speed > steer->baseSpeed &&
-            steer->ballDist >= 97 && player->ratings)
+        bool sprint = plr_updatesprint(player, (int)team->aiLevel[1]) != 0;
+        if (!sprint && b.owner == player && steer->speed > steer->baseSpeed && steer->ballDist >= 97 &&
+            player->ratings) {
             player->ratings->sprintLeft = 15;
-        if (sprinting(player))
+            sprint = true;
+        }
+        if (sprint)
             setoptions(steer, 0x100000);
         // Step 3: the run speed.
         if (updateSpeed) {
-            if (sprinting(player))
+            if (sprint)
                 steer->runSpeed = steer->sprintSpeed;
             else if (player->flags & 0x40000u)
                 steer->runSpeed = plr_speedcapped(player);
@@ -391,7 +392,7 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
         }
         // Steps 5 and 6: the look.
         if (updateLook)
-            updatelook(player, steer);
+            updatelook(player, steer, sprint);
         else if (steer->motion)
             steer->motion->lookWant = (uint16_t)steer->facing;
     }

@@ -541,7 +541,7 @@ void pst_think(PlayerRecord* player)
         bool ours = m.restartTeam == teamindex(player);
         bool keep = false;
         if (m.phase == PHASE_KICKOFF)
-            keep = (!inownhalf(player) || near) && asked;
+            keep = !inownhalf(player) || (near && asked);
         else if (inphase({PHASE_THROWIN, PHASE_CORNER, PHASE_FREEKICK}))
             keep = !ours && near && asked;
         else if (inphase({PHASE_GOALKICK, PHASE_PENALTY, PHASE_SHOOTOUT}))

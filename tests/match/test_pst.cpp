@@ -616,10 +616,19 @@ TEST_F(PstTest, AtADeadBallAPlayerTooNearTheKickOffWalksToItsPlace)
     p->stateTicks = 901;
     pst_think(p);
     EXPECT_FALSE(p->flags & PLF_TEAMWIDE);
-    // Nor without the distance asked.
+    // In its own half but inside the circle: only when the distance is
+    // asked.
+    putat(p, 50, -100);
+    pst_set(p, PST_THINK, 1, 1, 0, 0);
+    EXPECT_TRUE(p->flags & PLF_TEAMWIDE);
+    p->flags &= ~PLF_TEAMWIDE;
     matchstate.flags = MSF_DEADBALL;
     pst_set(p, PST_THINK, 1, 1, 0, 0);
     EXPECT_FALSE(p->flags & PLF_TEAMWIDE);
+    // Out of the opponents' half whether asked or not.
+    putat(p, 50, 300);
+    pst_set(p, PST_THINK, 1, 1, 0, 0);
+    EXPECT_TRUE(p->flags & PLF_TEAMWIDE);
 }
 
 TEST_F(PstTest, AtAKickOffAHumanPlayerStaysInItsOwnHalf)
