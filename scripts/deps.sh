@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the build needs when they are missing.
-# Optional packages (SDL2, the lld linker, espeak-ng for the sample data's
-# voices) never make this step fail.
+# Optional packages (SDL2, the lld linker, espeak-ng and its library for
+# the sample data's voices) never make this step fail.
 required="cmake ninja-build g++ bison libgtest-dev libgmock-dev libbenchmark-dev pkg-config libssl-dev ccache clang libclang-rt-14-dev"
-optional="libsdl2-dev lld espeak-ng"
+optional="libsdl2-dev lld espeak-ng libespeak-ng-dev"
 
 missing=""
 for p in $required $optional; do

@@ -13,12 +13,14 @@
 #include "match/evt.h"
 #include "match/form.h"
 #include "match/kick.h"
+#include "match/mo.h"
 #include "match/msv.h"
 #include "match/pitch.h"
 #include "match/plr.h"
 #include "match/ref.h"
 #include "match/squad.h"
 #include "match/rnd.h"
+#include "match/seq.h"
 #include "match/setp.h"
 #include "match/stat.h"
 #include "match/team.h"
@@ -106,12 +108,22 @@ void hashratings(MatchHash* h, const PlayerRatings* r)
     match_hashword(h, v);
 }
 
+// A control's channels, head first: the motion (its descriptor's index),
+// time and flags of each, then how many there are.
+void hashchannels(MatchHash* h, const MotionChannel* ch)
+{
+    uint32_t n = 0;
+    for (; ch && n < 64; ch = ch->older, ++n)
+        hashwords(h, {ch->desc ? (int32_t)ch->desc->index : -1, ch->time, (int32_t)ch->flags});
+    match_hashword(h, n);
+}
+
 void hashmotion(MatchHash* h, const MotionControl& m)
 {
-    hashset(h, m.seq);
+    match_hashword(h, m.seq ? m.seq->id : 0xFFFFFFFFu);   // the entry's own id
     hashset(h, (const void*)m.onEnd);
     hashset(h, (const void*)m.onTimer);
-    hashset(h, m.channel);
+    hashchannels(h, m.channel);
     hashwords(h, {(int32_t)m.locoFlags, m.pendingSpeed, m.turnPerStep, m.rootLift, m.leanRest, m.lean, m.leanWant,
                   m.lookWant, m.look, m.timer, m.turnCheckAt, m.switchAt, m.startHeading, m.style, m.seqFlags,
                   m.slideX, m.slideZ, m.slideTicks, m.bodyScale, (int32_t)m.bodyScaleOn});

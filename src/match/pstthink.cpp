@@ -552,6 +552,8 @@ void pst_think(PlayerRecord* player)
             goto_(player, role);
             return;
         }
+        // The walk is over once the distance is kept.
+        player->flags &= ~PLF_TEAMWIDE;
     }
     pst_aispeed(player);
     if (player->controller) {

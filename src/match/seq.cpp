@@ -496,6 +496,41 @@ int seq_start(MotionControl* c, int id, SeqChainFn onEnd, int chained, int headi
     return id;
 }
 
+int seq_resetplayer(MotionControl* c, int full)
+{
+    if (!c)
+        return 0;
+    if (full) {
+        // The channel's state went back to the pool with the library's reset.
+        c->seq = nullptr;
+        c->onEnd = nullptr;
+        c->channel = nullptr;
+        c->leanRest = -14;
+    }
+    seq_start(c, SEQ_STANDING, nullptr, 0, 0);
+    c->bodyScaleOn = 1;
+    c->style = 0;
+    c->lean = c->leanRest;
+    c->leanWant = 0;
+    // Without a bound table there is no channel: the body faces as it steers.
+    const int facing = c->channel ? int(MO_facingangle(c->channel)) : c->steer ? int(c->steer->facing) : 0;
+    c->look = int16_t(facing);
+    c->lookWant = uint16_t(facing);
+    return facing;
+}
+
+int seq_play(MotionControl* c, int id, SeqChainFn onEnd, int heading)
+{
+    if (!c)
+        return id;
+    c->style = 11;
+    c->slideTicks = 0;
+    c->seqFlags &= ~SEQF_RECHOOSE;
+    return seq_start(c, id, onEnd, 0, heading);
+}
+
+int seq_playing(const MotionControl* c) { return idof(c); }
+
 int seq_playstep(MotionControl* c, int row, int heading)
 {
     if (!c || !S.bound || c->locoFlags == 1 || row < 0 || row >= RUNROWS)

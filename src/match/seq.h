@@ -106,6 +106,8 @@ struct MotionControl {
 int seq_resetplayer(MotionControl* control, int full);
 // Plays a fixed sequence; returns the id started.
 int seq_play(MotionControl* control, int id, SeqChainFn onEnd, int heading);
+// The id of the sequence playing on the control, -1 before the first play.
+int seq_playing(const MotionControl* control);
 // The core of every play: `chained` starts where the current motion's root
 // is (from an event handler); returns the id started.
 int seq_start(MotionControl* control, int id, SeqChainFn onEnd, int chained, int heading);

@@ -75,7 +75,7 @@ struct SessionServices {
     void (*AUD_speechstop)();
     void (*AUD_speechservice)();
     void (*AUD_musicservice)();
-    void (*AUD_musicfadeout)(int percent);
+    void (*AUD_musicfadeout)(int ms);
     // The front end's camera setting byte and its fade record.
     int (*FE_cameraSetting)();
     void (*FE_setFullFade)(int level);

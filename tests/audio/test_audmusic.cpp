@@ -3,6 +3,8 @@
 #include "audfixture.h"
 #include "audio/audmusic.h"
 #include "mix/sndstrm.h"
+#include "system/bind/bindsvc.h"
+#include "system/sessionsvc.h"
 #include "win/file.h"
 
 #include <algorithm>
@@ -152,6 +154,31 @@ TEST_F(MusicTest, AFadeOf2000MsStopsTheStream250TicksLaterAndAPlayCancelsAFade)
     for (int i = 0; i < 300; ++i)
         step();
     EXPECT_EQ(audmusic.fade, uint32_t(MUSIC_PLAYING));
+}
+
+// The program hands the session the music: the match's end fades it over
+// 100 ms (a length, not a level), so the stream stops 60 library ticks later.
+TEST_F(MusicTest, TheSessionsEndOfMatchFadeReachesTheMusicInMilliseconds)
+{
+    SessionServices saved = sessionservices;
+    SETUP_bindservices();
+    ASSERT_NE(sessionservices.AUD_musicfadeout, nullptr);
+    ASSERT_NE(sessionservices.AUD_musicservice, nullptr);
+    write("a.asf", 10.0);
+    ASSERT_EQ(AUD_init(), 1);
+    AUD_musicplay(0, 100, nullptr);
+    step();
+    uint32_t start = getticks();
+    sessionservices.AUD_musicfadeout(100);
+    EXPECT_EQ(audmusic.fade, uint32_t(MUSIC_FADING));
+    while (audmusic.fade == uint32_t(MUSIC_FADING) && getticks() - start < 100) {
+        advanceticks();
+        sessionservices.AUD_musicservice();
+    }
+    EXPECT_EQ(audmusic.fade, uint32_t(MUSIC_STOPPED));
+    // 100 library ticks a second: 10 for the fade, half a second's grace.
+    EXPECT_EQ(getticks() - start, 60u);
+    sessionservices = saved;
 }
 
 TEST_F(MusicTest, APauseBringsMusicInAndTheResumeTakesItOut)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "speechfixture.h"
+#include "mkespeak.h"
 #include "mix/adpcm.h"
 #include "mix/sndcheck.h"
 
@@ -205,6 +206,32 @@ TEST_F(SpeechData, ALineSoundsLikeEspeakNgsOwnRendering)
         EXPECT_NEAR(double(decoded.size()), double(own.size()), 28.0) << event;
         EXPECT_GE(correlation(decoded, own), 0.9) << event << ": " << text;
     }
+}
+
+// The in-process voice speaks each text exactly as one run of the command
+// does, whatever it spoke before: clips are cached under the command's
+// name, and the data must not depend on the order texts are spoken in.
+TEST(SpeechVoice, TheLibrarySpeaksEachTextAsTheCommandDoes)
+{
+    MkVoice voice = mkspeech_voice();
+    if (voice.espeak.empty() || !mkespeak_available())
+        GTEST_SKIP() << "espeak-ng or its library is not installed";
+    struct Case {
+        const char* latin1;
+        const char* utf8;
+        int speed;
+    } cases[] = {{"A fine shot from the edge of the box", "A fine shot from the edge of the box", 170},
+                 {"Goal!", "Goal!", 175},
+                 {"M\xfcller", "M\xc3\xbcller", 170},
+                 {"What a save by the keeper", "What a save by the keeper", 320}};
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            std::vector<int16_t> own = mkspeech_espeakcommand(voice.espeak, c.latin1, c.speed);
+            std::vector<int16_t> lib = mkespeak_say(c.utf8, c.speed);
+            ASSERT_FALSE(own.empty()) << c.utf8;
+            EXPECT_TRUE(lib == own) << c.utf8 << " round " << round << ": " << lib.size() << " against "
+                                    << own.size() << " samples";
+        }
 }
 
 // Where a clip sits best in a longer sound (both at 11025 Hz, lags in

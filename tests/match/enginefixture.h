@@ -1,6 +1,6 @@
 // A match engine set up as the match session does it, on two invented
-// sides and the scaffold's stand-in players: init, reference points, start
-// and schedule; tests start periods and step it.
+// sides, the generated motions and the scaffold's stand-in players: init,
+// reference points, start and schedule; tests start periods and step it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "seqbind.h"
 #include "system/matchset.h"
 
 class EngineTest : public ::testing::Test {
@@ -41,7 +42,9 @@ protected:
         }
         SideStats[0] = SideStats[1] = -1;
         fired.clear();
+        seqbind::reserve();
     }
+    void TearDown() override { seqbind::unbind(); }
 
     // The generated formation tables, made once.
     static const MatchImage& formations()
@@ -51,11 +54,12 @@ protected:
         return image;
     }
 
-    // init, reference points, start and the schedule.
+    // init (with the generated motions and sequence table), reference
+    // points, start and the schedule.
     static void startmatch(uint32_t seed = 5, int mode = 0)
     {
-        MatchImage none{};
-        ASSERT_EQ(match_init(&formations(), &none, &none, 0), 1);
+        const MatchImage motions = seqbind::motions(), table = seqbind::table();
+        ASSERT_EQ(match_init(&formations(), &motions, &table, 0), 1);
         const PitchPoint stand{2364, 0, 0};
         pitch_setrefpoints(&stand, &stand, &stand, &stand);
         match_start(seed);

@@ -8,6 +8,7 @@
 #include "match/match.h"
 #include "matchfixture.h"
 #include "mkform.h"
+#include "seqbind.h"
 
 class TeamSetupTest : public MatchTest {
 protected:
@@ -19,6 +20,7 @@ protected:
     {
         MatchTest::SetUp();
         scaffold_reset();
+        ASSERT_EQ(seqbind::bind(), 1);   // players stand and run through real motions
         INVENT_buildside(&sides[0], 11, 1);
         INVENT_buildside(&sides[1], 22, 2);
         INVENT_bindside(0, &sides[0]);
@@ -32,6 +34,7 @@ protected:
         team_initall();
         matchball.position = {0, 9, 0};
     }
+    void TearDown() override { seqbind::unbind(); }
 
     static void initboth()
     {

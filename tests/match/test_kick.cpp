@@ -12,8 +12,7 @@
 #include "match/cmd.h"
 #include "match/mo.h"
 #include "match/seq.h"
-#include "mkmotion.h"
-#include "mkseq.h"
+#include "seqbind.h"
 #include "system/arena.h"
 
 namespace {
@@ -21,26 +20,13 @@ namespace {
 std::vector<std::string> printed;
 void capture(const char* line) { printed.emplace_back(line); }
 
-// The generated motions and sequence table, built in memory once a program:
-// kicks are measured and met through real motions.
-struct Generated {
-    std::vector<uint8_t> motions = mkmotion_archive(), table = mkseq_table();
-};
-const Generated& generated()
-{
-    static Generated g;
-    return g;
-}
-
 class KickTest : public BallTest {
 protected:
     void SetUp() override
     {
         BallTest::SetUp();
-        ARENA_reserve(1 << 22);
-        const Generated& g = generated();
-        const MatchImage m{g.motions.data(), g.motions.size()}, t{g.table.data(), g.table.size()};
-        ASSERT_EQ(seq_init(&m, &t, 0, nullptr), 1);
+        // Kicks are measured and met through real motions.
+        ASSERT_EQ(seqbind::bind(), 1);
         kick_initaim();
         kick_setprint(capture);
         printed.clear();
@@ -59,10 +45,7 @@ protected:
     void TearDown() override
     {
         kick_setprint(nullptr);
-        for (PlayerRecord& p : matchplayers)
-            p.motion.channel = nullptr;
-        MO_free();
-        ARENA_reserve(0);
+        seqbind::unbind();
     }
 
     // Plays the kicker's chosen motion on a real channel from his body up to
@@ -84,11 +67,18 @@ protected:
         return foot;
     }
 
+    // How far ahead of a kicker the ball lies while his kick is aimed.
+    static constexpr int32_t AHEAD = 16;
+
     // A kicker of team 0 (attacking +z) standing at (x, z) facing `facing`.
     static PlayerRecord* kicker(int32_t x, int32_t z, Angle facing, int index = 5)
     {
         PlayerRecord* p = player(0, index);
         place(p, x, z);
+        // The kick's motion starts from the body.
+        p->steer.fx = x << 16;
+        p->steer.fz = z << 16;
+        p->steer.fy = 0;
         p->steer.facing = facing;
         return p;
     }
@@ -141,8 +131,10 @@ TEST_F(KickTest, AHeaderMovingAwayBeyond17IsCancelled)
         SetUp();
         PlayerRecord* p = kicker(0, 0, 0);
         matchteams[0].humanCount = 1;   // no re-aim at contact
-        ballat(0, 0, SCAFFOLD_REACH);
+        ballat(0, 0, AHEAD);
         prepare(p, 4, 0, 600);
+        const PitchPoint foot = tocontact(p);
+        ballat(foot.x, 0, foot.z);
         p->steer.ballDist = c.dist;
         p->steer.prevBallDist = c.prev;
         EXPECT_EQ(bact_contact(&p->action), c.kicked) << c.dist << " " << c.prev;
@@ -152,8 +144,10 @@ TEST_F(KickTest, AHeaderMovingAwayBeyond17IsCancelled)
 TEST_F(KickTest, AContactCancelsWhenAnotherPlayerOwnsTheBallOrInOffsidePhase)
 {
     PlayerRecord* p = kicker(0, 0, 0);
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     ball_setowner(player(1, 4), 0);
     matchball.dribbler = p;
     EXPECT_EQ(bact_contact(&p->action), 0);
@@ -162,8 +156,10 @@ TEST_F(KickTest, AContactCancelsWhenAnotherPlayerOwnsTheBallOrInOffsidePhase)
 
     SetUp();
     p = kicker(0, 0, 0);
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     matchstate.phase = PHASE_OFFSIDE;
     EXPECT_EQ(bact_contact(&p->action), 0);
     // Not pending: nothing happens.
@@ -175,8 +171,10 @@ TEST_F(KickTest, AContactLeavesTheKickerAsPreviousOwnerAndTheReceiverAsSupport)
     PlayerRecord* p = kicker(0, 0, 0);
     PlayerRecord* r = player(0, 8);
     matchteams[0].support = r;
-    ballat(0, 0, SCAFFOLD_REACH);
+    ballat(0, 0, AHEAD);
     prepare(p, 1, 0, 800);
+    const PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
     matchteams[0].support = nullptr;
     ASSERT_EQ(bact_contact(&p->action), 1);
     EXPECT_EQ(matchball.owner, nullptr);
@@ -238,7 +236,7 @@ TEST_F(KickTest, ArmingRefusesAPendingAction)
     PlayerRecord* p = kicker(0, 0, 0);
     EXPECT_EQ(bact_arm(&p->action, 337, 6, 40, 100), 1);
     bact_start(&p->action);
-    EXPECT_EQ(scaffold_lastsequence(&p->motion), 337);
+    EXPECT_EQ(seq_playing(&p->motion), 337);
     EXPECT_EQ(bact_arm(&p->action, 338, 7, 41, 101), 0);
     EXPECT_EQ(p->action.motion, 337);
 }
@@ -591,7 +589,7 @@ TEST_F(KickTest, ThePerformedKickReachesTheBallAction)
 {
     // A computer shot from the attacking half: class 3, target in the goal.
     PlayerRecord* p = kicker(0, 1500, 0);
-    ballat(0, 0, 1500 + SCAFFOLD_REACH);
+    ballat(0, 0, 1500 + AHEAD);
     kick_perform(p, 6, 0);
     EXPECT_NE(p->action.flags & BACT_PREPARED, 0u);
     EXPECT_EQ(p->action.kickClass, 3);

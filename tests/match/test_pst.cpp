@@ -11,6 +11,7 @@
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "matchfixture.h"
+#include "seqbind.h"
 #include "match/scaffold/scaffold.h"
 
 namespace {
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
+        ASSERT_EQ(seqbind::bind(), 1);   // the states play real motions
         scaffold_reset();
         scaffold_resetfouls();
         rnd_seed(7);
@@ -33,7 +35,14 @@ protected:
         }
         matchstate.phase = PHASE_OPENPLAY;
     }
-    void TearDown() override { rnd_inject(nullptr, 0); }
+    void TearDown() override
+    {
+        rnd_inject(nullptr, 0);
+        seqbind::unbind();
+    }
+
+    // The sequence the player's motion plays, -1 for none.
+    static int playing(const PlayerRecord* p) { return p->motion.seq ? p->motion.seq->id : -1; }
 
     static void putat(PlayerRecord* p, int32_t x, int32_t z)
     {
@@ -460,7 +469,7 @@ TEST_F(PstTest, TackledTheFoulGoesByTheChasersDistance)
         EXPECT_EQ(calls[0].kind, c.kind);
         EXPECT_EQ(calls[0].offender, c.forPlayer ? r : p);
         EXPECT_EQ(calls[0].victim, c.forPlayer ? p : r);
-        EXPECT_EQ(scaffold_lastsequence(&p->motion), 10);
+        EXPECT_EQ(playing(p), 10);
     }
 }
 
@@ -476,7 +485,7 @@ TEST_F(PstTest, TheInjuredPlayerLiesDownByTheReaction)
         scaffold_reset();
         tick(p);   // the event and the substitute request
         tick(p);   // down
-        EXPECT_EQ(scaffold_lastsequence(&p->motion), c.lying) << c.reaction;
+        EXPECT_EQ(playing(p), c.lying) << c.reaction;
         EXPECT_EQ(p->state, 133u);
     }
 }
@@ -496,7 +505,7 @@ TEST_F(PstTest, AFallPlaysTheReactionAndGoesOnByTheFoulsSeverity)
         EXPECT_EQ(p->stateArgB, 300u);
         EXPECT_TRUE(p->flags & PLF_ONGROUND);
         EXPECT_EQ(matchball.owner, nullptr);
-        EXPECT_EQ(scaffold_lastsequence(&p->motion), 42);
+        EXPECT_EQ(playing(p), 42);
     }
 }
 

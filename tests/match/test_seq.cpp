@@ -397,6 +397,15 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
          "sequence 271: twists on a motion that is not a locomotion cycle"},
         {"a step that loops", [](std::string& t) { wr32(t, entryat(384) + 16, SQ_LOOP); },
          "sequence 384: a step that is not a one-shot"},
+        {"a mirrored entry without its unmirrored partner",
+         [](std::string& t) {
+             // Every entry playing 62's motion mirrored.
+             const uint32_t name = rd32(t, entryat(62) + 8);
+             for (int id = 0; id < SEQ_COUNT; ++id)
+                 if (rd32(t, entryat(id) + 8) == name)
+                     wr32(t, entryat(id) + 16, rd32(t, entryat(id) + 16) | SQ_MIRROR);
+         },
+         "sequence 62: mirrored, but no entry plays its motion unmirrored"},
     };
     for (const Case& c : cases) {
         std::string t = generated().table;

@@ -1,6 +1,7 @@
-// The match session's runner over the real engine (on the scaffold's
-// stand-in players): it plays a whole match through the session's engine
-// table, the same match a plain step loop plays, and one seed gives one hash.
+// The match session's runner over the real engine (on the generated motions
+// and the scaffold's stand-in players): it plays a whole match through the
+// session's engine table, the same match a plain step loop plays, and one
+// seed gives one hash.
 #include "enginefixture.h"
 #include "system/bind/bindsvc.h"
 #include "system/matchsvc.h"
@@ -24,10 +25,17 @@ protected:
         matchsettings.halflength = 1;
         fakenow = 1000;
     }
-    void TearDown() override { sessionengine = saved; }
+    void TearDown() override
+    {
+        sessionengine = saved;
+        EngineTest::TearDown();
+    }
     static SessionResult play(uint32_t seed, uint32_t frametime = 33)
     {
-        const SessionImage files[3] = {{formations().data, formations().size}, {}, {}};
+        const MatchImage motions = seqbind::motions(), table = seqbind::table();
+        const SessionImage files[3] = {{formations().data, formations().size},
+                                       {motions.data, motions.size},
+                                       {table.data, table.size}};
         return SESSION_runcpu(files, seed, 0, SessionClockHooks{nowms, advance, frametime});
     }
     MatchEngineServices saved;

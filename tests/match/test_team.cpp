@@ -372,12 +372,35 @@ TEST_F(TeamSetupTest, TheHashFollowsTeamsAndPlayers)
         {"team word", [] { matchteams[0].tacticWordE = 1; }},
         {"support spot", [] { matchteams[1].supportSpots[4].z++; }},
         {"sheet", [] { matchteams[0].sheet.roles[3]++; }},
+        {"motion style", [] { matchplayers[4].motion.style++; }},
+        {"motion flags", [] { matchplayers[6].motion.seqFlags ^= SEQF_RECHOOSE; }},
+        {"sequence", [] { seq_play(&matchplayers[7].motion, 39, nullptr, 0); }},
+        {"channel time", [] { matchplayers[9].motion.channel->time += 256; }},
+        {"channel flags", [] { matchplayers[10].motion.channel->flags ^= MOF_PAUSED; }},
+        {"channel motion", [] { matchplayers[11].motion.channel->desc++; }},
     };
     for (const Change& c : changes) {
         uint64_t before = match_statehash();
         c.apply();
         EXPECT_NE(match_statehash(), before) << c.what;
     }
+}
+
+TEST_F(TeamSetupTest, TheHashReadsNoMotionAddresses)
+{
+    // The same match state with its channels taken from other pool states
+    // hashes alike.
+    initboth();
+    ASSERT_NE(matchplayers[3].motion.channel, nullptr);
+    const uint64_t h = match_statehash();
+    MotionChannel* a = matchplayers[3].motion.channel;
+    MotionChannel* b = matchplayers[14].motion.channel;
+    MotionChannel saved = *a;
+    *a = *b;
+    *b = saved;
+    matchplayers[3].motion.channel = b;
+    matchplayers[14].motion.channel = a;
+    EXPECT_EQ(match_statehash(), h);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "match/move.h"
 #include "match/pst.h"
 #include "match/scaffold/scaffold.h"
+#include "seqbind.h"
 #include "match/squad.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
@@ -19,14 +20,17 @@ protected:
     {
         MatchTest::SetUp();
         scaffold_reset();
+        ASSERT_EQ(seqbind::bind(), 1);   // sequences play on the players
         matchclock.totalTicks = 1000;   // every pair-cache entry stale
         matchball.position = {0, 9, 0};
         for (int n = 0; n < MATCH_PLAYERS; n++) {
             PlayerRecord* p = &matchplayers[n];
             place(p, 3000 + n * 10, 3000);
+            p->motion.steer = &p->steer;
             p->steer.ballDist = 5000 + n;
         }
     }
+    void TearDown() override { seqbind::unbind(); }
     TeamRecord* t0 = &matchteams[0];
     TeamRecord* t1 = &matchteams[1];
 };
@@ -273,15 +277,15 @@ TEST_F(TeamQueryTest, PlayingASequenceOnTheTeamGetsLyingPlayersUp)
     player(0, 4)->flags |= PLF_ONGROUND;
     t0->playerCount = 8;
     team_playsequence(t0, 60, 61);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 0)->motion), 60);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 1)->motion), 61);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 3)->motion), 39);
+    EXPECT_EQ(seq_playing(&player(0, 0)->motion), 60);
+    EXPECT_EQ(seq_playing(&player(0, 1)->motion), 61);
+    EXPECT_EQ(seq_playing(&player(0, 3)->motion), 39);
     EXPECT_EQ(player(0, 3)->flags & PLF_ONGROUND, 0u);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 8)->motion), -1) << "off the pitch";
+    EXPECT_EQ(seq_playing(&player(0, 8)->motion), -1) << "off the pitch";
     // Asked to lie, a lying player stays down.
     player(0, 4)->flags |= PLF_ONGROUND;
     team_playsequence(t0, 38, 38);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 4)->motion), 38);
+    EXPECT_EQ(seq_playing(&player(0, 4)->motion), 38);
     EXPECT_NE(player(0, 4)->flags & PLF_ONGROUND, 0u);
 }
 

@@ -16,6 +16,7 @@
 
 #include "mkaudio.h"
 #include "mkdata.h"
+#include "mkespeak.h"
 #include "mkspeech.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string cachename(const std::string& folder, const MkVoice& voice, const Job
 {
     uint64_t h = 1469598103934665603ull;
     std::string key = (voice.espeak.empty() ? "synthetic" : "espeak-ng") + std::string("\x1f") + j.text + "\x1f" +
-                      std::to_string(j.limit) + "\x1f" + std::to_string(MKSPEECH_RATE) + "\x1fv2";
+                      std::to_string(j.limit) + "\x1f" + std::to_string(MKSPEECH_RATE) + "\x1fv3";
     for (unsigned char c : key)
         h = (h ^ c) * 1099511628211ull;
     char name[32];
@@ -106,6 +107,9 @@ void render(const MkVoice& voice, std::vector<Job>& jobs, int threads, const std
                 keep(path, j.clip);
         }
     };
+    // The speech servers fork: start them while this is the only thread.
+    if (!voice.espeak.empty())
+        mkespeak_prepare(threads);
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(work);

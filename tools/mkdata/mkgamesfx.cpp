@@ -400,10 +400,13 @@ std::vector<int16_t> mkgamesfx_wavsamples(const std::vector<uint8_t>& wav)
                 mono.push_back(sum / channels);
             }
             double step = double(rate) / RATE;
-            for (double pos = 0.0; pos + 1.0 < double(mono.size()); pos += step) {
+            // Up to and including the last frame (at equal rates every
+            // sample comes through as it is).
+            for (double pos = 0.0; pos <= double(mono.size()) - 1.0; pos += step) {
                 size_t k = size_t(pos);
                 double f = pos - double(k);
-                out.push_back(int16_t(std::lround(mono[k] * (1.0 - f) + mono[k + 1] * f)));
+                double next = k + 1 < mono.size() ? mono[k + 1] : mono[k];
+                out.push_back(int16_t(std::lround(mono[k] * (1.0 - f) + next * f)));
             }
             return out;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mkespeak.h"
 #include "mkgamesfx.h"
 #include "platform/process.h"
 
@@ -82,7 +83,7 @@ MkVoice mkspeech_voice()
     return MkVoice{plat::process_findinpath("espeak-ng")};
 }
 
-std::vector<int16_t> mkspeech_espeak(const std::string& espeak, const std::string& text, int speed)
+std::vector<int16_t> mkspeech_espeakcommand(const std::string& espeak, const std::string& text, int speed)
 {
     std::vector<unsigned char> wav;
     int code = -1;
@@ -92,7 +93,18 @@ std::vector<int16_t> mkspeech_espeak(const std::string& espeak, const std::strin
                                                  &wav, &code) ||
         code != 0)
         return {};
-    return halve(mkgamesfx_wavsamples(std::vector<uint8_t>(wav.begin(), wav.end())));
+    return mkgamesfx_wavsamples(std::vector<uint8_t>(wav.begin(), wav.end()));
+}
+
+std::vector<int16_t> mkspeech_espeak(const std::string& espeak, const std::string& text, int speed)
+{
+    if (espeak.empty())
+        return {};
+    // The library speaks exactly as the command does, without its start-up.
+    std::vector<int16_t> v = mkespeak_say(utf8(text), speed);
+    if (v.empty())
+        v = mkspeech_espeakcommand(espeak, text, speed);
+    return halve(v);
 }
 
 std::vector<int16_t> mkspeech_say(const MkVoice& voice, const std::string& text, int speed)

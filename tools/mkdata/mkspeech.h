@@ -41,3 +41,5 @@ std::vector<int16_t> mkspeech_say(const MkVoice& voice, const std::string& text,
 // espeak-ng's own rendering of a text at 11025 Hz (empty without it).
 std::vector<int16_t> mkspeech_espeak(const std::string& espeak, const std::string& text, int speed);
 
+// The espeak-ng command's rendering at its own 22050 Hz (empty without it).
+std::vector<int16_t> mkspeech_espeakcommand(const std::string& espeak, const std::string& text, int speed);

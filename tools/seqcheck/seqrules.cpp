@@ -1,8 +1,9 @@
 // Rules: run cells are looping locomotion cycles whose stride suits the
 // speeds their columns are chosen for; twists exactly on locomotion; step
 // cells are one-shots; every one-shot's chain reaches a run cycle or a loop;
-// every motion and fallback is loaded; the ids the match's tables play carry
-// the marks they are measured at.
+// every motion and fallback is loaded; a mirrored entry has its unmirrored
+// partner; the ids the match's tables play carry the marks they are
+// measured at.
 #include "seqrules.h"
 
 #include <algorithm>
@@ -108,6 +109,22 @@ void checkentries()
     }
 }
 
+// A mirrored entry is the other half of a pair: some entry plays the same
+// motion unmirrored.
+void checkmirrors()
+{
+    for (int id = 0; id < SEQ_COUNT; ++id) {
+        if (!(seq_entry(id)->flags & SQ_MIRROR))
+            continue;
+        const MotionDescriptor* d = seq_descriptor(id);
+        bool partner = false;
+        for (int other = 0; other < SEQ_COUNT && !partner; ++other)
+            partner = other != id && seq_descriptor(other) == d && !(seq_entry(other)->flags & SQ_MIRROR);
+        if (!partner)
+            problem(id, "mirrored, but no entry plays its motion unmirrored");
+    }
+}
+
 void checkruntables()
 {
     for (int k = 0; k < 3; ++k)
@@ -204,6 +221,7 @@ std::vector<std::string> seqcheck_run(const void* motions, uint64_t motionsSize,
     MO_setprint(nullptr);
     if (ok) {
         checkentries();
+        checkmirrors();
         checkruntables();
         checkroles();
     } else if (problems.empty()) {

@@ -3,6 +3,8 @@
 #include "audio/aev.h"
 #include "audio/aevsfx.h"
 #include "audio/aud.h"
+#include "audio/audmusic.h"
+#include "audio/audspeech.h"
 #include "audio/audbank.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
@@ -19,11 +21,13 @@
 #include "scene/pipeline/r3dmath.h"
 #include "scene/replay/replay.h"
 #include "scene/textures/dtexture.h"
+#include "scene/world/world.h"
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
 #include "system/settings.h"
 #include "system/inputsvc.h"
 #include "system/session.h"
+#include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
 namespace {
@@ -58,6 +62,17 @@ void bindaudio()
     matchservices.AEV_tacklesfx = AEV_tacklesfx;
     matchservices.AEV_bumpsfx = AEV_bumpsfx;
     matchservices.AEV_fallsfx = AEV_fallsfx;
+
+    // What the match session calls of the commentary and the music: the
+    // panels wait for a line to finish, the pause menu and the end of a
+    // replay cut it short, the match's end fades the music.
+    sessionservices.AEV_speechflag = [] { return int(AUD_speechflag()); };
+    sessionservices.AEV_clearspeechflag = AUD_clearspeechflag;
+    sessionservices.AUD_speechidle = AUD_speechidle;
+    sessionservices.AUD_speechstop = AUD_speechstop;
+    sessionservices.AUD_speechservice = AUD_speechservice;
+    sessionservices.AUD_musicservice = AUD_musicservice;
+    sessionservices.AUD_musicfadeout = AUD_musicfadeout;
 }
 
 } // namespace
@@ -125,6 +140,14 @@ void SETUP_bindservices()
     shellservices.REPLAY_resetLength = REPLAY_resetLength;
     shellservices.REPLAY_getPlayTime = REPLAY_getPlayTime;
     inputservices.CAM_viewSide = CAM_viewSide;
+    // The match world the session creates, steps and draws.
+    sessionservices.WORLD_new = WORLD_new;
+    sessionservices.WORLD_delete = WORLD_delete;
+    sessionservices.WORLD_draw = WORLD_draw;
+    sessionservices.WORLD_updateNets = WORLD_updateNets;
+    sessionservices.WORLD_setLive = WORLD_setLive;
+    sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
+    sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
     // The save file: its image, read once (a default one when missing or
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };

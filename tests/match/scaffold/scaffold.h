@@ -1,14 +1,12 @@
 // What the match scaffold lets tests see of the stand-ins it provides for
-// modules that are not built yet (player states, sequences, squads,
+// modules that are not built yet (player states, squads,
 // formation links, ball actions, contact moves).
 #pragma once
 #include <vector>
 
 struct MotionControl;
 
-// The last sequence id played on the control with seq_play, -1 for none.
-int scaffold_lastsequence(const MotionControl* control);
-// Forgets every played sequence.
+// Forgets what the stand-ins logged (the kicks).
 void scaffold_reset();
 
 // One play on a scene actor (seq_playonactor).
@@ -24,11 +22,6 @@ int scaffold_listsheld();
 void scaffold_setlistsfull(bool on);
 // Forgets the lists, the plays and the full switch.
 void scaffold_scenereset();
-
-// The stand-in kicking motion: ticks from its start to the contact, and how
-// far ahead of the body (along the facing) the foot meets the ball.
-constexpr int SCAFFOLD_CONTACT = 4;
-constexpr int SCAFFOLD_REACH = 16;
 
 // The stand-in players' kicks: contacts made, actions cancelled at their
 // contact tick, and the farthest the ball lay from the foot (in height or

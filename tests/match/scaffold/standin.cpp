@@ -174,7 +174,9 @@ bool kicking(PlayerRecord* p)
         matchball.dribbler = p;
         ball_carryto(&at);
     }
-    if (++kickticks[n] < SCAFFOLD_CONTACT)
+    // The kick's motion reaches its contact the measured number of ticks
+    // after its start (at once when it has none).
+    if (++kickticks[n] < p->action.contactFrame)
         return true;
     const PitchPoint& b = matchball.position;
     int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
@@ -605,3 +607,5 @@ void standin_keeper(PlayerRecord* k)
     }
     move(k);
 }
+
+void scaffold_reset() { scaffold_resetkicklog(); }

@@ -1,6 +1,6 @@
-// Stand-in handlers of the outfield states later modules play (restart
-// takers, the armed ball action, closing down and marking, the ball carrier
-// and the chaser): the stand-in players play them.  Each module that lands
+// Stand-in handlers of the outfield states later modules play (contact
+// moves, restarts and stoppage walks, closing down and marking, general
+// play, team tactics): the stand-in players play them.  Each module that lands
 // deletes the stand-ins of the states it builds.  The ball against the body
 // is not tested yet.
 #include "match/pst.h"
@@ -24,6 +24,25 @@ STANDIN(pst_mark)
 STANDIN(pst_runwithball)
 STANDIN(pst_chaseball)
 STANDIN(pst_support)
+STANDIN(pst_contactmove)
+STANDIN(pst_subinplace)
+STANDIN(pst_stoppagewalk)
+STANDIN(pst_wallplayer)
+STANDIN(pst_goalwalk)
+STANDIN(pst_jumpvolley)
+STANDIN(pst_firsttime)
+STANDIN(pst_headball)
+STANDIN(pst_controldrop)
+STANDIN(pst_stopaside)
+STANDIN(pst_firsttouch)
+STANDIN(pst_intercept)
+STANDIN(pst_stopon)
+STANDIN(pst_turnwithball)
+STANDIN(pst_chaseonce)
+STANDIN(pst_stepup)
+STANDIN(pst_farsiderun)
+STANDIN(pst_overlap)
+STANDIN(pst_doubleteam)
 #undef STANDIN
 
 int pst_bodycontact(PlayerRecord* player, int mode)

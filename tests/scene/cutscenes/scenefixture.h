@@ -1,9 +1,10 @@
 // The cut-scene tests' fixtures: a cleared match (teams of eleven on the
 // standard pitch, the referee at the centre) with the scene player fresh,
-// the scaffold's sequence stand-ins recording, the scene events 45 to 48
-// heard with the state word at each, and helpers that build scene files
-// with the sample data generator's writer and play them as the match tick
-// and the players' scene states would.
+// the generated motions and sequence table bound, the scaffold's scene-list
+// stand-ins recording, the scene events 45 to 48 heard with the state word
+// at each, and helpers that build scene files with the sample data
+// generator's writer and play them as the match tick and the players' scene
+// states would.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "../../../tools/mkdata/mkscene.h"
 #include "match/matchfixture.h"
+#include "match/seqbind.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "scaffold.h"
@@ -96,12 +98,16 @@ protected:
         ball_reset();
         rnd_seed(5);
         SCENE_init();
+        // The sequences the scene plays on its actors start real motions.
+        ASSERT_EQ(seqbind::bind(), 1);
     }
     void TearDown() override
     {
         SCENE_init();
         sceneservices = savedServices;
         scaffold_scenereset();
+        situationstate.refMotion.channel = nullptr;
+        seqbind::unbind();
     }
 
     // Registers a built scene (`id` -1: its own); returns the answer.

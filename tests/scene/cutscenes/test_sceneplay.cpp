@@ -106,9 +106,9 @@ TEST_F(Play, AFoulScenePlaysThroughItsStatesAndMirrorsBothWays)
     EXPECT_EQ(matchball.position.x, -300 - 300);
     EXPECT_EQ(matchball.position.z, 500 - 400);
     // Every actor stands again and the motion list is gone.
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 0)->motion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&player(0, 5)->motion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&situationstate.refMotion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(0, 0)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(0, 5)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&situationstate.refMotion), SCENE_STANDING);
     EXPECT_EQ(scaffold_listsheld(), 0);
     EXPECT_TRUE(SCENE_over());
 }
@@ -550,9 +550,9 @@ TEST_F(Play, ASkipEndsTheSceneEarly)
     EXPECT_TRUE(SCENE_over());
     EXPECT_EQ(scenestateword, SCENESTATE_ENDING);
     EXPECT_EQ(ids(), (std::vector<int>{EVT_SCENECHOSEN, EVT_SCENESTART, EVT_SCENEEND}));
-    EXPECT_EQ(scaffold_lastsequence(&situationstate.refMotion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&player(1, 0)->motion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&player(1, 1)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&situationstate.refMotion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(1, 0)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(1, 1)->motion), SCENE_STANDING);
     tick();
     EXPECT_TRUE(SCENE_idle());
 }
@@ -582,9 +582,9 @@ TEST_F(Play, AFrameBeyondTheLastAbortsAndReleasesEveryActor)
     EXPECT_EQ(scenestateword, SCENESTATE_ENDING);
     for (const SceneActor& a : scene.actorTable)
         EXPECT_EQ(a.player, nullptr);
-    EXPECT_EQ(scaffold_lastsequence(&player(1, 0)->motion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&player(1, 1)->motion), SCENE_STANDING);
-    EXPECT_EQ(scaffold_lastsequence(&situationstate.refMotion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(1, 0)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&player(1, 1)->motion), SCENE_STANDING);
+    EXPECT_EQ(seq_playing(&situationstate.refMotion), SCENE_STANDING);
 }
 
 TEST_F(Play, TheRefereesTrackRestarts)
@@ -907,3 +907,7 @@ TEST_F(Play, TieDecisions)
 }
 
 }  // namespace
+
+// The motion and sequence writers' file output is not used here (they are
+// built in memory).
+bool mkdata_write(const std::string&, const std::vector<uint8_t>&) { return false; }
