@@ -12,8 +12,6 @@
 #include "match/teamai.h"
 #include "match/teamq.h"
 
-void pst_reset(PlayerRecord* player) { pst_set(player, PST_THINK, 0, 0, 0, 0); }
-
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
 {
     (void)player;

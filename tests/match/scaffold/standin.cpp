@@ -114,6 +114,10 @@ ScaffoldKickLog kicklog;
 // back, 2 a goalkeeper does, 0 nothing.
 int resumeafter[MATCH_PLAYERS];
 int kickticks[MATCH_PLAYERS];
+// The state a started kick was started in (0: none outstanding) and the gap
+// between the ball and the contact point the motion's contact will find.
+uint32_t kickerstate[MATCH_PLAYERS];
+int32_t kickgap[MATCH_PLAYERS];
 
 int number(const PlayerRecord* p)
 {
@@ -135,6 +139,7 @@ bool started(PlayerRecord* p)
         return false;
     bact_start(&p->action);
     kickticks[number(p)] = 0;
+    kickerstate[number(p)] = p->state;
     return true;
 }
 
@@ -161,39 +166,14 @@ bool kickat(PlayerRecord* p, const PitchPoint& to, int launchKind, int32_t power
 
 void handback(PlayerRecord* p, int how);
 
-// The kicker's tick while its action waits for the contact: true while the
-// kick holds it.
-bool kicking(PlayerRecord* p)
+// The contact is over: logged, and the kicker handed back when it hit.
+void kickdone(PlayerRecord* p, bool hit, int32_t gap)
 {
-    if (!(p->action.flags & BACT_PENDING))
-        return false;
     int n = number(p);
-    PitchPoint foot;
-    seq_contactpoint(&p->motion, &foot);
-    if (matchball.owner == p) {
-        // On the field: a throw is taken from just outside the line.
-        PitchPoint at = foot;
-        keepin(&at, 12);
-        matchball.dribbler = p;
-        ball_carryto(&at);
-    }
-    // The kick's motion reaches its contact the measured number of ticks
-    // after its start (at once when it has none).
-    if (++kickticks[n] < p->action.contactFrame)
-        return true;
-    const PitchPoint& b = matchball.position;
-    int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
-    int32_t dy = fx_abs(b.y - foot.y);
-    int32_t worst = off > dy ? off : dy;
-    // The foot takes the ball off the kicker; the action makes him its
-    // last owner.
-    if (matchball.owner == p) {
-        ball_clearowner(p);
-        matchball.dribbler = nullptr;
-    }
-    if (bact_contact(&p->action)) {
+    kickerstate[n] = 0;
+    if (hit) {
         kicklog.contacts++;
-        kicklog.worst = worst > kicklog.worst ? worst : kicklog.worst;
+        kicklog.worst = gap > kicklog.worst ? gap : kicklog.worst;
         if (p->action.kickClass == 3)
             lastshot = {p, (int64_t)matchclock.totalTicks};
         handback(p, resumeafter[n]);
@@ -202,6 +182,52 @@ bool kicking(PlayerRecord* p)
         p->stateWord1 = 0;
     }
     resumeafter[n] = 0;
+}
+
+// The kicker's tick while its action waits for the contact: true while the
+// kick holds it.  The kick's motion makes the contact at its contact mark
+// (the motion callback, during the movement step); the kicker only keeps
+// the ball at his foot until then, and takes the contact himself for a
+// motion that has no mark.
+bool kicking(PlayerRecord* p)
+{
+    int n = number(p);
+    if (!(p->action.flags & BACT_PENDING)) {
+        if (!kickerstate[n])
+            return false;
+        // A kick started in another state is no longer this state's.
+        if (kickerstate[n] != p->state) {
+            kickerstate[n] = 0;
+            resumeafter[n] = 0;
+            return false;
+        }
+        kickdone(p, (p->action.flags & BACT_PERFORMED) != 0, kickgap[n]);
+        return true;
+    }
+    PitchPoint foot;
+    seq_contactpoint(&p->motion, &foot);
+    const PitchPoint& b = matchball.position;
+    int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
+    int32_t dy = fx_abs(b.y - foot.y);
+    kickgap[n] = off > dy ? off : dy;
+    if (matchball.owner == p) {
+        // On the field: a throw is taken from just outside the line.
+        PitchPoint at = foot;
+        keepin(&at, 12);
+        matchball.dribbler = p;
+        ball_carryto(&at);
+    }
+    // A motion without a contact mark: the contact the measured number of
+    // ticks after its start, well after the mark would have come.
+    if (++kickticks[n] < 2 * p->action.contactFrame + 8)
+        return true;
+    // The foot takes the ball off the kicker; the action makes him its
+    // last owner.
+    if (matchball.owner == p) {
+        ball_clearowner(p);
+        matchball.dribbler = nullptr;
+    }
+    kickdone(p, bact_contact(&p->action) != 0, kickgap[n]);
     return true;
 }
 
@@ -575,8 +601,11 @@ const ScaffoldKickLog& scaffold_kicklog() { return kicklog; }
 void scaffold_resetkicklog()
 {
     kicklog = ScaffoldKickLog{};
-    for (int i = 0; i < MATCH_PLAYERS; i++)
+    for (int i = 0; i < MATCH_PLAYERS; i++) {
         resumeafter[i] = kickticks[i] = 0;
+        kickerstate[i] = 0;
+        kickgap[i] = 0;
+    }
 }
 
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out)
@@ -613,15 +642,15 @@ void standin_homespot(PlayerRecord* player, PitchPoint* out)
     keepin(out, 48);
 }
 
-void standin_outfield(PlayerRecord* p)
+void standin_state(PlayerRecord* p)
 {
-    M().tickPlayer = p;
-    if (kicking(p))
-        return;
-    if (human(p)) {
-        move(p);
+    if (kicking(p)) {
+        loco_stopat(&p->steer, loco_pos(&p->steer));
         return;
     }
+    // A human's own commands take the kicks.
+    if (human(p))
+        return;
     uint32_t state = p->state;
     if (restartphase(state) >= 0) {
         taker(p);
@@ -640,7 +669,6 @@ void standin_outfield(PlayerRecord* p)
         goto_(p, home);
         settle(p, home);
     }
-    move(p);
 }
 
 void standin_keeper(PlayerRecord* k)

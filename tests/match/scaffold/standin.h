@@ -11,8 +11,10 @@
 
 struct PlayerRecord;
 
-// The per-tick update of an outfield player and of a goalkeeper.
-void standin_outfield(PlayerRecord* player);
+// The stand-in handler of the outfield states the player AI does not play
+// yet (restart takers, the ball carrier, the chaser, closing down), and the
+// per-tick update of a goalkeeper.
+void standin_state(PlayerRecord* player);
 void standin_keeper(PlayerRecord* keeper);
 // A spot for the player's formation slot in its own half.
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out);
