@@ -231,14 +231,6 @@ int ctl_padevent(const ControllerRecord* record, int a, int angle, int b)
     return padeventhook(record->index, a, turned == -512 ? 512 : turned, b);
 }
 
-void ctl_setdpadshots(int32_t value) { DpadShots = value; }
-
-void ctl_settype(int record, int type)
-{
-    if (record >= 0 && record < CTL_RECORDS)
-        controllers[record].type = type;
-}
-
 int ctl_dircode(uint32_t word, int32_t* dx, int32_t* dz)
 {
     int code = CODEOF[word & CTL_DIRMASK];

@@ -7,8 +7,17 @@
 ControllerRecord controllers[CTL_RECORDS];
 int32_t DpadShots = -1;
 
-// What the shell does with the records when it sets the joystick types:
-// plain record work, linked without the polling and its AI calls.
+// What the shell and the command file do with the records (the joystick
+// types, the d-pad shots switch): plain record work, linked without the
+// polling and its AI calls.
+void ctl_setdpadshots(int32_t value) { DpadShots = value; }
+
+void ctl_settype(int record, int type)
+{
+    if (record >= 0 && record < CTL_RECORDS)
+        controllers[record].type = type;
+}
+
 void ctl_clearall()
 {
     memset(controllers, 0, sizeof controllers);

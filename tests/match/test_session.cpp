@@ -93,6 +93,7 @@ TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 #include "system/dbsvc.h"
 #include "system/inputsvc.h"
 #include "system/shellsvc.h"
+#include "system/sessionsvc.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ struct ProgramBindings {
     MatchServices match = matchservices;
     CmdFileHooks hooks = cmdfilehooks;
     DatabaseServices db = dbservices;
+    SessionServices session = sessionservices;
     ProgramBindings() { SETUP_bindservices(); }
     ~ProgramBindings()
     {
@@ -112,6 +114,7 @@ struct ProgramBindings {
         matchservices = match;
         cmdfilehooks = hooks;
         dbservices = db;
+        sessionservices = session;
     }
 };
 
@@ -203,6 +206,20 @@ TEST_F(SessionMatch, TheCommandFilesSideRatingsReachTheMatch)
     ASSERT_EQ(SETUP_parsecommandfile(text, sizeof text - 1), 1);
     EXPECT_EQ(SideStats[0], 3);
     EXPECT_EQ(SideStats[1], 12);
+}
+
+// "DPADSHOTS:" sets the switch the controller assignment reads.
+TEST_F(SessionMatch, TheCommandFilesDpadShotsReachTheControllers)
+{
+    ProgramBindings bound;
+    const int32_t was = DpadShots;
+    for (const auto& [value, want] : {std::pair{"ON", 1}, std::pair{"OFF", 0}}) {
+        DpadShots = -1;
+        std::string text = std::string("[QRM_COMMAND_FILE]\nDPADSHOTS: ") + value + "\n[/QRM_COMMAND_FILE]\n";
+        ASSERT_EQ(SETUP_parsecommandfile(text.c_str(), text.size()), 1) << value;
+        EXPECT_EQ(DpadShots, want) << value;
+    }
+    DpadShots = was;
 }
 
 } // namespace

@@ -137,6 +137,17 @@ inline void installRecorder(GLIMRA_ENTRIES& t)
     };
 }
 
+// The recorder in place with every texture format but the first answered
+// as supported (the overlays' and popups' fixtures).
+inline void installSupportingRecorder(Recorder& r, GLIMRA_ENTRIES& t)
+{
+    rec = &r;
+    installRecorder(t);
+    for (uint32_t& c : r.caps)
+        c = GLIMRA_CAP_SUPPORTED;
+    r.caps[0] = 0;
+}
+
 // The match's viewport (640 x 480, far 55000, 45 degrees half angle).
 inline void matchViewport()
 {

@@ -161,12 +161,14 @@ int32_t ratingtotal(const PlayerRatings* r)
 struct SubWatch {
     uint8_t current[2][TEAM_PLAYERS];
     uint8_t committed[2][TEAM_PLAYERS];
+    uint32_t onpitch[2];
 
     void start()
     {
         for (int t = 0; t < 2; t++) {
             memcpy(current[t], squads[t].current, TEAM_PLAYERS);
             memcpy(committed[t], squads[t].committed, TEAM_PLAYERS);
+            onpitch[t] = matchteams[t].playerCount;
         }
     }
     void check(FILE* out, int period)
@@ -174,7 +176,10 @@ struct SubWatch {
         for (int t = 0; t < 2; t++) {
             const SquadRecord& s = squads[t];
             const TeamRecord& tm = matchteams[t];
-            for (int i = 0; i < TEAM_PLAYERS; i++) {
+            // A sending-off moves the lists up a place: no substitution.
+            const bool sentoff = tm.playerCount < onpitch[t];
+            onpitch[t] = tm.playerCount;
+            for (int i = 0; i < TEAM_PLAYERS && !sentoff; i++) {
                 if (s.committed[i] != committed[t][i] && s.committed[i] != s.current[i]) {
                     const PlayerRatings* r = stat_ratings(t, s.current[i]);
                     int64_t sum = 0;

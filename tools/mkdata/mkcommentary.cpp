@@ -116,6 +116,7 @@ void render(const MkVoice& voice, std::vector<Job>& jobs, int threads, const std
     work();
     for (std::thread& t : pool)
         t.join();
+    mkespeak_stopall();
 }
 
 } // namespace

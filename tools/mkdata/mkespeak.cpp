@@ -178,6 +178,14 @@ void mkespeak_prepare(int servers)
         giveback(s);
 }
 
+void mkespeak_stopall()
+{
+    std::lock_guard<std::mutex> lock(poolmutex);
+    for (const Server& s : idle)
+        stop(s);
+    idle.clear();
+}
+
 bool mkespeak_available()
 {
     mkespeak_prepare(1);
@@ -213,6 +221,7 @@ std::vector<int16_t> mkespeak_say(const std::string& text, int speed)
 #else
 
 void mkespeak_prepare(int) {}
+void mkespeak_stopall() {}
 bool mkespeak_available()
 {
     return false;

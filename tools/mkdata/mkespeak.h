@@ -9,6 +9,8 @@
 
 // Starts up to 'servers' servers, before the threads that use them.
 void mkespeak_prepare(int servers);
+// Ends the idle servers and waits for them (the next text starts anew).
+void mkespeak_stopall();
 // 1 when mkdata was built with the library and its server runs.
 bool mkespeak_available();
 // A text (UTF-8) at 22050 Hz in voice "en-gb+m3", pitch 40, amplitude 160,

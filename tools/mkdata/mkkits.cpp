@@ -147,7 +147,7 @@ std::vector<uint8_t> headParts(int kind, int count)
 {
     std::vector<SheetShape> s;
     for (int n = 1; n <= count; ++n) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "%04d", n);
         if (kind == 0) {
             // Skin by tone (n - 1) % 3, eyes and a mouth.

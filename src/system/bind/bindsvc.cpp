@@ -118,6 +118,8 @@ void SETUP_bindservices()
     inputservices.inmatch = SESSION_inmatch;
     // The match's controller records and the teams' controlled players.
     inputservices.ctl_clearall = ctl_clearall;
+    inputservices.ctl_settype = ctl_settype;
+    cmdfilehooks.setdpadshots = ctl_setdpadshots;
     inputservices.ctl_gettype = ctl_gettype;
     inputservices.ctl_clearlink = ctl_clearlink;
     inputservices.team_listcontrolled = team_listcontrolled;

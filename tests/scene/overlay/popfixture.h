@@ -206,11 +206,7 @@ struct PopupTest : QueueTest {
     {
         QueueTest::SetUp();
         savedTable = GLIMRA_TABLE;
-        rec = &recorder;
-        installRecorder(GLIMRA_TABLE);
-        for (uint32_t& c : recorder.caps)
-            c = GLIMRA_CAP_SUPPORTED;
-        recorder.caps[0] = 0;
+        installSupportingRecorder(recorder, GLIMRA_TABLE);
         R3D_initConstants();
         savedSettings = gamesettings;
         gamesettings.popups = 1;

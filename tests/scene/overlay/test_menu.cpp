@@ -39,11 +39,7 @@ struct MenuTest : poptest::QueueTest {
     {
         QueueTest::SetUp();
         savedTable = GLIMRA_TABLE;
-        rec = &recorder;
-        installRecorder(GLIMRA_TABLE);
-        for (uint32_t& c : recorder.caps)
-            c = GLIMRA_CAP_SUPPORTED;
-        recorder.caps[0] = 0;
+        installSupportingRecorder(recorder, GLIMRA_TABLE);
         R3D_initConstants();
         matchViewport();
         savedSettings = gamesettings;
@@ -350,6 +346,8 @@ TEST_F(MenuTest, PagesAnswerTheirScripts)
 
 TEST_F(MenuTest, PausePageGreysAndTextsFollowTheMatch)
 {
+    // The camera's middle row and column: the texts read "MEDIUM".
+    camstate.row = camstate.column = 1;
     matchsettings.matchtype = 1;
     matchstate.phase = 5;
     MENU_openPanel(m, MENU_PAUSE);
