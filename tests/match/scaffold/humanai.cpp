@@ -5,9 +5,12 @@
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/loco.h"
+#include "match/match.h"
 #include "match/move.h"
 #include "match/plan.h"
 #include "match/pst.h"
+#include "match/ref.h"
+#include "match/stat.h"
 #include "match/team.h"
 #include "match/teamai.h"
 #include "match/teamq.h"
@@ -29,9 +32,16 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[(player->index + 1) % n];
 }
 
-// The move is the contact state with its row in the first state word.
+// The move is the contact state with its row in the first state word.  It
+// is refused as the real one refuses it: to the ball's owner, outside open
+// play or while a foul is dealt with, to a player busy in a state that may
+// not be broken off or limping, and during a move already made.
 void move_try(PlayerRecord* player, int kind)
 {
+    const bool limping = player->ratings && (player->ratings->status & RATE_LIMPING);
+    if (matchball.owner == player || matchstate.phase != PHASE_OPENPLAY || situationstate.situation == SIT_FOUL ||
+        !(player->flags & PLF_INTERRUPTIBLE) || limping || player->state == PST_BALLCONTACT)
+        return;
     pst_set(player, PST_BALLCONTACT, 0, 0, 0, 0);
     player->stateWord0 = (uint32_t)kind * 4;
 }
