@@ -1,10 +1,12 @@
 // The stand-in players of the scaffold: simple outfield players and
 // goalkeepers that play a whole match until the player AI lands.  They draw
 // only from the match generator.  Takers walk to the ball and kick it once
-// the referee is idle; in open play each team's chaser takes a free ball,
-// the owner dribbles at goal, shoots from the shooting zone or passes
-// forward; the others hold their spots; goalkeepers follow the ball along
-// their line, catch or parry it and kick it out.  No fouls, no offside.
+// the referee is idle; in open play each team's chaser (or the player the
+// think step sends after the ball or at its carrier) takes a free ball and
+// closes the carrier down, the owner dribbles at goal, shoots from the
+// shooting zone or passes forward; the others hold their spots; goalkeepers
+// follow the ball along their line, catch or parry it and kick it out.  No
+// fouls, no offside.
 #pragma once
 
 #include "match/fx.h"
