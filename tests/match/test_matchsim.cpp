@@ -381,11 +381,6 @@ TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
 // plays the same match.
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
-    // Held back until the player AI replaces the scaffold's human path:
-    // since motions play on players, a human's scripted kicks never reach
-    // the ball there and every seed's match stalls at its first human
-    // restart (the stand-ins' own kicks are unaffected).
-    GTEST_SKIP() << "the scaffold's human kicks stall with real motions";
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
     std::string out = matchsim("--seed 1 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());

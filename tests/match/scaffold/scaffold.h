@@ -32,3 +32,4 @@ struct ScaffoldKickLog {
 };
 const ScaffoldKickLog& scaffold_kicklog();
 void scaffold_resetkicklog();
+
