@@ -28,8 +28,11 @@ protected:
         rnd_seed(7);
         rnd_inject(nullptr, 0);
         rnd_cleardraws();
+        // Every player stands at the centre spot heading for it, as the team
+        // set-up leaves it: the steering always has a target.
+        const PitchPoint centre{0, 0, 0};
         for (PlayerRecord& p : matchplayers) {
-            p.steer.motion = &p.motion;
+            loco_init(&p.steer, &p.motion, &centre);
             p.motion.steer = &p.steer;
             p.steer.baseSpeed = p.steer.runSpeed = 6 << 16;
             p.ratings->skills[4] = 10;
@@ -457,10 +460,11 @@ TEST_F(PstTest, TackledTheFoulGoesByTheChasersDistance)
         match_clearpaircache();
         matchclock.totalTicks = 100;
         pst_set(p, 130, 0, 0, 0, 0);
-        // The referee's own draw for a booking (its downgrade roll) is
-        // scripted to keep the card.
-        const int32_t draws[2] = {c.draw, 0x7FF};
-        rnd_inject(draws, 2);
+        // The referee's own draw for a booking (its downgrade roll) comes
+        // after the state's own draws and is scripted to keep the card.
+        const int32_t scripted[2] = {c.draw, 0x7FF};
+        const int32_t* draws = c.draws ? scripted : scripted + 1;
+        rnd_inject(draws, (int)c.draws + 1);
         rnd_cleardraws();
         pst_tickplayer(p);
         const uint32_t refereeDraws = c.kind == FOUL_BOOKING ? 1 : 0;

@@ -7,7 +7,6 @@
 #include "match/pstspeed.h"
 #include "match/rnd.h"
 #include "matchfixture.h"
-#include "rnddraws.h"
 
 namespace {
 
@@ -24,6 +23,18 @@ protected:
         r.sprintCapacity = 10;
         place(p, 0, 0);
         matchstate.phase = PHASE_OPENPLAY;
+    }
+    void TearDown() override { rnd_inject(nullptr, 0); }
+
+    // The draws `fn` takes; the first answers `next` when given.
+    template <typename Fn>
+    static uint32_t drawsof(Fn fn, const int32_t* next = nullptr)
+    {
+        rnd_inject(next, next ? 1 : 0);
+        rnd_cleardraws();
+        fn();
+        rnd_inject(nullptr, 0);
+        return rnd_matchdraws();
     }
 };
 
@@ -193,11 +204,10 @@ TEST_F(SpeedTest, ASprintStartsOnlyWhenAllowed)
     // An idle computer side chasing the other side's ball: one draw, and
     // the sprint only on a draw of 0 in the low six bits.
     matchball.owner = opp;
-    ASSERT_TRUE(rnddraws_prime([](int32_t d) { return (d & 63) != 0; }));
-    EXPECT_EQ(rnddraws_count([&] { pst_startsprint(p); }), 1);
+    const int32_t held = 0x40 | 1, starts = 0x40;
+    EXPECT_EQ(drawsof([&] { pst_startsprint(p); }, &held), 1u);
     EXPECT_EQ(p->ratings->sprintLeft, 0);
-    ASSERT_TRUE(rnddraws_prime([](int32_t d) { return (d & 63) == 0; }));
-    EXPECT_EQ(rnddraws_count([&] { pst_startsprint(p); }), 1);
+    EXPECT_EQ(drawsof([&] { pst_startsprint(p); }, &starts), 1u);
     EXPECT_EQ(p->ratings->sprintLeft, 15);
     EXPECT_EQ(p->steer.runSpeed, p->steer.sprintSpeed);
     EXPECT_TRUE(p->steer.options & LOCO_SPRINT);
@@ -205,7 +215,7 @@ TEST_F(SpeedTest, ASprintStartsOnlyWhenAllowed)
     // Its own ball, or a side with a higher level: no draw at all.
     p->ratings->sprintLeft = 0;
     matchball.owner = player(0, 7);
-    EXPECT_EQ(rnddraws_count([&] { pst_startsprint(p); }), 0);
+    EXPECT_EQ(drawsof([&] { pst_startsprint(p); }), 0u);
     EXPECT_EQ(p->ratings->sprintLeft, 15);
 
     // Sprint load beyond three quarters of the allowance (8 x 10 + 296).
@@ -225,7 +235,7 @@ TEST_F(SpeedTest, ASprintStartsOnlyWhenAllowed)
     p->ratings->status = 0;
     p->ratings->sprintHeat = 10000;
     p->controller = &controllers[0];
-    EXPECT_EQ(rnddraws_count([&] { pst_startsprint(p); }), 0);
+    EXPECT_EQ(drawsof([&] { pst_startsprint(p); }), 0u);
     EXPECT_EQ(p->ratings->sprintLeft, 15);
 }
 
