@@ -177,7 +177,7 @@ SHAPEHDR* shapepointer(const void* file, int32_t n)
     int32_t count = (int32_t)filehdr(file)->count;
     if (n < 0 || n > 1000000) {
         ABORTPOS();
-        fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %d\n", n, count - 1);
+        fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %lld\n", n, (long long)count - 1);
         return nullptr;
     }
     if ((uint32_t)n >= usableentries(file))
@@ -193,7 +193,7 @@ void shapename(const void* file, int32_t n, char* name)
     int32_t count = (int32_t)filehdr(file)->count;
     if (n < 0 || n >= count) {
         ABORTPOS();
-        fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %d\n", n, count - 1);
+        fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %lld\n", n, (long long)count - 1);
         return;
     }
     if ((uint32_t)n < usableentries(file)) {

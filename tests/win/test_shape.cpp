@@ -48,6 +48,12 @@ TEST_F(ShapeFileTest, BadNumbersSignaturesAndMissingNamesStop)
     EXPECT_EXIT(shapepointer(file, 1000001), testing::ExitedWithCode(3),
                 literal("shapename - INVALID SHAPE NUMBER\n requested: 1000001, available: 0\n"));
     EXPECT_EXIT(shapepointer(file, -1), testing::ExitedWithCode(3), literal("requested: -1, available: 0\n"));
+    // A count word with its top bit set: the message still counts right.
+    const uint32_t count = reinterpret_cast<SHAPEFILEHDR*>(file)->count;
+    reinterpret_cast<SHAPEFILEHDR*>(file)->count = 0x80000000u;
+    EXPECT_EXIT(shapepointer(file, -1), testing::ExitedWithCode(3),
+                literal("requested: -1, available: -2147483649\n"));
+    reinterpret_cast<SHAPEFILEHDR*>(file)->count = count;
     char name[4];
     EXPECT_EXIT(shapename(file, 1, name), testing::ExitedWithCode(3),
                 literal("shapename - INVALID SHAPE NUMBER\n requested: 1, available: 0\n"));
