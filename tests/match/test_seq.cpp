@@ -406,6 +406,18 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
                      wr32(t, entryat(id) + 16, rd32(t, entryat(id) + 16) | SQ_MIRROR);
          },
          "sequence 62: mirrored, but no entry plays its motion unmirrored"},
+        {"the far high dives made middle ones",
+         [](std::string& t) {
+             for (int id : {171, 172, 153, 154})
+                 setmotion(t, id, "KDIVEH2");
+         },
+         "no keeper save reaches goal-mouth cell 1"},
+        {"the far low dives made middle ones",
+         [](std::string& t) {
+             for (int id : {143, 144, 149, 150})
+                 setmotion(t, id, "KDIVEL2");
+         },
+         "no keeper save reaches goal-mouth cell 15"},
     };
     for (const Case& c : cases) {
         std::string t = generated().table;

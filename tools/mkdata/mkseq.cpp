@@ -212,22 +212,23 @@ void keeper(Builder& b)
     b.set(35, "KPICKUP", S);
     b.pair(208, 209, "KGATHER", S);
     b.pair(175, 176, "KSMOTHER", S);
-    // The measured saves: dives by height and reach, catches, punches,
-    // spread over the goal mouth.
-    const char* const saves[] = {"KDIVEL1", "KDIVEM1", "KDIVEH1", "KDIVET1", "KDIVEL2", "KDIVEM2",
-                                 "KDIVEH2", "KDIVET2", "KDIVEL3", "KDIVEM3", "KDIVEH3", "KDIVET3",
-                                 "KCATCHLO", "KCATCHMD", "KCATCHCH", "KCATCHHI", "KCATCHJP", "KPUNCH1",
-                                 "KPUNCH2", "KBLOCK"};
-    const int pairs[][2] = {{179, 180}, {213, 214}, {210, 211}, {197, 198}, {195, 196}, {225, 226},
-                            {190, 191}, {188, 189}, {143, 144}, {212, 212}, {182, 182}, {194, 194},
-                            {178, 178}, {192, 192}, {161, 162}, {171, 172}, {153, 154}, {157, 158},
-                            {151, 152}, {163, 164}, {227, 228}, {169, 170}, {145, 146}, {159, 160},
-                            {165, 166}, {167, 168}, {155, 156}, {147, 148}, {149, 150}, {434, 435}};
-    int k = 0;
-    for (const auto& p : pairs) {
-        const char* m = saves[k++ % 20];
-        b.pair(p[0], p[1], m, S);
-        b.e[p[0]].next = b.e[p[1]].next = m[1] == 'D' ? 136 : 26;
+    // The measured saves, spread over the goal mouth: dives by height and
+    // reach to the sides (the far ones out to the posts), catches, punches
+    // and blocks for the moves straight ahead.
+    const struct {
+        int a, b;
+        const char* motion;
+    } saves[] = {{179, 180, "KDIVEL1"}, {213, 214, "KDIVEM1"},  {210, 211, "KDIVEH1"},  {197, 198, "KDIVET1"},
+                 {195, 196, "KDIVEL2"}, {225, 226, "KDIVEM2"},  {190, 191, "KDIVEH2"},  {188, 189, "KDIVET2"},
+                 {143, 144, "KDIVEL3"}, {212, 212, "KCATCHCH"}, {182, 182, "KCATCHHI"}, {194, 194, "KCATCHJP"},
+                 {178, 178, "KCATCHLO"}, {192, 192, "KCATCHMD"}, {161, 162, "KDIVEM3"},  {171, 172, "KDIVEH3"},
+                 {153, 154, "KDIVET3"}, {157, 158, "KPUNCH1"},  {151, 152, "KPUNCH2"},  {163, 164, "KBLOCK"},
+                 {227, 228, "KDIVEL1"}, {169, 170, "KDIVEM1"},  {145, 146, "KDIVEH1"},  {159, 160, "KDIVET1"},
+                 {165, 166, "KDIVEL2"}, {167, 168, "KDIVEM2"},  {155, 156, "KDIVEH2"},  {147, 148, "KDIVET2"},
+                 {149, 150, "KDIVEL3"}, {434, 435, "KDIVEM3"}};
+    for (const auto& p : saves) {
+        b.pair(p.a, p.b, p.motion, S);
+        b.e[p.a].next = b.e[p.b].next = p.motion[1] == 'D' ? 136 : 26;
     }
     // The save records measured at the start of a match.
     const struct {

@@ -50,6 +50,20 @@ inline const std::initializer_list<int> LIEIDS = {37, 451, 38};
 inline const std::initializer_list<int> GETUPIDS = {39};
 inline const std::initializer_list<int> WALLIDS = {359, 360, 361, 234};
 
+// The keeper's measured save moves, one record a save state in order (36
+// states from 524): the
+// move to the negative-angle side (A) and to the other side (B).  A record
+// whose two sides are one sequence is a move straight ahead.
+struct SaveRecord {
+    int a, b;
+};
+inline const SaveRecord SAVERECORDS[] = {
+    {179, 180}, {213, 214}, {208, 209}, {210, 211}, {197, 198}, {195, 196}, {225, 226}, {190, 191}, {188, 189},
+    {143, 144}, {212, 212}, {182, 182}, {194, 194}, {178, 178}, {192, 192}, {175, 176}, {161, 162}, {171, 172},
+    {153, 154}, {157, 158}, {151, 152}, {163, 164}, {227, 228}, {169, 170}, {145, 146}, {159, 160}, {165, 166},
+    {167, 168}, {155, 156}, {147, 148}, {149, 150}, {5, 5},     {6, 6},     {434, 435}, {429, 430},
+    {35, 35}};
+
 inline Role roleof(int id)
 {
     auto in = [id](const std::initializer_list<int>& l) {
