@@ -153,6 +153,24 @@ void checkruntables()
         }
 }
 
+// An id no table of the match names plays a gesture or a turn on the spot:
+// a one-shot that never touches the ball, stays where it is and goes
+// straight back to a run cycle.
+void checkgesture(int id)
+{
+    constexpr int INPLACE = 40;
+    const SequenceEntry* e = seq_entry(id);
+    if (e->flags & SQ_LOOP)
+        problem(id, "a gesture that loops");
+    if (seq_markA(id) >= 0 || seq_lastframe(id) >= 0)
+        problem(id, "a gesture whose motion meets the ball (mark A or B)");
+    int32_t distance = 0;
+    if (seq_measure(id, 0, SEQ_END, 0, 0, &distance, nullptr) >= 0 && distance > INPLACE)
+        problem(id, "a gesture that travels " + std::to_string(distance) + " units");
+    if (!runcycle(e->next))
+        problem(id, "a gesture followed by " + std::to_string(e->next) + ", not a run cycle");
+}
+
 void checkroles()
 {
     std::vector<int> saveHeights;
@@ -174,6 +192,7 @@ void checkroles()
             break;
         case KICK:
         case HEADER:
+        case THROW:
             if (a < 0)
                 problem(id, std::string("a ") + rolename(role) + " without mark A");
             else if (b < 0)
@@ -190,6 +209,9 @@ void checkroles()
                 problem(id, std::string("a ") + rolename(role) + " without a contact mark");
             else if (role == SAVE)
                 saveHeights.push_back(contact);
+            break;
+        case OTHER:
+            checkgesture(id);
             break;
         default:
             break;
