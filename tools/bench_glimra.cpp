@@ -7,9 +7,12 @@
 // one thread in the same process, the two taking turns, and the ratio is
 // printed.  Each figure is the best of several rounds.
 //
-//   bench_glimra [--rounds N]
+//   bench_glimra [--rounds N] [--bands ROWS] [--simd LEVEL] [--only WORDS] [--alone]
+//   (--bands 0: every triangle drawn at once; --only: the workloads whose
+//   name holds WORDS; --alone: without llvmpipe)
 #include "7limra/glimrastate.h"
 #include "drivers/glimra_soft/gsbind.h"
+#include "drivers/glimra_soft/gsraster.h"
 #include "drivers/glimra_soft/gsscene.h"
 
 #include <malloc.h>
@@ -68,7 +71,10 @@ struct Ours {
         std::vector<int> handles = gsscene_upload(api, s);
         api.setstate(GLS_CLEARCOLOURON, 1);
         api.clearwindow();
-        return [this, &s, handles] { gsscene_draw(api, s, handles); };
+        return [this, &s, handles] {
+            gsscene_draw(api, s, handles);
+            api.sync(0);   // the frame is finished, as after glFinish
+        };
     }
 };
 
@@ -218,17 +224,32 @@ int main(int argc, char** argv)
     // buffers every frame is timed drawing, not taking page faults.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    int rounds = 15;
+    int rounds = 15, bands = -1, simd = -1;
+    const char* only = nullptr;
+    bool alone = false;
+    for (int i = 1; i < argc; ++i)
+        alone = alone || std::strcmp(argv[i], "--alone") == 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--bands") == 0)
+            bands = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--simd") == 0)
+            simd = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[++i];
     Ours ours;
     if (!ours.start())
         return 1;
+    if (bands >= 0)
+        ours.api.setstate(GS_STATE_BANDS, bands);
+    if (simd >= 0)
+        simd = (int)ours.api.setstate(GS_STATE_SIMD, simd);
+    std::printf("span code level %d (0 baseline, 1 AVX2, 2 AVX-512)\n", (int)ours.api.setstate(GS_STATE_SIMD, simd >= 0 ? simd : 16));
 #ifdef KESTO_HAVE_OSMESA
     Mesa mesa;
-    bool withmesa = mesa.start();
-    if (!withmesa)
+    bool withmesa = !alone && mesa.start();
+    if (!withmesa && !alone)
         std::printf("mesa: off-screen context refused; timing the driver alone\n");
 #else
     bool withmesa = false;
@@ -243,6 +264,8 @@ int main(int argc, char** argv)
     std::printf("640 x 480, one core, best of %d rounds; ms a frame\n", rounds);
     std::printf("%-20s %10s %12s %8s\n", "workload", "ours", "llvmpipe", "ratio");
     for (const Workload& w : work) {
+        if (only && !std::strstr(w.name, only))
+            continue;
         std::function<void()> a = ours.prepare(w.scene);
         std::function<void()> b;
 #ifdef KESTO_HAVE_OSMESA

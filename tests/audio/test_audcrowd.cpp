@@ -172,4 +172,48 @@ TEST_F(CrowdHostTest, PauseAndResumeTakeTheBedsAndTheSamples)
     EXPECT_EQ(audcrowd.setUp, 0u);
 }
 
+// The three re-voicing calls: the crowd option (its apply action), each step
+// of the master ramp, and the speech player's duck and restore.
+TEST_F(CrowdHostTest, VolumesFollowTheCrowdOptionTheMasterRampAndTheDuck)
+{
+    writeall();
+    ASSERT_EQ(AUD_crowdinit(), 1);
+    AUD_crowdstart(80);
+    AUD_crowdevent(0, 50);
+    AUD_crowdrandomsample(100);
+    ASSERT_EQ(playingcount(), 2);
+    auto* first = reinterpret_cast<CrowdSample*>(audcrowd.playing.head);
+    auto* second = reinterpret_cast<CrowdSample*>(audcrowd.playing.tail);
+    for (int i = 0; i < 20 && SNDseqstatus(first->play) != SNDSEQ_PLAYING; ++i) {
+        advanceticks();
+        sndtestdrv::run(1);
+    }
+    ASSERT_EQ(SNDseqstatus(first->play), SNDSEQ_PLAYING);
+    auto target = [](const CrowdSample* e) { return SNDSEQ_slot(e->play & 31)->voltarget >> 16; };
+    auto engine = [] { return sndcrowd.volcurrent.load() >> 16; };
+
+    // The option: the beds at the start level, playing samples at their own.
+    audsetup.options[AUDCAT_CROWD] = 50;
+    AUD_crowdvolume();
+    EXPECT_EQ(engine(), AUD_scalevolume(AUDCAT_CROWD, 80));
+    EXPECT_EQ(engine(), 50);
+    EXPECT_EQ(target(first), AUD_scalevolume(AUDCAT_CROWD, 50));
+    EXPECT_EQ(target(first), 31);
+
+    // A master step: the beds follow the effects' scaling of the moving master.
+    audsetup.masterCurrent = 60;
+    AUD_crowdrevoice();
+    EXPECT_EQ(engine(), AUD_scalevolume(AUDCAT_EFFECTS, 80));
+    EXPECT_EQ(engine(), 60);
+    EXPECT_EQ(target(first), 31) << "the samples wait for the duck";
+
+    // The duck: every sample in the playing queue ramps over the given time.
+    audsetup.masterTarget = 60;
+    AUD_crowdretarget(20);
+    EXPECT_EQ(target(first), AUD_scalevolume(AUDCAT_CROWD, 50));
+    EXPECT_EQ(target(first), 19);
+    EXPECT_EQ(target(second), AUD_scalevolume(AUDCAT_CROWD, 100));
+    EXPECT_EQ(first->applied, 50u);
+}
+
 } // namespace

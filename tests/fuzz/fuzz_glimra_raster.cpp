@@ -1,7 +1,7 @@
 // The software driver's rasteriser fed arbitrary vertices, states, texture
-// kinds and clip rectangles, at any SIMD level: primitives arrive
-// unclipped, huge, degenerate or not finite, and none may write outside
-// the page.
+// kinds and clip rectangles, at any SIMD level, drawn at once or queued in
+// bands: primitives arrive unclipped, huge, degenerate or not finite, and
+// none may write outside the page.
 #include "drivers/glimra_soft/gsraster.h"
 
 #include <cstddef>
@@ -54,16 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t extra = take<uint8_t>(p, end);
     tex.kind = extra & 3;
     gs_setsimdcap((extra >> 2) & 3);
+    static const int bandrows[4] = {0, 1, 5, 16};
+    GsQueue* q = bandrows[(extra >> 4) & 3] ? gs_queue_new(bandrows[(extra >> 4) & 3]) : nullptr;
     while (p < end) {
         uint8_t kind = take<uint8_t>(p, end);
         R3DVertex v[3];
         for (R3DVertex& x : v)
             x = take<R3DVertex>(p, end);
+        if (q && kind % 3 != 0)   // lines and points come after the triangles before them
+            gs_flush(*q);
         switch (kind % 3) {
-        case 0: gs_triangle(t, rs, v[0], v[1], v[2]); break;
+        case 0: gs_triangle(t, rs, v[0], v[1], v[2], q); break;
         case 1: gs_line(t, rs, v[0], v[1]); break;
         default: gs_point(t, rs, v[0]); break;
         }
+    }
+    if (q) {
+        gs_flush(*q);
+        gs_queue_free(q);
     }
     return 0;
 }

@@ -44,6 +44,14 @@ struct Driver {
     GsTextures textures;
     int texture = 0;
 
+    // With queueing on, triangles wait here until something needs the page:
+    // a read-back, a lock, a present, a line or point, a texture change.
+    // Off unless asked (GS_STATE_BANDS): on the processors measured so far
+    // the page and depth stay in the cache well enough without it, and
+    // queueing costs more than it saves.
+    GsQueue* queue = gs_queue_new(32);
+    bool queueing = false;
+
     GLIMRA_LOCK lockrec{};
     int locks = 0, lockedwindow = 0;
     const GLIMRA_CALLBACKS* callbacks = nullptr;
@@ -68,11 +76,20 @@ Driver& drv()
 
 __attribute__((destructor)) void freedriver()
 {
+    if (g_driver)
+        gs_queue_free(g_driver->queue);
     delete g_driver;
     g_driver = nullptr;
 }
 
 using Guard = std::lock_guard<std::recursive_mutex>;
+
+// Draws the queued triangles: called before anything reads or writes the
+// pages, depth or texels another way.
+void settle(Driver& d)
+{
+    gs_flush(*d.queue);
+}
 
 uint16_t* page(Driver& d, int window)
 {
@@ -121,6 +138,7 @@ GsRender render(Driver& d)
 
 void present(Driver& d)
 {
+    settle(d);
     d.frontdirty = false;
     const uint16_t* px = d.pages[d.visible].data();
     if (d.presenter.present) {
@@ -132,24 +150,38 @@ void present(Driver& d)
     gspres_present(d.headless, px, PAGEW, PAGEW, PAGEH);
 }
 
-// Runs fn(target, render states) under the lock when the arguments are
-// usable and a window is selected.
+// Runs fn(target, render states, queue) under the lock when the arguments
+// are usable and a window is selected; the queue is null when triangles
+// are drawn at once (always while the page is locked: the host writes it
+// between our calls).
 template <typename F>
 void drawing(bool usable, F fn)
 {
     Driver& d = drv();
     Guard g(d.mutex);
     if (usable && canDraw(d))
+        fn(target(d), render(d), d.queueing && d.locks == 0 ? d.queue : nullptr);
+}
+
+// Lines and points are drawn at once, after the triangles before them.
+template <typename F>
+void drawingnow(bool usable, F fn)
+{
+    Driver& d = drv();
+    Guard g(d.mutex);
+    if (usable && canDraw(d)) {
+        settle(d);
         fn(target(d), render(d));
+    }
 }
 
 // Triangles of an index list through one vertex array.
 template <typename Index>
 void trilist(int count, const R3DVertex* v, const Index* idx)
 {
-    drawing(count > 0 && v && idx, [&](const GsTarget& t, const GsRender& r) {
+    drawing(count > 0 && v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i < count; ++i, idx += 3)
-            gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]]);
+            gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]], q);
     });
 }
 
@@ -158,10 +190,10 @@ int drawindexed(GLIMRA_DEVICE*, uint32_t primtype, uint32_t, const R3DVertex* v,
 {
     if (primtype != GLIMRA_PT_TRIANGLELIST)
         return -1;
-    drawing(v && idx, [&](const GsTarget& t, const GsRender& r) {
+    drawing(v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (uint32_t i = 0; i + 3 <= icount; i += 3) {
             if (idx[i] < vcount && idx[i + 1] < vcount && idx[i + 2] < vcount)
-                gs_triangle(t, r, v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]);
+                gs_triangle(t, r, v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], q);
         }
     });
     return 0;
@@ -175,6 +207,7 @@ int copyrect(int x, int y, int w, int h, uint16_t* mem, bool topage)
     Guard g(d.mutex);
     if (!d.up || d.window == 0 || !mem || w <= 0 || h <= 0)
         return 0;
+    settle(d);
     if (topage && d.window == 1)
         d.frontdirty = true;
     uint16_t* pg = page(d, d.window);
@@ -199,6 +232,7 @@ GLIMRA_EXPORT void GLIMRA_clearwindow()
     Guard g(d.mutex);
     if (!canDraw(d))
         return;
+    settle(d);
     if (d.clearcolouron) {
         uint16_t c = gs_pack565((d.clearcolour >> 16) & 255, (d.clearcolour >> 8) & 255, d.clearcolour & 255);
         uint16_t* p = page(d, d.window);
@@ -209,12 +243,12 @@ GLIMRA_EXPORT void GLIMRA_clearwindow()
 
 GLIMRA_EXPORT void GLIMRA_drawpoint(const R3DVertex* a)
 {
-    drawing(a, [&](const GsTarget& t, const GsRender& r) { gs_point(t, r, *a); });
+    drawingnow(a, [&](const GsTarget& t, const GsRender& r) { gs_point(t, r, *a); });
 }
 
 GLIMRA_EXPORT void GLIMRA_drawtri(const R3DVertex* a, const R3DVertex* b, const R3DVertex* c)
 {
-    drawing(a && b && c, [&](const GsTarget& t, const GsRender& r) { gs_triangle(t, r, *a, *b, *c); });
+    drawing(a && b && c, [&](const GsTarget& t, const GsRender& r, GsQueue* q) { gs_triangle(t, r, *a, *b, *c, q); });
 }
 
 GLIMRA_EXPORT GLIMRA_LOCK* GLIMRA_lockwindow()
@@ -235,6 +269,7 @@ GLIMRA_EXPORT GLIMRA_LOCK* GLIMRA_lockwindow()
     {
         Guard g(d.mutex);
         if (d.up && d.window != 0) {
+            settle(d);
             first = d.locks++ == 0;
             d.lockedwindow = d.window;
             d.lockrec = GLIMRA_LOCK{page(d, d.window), PAGEW * 2, GLIMRA_FMT_565, PAGEW, PAGEH};
@@ -294,6 +329,7 @@ GLIMRA_EXPORT void GLIMRA_restore()
     Guard g(d.mutex);
     if (d.locks > 0 && d.callbacks && d.callbacks->cb_lock)
         d.callbacks->cb_lock(0);
+    settle(d);
     d.locks = 0;
     d.up = false;
     d.window = 0;
@@ -304,7 +340,7 @@ GLIMRA_EXPORT void GLIMRA_restore()
 
 GLIMRA_EXPORT void GLIMRA_drawlinemesh(int lines, const R3DVertex* v, const uint32_t* idx)
 {
-    drawing(lines > 0 && v && idx, [&](const GsTarget& t, const GsRender& r) {
+    drawingnow(lines > 0 && v && idx, [&](const GsTarget& t, const GsRender& r) {
         for (int i = 0; i < lines; ++i, idx += 2)
             gs_line(t, r, v[idx[0]], v[idx[1]]);
     });
@@ -314,15 +350,16 @@ GLIMRA_EXPORT int GLIMRA_tupdate(int handle, const void* texels, const uint32_t*
 {
     Driver& d = drv();
     Guard g(d.mutex);
+    settle(d);
     return gstex_update(d.textures, handle, texels, palette) ? 1 : 0;
 }
 
 GLIMRA_EXPORT void GLIMRA_drawquadmesh(int quads, const R3DVertex* v, const uint32_t* idx)
 {
-    drawing(quads > 0 && v && idx, [&](const GsTarget& t, const GsRender& r) {
+    drawing(quads > 0 && v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i < quads; ++i, idx += 4) {
-            gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]]);
-            gs_triangle(t, r, v[idx[0]], v[idx[2]], v[idx[3]]);
+            gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]], q);
+            gs_triangle(t, r, v[idx[0]], v[idx[2]], v[idx[3]], q);
         }
     });
 }
@@ -333,13 +370,14 @@ GLIMRA_EXPORT void GLIMRA_pageflip()
     Guard g(d.mutex);
     if (!d.up)
         return;
+    settle(d);
     d.visible = 1 - d.visible;
     present(d);
 }
 
 GLIMRA_EXPORT void GLIMRA_drawline(const R3DVertex* a, const R3DVertex* b)
 {
-    drawing(a && b, [&](const GsTarget& t, const GsRender& r) { gs_line(t, r, *a, *b); });
+    drawingnow(a && b, [&](const GsTarget& t, const GsRender& r) { gs_line(t, r, *a, *b); });
 }
 
 GLIMRA_EXPORT void GLIMRA_settexture(int handle)
@@ -380,23 +418,24 @@ GLIMRA_EXPORT int GLIMRA_talloc(int width, int height, int format, int, int leve
 {
     Driver& d = drv();
     Guard g(d.mutex);
+    settle(d);   // the texture table may move
     return gstex_alloc(d.textures, width, height, format, levels);
 }
 
 GLIMRA_EXPORT void GLIMRA_drawpointstrip(int count, const R3DVertex* v)
 {
-    drawing(count > 0 && v, [&](const GsTarget& t, const GsRender& r) {
+    drawingnow(count > 0 && v, [&](const GsTarget& t, const GsRender& r) {
         for (int i = 0; i < count; ++i)
             gs_point(t, r, v[i]);
     });
 }
 
-// Drawing is finished when each call returns; a frame drawn into the
-// visible page is shown now.
+// Finishes the drawing; a frame drawn into the visible page is shown now.
 GLIMRA_EXPORT void GLIMRA_flushwindow()
 {
     Driver& d = drv();
     Guard g(d.mutex);
+    settle(d);
     if (d.up && d.window == 1 && d.locks == 0)
         present(d);
 }
@@ -410,10 +449,12 @@ GLIMRA_EXPORT void GLIMRA_idle()
         present(d);
 }
 
-// Waits for the drawing to finish: it always has, so only the visible
-// page's pending drawing is shown.  Answers 1.
+// Finishes the drawing and shows the visible page's.  Answers 1.
 GLIMRA_EXPORT int GLIMRA_sync(int)
 {
+    Driver& d = drv();
+    Guard g(d.mutex);
+    settle(d);
     GLIMRA_idle();
     return 1;
 }
@@ -446,10 +487,17 @@ GLIMRA_EXPORT int GLIMRA_setstate(int id, intptr_t value)
     case GLS_PRESENT:
         d.presenter = value ? *reinterpret_cast<const GLIMRA_PRESENTER*>(value) : GLIMRA_PRESENTER{};
         break;
+    case GS_STATE_BANDS:
+        settle(d);
+        d.queueing = value > 0;
+        if (d.queueing)
+            gs_setbandrows(*d.queue, (int)std::min<intptr_t>(value, PAGEH));
+        return d.queueing ? gs_bandrows(*d.queue) : 0;
     case GS_STATE_SIMD: return gs_setsimdcap((int)std::min<intptr_t>(std::max<intptr_t>(value, 0), 16));
     case GLS_TEXBUDGET: d.textures.budget = (uint32_t)std::max<intptr_t>(value, 0); break;
     case GLS_STATS:
         if (value) {
+            settle(d);
             GLIMRA_STATS* s = reinterpret_cast<GLIMRA_STATS*>(value);
             s->frames = d.headless.frames;
             s->checksum = d.headless.checksum;
@@ -467,15 +515,16 @@ GLIMRA_EXPORT void GLIMRA_treset()
 {
     Driver& d = drv();
     Guard g(d.mutex);
+    settle(d);
     gstex_reset(d.textures);
     d.texture = 0;
 }
 
 GLIMRA_EXPORT void GLIMRA_drawtrifan(int count, const R3DVertex* v)
 {
-    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r) {
+    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 1; i + 1 < count; ++i)
-            gs_triangle(t, r, v[0], v[i], v[i + 1]);
+            gs_triangle(t, r, v[0], v[i], v[i + 1], q);
     });
 }
 
@@ -489,7 +538,7 @@ GLIMRA_EXPORT int GLIMRA_is()
 
 GLIMRA_EXPORT void GLIMRA_drawlinestrip(int count, const R3DVertex* v)
 {
-    drawing(count >= 2 && v, [&](const GsTarget& t, const GsRender& r) {
+    drawingnow(count >= 2 && v, [&](const GsTarget& t, const GsRender& r) {
         for (int i = 0; i + 1 < count; ++i)
             gs_line(t, r, v[i], v[i + 1]);
     });
@@ -497,21 +546,21 @@ GLIMRA_EXPORT void GLIMRA_drawlinestrip(int count, const R3DVertex* v)
 
 GLIMRA_EXPORT void GLIMRA_drawtristrip(int count, const R3DVertex* v)
 {
-    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r) {
+    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i + 2 < count; ++i) {
             if (i & 1)   // every other triangle is wound the other way round
-                gs_triangle(t, r, v[i + 1], v[i], v[i + 2]);
+                gs_triangle(t, r, v[i + 1], v[i], v[i + 2], q);
             else
-                gs_triangle(t, r, v[i], v[i + 1], v[i + 2]);
+                gs_triangle(t, r, v[i], v[i + 1], v[i + 2], q);
         }
     });
 }
 
 GLIMRA_EXPORT void GLIMRA_drawquad(const R3DVertex* a, const R3DVertex* b, const R3DVertex* c, const R3DVertex* e)
 {
-    drawing(a && b && c && e, [&](const GsTarget& t, const GsRender& r) {
-        gs_triangle(t, r, *a, *b, *c);
-        gs_triangle(t, r, *a, *c, *e);
+    drawing(a && b && c && e, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+        gs_triangle(t, r, *a, *b, *c, q);
+        gs_triangle(t, r, *a, *c, *e, q);
     });
 }
 

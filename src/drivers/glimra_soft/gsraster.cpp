@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -209,16 +211,20 @@ struct Walker {
         }
     }
 
-    // Up to 'max' covered rows into 'out'; how many.
-    int fill(GsRow* out, int max)
+    // Up to 'max' covered rows down to row 'ylast' into 'out'; how many.
+    // The walk goes on from there at the next call.
+    int fill(GsRow* out, int max, int ylast)
     {
+        int yend = std::min(y1, ylast);
+        if (y > yend)
+            return 0;
         if (narrow)
-            return fillnarrow(out, max);
+            return fillnarrow(out, max, yend);
         if (nfirst == 2)
-            return fillwide<2, 1>(out, max);
+            return fillwide<2, 1>(out, max, yend);
         if (nlast == 2)
-            return fillwide<1, 2>(out, max);
-        return fillwide<1, 1>(out, max);
+            return fillwide<1, 2>(out, max, yend);
+        return fillwide<1, 1>(out, max, yend);
     }
 
     // Rows of a triangle under eight pixels wide: the three edges at the
@@ -226,7 +232,7 @@ struct Walker {
     // corners do, the functions being linear).
     typedef int32_t v8 __attribute__((vector_size(32)));
 
-    int fillnarrow(GsRow* out, int max)
+    int fillnarrow(GsRow* out, int max, int yend)
     {
         int n = 0;
         int64_t big = 0;
@@ -235,7 +241,7 @@ struct Walker {
                 for (int64_t cy : {(int64_t)y, (int64_t)y1})
                     big = std::max(big, std::abs(e0[i] + K[i] * cx + dxs[i] * (cy - y)));
         if (big >= (int64_t(1) << 30)) {
-            for (; y <= y1 && n < max; ++y) {
+            for (; y <= yend && n < max; ++y) {
                 int lo = x1 + 1, hi = x0 - 1;
                 for (int x = x0; x <= x1; ++x) {
                     bool in = ((e0[0] + K[0] * x) | (e0[1] + K[1] * x) | (e0[2] + K[2] * x)) >= 0;
@@ -254,7 +260,7 @@ struct Walker {
         for (int i = 0; i < 3; ++i)
             ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
         v8 inbox = lane <= (v8{} + (x1 - x0));
-        for (; y <= y1 && n < max; ++y) {
+        for (; y <= yend && n < max; ++y) {
             v8 in = ~(ev[0] | ev[1] | ev[2]) >> 31 & inbox;   // all ones where no sign bit
             unsigned bits = 0;
             for (int i = 0; i < 8; ++i)
@@ -272,13 +278,13 @@ struct Walker {
     // NF first-pixel edges, NL last-pixel edges and one level edge when
     // they add up to two; the bounds live in registers meanwhile.
     template <int NF, int NL>
-    int fillwide(GsRow* out, int max)
+    int fillwide(GsRow* out, int max, int yend)
     {
         int64_t lf[3], lr[3];
         for (int i = 0; i < 3; ++i)
             lf[i] = f[i], lr[i] = r[i];
         int n = 0;
-        for (; y <= y1 && n < max; ++y) {
+        for (; y <= yend && n < max; ++y) {
             int64_t lo = x0, hi = x1;
             for (int i = 0; i < NF; ++i)
                 lo = -lf[i] > lo ? -lf[i] : lo;
@@ -354,7 +360,45 @@ inline int64_t snap(float f)
     return (int64_t)(v >= 0 ? v + 0.5 : v - 0.5);
 }
 
-void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp)
+// A triangle set up: its planes, its span loop, and where the walk down its
+// rows stands.  Set-up walks the first rows (at least the first covered
+// one, the planes' anchor); they are drawn first.
+struct Prim {
+    GsTri tri;
+    Walker walk;
+    GsSpanFn* spans;
+    int ndue;
+    bool more;       // the walk may hold rows past the due ones
+    GsRow first;     // a queued triangle's one due row
+};
+
+// Draws the triangle's rows down to 'ylast'; 'rows' (room for 64) holds
+// the due rows.
+void run(Prim& pr, int ylast, GsRow* rows)
+{
+    int n = 0;
+    if (pr.ndue > 0) {
+        if (rows[0].y > ylast)
+            return;
+        n = pr.ndue;
+        pr.ndue = 0;
+    }
+    if (pr.more)
+        n += pr.walk.fill(rows + n, 64 - n, ylast);
+    // A fill short of the room it had reached the triangle's end or 'ylast'.
+    while (n > 0) {
+        pr.tri.rows = rows, pr.tri.nrows = n;
+        pr.spans(pr.tri);
+        if (n < 64)
+            return;
+        n = pr.walk.fill(rows, 64, ylast);
+    }
+}
+
+// False when the triangle covers no pixel.  The first rows go to 'due'
+// (up to 'maxdue' of them).
+bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp, Prim& pr,
+           GsRow* due, int maxdue)
 {
     int64_t X[3], Y[3];
     const Vtx* p[3] = {p0, p1, p2};
@@ -362,10 +406,10 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
         X[i] = snap(p[i]->x), Y[i] = snap(p[i]->y);
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
-        return;
+        return false;
     if (area < 0) {
         if (rs.cull)
-            return;
+            return false;
         std::swap(X[1], X[2]), std::swap(Y[1], Y[2]), std::swap(p[1], p[2]);
         area = -area;
     }
@@ -376,7 +420,7 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     int y0 = (int)std::max<int64_t>(t.cy0, ceildiv(miny - SUB / 2, SUB));
     int y1 = (int)std::min<int64_t>(t.cy1 - 1, floordiv(maxy - SUB / 2, SUB));
     if (x0 > x1 || y0 > y1)
-        return;
+        return false;
     int64_t C[3], DX[3], K[3];
     for (int e = 0; e < 3; ++e) {
         int n = (e + 1) % 3;
@@ -386,16 +430,16 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
         K[e] = -dy * SUB;
         C[e] = dx * (SUB / 2 - Y[e]) - dy * (SUB / 2 - X[e]) + bias;
     }
-    Walker walk;
+    Walker& walk = pr.walk;
     walk.start(C, DX, K, x0, x1, y0, y1);
-    GsRow rows[64];
-    int nrows = walk.fill(rows, 64);
-    if (nrows == 0)
-        return;
+    pr.ndue = walk.fill(due, maxdue, y1);
+    pr.more = pr.ndue == maxdue;
+    if (pr.ndue == 0)
+        return false;
 
-    GsTri tri;
+    GsTri& tri = pr.tri;
     tri.pixels = t.pixels, tri.depth = t.depth, tri.pitch = t.pitch;
-    tri.ax = rows[0].lo, tri.ay = rows[0].y;
+    tri.ax = due[0].lo, tri.ay = due[0].y;
     // Planes of z, u, v and w over the snapped positions, so attributes agree
     // with coverage.
     double x[3], y[3];
@@ -498,14 +542,57 @@ void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1,
     int opclass = rs.op == GSOP_REPLACE ? GSO_REPLACE : GSO_READ;
     int depth = rs.depthtest ? GSD_TEST : GSD_OFF;
     tri.depthwrite = rs.depthtest && rs.depthwrite;
-    GsSpanFn* spans = pickspans(texmode, col, opclass, depth);
-    for (;;) {
-        tri.rows = rows, tri.nrows = nrows;
-        spans(tri);
-        nrows = walk.fill(rows, 64);
-        if (nrows == 0)
-            return;
+    pr.spans = pickspans(texmode, col, opclass, depth);
+    return true;
+}
+
+} // namespace
+
+// Triangles set up in the order they came, waiting for the pass over the
+// bands of rows; for each band, the triangles that reach into it, in order.
+struct GsQueue {
+    std::vector<Prim> prims;
+    std::vector<std::vector<uint32_t>> bands;
+    int bandrows;
+};
+
+namespace {
+
+// Past this many, a queue is drawn at once (its memory stays bounded).
+constexpr size_t QUEUEMAX = 8192;
+
+// Sets the triangle up in the queue's next place and files it under the
+// bands it reaches.
+void queue(GsQueue& q, const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp)
+{
+    q.prims.emplace_back();
+    Prim& pr = q.prims.back();
+    if (!setup(t, rs, p0, p1, p2, persp, pr, &pr.first, 1)) {
+        q.prims.pop_back();
+        return;
     }
+    size_t b0 = (size_t)pr.first.y / (size_t)q.bandrows, b1 = (size_t)pr.walk.y1 / (size_t)q.bandrows;
+    if (q.bands.size() <= b1)
+        q.bands.resize(b1 + 1);
+    uint32_t at = (uint32_t)q.prims.size() - 1;
+    for (size_t b = b0; b <= b1; ++b)
+        q.bands[b].push_back(at);
+    if (q.prims.size() >= QUEUEMAX)
+        gs_flush(q);
+}
+
+// Draws the triangle now, or queues it for the band-by-band pass.
+void raster(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, const Vtx* p2, bool persp,
+            GsQueue* q)
+{
+    if (q) {
+        queue(*q, t, rs, p0, p1, p2, persp);
+        return;
+    }
+    Prim pr;
+    GsRow rows[64];
+    if (setup(t, rs, p0, p1, p2, persp, pr, rows, 64))
+        run(pr, pr.walk.y1, rows);
 }
 
 // Perspective needs a positive w at every vertex; otherwise affine.
@@ -559,7 +646,8 @@ bool gs_finite(const R3DVertex& v)
            std::isfinite(v.u) && std::isfinite(v.v);
 }
 
-void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b, const R3DVertex& c)
+void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b, const R3DVertex& c,
+                 GsQueue* q)
 {
     if (!gs_finite(a) || !gs_finite(b) || !gs_finite(c))
         return;
@@ -571,7 +659,7 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
     for (const Vtx& p : v)
         far = far || p.x < lox || p.x > hix || p.y < loy || p.y > hiy;
     if (!far) {
-        raster(t, rs, &v[0], &v[1], &v[2], persp);
+        raster(t, rs, &v[0], &v[1], &v[2], persp, q);
         return;
     }
     // Cut to a band around the page so the fixed-point edges stay in range.
@@ -581,7 +669,7 @@ void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, cons
     n = cutpoly(bufb, n, bufa, false, -CUT, false);
     n = cutpoly(bufa, n, bufb, false, (float)t.height + CUT, true);
     for (int i = 1; i + 1 < n; ++i)
-        raster(t, rs, &bufb[0], &bufb[i], &bufb[i + 1], persp);
+        raster(t, rs, &bufb[0], &bufb[i], &bufb[i + 1], persp, q);
 }
 
 void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b)
@@ -642,6 +730,46 @@ uint32_t gs_texel(const GsTexture& tex, int iu, int iv)
     default:   // 4-4-4-4
         return (v >> 12) * 17u << 24 | ((v >> 8) & 15) * 17u << 16 | ((v >> 4) & 15) * 17u << 8 | (v & 15) * 17u;
     }
+}
+
+GsQueue* gs_queue_new(int bandrows)
+{
+    GsQueue* q = new GsQueue;
+    q->prims.reserve(1024);
+    q->bandrows = std::max(bandrows, 1);
+    return q;
+}
+
+void gs_queue_free(GsQueue* q)
+{
+    delete q;
+}
+
+void gs_flush(GsQueue& q)
+{
+    for (size_t b = 0; b < q.bands.size(); ++b) {
+        int64_t ylast = (int64_t)(b + 1) * q.bandrows - 1;
+        for (uint32_t i : q.bands[b]) {
+            Prim& pr = q.prims[i];
+            GsRow rows[64];
+            rows[0] = pr.first;
+            run(pr, (int)std::min<int64_t>(ylast, INT_MAX), rows);
+        }
+        q.bands[b].clear();
+    }
+    q.prims.clear();
+}
+
+int gs_bandrows(const GsQueue& q)
+{
+    return q.bandrows;
+}
+
+void gs_setbandrows(GsQueue& q, int rows)
+{
+    gs_flush(q);
+    q.bandrows = std::max(rows, 1);
+    q.bands.clear();
 }
 
 int gs_simdlevel()

@@ -57,14 +57,34 @@ struct GsRender {
 // True when every float of the vertex is finite.
 bool gs_finite(const R3DVertex& v);
 
-void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b, const R3DVertex& c);
+struct GsQueue;
+
+// Draws the triangle at once, or with a queue sets it up and leaves its
+// pixels for gs_flush.
+void gs_triangle(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b, const R3DVertex& c,
+                 GsQueue* q = nullptr);
 // The last pixel of a line is left out, so strips do not draw joints twice.
 void gs_line(const GsTarget& t, const GsRender& rs, const R3DVertex& a, const R3DVertex& b);
 void gs_point(const GsTarget& t, const GsRender& rs, const R3DVertex& a);
 
+// Queued triangles are drawn a band of rows at a time, every triangle that
+// reaches into a band in the order they came, so the band's pixels and
+// depth stay in the cache meanwhile; each pixel sees the same triangles in
+// the same order as when drawn at once, so the result is the same.  What
+// they point at (page, depth, texels) must stay put until gs_flush.
+GsQueue* gs_queue_new(int bandrows);
+void gs_queue_free(GsQueue* q);
+void gs_flush(GsQueue& q);
+int gs_bandrows(const GsQueue& q);
+void gs_setbandrows(GsQueue& q, int rows);   // draws what is queued first
+
 // The driver's own setstate id for the span code's level: the value caps
 // it (0 baseline, 1 AVX2, 2 AVX-512); setstate answers the level then in use.
 enum { GS_STATE_SIMD = 0x4B5A0 };
+// The driver's own setstate id for queueing: 0 draws every triangle at
+// once, n queues them for bands of n rows; setstate answers the rows then
+// in use (0 for none).
+enum { GS_STATE_BANDS = 0x4B5A1 };
 
 // Span code: 0 the baseline build (SSE2 on x86-64), 1 AVX2, 2 AVX-512.  The widest
 // the processor has is used unless a lower cap is set; the result is the

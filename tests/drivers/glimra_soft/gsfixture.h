@@ -3,6 +3,7 @@
 #pragma once
 #include "7limra/glimrastate.h"
 #include "drivers/glimra_soft/gsbind.h"
+#include "drivers/glimra_soft/gsraster.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
         const intptr_t defaults[][2] = {
             {GLS_CULL, 0}, {GLS_CLEARCOLOUR, 0}, {GLS_DEPTHTEST, 1}, {GLS_BLEND, 0},
             {GLS_COMBINE, 0}, {GLS_DEPTHWRITE, 1}, {GLS_ALPHAREF, 1}, {GLS_SPECULAR, 0},
-            {GLS_PERSPECTIVE, 1}, {GLS_CLEARCOLOURON, 1}, {GLS_TEXBUDGET, 8 << 20},
+            {GLS_PERSPECTIVE, 1}, {GLS_CLEARCOLOURON, 1}, {GLS_TEXBUDGET, 8 << 20}, {GS_STATE_BANDS, 0},
         };
         for (auto& s : defaults)
             api.setstate((int)s[0], s[1]);

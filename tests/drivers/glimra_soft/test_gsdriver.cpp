@@ -1,11 +1,13 @@
 // The driver's entries: exports, about, pages and locks, presentation,
-// textures and their budget, rectangles, scene checksums.
+// textures and their budget, rectangles, queued triangles, scene checksums.
 #include "gsfixture.h"
 
 #include "testutil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -277,6 +279,143 @@ TEST_F(Glimra, ClearwindowWithColourOrDepthOnly)
     EXPECT_EQ(pixel(5, 5), 0u);
     quad(0, 0, 20, 20, 0xFFFFFFFF, 0.9f);
     EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
+}
+
+// Queued triangles are drawn before anything else sees or changes the page,
+// depth or texels.  Each sequence runs with triangles drawn at once and
+// queued in bands; everything it reads back must agree.
+struct Sequence {
+    const char* name;
+    std::function<void(std::vector<uint16_t>& seen)> run;
+};
+
+int checkerTexture(uint32_t a, uint32_t b)
+{
+    std::vector<uint32_t> texels(16 * 16);
+    for (int i = 0; i < 256; ++i)
+        texels[(size_t)i] = ((i / 16 + i % 16) & 1) ? a : b;
+    int h = Glimra::api.talloc(16, 16, GLIMRA_TEX_ARGB_8888, 0, 0);
+    Glimra::api.tupdate(h, texels.data(), nullptr);
+    return h;
+}
+
+void texturedQuad(float x0, float y0, float x1, float y1, float z)
+{
+    R3DVertex q[4] = {{x0, y0, z, 1, 0xFFFFFFFF, 0, 0, 0}, {x1, y0, z, 1, 0xFFFFFFFF, 0, 2, 0},
+                      {x1, y1, z, 1, 0xFFFFFFFF, 0, 2, 2}, {x0, y1, z, 1, 0xFFFFFFFF, 0, 0, 2}};
+    Glimra::api.drawquad(&q[0], &q[1], &q[2], &q[3]);
+}
+
+void readback(std::vector<uint16_t>& seen, int x, int y, int w, int h)
+{
+    std::vector<uint16_t> r((size_t)w * h);
+    Glimra::api.readrect(x, y, w, h, r.data());
+    seen.insert(seen.end(), r.begin(), r.end());
+}
+
+std::vector<Sequence> sequences()
+{
+    GsApi& api = Glimra::api;
+    return {
+        {"read back", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(10, 10, 300, 200, 0xFF00FF00);
+             readback(seen, 0, 0, 320, 240);
+         }},
+        {"locked page", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(10, 10, 300, 200, 0xFFFF0000);
+             std::vector<uint16_t> p = Glimra::page();
+             seen.insert(seen.end(), p.begin(), p.end());
+         }},
+        {"line and point over triangles", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(0, 0, 200, 200, 0xFF0000FF);
+             R3DVertex l[2] = {Glimra::vtx(0, 100, 0xFFFFFF00, 0.9f), Glimra::vtx(200, 100, 0xFFFFFF00, 0.9f)};
+             api.setstate(GLS_DEPTHTEST, 0);
+             api.drawline(&l[0], &l[1]);
+             api.drawpoint(&l[1]);
+             Glimra::quad(50, 50, 60, 150, 0xFFFF00FF);
+             readback(seen, 0, 0, 220, 220);
+         }},
+        {"texels replaced after use", [&](std::vector<uint16_t>& seen) {
+             int h = checkerTexture(0xFFE0E0E0, 0xFF2060A0);
+             api.settexture(h);
+             texturedQuad(0, 0, 100, 100, 0.5f);
+             std::vector<uint32_t> red(256, 0xFFFF0000);
+             api.tupdate(h, red.data(), nullptr);
+             texturedQuad(100, 0, 200, 100, 0.5f);
+             readback(seen, 0, 0, 200, 100);
+         }},
+        {"textures reset and made after use", [&](std::vector<uint16_t>& seen) {
+             api.settexture(checkerTexture(0xFFE0E0E0, 0xFF2060A0));
+             texturedQuad(0, 0, 100, 100, 0.5f);
+             for (int i = 0; i < 40; ++i)   // the table grows
+                 checkerTexture(0xFF000000u | (uint32_t)i, 0xFFFFFFFF);
+             api.settexture(checkerTexture(0xFF102030, 0xFF405060));
+             texturedQuad(50, 50, 150, 150, 0.4f);
+             api.treset();
+             readback(seen, 0, 0, 160, 160);
+         }},
+        {"cleared and written after triangles", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(0, 0, 100, 100, 0xFF00FF00, 0.2f);
+             api.setstate(GLS_CLEARCOLOURON, 0);
+             api.clearwindow();   // depth only: a far quad now covers the green
+             Glimra::quad(20, 20, 80, 80, 0xFFFF0000, 0.9f);
+             std::vector<uint16_t> block(10 * 10, 0x1234);
+             Glimra::quad(0, 0, 30, 30, 0xFF0000FF, 0.1f);
+             api.writerect(25, 25, 10, 10, block.data());
+             Glimra::quad(30, 30, 40, 40, 0xFFFFFFFF, 0.1f);
+             readback(seen, 0, 0, 100, 100);
+         }},
+        {"drawn while locked", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(0, 0, 100, 100, 0xFF00FF00);
+             GLIMRA_LOCK* l = api.lockwindow();
+             static_cast<uint16_t*>(l->pixels)[5 * (l->pitch / 2) + 5] = 0x4321;
+             Glimra::quad(0, 0, 10, 10, 0xFFFF0000, 0.1f);   // the host's pixel is under it
+             static_cast<uint16_t*>(l->pixels)[6 * (l->pitch / 2) + 6] = 0x1234;   // ... and this one on top
+             api.unlockwindow(l);
+             readback(seen, 0, 0, 20, 20);
+         }},
+        {"presented frames", [&](std::vector<uint16_t>& seen) {
+             Glimra::quad(0, 0, 320, 240, 0xFF00FF00);
+             api.pageflip();
+             Glimra::quad(320, 240, 640, 480, 0xFFFF0000);
+             api.window(1);
+             Glimra::quad(100, 100, 200, 200, 0xFF0000FF);
+             api.flushwindow();
+             GLIMRA_STATS st = Glimra::stats();
+             seen.push_back((uint16_t)st.checksum), seen.push_back((uint16_t)(st.checksum >> 16));
+             Glimra::quad(0, 0, 50, 50, 0xFFFFFFFF, 0.1f);
+             api.idle();
+             st = Glimra::stats();
+             seen.push_back((uint16_t)st.checksum), seen.push_back((uint16_t)(st.checksum >> 16));
+             api.window(2);
+         }},
+    };
+}
+
+TEST_F(Glimra, QueuedTrianglesAreDrawnBeforeThePageIsUsed)
+{
+    for (const Sequence& s : sequences()) {
+        std::vector<uint16_t> seen[2];
+        for (int queued = 0; queued < 2; ++queued) {
+            SetUp();
+            ASSERT_EQ(api.setstate(GS_STATE_BANDS, queued ? 32 : 0), queued ? 32 : 0);
+            s.run(seen[queued]);
+        }
+        EXPECT_TRUE(seen[0] == seen[1]) << s.name;
+        EXPECT_GT(std::count_if(seen[0].begin(), seen[0].end(), [](uint16_t v) { return v != 0; }), 0) << s.name;
+    }
+    api.setstate(GS_STATE_BANDS, 0);
+}
+
+TEST_F(Glimra, RestoreWithTrianglesQueuedDrawsThemBeforeFreeingThePages)
+{
+    api.setstate(GS_STATE_BANDS, 32);
+    api.settexture(checkerTexture(0xFFE0E0E0, 0xFF2060A0));
+    texturedQuad(0, 0, 300, 300, 0.5f);
+    api.restore();   // pages freed with triangles queued on them
+    ASSERT_EQ(api.init(), 1);
+    api.window(2);
+    EXPECT_EQ(api.setstate(GS_STATE_BANDS, 0), 0);
 }
 
 // A small scene: a clear, a textured perspective quad, a Gouraud triangle

@@ -1,7 +1,7 @@
 // The driver against the reference renderer on a set of scenes, at every
 // SIMD level the processor has: textured pixels may sample a texel one step
 // away on at most 1% of the pixels; untextured flat and Gouraud pixels are
-// exact; every level draws the same page.
+// exact; every level draws the same page, and so does drawing in bands.
 #include "gsfixture.h"
 #include "gsref.h"
 
@@ -226,6 +226,30 @@ TEST_F(Glimra, EveryScenesPixelsMatchTheReferenceAtEverySimdLevel)
         }
     }
     api.setstate(GS_STATE_SIMD, 16);
+}
+
+// Triangles queued and drawn a band of rows at a time draw the very pixels
+// they draw one by one: bands of one row, of an odd height, of the usual
+// height and of the whole page, so triangles cross band edges anywhere.
+TEST_F(Glimra, QueuedTrianglesDrawTheSamePageAsTrianglesDrawnAtOnce)
+{
+    std::vector<Case> all = cases();
+    for (const Case& c : all) {
+        std::vector<uint16_t> once;
+        for (int bands : {0, 1, 7, 32, 480}) {
+            SetUp();
+            ASSERT_EQ(api.setstate(GS_STATE_BANDS, bands), bands);
+            api.clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+            std::vector<int> handles = gsscene_upload(api, c.scene);
+            gsscene_draw(api, c.scene, handles);
+            std::vector<uint16_t> got = page();
+            if (bands == 0)
+                once = got;
+            else
+                EXPECT_TRUE(got == once) << c.name << " differs in bands of " << bands;
+        }
+    }
+    api.setstate(GS_STATE_BANDS, 0);
 }
 
 } // namespace
