@@ -1,3 +1,7 @@
+# The generated sample set the tests read, written once a build folder by
+# the sample_data test (tools/CMakeLists.txt).
+set(KESTO_SAMPLE_DATA ${CMAKE_BINARY_DIR}/sampledata)
+
 # kesto_module(<target> [INTO <library>] [DEPS <targets>...] [EXCLUDE <files>...])
 # Builds every .cpp of the calling folder into one static library, less the
 # files named in EXCLUDE (a program's entry, for example).  With INTO the
@@ -35,8 +39,9 @@ endfunction()
 
 # kesto_test_setup()
 # What every test program shares, made once a build folder:
-# - kesto_testpaths: KESTO_BIN_DIR and KESTO_TEST_DATA, the build's program
-#   folder and the test data folder.  tests/testpaths.h is included in every
+# - kesto_testpaths: KESTO_BIN_DIR, KESTO_TEST_DATA and KESTO_SAMPLE_DATA,
+#   the build's program folder, the test data folder and the folder the
+#   sample_data test writes the generated sample set to.  tests/testpaths.h is included in every
 #   test source and names them; their values live in one generated file, so
 #   that no test object holds a folder's name and ccache serves every clone.
 # - with clang, the precompiled header of GoogleMock and GoogleTest.  CMake's
@@ -55,6 +60,7 @@ function(kesto_testpaths)
 #include \"${CMAKE_SOURCE_DIR}/tests/testpaths.h\"
 const char kesto_bin_dir[] = \"${CMAKE_BINARY_DIR}/bin\";
 const char kesto_test_data[] = \"${CMAKE_SOURCE_DIR}/tests/data\";
+extern const char kesto_sample_data[] = \"${KESTO_SAMPLE_DATA}\";
 ")
   add_library(kesto_testpaths STATIC ${paths})
   target_compile_options(kesto_testpaths INTERFACE -include ${CMAKE_SOURCE_DIR}/tests/testpaths.h)
@@ -93,19 +99,28 @@ function(kesto_test_setup)
   set(KESTO_TEST_PCH ${pch} PARENT_SCOPE)
 endfunction()
 
-# kesto_tests(<name> DEPS <targets>... [OPTIMISED <files>...])
+# kesto_tests(<name> [SAMPLEDATA] DEPS <targets>... [OPTIMISED <files>...])
 # Builds every .cpp of the calling tests folder into one GoogleTest program
 # and registers its tests with CTest, labelled with the program's name.
+# SAMPLEDATA: some of its tests read the generated sample set, so ctest
+# writes it first (the sampledata fixture, see tools/CMakeLists.txt).
 # The test sources compile unoptimised but those named in OPTIMISED: hot
 # loops of the tests' own (a reference renderer, say) keep the build's
 # optimisation.
 function(kesto_tests name)
-  cmake_parse_arguments(K "" "" "DEPS;OPTIMISED" ${ARGN})
+  cmake_parse_arguments(K "SAMPLEDATA" "" "DEPS;OPTIMISED" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Discovery flattens the properties' lists, so the fixture goes ahead of
+  # the environment.
+  set(fixture "")
+  if(K_SAMPLEDATA AND TARGET mkdata)
+    set(fixture FIXTURES_REQUIRED sampledata)
+    add_dependencies(${name} mkdata)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${K_DEPS} kesto_testpaths GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${KESTO_TEST_OPTIONS})
@@ -128,7 +143,7 @@ function(kesto_tests name)
     target_link_libraries(${name} PRIVATE ${name}_optimised)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} ENVIRONMENT "KESTO_VIDEO=null;KESTO_AUDIO=null")
+    PROPERTIES LABELS ${name} ${fixture} ENVIRONMENT "KESTO_VIDEO=null;KESTO_AUDIO=null")
 endfunction()
 
 # kesto_fuzz(<name> DEPS <targets>...)

@@ -9,7 +9,10 @@
 // tick (5 us together); one actor's pose and joint transforms (3 us).
 // The sequence layer on the sample set: binding it (20 ms), one measuring
 // query (0.3 us), and 22 players' run choice and per-tick update (8 us).
-// Later AI modules add their own.
+// Steering the current player round the 21 others, with a crowd of them
+// in its way (0.5 us).  The state machine: 22 players' per-tick update with
+// movement and motion (20 us), both teams' think step with the off-ball
+// choice (2 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,8 +26,16 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "match/plangeom.h"
+#include "match/ball.h"
+#include "match/team.h"
 #include "match/loco.h"
 #include "match/match.h"
+#include "match/pitch.h"
+#include "match/pst.h"
+#include "match/stat.h"
+#include "match/team.h"
+#include "match/ball.h"
 #include "match/seq.h"
 #include "mkmotion.h"
 #include "mkseq.h"
@@ -319,6 +330,110 @@ void chooseandsteer22(benchmark::State& state)
     }
 }
 BENCHMARK(chooseandsteer22);
+
+// The current player runs at a crowd: eight others within reach of its
+// path, the rest spread over its half.
+void avoidplayers(benchmark::State& state)
+{
+    for (int t = 0; t < 2; ++t) {
+        TeamRecord& team = matchteams[t];
+        team = TeamRecord{};
+        team.index = team.end = uint32_t(t);
+        team.opponent = &matchteams[1 - t];
+        team.playerCount = TEAM_PLAYERS;
+        for (int i = 0; i < TEAM_PLAYERS; ++i) {
+            PlayerRecord& p = matchplayers[t * TEAM_PLAYERS + i];
+            p = PlayerRecord{};
+            p.index = p.slot = uint32_t(i);
+            p.team = &team;
+            const int k = t * TEAM_PLAYERS + i;
+            const PitchPoint at{k < 9 ? (k % 3 - 1) * 60 : 400 + 90 * k, 0, k < 9 ? 40 * (k / 3) + 30 : -600};
+            loco_init(&p.steer, &p.motion, &at);
+            team.players[i] = &p;
+        }
+    }
+    PlayerRecord* me = &matchplayers[TEAM_PLAYERS + 10];
+    const PitchPoint from{0, 0, -20}, to{0, 0, 600};
+    loco_setpos(&me->steer, &from);
+    loco_headto(&me->steer, &to);
+    me->steer.speed = 3 << 16;
+    matchstate.tickPlayer = me;
+    matchstate.phase = 9;
+    matchball.landingPoint = from;
+    PitchPoint out{};
+    PlayerRecord* who = nullptr;
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;    // every pair measured afresh
+        benchmark::DoNotOptimize(plan_avoidplayers(&out, &who));
+    }
+}
+BENCHMARK(avoidplayers);
+
+// Two teams in open play with the ball loose near the centre: every player
+// thinking in its zone, on the sample set's motions.
+void statesetup()
+{
+    seqsetup();
+    MO_resetstates();
+    matchstate = MatchState{};
+    matchstate.phase = PHASE_OPENPLAY;
+    matchclock.stepTicks = 1;
+    matchball = MatchBall{};
+    matchball.position = {40, 0, 60};
+    pitch_init(2);
+    pst_initreciprocals();
+    for (int t = 0; t < 2; t++) {
+        TeamRecord& team = matchteams[t];
+        team = TeamRecord{};
+        team.index = team.end = (uint32_t)t;
+        team.opponent = &matchteams[1 - t];
+        team.playerCount = TEAM_PLAYERS;
+        for (int i = 0; i < TEAM_PLAYERS; i++) {
+            PlayerRecord& p = matchplayers[t * TEAM_PLAYERS + i];
+            p = PlayerRecord{};
+            p.index = (uint32_t)i;
+            p.slot = p.roleSlot = p.baseSlot = (uint32_t)i;
+            p.supportRole = (uint32_t)(i % 6);
+            p.line = p.lineB = team_slotline((uint32_t)i);
+            p.team = &team;
+            p.ratings = &matchlog.teams[t].ratings[i];
+            *p.ratings = PlayerRatings{};
+            p.ratings->speedRating = 10;
+            p.ratings->skills[4] = 10;
+            team.players[i] = &p;
+            int32_t side = t == 0 ? -1 : 1;
+            PitchPoint at{(i % 5 - 2) * 400, 0, side * (150 + 180 * i)};
+            loco_init(&p.steer, &p.motion, &at);
+            pst_setspeeds(&p);
+            pst_placeplayer(&p, &at, PST_ROLEATPOINT);
+        }
+        team.chaser = team.players[9];
+    }
+}
+
+// The per-tick update of the 22 players: movement, motion and state.
+void tickplayers22(benchmark::State& state)
+{
+    statesetup();
+    for (auto _ : state) {
+        matchclock.totalTicks += 1;
+        seq_advanceclock(0x10000);
+        for (PlayerRecord& p : matchplayers)
+            pst_tickplayer(&p);
+    }
+}
+BENCHMARK(tickplayers22);
+
+// Both teams' think step with the off-ball choice.
+void thinkboth(benchmark::State& state)
+{
+    statesetup();
+    for (auto _ : state) {
+        pst_thinkstep(&matchteams[0], 1);
+        pst_thinkstep(&matchteams[1], 1);
+    }
+}
+BENCHMARK(thinkboth);
 
 } // namespace
 

@@ -16,6 +16,10 @@
 //
 //   bench_audio [--check] [--halves N] [--minutes M]
 //
+// The match's calls include the in-play commentary's: the comment on each
+// kick, the new owner's control and pass comments, and the tackles with
+// the referee's card and the foul comment.
+//
 // One thread.  --check exits 1 when a budget is missed (run it on a
 // release build).
 #include <algorithm>
@@ -28,7 +32,10 @@
 #include <vector>
 
 #include "audio/aev.h"
+#include "audio/aevplay.h"
 #include "audio/aevsfx.h"
+#include "audio/aevtackle.h"
+#include "audio/aevtouch.h"
 #include "audio/aud.h"
 #include "audio/audbank.h"
 #include "cmn/memstd.h"
@@ -56,7 +63,7 @@ double seconds(Clock::duration d)
 }
 
 // What the match engine calls into the event engine.
-enum Kind : uint8_t { KICK, BOUNCE, TACKLE, FALL, BUMP, SFXAT, CROWD, CROWDLATER };
+enum Kind : uint8_t { KICK, BOUNCE, TACKLE, FALL, BUMP, SFXAT, CROWD, CROWDLATER, KICKCOMMENT, CONTROL, TACKLECOMMENT };
 
 struct Call {
     Kind kind;
@@ -183,13 +190,19 @@ Recording record(int periods, int32_t periodTicks)
                     v.z = -v.z;   // back out of the corner
                 ball_launchvel(k, &v, 0, 0, 0);
                 msv_AEV_kicksfx(k);
+                // The kick comment, with the kick's vector in 'at'.
+                keep({KICKCOMMENT, 0, indexof(k), {v.x >> 10, 0, v.z >> 10}, k->state, k->action.kickClass,
+                      k->action.power, {k->steer.x, k->steer.y, k->steer.z}});
                 owner = -1;
                 nextkick = t + 90 + int32_t(next(180));
             } else if (owner < 0 && matchball.position.y < 12 && nextkick - t < 60) {
                 owner = int8_t(next(MATCH_PLAYERS));
+                keep({CONTROL, 0, owner, matchball.position, 0, 0, 0, {}});
             }
             if (next(400) == 0) {
                 msv_AEV_tacklesfx(&matchball.position);
+                keep({TACKLECOMMENT, int8_t(next(4)), int8_t(next(MATCH_PLAYERS)), matchball.position, next(3), 0, 0,
+                      {}});
                 if (next(3) == 0) {
                     msv_AEV_fallsfx(&matchball.position);
                     msv_AEV_playcrowdsample(AEVSFX_WHISTLE);
@@ -246,6 +259,38 @@ void replaycall(const Call& c)
     case CROWDLATER:
         AEV_playcrowdsamplelater(c.sample);
         break;
+    case KICKCOMMENT: {
+        PlayerRecord* p = &matchplayers[c.player];
+        p->action.targetRec.dx = c.at.x;
+        p->action.targetRec.dz = c.at.z;
+        p->action.power = c.power;
+        p->steer.x = c.steer.x;
+        p->steer.z = c.steer.z;
+        AEV_kickcomment(p, c.kickClass);
+        break;
+    }
+    case CONTROL: {
+        // The new owner runs with the ball.
+        PlayerRecord* p = &matchplayers[c.player];
+        p->steer.x = c.at.x;
+        p->steer.z = c.at.z;
+        p->steer.speed = 0x20000;
+        p->steer.velZ = p->team->end ? -0x20000 : 0x20000;
+        AEV_notenewtoucher(p);
+        AEV_passreceived(p);
+        AEV_controlcomment(p);
+        break;
+    }
+    case TACKLECOMMENT: {
+        PlayerRecord* p = &matchplayers[c.player];
+        AEV_tacklebegin(p, &matchplayers[(c.player + 11) % MATCH_PLAYERS]);
+        AEV_tackleoutcome(int(c.state) + 1);
+        AEV_tacklestage(int(c.state));
+        AEV_refereecard(c.sample);
+        AEV_tacklecomment();
+        AEV_foulcommentdue();
+        break;
+    }
     }
 }
 

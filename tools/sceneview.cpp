@@ -13,8 +13,11 @@
 // -night, -rain, -snow), and every stadium of the data set by day
 // (OUTDIR/stadium-NN.png, by the stadium table's row).  Then every
 // in-match menu page on a cleared screen (OUTDIR/menu-N.png, the
-// confirmation box over the pause page).  Headless; runs in the data
-// folder.
+// confirmation box over the pause page).  Last the heads-up display over
+// the first stadium: a goal's stars flying in and its letters standing
+// (OUTDIR/goal-stars.png, goal-letters.png), every end-of-match banner
+// (OUTDIR/banner-KK.png), and the bars with one human controller and his
+// marker (OUTDIR/hud-bars.png).  Headless; runs in the data folder.
 #include <unistd.h>
 
 #include <climits>
@@ -45,7 +48,14 @@
 #include "match/ref.h"
 #include "match/stat.h"
 #include "platform/framedump.h"
+#include "match/ball.h"
+#include "match/ctl.h"
+#include "match/team.h"
+#include "scene/effects/goalstar.h"
+#include "scene/overlay/banner.h"
 #include "scene/overlay/igpopup.h"
+#include "scene/overlay/pbar.h"
+#include "system/session.h"
 #include "scene/overlay/popkind.h"
 #include "scene/overlay/popup.h"
 #include "scene/camera/camera.h"
@@ -188,6 +198,16 @@ bool showKind(PopupManager* m, int32_t kind, const std::string& out)
     return ok;
 }
 
+// The camera parked at a fixed eye in the stand at the halfway line.
+void parkCamera()
+{
+    camstate = CameraState{};
+    camstate.tourTimer = 1;   // parked: the eye stays where it is put
+    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
+    camstate.rest[0] = 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+}
+
 // The world of the current match settings drawn from a fixed eye in the
 // stand at the halfway line.
 bool showWorld(const std::string& path)
@@ -198,11 +218,7 @@ bool showWorld(const std::string& path)
     GameFont* font = GFONT_create();
     WORLD_setTeamNames(0, 1);
     WORLD_create(&world, font);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;   // parked: the eye stays where it is put
-    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
-    camstate.rest[0] = 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkCamera();
     GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
     GLIMRA_TABLE.clearwindow();
     for (int i = 0; i < 2; ++i)   // the second frame knows the sky flag of the first
@@ -244,6 +260,96 @@ bool showWorlds(const std::string& out)
         matchsettings.stadiumindex = row;
         ok = ok && showWorld(out + name);
     }
+    return ok;
+}
+
+// ---- the heads-up display over the world ----
+
+PlayerRecord* hudOwner = nullptr;
+
+// The first stadium by day from the fixed eye, one frame drawn, then the
+// extra drawing; the picture written.
+bool hudFrame(MatchWorld& world, const std::string& path, void (*extra)(MatchWorld&, void*), void* arg)
+{
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+    GLIMRA_TABLE.clearwindow();
+    WORLD_draw(&world);
+    if (extra)
+        extra(world, arg);
+    return writeScreen(path);
+}
+
+bool showHud(const std::string& out)
+{
+    static MatchWorld world;
+    gamesettings.software = 1;   // the path the world views use
+    matchsettings.stadiumindex = 0;
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    parkCamera();
+    world.frameRate = 20.0f;
+    sceneservices.SessionLoopState = [] { return (int32_t)0; };
+    sessionstate.framestate = FRAME_PLAY;
+    matchstate.phase = PHASE_OPENPLAY;
+    bool ok = true;
+    // The celebration of a fixed goal: the stars flying in, then the four
+    // letters standing.
+    static PlayerRecord scorer{};
+    matchstate.scorer = &scorer;
+    matchlog.score[0] = matchlog.score[1] = 0;
+    GOALSTAR_rememberedGoals = -1;
+    GOALSTAR_reset(world.goalStar);
+    WORLD_draw(&world);
+    matchlog.score[0] = 1;
+    for (int frame = 1; frame <= 98 && ok; ++frame) {
+        if (frame == 39 || frame == 98)
+            ok = hudFrame(world, out + (frame == 39 ? "/goal-stars.png" : "/goal-letters.png"), nullptr, nullptr);
+        else
+            WORLD_draw(&world);
+    }
+    matchstate.scorer = nullptr;
+    GOALSTAR_reset(world.goalStar);
+    // Every banner, spelled out whole.
+    for (int kind = 0; kind < BANNER_KINDS && ok; ++kind) {
+        MatchBanner* b = BANNER_new(kind, &world.overlay);
+        if (!b)
+            return fail("cannot build a banner");
+        while (!BANNER_step(b))
+            ;
+        char name[32];
+        snprintf(name, sizeof name, "/banner-%02d.png", kind);
+        ok = hudFrame(world, out + name, [](MatchWorld&, void* a) { BANNER_draw(static_cast<MatchBanner*>(a)); }, b);
+        BANNER_delete(b);
+    }
+    // One human controller on the player at the centre spot, who has the
+    // ball: his marker and the bars.
+    memset(controllers, 0, sizeof controllers);
+    for (int i = 0; i < CTL_RECORDS; ++i)
+        controllers[i].index = i;
+    hudOwner = &matchplayers[9];
+    hudOwner->steer.x = hudOwner->steer.y = hudOwner->steer.z = 0;
+    hudOwner->controller = &controllers[0];
+    controllers[0].player = hudOwner;
+    matchball.owner = hudOwner;
+    matchteams[0].humanCount = 1;
+    matchteams[0].tacticTicks = 120;
+    pbarqueries.ownerStamina = [](int32_t* v) { *v = 64; return hudOwner; };
+    pbarqueries.ownerPower = [](int32_t* v) { *v = 55; return hudOwner; };
+    pbarqueries.sprintPercent = [](int, int32_t* v) { *v = 37; return hudOwner; };
+    PlayerBars* bars = PBAR_new(font);
+    DTEX_uploadAll();
+    if (ok)
+        ok = hudFrame(world, out + "/hud-bars.png", [](MatchWorld&, void* a) { PBAR_drawBars(static_cast<PlayerBars*>(a)); },
+                      bars);
+    PBAR_delete(bars);
+    pbarqueries = PbarQueries{};
+    matchball.owner = nullptr;
+    memset(controllers, 0, sizeof controllers);
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
     return ok;
 }
 
@@ -449,5 +555,8 @@ int main(int argc, char** argv)
     if (!showMenus(out))
         return 1;
     printf("sceneview: the menu pages drawn to %s\n", out.c_str());
+    if (!showHud(out))
+        return 1;
+    printf("sceneview: the celebration, banners, bars and marker drawn to %s\n", out.c_str());
     return 0;
 }

@@ -116,9 +116,10 @@ void emptyheld()
         h = HeldLine{AEV_NOLINE, nullptr};
 }
 
-int32_t iabs(int32_t v)
+// Wide enough for the most negative position.
+int64_t iabs(int32_t v)
 {
-    return v < 0 ? -v : v;
+    return v < 0 ? -int64_t(v) : v;
 }
 
 void updatestage()
@@ -140,8 +141,8 @@ void updatestage()
 
 void updatezone()
 {
-    int32_t x = iabs(matchball.position.x), z = iabs(matchball.position.z);
-    int32_t L = aev.zoneLength;
+    int64_t x = iabs(matchball.position.x), z = iabs(matchball.position.z);
+    int64_t L = aev.zoneLength;
     int band = z > 3 * L / 2 ? 0 : z > L ? 1 : z > L / 2 ? 2 : 3;
     aev.ballZone = (uint8_t)(2 * band + (x > aev.zoneWidth ? 1 : 0));
 }
@@ -167,6 +168,9 @@ void updateowner()
             audparts.ownerloose(aev.owner);
         aev.owner = nullptr;
     } else if (owner != aev.owner) {
+        // The loose time is the time since the ball was last owned (or
+        // last in the air): each owner starts it afresh.
+        aev.looseTicks = 0;
         aev.owner = owner;
         aev.ownerTicks = 0;
         if (audparts.ownernew)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/aev.h"
+#include "audio/aevcomm.h"
 #include "audio/aevchant.h"
 #include "audio/audparts.h"
 #include "match/ball.h"
@@ -26,9 +27,10 @@ int32_t whole(int32_t v)
     return v >> 16;
 }
 
-int32_t absv(int32_t v)
+// Wide enough for the most negative position.
+int64_t absv(int32_t v)
 {
-    return v < 0 ? -v : v;
+    return v < 0 ? -int64_t(v) : v;
 }
 
 bool iskeeper(const PlayerRecord* p)
@@ -99,7 +101,9 @@ void samplenow(int32_t pct)
 // A reaction at pct of its level, straight to the slot (scene cues).
 void cuereaction(int type, int32_t pct)
 {
-    aevhost.crowdevent(type, (int)((int64_t)aevparams.reactionLevel[type] * pct / 100));
+    int level = (int)((int64_t)aevparams.reactionLevel[type] * pct / 100);
+    aevhost.crowdevent(type, level);
+    AEV_logcall("slot2 type=%d level=%d", type, level);
 }
 
 // Mover, step 1: a shot or a dangerous touch makes the level burst.
@@ -431,6 +435,7 @@ void AEV_crowdreact(int type)
     if (type == 4)
         level = level * 75 / 100;
     aevhost.crowdevent(type, (int)level);
+    AEV_logcall("slot2 type=%d level=%d", type, (int)level);
 }
 
 void AEV_crowdgoal(int team)

@@ -1,6 +1,7 @@
 #include "audio/aevspeech.h"
 
 #include "audio/aev.h"
+#include "audio/aevcomm.h"
 #include "match/ball.h"
 #include "match/fx.h"
 #include "match/pitch.h"
@@ -46,7 +47,9 @@ int sayline(int event, PlayerRecord* player)
     int variant = count > 0 ? rnd_show() % count : 0;
     int id, team;
     speaker(player, &id, &team);
-    int took = aevhost.playeventfor(id, team, event, variant, AEV_eventmode(AEV_speechevents[event]));
+    int mode = AEV_eventmode(AEV_speechevents[event]);
+    int took = aevhost.playeventfor(id, team, event, variant, mode);
+    AEV_logcall("slot13 pid=%d team=%d ev=%d var=%d mode=%d", id, team, event, variant, mode);
     if (took)
         aev.lastEvent = (uint16_t)event;
     counted(event);

@@ -1,6 +1,8 @@
 #include "audio/audparts.h"
 
+#include "audio/aevcomm.h"
 #include "audio/aevcrowd.h"
+#include "audio/aevplay.h"
 #include "audio/audchant.h"
 #include "audio/audcrowd.h"
 
@@ -31,6 +33,12 @@ constexpr AudioParts kBuilt = [] {
     p.crowdperiod = AEV_crowdperiod;
     p.crowdupdate = AEV_crowdupdate;
     p.crowdreact = AEV_crowdreact;
+    p.commentreset = AEV_commentreset;
+    p.ownerloose = AEV_ownerloose;
+    p.ownernew = AEV_ownernew;
+    p.ownersame = AEV_ownersame;
+    p.runningcomments = AEV_runningcomments;
+    p.latesttouch = AEV_latesttouch;
     return p;
 }();
 

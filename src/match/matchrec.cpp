@@ -1,5 +1,6 @@
 // The engine's records, the end-of-match summary and the state hash.
 #include "match/match.h"
+#include "match/pst.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -28,6 +29,7 @@ MatchState matchstate;
 MatchClock matchclock;
 PeriodEntry periodschedule[MATCH_PERIODS];
 TimeSliceQueue slicequeue;
+OnBallDecision onballdecision;
 
 namespace {
 
@@ -458,6 +460,7 @@ uint64_t match_statehash()
     hashevents(&h);
     hashrecord(&h, matchlog);
     hashrecord(&h, chancerecord);
+    hashrecord(&h, onballdecision);
     hashrecord(&h, matchsummary);
     hashrecord(&h, pitchgeom);
     hashrecord(&h, paircache);

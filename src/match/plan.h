@@ -2,7 +2,10 @@
 // generation of the ball's path.  The planning lands with the player AI.
 #pragma once
 
+#include <cstdint>
+
 #include "match/fx.h"
+#include "match/plangeom.h"
 
 struct PlayerRecord;
 
@@ -14,8 +17,6 @@ void plan_keeperpossession(PlayerRecord* keeper);
 void plan_initreach();
 // The per-tick update of a goalkeeper.
 void plan_tickkeeper(PlayerRecord* keeper);
-// Sends the player towards the point, round what is in the way.
-void plan_steerto(PlayerRecord* player, const PitchPoint* point);
 // A human controller on the player passes to its nearest team-mate.
 void plan_switchtonearest(PlayerRecord* player);
 // 1 while the team's keeper holds the ball to distribute it (his plan's
@@ -24,3 +25,4 @@ int plan_guardmark(const struct TeamRecord* team);
 // The word of the team's keeper plan naming the controller that steers
 // the goalkeeper by hand (null: nobody); null for no team.
 struct ControllerRecord** plan_manualcontrol(struct TeamRecord* team);
+

@@ -1,10 +1,13 @@
 // The player action state machine: every player's state, the operations
 // that change it and the per-player helpers (speeds from ratings, offside,
-// placement) the match shares.  The state machine lands with the player AI.
+// placement) the match shares.
 #pragma once
 #include <cstdint>
 
 #include "match/fx.h"
+#include "match/pstoffside.h"
+#include "match/pstpos.h"
+#include "match/pstspeed.h"
 
 struct PlayerRecord;
 struct SteeringBlock;
@@ -36,6 +39,57 @@ enum : uint32_t {
     PST_KEEPERPENALTY = 515
 };
 
+// Groups of the state ids: group << 7 | index.
+constexpr int PST_GROUPS = 8;
+constexpr uint32_t PST_MAXINDEX = 128;
+// Bit 0 of a state's flag byte: the think step may replace the state.
+constexpr uint8_t PST_CANINTERRUPT = 0x1;
+
+using PlayerStateFn = void (*)(PlayerRecord* player);
+
+// The handler of a state id (null for an id without one or out of range)
+// and its flag byte.
+PlayerStateFn pst_handler(uint32_t id);
+uint8_t pst_stateflags(uint32_t id);
+
+// The computer ball carrier's decision block, one for the match.
+struct OnBallDecision {
+    int32_t stepLength, stepX, stepZ, stepAngle;
+    int32_t style;                  // 0..3, drawn at each reset
+    int32_t dribbleCount;
+};
+extern OnBallDecision onballdecision;
+
+// The reciprocals 1/i in 16.16 for i 0..179 (entry 0 is 0).
+constexpr int PST_RECIPROCALS = 180;
+extern Fixed pstreciprocals[PST_RECIPROCALS];
+
+// Back to the idle state: 0 for an outfield player, 512 for the keeper.
+void pst_reset(PlayerRecord* player);
+
+// The handlers of the think, control and fall states.
+void pst_humancontrol(PlayerRecord* player);    // 0
+void pst_resume(PlayerRecord* player);          // 1
+void pst_defendzone(PlayerRecord* player);      // 2
+void pst_attackzone(PlayerRecord* player);      // 3
+void pst_think(PlayerRecord* player);           // 4
+void pst_wait(PlayerRecord* player);            // 5
+void pst_state128(PlayerRecord* player);
+void pst_state129(PlayerRecord* player);
+void pst_state130(PlayerRecord* player);
+void pst_state131(PlayerRecord* player);
+void pst_state132(PlayerRecord* player);
+void pst_state133(PlayerRecord* player);
+void pst_state134(PlayerRecord* player);
+// The point a human-controlled player is steered to this tick.
+void pst_humantarget(PlayerRecord* player, PitchPoint* out);
+// A blocking point between the ball carrier and the defender's goal in
+// out; 1 when the defender should stop there and sprint.
+int pst_blockpath(PlayerRecord* defender, PlayerRecord* carrier, const PitchPoint* in, PitchPoint* out);
+
+// The ball against the player's body; 1 when the free ball hit it.
+int pst_bodycontact(PlayerRecord* player, int mode);
+
 // Role argument of a placement at a given point.
 constexpr int PST_ROLEATPOINT = 8;
 
@@ -45,25 +99,6 @@ void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t 
 // Puts the player at the point (its role position for `role` when null),
 // standing and facing the ball, in its idle state.
 void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role);
-// Slows an injured player for the rest of the match.
-void pst_setlimping(PlayerRecord* player);
-// Hands the player's controller to a team-mate (mode 1: the best-placed
-// one); 0 when nothing changed.
-int pst_autoswitch(PlayerRecord* player, int mode);
-// 1 for the goalkeeper in its own box while its team may handle.
-int pst_keepercanhandle(const PlayerRecord* player);
-// The steering speeds from the player's ratings.
-void pst_setspeeds(PlayerRecord* player);
-// Body scale and speeds from the ratings, after a line-up change.
-void pst_setbodyscale(PlayerRecord* player);
-// The offside check when `receiver` gets the ball.
-void pst_checkoffside(PlayerRecord* receiver);
-// How far the player stands offside of the deepest defender (below 1: not
-// offside).
-int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest);
-
-// Keeps the player's distance from the ball at a dead ball.
-void pst_keepdistance(PlayerRecord* player);
 // Free space for the player between the two opponents (either may be
 // null) within `radius`.
 PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius);
@@ -84,6 +119,9 @@ void pst_clearchallenges();
 void pst_tickplayer(PlayerRecord* player);
 // The off-ball state choice of a computer-controlled outfield player.
 void pst_chooseoffball(PlayerRecord* player);
+// The team's think step of a tick of `dt` whole ticks: the players' state
+// clocks and think delays, and the off-ball choice of those free to take it.
+void pst_thinkstep(struct TeamRecord* team, uint32_t dt);
 
 // The restart flag word the kick launch reads and clears.
 void pst_setrestartflag(int32_t value);
@@ -95,13 +133,6 @@ void pst_passatcontact(PlayerRecord* player);
 PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, Angle direction, int mode);
 
 // What a human's commands ask of the player AI.
-// Back to the player's thinking state.
-void pst_reset(PlayerRecord* player);
-// The player starts a sprint.
-void pst_startsprint(PlayerRecord* player);// The team-mate the player would pass to from the point along the
-// direction, for aim mode `aim` (null for none).
-PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, struct TeamRecord* team,
-                               int aim, int mode);
 // The turn motion for a human's turn (`button`: the aim button held).
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button);
 // A penalty taker's run-up to the ball.

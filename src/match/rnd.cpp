@@ -51,6 +51,31 @@ void rnd_seed(uint32_t seed)
     }
 }
 
-int32_t rnd_match() { return draw(&rndmatch); }
+namespace {
+const int32_t* injected;
+int injectedLeft;
+uint32_t matchdraws;
+}  // namespace
+
+int32_t rnd_match()
+{
+    matchdraws++;
+    if (injectedLeft > 0) {
+        injectedLeft--;
+        matchstate.lastRandom = *injected++ & 0xFFFF;
+        return matchstate.lastRandom;
+    }
+    return draw(&rndmatch);
+}
+
+void rnd_inject(const int32_t* draws, int count)
+{
+    injected = draws;
+    injectedLeft = count > 0 ? count : 0;
+}
+
+uint32_t rnd_matchdraws() { return matchdraws; }
+
+void rnd_cleardraws() { matchdraws = 0; }
 
 int32_t rnd_show() { return draw(&rndshow); }

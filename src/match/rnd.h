@@ -18,3 +18,10 @@ void rnd_seed(uint32_t seed);
 int32_t rnd_match();
 // 0..65535 from the presentation generator.
 int32_t rnd_show();
+
+// Tests: the next `count` simulation draws answer `draws` in order (the
+// array must outlive them); the generator itself does not advance for them.
+void rnd_inject(const int32_t* draws, int count);
+// Simulation draws taken since the count was last cleared (also by tests).
+uint32_t rnd_matchdraws();
+void rnd_cleardraws();

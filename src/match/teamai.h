@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct PlayerRecord;
 struct TeamRecord;
 
 void teamai_clearmarking(TeamRecord* team);
@@ -20,3 +21,5 @@ void teamai_starttactic1(TeamRecord* team);
 void teamai_starttactic2(TeamRecord* team);
 void teamai_starttactic3(TeamRecord* team);
 void teamai_starttactic4(TeamRecord* team);
+// The player stops being marked: its marker lets it go.
+void teamai_unmark(PlayerRecord* player);

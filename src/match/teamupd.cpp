@@ -419,18 +419,7 @@ void team_update(int t)
     if (team.tacticMode != 0)
         teamai_runtactic(&team);
 
-    for (uint32_t i = 0; i < onpitch(team); i++) {
-        PlayerRecord* p = team.players[i];
-        p->stateTicks += dt;
-        p->decisionTicks = (p->decisionTicks & 0xFFFF0000u) | ((p->decisionTicks + dt) & 0xFFFF);
-        p->thinkDelay = p->thinkDelay > (int32_t)dt ? p->thinkDelay - (int32_t)dt : 0;
-        if ((p->flags & PLF_INTERRUPTIBLE) && p->thinkDelay == 0) {
-            if (p->slot != 0)
-                pst_chooseoffball(p);
-            else if (b.owner == p)
-                team.ballPlayer = p;
-        }
-    }
+    pst_thinkstep(&team, dt);
 }
 
 void team_humanassist(int t)

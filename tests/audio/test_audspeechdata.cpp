@@ -9,14 +9,13 @@
 #include "mkespeak.h"
 #include "mix/adpcm.h"
 #include "mix/sndcheck.h"
+#include "sampledata.h"
 
 namespace {
 
-testutil::TempDir* sample;
-
 std::string speechfile(const std::string& name)
 {
-    return testutil::readfile(*sample / ("data/audio/speech/" + name));
+    return testutil::readfile(testutil::sampledata() + "/data/audio/speech/" + name);
 }
 
 uint32_t le32(const std::string& b, size_t at)
@@ -79,17 +78,7 @@ double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
 
 class SpeechData : public AudTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        sample = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + sample->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sample;
-        sample = nullptr;
-    }
+    static void SetUpTestSuite() { ASSERT_FALSE(testutil::sampledata().empty()); }
 };
 
 TEST_F(SpeechData, TheIndexCoversEveryEventWithOneToThreeLines)

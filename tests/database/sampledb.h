@@ -1,5 +1,5 @@
-// The generated sample database: mkdata writes it once per test suite and
-// each test attaches its English edition to fresh tables.
+// The generated sample database (the shared sample set): each test
+// attaches its English edition to fresh tables.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,26 +8,21 @@
 
 #include "database/fcdb.h"
 #include "database/fcdbstat.h"
+#include "sampledata.h"
 #include "testutil.h"
 #include "tournfixture.h"
 
 namespace sampletest {
 
 struct SampleDb : ::testing::Test {
-    static testutil::TempDir* dir;
+    static inline std::string dir;   // the generated sample set
     std::string images[3];
     std::unique_ptr<Competition> rec = std::make_unique<Competition>();
 
     static void SetUpTestSuite()
     {
-        dir = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
+        dir = testutil::sampledata();
+        ASSERT_FALSE(dir.empty());
     }
     void SetUp() override
     {
@@ -36,9 +31,9 @@ struct SampleDb : ::testing::Test {
         FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
         FCDB_clearEdits();
         FCDB_reserveStats(0, 0);
-        images[0] = testutil::readfile(*dir / "dataingame/fcdbeng.dbi");
-        images[1] = testutil::readfile(*dir / "dataingame/fcdbteng.dbi");
-        images[2] = testutil::readfile(*dir / "dataingame/fcdbpeng.dbi");
+        images[0] = testutil::readfile(dir + "/dataingame/fcdbeng.dbi");
+        images[1] = testutil::readfile(dir + "/dataingame/fcdbteng.dbi");
+        images[2] = testutil::readfile(dir + "/dataingame/fcdbpeng.dbi");
         ASSERT_EQ(FCDB_attachImages(images[0].data(), (uint32_t)images[0].size(), images[1].data(),
                                     (uint32_t)images[1].size(), images[2].data(), (uint32_t)images[2].size()),
                   1)
@@ -52,6 +47,5 @@ struct SampleDb : ::testing::Test {
         FCDB_freeStats();
     }
 };
-inline testutil::TempDir* SampleDb::dir;
 
 } // namespace sampletest

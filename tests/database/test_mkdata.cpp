@@ -11,6 +11,7 @@
 #include "database/fcdbview.h"
 #include "database/fclg.h"
 #include "database/tmngsheet.h"
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
@@ -19,19 +20,13 @@ const char* const FILES[] = {"fcdbeng.dbi", "fcdbteng.dbi", "fcdbpeng.dbi", "fce
                              "fcdbger.dbi", "fcdbtger.dbi", "fcdbpger.dbi", "fcger.bin"};
 
 struct Sample : ::testing::Test {
-    static testutil::TempDir* dir;
+    static inline std::string dir;   // the generated sample set
     static void SetUpTestSuite()
     {
-        dir = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        dir = testutil::sampledata();
+        ASSERT_FALSE(dir.empty());
     }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    std::string file(const std::string& name) { return testutil::readfile(*dir / ("dataingame/" + name)); }
+    std::string file(const std::string& name) { return testutil::readfile(dir + "/dataingame/" + name); }
     std::string images[3];
     void attach(bool german)
     {
@@ -54,7 +49,6 @@ struct Sample : ::testing::Test {
         FCDB_freeStats();
     }
 };
-testutil::TempDir* Sample::dir;
 
 TEST_F(Sample, TwoRunsWriteTheSameBytes)
 {
@@ -79,7 +73,7 @@ TEST_F(Sample, DivisionsCupsAndCustomTeams)
     // Every team the cups name is there, and the match command file's two.
     for (int id = 1; id <= 84; id++)
         EXPECT_EQ(FCDB_getTeam(nullptr, id), 1) << id;
-    std::string cmd = testutil::readfile(*dir / "match.cmd");
+    std::string cmd = testutil::readfile(dir + "/match.cmd");
     EXPECT_NE(cmd.find("HOME_TEAM_ID: 9\n"), std::string::npos);
     EXPECT_NE(cmd.find("AWAY_TEAM_ID: 1\n"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
@@ -31,21 +32,15 @@ struct Season {
 };
 
 struct Seasons : ::testing::Test {
-    static testutil::TempDir* dir;
+    static inline std::string dir;   // the generated sample set
     static void SetUpTestSuite()
     {
-        dir = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
+        dir = testutil::sampledata();
+        ASSERT_FALSE(dir.empty());
     }
     static Season run(const std::string& args)
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir->path + " --season " + args;
+        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --season " + args;
         Season r;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p)
@@ -84,7 +79,6 @@ struct Seasons : ::testing::Test {
         return r;
     }
 };
-testutil::TempDir* Seasons::dir;
 
 // Every match day was saved first, each save written.
 void expectautosaved(const Season& s)

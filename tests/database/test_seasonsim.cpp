@@ -16,6 +16,7 @@
 #include "database/fcdb.h"
 #include "database/tourn.h"
 #include "database/tournstage.h"
+#include "sampledata.h"
 #include "testutil.h"
 #include "tournfixture.h"
 
@@ -36,21 +37,15 @@ struct Outcome {
 };
 
 struct Generated : ::testing::Test {
-    static testutil::TempDir* dir;
+    static inline std::string dir;   // the generated sample set
     static void SetUpTestSuite()
     {
-        dir = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
+        dir = testutil::sampledata();
+        ASSERT_FALSE(dir.empty());
     }
     static Outcome run(int kind, int seed, std::vector<int> users = {})
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir->path + " --kind " + std::to_string(kind) +
+        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind " + std::to_string(kind) +
                           " --seed " + std::to_string(seed);
         for (int u : users)
             cmd += " --user " + std::to_string(u);
@@ -83,7 +78,6 @@ struct Generated : ::testing::Test {
         return r;
     }
 };
-testutil::TempDir* Generated::dir;
 
 // The table rows of one stage's group, in position order.
 std::vector<Row> table(const Outcome& r, int stage, int group)
@@ -138,9 +132,9 @@ void expectbracket(const Outcome& r, int stage, std::vector<std::pair<int, int>>
 
 TEST_F(Generated, EveryKindIsCreatedOnTheGeneratedDatabase)
 {
-    std::string im[3] = {testutil::readfile(*dir / "dataingame/fcdbeng.dbi"),
-                         testutil::readfile(*dir / "dataingame/fcdbteng.dbi"),
-                         testutil::readfile(*dir / "dataingame/fcdbpeng.dbi")};
+    std::string im[3] = {testutil::readfile(dir + "/dataingame/fcdbeng.dbi"),
+                         testutil::readfile(dir + "/dataingame/fcdbteng.dbi"),
+                         testutil::readfile(dir + "/dataingame/fcdbpeng.dbi")};
     FCDB_free();
     FCDB_freeStats();
     FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
@@ -358,7 +352,7 @@ TEST_F(Generated, TheSameSeedGivesTheSameCompetition)
 TEST_F(Generated, SeasonsimRefusesWhatItCannotRun)
 {
     std::string base = std::string(KESTO_BIN_DIR) + "/seasonsim ";
-    EXPECT_NE(std::system((base + dir->path + " --kind 4 --user 1 --user 2 --what >/dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system((base + dir->path + "/nowhere --kind 4 >/dev/null 2>&1").c_str()), 0);
-    EXPECT_EQ(std::system((base + dir->path + " --bench >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((base + dir + " --kind 4 --user 1 --user 2 --what >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((base + dir + "/nowhere --kind 4 >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system((base + dir + " --bench >/dev/null").c_str()), 0);
 }

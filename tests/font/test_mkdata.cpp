@@ -9,6 +9,7 @@
 #include "fontobjfixture.h"
 #include "font/fontsoft.h"
 #include "font/text.h"
+#include "sampledata.h"
 #include "win/drawshp.h"
 #include "win/readpix.h"
 
@@ -17,19 +18,7 @@ using namespace fonttest;
 namespace {
 
 struct MkdataTest : FontObjFixture {
-    static inline testutil::TempDir* out = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        out = new testutil::TempDir;
-        const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + out->path + " >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete out;
-        out = nullptr;
-    }
+    static void SetUpTestSuite() { ASSERT_FALSE(testutil::sampledata().empty()); }
     void SetUp() override
     {
         FontObjFixture::SetUp();
@@ -44,7 +33,7 @@ struct MkdataTest : FontObjFixture {
     // The file in a block of class 0, as a whole-file load leaves it.
     static uint8_t* load(const std::string& rel, uint32_t* size = nullptr)
     {
-        const std::string bytes = testutil::readfile(*out / rel);
+        const std::string bytes = testutil::readfile(testutil::sampledata() + "/" + rel);
         EXPECT_FALSE(bytes.empty()) << rel;
         auto* p = static_cast<uint8_t*>(reservememadr(rel.c_str(), (int32_t)bytes.size(), 0));
         memcpy(p, bytes.data(), bytes.size());

@@ -30,6 +30,7 @@
 #include "system/matchset.h"
 #include "system/settings.h"
 #include "win/abort.h"
+#include "sampledata.h"
 
 namespace {
 
@@ -56,11 +57,8 @@ void setup()
     GLIMRA_host.addexitfunc = [](void (*)()) {};
     if (!GLIMRA_setdriver("!GlimraSoftwareR") || !inithal() || !GLIMRA_initgraphics(0, 0, 0))
         abort();
-    char dir[] = "/tmp/fuzz-popups-XXXXXX";
-    if (!mkdtemp(dir))
-        abort();
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0 || chdir(dir) != 0)
+    const std::string& dir = testutil::sampledata();
+    if (dir.empty() || chdir(dir.c_str()) != 0)
         abort();
     gamesettings.popups = 1;
     IGPOPUP_startMatch(0, nullptr);

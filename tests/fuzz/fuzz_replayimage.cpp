@@ -17,6 +17,7 @@
 #include "match/mopose.h"
 #include "match/motionwriter.h"
 #include "scene/replay/replay.h"
+#include "sampledata.h"
 
 namespace {
 
@@ -28,15 +29,11 @@ void setup()
 {
     if (library)
         return;
-    char dir[] = "/tmp/fuzz-replayimage-XXXXXX";
-    if (!mkdtemp(dir))
+    const std::string& dir = testutil::sampledata();
+    if (dir.empty())
         abort();
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0)
-        abort();
-    std::ifstream f(std::string(dir) + "/dataingame/moai.viv", std::ios::binary);
+    std::ifstream f(dir + "/dataingame/moai.viv", std::ios::binary);
     std::string arch((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::system((std::string("rm -rf ") + dir).c_str());
     if (arch.size() < 16)
         abort();
     std::vector<std::string> names;

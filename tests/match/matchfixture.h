@@ -33,6 +33,10 @@ protected:
         SideStats[0] = SideStats[1] = -1;
         pitchgeom = PitchGeometry{};
         formzonecell = FormZoneCell{};
+        // No formation tables: an earlier match's point into data it freed.
+        formtables = FormationTables{};
+        memset(rolecaches, 0, sizeof rolecaches);
+        form_resetcache();
         pitch_init(2);
         stat_init();
         stat_resetchance();

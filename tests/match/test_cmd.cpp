@@ -8,6 +8,7 @@
 #include "match/bact.h"
 #include "match/setp.h"
 #include "match/plr.h"
+#include "match/pstspeed.h"
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
@@ -166,7 +167,7 @@ TEST_F(CmdTest, HeldCommandsQueueOnceInContextZeroAndUpToFourWhileAiming)
     c->queueCount = 0;
     run(4);
     EXPECT_EQ(c->queueCount, 0);
-    EXPECT_EQ(t->sprintPlayer, p);
+    EXPECT_TRUE(pst_sprinting(p));
 }
 
 TEST_F(CmdTest, PollRunsTheQueueWhileTheOwnerIsFree)

@@ -44,15 +44,18 @@ TEST_F(CtlMatchTest, ANewMatchStartsWithAnEmptyGauge)
 // counts for the player it controlled through the step.
 TEST_F(CtlMatchTest, TheHumansPlayerRunsAlongThePad)
 {
-    startmatch();
-    ctl_assignteam(0, 0, 0, 0, 0, 1, 1, 0, 1, 0);
-    match_startperiod(0);
-    ASSERT_TRUE(toopenplay());
     struct Case {
         uint32_t word;
         int dx, dz;
     } cases[] = {{DIR_POSX, 1, 0}, {DIR_NEGX, -1, 0}, {DIR_POSZ, 0, 1}, {DIR_NEGZ, 0, -1}};
     for (const Case& k : cases) {
+        // Each direction from a fresh kick-off, so no defender who closed
+        // down an earlier run stands in this one's way.
+        padword = 0;
+        startmatch();
+        ctl_assignteam(0, 0, 0, 0, 0, 1, 1, 0, 1, 0);
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
         padword = k.word;
         int64_t along = 0, across = 0;
         for (int i = 0; i < 40; i++) {

@@ -4,6 +4,7 @@
 
 #include "enginefixture.h"
 #include "match/scaffold/scaffold.h"
+#include "match/pst.h"
 #include "match/setp.h"
 
 namespace {
@@ -29,6 +30,55 @@ TEST_F(KickMatchTest, StandInKicksMeetTheBallWithinReachAtTheirContact)
     EXPECT_LT(log.worst, 39);
     // Only a ball taken off the kicker's foot before the contact is missed.
     EXPECT_LE(log.cancelled * 4, log.contacts);
+}
+
+// A kick made at the motion's contact mark while the kicker still carries
+// the ball launches it away from him: he never keeps a ball he has kicked.
+// Kept, the ball stays at his foot and hardly ever goes out of play.
+TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
+{
+    startmatch(5);
+    match_startperiod(0);
+    scaffold_resetkicklog();
+    int kicks = 0, kept = 0, seen = 0, outs = 0;
+    int32_t lastPhase = matchstate.phase;
+    stepuntil([&] {
+        const int contacts = scaffold_kicklog().contacts;
+        if (contacts != seen) {
+            seen = contacts;
+            kicks++;
+            kept += matchball.owner && matchball.owner == matchball.lastKicker;
+        }
+        const int32_t phase = matchstate.phase;
+        if (phase != lastPhase && (phase == PHASE_THROWIN || phase == PHASE_CORNER || phase == PHASE_GOALKICK))
+            outs++;
+        lastPhase = phase;
+        return (matchclock.periodFlags & PERF_PERIODOVER) != 0;
+    }, 40000);
+    EXPECT_GT(kicks, 10);
+    EXPECT_EQ(kept, 0) << kicks << " kicks";
+    EXPECT_GT(outs, 5) << "the ball goes out of play";
+}
+
+// The kick-off partner joins the play once the kick-off is taken: he is
+// often his team's chaser, and while he stands in his place nobody of his
+// team goes after a free ball.
+TEST_F(KickMatchTest, TheKickOffPartnerJoinsThePlayOnceTheKickOffIsTaken)
+{
+    startmatch(5);
+    match_startperiod(0);
+    int partnerTicks = 0, openTicks = 0;
+    stepuntil([&] {
+        if (matchstate.phase == PHASE_OPENPLAY) {
+            openTicks++;
+            for (const TeamRecord& t : matchteams)
+                for (uint32_t i = 0; i < t.playerCount && i < TEAM_PLAYERS; i++)
+                    partnerTicks += t.players[i]->state == PST_KICKOFFSECOND;
+        }
+        return (matchclock.periodFlags & PERF_PERIODOVER) != 0;
+    }, 40000);
+    EXPECT_GT(openTicks, 1000);
+    EXPECT_EQ(partnerTicks, 0);
 }
 
 TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPiece)

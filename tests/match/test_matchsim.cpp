@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
 
-// The generated data folder, made once a test program.
+// The shared sample set, "" when it could not be written.
 const std::string& datadir()
 {
-    static testutil::TempDir dir;
-    static bool made = std::system((std::string(KESTO_BIN_DIR) + "/mkdata " + dir.path + " >/dev/null").c_str()) == 0;
-    static const std::string none;
-    return made ? dir.path : none;
+    return testutil::sampledata();
 }
 
 // matchsim's standard output, "" when it failed.
@@ -328,37 +326,49 @@ int bindinvented(int home, int away)
 }
 void nolistener(int) {}
 
-// The match session's calls, only through the engine's table, play the
-// match matchsim plays for the same seed and settings: the same hash.
-TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
+// A match as the session sets one up: its seed, length, weather, options,
+// pitch and sides.
+struct SessionMatch {
+    uint32_t seed;
+    int32_t half, weather;
+    uint32_t options;
+    int32_t pitch, home, away;
+};
+const SessionMatch kSeedThree{3, 1, 1, 0xF, 2, 1, 2};
+
+// Plays the match through the engine's table only; its state hash, 0 when
+// it could not be set up.  The engine keeps the result for the caller.
+uint64_t playsession(const SessionMatch& m)
 {
-    const MatchEngineServices saved = sessionengine;
     BIND_matchengine(bindinvented);
     const MatchEngineServices& e = sessionengine;
     matchsettings = MatchSettings{};
     MatchSettings& s = matchsettings;
-    s.halflength = 1;
+    s.halflength = m.half;
     s.difficulty = 1;
     s.refstrictness = 50;
-    s.optionbits = 0xF;
-    s.pitchsize = 2;
+    s.optionbits = m.options;
+    s.pitchsize = m.pitch;
     s.perminute = 1;
     s.subsallowed = 3;
-    s.weather = 1;
+    s.weather = m.weather;
     s.weathereffects = 1;
     s.stadiumindex = -1;
-    ASSERT_EQ(e.bindsides(1, 2), 1);
+    if (e.bindsides(m.home, m.away) != 1)
+        return 0;
     const std::string dir = datadir() + "/dataingame/";
     const std::vector<uint8_t> files[3] = {readfile(dir + "gen4tbls.t"), readfile(dir + "moai.viv"),
                                            readfile(dir + "aiseqs.tbi")};
     const void* data[3] = {files[0].data(), files[1].data(), files[2].data()};
     const uint64_t sizes[3] = {files[0].size(), files[1].size(), files[2].size()};
-    ASSERT_EQ(e.init(data, sizes), 1);
+    if (e.init(data, sizes) != 1)
+        return 0;
     const int32_t stand[3] = {2364, 0, 0};
     e.setrefpoints(stand);
-    e.start(3);
+    e.start(m.seed);
     e.setschedule(0, 0);
-    ASSERT_EQ(e.addlistener(20, nolistener), 1);
+    if (e.addlistener(20, nolistener) != 1)
+        return 0;
     for (int n = 0; n < MATCH_PERIODS; n++) {
         e.startperiod(n);
         for (int64_t i = 0; i < 2000000 && e.periodstate() == 0; i++)
@@ -366,6 +376,17 @@ TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
         if (e.periodstate() == 2)
             break;
     }
+    return e.statehash();
+}
+
+// The match session's calls, only through the engine's table, play the
+// match matchsim plays for the same seed and settings: the same hash.
+TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
+{
+    const MatchEngineServices saved = sessionengine;
+    const MatchEngineServices& e = sessionengine;
+    const uint64_t played = playsession(kSeedThree);
+    ASSERT_NE(played, 0u);
     int32_t home = -1, away = -1;
     e.score(&home, &away);
     const std::string out = matchsim("--seed 3 --half 1");
@@ -373,8 +394,21 @@ TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
     ASSERT_NE(e.finalresult, nullptr);
     EXPECT_EQ(e.finalresult(), ref_finalresult()) << "the session reads the engine's own result";
     char hash[17];
-    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)e.statehash());
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)played);
     EXPECT_EQ(hashof(out), hash);
+    sessionengine = saved;
+}
+
+// A second match in one process plays as the first would have: nothing an
+// earlier match of other sides, length, weather, pitch and options left
+// behind plays any part.
+TEST(Matchsim, AnEarlierMatchInTheProcessChangesNothing)
+{
+    const MatchEngineServices saved = sessionengine;
+    const uint64_t first = playsession(kSeedThree);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(playsession({9, 2, 3, 0xFFFFF, 1, 4, 5}), 0u);
+    EXPECT_EQ(playsession(kSeedThree), first);
     sessionengine = saved;
 }
 
@@ -383,11 +417,6 @@ TEST(Matchsim, TheSessionsTableGivesMatchsimsHash)
 // plays the same match.
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
-    // Held back until the player AI replaces the scaffold's human path:
-    // since motions play on players, a human's scripted kicks never reach
-    // the ball there and every seed's match stalls at its first human
-    // restart (the stand-ins' own kicks are unaffected).
-    GTEST_SKIP() << "the scaffold's human kicks stall with real motions";
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
     std::string out = matchsim("--seed 1 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());

@@ -16,6 +16,7 @@
 #include "match/moframe.h"
 #include "match/mopose.h"
 #include "motionwriter.h"
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
@@ -28,11 +29,12 @@ std::string generate(const std::string& dir)
     return testutil::readfile(dir + "/dataingame/moai.viv");
 }
 
-// One generation a test program.
+// The archive of the shared sample set.
 const std::string& generated()
 {
-    static testutil::TempDir dir;
-    static std::string bytes = generate(dir.path);
+    static std::string bytes = testutil::sampledata().empty()
+                                   ? std::string()
+                                   : testutil::readfile(testutil::sampledata() + "/dataingame/moai.viv");
     return bytes;
 }
 

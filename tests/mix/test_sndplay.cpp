@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mkaudio.h"
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
@@ -22,25 +23,18 @@ struct Wav {
 };
 
 struct SndPlay : testing::Test {
-    static inline testutil::TempDir* dir;
-    static inline std::string demo;
+    static inline std::string demo;   // in the shared sample set
+    testutil::TempDir out;              // the WAV files written
 
     static void SetUpTestSuite()
     {
-        dir = new testutil::TempDir;
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir->path + " >/dev/null";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-        demo = dir->path + "/" + mkaudio::DIR + "/";
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
+        ASSERT_FALSE(testutil::sampledata().empty());
+        demo = testutil::sampledata() + "/" + mkaudio::DIR + "/";
     }
 
     Wav sndplay(const std::string& args, const std::string& name)
     {
-        std::string file = *dir / name;
+        std::string file = out / name;
         testutil::ScopedEnv sink("KESTO_AUDIO", ("wav:" + file).c_str());
         std::string cmd = std::string(KESTO_BIN_DIR) + "/sndplay " + args + " >/dev/null";
         Wav w;

@@ -13,6 +13,7 @@
 #include "system/gamefile.h"
 #include "system/regopts.h"
 #include "system/settings.h"
+#include "sampledata.h"
 #include "testutil.h"
 #include "win/madplay.h"
 
@@ -23,10 +24,10 @@ uint32_t rd32(const std::string& b, size_t at)
     return (uint8_t)b[at] | (uint8_t)b[at + 1] << 8 | (uint8_t)b[at + 2] << 16 | (uint32_t)(uint8_t)b[at + 3] << 24;
 }
 
-void startupfiles(const testutil::TempDir& out)
+void startupfiles(const std::string& out)
 {
     const std::string olddir = std::filesystem::current_path();
-    std::filesystem::current_path(out.path);
+    std::filesystem::current_path(out);
     installflags = InstallFlags{1, 1, 1, 1, 1, 1, 1};
     SETUP_init3doptions();
     SETUP_defaults();
@@ -54,19 +55,19 @@ void startupfiles(const testutil::TempDir& out)
     // through both halves and their statistics.
     plat::InputScript script;
     std::string err;
-    ASSERT_TRUE(plat::inputscript_load(out / "input/match.txt", script, err)) << err;
+    ASSERT_TRUE(plat::inputscript_load(out + "/input/match.txt", script, err)) << err;
     ASSERT_GE(script.events.size(), 2u * 12 * 2);
     EXPECT_EQ(script.events[0].ms, 10000u);
     EXPECT_EQ(script.events[0].kind, plat::SCR_KEY);
     EXPECT_EQ(script.events[2].ms - script.events[0].ms, 5000u);
 }
 
-void introfiles(const testutil::TempDir& out)
+void introfiles(const std::string& out)
 {
     // The intro: sound chunks ahead of a first key frame of 320 x 240 at
     // 25 frames a second; a key frame a second, predicted and disposable
     // frames between; its sound ends with the request.
-    const std::string intro = testutil::readfile(out / "data/video/vz_sting.mad");
+    const std::string intro = testutil::readfile(out + "/data/video/vz_sting.mad");
     std::vector<std::string> ids;
     size_t soundbytes = 0, firstvideo = std::string::npos;
     for (size_t at = 0; at + 8 <= intro.size();) {
@@ -92,13 +93,13 @@ void introfiles(const testutil::TempDir& out)
         EXPECT_EQ(ids[i], i % 25 == 0 ? "MADk" : (i % 25) % 2 ? "MADm" : "MADe") << i;
     EXPECT_GT(soundbytes, 22050u * 4 * 3);   // 16-bit stereo for the whole sting
     EXPECT_EQ(intro.substr(intro.size() - 8, 4), "SCEl");
-    EXPECT_TRUE(testutil::exists(out / "data/video/complete.mad"));
+    EXPECT_TRUE(testutil::exists(out + "/data/video/complete.mad"));
     uint32_t id;
     const char* name;
     for (int i = 0; MAD_movieentry(i, &id, &name); ++i)
-        EXPECT_TRUE(testutil::exists(out / ("data/video/" + std::string(name) + ".mad"))) << name;
+        EXPECT_TRUE(testutil::exists(out + ("/data/video/" + std::string(name) + ".mad"))) << name;
     // The legal screen: shape SC00, 640 x 480, 32 bits a pixel.
-    std::string legal = testutil::readfile(out / "artingame/fescreens/fsh/legalscreen.fsh");
+    std::string legal = testutil::readfile(out + "/artingame/fescreens/fsh/legalscreen.fsh");
     shapeimageadd(legal.data(), (uint32_t)legal.size());
     const SHAPEHDR* shape = findshape(legal.data(), "SC00");
     ASSERT_NE(shape, nullptr);
@@ -109,12 +110,10 @@ void introfiles(const testutil::TempDir& out)
     shapeimageremove(legal.data());
 }
 
-// One run of the generator (it takes a while under the sanitizers).
 TEST(MkdataShell, ReadersAcceptTheSampleFiles)
 {
-    testutil::TempDir out;
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + out.path + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string out = testutil::sampledata();
+    ASSERT_FALSE(out.empty());
     startupfiles(out);
     introfiles(out);
 }

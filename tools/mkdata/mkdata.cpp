@@ -23,6 +23,7 @@
 
 #include "mkaudio.h"
 #include "mkscene.h"
+#include "mkhud.h"
 #include "mkworld.h"
 
 #include <cstdio>
@@ -52,6 +53,15 @@ bool mkdata_write(const std::string& path, const std::string& text)
 bool mkworld(const std::string& dir)
 {
     for (const MkWorldFile& f : mkworld_files())
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
+}
+
+// The match's heads-up pictures (mkhud.h).
+static bool mkhud(const std::string& dir)
+{
+    for (const MkHudFile& f : mkhud_files())
         if (!mkdata_write(dir + "/" + f.path, f.bytes))
             return false;
     return true;
@@ -87,7 +97,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
         return 1;
     }
-    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) ||
+    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) ||
         !mkdata_write(out + "/artingame/qrmFONT15.fsh", mkgamefont())) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;

@@ -11,8 +11,13 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -180,12 +185,16 @@ struct Walker {
     int64_t f[3], r[3], a[3], b[3], M[3];   // floor(e0 / M), remainder, per-row step
     int nfirst = 0, nlast = 0;
     int64_t e0[3], dxs[3], K[3];            // narrow triangles: every edge at x = 0
-    int x0, x1, y, y1;
+    int x0, x1, y, y1, ybase;
     bool narrow;
+    int fs, ls;        // the slots of the edges that bound the rows now
+    int other, ys;     // the one that takes over at row ys
+    bool exact;        // row ys passes through the vertex: both bound it
 
-    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, int bx0, int bx1, int by0, int by1)
+    void start(const int64_t* C, const int64_t* DX, const int64_t* Kx, const int64_t* Y, int bx0, int bx1, int by0,
+               int by1)
     {
-        x0 = bx0, x1 = bx1, y = by0, y1 = by1;
+        x0 = bx0, x1 = bx1, y = by0, y1 = by1, ybase = by0;
         narrow = bx1 - bx0 < 8;
         int order[3], n = 0;
         for (int i = 0; i < 3; ++i)
@@ -201,14 +210,59 @@ struct Walker {
                 order[n++] = i;
         for (int j = 0; j < 3; ++j) {
             int i = order[j];
-            int64_t d = DX[i] * SUB, v = C[i] + d * by0;
-            e0[j] = v, dxs[j] = d, K[j] = Kx[i];
-            if (narrow)
-                continue;
-            M[j] = Kx[i] > 0 ? Kx[i] : Kx[i] < 0 ? -Kx[i] : 1;
-            f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
-            a[j] = floordiv(d, M[j]), b[j] = d - a[j] * M[j];
+            dxs[j] = DX[i] * SUB, e0[j] = C[i] + dxs[j] * by0, K[j] = Kx[i];
         }
+        if (narrow)
+            return;
+        // A level edge keeps whole rows: those where its function is not
+        // negative, one run of them.  The rows are cut to that run once,
+        // and the walk does not step it.
+        int nstep = nfirst + nlast;
+        if (nstep == 2) {
+            int64_t v = e0[2], d = dxs[2];
+            if (d > 0)
+                y = (int)std::min<int64_t>(std::max<int64_t>(y, by0 + ceildiv(-v, d)), (int64_t)y1 + 1);
+            else if (d < 0)
+                y1 = (int)std::max<int64_t>(std::min<int64_t>(y1, by0 + floordiv(v, -d)), (int64_t)y - 1);
+            else if (v < 0)
+                y1 = y - 1;
+        }
+        for (int j = 0; j < nstep; ++j) {
+            M[j] = K[j] > 0 ? K[j] : -K[j];
+            a[j] = floordiv(dxs[j], M[j]), b[j] = dxs[j] - a[j] * M[j];
+        }
+        // Two edges on one side meet at a vertex V: above V's row the upper
+        // one alone bounds the row, below it the lower one alone (each
+        // lies inside the other's half-plane there), so a row steps two
+        // edges, not three.  A row whose centre passes through V takes both.
+        fs = 0, ls = 1, ys = INT_MAX, exact = false;
+        if (nstep == 3) {
+            int p = nfirst == 2 ? 0 : 1;   // the pair's slots: p and p + 1
+            int e = order[p], g = order[p + 1];
+            bool eendsatv = (e + 1) % 3 == g;
+            int v = eendsatv ? g : e;
+            // First-pixel edges run upwards, last-pixel ones downwards: the
+            // upper first-pixel edge starts at V, the upper last-pixel one
+            // ends there.
+            bool upperise = nfirst == 2 ? !eendsatv : eendsatv;
+            int upper = upperise ? p : p + 1;
+            other = upperise ? p + 1 : p;
+            if (nfirst == 2)
+                fs = upper, ls = 2;
+            else
+                fs = 0, ls = upper;
+            int64_t row = ceildiv(Y[v] - SUB / 2, SUB);   // the first row whose centre is not above V
+            ys = (int)std::max<int64_t>(std::min<int64_t>(row, INT_MAX), INT_MIN);
+            exact = row * SUB + SUB / 2 == Y[v];
+        }
+        load(fs), load(ls);
+    }
+
+    // An edge's bound at the current row, from its function.
+    void load(int j)
+    {
+        int64_t v = e0[j] + dxs[j] * (y - ybase);
+        f[j] = floordiv(v, M[j]), r[j] = v - f[j] * M[j];
     }
 
     // Up to 'max' covered rows down to row 'ylast' into 'out'; how many.
@@ -220,17 +274,58 @@ struct Walker {
             return 0;
         if (narrow)
             return fillnarrow(out, max, yend);
-        if (nfirst == 2)
-            return fillwide<2, 1>(out, max, yend);
-        if (nlast == 2)
-            return fillwide<1, 2>(out, max, yend);
-        return fillwide<1, 1>(out, max, yend);
+        int n = 0;
+        if (y < ys) {
+            n = fillwide(out, max, std::min(yend, ys - 1));
+            if (n == max || y > yend)
+                return n;
+        }
+        if (ys != INT_MAX && n < max) {   // y >= ys: the lower edge takes over
+            int& side = nfirst == 2 ? fs : ls;
+            int oldslot = side;
+            side = other, other = oldslot;
+            load(side);
+            bool through = exact && y == ys;
+            ys = INT_MAX;
+            if (through) {
+                int64_t lo = std::max<int64_t>({x0, -f[fs], nfirst == 2 ? -f[oldslot] : INT64_MIN});
+                int64_t hi = std::min<int64_t>({x1, f[ls], nfirst == 2 ? INT64_MAX : f[oldslot]});
+                step(fs), step(ls);
+                if (lo <= hi)
+                    out[n++] = GsRow{y, (int)lo, (int)hi};
+                ++y;
+            }
+        }
+        return n + fillwide(out + n, max - n, yend);
+    }
+
+    void step(int j)
+    {
+        f[j] += a[j], r[j] += b[j];
+        int64_t over = r[j] >= M[j];
+        r[j] -= M[j] & -over, f[j] += over;
     }
 
     // Rows of a triangle under eight pixels wide: the three edges at the
     // bounding box's eight columns at once (32 bits suffice once the box's
     // corners do, the functions being linear).
     typedef int32_t v8 __attribute__((vector_size(32)));
+
+    // The lanes' sign bits, lane i at bit i.
+    static unsigned signbits(const v8& v)
+    {
+#if defined(__SSE2__)
+        __m128 lo, hi;
+        std::memcpy(&lo, &v, 16);
+        std::memcpy(&hi, (const char*)&v + 16, 16);
+        return (unsigned)_mm_movemask_ps(lo) | (unsigned)_mm_movemask_ps(hi) << 4;
+#else
+        unsigned bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= (unsigned)v[i] >> 31 << i;
+        return bits;
+#endif
+    }
 
     int fillnarrow(GsRow* out, int max, int yend)
     {
@@ -259,12 +354,9 @@ struct Walker {
         v8 ev[3], step[3];
         for (int i = 0; i < 3; ++i)
             ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
-        v8 inbox = lane <= (v8{} + (x1 - x0));
+        const unsigned inbox = (2u << (x1 - x0)) - 1;
         for (; y <= yend && n < max; ++y) {
-            v8 in = ~(ev[0] | ev[1] | ev[2]) >> 31 & inbox;   // all ones where no sign bit
-            unsigned bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits |= (unsigned)(in[i] & 1) << i;
+            unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
             for (int i = 0; i < 3; ++i)
                 ev[i] += step[i];
             if (bits)
@@ -275,33 +367,25 @@ struct Walker {
         return n;
     }
 
-    // NF first-pixel edges, NL last-pixel edges and one level edge when
-    // they add up to two; the bounds live in registers meanwhile.
-    template <int NF, int NL>
+    // The first-pixel edge in slot fs and the last-pixel edge in slot ls;
+    // their bounds live in registers meanwhile.
     int fillwide(GsRow* out, int max, int yend)
     {
-        int64_t lf[3], lr[3];
-        for (int i = 0; i < 3; ++i)
-            lf[i] = f[i], lr[i] = r[i];
+        int64_t f0 = f[fs], r0 = r[fs], a0 = a[fs], b0 = b[fs], m0 = M[fs];
+        int64_t f1 = f[ls], r1 = r[ls], a1 = a[ls], b1 = b[ls], m1 = M[ls];
         int n = 0;
         for (; y <= yend && n < max; ++y) {
-            int64_t lo = x0, hi = x1;
-            for (int i = 0; i < NF; ++i)
-                lo = -lf[i] > lo ? -lf[i] : lo;
-            for (int i = NF; i < NF + NL; ++i)
-                hi = lf[i] < hi ? lf[i] : hi;
-            if (NF + NL < 3)
-                hi = lf[2] < 0 ? lo - 1 : hi;
-            for (int i = 0; i < 3; ++i) {
-                lf[i] += a[i], lr[i] += b[i];
-                int64_t over = lr[i] >= M[i];
-                lr[i] -= M[i] & -over, lf[i] += over;
-            }
+            int64_t lo = -f0 > x0 ? -f0 : x0, hi = f1 < x1 ? f1 : x1;
+            f0 += a0, r0 += b0;
+            int64_t over0 = r0 >= m0;
+            r0 -= m0 & -over0, f0 += over0;
+            f1 += a1, r1 += b1;
+            int64_t over1 = r1 >= m1;
+            r1 -= m1 & -over1, f1 += over1;
             if (lo <= hi)
                 out[n++] = GsRow{y, (int)lo, (int)hi};
         }
-        for (int i = 0; i < 3; ++i)
-            f[i] = lf[i], r[i] = lr[i];
+        f[fs] = f0, r[fs] = r0, f[ls] = f1, r[ls] = r1;
         return n;
     }
 };
@@ -330,11 +414,15 @@ GsSpanFn* pickspans(int tex, int col, int opclass, int depth)
     return fn ? fn : gs_spans_base(tex, col, opclass, depth);
 }
 
-int channel(const Vtx& v, int ch)
+// The colour channels of a vertex, 0..255; corners made by a cut are
+// rounded.  Without branches, so the channels convert side by side.
+void channels(const Vtx& v, int* c)
 {
-    static const int slot[GSCH_COUNT] = {AR, AG, AB, AA, ASR, ASG, ASB};
-    float f = v.a[slot[ch]];
-    return f > 0 ? (f < 255 ? (int)(f + 0.5f) : 255) : 0;   // corners made by a cut are rounded
+    static_assert(AG == AR + 1 && AB == AR + 2 && AA == AR + 3 && ASR == AR + 4 && ASG == AR + 5 && ASB == AR + 6);
+    for (int ch = 0; ch < GSCH_COUNT; ++ch) {
+        float f = std::min(std::max(0.0f, v.a[AR + ch]), 255.0f);
+        c[ch] = (int)(f + 0.5f);
+    }
 }
 
 // A colour plane in 16.16: gradients rounded once, anchored at the first
@@ -431,7 +519,7 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
         C[e] = dx * (SUB / 2 - Y[e]) - dy * (SUB / 2 - X[e]) + bias;
     }
     Walker& walk = pr.walk;
-    walk.start(C, DX, K, x0, x1, y0, y1);
+    walk.start(C, DX, K, Y, x0, x1, y0, y1);
     pr.ndue = walk.fill(due, maxdue, y1);
     pr.more = pr.ndue == maxdue;
     if (pr.ndue == 0)
@@ -510,8 +598,7 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     // Colours: flat when every vertex agrees, else planes.
     int c[3][GSCH_COUNT];
     for (int i = 0; i < 3; ++i)
-        for (int ch = 0; ch < GSCH_COUNT; ++ch)
-            c[i][ch] = channel(*p[i], ch);
+        channels(*p[i], c[i]);
     auto varies = [&](int from, int to) {
         for (int ch = from; ch < to; ++ch)
             if (c[0][ch] != c[1][ch] || c[0][ch] != c[2][ch])
@@ -521,9 +608,10 @@ bool setup(const GsTarget& t, const GsRender& rs, const Vtx* p0, const Vtx* p1, 
     bool gouraud = !(tex && rs.decal) && varies(GSCH_R, GSCH_A + 1);
     tri.specular = rs.specular;
     tri.specplane = rs.specular && varies(GSCH_SR, GSCH_COUNT);
+    // The span loops read the planes of the channels that vary and nothing
+    // else, so the others are left unset.
     for (int ch = 0; ch < GSCH_COUNT; ++ch) {
         tri.flat[ch] = c[0][ch];
-        tri.cb[ch] = tri.cx[ch] = tri.cy[ch] = 0;
         bool planar = ch <= GSCH_A ? gouraud : tri.specplane;
         if (planar)
             colourplane(X, Y, area, c[0][ch], c[1][ch], c[2][ch], tri.ax, tri.ay, tri.cb[ch], tri.cx[ch], tri.cy[ch]);

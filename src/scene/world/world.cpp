@@ -18,6 +18,7 @@
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/skin.h"
 #include "scene/meshes/stadium.h"
+#include "scene/effects/goalstar.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/screenquad.h"
 #include "scene/pipeline/r3dclip.h"
@@ -576,9 +577,10 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     w->hasCycleCounter = w->cpu.counterusable;
     w->cyclesPerMs = w->cpu.MeasureTicksPerMs(1000);
     w->cycleStamp = lowCounter(w);
-    // 2. The embedded ground and the weather.
+    // 2. The embedded ground, the weather and the text overlay.
     w->ground.init();
     WEATHER_reset();
+    OVERLAY_init(&w->overlay);
     // 3. Pipeline.
     R3D_setViewport(0, 0, 640, 480, 55000.0f, 0.125f);
     R3D_setVertexFormat(0);
@@ -690,7 +692,13 @@ MatchWorld* WORLD_create(MatchWorld* w, GameFont* font)
     MATCHPLAYERS_loadModels(&w->players);
     // 27. Score board.
     buildScoreboard(w);
-    // 28, 29. The text overlay and goal celebration join here with theirs.
+    // 28. The text overlay.  29. The goal celebration and markers.
+    OVERLAY_load(&w->overlay);
+    if ((w->goalStar = new (ARENA_NEW) GoalStar)) {
+        GOALSTAR_init(w->goalStar);
+        GOALSTAR_create(w->goalStar, w->miscBanks, w->overlay.banks);
+        GOALSTAR_setCurrent(w->goalStar);
+    }
     // 30.
     if (w->hasCycleCounter)
         w->cycleStamp = lowCounter(w);
@@ -740,12 +748,17 @@ void WORLD_destroy(MatchWorld* w)
             release(w->scoreboard[i]);
         MESH_free(w->scoreboard);
     }
+    if (w->goalStar) {
+        GOALSTAR_free(w->goalStar);
+        release(w->goalStar);
+    }
     GoalNet::release(nets[0]);
     GoalNet::release(nets[1]);
     releaseBank(workBank);
     BatchRegistry::clear();
     if (w->hasCycleCounter)
         w->cycleStamp = lowCounter(w) - w->cycleStamp;
+    OVERLAY_free(&w->overlay);
     w->ground.free();
     w->cpu.~CCpuInfo();
     SKIN_lighting.texels = nullptr;

@@ -18,6 +18,7 @@
 
 #include "scene/effects/weather.h"   // StadiumLight
 #include "scene/meshes/ground.h"
+#include "scene/overlay/textovl.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/players/matchplayers.h"
 #include "system/cpuinfo.h"
@@ -66,12 +67,12 @@ struct MatchWorld {
     Object3D* cup;
     KitManager* kits;
     MatchPlayers players;
-    // The weather is the program's one WeatherEffect (weather.h); the text
-    // overlay joins here with its issue.
+    // The weather is the program's one WeatherEffect (weather.h).
+    TextOverlay overlay;                  // the big caption letters
     Object3D* cornerFlags[4];
     Object3D* netFrames[2];               // the -z goal, then the +z goal
     Object3D* ball;
-    GoalStar* goalStar;                   // the goal celebration's issue fills it
+    GoalStar* goalStar;                   // the goal celebration and the player markers
     uint8_t showScoreboard;
     float frameRate;
     ScreenQuad** scoreboard;              // seven boxes

@@ -53,15 +53,6 @@ void WORLD_setTeamNames(int32_t home, int32_t away)
     WORLD_upperCase(awayName);
 }
 
-void WORLD_upperCase(char* text)
-{
-    if (!text)
-        return;
-    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
-        if ((*p >= 'a' && *p <= 'z') || (*p >= 0xE0 && *p <= 0xF6) || (*p >= 0xF8 && *p <= 0xFE))
-            *p = (unsigned char)(*p - 0x20);
-}
-
 int32_t WORLD_clockTime()
 {
     const MatchClock& c = matchclock;

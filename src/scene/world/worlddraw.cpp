@@ -11,6 +11,7 @@
 #include "match/pitch.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalnet.h"
+#include "scene/effects/goalstar.h"
 #include "scene/effects/weather.h"
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/stadium.h"
@@ -21,6 +22,7 @@
 #include "scene/world/pitchlines.h"
 #include "scene/world/world.h"
 #include "system/matchset.h"
+#include "system/scenesvc.h"
 #include "system/settings.h"
 
 namespace {
@@ -234,9 +236,12 @@ void WORLD_draw(MatchWorld* w)
         goalFront(w, 0);
     if (!behindFar)
         goalFront(w, 1);
-    // 15, 16. The player markers draw here once their issue adds them.
+    // 15, 16. The player markers.
+    const float dt = w->frameRate > 0 ? 1.0f / w->frameRate : 0.0f;
     state(10, 2);
     state(104, 0);
+    if (w->goalStar)
+        GOALSTAR_drawMarkers(w->goalStar, &w->camera, dt);
     BatchRegistry::flushKind6();
     // 17 to 21. The players, referee, ball and shadows.
     state(106, 1);
@@ -261,7 +266,13 @@ void WORLD_draw(MatchWorld* w)
         goalBehind(w, 0);
     if (behindFar)
         goalBehind(w, 1);
-    // 23, 24. The arrows and the goal celebration join here with their issue.
+    // 23. The pass receiver's arrow.  24. The goal celebration.
+    if (w->goalStar && sceneoptions.markers2)
+        GOALSTAR_drawArrow(w->goalStar, &w->camera, dt);
+    if (w->goalStar) {
+        GOALSTAR_update(w->goalStar, &w->camera, dt);
+        R3D_setFieldOfView(fov);   // the celebration draws in its own view
+    }
     // 25.
     BatchRegistry::flushKind6();
     BatchRegistry::flushTranslucent();

@@ -3,7 +3,11 @@
 #include "audio/aev.h"
 #include "audio/aevchant.h"
 #include "audio/aevcrowd.h"
+#include "audio/aevplay.h"
+#include "audio/aevrating.h"
 #include "audio/aevsfx.h"
+#include "audio/aevtackle.h"
+#include "audio/aevtouch.h"
 #include "audio/aud.h"
 #include "audio/audmusic.h"
 #include "audio/audspeech.h"
@@ -19,7 +23,10 @@
 #include "mix/sndfx.h"
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
+#include "scene/effects/goalstar.h"
+#include "scene/overlay/banner.h"
 #include "scene/overlay/igpopup.h"
+#include "scene/overlay/pbar.h"
 #include "scene/overlay/menu.h"
 #include "scene/overlay/wiper.h"
 #include "scene/overlay/popup.h"
@@ -70,6 +77,29 @@ void bindaudio()
     matchservices.AEV_tacklesfx = AEV_tacklesfx;
     matchservices.AEV_bumpsfx = AEV_bumpsfx;
     matchservices.AEV_fallsfx = AEV_fallsfx;
+    // The in-play commentary: touches, kicks, passes, tackles, fouls and
+    // the ratings.
+    MatchServices& m = matchservices;
+    m.AEV_playerofmatch = AEV_playerofmatch;
+    m.AEV_markrating = AEV_markrating;
+    m.AEV_notetouch = AEV_notetouch;
+    m.AEV_notenewtoucher = AEV_notenewtoucher;
+    m.AEV_notetouch7 = AEV_notetouch7;
+    m.AEV_notetouch8 = AEV_notetouch8;
+    m.AEV_cleartouches = AEV_cleartouches;
+    m.AEV_notekick = AEV_notekick;
+    m.AEV_kickcomment = AEV_kickcomment;
+    m.AEV_passreceived = AEV_passreceived;
+    m.AEV_receivecomment = AEV_controlcomment;
+    m.AEV_foulcommentdue = AEV_foulcommentdue;
+    m.AEV_refereefirstcall = AEV_refereefirstcall;
+    m.AEV_refereecard = AEV_refereecard;
+    m.AEV_tacklebegin = AEV_tacklebegin;
+    m.AEV_tacklestage = AEV_tacklestage;
+    m.AEV_tacklemarka = AEV_tacklemarka;
+    m.AEV_tacklemarkb = AEV_tacklemarkb;
+    m.AEV_tackleoutcome = AEV_tackleoutcome;
+    m.AEV_tackleend = AEV_tacklecomment;
     // The crowd: reactions, and the cut scenes' and the restarts' cues.
     matchservices.AEV_crowdreact = AEV_crowdreact;
     matchservices.AEV_scenecue02 = AEV_scenecue02;
@@ -84,6 +114,7 @@ void bindaudio()
     s.AEV_scenecue20 = AEV_scenecue20;
     s.AEV_scenecue21 = AEV_scenecue21;
     s.AEV_scenecue22 = AEV_scenecue22;
+    s.AEV_foulcomment = AEV_foulcomment;
 
     // What the match session calls of the commentary and the music: the
     // panels wait for a line to finish, the pause menu and the end of a
@@ -195,6 +226,17 @@ void SETUP_bindservices()
     sessionservices.WORLD_setLive = WORLD_setLive;
     sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
+    // The heads-up display: the player bars, the end-of-match banner over
+    // the world's text overlay, and the celebration's reset after a replay.
+    sessionservices.PBAR_new = PBAR_new;
+    sessionservices.PBAR_delete = PBAR_delete;
+    sessionservices.PBAR_draw = PBAR_drawBars;
+    sessionservices.PBAR_rebuild = PBAR_rebuildBars;
+    sessionservices.BANNER_new = [](int kind, MatchWorld* w) { return BANNER_new(kind, w ? &w->overlay : nullptr); };
+    sessionservices.BANNER_delete = BANNER_delete;
+    sessionservices.BANNER_step = [](MatchBanner* b, int32_t rate) { return BANNER_step(b, rate); };
+    sessionservices.BANNER_draw = [](MatchBanner* b) { BANNER_draw(b); };
+    sessionservices.GOALSTAR_reset = GOALSTAR_resetCurrent;
     // Team kits: repainted where the session asks.
     sessionservices.KIT_handleEvent = KIT_handleEvent;
     // The save file: its image, read once (a default one when missing or

@@ -5,43 +5,15 @@
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/loco.h"
+#include "match/match.h"
 #include "match/move.h"
 #include "match/plan.h"
 #include "match/pst.h"
+#include "match/ref.h"
+#include "match/stat.h"
 #include "match/team.h"
 #include "match/teamai.h"
 #include "match/teamq.h"
-
-void pst_reset(PlayerRecord* player) { pst_set(player, PST_THINK, 0, 0, 0, 0); }
-
-void pst_startsprint(PlayerRecord* player)
-{
-    if (player->team)
-        player->team->sprintPlayer = player;
-    player->steer.runSpeed = player->steer.sprintSpeed;
-}
-
-// The controller goes to the team-mate nearest the ball.
-int pst_autoswitch(PlayerRecord* player, int mode)
-{
-    (void)mode;
-    TeamRecord* t = player->team;
-    if (!t || !player->controller)
-        return 0;
-    PlayerRecord* q = team_nearestto(&matchball.position, t, (int)player->roleSlot, 1);
-    if (!q || q == player)
-        return 2;
-    ctl_handover(player, q);
-    return 1;
-}
-
-PlayerRecord* pst_findreceiver(const PitchPoint* point, PlayerRecord* player, Angle direction, TeamRecord* team,
-                               int aim, int mode)
-{
-    (void)team;
-    (void)aim;
-    return pst_searchdirection(player, point, direction, mode);
-}
 
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
 {
@@ -60,9 +32,16 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[(player->index + 1) % n];
 }
 
-// The move is the contact state with its row in the first state word.
+// The move is the contact state with its row in the first state word.  It
+// is refused as the real one refuses it: to the ball's owner, outside open
+// play or while a foul is dealt with, to a player busy in a state that may
+// not be broken off or limping, and during a move already made.
 void move_try(PlayerRecord* player, int kind)
 {
+    const bool limping = player->ratings && (player->ratings->status & RATE_LIMPING);
+    if (matchball.owner == player || matchstate.phase != PHASE_OPENPLAY || situationstate.situation == SIT_FOUL ||
+        !(player->flags & PLF_INTERRUPTIBLE) || limping || player->state == PST_BALLCONTACT)
+        return;
     pst_set(player, PST_BALLCONTACT, 0, 0, 0, 0);
     player->stateWord0 = (uint32_t)kind * 4;
 }

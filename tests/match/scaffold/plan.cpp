@@ -16,8 +16,6 @@ void plan_tickkeeper(PlayerRecord* keeper) { standin_keeper(keeper); }
 
 void plan_switchtonearest(PlayerRecord* player) { (void)player; }
 
-void plan_steerto(PlayerRecord* player, const PitchPoint* point) { loco_headto(&player->steer, point); }
-
 int plan_guardmark(const TeamRecord* team)
 {
     (void)team;

@@ -1,7 +1,5 @@
-// Stand-in until the player state machine and its speed helpers land (the
-// pst module replaces this file): states are stored and played by the
-// stand-in players; placement uses a fixed grid of role spots in the
-// team's half.
+// Stand-ins for the player AI's helpers still to come: no free-space
+// search, no re-aim at contact, the nearest team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -17,137 +15,7 @@
 #include "match/team.h"
 #include "standin.h"
 
-namespace {
-
-// Interruptible states.
-bool interruptible(uint32_t id)
-{
-    return id <= 4 || id == 512 || id == 518 || id == 640 || id == 641 || id == 776 || id == 777 || id == 779;
-}
-
-const Fixed AccelBySpeed[20] = {11468, 11468, 11468, 11468, 11468, 11468, 11468, 13107, 13107, 14745,
-                                16384, 18022, 19660, 21299, 22937, 24576, 26214, 27852, 29491, 31129};
-
-}  // namespace
-
-void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t argA, uint32_t argB)
-{
-    (void)runNow;
-    if ((player->flags & PLF_LOCKED) && id != 390)
-        return;
-    if (player->slot == 0 && id == PST_THINK)
-        id = PST_KEEPERIDLE;
-    if (id == player->state && !force)
-        return;
-    player->prevState = player->state;
-    player->stateArgA = argA;
-    player->state = id;
-    player->stateWord0 = player->stateWord1 = 0;
-    player->stateArgB = argB;
-    player->stateTicks = 0;
-    player->stateHandler = nullptr;
-    player->flags &= ~(PLF_STATE100 | PLF_INTERRUPTIBLE | 0x400u);
-    if (interruptible(id))
-        player->flags |= PLF_INTERRUPTIBLE;
-    player->flags |= PLF_STATE10 | PLF_STATE20;
-    player->steer.runSpeed = player->steer.baseSpeed;
-}
-
-void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
-{
-    (void)role;
-    PitchPoint spot;
-    if (point) {
-        spot = *point;
-    } else {
-        // The role position when the tables are there, else a grid spot.
-        standin_gridspot(player, &spot);
-        RoleFunc f = form_calcrolepos(role, player, &spot, -1, 64, 1);
-        if (f)
-            player->roleFunc = f;
-    }
-    player->flags &= ~(0x1u | 0x2u | 0x4u | 0x8u | 0x80u | 0x2000u | 0x4000u | 0x40000u | 0x200000u | 0x400000u);
-    player->flags |= 0x10u | 0x20u | 0x80000u;
-    player->stateTicks = 0;
-    player->thinkDelay = 0;
-    player->intent = -1;
-    player->intentArg = 0;
-    player->intentValue = 0;
-    player->decisionA = nullptr;
-    player->decisionTicks = 0;
-    player->decisionB = 0x80000000u;
-    player->depth = 0;
-    player->markTimer = 0;
-    player->dispossessedUntil = 0;
-    loco_place(&player->steer, &spot, &matchball.position);
-    pst_set(player, PST_IDLE, 0, 0, 0, 0);
-    seq_resetplayer(&player->motion, 0);
-    bact_init(&player->action, player);
-}
-
-int pst_keepercanhandle(const PlayerRecord* player)
-{
-    const TeamRecord* team = player->team;
-    return player->slot == 0 && team && pitch_inbox((int)team->end, loco_pos(&player->steer)) &&
-           !team->handlingBarred;
-}
-
-void pst_setspeeds(PlayerRecord* player)
-{
-    SteeringBlock& s = player->steer;
-    const PlayerRatings* r = player->ratings;
-    int speed = r && r->speedRating < 20 ? r->speedRating : 10;
-    s.baseSpeed = r ? plr_topspeed(r) : 6 << 16;
-    s.runSpeed = s.baseSpeed;
-    s.sprintSpeed = s.baseSpeed + (2 << 16);
-    s.accel = s.sprintAccel = s.decel = AccelBySpeed[speed];
-    s.accelRecip = s.sprintAccelRecip = s.decelRecip = fixrecip(s.accel);
-    s.turnRate = 8;
-}
-
-void pst_setbodyscale(PlayerRecord* player)
-{
-    player->motion.bodyScale = 1 << 16;
-    player->heldStill = 0;
-    if (player->ratings) {
-        player->ratings->sprintLeft = 0;
-        player->ratings->sprintHeat = 0;
-    }
-    pst_setspeeds(player);
-}
-
-void pst_checkoffside(PlayerRecord* receiver) { (void)receiver; }
-
-int32_t pst_offsidedistance(const PlayerRecord* player, const PlayerRecord* deepest)
-{
-    if (!player || !deepest || !player->team)
-        return 0;
-    int32_t d = player->steer.z - deepest->steer.z;
-    return player->team->end == 0 ? d : -d;
-}
-
-void pst_initreciprocals() {}
-
-void pst_resetdecision() {}
-
-void pst_motionevent() {}
-
-void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, int updateSpeed, const PitchPoint* aim)
-{
-    (void)player;
-    (void)updateLook;
-    (void)updateSpeed;
-    (void)aim;
-    loco_update(steer, matchclock.stepTicks);
-}
-
 void pst_clearchallenges() {}
-
-void pst_tickplayer(PlayerRecord* player) { standin_outfield(player); }
-
-void pst_chooseoffball(PlayerRecord* player) { (void)player; }
-
-void pst_keepdistance(PlayerRecord* player) { (void)player; }
 
 PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
 {
@@ -195,10 +63,3 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
     }
     return best;
 }
-
-void pst_setlimping(PlayerRecord* player)
-{
-    if (player && player->ratings)
-        plr_setlimping(player->ratings);
-}
-

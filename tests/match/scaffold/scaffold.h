@@ -25,3 +25,4 @@ struct ScaffoldKickLog {
 };
 const ScaffoldKickLog& scaffold_kicklog();
 void scaffold_resetkicklog();
+

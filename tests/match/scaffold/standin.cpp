@@ -25,12 +25,14 @@ namespace {
 
 constexpr int32_t REACH = 20;           // a free ball this near can be taken
 constexpr int32_t KEEPER_REACH = 60;
+constexpr int32_t KEEPER_HEIGHT = 89;   // and this high in his hands
 constexpr int32_t TACKLE_REACH = 64;    // a carrier this near can be tackled
 constexpr int32_t TACKLE_ODDS = 60;     // one tick in this many
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
 constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
 constexpr uint32_t KEEPER_HOLD = 45;
+constexpr uint32_t MOVE_TICKS = 30;     // a contact move's length
 
 MatchState& M() { return matchstate; }
 MatchBall& B() { return matchball; }
@@ -98,10 +100,13 @@ struct Shot {
 };
 Shot lastshot{nullptr, 0};
 
-// The shot is still on its way: nobody has touched it since.
+// The shot is still on its way: nobody has touched it since.  A human's
+// shot is not the stand-ins' own: the ball's path into the goal tells it.
 bool shotlive()
 {
     const MatchBall& b = B();
+    if (!b.owner && (b.flags & BALL_SHOTONGOAL))
+        return true;
     int64_t since = (int64_t)matchclock.totalTicks - lastshot.tick;
     return lastshot.by && b.lastKicker == lastshot.by && !b.owner && since >= 0 && since < 60;
 }
@@ -114,6 +119,10 @@ ScaffoldKickLog kicklog;
 // back, 2 a goalkeeper does, 0 nothing.
 int resumeafter[MATCH_PLAYERS];
 int kickticks[MATCH_PLAYERS];
+// The state a started kick was started in (0: none outstanding) and the gap
+// between the ball and the contact point the motion's contact will find.
+uint32_t kickerstate[MATCH_PLAYERS];
+int32_t kickgap[MATCH_PLAYERS];
 
 int number(const PlayerRecord* p)
 {
@@ -135,6 +144,7 @@ bool started(PlayerRecord* p)
         return false;
     bact_start(&p->action);
     kickticks[number(p)] = 0;
+    kickerstate[number(p)] = p->state;
     return true;
 }
 
@@ -161,39 +171,24 @@ bool kickat(PlayerRecord* p, const PitchPoint& to, int launchKind, int32_t power
 
 void handback(PlayerRecord* p, int how);
 
-// The kicker's tick while its action waits for the contact: true while the
-// kick holds it.
-bool kicking(PlayerRecord* p)
+// The action launched the ball from the foot and left the kicker its owner
+// (the motion's contact mark performs it while he still carries the ball):
+// he lets it go, as the kicking state does after its kick.
+void letgo(PlayerRecord* p)
 {
-    if (!(p->action.flags & BACT_PENDING))
-        return false;
-    int n = number(p);
-    PitchPoint foot;
-    seq_contactpoint(&p->motion, &foot);
-    if (matchball.owner == p) {
-        // On the field: a throw is taken from just outside the line.
-        PitchPoint at = foot;
-        keepin(&at, 12);
-        matchball.dribbler = p;
-        ball_carryto(&at);
-    }
-    // The kick's motion reaches its contact the measured number of ticks
-    // after its start (at once when it has none).
-    if (++kickticks[n] < p->action.contactFrame)
-        return true;
-    const PitchPoint& b = matchball.position;
-    int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
-    int32_t dy = fx_abs(b.y - foot.y);
-    int32_t worst = off > dy ? off : dy;
-    // The foot takes the ball off the kicker; the action makes him its
-    // last owner.
-    if (matchball.owner == p) {
+    if (matchball.owner == p)
         ball_clearowner(p);
-        matchball.dribbler = nullptr;
-    }
-    if (bact_contact(&p->action)) {
+}
+
+// The contact is over: logged, and the kicker handed back when it hit.
+void kickdone(PlayerRecord* p, bool hit, int32_t gap)
+{
+    int n = number(p);
+    kickerstate[n] = 0;
+    if (hit) {
+        letgo(p);
         kicklog.contacts++;
-        kicklog.worst = worst > kicklog.worst ? worst : kicklog.worst;
+        kicklog.worst = gap > kicklog.worst ? gap : kicklog.worst;
         if (p->action.kickClass == 3)
             lastshot = {p, (int64_t)matchclock.totalTicks};
         handback(p, resumeafter[n]);
@@ -202,6 +197,54 @@ bool kicking(PlayerRecord* p)
         p->stateWord1 = 0;
     }
     resumeafter[n] = 0;
+}
+
+// The kicker's tick while its action waits for the contact: true while the
+// kick holds it.  The kick's motion makes the contact at its contact mark
+// (the motion callback, during the movement step); the kicker only keeps
+// the ball at his foot until then, and takes the contact himself for a
+// motion that has no mark.
+bool kicking(PlayerRecord* p)
+{
+    int n = number(p);
+    if (!(p->action.flags & BACT_PENDING)) {
+        if (!kickerstate[n])
+            return false;
+        // A kick started in another state is no longer this state's.
+        if (kickerstate[n] != p->state) {
+            kickerstate[n] = 0;
+            resumeafter[n] = 0;
+            if (p->action.flags & BACT_PERFORMED)
+                letgo(p);
+            return false;
+        }
+        kickdone(p, (p->action.flags & BACT_PERFORMED) != 0, kickgap[n]);
+        return true;
+    }
+    PitchPoint foot;
+    seq_contactpoint(&p->motion, &foot);
+    const PitchPoint& b = matchball.position;
+    int32_t off = fx_octdist(b.x - foot.x, b.z - foot.z);
+    int32_t dy = fx_abs(b.y - foot.y);
+    kickgap[n] = off > dy ? off : dy;
+    if (matchball.owner == p) {
+        // On the field: a throw is taken from just outside the line.
+        PitchPoint at = foot;
+        keepin(&at, 12);
+        matchball.dribbler = p;
+        ball_carryto(&at);
+    }
+    // A motion without a contact mark: the contact the measured number of
+    // ticks after its start, well after the mark would have come.
+    if (++kickticks[n] < 2 * p->action.contactFrame + 8)
+        return true;
+    // The foot takes the ball off the kicker; the action makes him its
+    // last owner.
+    if (matchball.owner == p) {
+        ball_clearowner(p);
+        matchball.dribbler = nullptr;
+    }
+    kickdone(p, bact_contact(&p->action) != 0, kickgap[n]);
     return true;
 }
 
@@ -248,7 +291,9 @@ void clearance(PlayerRecord* p)
     PitchPoint to = mate ? *loco_pos(&mate->steer) : at;
     keepin(&to, 64);
     face(p, to);
-    if (!perform(p, 4))
+    // A human's pad would aim the kick, and at a goal kick it reads
+    // mirrored: the stand-in clears upfield for him.
+    if (p->controller || !perform(p, 4))
         kickat(p, to, LAUNCH_LOB, 220, 1);
 }
 
@@ -288,7 +333,11 @@ void taker(PlayerRecord* p)
     PitchPoint at{clampi(spot.x, -pitchgeom.halfWidth - 8, pitchgeom.halfWidth + 8), 0, spot.z - goalSign * 20};
     goto_(p, at);
     settle(p, at);
-    bool ready = distto(p, at) < 24 || p->stateTicks > SETTLE_TICKS;
+    // Still far from the ball when his time is up: he is put beside it,
+    // as the set-piece takers are, rather than kick it from afar.
+    if (p->stateTicks > SETTLE_TICKS && distto(p, at) >= 24)
+        loco_setpos(&p->steer, &at);
+    bool ready = distto(p, at) < 24;
     if (!ready || situationstate.situation != 0 || M().phase != phase) {
         p->stateWord1 = 0;
         return;
@@ -406,10 +455,10 @@ PitchPoint ballahead(int n)
     return at;
 }
 
-bool takeable(const PlayerRecord* p, int32_t reach)
+bool takeable(const PlayerRecord* p, int32_t reach, int32_t height = 60)
 {
     const MatchBall& b = B();
-    if (b.position.y > 60 || distto(p, b.position) > reach)
+    if (b.position.y > height || distto(p, b.position) > reach)
         return false;
     // A shot (aimed beyond the goal line) beats the outfield players: only
     // the keeper stops it.
@@ -441,7 +490,10 @@ void openplay(PlayerRecord* p)
     }
     PitchPoint home;
     standin_homespot(p, &home);
-    if (t->chaser == p && (!b.owner || teamof(b.owner) != t)) {
+    // The think step sends one player after a free ball (777) and one to
+    // close the carrier down (640); they need not be the team's chaser.
+    bool chases = t->chaser == p || p->state == 777 || p->state == 640;
+    if (chases && (!b.owner || teamof(b.owner) != t)) {
         if (!b.owner) {
             goto_(p, ballahead(6));
             if (takeable(p, REACH)) {
@@ -575,8 +627,11 @@ const ScaffoldKickLog& scaffold_kicklog() { return kicklog; }
 void scaffold_resetkicklog()
 {
     kicklog = ScaffoldKickLog{};
-    for (int i = 0; i < MATCH_PLAYERS; i++)
+    for (int i = 0; i < MATCH_PLAYERS; i++) {
         resumeafter[i] = kickticks[i] = 0;
+        kickerstate[i] = 0;
+        kickgap[i] = 0;
+    }
 }
 
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out)
@@ -613,21 +668,37 @@ void standin_homespot(PlayerRecord* player, PitchPoint* out)
     keepin(out, 48);
 }
 
-void standin_outfield(PlayerRecord* p)
+void standin_state(PlayerRecord* p)
 {
-    M().tickPlayer = p;
-    if (kicking(p))
-        return;
-    if (human(p)) {
-        move(p);
+    if (kicking(p)) {
+        loco_stopat(&p->steer, loco_pos(&p->steer));
         return;
     }
     uint32_t state = p->state;
+    // The contact move stand-in makes no contact: its time over, the
+    // player goes back to the team's play.
+    if (state == PST_BALLCONTACT && p->stateTicks >= MOVE_TICKS) {
+        pst_reset(p);
+        return;
+    }
+    // A human's own commands take the kicks.
+    if (human(p))
+        return;
     if (restartphase(state) >= 0) {
         taker(p);
     } else if (state == PST_WALKOFF) {
         walkoff(p);
     } else if (state == PST_KICKOFFSECOND) {
+        // Once the kick-off is taken a human partner chases the ball and a
+        // computer one goes back to the team's play; the partner is often
+        // his team's chaser, and while he stands here nobody chases.
+        if (M().phase != PHASE_KICKOFF) {
+            if (M().phase == PHASE_OPENPLAY && p->controller)
+                pst_set(p, 777, 0, 0, 0, 0);
+            else
+                pst_reset(p);
+            return;
+        }
         const TeamRecord* t = teamof(p);
         PitchPoint at{48, 0, -attackdir(t) * 24};
         goto_(p, at);
@@ -640,7 +711,6 @@ void standin_outfield(PlayerRecord* p)
         goto_(p, home);
         settle(p, home);
     }
-    move(p);
 }
 
 void standin_keeper(PlayerRecord* k)
@@ -674,7 +744,7 @@ void standin_keeper(PlayerRecord* k)
             spot.x = clampi(ballahead(8).x, -half, half);
         }
         goto_(k, !b.owner && inbox && !shotlive() ? ballahead(4) : spot);
-        if (!b.owner && inbox && takeable(k, KEEPER_REACH) && b.position.y < 90)
+        if (!b.owner && inbox && takeable(k, KEEPER_REACH, KEEPER_HEIGHT))
             save(k);
     }
     move(k);

@@ -1,18 +1,22 @@
 // The stand-in players of the scaffold: simple outfield players and
 // goalkeepers that play a whole match until the player AI lands.  They draw
 // only from the match generator.  Takers walk to the ball and kick it once
-// the referee is idle; in open play each team's chaser takes a free ball,
-// the owner dribbles at goal, shoots from the shooting zone or passes
-// forward; the others hold their spots; goalkeepers follow the ball along
-// their line, catch or parry it and kick it out.  No fouls, no offside.
+// the referee is idle; in open play each team's chaser (or the player the
+// think step sends after the ball or at its carrier) takes a free ball and
+// closes the carrier down, the owner dribbles at goal, shoots from the
+// shooting zone or passes forward; the others hold their spots; goalkeepers
+// follow the ball along their line, catch or parry it and kick it out.  No
+// fouls, no offside.
 #pragma once
 
 #include "match/fx.h"
 
 struct PlayerRecord;
 
-// The per-tick update of an outfield player and of a goalkeeper.
-void standin_outfield(PlayerRecord* player);
+// The stand-in handler of the outfield states the player AI does not play
+// yet (restart takers, the ball carrier, the chaser, closing down), and the
+// per-tick update of a goalkeeper.
+void standin_state(PlayerRecord* player);
 void standin_keeper(PlayerRecord* keeper);
 // A spot for the player's formation slot in its own half.
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out);

@@ -35,3 +35,13 @@ void teamai_linepositions(TeamRecord* team)
 }
 
 void teamai_runtactic(TeamRecord* team) { (void)team; }
+
+void teamai_unmark(PlayerRecord* player)
+{
+    PlayerRecord* marker = player->markRecord;
+    if (!marker)
+        return;
+    player->markTimer = 0;
+    marker->markTarget = nullptr;
+    player->markRecord = nullptr;
+}

@@ -7,6 +7,7 @@
 
 #include "cmn/bigfile.h"
 #include "match/msv.h"
+#include "sampledata.h"
 #include "scenefixture.h"
 #include "scene/cutscenes/scenebind.h"
 #include "system/shellsvc.h"
@@ -17,10 +18,8 @@ using namespace scenetest;
 
 const std::string& datadir()
 {
-    static testutil::TempDir dir;
-    static bool made = std::system((std::string(KESTO_BIN_DIR) + "/mkdata " + dir.path + " >/dev/null").c_str()) == 0;
-    EXPECT_TRUE(made);
-    return dir.path;
+    EXPECT_FALSE(testutil::sampledata().empty());
+    return testutil::sampledata();
 }
 
 struct Generated : SceneTest {

@@ -20,6 +20,7 @@
 #include "scene/scenetest.h"
 #include "scene/textures/dtexture.h"
 #include "system/settings.h"
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace poptest {
@@ -180,16 +181,12 @@ struct QueueTest : MatchTest {
     }
 };
 
-// The sample data set, written once for the test program.
-inline testutil::TempDir* sampledata = nullptr;
+// The shared sample set, read only: a test that changes files works on a
+// copy.
 inline const std::string& dataDir()
 {
-    if (!sampledata) {
-        sampledata = new testutil::TempDir;
-        const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + sampledata->path + " >/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-    return sampledata->path;
+    EXPECT_FALSE(testutil::sampledata().empty());
+    return testutil::sampledata();
 }
 
 // The popups over the sample data: English strings, popups on, a recording

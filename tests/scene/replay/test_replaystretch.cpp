@@ -17,17 +17,16 @@
 #include "match/mopose.h"
 #include "match/motionwriter.h"
 #include "replayfixture.h"
+#include "sampledata.h"
 #include "testutil.h"
 
 namespace {
 
 const std::string& archive()
 {
-    static testutil::TempDir dir;
-    static std::string bytes = [] {
-        const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir.path + " >/dev/null";
-        return std::system(cmd.c_str()) == 0 ? testutil::readfile(dir.path + "/dataingame/moai.viv") : std::string();
-    }();
+    static std::string bytes = testutil::sampledata().empty()
+                                   ? std::string()
+                                   : testutil::readfile(testutil::sampledata() + "/dataingame/moai.viv");
     return bytes;
 }
 

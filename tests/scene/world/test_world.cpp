@@ -10,7 +10,9 @@
 #include "database/matchside.h"
 #include "match/team.h"
 #include "scene/meshes/meshmem.h"
+#include "scene/effects/goalstar.h"
 #include "scene/meshes/object3d.h"
+#include "scene/overlay/banner.h"
 #include "scene/textures/texbank.h"
 #include "scene/world/pitchlines.h"
 #include "worldfixture.h"
@@ -195,6 +197,28 @@ TEST_F(WorldTest, DestructionGivesBackEveryBlock)
     EXPECT_EQ(BatchRegistry::count(BATCH_OPAQUE), 0);
     EXPECT_EQ(BatchRegistry::workBank(), nullptr);
     EXPECT_EQ(DTEX_textureCount(), 0);
+}
+
+TEST_F(WorldTest, OwnsTheTextOverlayAndTheGoalStar)
+{
+    const int before = arenaBlocksInUse();
+    create();
+    ASSERT_NE(world.overlay.banks, nullptr);
+    EXPECT_GT(world.overlay.glyphs[(uint8_t)'Y'].width, 0);
+    ASSERT_NE(world.goalStar, nullptr);
+    EXPECT_EQ(world.goalStar->bankList, world.miscBanks);
+    for (GoalLetter* l : world.goalStar->letters) {
+        ASSERT_NE(l, nullptr);
+        EXPECT_NE(l->letterBank, nullptr);
+        EXPECT_GT(l->getMesh()->vertexCount, 0);
+    }
+    // The session's banner over the world's overlay.
+    MatchBanner* b = BANNER_new(3, &world.overlay);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->letterCount, 23);
+    BANNER_delete(b);
+    destroy();
+    EXPECT_EQ(arenaBlocksInUse(), before);
 }
 
 TEST_F(WorldTest, TheSessionsFormsMakeAndGiveBackTheBlock)

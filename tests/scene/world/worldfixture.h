@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "mkdata/mkhud.h"
 #include "mkdata/mkworld.h"
 #include "match/pitch.h"
 #include "platform/clock.h"
@@ -50,6 +51,8 @@ struct WorldFixture : TexFixture {
     {
         data = std::make_unique<testutil::TempDir>();
         for (const MkWorldFile& f : mkworld_files())
+            write(f.path, f.bytes);
+        for (const MkHudFile& f : mkhud_files())
             write(f.path, f.bytes);
     }
     static void TearDownTestSuite() { data.reset(); }
