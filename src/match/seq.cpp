@@ -21,6 +21,7 @@ namespace {
 constexpr const char* TABLEFILE = "dataingame\\aiseqs.tbi";
 constexpr const char* LISTFALLBACK = "LLRUNA3";
 constexpr int DESCSIZE = 24;
+constexpr int LISTSLOTS = 99, LISTSTRIDE = 128, LISTNAME = 12;
 
 // Run tables as data: row = run style, column = speed column.
 constexpr int RUNROWS = 6, RUNCOLS = 11;
@@ -90,6 +91,11 @@ struct SeqModule {
     SteeringBlock* updating;    // the steering block of the start under way
     MotionStart start;          // reused by every start
     int depth;                  // chained starts under way
+    // Scene motion lists: the caller's elements and, beside them, the
+    // descriptors they play (the elements keep descriptor indices only).
+    SeqListEntry* list[LISTSLOTS];
+    std::vector<const MotionDescriptor*> listMotion[LISTSLOTS];
+    int lastSlot;
 };
 SeqModule S;
 
@@ -373,6 +379,19 @@ void runevent(MotionChannel* ch)
     if (ch->flags & MOF_BLENDING)
         return;
     rechoose(c);
+}
+
+// Scene actors hear the ball events only.
+void actorevent(MotionChannel* ch) { ballevents(ch); }
+
+// The slot and element of a scene-list id; false when it names none.
+bool listelement(int id, int* slot, int* index)
+{
+    if (id < SEQ_COUNT)
+        return false;
+    *slot = (id - SEQ_COUNT) / LISTSTRIDE;
+    *index = (id - SEQ_COUNT) % LISTSTRIDE;
+    return *slot < LISTSLOTS && S.list[*slot] && *index < int(S.listMotion[*slot].size());
 }
 
 } // namespace
@@ -676,6 +695,105 @@ void seq_advanceactor(MotionControl* c, SteeringBlock* b)
     MO_advanceall(&c->channel);
 }
 
+int seq_playonactor(MotionControl* c, int id, int heading, int startTick, int blendTicks, int mirror)
+{
+    if (!c || !S.bound || id < 0)
+        return -1;
+    const SequenceEntry* e;
+    const MotionDescriptor* d;
+    uint32_t mirrored;
+    int blend = blendTicks;
+    int slot, index;
+    if (id < SEQ_COUNT) {
+        if (!seq_isavailable(id))
+            id = S.entry[id].fallback;
+        e = &S.entry[id];
+        d = S.motion[id];
+        blend = blendTicks == 0 ? 2 : blendTicks < 0 ? e->blendTicks : blendTicks;
+        heading = mirror ? heading - e->angleOffset : heading + e->angleOffset;
+        mirrored = ((e->flags & SQ_MIRROR) ? 1 : 0) ^ (mirror ? 1 : 0);
+    } else if (listelement(id, &slot, &index)) {
+        e = &S.entry[SEQ_STANDING];
+        d = S.listMotion[slot][size_t(index)];
+        blend = blendTicks < 1 ? 2 : blendTicks;
+        mirrored = ((S.list[slot][index].flags & SQ_MIRROR) ? 1 : 0) ^ (mirror ? 1 : 0);
+    } else {
+        return -1;
+    }
+    S.updating = c->steer;
+    heading = fx_anglewrap(heading);
+    c->seq = e;
+    c->seqFlags = uint8_t((c->seqFlags & SEQF_RECHOOSE) | SEQF_SCENEACTOR | SEQF_FLAG4);
+    c->onEnd = nullptr;
+    c->startHeading = uint16_t(heading);
+    c->style = 11;
+    c->turnCheckAt = uint16_t(clocknow() + 30);
+    c->switchAt = uint16_t(clocknow() + 10);
+    c->pendingSpeed = 0;
+    c->rootLift = 0;
+    MotionStart& st = S.start;
+    st = MotionStart{};
+    const SteeringBlock* b = c->steer;
+    st.root[0] = b ? b->fx : 0;
+    st.root[1] = b ? b->fy : 0;
+    st.root[2] = b ? b->fz : 0;
+    st.desc = d;
+    st.flags = mirrored | MOF_LOOP | MOF_REALTIME;
+    st.seqId = uint32_t(id);
+    st.owner = c;
+    st.onEvent = actorevent;
+    st.heading = heading;
+    st.time = (matchclock.tickFrac >> 8) + startTick * 256;
+    if (st.time < 0)
+        st.time = 0;
+    MO_start(&c->channel, &st, blend << 8);
+    return id;
+}
+
+int seq_addlist(SeqListEntry* list, int count)
+{
+    if (!list || count < 0 || count > LISTSTRIDE)
+        return -1;
+    for (int i = 0; i < LISTSLOTS; ++i) {
+        const int slot = (S.lastSlot + i) % LISTSLOTS;
+        if (S.list[slot])
+            continue;
+        const MotionDescriptor* fallback = MO_find(LISTFALLBACK);
+        std::vector<const MotionDescriptor*>& motions = S.listMotion[slot];
+        motions.assign(size_t(count), nullptr);
+        for (int k = 0; k < count; ++k) {
+            // The name may fill its 12 bytes without an end.
+            char name[LISTNAME + 1] = {};
+            memcpy(name, list[k].name, LISTNAME);
+            const MotionDescriptor* d = MO_find(name);
+            motions[size_t(k)] = d ? d : fallback;
+            list[k].desc = motions[size_t(k)] ? uint32_t(motions[size_t(k)] - MO_getdescriptor(0)) : 0;
+        }
+        S.list[slot] = list;
+        S.lastSlot = slot;
+        return SEQ_COUNT + LISTSTRIDE * slot;
+    }
+    return -1;
+}
+
+int seq_removelist(int firstId)
+{
+    const int n = firstId - SEQ_COUNT;
+    if (n < 0 || n % LISTSTRIDE != 0 || n / LISTSTRIDE >= LISTSLOTS || !S.list[n / LISTSTRIDE])
+        return 0;
+    S.list[n / LISTSTRIDE] = nullptr;
+    S.listMotion[n / LISTSTRIDE].clear();
+    return 1;
+}
+
+int seq_listcount()
+{
+    int n = 0;
+    for (const SeqListEntry* l : S.list)
+        n += l != nullptr;
+    return n;
+}
+
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)())
 {
     MO_free();
@@ -685,6 +803,11 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
     S.stepAngle = 0;
     S.updating = nullptr;
     S.depth = 0;
+    for (int slot = 0; slot < LISTSLOTS; ++slot) {
+        S.list[slot] = nullptr;
+        S.listMotion[slot].clear();
+    }
+    S.lastSlot = 0;
     memset(S.entry, 0, sizeof S.entry);
     memset(S.motion, 0, sizeof S.motion);
     if (!readtable(sequences))

@@ -133,8 +133,10 @@ static_assert(sizeof(SeqListEntry) == 20);
 int seq_addlist(SeqListEntry* list, int count);
 // 1 done, 0 when `firstId` starts no list.
 int seq_removelist(int firstId);
+// Lists registered and not removed.
+int seq_listcount();
 // Starts a sequence (or a scene-list id) on a scene actor; returns the id
-// started.
+// started, -1 when `id` names neither.
 int seq_playonactor(MotionControl* control, int id, int heading, int startTick, int blendTicks, int mirror);
 // Per-tick motion update of a player or the referee, from its locomotion.
 void seq_steer(MotionControl* control, SteeringBlock* steer);

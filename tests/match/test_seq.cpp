@@ -406,6 +406,30 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
                      wr32(t, entryat(id) + 16, rd32(t, entryat(id) + 16) | SQ_MIRROR);
          },
          "sequence 62: mirrored, but no entry plays its motion unmirrored"},
+        {"the far high dives made middle ones",
+         [](std::string& t) {
+             for (int id : {171, 172, 153, 154})
+                 setmotion(t, id, "KDIVEH2");
+         },
+         "no keeper save reaches goal-mouth cell 1"},
+        {"the far low dives made middle ones",
+         [](std::string& t) {
+             for (int id : {143, 144, 149, 150})
+                 setmotion(t, id, "KDIVEL2");
+         },
+         "no keeper save reaches goal-mouth cell 15"},
+        {"a called volley without marks", [](std::string& t) { setmotion(t, 279, "CLAP"); },
+         "sequence 279: a kick without mark A"},
+        {"a throw-in without marks", [](std::string& t) { setmotion(t, 292, "WAVE"); },
+         "sequence 292: a throw without mark A"},
+        {"a gesture that volleys", [](std::string& t) { setmotion(t, 62, "KVOLLEY1"); },
+         "sequence 62: a gesture whose motion meets the ball"},
+        {"a gesture that runs off", [](std::string& t) { setmotion(t, 62, "STARTRUN"); },
+         "sequence 62: a gesture that travels"},
+        {"a gesture that loops", [](std::string& t) { wr32(t, entryat(63) + 16, SQ_LOOP); },
+         "sequence 63: a gesture that loops"},
+        {"a gesture followed by another", [](std::string& t) { wr16(t, entryat(62) + 2, 63); },
+         "sequence 62: a gesture followed by 63, not a run cycle"},
     };
     for (const Case& c : cases) {
         std::string t = generated().table;
@@ -581,6 +605,35 @@ TEST_F(Player, AFallChainEndsStanding)
     EXPECT_EQ(seen, want);
 }
 
+// Ids no table of the match names: played, each stays where it is, never
+// carries or kicks the ball and comes back to standing.
+TEST_F(Player, UnnamedIdsAreGesturesOnTheSpot)
+{
+    const MatchImage m{motions.data(), motions.size()}, t{table.data(), table.size()};
+    ASSERT_EQ(seq_init(&m, &t, 0, countevent), 1);
+    static PlayerRecord owner{};
+    int played = 0;
+    for (int id : {15, 62, 63, 104, 113, 130, 350, 450}) {
+        matchball = MatchBall{};
+        matchball.owner = matchball.dribbler = matchstate.tickPlayer = &owner;
+        motionevents = 0;
+        block.fx = 100 << 16;
+        block.fz = 200 << 16;
+        control.style = 11;
+        ASSERT_EQ(seq_play(&control, id, nullptr, 0), id);
+        int t = 0;
+        for (; t < 300 && playing() == id; ++t)
+            tick();
+        EXPECT_EQ(playing(), SEQ_STANDING) << id;
+        EXPECT_EQ(motionevents, 0) << id;
+        EXPECT_EQ(control.seqFlags & SEQF_BALLATFEET, 0) << id;
+        EXPECT_NEAR(block.fx >> 16, 100, 40) << id;
+        EXPECT_NEAR(block.fz >> 16, 200, 40) << id;
+        played += t > 0;
+    }
+    EXPECT_EQ(played, 8);
+}
+
 TEST_F(Player, StepsAndSlides)
 {
     control.style = 3;
@@ -690,6 +743,118 @@ TEST_F(Player, LookAndLeanTurnWithinTheirLimits)
     seq_syncchannel(&control, &block, 0, 0);
     EXPECT_EQ(control.channel->twistA, 0);
     EXPECT_EQ(control.channel->twistB, 0);
+}
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------------- scene actors
+
+struct Actor : Player {
+    void SetUp() override
+    {
+        Player::SetUp();
+        control.seqFlags = SEQF_SCENEACTOR;
+        for (int slot = 0; slot < 99; ++slot)
+            seq_removelist(SEQ_NONE + 128 * slot);
+    }
+    static void name(SeqListEntry& e, const char* n) { memcpy(e.name, n, std::min(strlen(n) + 1, sizeof e.name)); }
+};
+
+TEST_F(Actor, ListsTakeSlotsFromTheLastUsedAndComeOff)
+{
+    SeqListEntry a[2]{}, b[1]{};
+    name(a[0], "CLAP");
+    name(a[1], "NOSUCHMOTION");   // twelve bytes, no end
+    name(b[0], "WAVE");
+    EXPECT_EQ(seq_addlist(nullptr, 1), -1);
+    const int first = seq_addlist(a, 2);
+    EXPECT_EQ((first - SEQ_NONE) % 128, 0);
+    const int second = seq_addlist(b, 1);
+    EXPECT_EQ(second, first + 128) << "the slot after the last used";
+    EXPECT_EQ(seq_listcount(), 2);
+    // Descriptor indices, not addresses; an unknown name plays the fallback.
+    EXPECT_EQ(MO_getdescriptor(int32_t(a[0].desc)), MO_find("CLAP"));
+    EXPECT_EQ(MO_getdescriptor(int32_t(a[1].desc)), MO_find("LLRUNA3"));
+    EXPECT_EQ(seq_removelist(first + 1), 0) << "not a list's first id";
+    EXPECT_EQ(seq_listcount(), 2);
+    EXPECT_EQ(seq_removelist(first), 1);
+    EXPECT_EQ(seq_removelist(first), 0) << "already gone";
+    EXPECT_EQ(seq_removelist(SEQ_NONE + 128 * 99), 0);
+    EXPECT_EQ(seq_listcount(), 1);
+    // Every slot taken: -1; the search wraps round to a freed slot.
+    std::vector<int> got;
+    for (int id = seq_addlist(b, 1); id >= 0; id = seq_addlist(b, 1))
+        got.push_back(id);
+    EXPECT_EQ(got.size(), 98u);
+    EXPECT_EQ(got.back(), first) << "wrapped round";
+    EXPECT_EQ(seq_removelist(second), 1);
+    EXPECT_EQ(seq_addlist(b, 1), second);
+}
+
+TEST_F(Actor, PlaysTableAndListIds)
+{
+    SeqListEntry list[2]{};
+    name(list[0], "CLAP");
+    name(list[1], "WAVE");
+    list[1].flags = SQ_MIRROR;
+    const int first = seq_addlist(list, 2);
+    ASSERT_GE(first, SEQ_NONE);
+    struct Case {
+        int id, heading, startTick, blend, mirror;
+        const char* motion;
+        int wantHeading, wantBlend;
+        uint32_t wantMirror;
+    } cases[] = {
+        {first, 100, 0, 0, 0, "CLAP", 100, 2, 0},          // list: heading kept, blend 2 below 1
+        {first, 100, 3, -4, 1, "CLAP", 100, 2, MOF_MIRROR},
+        {first + 1, -50, 0, 5, 0, "WAVE", -50, 5, MOF_MIRROR},
+        {first + 1, -50, 0, 5, 1, "WAVE", -50, 5, 0},      // the element's bit and the caller's cancel
+        {390, 0, 0, 0, 0, "TURN90", 64, 2, 0},             // table: offset added, blend 2 for 0
+        {390, 0, 0, 0, 1, "TURN90", -64, 2, MOF_MIRROR},   // mirrored: offset taken off
+        {391, 0, 0, -1, 0, "TURN90", -64, -1, MOF_MIRROR}, // negative: the entry's own blend
+    };
+    // Standing first, so every play below fades in over it.
+    ASSERT_EQ(seq_playonactor(&control, SEQ_STANDING, 0, 0, 0, 0), SEQ_STANDING);
+    for (const Case& c : cases) {
+        control.seqFlags = SEQF_SCENEACTOR | SEQF_RECHOOSE | SEQF_BALLATFEET;
+        EXPECT_EQ(seq_playonactor(&control, c.id, c.heading, c.startTick, c.blend, c.mirror), c.id) << c.id;
+        ASSERT_NE(control.channel, nullptr);
+        EXPECT_EQ(control.channel->desc, MO_find(c.motion)) << c.id;
+        EXPECT_EQ(control.channel->flags & MOF_MIRROR, c.wantMirror) << c.id << " " << c.mirror;
+        EXPECT_NE(control.channel->flags & MOF_LOOP, 0u);
+        EXPECT_EQ(int16_t(control.startHeading), c.wantHeading) << c.id;
+        EXPECT_EQ(control.channel->time >> 8, c.startTick) << c.id;
+        // A cross-fade of the blend ticks at most (the motion left may cut it).
+        const int blend = c.wantBlend < 0 ? seq_entry(c.id)->blendTicks : c.wantBlend;
+        EXPECT_GE(control.channel->blendRate, MO_ONE / blend) << c.id;
+        EXPECT_EQ(control.style, 11);
+        EXPECT_EQ(control.seqFlags, SEQF_SCENEACTOR | SEQF_FLAG4 | SEQF_RECHOOSE) << c.id;
+        EXPECT_EQ(playing(), c.id < SEQ_NONE ? c.id : SEQ_STANDING);
+    }
+    // Played again, an actor's sequence restarts.
+    MotionChannel* ch = control.channel;
+    EXPECT_EQ(seq_playonactor(&control, 391, 0, 0, 0, 0), 391);
+    EXPECT_NE(control.channel, ch);
+    // Ids naming nothing start nothing.
+    ch = control.channel;
+    EXPECT_EQ(seq_playonactor(&control, first + 2, 0, 0, 0, 0), -1);
+    EXPECT_EQ(seq_playonactor(&control, first + 128, 0, 0, 0, 0), -1);
+    EXPECT_EQ(control.channel, ch);
+}
+
+TEST_F(Actor, ABindingForgetsTheListsAndTheirMotions)
+{
+    SeqListEntry list[1]{};
+    name(list[0], "CLAP");
+    const int first = seq_addlist(list, 1);
+    const uint32_t desc = list[0].desc;
+    ASSERT_EQ(init(), 1);
+    EXPECT_EQ(seq_listcount(), 0);
+    EXPECT_EQ(seq_playonactor(&control, first, 0, 0, 0, 0), -1);
+    EXPECT_EQ(seq_addlist(list, 1), SEQ_NONE) << "from the first slot again";
+    EXPECT_EQ(list[0].desc, desc) << "the same binding";
 }
 
 } // namespace

@@ -1181,7 +1181,7 @@ Clip dive(DiveHeight h, int reachclass)
     static const char* heightname[] = {"low", "at waist height", "high", "to the top corner"};
     static const char* reachname[] = {"", "near", "middle", "far"};
     static const char letter[] = {'L', 'M', 'H', 'T'};
-    const double reach = reachclass == 1 ? 60 : reachclass == 2 ? 110 : 165;
+    const double reach = reachclass == 1 ? 60 : reachclass == 2 ? 110 : 195;
     const double height = h == LOW ? 14 : h == MID ? 50 : h == HIGH ? 100 : 148;
     const double tc = reachclass == 1 ? 8 : reachclass == 2 ? 12 : 16;
     // How far the body leans over toward the ball at contact.

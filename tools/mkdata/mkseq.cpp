@@ -154,9 +154,28 @@ void kicks(Builder& b)
     b.set(334, "KDRIVE3", K);
     b.set(341, "KFREEKICK", K);
     b.set(42, "KDRIVE1", K);
+    // The rest of the ball actions: called volleys, the keeper's kicks at a
+    // restart, lofted side-foot passes, taps and nudges.
+    b.pair(279, 280, "KVOLLEY", K);
+    b.pair(249, 250, "KGOALKICK", K);
+    b.set(281, "KHALFVOL", K);
+    b.pair(241, 242, "KCHIP2", K);
+    b.set(36, "KPASS0", K);
+    b.set(128, "KPASS0", K);
+    b.set(115, "KPASS2", K);
+    b.set(278, "KSIDE0", K);
+    // Throws: the keeper's from the hands and the throw-in.
+    b.set(183, "KTHROW", K);
+    b.set(184, "KROLL", K);
+    b.set(185, "KPUNT", K);
+    b.set(186, "KROLL", K);
+    b.set(187, "KTHROW", K);
+    b.set(292, "THROWIN", K);
     // Headers.
     b.set(2, "HEADJUMP", K);
     b.set(240, "HEADSTD", K);
+    b.set(34, "HEADSIDE", K);
+    b.pair(267, 268, "HEADSIDE", K);
     // Ball control.
     b.pair(5, 6, "TRAPCHEST", FLAG4);
     b.set(416, "TRAPFOOT", FLAG4);
@@ -212,22 +231,23 @@ void keeper(Builder& b)
     b.set(35, "KPICKUP", S);
     b.pair(208, 209, "KGATHER", S);
     b.pair(175, 176, "KSMOTHER", S);
-    // The measured saves: dives by height and reach, catches, punches,
-    // spread over the goal mouth.
-    const char* const saves[] = {"KDIVEL1", "KDIVEM1", "KDIVEH1", "KDIVET1", "KDIVEL2", "KDIVEM2",
-                                 "KDIVEH2", "KDIVET2", "KDIVEL3", "KDIVEM3", "KDIVEH3", "KDIVET3",
-                                 "KCATCHLO", "KCATCHMD", "KCATCHCH", "KCATCHHI", "KCATCHJP", "KPUNCH1",
-                                 "KPUNCH2", "KBLOCK"};
-    const int pairs[][2] = {{179, 180}, {213, 214}, {210, 211}, {197, 198}, {195, 196}, {225, 226},
-                            {190, 191}, {188, 189}, {143, 144}, {212, 212}, {182, 182}, {194, 194},
-                            {178, 178}, {192, 192}, {161, 162}, {171, 172}, {153, 154}, {157, 158},
-                            {151, 152}, {163, 164}, {227, 228}, {169, 170}, {145, 146}, {159, 160},
-                            {165, 166}, {167, 168}, {155, 156}, {147, 148}, {149, 150}, {434, 435}};
-    int k = 0;
-    for (const auto& p : pairs) {
-        const char* m = saves[k++ % 20];
-        b.pair(p[0], p[1], m, S);
-        b.e[p[0]].next = b.e[p[1]].next = m[1] == 'D' ? 136 : 26;
+    // The measured saves, spread over the goal mouth: dives by height and
+    // reach to the sides (the far ones out to the posts), catches, punches
+    // and blocks for the moves straight ahead.
+    const struct {
+        int a, b;
+        const char* motion;
+    } saves[] = {{179, 180, "KDIVEL1"}, {213, 214, "KDIVEM1"},  {210, 211, "KDIVEH1"},  {197, 198, "KDIVET1"},
+                 {195, 196, "KDIVEL2"}, {225, 226, "KDIVEM2"},  {190, 191, "KDIVEH2"},  {188, 189, "KDIVET2"},
+                 {143, 144, "KDIVEL3"}, {212, 212, "KCATCHCH"}, {182, 182, "KCATCHHI"}, {194, 194, "KCATCHJP"},
+                 {178, 178, "KCATCHLO"}, {192, 192, "KCATCHMD"}, {161, 162, "KDIVEM3"},  {171, 172, "KDIVEH3"},
+                 {153, 154, "KDIVET3"}, {157, 158, "KPUNCH1"},  {151, 152, "KPUNCH2"},  {163, 164, "KBLOCK"},
+                 {227, 228, "KDIVEL1"}, {169, 170, "KDIVEM1"},  {145, 146, "KDIVEH1"},  {159, 160, "KDIVET1"},
+                 {165, 166, "KDIVEL2"}, {167, 168, "KDIVEM2"},  {155, 156, "KDIVEH2"},  {147, 148, "KDIVET2"},
+                 {149, 150, "KDIVEL3"}, {434, 435, "KDIVEM3"}};
+    for (const auto& p : saves) {
+        b.pair(p.a, p.b, p.motion, S);
+        b.e[p.a].next = b.e[p.b].next = p.motion[1] == 'D' ? 136 : 26;
     }
     // The save records measured at the start of a match.
     const struct {
@@ -246,22 +266,33 @@ void others(Builder& b)
     b.set(359, "STARTRUN");
     b.set(361, "WALLSTAND").next = 360;
     b.set(234, "WALLJUMP", FLAG4);
+    // A wall member's fidget: start, loop and end, back to the wall stance.
+    for (int id : {354, 355, 356})
+        b.set(id, "WALLSTAND").next = 360;
     b.set(62, "APPEAL");
     b.set(63, "ARGUE");
     b.set(15, "HANDSHEAD");
-    b.set(16, "CLAP");
-    // Everything else: one-shots from the rest of the motion set, each
-    // chaining back to standing.
-    const char* const rest[] = {"APPEAL", "CLAP", "FISTPUMP", "HANDSHEAD", "POINTFWD", "WAVE", "ARGUE",
-                                "SHRUG", "CELJUMP", "CELPOINT", "CELSLIDE", "JUMP", "STARTRUN",
-                                "THROWIN", "KTHROW", "KROLL", "KPUNT", "HEADDIVE", "HEADSIDE", "KSIDEVOL",
-                                "KHALFVOL", "KVOLLEY1", "DRAGBACK", "STEPOVER", "TURNBALL", "SHIELD",
-                                "REFWHISTL", "REFPOINT", "REFCARD", "REFADV", "AXSHTB2", "FALLFWD",
-                                "GETUPB", "LIEBACK", "STEPFWD", "KPICKUP"};
+    // Around the step ids: more turns and side steps on the spot, a motion
+    // to each side and its sectors through the angle offset.
+    const char* const turns[] = {"TURN90", "TURN180", "STEPSIDE", "STEPBACK"};
+    std::vector<int> free;
+    for (int id = 104; id <= 130; ++id)
+        if (b.e[id].motion.empty())
+            free.push_back(id);
+    for (size_t i = 0; i < free.size(); i += 2) {
+        const int k = int(i / 2);
+        b.pair(free[i], i + 1 < free.size() ? free[i + 1] : free[i], turns[k % 4], HEADINGFROMBODY, 64 * (k / 4 % 4));
+    }
     int k = 0;
+    // Every id no table of the match names: a gesture on the spot, the
+    // referee's signals and celebrations among them, back to standing.
+    // None meets the ball or carries the player anywhere.
+    const char* const gestures[] = {"APPEAL", "CLAP",     "FISTPUMP", "HANDSHEAD", "POINTFWD", "WAVE",
+                                    "ARGUE",  "SHRUG",    "CELJUMP",  "CELPOINT",  "JUMP",     "REFWHISTL",
+                                    "REFPOINT", "REFCARD", "REFADV",   "AXSHTB2"};
     for (int id = 0; id < COUNT; ++id)
         if (b.e[id].motion.empty())
-            b.set(id, rest[k++ % (sizeof rest / sizeof *rest)]);
+            b.set(id, gestures[k++ % (sizeof gestures / sizeof *gestures)]).next = STANDING;
 }
 
 void put16(std::vector<uint8_t>& v, size_t at, uint32_t x)

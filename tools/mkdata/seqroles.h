@@ -23,6 +23,7 @@ enum Role : uint8_t {
     LIE,        // lying on the ground
     GETUP,
     WALL,
+    THROW,      // marks A and B, the ball released from the hands
 };
 
 inline const std::initializer_list<int> RUNIDS = {442, 235, 324, 357, 67,  236, 365, 329, 366, 330, 237,
@@ -35,8 +36,12 @@ inline const std::initializer_list<int> STEPIDS = {29,  384, 385, 386, 387, 388,
 inline const std::initializer_list<int> KICKIDS = {
     271, 272, 289, 288, 291, 290, 287, 286, 274, 275, 258, 257, 260, 259, 256, 255, 269, 270, 283, 282,
     285, 284, 253, 254, 252, 251, 276, 277, 297, 296, 299, 298, 265, 266, 262, 261, 264, 263, 273, 239,
-    245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 334, 341, 42,  1};
-inline const std::initializer_list<int> HEADERIDS = {2, 240};
+    245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 334, 341, 42,  1,   279, 280, 249, 250,
+    281, 241, 242, 36,  128, 115, 278};
+inline const std::initializer_list<int> HEADERIDS = {2, 240, 34, 267, 268};
+// The keeper's throws, rolls and kicks from the hands, and the throw-in:
+// the ball leaves the hands between marks A and B.
+inline const std::initializer_list<int> THROWIDS = {183, 184, 185, 186, 187, 292};
 inline const std::initializer_list<int> TRAPIDS = {5, 6, 416, 417, 418, 419, 420, 421, 422, 423, 424};
 inline const std::initializer_list<int> TACKLEIDS = {374, 375, 372, 373, 53, 54, 380, 52, 382, 383, 8, 9, 371, 381};
 inline const std::initializer_list<int> SAVEIDS = {
@@ -48,7 +53,21 @@ inline const std::initializer_list<int> KEEPERIDS = {136, 137, 138, 139, 140, 26
 inline const std::initializer_list<int> FALLIDS = {10, 11, 16, 17, 18, 30, 32, 33, 47, 49, 50, 55, 61};
 inline const std::initializer_list<int> LIEIDS = {37, 451, 38};
 inline const std::initializer_list<int> GETUPIDS = {39};
-inline const std::initializer_list<int> WALLIDS = {359, 360, 361, 234};
+inline const std::initializer_list<int> WALLIDS = {359, 360, 361, 234, 354, 355, 356};
+
+// The keeper's measured save moves, one record a save state in order (36
+// states from 524): the
+// move to the negative-angle side (A) and to the other side (B).  A record
+// whose two sides are one sequence is a move straight ahead.
+struct SaveRecord {
+    int a, b;
+};
+inline const SaveRecord SAVERECORDS[] = {
+    {179, 180}, {213, 214}, {208, 209}, {210, 211}, {197, 198}, {195, 196}, {225, 226}, {190, 191}, {188, 189},
+    {143, 144}, {212, 212}, {182, 182}, {194, 194}, {178, 178}, {192, 192}, {175, 176}, {161, 162}, {171, 172},
+    {153, 154}, {157, 158}, {151, 152}, {163, 164}, {227, 228}, {169, 170}, {145, 146}, {159, 160}, {165, 166},
+    {167, 168}, {155, 156}, {147, 148}, {149, 150}, {5, 5},     {6, 6},     {434, 435}, {429, 430},
+    {35, 35}};
 
 inline Role roleof(int id)
 {
@@ -84,13 +103,15 @@ inline Role roleof(int id)
         return GETUP;
     if (in(WALLIDS))
         return WALL;
+    if (in(THROWIDS))
+        return THROW;
     return OTHER;
 }
 
 inline const char* rolename(Role r)
 {
     static const char* const names[] = {"one-shot", "run cycle", "standing", "step", "kick", "header", "trap",
-                                        "tackle", "keeper save", "keeper move", "fall", "lying", "get-up", "wall"};
+                                        "tackle", "keeper save", "keeper move", "fall", "lying", "get-up", "wall", "throw"};
     return names[r];
 }
 

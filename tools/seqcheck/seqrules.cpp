@@ -3,7 +3,7 @@
 // cells are one-shots; every one-shot's chain reaches a run cycle or a loop;
 // every motion and fallback is loaded; a mirrored entry has its unmirrored
 // partner; the ids the match's tables play carry the marks they are
-// measured at.
+// measured at; the keeper's saves reach every cell of the goal mouth.
 #include "seqrules.h"
 
 #include <algorithm>
@@ -153,6 +153,24 @@ void checkruntables()
         }
 }
 
+// An id no table of the match names plays a gesture or a turn on the spot:
+// a one-shot that never touches the ball, stays where it is and goes
+// straight back to a run cycle.
+void checkgesture(int id)
+{
+    constexpr int INPLACE = 40;
+    const SequenceEntry* e = seq_entry(id);
+    if (e->flags & SQ_LOOP)
+        problem(id, "a gesture that loops");
+    if (seq_markA(id) >= 0 || seq_lastframe(id) >= 0)
+        problem(id, "a gesture whose motion meets the ball (mark A or B)");
+    int32_t distance = 0;
+    if (seq_measure(id, 0, SEQ_END, 0, 0, &distance, nullptr) >= 0 && distance > INPLACE)
+        problem(id, "a gesture that travels " + std::to_string(distance) + " units");
+    if (!runcycle(e->next))
+        problem(id, "a gesture followed by " + std::to_string(e->next) + ", not a run cycle");
+}
+
 void checkroles()
 {
     std::vector<int> saveHeights;
@@ -174,6 +192,7 @@ void checkroles()
             break;
         case KICK:
         case HEADER:
+        case THROW:
             if (a < 0)
                 problem(id, std::string("a ") + rolename(role) + " without mark A");
             else if (b < 0)
@@ -190,6 +209,9 @@ void checkroles()
                 problem(id, std::string("a ") + rolename(role) + " without a contact mark");
             else if (role == SAVE)
                 saveHeights.push_back(contact);
+            break;
+        case OTHER:
+            checkgesture(id);
             break;
         default:
             break;
@@ -208,6 +230,44 @@ void checkroles()
     }
 }
 
+// The goal-mouth cell (1..15, 3 rows by 5 columns, row by row from the top)
+// each side of a save record lands in, as the match measures it at
+// kick-off: the height of A's contact and the distance its root runs to
+// it, in a goal 456 wide and 152 high, for a ball of radius 9.
+void goalcells(int a, int b, int* cellA, int* cellB)
+{
+    constexpr int WIDTH = 456, HEIGHT = 152, RADIUS = 9, COLUMNS = 5;
+    int32_t distance = 0;
+    seq_measure(a, 0, SEQ_CONTACT, 0, 0, &distance, nullptr);
+    const int w = WIDTH / COLUMNS, rh = HEIGHT / 3;
+    const int h = std::min({seq_contactheight(a, SEQ_CONTACT) + RADIUS, HEIGHT - 1, 3 * rh - 1});
+    const int d = std::min(int(distance), COLUMNS * w - 1);
+    const int row = 3 - h / rh - 1;
+    const int col = a == b ? COLUMNS / 2 : (WIDTH / 2 - d) / w;
+    *cellB = row * COLUMNS + col + 1;
+    *cellA = (row + 1) * COLUMNS - col;
+}
+
+// Every cell of the goal mouth is reached by the move to one side or the
+// other of some save record.
+void checkgoalmouth()
+{
+    bool reached[16] = {};
+    for (const SaveRecord& r : SAVERECORDS) {
+        const int a = seq_resolve(r.a), b = seq_resolve(r.b);
+        if (seq_contactheight(a, SEQ_CONTACT) < 0)
+            continue;
+        int cellA, cellB;
+        goalcells(a, b, &cellA, &cellB);
+        for (int cell : {cellA, cellB})
+            if (cell >= 1 && cell <= 15)
+                reached[cell] = true;
+    }
+    for (int cell = 1; cell <= 15; ++cell)
+        if (!reached[cell])
+            problem(-1, "no keeper save reaches goal-mouth cell " + std::to_string(cell));
+}
+
 } // namespace
 
 std::vector<std::string> seqcheck_run(const void* motions, uint64_t motionsSize, const void* table,
@@ -224,6 +284,7 @@ std::vector<std::string> seqcheck_run(const void* motions, uint64_t motionsSize,
         checkmirrors();
         checkruntables();
         checkroles();
+        checkgoalmouth();
     } else if (problems.empty()) {
         problems.push_back("the sequence table is refused");
     }

@@ -9,18 +9,11 @@ struct MotionControl;
 // Forgets what the stand-ins logged (the kicks).
 void scaffold_reset();
 
-// One play on a scene actor (seq_playonactor).
-struct ScaffoldActorPlay {
-    const MotionControl* control;
-    int id, heading, startTick, blendTicks, mirror;
-};
-// Every play on a scene actor since the last scaffold_scenereset, in order.
-const std::vector<ScaffoldActorPlay>& scaffold_actorplays();
 // Scene motion lists registered and not removed.
 int scaffold_listsheld();
-// While on, seq_addlist answers -1 (every list slot taken).
+// While on, every list slot is taken (seq_addlist answers -1).
 void scaffold_setlistsfull(bool on);
-// Forgets the lists, the plays and the full switch.
+// Removes every scene motion list.
 void scaffold_scenereset();
 
 // The stand-in players' kicks: contacts made, actions cancelled at their

@@ -15,6 +15,7 @@
 
 #include "../../../tools/mkdata/mkscene.h"
 #include "match/matchfixture.h"
+#include "actorplays.h"
 #include "match/seqbind.h"
 #include "match/rnd.h"
 #include "match/seq.h"
@@ -87,6 +88,7 @@ protected:
         savedServices = sceneservices;
         sceneservices = SceneServices{};
         scaffold_scenereset();
+        actorplays_clear();
         situationstate = SituationState{};
         situationstate.refMotion.steer = &situationstate.refSteer;
         for (PlayerRecord& p : matchplayers)
@@ -106,6 +108,7 @@ protected:
         SCENE_init();
         sceneservices = savedServices;
         scaffold_scenereset();
+        actorplays_clear();
         situationstate.refMotion.channel = nullptr;
         seqbind::unbind();
     }
@@ -162,10 +165,10 @@ protected:
         return v;
     }
     // Plays on the actor's motion control since the last scaffold reset.
-    static std::vector<ScaffoldActorPlay> playson(const MotionControl* control)
+    static std::vector<ActorPlay> playson(const MotionControl* control)
     {
-        std::vector<ScaffoldActorPlay> v;
-        for (const ScaffoldActorPlay& p : scaffold_actorplays())
+        std::vector<ActorPlay> v;
+        for (const ActorPlay& p : actorplays())
             if (p.control == control)
                 v.push_back(p);
         return v;

@@ -84,7 +84,7 @@ TEST_F(Play, AFoulScenePlaysThroughItsStatesAndMirrorsBothWays)
 
     // Track 0 (place 0) claps, the fouled player takes track 1 and runs;
     // both face 90 degrees in the file: 270 after both turns, not mirrored.
-    std::vector<ScaffoldActorPlay> keeper = playson(&player(0, 0)->motion);
+    std::vector<ActorPlay> keeper = playson(&player(0, 0)->motion);
     ASSERT_EQ(keeper.size(), 2u);
     EXPECT_EQ(keeper[0].id, SCENE_STANDING);
     EXPECT_EQ(keeper[1].id, 452 + M_CLAP);
@@ -92,7 +92,7 @@ TEST_F(Play, AFoulScenePlaysThroughItsStatesAndMirrorsBothWays)
     EXPECT_EQ(keeper[1].mirror, 0);
     EXPECT_EQ(keeper[1].startTick, 6);
     EXPECT_EQ(keeper[1].blendTicks, 5);
-    std::vector<ScaffoldActorPlay> fouled = playson(&player(0, 5)->motion);
+    std::vector<ActorPlay> fouled = playson(&player(0, 5)->motion);
     ASSERT_EQ(fouled.size(), 2u);
     EXPECT_EQ(fouled[1].id, 452 + M_RUN);
     EXPECT_EQ(fouled[1].heading, headingof(270));
@@ -124,7 +124,7 @@ TEST_F(Play, OneTurnedSignPlaysTheMotionMirrored)
     playout();
     EXPECT_EQ(scene.xs, -1);
     EXPECT_EQ(scene.zs, 1);
-    std::vector<ScaffoldActorPlay> keeper = playson(&player(0, 0)->motion);
+    std::vector<ActorPlay> keeper = playson(&player(0, 0)->motion);
     ASSERT_EQ(keeper.size(), 2u);
     EXPECT_EQ(keeper[1].heading, headingof(270));
     EXPECT_EQ(keeper[1].mirror, 1);
