@@ -139,7 +139,10 @@ function(kesto_tests name)
     add_library(${name}_optimised OBJECT ${K_OPTIMISED})
     target_include_directories(${name}_optimised PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${name}_optimised PRIVATE ${K_DEPS} kesto_testpaths GTest::gmock GTest::gtest)
-    target_compile_options(${name}_optimised PRIVATE -fno-sanitize=fuzzer-no-link)
+    # The test options but the -O0 (no fuzzer coverage where the build has it).
+    set(optimised_options ${KESTO_TEST_OPTIONS})
+    list(REMOVE_ITEM optimised_options -O0)
+    target_compile_options(${name}_optimised PRIVATE ${optimised_options})
     target_link_libraries(${name} PRIVATE ${name}_optimised)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
