@@ -61,19 +61,6 @@ constexpr int16_t STEPTABLE[2][RUNROWS][RUNCOLS] = {
      {452, 452, 452, 452, 452, 452, 452, 452, 452, 452, 452}},
 };
 
-// Speed columns by speed index: the normal class by current column
-// (hysteresis), the turning class by side, the backing class.
-constexpr uint8_t SPEEDCOLUMN[11][18] = {
-    {0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
-
-// Column of the turning and backing classes: 0 standing, then a slow and a
-// fast column from speed index 3 on.
-int classcolumn(int slow, int index) { return index == 0 ? 0 : index < 3 ? slow : slow + 1; }
 
 struct SeqModule {
     bool bound;
@@ -396,6 +383,20 @@ bool listelement(int id, int* slot, int* index)
 
 } // namespace
 
+// Speed columns by speed index: the normal class by current column
+// (hysteresis), the turning class by side, the backing class.
+const uint8_t SEQ_speedcolumn[11][18] = {
+    {0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
+
+// Column of the turning and backing classes: 0 standing, then a slow and a
+// fast column from speed index 3 on.
+int seq_classcolumn(int slow, int index) { return index == 0 ? 0 : index < 3 ? slow : slow + 1; }
+
 int seq_chooserun(MotionControl* c)
 {
     if (!c)
@@ -409,13 +410,13 @@ int seq_chooserun(MotionControl* c)
     const uint32_t cls = b ? b->speedClass : 0;
     int column;
     if (cls == 1)
-        column = classcolumn(fx_anglewrap(b->facing - b->moveDir) < 0 ? 9 : 7, index);
+        column = seq_classcolumn(fx_anglewrap(b->facing - b->moveDir) < 0 ? 9 : 7, index);
     else if (cls == 2)
-        column = classcolumn(5, index);
+        column = seq_classcolumn(5, index);
     else
-        column = SPEEDCOLUMN[current][index];
+        column = SEQ_speedcolumn[current][index];
     if (cls == 0 && column == current && int16_t(uint16_t(clocknow()) - c->turnCheckAt) > 0)
-        column = SPEEDCOLUMN[0][index];
+        column = SEQ_speedcolumn[0][index];
     c->style = uint8_t(column);
     const int turn = b ? b->turnApplied : 0;
     const int kind = turn < -28 ? 1 : turn > 28 ? 2 : 0;

@@ -37,6 +37,13 @@ enum : uint8_t {
 constexpr int SEQ_STANDING = 358;   // the standing sequence
 constexpr int SEQ_NONE = 452;       // no sequence
 constexpr int SEQ_COUNT = 452;      // entries of the sequence table
+
+// The run cycle's column by speed index (0..17) for the normal class, one
+// row per current column (the hysteresis); the checker reads it too.
+extern const uint8_t SEQ_speedcolumn[11][18];
+// The turning and backing classes: 0 standing, 'slow' for speed index 1
+// and 2, 'slow' + 1 from 3 on.
+int seq_classcolumn(int slow, int index);
 constexpr int SEQ_TABLESIZE = 8 + SEQ_COUNT * 20;   // header and entries
 
 // Sequence flag bits.

@@ -35,22 +35,6 @@ void printed(const char* text)
     out->push_back(s);
 }
 
-// Speed indices that lead to each column (any current column, every class).
-constexpr uint8_t HYSTERESIS[11][18] = {
-    {0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {0, 1, 1, 1, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
-
-int columnfor(int cls, int index)
-{
-    // Classes 1 and 2 go to 5..10: index 1 and 2 the slow column, 3 on the fast.
-    const int base = cls == 2 ? 5 : cls == 3 ? 7 : 9;
-    return index == 0 ? 0 : index < 3 ? base : base + 1;
-}
-
 // The speed band (units a tick) of a column, from the speed indices
 // leading to it: index i covers i - 0.5 .. i + 0.5, index 1 from 0.3.
 bool band(int column, double* lo, double* hi)
@@ -59,9 +43,9 @@ bool band(int column, double* lo, double* hi)
     for (int i = 0; i < 18; ++i) {
         bool hit = false;
         for (int c = 0; c < 11 && !hit; ++c)
-            hit = HYSTERESIS[c][i] == column;
+            hit = SEQ_speedcolumn[c][i] == column;
         for (int cls = 2; cls <= 4 && !hit; ++cls)
-            hit = columnfor(cls, i) == column;
+            hit = seq_classcolumn(cls == 2 ? 5 : cls == 3 ? 7 : 9, i) == column;
         if (!hit)
             continue;
         const double a = i == 0 ? 0 : i == 1 ? 0.3 : i - 0.5, b = i + 0.5;
