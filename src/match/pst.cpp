@@ -464,7 +464,7 @@ void pst_chooseoffball(PlayerRecord* player)
             team->ballPlayer = player;
             return;
         }
-        candidate = team->support == player ? 779 : PST_THINK;
+        candidate = team->support == player ? 779 : uint32_t(PST_THINK);
     } else if (b.owner && m.phase == PHASE_OPENPLAY) {
         if (b.owner->slot == 0 && (b.flags & BALL_CONTROLLED)) {
             candidate = PST_THINK;
@@ -472,7 +472,7 @@ void pst_chooseoffball(PlayerRecord* player)
             candidate = 640;
         } else if (player->state == 640) {
             PlayerRecord* c = team->challenger;
-            candidate = c && c->steer.ballDist + 64 < player->steer.ballDist ? PST_THINK : 640;
+            candidate = c && c->steer.ballDist + 64 < player->steer.ballDist ? uint32_t(PST_THINK) : 640u;
         }
         if (candidate == 640)
             teamai_unmark(player);
@@ -499,7 +499,7 @@ void pst_chooseoffball(PlayerRecord* player)
                 candidate = PST_THINK;
             }
         } else {
-            candidate = chaser == player ? 777 : PST_THINK;
+            candidate = chaser == player ? 777 : uint32_t(PST_THINK);
         }
     } else if (!b.owner && !player->controller) {
         candidate = PST_THINK;
