@@ -81,7 +81,11 @@ extern CommentState aevcomm;
 // The reset the engine core runs (ratings, touches, tackles, flags, name
 // calling).
 void AEV_commentreset();
-// The running rules of each tick: the deferred kick check.
+// The period start: the deferred check, the foul comment and the period's
+// remarks cleared.
+void AEV_commentperiod();
+// The running rules of each tick: the score line, the quiet game, the
+// weather and the deferred kick check.
 void AEV_runningcomments();
 
 // The player AI marks the ball owner as a dribbler for this possession.
