@@ -5,7 +5,9 @@
 
 #include "audio/aevplay.h"
 #include "audio/aevrating.h"
+#include "audio/aevrestart.h"
 #include "audio/aevresult.h"
+#include "audio/aevsave.h"
 #include "audio/audparts.h"
 #include "match/ball.h"
 #include "match/match.h"
@@ -28,6 +30,8 @@ void AEV_commentreset()
         e = TouchEntry{AEV_NOTOUCH, nullptr};
     AEV_ratingreset();
     AEV_resultreset();
+    AEV_savereset();
+    AEV_restartreset();
 }
 
 void AEV_commentperiod()

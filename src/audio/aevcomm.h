@@ -7,6 +7,7 @@
 // is null.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "audio/aev.h"
 #include "match/fx.h"
@@ -136,6 +137,16 @@ const TouchEntry* AEV_touch(int n);
 // Kind of touch n when it is the player's; -1 otherwise.
 int AEV_touchkind(int n, const PlayerRecord* p);
 int AEV_latesttouch(const PlayerRecord* p);
+
+// Whether a touch kind (or any value) is one of the set.
+inline bool AEV_isin(int v, std::initializer_list<int> set)
+{
+    for (int s : set) {
+        if (v == s)
+            return true;
+    }
+    return false;
+}
 
 // The crowd reaction, through the crowd part.
 void AEV_commentcrowd(int type);

@@ -218,7 +218,7 @@ void scorelinetick()
     aev.scorelinePending = 0;
     if (AEV_progress() >= 2400)
         return;
-    if (AEV_matchtype() == MATCHTYPE_DECIDED && h >= matchsettings.goaltarget - 1)
+    if (AEV_matchtype() == MATCHTYPE_DECIDED && h >= int64_t(matchsettings.goaltarget) - 1)
         return;
     int line;
     if (h == 0)
@@ -244,7 +244,7 @@ void quiettick()
         aev.scorelinePending || !nearcentre() || !AEV_openplay() || matchclock.periodIndex != 0)
         return;
     int32_t p = AEV_progress();
-    if (p < 2400 || p > 2660 || matchlog.score[0] + matchlog.score[1] != 0)
+    if (p < 2400 || p > 2660 || matchlog.score[0] != 0 || matchlog.score[1] != 0)
         return;
     aevresult.quietDone = 1;
     AEV_clearqueue();
@@ -428,8 +428,8 @@ void AEV_prematch()
 
 void AEV_kickoffcomment()
 {
-    int32_t sincekickoff = matchclock.periodSeconds * 60 + matchclock.clockTicks;
-    if (sincekickoff >= 3)
+    int64_t sincekickoff = int64_t(matchclock.periodSeconds) * 60 + matchclock.clockTicks;
+    if (sincekickoff < 0 || sincekickoff >= 3)
         return;
     if (matchclock.periodIndex == 0)
         say(622);
