@@ -89,7 +89,7 @@ void matchend(uint32_t now)
 {
     ChantEngine& c = aevchant;
     if (c.state == CHANT_FIRSTDELAY) {
-        c.nextSide = matchlog.score[1] > matchlog.score[0] ? 1 : 0;
+        c.nextSide = AEV_leadingteam() == 1 ? 1 : 0;
         wait(aevparams.chantFirstDelay3, CHANT_WAITING);
     } else if (c.state == CHANT_WAITING && due(now)) {
         AEV_chantbegin(AEV_rangerandom(aevparams.chantHold3));
