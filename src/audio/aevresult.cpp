@@ -256,9 +256,8 @@ void weathertick()
 {
     if (aevresult.weatherDone || aev.scorelinePending || !nearcentre() || matchsettings.dayornight == 2)
         return;
-    if (AEV_elapsed(aevresult.weatherLast) < aev.weatherCommentGap)
+    if (AEV_elapsed(aev.lastLineTick) < aev.weatherCommentGap)
         return;
-    aevresult.weatherLast = AEV_now();
     aev.weatherCommentGap = 240 + rnd_show() % 361;
     int32_t p = AEV_progress();
     if (!AEV_openplay() || matchclock.periodKind != PERIOD_FIRST || p < 1500 || p > 2400)
@@ -339,7 +338,6 @@ void AEV_resultreset()
     aevresult.contextByte[1] = bytes[1];
     aevresult.nextByte = next;
     aevresult.shootoutRound = -1;
-    aevresult.weatherLast = AEV_now();
 }
 
 void AEV_resultperiod()

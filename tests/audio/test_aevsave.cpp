@@ -354,6 +354,38 @@ TEST_F(GoalTest, ASecondFrameHitInOneFlightIsSilent)
     matchball.path.goalTick = BPATH_NOTICK;
 }
 
+TEST_F(GoalTest, DeflectionsByWhoTouchedTheShot)
+{
+    // A defender in his own third blocks it: 504, the crowd, a rebound
+    // that may still go in, and the kick is over.
+    PlayerRecord* defender = player(1, 2);
+    place(defender, 0, pitchgeom.halfLength - 400);
+    AEV_deflectcomment(defender);
+    EXPECT_EQ(transcript.said(504), 1) << transcript.text();
+    EXPECT_EQ(transcript.crowd(6), 1);
+    EXPECT_TRUE(aevcomm.outfieldRebound);
+    EXPECT_EQ(aevcomm.kick.kicker, nullptr);
+    EXPECT_EQ(aevcomm.kick.previous, scorer);
+    // On a goal course only the rebound is marked.
+    begin();
+    transcript = Transcript{};
+    aevcomm.kick.kicker = scorer;
+    matchball.path.goalTick = 0;
+    matchball.path.validCount = 5;
+    AEV_deflectcomment(keeper);
+    EXPECT_TRUE(aevcomm.keeperRebound);
+    EXPECT_EQ(aevcomm.kick.kicker, scorer);
+    EXPECT_EQ(transcript.count(" ev="), 0);
+    matchball.path.goalTick = BPATH_NOTICK;
+    // A team-mate's touch ends the kick silently.
+    begin();
+    transcript = Transcript{};
+    aevcomm.kick.kicker = scorer;
+    AEV_deflectcomment(player(0, 8));
+    EXPECT_EQ(aevcomm.kick.previous, scorer);
+    EXPECT_EQ(transcript.count(" ev="), 0);
+}
+
 TEST_F(GoalTest, NearMissClassesByWhereTheKickerStoodAndHowFarItMissed)
 {
     struct Case {
@@ -444,6 +476,19 @@ TEST_F(SaveTest, SubstitutionsAreAnnouncedByTheTeamsCount)
         EXPECT_EQ(said, want) << c.before << "\n" << transcript.text();
         EXPECT_EQ(aevratings.teams[0].substitutions, uint32_t(c.before + 1));
     }
+}
+
+TEST_F(SaveTest, EverySubstitutionOfAMatchEndsWithTheSubstitutionLine)
+{
+    matchsettings.subsallowed = 3;
+    AEV_countsubstitution(shooter);
+    ticks(90);
+    AEV_saynow(4, nullptr);            // another line between the two
+    AEV_countsubstitution(player(0, 7));
+    ticks(90);
+    EXPECT_EQ(transcript.said(818), 1) << transcript.text();
+    EXPECT_EQ(transcript.said(820), 1);
+    EXPECT_EQ(transcript.said(817), 2);
 }
 
 TEST_F(SaveTest, TheReplayLineOnceSpeechIsIdle)
