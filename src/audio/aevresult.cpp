@@ -5,6 +5,7 @@
 #include "audio/aevcomm.h"
 #include "audio/aevrating.h"
 #include "audio/aevspeech.h"
+#include "audio/audspeech.h"
 #include "database/matchside.h"
 #include "match/ball.h"
 #include "match/match.h"
@@ -57,16 +58,22 @@ bool shootoutperiod()
 
 // The winner by goals, or by shoot-out goals in a shoot-out period: team 0
 // unless team 0 has fewer; -1 for a draw.
+// The goals, or the shoot-out goals in a shoot-out period.
+void periodscores(int64_t* s0, int64_t* s1)
+{
+    if (shootoutperiod()) {
+        *s0 = shootoutrecord.scored[0];
+        *s1 = shootoutrecord.scored[1];
+    } else {
+        *s0 = matchlog.score[0];
+        *s1 = matchlog.score[1];
+    }
+}
+
 int winnerbygoals(bool* draw)
 {
-    int32_t s0, s1;
-    if (shootoutperiod()) {
-        s0 = int32_t(shootoutrecord.scored[0]);
-        s1 = int32_t(shootoutrecord.scored[1]);
-    } else {
-        s0 = matchlog.score[0];
-        s1 = matchlog.score[1];
-    }
+    int64_t s0, s1;
+    periodscores(&s0, &s1);
     if (draw)
         *draw = s0 == s1;
     return s0 < s1 ? 1 : 0;
@@ -293,16 +300,7 @@ int stageclass()
 
 int AEV_competitioncontext()
 {
-    const MatchSettings& m = matchsettings;
-    if (m.matchtype == 0)
-        return 5;
-    if (m.compfamily == 2)
-        return 0;
-    if (m.compfamily == 3) {
-        static const int cups[4] = {2, 3, 1, 4};
-        return m.cup >= 0 && m.cup < 4 ? cups[m.cup] : 5;
-    }
-    return 5;
+    return AUD_competitioncontext();
 }
 
 int32_t AEV_progress()
@@ -552,13 +550,7 @@ void AEV_shootoutkickline()
 
 int AEV_leadingteam()
 {
-    int32_t s0, s1;
-    if (shootoutperiod()) {
-        s0 = int32_t(shootoutrecord.scored[0]);
-        s1 = int32_t(shootoutrecord.scored[1]);
-    } else {
-        s0 = matchlog.score[0];
-        s1 = matchlog.score[1];
-    }
+    int64_t s0, s1;
+    periodscores(&s0, &s1);
     return s0 > s1 ? 0 : s1 > s0 ? 1 : 2;
 }
