@@ -263,8 +263,11 @@ void weathertick()
 {
     if (aevresult.weatherDone || aev.scorelinePending || !nearcentre() || matchsettings.dayornight == 2)
         return;
-    if (AEV_elapsed(aev.lastLineTick) < aev.weatherCommentGap)
+    // The gap counts from the last line, and from the last time it passed.
+    if (AEV_elapsed(aev.lastLineTick) < aev.weatherCommentGap ||
+        AEV_elapsed(aevresult.weatherTick) < aev.weatherCommentGap)
         return;
+    aevresult.weatherTick = AEV_now();
     aev.weatherCommentGap = 240 + rnd_show() % 361;
     int32_t p = AEV_progress();
     if (!AEV_openplay() || matchclock.periodKind != PERIOD_FIRST || p < 1500 || p > 2400)
@@ -336,6 +339,7 @@ void AEV_resultreset()
     aevresult.contextByte[1] = bytes[1];
     aevresult.nextByte = next;
     aevresult.shootoutRound = -1;
+    aevresult.weatherTick = AEV_now();
 }
 
 void AEV_resultperiod()

@@ -23,6 +23,7 @@ struct ResultState {
     uint32_t scorelineDue;
     int32_t scorelineLow;              // the lower score at the last score line
     uint8_t quietDone, weatherDone;    // this period
+    uint32_t weatherTick;              // when the weather's gap last passed
     int32_t shootoutRound;             // last announced, -1 none
     uint8_t shootoutOutcome;
     uint8_t savedOption;               // the commentary volume before the boost
