@@ -322,6 +322,45 @@ TEST_F(GoalTest, AShootoutGoalOnceDecidedKeepsItsOutcomeAndSaysNothing)
     EXPECT_EQ(aevresult.shootoutOutcome, SHOOTOUT_GOAL);
 }
 
+TEST_F(GoalTest, EachShootoutKickKeepsItsOutcomeForTheEnding)
+{
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        uint8_t outcome;
+        int line;                      // -1: nothing said
+    };
+    const Case cases[] = {
+        {"goal", 0, SHOOTOUT_GOAL, 725},          {"saved", 0, SHOOTOUT_SAVED, 722},
+        {"post", 0, SHOOTOUT_MISSED, 694},        {"saved, decided", SHOOT_DECIDED, SHOOTOUT_SAVED, -1},
+        {"post, lost if missed", SHOOT_LOSESIFMISSES, SHOOTOUT_MISSED, -1},
+    };
+    for (const Case& c : cases) {
+        begin();
+        transcript = Transcript{};
+        matchclock.periodKind = PERIOD_SHOOTOUT;
+        shootoutrecord.flags = c.flags;
+        std::string what = c.what;
+        if (what.rfind("goal", 0) == 0) {
+            score(scorer);
+        } else if (what.rfind("saved", 0) == 0) {
+            shot(true);
+            AEV_keepercomment(keeper, 3, 1);
+        } else {
+            matchball.owner = nullptr;
+            aev.owner = scorer;
+            AEV_ballhitcommenta(0);
+        }
+        EXPECT_EQ(aevresult.shootoutOutcome, c.outcome) << c.what;
+        if (c.line < 0)
+            EXPECT_EQ(transcript.count(" ev="), 0) << c.what << "\n" << transcript.text();
+        else
+            EXPECT_EQ(transcript.said(c.line), 1) << c.what << "\n" << transcript.text();
+    }
+    matchclock.periodKind = PERIOD_FIRST;
+    shootoutrecord = ShootoutRecord{};
+}
+
 TEST_F(GoalTest, APenaltyGoalSaysThePenaltysLines)
 {
     matchstate.phase = PHASE_PENALTY;
