@@ -13,6 +13,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "scaffold.h"
 #include "standin.h"
 
 void pst_clearchallenges() {}
@@ -32,6 +33,24 @@ int32_t restartflag;
 void pst_setrestartflag(int32_t value) { restartflag = value; }
 
 int32_t pst_getrestartflag() { return restartflag; }
+
+namespace {
+int16_t skillmove = -1;
+}
+
+void scaffold_setskillmove(int16_t intent) { skillmove = intent; }
+
+// No skill moves unless a test asks for one.
+int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
+                      Angle challengerTurn)
+{
+    (void)player;
+    (void)challenger;
+    (void)distance;
+    (void)bearing;
+    (void)challengerTurn;
+    return skillmove;
+}
 
 // No re-aim: the header goes where it was aimed.
 void pst_passatcontact(PlayerRecord* player) { (void)player; }
