@@ -3,6 +3,7 @@
 // test, and points written as seen by a side attacking +z (a side
 // attacking -z gets them turned half a turn).
 #pragma once
+#include "match/bact.h"
 #include "match/bpath.h"
 #include "match/pst.h"
 #include "match/rnd.h"
@@ -22,6 +23,7 @@ protected:
         for (int i = 0; i < 2 * TEAM_PLAYERS; i++) {
             PlayerRecord& p = matchplayers[i];
             p.intent = -1;
+            bact_init(&p.action, &p);
             p.steer.x = 0;
             p.steer.z = 40000;   // off the pitch
             p.steer.baseSpeed = p.steer.runSpeed = 5 << 16;
