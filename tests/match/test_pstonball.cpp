@@ -229,6 +229,82 @@ TEST_P(OnBallTest, ShortGroundPassByAPositionSixPlayerAwaitsTheReturn)
     }
 }
 
+TEST_P(OnBallTest, OpponentsInTheConeAndCloseByLeaveOutTheKeeperAndBusyPlayers)
+{
+    them()->playerCount = 7;
+    put(carrier, 0, 0);
+    put(opp(5), -900, 0);           // neither
+    put(opp(0), 0, 2500);           // the keeper, in the cone
+    put(opp(1), 0, 800);            // in the cone
+    put(opp(2), 200, 100);          // close, off the cone
+    put(opp(3), -130, -20);         // within 144, behind
+    put(opp(4), 600, 0);            // neither
+    put(opp(6), 30, 900);           // in the cone, in a motion not to be broken into
+    opp(6)->motion.seqFlags = SEQF_FLAG4;
+    OnBallStep vec{};
+    int32_t nearCount = 0;
+    EXPECT_EQ(pst_countopponents(carrier, &vec, &nearCount), 1);
+    EXPECT_EQ(nearCount, 3);
+    EXPECT_EQ(vec.x, 0);
+    EXPECT_EQ(vec.z, sz(2544));
+    opp(6)->motion.seqFlags = 0;
+}
+
+TEST_P(OnBallTest, ThroughWhenNoOutfieldOpponentIsNearerTheGoal)
+{
+    struct Row {
+        int32_t carrierZ, oppZ;
+        bool otherOwner, through;
+    };
+    const Row rows[] = {{1000, 900, false, true},  {1000, 1000, false, true}, {1000, 1001, false, false},
+                        {-100, -900, false, false}, {1000, 900, true, false}};
+    put(opp(0), 0, 2540);           // the keeper never counts
+    for (const Row& r : rows) {
+        put(carrier, 0, r.carrierZ);
+        put(opp(4), 0, r.oppZ);
+        matchball.owner = r.otherOwner ? opp(4) : carrier;
+        OnBallStep vec{};
+        EXPECT_EQ(pst_isthrough(carrier, &vec) != 0, r.through) << r.carrierZ << " " << r.oppZ;
+    }
+    matchball.owner = nullptr;
+}
+
+TEST_P(OnBallTest, WingLaneClearUnlessAnUprightOpponentStandsInIt)
+{
+    struct Row {
+        int32_t x;
+        uint32_t attackMode;
+        bool oppInLane, oppDown, clear;
+    };
+    const Row rows[] = {{1000, 0, false, false, true}, {900, 0, false, false, false},
+                        {1000, 1, false, false, false}, {1300, 1, false, false, true},
+                        {1300, 0, true, false, false},  {1300, 0, true, true, true}};
+    for (const Row& r : rows) {
+        us()->attackMode = r.attackMode;
+        put(carrier, r.x, 0);
+        put(opp(4), 1500, 600);     // up the lane from (1300, 0), well within half its length
+        if (!r.oppInLane)
+            put(opp(4), -1500, 600);
+        opp(4)->flags = r.oppDown ? PLF_ONGROUND : 0;
+        OnBallStep vec{};
+        EXPECT_EQ(pst_winglaneclear(carrier, &vec) != 0, r.clear) << r.x << " " << r.attackMode;
+    }
+    opp(4)->flags = 0;
+}
+
+TEST_P(OnBallTest, TurnAwayAtTheTouchLineKeepsToTheLine)
+{
+    put(carrier, 1750, 0);
+    put(chaser, 1500, 300);
+    ballat(1750, 0, 0);
+    OnBallStep s{};
+    pst_evade(carrier, chaser, 400, plr_angleto(carrier, chaser), 0, &s);
+    EXPECT_EQ(s.angle, sa(0));
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.z, sz(24));
+    EXPECT_EQ(carrier->intent, -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEnds, OnBallTest, ::testing::Values(0, 1));
 
 }  // namespace
