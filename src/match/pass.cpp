@@ -152,7 +152,7 @@ int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* t
     *strength = d >= K.longPass ? maxv(d / 8, 114) : -1;
     bool injured = q->ratings && (q->ratings->status & PSTS_SLOWED);
     if ((q->flags & PLF_ONGROUND) || injured || d < K.shortest ||
-        (matchball.position.y >= 115 && d > K.longPass) || (matchstate.phase == 1 && d > 1200))
+        (matchball.position.y >= 115 && d > K.longPass) || (matchstate.phase == PHASE_THROWIN && d > 1200))
         return 0;
     bool safe = !(inattackhalf(t, target->z) && pitch_inanybox(target));
 

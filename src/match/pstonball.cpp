@@ -215,23 +215,12 @@ int clearance(Carrier& c, OnBallKick& k)
         evade(c);
         return NEXT;
     }
-    Angle dir = upfield(c.t);
     OnBallStep v;
     if (matchball.position.y >= 114) {
-        v = polar(1440, dir);
+        v = polar(1440, upfield(c.t));
         k.subKind = 6;
     } else {
-        int32_t cd = plr_distance(c.p, c.chaser);
-        if (cd < 240) {
-            int32_t x = fx_anglewrap(dir - c.chaserAngle);
-            int32_t bendRnd = rnd_match();
-            int32_t w = (bendRnd & 1) == 0 ? fixasinratio(128, cd >> 1) : fixasinratio(64, cd >> 1);
-            if ((bendRnd & 1) != 0 && w > 171)
-                w = 171;
-            if (fx_abs(x) <= w)
-                dir = fx_anglewrap(c.chaserAngle + (x < 0 ? -w : w));
-        }
-        v = polar(g.halfWidth, dir);
+        v = polar(g.halfWidth, pst_clearancedir(c.p, c.chaser, c.chaserAngle));
     }
     k.offset = PointDelta{fx_octdist(v.x, v.z), v.x, v.z, v.angle};
     k.strength = 228;
@@ -373,13 +362,14 @@ void situation(Carrier& c)
     t->support = nullptr;
     t->breakPlayer = nullptr;
     c.takerHuman = t->restartTaker && t->restartTaker->controller;
-    c.level = (int)(t->aiLevel[0] > 2 ? 2 : t->aiLevel[0]);
-    int32_t bonus = LevelBonus[c.level];
-    c.passGood = 55 + bonus;
-    c.passOk = 40 + bonus;
-    c.passMin = 30 + bonus;
-    c.shotBase = ShotBase[t->style % 5];
-    c.shotNeed = c.shotBase + 44 + 8 * c.level;
+    OnBallLimits lim;
+    pst_onballlimits(t, &lim);
+    c.level = lim.level;
+    c.passGood = lim.passGood;
+    c.passOk = lim.passOk;
+    c.passMin = lim.passMin;
+    c.shotBase = lim.shotBase;
+    c.shotNeed = lim.shotNeed;
     c.keeperDist = c.o->keeperWithBall ? plr_distance(p, c.o->keeperWithBall) : FAR;
     c.keeperNear = 480 + ((c.o->flags & 1) ? 144 : 0);
     c.chaser = c.o->chaser;
@@ -397,12 +387,7 @@ void situation(Carrier& c)
     c.inOppBox = c.inOppHalf && pitch_inanybox(pos(p));
     c.ballInOwnBox = !inoppside(t, matchball.position.z) && pitch_inanybox(&matchball.position);
     pst_countopponents(p, &c.step, &c.nearCount);
-    c.bestShot = -1;
-    if (c.advanced) {
-        int b = shot_choose(p, c.shots);
-        if (c.shots[b].score > 0)
-            c.bestShot = b;
-    }
+    c.bestShot = c.advanced ? shot_choose(p, c.shots) : -1;
     if (computerteam(t) && t->restartTaker == p)
         t->restartTaker = nullptr;
 }
@@ -792,16 +777,9 @@ void pst_onballkick(PlayerRecord* p, OnBallKick* k)
 {
     if (k->kind == 1 || k->kind == 2)
         k->strength = clampv(k->strength, 0, 1600);
-    uint32_t classBit = k->kind == 1 ? 16 : k->kind == 2 ? 32 : 64;
     PitchPoint ahead = matchball.position;
     bpath_pos(20, 1, &ahead);
-    const KickProfile* prof =
-        bact_chooseprofile(p->steer.facing, p->steer.y, ahead.y, p->slot == 0, classBit, k->offset.dx, k->offset.dz);
-    if (prof) {
-        k->kind = prof->kickClass;
-        if (k->subKind != 7)
-            k->subKind = prof->launchKind;
-    }
+    pst_profilekick(p, ahead.y, &k->offset, &k->kind, &k->subKind);
     if (k->kind != 3) {
         bact_kickto(&p->action, &k->offset, 0, nullptr, k->strength, -1, 0, k->kind, k->subKind, p->steer.y > 0, 2);
     } else {
@@ -819,8 +797,53 @@ void pst_onballkick(PlayerRecord* p, OnBallKick* k)
         k->kind = kind;
     }
     pst_set(p, STATE_KICK, 0, 0, 0, 0);
+    pst_noteonetwo(p, k->kind, k->offset.dist, k->inOppHalf);
+}
+
+void pst_onballlimits(const TeamRecord* t, OnBallLimits* out)
+{
+    out->level = (int)(t->aiLevel[0] > 2 ? 2 : t->aiLevel[0]);
+    int32_t bonus = LevelBonus[out->level];
+    out->passGood = 55 + bonus;
+    out->passOk = 40 + bonus;
+    out->passMin = 30 + bonus;
+    out->shotBase = ShotBase[t->style % 5];
+    out->shotNeed = out->shotBase + 44 + 8 * out->level;
+}
+
+Angle pst_clearancedir(PlayerRecord* p, PlayerRecord* ch, Angle chaserAngle)
+{
+    Angle dir = upfield(p->team);
+    int32_t cd = ch ? plr_distance(p, ch) : FAR;
+    if (cd >= 240)
+        return dir;
+    int32_t x = fx_anglewrap(dir - chaserAngle);
+    int32_t bendRnd = rnd_match();
+    int32_t w = (bendRnd & 1) == 0 ? fixasinratio(128, cd >> 1) : fixasinratio(64, cd >> 1);
+    if ((bendRnd & 1) != 0 && w > 171)
+        w = 171;
+    if (fx_abs(x) <= w)
+        dir = fx_anglewrap(chaserAngle + (x < 0 ? -w : w));
+    return dir;
+}
+
+void pst_profilekick(const PlayerRecord* p, int32_t height, const PointDelta* offset, int32_t* kind,
+                     int32_t* subKind)
+{
+    uint32_t classBit = *kind == 1 ? 16 : *kind == 2 ? 32 : 64;
+    const KickProfile* prof =
+        bact_chooseprofile(p->steer.facing, p->steer.y, height, p->slot == 0, classBit, offset->dx, offset->dz);
+    if (!prof)
+        return;
+    *kind = prof->kickClass;
+    if (*subKind != 7)
+        *subKind = prof->launchKind;
+}
+
+void pst_noteonetwo(PlayerRecord* p, int32_t kind, int32_t distance, int inOppHalf)
+{
     TeamRecord* t = p->team;
-    if (computerteam(t) && k->inOppHalf && k->kind == 2 && k->offset.dist < 240 && PV_position(p->view) == 6)
+    if (computerteam(t) && inOppHalf && kind == 2 && distance < 240 && PV_position(p->view) == 6)
         t->restartTaker = p;
 }
 

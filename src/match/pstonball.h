@@ -9,6 +9,7 @@
 #include "match/fx.h"
 
 struct PlayerRecord;
+struct TeamRecord;
 
 // Intent of a skill move that knocks the ball on instead of turning.
 constexpr int16_t PST_INTENT_KNOCKON = 115;
@@ -26,9 +27,27 @@ struct OnBallKick {
     int32_t strength;
     PointDelta offset;              // kicker to aim
     const int32_t* aim;             // a shot's aim point (x, y, z), else null
-    struct TeamRecord* team;
+    TeamRecord* team;
     int inOppHalf;
 };
+
+// A side's pass and shot limits by its style and first computer level.
+struct OnBallLimits {
+    int level;                      // 0..2
+    int32_t passGood, passOk, passMin, shotBase, shotNeed;
+};
+void pst_onballlimits(const TeamRecord* team, OnBallLimits* out);
+// A clearance's direction: upfield, bent away from a challenger within
+// 240 of the player (one draw when it is that close).
+Angle pst_clearancedir(PlayerRecord* player, PlayerRecord* challenger, Angle challengerAngle);
+// The computer's kick motion for the kind (1, 2 or 3) from the ball's
+// height: the kick profile's kind replaces `kind`, its motion `subKind`
+// unless that is 7.
+void pst_profilekick(const PlayerRecord* player, int32_t height, const PointDelta* offset, int32_t* kind,
+                     int32_t* subKind);
+// After a computer side's kick: a short ground pass by a player of
+// position 6 in the opponents' half waits for the ball back.
+void pst_noteonetwo(PlayerRecord* player, int32_t kind, int32_t distance, int inOppHalf);
 
 // 1 when the carrier acted (a kick asked for, or a skill move started),
 // 0 when it keeps the ball with the step left in the decision block.
