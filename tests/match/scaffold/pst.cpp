@@ -1,5 +1,5 @@
 // Stand-ins for the player AI's helpers still to come: no free-space
-// search, no re-aim at contact, the nearest team-mate along a direction.
+// search, no skill moves, the nearest team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -51,9 +51,6 @@ int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t di
     (void)challengerTurn;
     return skillmove;
 }
-
-// No re-aim: the header goes where it was aimed.
-void pst_passatcontact(PlayerRecord* player) { (void)player; }
 
 // The team-mate within a sixth of a turn of the direction nearest to the
 // start point; the goalkeeper is never searched for.
