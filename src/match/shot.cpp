@@ -10,6 +10,7 @@
 #include "match/rnd.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamq.h"
 
 const int32_t ShotDistanceTable[20] = {672,  816,  816,  1008, 1056, 1248, 1344, 1344, 1392, 1536,
                                        1728, 1920, 2208, 2352, 2640, 3120, 3168, 3408, 3648, 3888};
@@ -60,28 +61,11 @@ void aim(const PlayerRecord* p, const ShotCandidate* c, int32_t range, int32_t* 
     *dist = d > range ? range : d;
 }
 
-PlayerRecord* nearestoutfield(const PlayerRecord* p, TeamRecord* o)
-{
-    PlayerRecord* best = nullptr;
-    int32_t bestDist = INT32_MAX;
-    for (uint32_t i = 0; i < o->playerCount && i < TEAM_PLAYERS; i++) {
-        PlayerRecord* q = o->players[i];
-        if (!q || !isoutfield(q))
-            continue;
-        int32_t d = plr_distance(p, q);
-        if (d < bestDist) {
-            bestDist = d;
-            best = q;
-        }
-    }
-    return best;
-}
-
 // A shot turned away from the facing: the nearest outfield opponent may
 // reach the line before the shooter has turned.
 bool turnblocked(const PlayerRecord* p, TeamRecord* o, int32_t a)
 {
-    PlayerRecord* q = nearestoutfield(p, o);
+    PlayerRecord* q = team_nearesttopoint(loco_pos(&p->steer), o, 0, nullptr);
     if (!q)
         return true;
     int64_t u = anglegap(a, p->steer.facing);

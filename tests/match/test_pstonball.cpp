@@ -285,7 +285,7 @@ TEST_P(OnBallTest, WingLaneClearUnlessAnUprightOpponentStandsInIt)
         put(opp(4), 1500, 600);     // up the lane from (1300, 0), well within half its length
         if (!r.oppInLane)
             put(opp(4), -1500, 600);
-        opp(4)->flags = r.oppDown ? PLF_ONGROUND : 0;
+        opp(4)->flags = r.oppDown ? (uint32_t)PLF_ONGROUND : 0u;
         OnBallStep vec{};
         EXPECT_EQ(pst_winglaneclear(carrier, &vec) != 0, r.clear) << r.x << " " << r.attackMode;
     }

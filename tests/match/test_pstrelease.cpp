@@ -94,7 +94,7 @@ TEST_P(ReleaseTest, HeaderPassAtContactIsBentIntoTheSectorAndKept80To800)
         p->action.kickClass = 4;
         p->action.sector = 0;
         p->action.motionFacing = (int16_t)sa(256);      // the sector is 174..338 about it
-        p->action.flags = r.header ? BACT_HEADER : 0;
+        p->action.flags = r.header ? (uint32_t)BACT_HEADER : 0u;
         pst_passatcontact(p);
         EXPECT_NEAR(fx_anglewrap(fx_atan2(p->action.targetRec.dx, p->action.targetRec.dz) - sa(174)), 0, 2);
         if (r.header) {
