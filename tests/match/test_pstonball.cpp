@@ -55,6 +55,29 @@ TEST_P(OnBallTest, WithoutAChaserTheCarrierStepsUpfield)
     EXPECT_EQ(us()->support, nullptr);
 }
 
+TEST_P(OnBallTest, CalledPlayerShootsOnlyWithSomethingToShootAt)
+{
+    struct Row {
+        int32_t z;
+        int acted;
+    };
+    // Shot targets are chosen only for a carrier well into the half he
+    // attacks; short of it the called player plays on.
+    const Row rows[] = {{1500, 1}, {-100, 0}};
+    us()->callPlayer = carrier;
+    them()->chaser = nullptr;
+    for (const Row& r : rows) {
+        carrier->state = 776;
+        put(carrier, 0, r.z);
+        ballatcarrier(0);
+        EXPECT_EQ(pst_onballdecide(carrier), r.acted) << r.z;
+        if (r.acted)
+            EXPECT_EQ(carrier->state, 768u);
+        else
+            EXPECT_EQ(step().z, sz(24));
+    }
+}
+
 TEST_P(OnBallTest, OwnHalfDribbleDiscardsOneDraw)
 {
     put(carrier, 0, -100);
