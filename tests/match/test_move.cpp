@@ -42,4 +42,34 @@ TEST_F(MoveTest, Dump)
     }
 }
 
+TEST_F(MoveTest, Scenario)
+{
+    for (uint32_t seed = 1; seed <= 4; seed++) {
+        startmatch(seed);
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
+        int entered = 0, steps[4] = {}, falls = 0, fouls = 0;
+        uint32_t prev[22] = {};
+        for (int i = 0; i < 3000; i++) {
+            match_step(TWO, TWO);
+            for (int k = 0; k < 22; k++) {
+                PlayerRecord* p = &matchplayers[k];
+                if (p->state == 256 && prev[k] != 256)
+                    entered++;
+                if (p->state == 256 && p->stateWord1 < 4)
+                    steps[p->stateWord1]++;
+                if ((p->state == 128 || p->state == 129) && prev[k] != p->state)
+                    falls++, fouls += p->state == 128;
+                prev[k] = p->state;
+            }
+        }
+        int won = 0, made = 0;
+        for (int t = 0; t < 2; t++)
+            for (int k = 0; k < 18; k++)
+                won += matchlog.teams[t].ratings[k].tacklesWon, made += matchlog.teams[t].ratings[k].tackles;
+        printf("seed %u entered %d steps %d %d %d %d falls %d fouls %d made %d won %d\n", seed, entered, steps[0],
+               steps[1], steps[2], steps[3], falls, fouls, made, won);
+    }
+}
+
 }  // namespace

@@ -227,9 +227,14 @@ bool kicking(PlayerRecord* p)
     int32_t dy = fx_abs(b.y - foot.y);
     kickgap[n] = off > dy ? off : dy;
     if (matchball.owner == p) {
-        // On the field: a throw is taken from just outside the line.
+        // On the field: a throw is taken from just outside the line.  Its
+        // spot may lie beyond the goal line near a corner: only x is kept
+        // in then, or the ball would leave the thrower's hands.
         PitchPoint at = foot;
-        keepin(&at, 12);
+        if (M().phase == PHASE_THROWIN)
+            at.x = clampi(at.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
+        else
+            keepin(&at, 12);
         matchball.dribbler = p;
         ball_carryto(&at);
     }
