@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "match/mo.h"
+#include "match/move.h"
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
@@ -439,6 +440,29 @@ void thinkboth(benchmark::State& state)
     }
 }
 BENCHMARK(thinkboth);
+
+// A contact move's row choice against a moving carrier, both rows costed.
+void movechoose(benchmark::State& state)
+{
+    statesetup();
+    move_initmoves();
+    PlayerRecord* carrier = &matchplayers[TEAM_PLAYERS + 5];
+    PlayerRecord* me = &matchplayers[5];
+    const PitchPoint at{0, 0, 0}, mine{30, 0, -70};
+    loco_setpos(&carrier->steer, &at);
+    loco_setpos(&me->steer, &mine);
+    carrier->steer.speed = 2 << 16;
+    me->steer.ballDist = 80;
+    me->ratings->skills[8] = 10;
+    matchteams[0].aiLevel[0] = 2;
+    matchball.owner = carrier;
+    matchball.position = at;
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;
+        benchmark::DoNotOptimize(move_choose(me, carrier, 3));
+    }
+}
+BENCHMARK(movechoose);
 
 // The carrier of team 0 in the opponents' half, its challenger close:
 // 10 team-mates and 11 opponents on the pitch.

@@ -144,3 +144,5 @@ int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t di
 void pst_restartapproach(PlayerRecord* player);
 // The team-mate after the player in the team's list (null for none).
 PlayerRecord* pst_nextteammate(PlayerRecord* player);
+// 1 when the holder's skill move beats the tackler's contact move.
+int pst_skillbeatstackle(const PlayerRecord* holder, const PlayerRecord* tackler);

@@ -359,6 +359,12 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         fprintf(out, "restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d\n", k[0], k[1], k[2],
                 k[3], k[5], k[4]);
         fprintf(out, "discipline fouls %d yellow %d red %d\n", r.fouls, r.yellows, r.reds);
+        // Contact moves made, and those that ended with the ball won or loose.
+        int32_t made = 0, won = 0;
+        for (const TeamLog& t : matchlog.teams)
+            for (const PlayerRatings& p : t.ratings)
+                made += p.tackles, won += p.tacklesWon;
+        fprintf(out, "tackles made %d won %d\n", made, won);
         if (r.stalled)
             fprintf(out, "stalled in period %d\n", r.periods - 1);
         fprintf(out, "end winner %d phase %d\n", r.winner, r.endPhase);

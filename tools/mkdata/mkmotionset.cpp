@@ -872,17 +872,21 @@ void tackles(std::vector<Clip>& v)
         v.push_back(c);
     }
     {
-        Clip c = make("TKBARGE", "body challenge: a shoulder into the opponent on the right", 24);
+        // The shoulder leans in while the right foot reaches across to the
+        // ball at the opponent's feet: the contact is the foot, low enough
+        // to meet a ball on the ground.
+        Clip c = make("TKBARGE", "body challenge: a shoulder into the opponent on the right, the right foot across", 24);
         Body b = stand(6, 10);
         b.pelvis.y = 47, b.roll = -0.3, b.twist = 0.2;
         b.arm[L] = armangles(L, 0.3, 0.4, 0.8), b.arm[R] = armangles(R, 0.1, 0.05, 0.9);
         c.key(0, stand()).key(8, b).key(24, stand(6, 14));
-        c.step(R, 0, 6, {12, ANKLE, 12}, 4);
+        c.foot(R, 0, planted(R)).foot(R, 8, instepat(R, {16, 8, 22}, 0, 0.3, 1.0));
+        c.foot(R, 11, instepat(R, {16, 8, 20}, 0, 0.3, 1.0));
         c.step(L, 6, 12, {0, ANKLE, 12}, 3);
         c.step(R, 14, 20, {6 + FOOTSIDE, ANKLE, 14}, 2);
         c.step(L, 16, 22, {6 - FOOTSIDE, ANKLE, 14}, 2);
         marks(c, 8, 8, 8);
-        c.contact = {{0.0, RSHOULDER}};
+        c.contact = {{0.0, RFOOT}};
         v.push_back(c);
     }
 }

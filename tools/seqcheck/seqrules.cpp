@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "match/match.h"
 #include "match/mo.h"
@@ -155,6 +156,20 @@ void checkgesture(int id)
         problem(id, "a gesture followed by " + std::to_string(e->next) + ", not a run cycle");
 }
 
+// A tackle meets a ball on the ground (its contact within the contact
+// test's 24 of a resting ball's height) and starts near enough to be
+// chosen: its run to the contact well inside the 288 a move may cost.
+void checktackle(int id, int contact)
+{
+    constexpr int BALL_HEIGHT = 9, CONTACT_HEIGHT = 24, COST = 288;
+    if (std::abs(contact - BALL_HEIGHT) > CONTACT_HEIGHT)
+        problem(id, "a tackle whose contact lies " + std::to_string(contact) + " high, out of reach of a ball on the ground");
+    int32_t distance = 0;
+    seq_measure(id, 0, SEQ_CONTACT, 0, 0, &distance, nullptr);
+    if (distance >= COST / 2)
+        problem(id, "a tackle that runs " + std::to_string(distance) + " units to its contact");
+}
+
 void checkroles()
 {
     std::vector<int> saveHeights;
@@ -193,6 +208,8 @@ void checkroles()
                 problem(id, std::string("a ") + rolename(role) + " without a contact mark");
             else if (role == SAVE)
                 saveHeights.push_back(contact);
+            else if (role == TACKLE)
+                checktackle(id, contact);
             break;
         case OTHER:
             checkgesture(id);

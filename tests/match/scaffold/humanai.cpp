@@ -1,5 +1,5 @@
 // Stand-ins for what a human's commands ask of the player AI, until the
-// state machine (pst), the contact moves (move), the team AI's tactics
+// state machine (pst), the team AI's tactics
 // (teamai) and the keeper plan (plan) land; each of those modules replaces
 // its part of this file.
 #include "match/ball.h"
@@ -30,20 +30,6 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
         return nullptr;
     uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
     return t->players[(player->index + 1) % n];
-}
-
-// The move is the contact state with its row in the first state word.  It
-// is refused as the real one refuses it: to the ball's owner, outside open
-// play or while a foul is dealt with, to a player busy in a state that may
-// not be broken off or limping, and during a move already made.
-void move_try(PlayerRecord* player, int kind)
-{
-    const bool limping = player->ratings && (player->ratings->status & RATE_LIMPING);
-    if (matchball.owner == player || matchstate.phase != PHASE_OPENPLAY || situationstate.situation == SIT_FOUL ||
-        !(player->flags & PLF_INTERRUPTIBLE) || limping || player->state == PST_BALLCONTACT)
-        return;
-    pst_set(player, PST_BALLCONTACT, 0, 0, 0, 0);
-    player->stateWord0 = (uint32_t)kind * 4;
 }
 
 void teamai_starttactic1(TeamRecord* team) { team->tacticMode = 1; }

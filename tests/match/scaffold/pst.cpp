@@ -5,6 +5,7 @@
 #include "cmn/fixmath.h"
 #include "match/ball.h"
 #include "match/match.h"
+#include "match/move.h"
 #include "match/bact.h"
 #include "match/form.h"
 #include "match/pitch.h"
@@ -78,4 +79,18 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
         }
     }
     return best;
+}
+
+// Only with the skill turns on: a turn or step-over under way beats a
+// ball-winning tackle, a drag-back a knock-away.
+int pst_skillbeatstackle(const PlayerRecord* holder, const PlayerRecord* tackler)
+{
+    if (!(matchstate.flags & MSF_CONTROLTURNSKILL))
+        return 0;
+    const int id = seq_playing(&holder->motion);
+    if (move_iskind0(tackler))
+        return id == 108 || id == 115 || id == 126 || id == 127;
+    if (move_iskind1(tackler))
+        return id == 115 || id == 116 || id == 117;
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include "match/kick.h"
 #include "match/launch.h"
 #include "match/match.h"
+#include "match/move.h"
 #include "match/pitch.h"
 #include "match/pst.h"
 #include "match/ref.h"
@@ -27,12 +28,10 @@ constexpr int32_t REACH = 20;           // a free ball this near can be taken
 constexpr int32_t KEEPER_REACH = 60;
 constexpr int32_t KEEPER_HEIGHT = 89;   // and this high in his hands
 constexpr int32_t TACKLE_REACH = 64;    // a carrier this near can be tackled
-constexpr int32_t TACKLE_ODDS = 60;     // one tick in this many
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
 constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
 constexpr uint32_t KEEPER_HOLD = 45;
-constexpr uint32_t MOVE_TICKS = 30;     // a contact move's length
 
 MatchState& M() { return matchstate; }
 MatchBall& B() { return matchball; }
@@ -228,9 +227,14 @@ bool kicking(PlayerRecord* p)
     int32_t dy = fx_abs(b.y - foot.y);
     kickgap[n] = off > dy ? off : dy;
     if (matchball.owner == p) {
-        // On the field: a throw is taken from just outside the line.
+        // On the field: a throw is taken from just outside the line.  Its
+        // spot may lie beyond the goal line near a corner: only x is kept
+        // in then, or the ball would leave the thrower's hands.
         PitchPoint at = foot;
-        keepin(&at, 12);
+        if (M().phase == PHASE_THROWIN)
+            at.x = clampi(at.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
+        else
+            keepin(&at, 12);
         matchball.dribbler = p;
         ball_carryto(&at);
     }
@@ -468,18 +472,6 @@ bool takeable(const PlayerRecord* p, int32_t reach, int32_t height = 60)
     return !(p == b.lastKicker && b.ticksSinceLaunch < 20);
 }
 
-// A tackle from behind: the referee hears of it and decides.  A keeper's
-// offence is never one that carries a card of its own.
-void tackle(PlayerRecord* p, PlayerRecord* victim)
-{
-    static const uint32_t kinds[4] = {FOUL_YELLOWCHANCE, FOUL_BAD, FOUL_BOOKING, FOUL_NOCARD};
-    uint32_t kind = kinds[rnd(4)];
-    if (p->slot == 0 && kind != FOUL_YELLOWCHANCE)
-        kind = FOUL_NOCARD;
-    ref_callfoul(kind, p, victim, nullptr, 1);
-    refentry(REF_FOUL, teamindex(victim));
-}
-
 void openplay(PlayerRecord* p)
 {
     MatchBall& b = B();
@@ -502,33 +494,11 @@ void openplay(PlayerRecord* p)
             }
             return;
         }
-        // Close the owner down; now and then he is brought down, now and
-        // then the ball is won cleanly.
+        // Close the owner down and tackle him once near enough: the
+        // contact move decides what comes of it.
         goto_(p, b.position);
-        if (distto(p, b.position) < TACKLE_REACH && b.owner->slot != 0 &&
-            p->dispossessedUntil <= matchclock.totalTicks && rnd(TACKLE_ODDS) == 0) {
-            b.owner->dispossessedUntil = matchclock.totalTicks + 40;
-            tackle(p, b.owner);
-            return;
-        }
-        if (distto(p, b.position) < REACH && b.owner->slot != 0 && rnd(100) == 0 &&
-            p->dispossessedUntil <= matchclock.totalTicks) {
-            PlayerRecord* loser = b.owner;
-            loser->dispossessedUntil = matchclock.totalTicks + 40;
-            if (rnd(2)) {
-                // Poked away loose.
-                ball_clearowner(loser);
-                b.dribbler = nullptr;
-                // One draw a statement: the order of a call's arguments is
-                // the compiler's, and a match must not depend on it.
-                const Fixed speed = (4 << 16) + rnd(4 << 16);
-                const Angle dir = rnd(1024) - 512;
-                ball_push(p, dir, speed);
-            } else {
-                ball_setowner(p, 1);
-                b.dribbler = p;
-            }
-        }
+        if (distto(p, b.position) < TACKLE_REACH && b.owner->slot != 0)
+            move_try(p, 3);
         return;
     }
     goto_(p, home);
@@ -675,12 +645,6 @@ void standin_state(PlayerRecord* p)
         return;
     }
     uint32_t state = p->state;
-    // The contact move stand-in makes no contact: its time over, the
-    // player goes back to the team's play.
-    if (state == PST_BALLCONTACT && p->stateTicks >= MOVE_TICKS) {
-        pst_reset(p);
-        return;
-    }
     // A human's own commands take the kicks.
     if (human(p))
         return;

@@ -5,8 +5,8 @@
 // think step sends after the ball or at its carrier) takes a free ball and
 // closes the carrier down, the owner dribbles at goal, shoots from the
 // shooting zone or passes forward; the others hold their spots; goalkeepers
-// follow the ball along their line, catch or parry it and kick it out.  No
-// fouls, no offside.
+// follow the ball along their line, catch or parry it and kick it out.  The
+// closer tackles through the contact move; no offside.
 #pragma once
 
 #include "match/fx.h"

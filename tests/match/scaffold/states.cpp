@@ -1,5 +1,5 @@
-// Stand-in handlers of the outfield states later modules play (contact
-// moves, restarts and stoppage walks, closing down and marking, general
+// Stand-in handlers of the outfield states later modules play
+// (restarts and stoppage walks, closing down and marking, general
 // play, team tactics): the stand-in players play them.  Each module that lands
 // deletes the stand-ins of the states it builds.  The ball against the body
 // is not tested yet.
@@ -24,7 +24,6 @@ STANDIN(pst_mark)
 STANDIN(pst_runwithball)
 STANDIN(pst_chaseball)
 STANDIN(pst_support)
-STANDIN(pst_contactmove)
 STANDIN(pst_subinplace)
 STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
