@@ -433,7 +433,7 @@ void teamai_reslot(TeamRecord* team, uint32_t line, bool dropped)
     for (uint32_t s = 0; s < FORM_SLOTS; s++)
         for (uint32_t i = 0; i < onpitch(team); i++) {
             PlayerRecord* p = team->players[i];
-            if (p->roleSlot == s && p->line == line && !(p->flags & TEAMAI_OUTOFPOS))
+            if (p->roleSlot == s && p->line == line && !(p->flags & TEAMAI_OUTOFPOS) && p != team->ballPlayer)
                 group[n++] = p;
         }
     // The table covers groups of one to five; other shapes keep their slots.
@@ -525,9 +525,19 @@ void teamai_assignmarking(TeamRecord* team)
             p->flags |= PLF_EXCLUDED;
     }
     if (group && marking == group) {
+        // Markers are flagged out of the team queries here: measured directly.
         const PitchPoint goal = pitchgeom.goalCentre[team->end & 1];
-        PlayerRecord* nearest = team_nearesttopoint(&goal, team, TEAMQ_NOSLOT, nullptr);
-        if (nearest && octdist(pos(nearest), goal) > 240) {
+        PlayerRecord* nearest = nullptr;
+        int32_t best = 0;
+        for (uint32_t i = 0; i < n; i++) {
+            PlayerRecord* p = team->players[i];
+            int32_t d = octdist(pos(p), goal);
+            if (fit(p) && (!nearest || d < best)) {
+                nearest = p;
+                best = d;
+            }
+        }
+        if (nearest && best > 240) {
             release(nearest);
             nearest->flags |= PLF_EXCLUDED;
         }
