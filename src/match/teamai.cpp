@@ -171,6 +171,10 @@ int teamai_isattacking(TeamRecord* team)
 
     team->flags &= ~TEAMF_BREAK;
     o->breakPlayer = nullptr;
+    // A dead ball nobody holds yet (before a restart is taken) gives neither
+    // side the attack: the taker's side gains it when he takes the ball.
+    if (!openplay())
+        return 0;
     int32_t dT = team->ballPlayer ? octdist(land, pos(team->ballPlayer)) : 0x7FFF;
     int32_t dO = o->ballPlayer ? octdist(land, pos(o->ballPlayer)) : 0x7FFF;
     int32_t diff = dO - dT;

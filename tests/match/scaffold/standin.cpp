@@ -480,6 +480,27 @@ void tackle(PlayerRecord* p, PlayerRecord* victim)
     refentry(REF_FOUL, teamindex(victim));
 }
 
+// A contact move's stand-in: on its first tick, an opposing carrier within
+// reach is brought down (the referee decides) or loses the ball to the
+// mover; otherwise it makes no contact.
+void contact(PlayerRecord* p)
+{
+    MatchBall& b = B();
+    PlayerRecord* owner = b.owner;
+    if (p->stateWord1 != 0 || !owner || teamof(owner) == teamof(p) || owner->slot == 0 ||
+        distto(p, b.position) >= TACKLE_REACH || p->dispossessedUntil > matchclock.totalTicks)
+        return;
+    p->stateWord1 = 1;
+    int32_t r = rnd(3);
+    owner->dispossessedUntil = matchclock.totalTicks + 40;
+    if (r == 0) {
+        tackle(p, owner);
+    } else if (r == 1) {
+        ball_setowner(p, 1);
+        b.dribbler = p;
+    }
+}
+
 void openplay(PlayerRecord* p)
 {
     MatchBall& b = B();
@@ -675,12 +696,14 @@ void standin_state(PlayerRecord* p)
         return;
     }
     uint32_t state = p->state;
-    // The contact move stand-in makes no contact: its time over, the
+    // The contact move stand-in: its time over, the
     // player goes back to the team's play.
     if (state == PST_BALLCONTACT && p->stateTicks >= MOVE_TICKS) {
         pst_reset(p);
         return;
     }
+    if (state == PST_BALLCONTACT && M().phase == PHASE_OPENPLAY)
+        contact(p);
     // A human's own commands take the kicks.
     if (human(p))
         return;
