@@ -367,7 +367,9 @@ void teamai_swappositions(TeamRecord* team)
             int32_t own = -pitchgeom.halfLength, line1 = teamai_depth(team, team->lineDepthA);
             carrier = teamai_depth(team, pos(k).z) > (own + line1) / 2;
         }
-        if (carrier && !(k->line == 4 && team->style > 2)) {
+        // A human's carrier keeps his role: the pad, not the formation,
+        // places him, and a role flipping under him stalls his run.
+        if (carrier && !(k->line == 4 && team->style > 2) && !k->controller) {
             wanted = teamai_depth(team, pos(k).z) < teamai_depth(team, team->lineDepthA) ? 2 : 3;
             kdist = octdist(pos(k), rolepos(k));
         }
