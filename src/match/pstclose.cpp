@@ -6,7 +6,6 @@
 #include "match/pstclose.h"
 
 #include "match/ball.h"
-#include "match/form.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/move.h"
@@ -70,23 +69,8 @@ Angle goalangle(const PlayerRecord* p)
 }
 bool inpart(int32_t z) { return z > pitchgeom.length / 8; }
 
-PitchPoint rolepos(PlayerRecord* p)
-{
-    PitchPoint out = pos(p);
-    if (p->roleFunc)
-        form_getrolepos(p->roleFunc, p, &out, -1, 0);
-    return out;
-}
-
-PitchPoint toward(const PitchPoint& from, const PitchPoint& to, int32_t dist)
-{
-    PointDelta d{};
-    Angle a = fx_diffangle(&from, &to, &d);
-    PitchPoint out{};
-    fx_projectfrom(&from, dist, a, &out);
-    out.y = 0;
-    return out;
-}
+PitchPoint rolepos(PlayerRecord* p) { return teamai_rolepos(p); }
+PitchPoint toward(const PitchPoint& from, const PitchPoint& to, int32_t dist) { return teamai_toward(from, to, dist); }
 
 // Ticks to cover the way to the point at the player's base speed.
 int32_t reachticks(const PlayerRecord* p, const PitchPoint& at)

@@ -48,24 +48,8 @@ bool fit(const PlayerRecord* p) { return !(p->flags & PLF_ONGROUND) && p->state 
 bool defensive(const PlayerRecord* p) { return p->line == 1 || p->line == 2; }
 const PitchPoint& steertarget(const PlayerRecord* p) { return p->steer.target ? *p->steer.target : pos(p); }
 
-PitchPoint rolepos(PlayerRecord* p)
-{
-    PitchPoint out = pos(p);
-    if (p->roleFunc)
-        form_getrolepos(p->roleFunc, p, &out, -1, 0);
-    return out;
-}
-
-// A point moved `dist` from `from` towards `to`.
-PitchPoint toward(const PitchPoint& from, const PitchPoint& to, int32_t dist)
-{
-    PointDelta d{};
-    Angle a = fx_diffangle(&from, &to, &d);
-    PitchPoint out{};
-    fx_projectfrom(&from, dist, a, &out);
-    out.y = 0;
-    return out;
-}
+PitchPoint rolepos(PlayerRecord* p) { return teamai_rolepos(p); }
+PitchPoint toward(const PitchPoint& from, const PitchPoint& to, int32_t dist) { return teamai_toward(from, to, dist); }
 
 // The point 336 in front of the centre of the goal at `end`.
 PitchPoint goalfront(uint32_t end)
@@ -115,6 +99,24 @@ bool eighthattack(const TeamRecord* t, int32_t z) { return teamai_depth(t, z) > 
 
 int32_t teamai_depth(const TeamRecord* team, int32_t z) { return team->end == 0 ? z : -z; }
 
+PitchPoint teamai_rolepos(PlayerRecord* player)
+{
+    PitchPoint out = *loco_pos(&player->steer);
+    if (player->roleFunc)
+        form_getrolepos(player->roleFunc, player, &out, -1, 0);
+    return out;
+}
+
+PitchPoint teamai_toward(const PitchPoint& from, const PitchPoint& to, int32_t dist)
+{
+    PointDelta d{};
+    Angle a = fx_diffangle(&from, &to, &d);
+    PitchPoint out{};
+    fx_projectfrom(&from, dist, a, &out);
+    out.y = 0;
+    return out;
+}
+
 int teamai_isattacking(TeamRecord* team)
 {
     if (!myturn(team))
@@ -124,16 +126,19 @@ int teamai_isattacking(TeamRecord* team)
     const PitchGeometry& g = pitchgeom;
     const PitchPoint& land = b.landingPoint;
     team->flags &= ~TEAMF_DEEP;
+    // With the ball dead the side whose taker holds it attacks, and neither
+    // while nobody holds it: the restarts wait on the takers' sides.
+    if (!openplay()) {
+        team->breakPlayer = nullptr;
+        team->flags &= ~TEAMF_BREAK;
+        return b.owner && b.owner->team == team ? 1 : 0;
+    }
     if (!team->chaser || !o->chaser)
         return 0;
     if (teamai_depth(team, land.z) < teamai_depth(team, b.position.z) &&
         octdist(b.position, land) > g.length / 4) {
         team->flags |= TEAMF_DEEP;
         return 0;
-    }
-    if (!openplay()) {
-        team->breakPlayer = nullptr;
-        team->flags &= ~TEAMF_BREAK;
     }
     if (PlayerRecord* w = b.owner) {
         if (openplay() && w->team == team) {
@@ -171,10 +176,6 @@ int teamai_isattacking(TeamRecord* team)
 
     team->flags &= ~TEAMF_BREAK;
     o->breakPlayer = nullptr;
-    // A dead ball nobody holds yet (before a restart is taken) gives neither
-    // side the attack: the taker's side gains it when he takes the ball.
-    if (!openplay())
-        return 0;
     int32_t dT = team->ballPlayer ? octdist(land, pos(team->ballPlayer)) : 0x7FFF;
     int32_t dO = o->ballPlayer ? octdist(land, pos(o->ballPlayer)) : 0x7FFF;
     int32_t diff = dO - dT;
@@ -648,6 +649,18 @@ void starttactic(TeamRecord* t, int mode)
     t->tacticFlags &= ~TEAMAI_HOLD;
 }
 
+// Modes 1 and 4 need `players` of ours and two opponents; a running tactic
+// ends first.
+bool begin(TeamRecord* t, uint32_t players, int mode)
+{
+    if (onpitch(t) < players || onpitch(t->opponent) < 2)
+        return false;
+    if (t->tacticMode)
+        endtactic(t);
+    starttactic(t, mode);
+    return true;
+}
+
 void press(TeamRecord* t, PlayerRecord* target)
 {
     for (uint32_t i = 0; i < onpitch(t); i++)
@@ -748,12 +761,8 @@ void steer(PlayerRecord* p, PitchPoint at)
 
 void teamai_starttactic1(TeamRecord* team)
 {
-    if (onpitch(team) < 5 || onpitch(team->opponent) < 2)
-        return;
-    if (team->tacticMode)
-        endtactic(team);
-    starttactic(team, 1);
-    team->tacticWordB = 0;
+    if (begin(team, 5, 1))
+        team->tacticWordB = 0;
 }
 
 void teamai_starttactic2(TeamRecord* team) { startrun(team, 2); }
@@ -761,11 +770,8 @@ void teamai_starttactic3(TeamRecord* team) { startrun(team, 3); }
 
 void teamai_starttactic4(TeamRecord* team)
 {
-    if (onpitch(team) < 3 || onpitch(team->opponent) < 2)
+    if (!begin(team, 3, 4))
         return;
-    if (team->tacticMode)
-        endtactic(team);
-    starttactic(team, 4);
     team->tacticCount = 0;
     press(team, team->opponent->ballPlayer);
 }

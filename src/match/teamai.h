@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "match/fx.h"
+
 struct PlayerRecord;
 struct TeamRecord;
 
@@ -32,6 +34,10 @@ extern const int32_t MarkingDepthTable[5];
 
 // z seen from the team: positive towards the goal it attacks.
 int32_t teamai_depth(const TeamRecord* team, int32_t z);
+// The player's open-play role position (where he stands without a role).
+PitchPoint teamai_rolepos(PlayerRecord* player);
+// The point `dist` from `from` towards `to`, on the ground.
+PitchPoint teamai_toward(const PitchPoint& from, const PitchPoint& to, int32_t dist);
 
 void teamai_clearmarking(TeamRecord* team);
 // 1 while the team is attacking (the flag as it stands off the team's turn).
