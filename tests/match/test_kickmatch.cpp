@@ -28,8 +28,9 @@ TEST_F(KickMatchTest, StandInKicksMeetTheBallWithinReachAtTheirContact)
     EXPECT_GT(log.contacts, 10);
     EXPECT_GT(restarts, 1);
     EXPECT_LT(log.worst, 39);
-    // Only a ball taken off the kicker's foot before the contact is missed.
-    EXPECT_LE(log.cancelled * 4, log.contacts);
+    // A kick misses only when the ball is taken off the kicker's foot
+    // before the contact; one that misses a ball still his is rare.
+    EXPECT_LE(log.cancelled * 4, log.contacts) << log.taken << " taken";
 }
 
 // A kick made at the motion's contact mark while the kicker still carries

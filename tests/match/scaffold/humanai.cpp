@@ -1,7 +1,6 @@
 // Stand-ins for what a human's commands ask of the player AI, until the
-// state machine (pst), the team AI's tactics
-// (teamai) and the keeper plan (plan) land; each of those modules replaces
-// its part of this file.
+// state machine (pst) and the keeper plan (plan) land; each of those
+// modules replaces its part of this file.
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/loco.h"
@@ -12,7 +11,6 @@
 #include "match/ref.h"
 #include "match/stat.h"
 #include "match/team.h"
-#include "match/teamai.h"
 #include "match/teamq.h"
 
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
@@ -32,10 +30,6 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[(player->index + 1) % n];
 }
 
-void teamai_starttactic1(TeamRecord* team) { team->tacticMode = 1; }
-void teamai_starttactic2(TeamRecord* team) { team->tacticMode = 2; }
-void teamai_starttactic3(TeamRecord* team) { team->tacticMode = 3; }
-void teamai_starttactic4(TeamRecord* team) { team->tacticMode = 4; }
 
 namespace {
 ControllerRecord* manualcontrol[2];

@@ -18,10 +18,11 @@ void scaffold_setlistsfull(bool on);
 void scaffold_scenereset();
 
 // The stand-in players' kicks: contacts made, actions cancelled at their
-// contact tick, and the farthest the ball lay from the foot (in height or
+// contact tick with the ball not taken by another player, balls another
+// player took or played before the contact, and the farthest the ball lay from the foot (in height or
 // octagonal distance) at a contact that kicked it.
 struct ScaffoldKickLog {
-    int contacts, cancelled;
+    int contacts, cancelled, taken;
     int worst;
 };
 const ScaffoldKickLog& scaffold_kicklog();

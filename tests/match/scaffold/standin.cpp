@@ -192,7 +192,10 @@ void kickdone(PlayerRecord* p, bool hit, int32_t gap)
             lastshot = {p, (int64_t)matchclock.totalTicks};
         handback(p, resumeafter[n]);
     } else {
-        kicklog.cancelled++;
+        // A ball another player has taken or played off the kicker's foot
+        // is a challenge won, not a kick that missed.
+        bool taken = (matchball.owner && matchball.owner != p) || (matchball.lastKicker && matchball.lastKicker != p);
+        (taken ? kicklog.taken : kicklog.cancelled)++;
         p->stateWord1 = 0;
     }
     resumeafter[n] = 0;

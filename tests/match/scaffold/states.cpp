@@ -1,7 +1,7 @@
-// Stand-in handlers of the outfield states later modules play
-// (restarts and stoppage walks, closing down and marking, general
-// play, team tactics): the stand-in players play them.  Each module that lands
-// deletes the stand-ins of the states it builds.  The ball against the body
+// Stand-in handlers of the outfield states later modules play (restarts
+// and stoppage walks, general play): the stand-in players play them.  Each
+// module that lands deletes the stand-ins of the states it builds.  The ball
+// against the body
 // is not tested yet.
 #include "match/pst.h"
 #include "match/team.h"
@@ -19,8 +19,6 @@ STANDIN(pst_walkoff)
 STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
 STANDIN(pst_ballaction)
-STANDIN(pst_closedown)
-STANDIN(pst_mark)
 STANDIN(pst_runwithball)
 STANDIN(pst_chaseball)
 STANDIN(pst_support)
@@ -38,10 +36,6 @@ STANDIN(pst_intercept)
 STANDIN(pst_stopon)
 STANDIN(pst_turnwithball)
 STANDIN(pst_chaseonce)
-STANDIN(pst_stepup)
-STANDIN(pst_farsiderun)
-STANDIN(pst_overlap)
-STANDIN(pst_doubleteam)
 #undef STANDIN
 
 int pst_bodycontact(PlayerRecord* player, int mode)
