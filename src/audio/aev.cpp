@@ -285,6 +285,11 @@ void AEV_resethooks()
     aevhost = kDefaults;
 }
 
+bool AEV_optionhooks()
+{
+    return aevhost.setoption != kDefaults.setoption && aevhost.getoption != kDefaults.getoption;
+}
+
 uint32_t AEV_now()
 {
     return (uint32_t)matchclock.totalTicks;

@@ -63,6 +63,8 @@ void AEV_setoptionsetter(void (*f)(int index, int value));   // slot 16
 void AEV_setoptiongetter(int (*f)(int index));               // slot 17
 // Every slot back to its default (tests, and a host going away).
 void AEV_resethooks();
+// Whether the host gave both option slots (16 and 17).
+bool AEV_optionhooks();
 
 // Per-event speech bookkeeping.
 struct SpeechEventState {

@@ -2,6 +2,7 @@
 
 #include "audio/aev.h"
 #include "audio/aevcrowd.h"
+#include "audio/aevresult.h"
 #include "database/fcdbview.h"
 #include "database/matchside.h"
 #include "match/ball.h"
@@ -88,7 +89,7 @@ void matchend(uint32_t now)
 {
     ChantEngine& c = aevchant;
     if (c.state == CHANT_FIRSTDELAY) {
-        c.nextSide = matchlog.score[1] > matchlog.score[0] ? 1 : 0;
+        c.nextSide = AEV_leadingteam() == 1 ? 1 : 0;
         wait(aevparams.chantFirstDelay3, CHANT_WAITING);
     } else if (c.state == CHANT_WAITING && due(now)) {
         AEV_chantbegin(AEV_rangerandom(aevparams.chantHold3));
@@ -172,7 +173,7 @@ void AEV_chantgap()
 
 void AEV_scenecue22()
 {
-    int lead = matchlog.score[0] > matchlog.score[1] ? 0 : matchlog.score[1] > matchlog.score[0] ? 1 : 2;
+    int lead = AEV_leadingteam();
     const AudioEventParams& p = aevparams;
     aevhost.chantstart(lead, (int)p.chantFadeIn.min, (int)p.chantFadeOut.min, (int)p.chantHold1.max,
                        p.chantVolume * 85 / 100);

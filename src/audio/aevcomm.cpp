@@ -5,6 +5,9 @@
 
 #include "audio/aevplay.h"
 #include "audio/aevrating.h"
+#include "audio/aevrestart.h"
+#include "audio/aevresult.h"
+#include "audio/aevsave.h"
 #include "audio/audparts.h"
 #include "match/ball.h"
 #include "match/match.h"
@@ -26,10 +29,21 @@ void AEV_commentreset()
     for (TouchEntry& e : aevcomm.touches.entries)
         e = TouchEntry{AEV_NOTOUCH, nullptr};
     AEV_ratingreset();
+    AEV_resultreset();
+    AEV_savereset();
+    AEV_restartreset();
+}
+
+void AEV_commentperiod()
+{
+    aevcomm.kick.check = nullptr;
+    aevcomm.tackle.foulDue = 0;
+    AEV_resultperiod();
 }
 
 void AEV_runningcomments()
 {
+    AEV_resulttick();
     LastKick& k = aevcomm.kick;
     if (!k.check || AEV_elapsed(k.checkStart) < k.checkDelay)
         return;

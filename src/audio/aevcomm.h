@@ -7,6 +7,7 @@
 // is null.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "audio/aev.h"
 #include "match/fx.h"
@@ -81,7 +82,11 @@ extern CommentState aevcomm;
 // The reset the engine core runs (ratings, touches, tackles, flags, name
 // calling).
 void AEV_commentreset();
-// The running rules of each tick: the deferred kick check.
+// The period start: the deferred check, the foul comment and the period's
+// remarks cleared.
+void AEV_commentperiod();
+// The running rules of each tick: the score line, the quiet game, the
+// weather and the deferred kick check.
 void AEV_runningcomments();
 
 // The player AI marks the ball owner as a dribbler for this possession.
@@ -132,6 +137,16 @@ const TouchEntry* AEV_touch(int n);
 // Kind of touch n when it is the player's; -1 otherwise.
 int AEV_touchkind(int n, const PlayerRecord* p);
 int AEV_latesttouch(const PlayerRecord* p);
+
+// Whether a touch kind (or any value) is one of the set.
+inline bool AEV_isin(int v, std::initializer_list<int> set)
+{
+    for (int s : set) {
+        if (v == s)
+            return true;
+    }
+    return false;
+}
 
 // The crowd reaction, through the crowd part.
 void AEV_commentcrowd(int type);

@@ -65,21 +65,6 @@ void jumpto(int32_t l)
     sendlevel(l);
 }
 
-// The predicted path still crosses the goal line ahead of the ball (the
-// path's own test lives with the ball's flight, which the sound does not
-// link).
-bool goalcourse()
-{
-    const BallPath& p = matchball.path;
-    if (p.goalTick == BPATH_NOTICK)
-        return false;
-    int64_t ahead = (int64_t)p.goalTick - matchball.ticksSinceLaunch;
-    int64_t slot = p.head + ahead;
-    if (slot >= BPATH_SLOTS)
-        slot -= BPATH_SLOTS;
-    return ahead <= p.validCount && slot >= 0 && slot < BPATH_SLOTS;
-}
-
 void onevent(int id)
 {
     if (aevcrowd.mode != CROWDMODE_PREMATCH)
@@ -114,7 +99,7 @@ bool burstcheck()
     if (whole(c.level) <= 20 || c.burst || !p || matchstate.phase != PHASE_OPENPLAY)
         return false;
     int kind = latestkind(p);
-    if (!(matchball.flags & 0x4) && !goalcourse() && kind != 5)
+    if (!(matchball.flags & 0x4) && !AEV_goalcourse() && kind != 5)
         return false;
     int32_t l = kind == 7 ? 100 : whole(c.level) * 30 / 100;
     c.burst = 1;
@@ -469,3 +454,18 @@ void AEV_scenecue18() { cuereaction(2, 85); }
 void AEV_scenecue19() { cuereaction(6, 85); }
 void AEV_scenecue20() { cuereaction(1, 85); }
 void AEV_scenecue21() { samplenow(85); }
+
+// The predicted path still crosses the goal line ahead of the ball (the
+// path's own test lives with the ball's flight, which the sound does not
+// link).
+bool AEV_goalcourse()
+{
+    const BallPath& p = matchball.path;
+    if (p.goalTick == BPATH_NOTICK)
+        return false;
+    int64_t ahead = (int64_t)p.goalTick - matchball.ticksSinceLaunch;
+    int64_t slot = p.head + ahead;
+    if (slot >= BPATH_SLOTS)
+        slot -= BPATH_SLOTS;
+    return ahead <= p.validCount && slot >= 0 && slot < BPATH_SLOTS;
+}

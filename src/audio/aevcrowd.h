@@ -52,6 +52,8 @@ void AEV_crowdclearburst();
 
 // The level rule: l percent (clamped to 1..100) reached over n ticks.
 void AEV_crowdtarget(int32_t l, int32_t n);
+// The predicted path still crosses a goal line ahead of the ball.
+bool AEV_goalcourse();
 // The positional level of the ball (16.16).
 int32_t AEV_crowdpositional();
 

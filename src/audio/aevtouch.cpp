@@ -1,6 +1,7 @@
 #include "audio/aevtouch.h"
 
 #include "audio/aevcomm.h"
+#include "audio/aevrestart.h"
 #include "audio/aevcrowd.h"
 #include "audio/aevrating.h"
 #include "audio/aevspeech.h"
@@ -154,11 +155,13 @@ void AEV_notetouch6(PlayerRecord* player)
 
 void AEV_notetouch7(PlayerRecord* player)
 {
+    AEV_penaltytaker(player);
     AEV_notetouch(player, TOUCH_PENALTY);
 }
 
 void AEV_notetouch8(PlayerRecord* player)
 {
+    AEV_offsideline(player);
     AEV_notetouch(player, TOUCH_OFFSIDE);
 }
 

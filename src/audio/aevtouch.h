@@ -33,8 +33,8 @@ void AEV_notetouch(PlayerRecord* player, int kind);
 void AEV_notenewtoucher(PlayerRecord* player);
 void AEV_notetouch5(PlayerRecord* player);
 void AEV_notetouch6(PlayerRecord* player);
-// The penalty and offside lines of these two come with the restart
-// commentary; here they record the touch.
+// The penalty taker (the shoot-out kick line, or the penalty's line) and
+// the player given offside (the offside line), then the touch.
 void AEV_notetouch7(PlayerRecord* player);
 void AEV_notetouch8(PlayerRecord* player);
 // Empties the history (a player sent off, the kick-off kick).

@@ -3,6 +3,7 @@
 #include "audio/aevcomm.h"
 #include "audio/aevcrowd.h"
 #include "audio/aevplay.h"
+#include "audio/aevresult.h"
 #include "audio/audchant.h"
 #include "audio/audcrowd.h"
 
@@ -33,7 +34,10 @@ constexpr AudioParts kBuilt = [] {
     p.crowdperiod = AEV_crowdperiod;
     p.crowdupdate = AEV_crowdupdate;
     p.crowdreact = AEV_crowdreact;
+    p.prematch = AEV_prematch;
     p.commentreset = AEV_commentreset;
+    p.commentperiod = AEV_commentperiod;
+    p.volumesync = AEV_volumesync;
     p.ownerloose = AEV_ownerloose;
     p.ownernew = AEV_ownernew;
     p.ownersame = AEV_ownersame;

@@ -62,6 +62,8 @@ struct MatchSettings {
     // Set by match preparation once the competition has reached the second
     // half of its run: the commentary names the teams in their later forms.
     int32_t compprogress;
+    // Non-zero: no pre-match, period-end or result commentary.
+    int32_t nocommentary;
 };
 
 extern MatchSettings matchsettings;

@@ -84,6 +84,19 @@ inline void playsample(int id, int v)
 {
     transcript.add("slot0 id=%d volume=%d", id, v);
 }
+inline int playevent(int e, int v, int m)
+{
+    transcript.add("slot14 ev=%d var=%d mode=%d", e, v, m);
+    return 1;
+}
+inline void crowdstart(int level)
+{
+    transcript.add("slot3 level=%d", level);
+}
+inline void prematchtail()
+{
+    transcript.add("slot15");
+}
 } // namespace scenariofn
 
 // One call of an engine entry point: its name, up to two players (by team
@@ -142,6 +155,9 @@ protected:
         h.crowdevent = scenariofn::crowdevent;
         h.sayname = scenariofn::sayname;
         h.playsample = scenariofn::playsample;
+        h.playevent = scenariofn::playevent;
+        h.crowdstart = scenariofn::crowdstart;
+        h.prematchtail = scenariofn::prematchtail;
         start(matchtype, h);
         at(100000);
         matchclock.periodIndex = 0;

@@ -1,8 +1,9 @@
-// The in-play commentary over a match whose records are any bytes: squad
-// slots, team indices and ends, positions, speeds, action states, kick
-// values, flags, phases and clock values all come from the input, and so
-// does a sequence of the commentary's entry points (null players among
-// them) interleaved with engine ticks.
+// The commentary over a match whose records are any bytes: squad slots,
+// team indices and ends, positions, speeds, action states, kick values,
+// flags, phases, clock values, the competition and the shoot-out all come
+// from the input, and so does a sequence of the commentary's entry points
+// (null players among them: saves, goals, shots, restarts, substitutions,
+// period ends, the introduction) interleaved with engine ticks.
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -12,10 +13,15 @@
 #include "audio/aevcomm.h"
 #include "audio/aevplay.h"
 #include "audio/aevrating.h"
+#include "audio/aevrestart.h"
+#include "audio/aevresult.h"
+#include "audio/aevsave.h"
+#include "audio/aevshot.h"
 #include "audio/aevspeech.h"
 #include "audio/aevtackle.h"
 #include "audio/aevtouch.h"
 #include "audio/audparts.h"
+#include "database/fcdbview.h"
 #include "database/matchside.h"
 #include "match/ball.h"
 #include "match/match.h"
@@ -33,6 +39,8 @@ size_t inputsize;
 size_t cursor;
 std::list<std::vector<uint8_t>> blocks;
 PlayerView views[2][SQUAD_MAX];
+TeamView teamviews[2];
+int optionvalue;
 
 int freeblock(void* b)
 {
@@ -55,7 +63,7 @@ int say(int, int team, int event, int variant, int mode)
 }
 int sayname(int id, int mode)
 {
-    if (id < 0 || id > 0x0FFF || mode < 0 || mode > 1)
+    if (id < 0 || id > 0x0FFF || mode < 0 || mode > 2)
         __builtin_trap();
     return id & 1;
 }
@@ -63,6 +71,22 @@ void crowdevent(int type, int)
 {
     if (type < 0 || type > 15)
         __builtin_trap();
+}
+int playevent(int event, int variant, int mode)
+{
+    if (event < 0 || event >= AEV_EVENTS || variant < 0 || variant >= variants(event) || mode < 0 || mode > 2)
+        __builtin_trap();
+    return 1;
+}
+void setoption(int index, int value)
+{
+    if (index != 3 || value < 0 || value > 255)
+        __builtin_trap();
+    optionvalue = value;
+}
+int getoption(int)
+{
+    return optionvalue;
 }
 
 uint8_t byte()
@@ -104,8 +128,33 @@ void randommatch()
     matchsettings = MatchSettings{};
     matchsettings.matchtype = byte() % 8;
     matchsettings.halflength = word();
-    matchlog.score[0] = word();
-    matchlog.score[1] = word();
+    matchsettings.weather = byte();
+    matchsettings.dayornight = byte() % 3;
+    matchsettings.compfamily = byte() % 5;
+    matchsettings.cup = byte() % 6 - 1;
+    matchsettings.stagevalue = byte() % 10;
+    matchsettings.leg = byte() & 1;
+    matchsettings.goaltarget = word();
+    matchsettings.subsallowed = byte() % 5;
+    matchsettings.nocommentary = byte() < 16;
+    matchlog = MatchLog{};
+    matchlog.score[0] = byte() < 16 ? word() : byte() % 12;
+    matchlog.score[1] = byte() < 16 ? word() : byte() % 12;
+    for (int t = 0; t < 2; t++)
+        matchlog.teams[t].stats.saves = byte() < 16 ? uint32_t(word()) : byte() % 20;
+    shootoutrecord = ShootoutRecord{};
+    shootoutrecord.scored[0] = byte() < 16 ? uint32_t(word()) : byte() % 8;
+    shootoutrecord.scored[1] = byte() < 16 ? uint32_t(word()) : byte() % 8;
+    shootoutrecord.kickNumber = byte() < 16 ? uint32_t(word()) : byte() % 9;
+    shootoutrecord.flags = byte();
+    optionvalue = byte();
+    for (int t = 0; t < 2; t++) {
+        teamviews[t] = TeamView{};
+        teamviews[t].id = uint16_t(byte() < 16 ? word() : byte() % 130);
+        matchteamsetup[t].view = byte() & 1 ? &teamviews[t] : nullptr;
+        matchteamsetup[t].decidingFlags = uint32_t(word());
+    }
+    AEV_setbeforematchbyte(byte());
     for (int t = 0; t < 2; t++) {
         TeamRecord& team = matchteams[t];
         team = TeamRecord{};
@@ -129,7 +178,10 @@ void randommatch()
             if (p.ratings) {
                 p.ratings->squadIndex = byte() < 16 ? word() : byte() % 20;
                 p.ratings->status = byte();
+                p.ratings->goals = uint16_t(byte() < 16 ? word() : byte() % 8);
             }
+            if (p.view)
+                p.view->position = byte() % 3;
             p.state = byte() & 1 ? 184 + byte() % 4 : uint32_t(word());
             p.steer.x = coord();
             p.steer.y = coord();
@@ -143,6 +195,7 @@ void randommatch()
             team.players[i] = &p;
         }
         team.deepestPlayer = someone();
+        team.flags = byte() & 1;
     }
     matchball = MatchBall{};
     matchball.position = PitchPoint{coord(), coord(), coord()};
@@ -152,6 +205,23 @@ void randommatch()
     matchball.owner = someone();
     matchball.prevOwner = someone();
     matchball.lastKicker = someone();
+    matchball.prevPrevOwner = someone();
+    matchball.horizSpeed = word();
+    matchball.flags = uint32_t(word());
+    matchball.exitPoint = PitchPoint{coord(), coord(), coord()};
+    matchball.path.goalTick = uint16_t(byte() < 128 ? BPATH_NOTICK : word());
+    matchball.path.head = byte() % BPATH_SLOTS;
+    matchball.path.validCount = byte();
+    matchball.ticksSinceLaunch = word();
+    matchball.radius = byte();
+    for (int t = 0; t < 2; t++)
+        matchball.lastKickerOfTeam[t] = someone();
+    matchstate.possessionTeam = byte() % 3;
+    matchstate.ownGoalPlayer = byte() & 1 ? someone() : nullptr;
+    matchstate.flags = uint32_t(word());
+    matchclock.clockTicks = byte() % 60;
+    matchclock.periodFlags = byte();
+    foulrecord.kind = byte() % 5;
     foulrecord = FoulRecord{};
     foulrecord.inBox = byte() & 1;
     foulrecord.spot = PitchPoint{coord(), 0, coord()};
@@ -163,7 +233,7 @@ void step()
     PlayerRecord* a = someone();
     PlayerRecord* b = someone();
     int v = byte() < 32 ? word() : byte() % 20;
-    switch (byte() % 28) {
+    switch (byte() % 48) {
     case 0: AEV_notetouch(a, v); break;
     case 1: AEV_notenewtoucher(a); break;
     case 2: AEV_notetouch5(a); break;
@@ -196,6 +266,38 @@ void step()
         break;
     }
     case 25: AEV_fulltimeawards(v % 4, byte() & 1); break;
+    case 27: AEV_keepercomment(a, byte() % 14 - 1, byte() % 4); break;
+    case 28: AEV_goalcomment(a, b); break;
+    case 29: AEV_deflectcomment(a); break;
+    case 30: AEV_ballhitcommenta(v); break;
+    case 31: AEV_ballhitcommentb(v); break;
+    case 32: AEV_shotcomment(); break;
+    case 33: AEV_restartcomment(a); break;
+    case 34: AEV_restartline(a); break;
+    case 35: AEV_phasecomment(a); break;
+    case 36: AEV_countsubstitution(a); break;
+    case 37: AEV_setreplayflag(v); break;
+    case 38: AEV_replaycomment(); break;
+    case 39:
+        matchclock.periodIndex = byte() % 6;
+        matchclock.periodKind = byte() % 5;
+        AEV_periodend();
+        AEV_speechcommit();
+        break;
+    case 40: AEV_periodstart(); break;
+    case 41: AEV_kickoffcomment(); break;
+    case 42: AEV_shootoutkickline(); break;
+    case 43:
+        if (AEV_leadingteam() < 0 || AEV_leadingteam() > 2)
+            __builtin_trap();
+        break;
+    case 44: AEV_prematch(); break;
+    case 45:
+        matchlog.score[byte() & 1] += 1;
+        shootoutrecord.scored[byte() & 1] += 1;
+        shootoutrecord.kickNumber += byte() & 1;
+        break;
+    case 46: matchclock.periodSeconds = byte() < 16 ? word() : byte() * 12; break;
     case 26:
         matchball.owner = a;
         matchball.position = PitchPoint{coord(), coord(), coord()};
@@ -230,6 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.playeventfor = say;
     h.sayname = sayname;
     h.crowdevent = crowdevent;
+    h.playevent = playevent;
     audparts = AUD_builtparts();
     audparts.crowdinit = nullptr;
     audparts.chantinit = nullptr;
@@ -237,6 +340,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AEV_setmemoryhooks(h);
     AEV_setsoundhooks(h);
     AEV_setspeechhooks(h);
+    AEV_setoptionsetter(setoption);
+    AEV_setoptiongetter(getoption);
     AEV_load();
     AEV_reset();
     AEV_matchstart();

@@ -5,6 +5,11 @@
 #include "audio/aevcrowd.h"
 #include "audio/aevplay.h"
 #include "audio/aevrating.h"
+#include "audio/aevrestart.h"
+#include "audio/aevresult.h"
+#include "audio/aevsave.h"
+#include "audio/aevshot.h"
+#include "audio/aevspeech.h"
 #include "audio/aevsfx.h"
 #include "audio/aevtackle.h"
 #include "audio/aevtouch.h"
@@ -100,6 +105,19 @@ void bindaudio()
     m.AEV_tacklemarkb = AEV_tacklemarkb;
     m.AEV_tackleoutcome = AEV_tackleoutcome;
     m.AEV_tackleend = AEV_tacklecomment;
+    // Saves, goals, shots, restarts, substitutions and the period ends.
+    m.AEV_periodend = AEV_periodend;
+    m.AEV_kickoffcomment = AEV_kickoffcomment;
+    m.AEV_keepercomment = AEV_keepercomment;
+    m.AEV_goalcomment = AEV_goalcomment;
+    m.AEV_deflectcomment = AEV_deflectcomment;
+    m.AEV_ballhitcommenta = [](Fixed v) { AEV_ballhitcommenta(v); };
+    m.AEV_ballhitcommentb = [](Fixed v) { AEV_ballhitcommentb(v); };
+    m.AEV_shotcomment = AEV_shotcomment;
+    m.AEV_phasecomment = AEV_phasecomment;
+    m.AEV_restartcomment = AEV_restartcomment;
+    m.AEV_restartline = AEV_restartline;
+    m.AEV_countteamrestart = AEV_countsubstitution;
     // The crowd: reactions, and the cut scenes' and the restarts' cues.
     matchservices.AEV_crowdreact = AEV_crowdreact;
     matchservices.AEV_scenecue02 = AEV_scenecue02;
@@ -115,6 +133,17 @@ void bindaudio()
     s.AEV_scenecue21 = AEV_scenecue21;
     s.AEV_scenecue22 = AEV_scenecue22;
     s.AEV_foulcomment = AEV_foulcomment;
+    s.AEV_scenecue09 = AEV_scenecue09;
+    s.AEV_scenecue10 = AEV_scenecue10;
+    s.AEV_scenecue11 = AEV_scenecue11;
+    s.AEV_scenecue12 = AEV_scenecue12;
+    s.AEV_scenecue13 = AEV_scenecue13;
+    s.AEV_scenecue14 = AEV_scenecue14;
+    s.AEV_scenecue15 = AEV_scenecue15;
+    s.AEV_scenecue16 = AEV_scenecue16;
+    s.AEV_scenecue26 = AEV_scenecue26;
+    s.AEV_speechcommit = AEV_speechcommit;
+    s.GoalCommentFlag = [] { return GoalCommentFlag; };
 
     // What the match session calls of the commentary and the music: the
     // panels wait for a line to finish, the pause menu and the end of a
@@ -126,6 +155,9 @@ void bindaudio()
     sessionservices.AUD_speechservice = AUD_speechservice;
     sessionservices.AUD_musicservice = AUD_musicservice;
     sessionservices.AUD_musicfadeout = AUD_musicfadeout;
+    sessionservices.AEV_setreplayflag = AEV_setreplayflag;
+    sessionservices.AEV_replaycomment = AEV_replaycomment;
+    sessionservices.AEV_leadingteam = AEV_leadingteam;
 }
 
 } // namespace
