@@ -53,9 +53,11 @@ inline int wrapidx(float f, int mask)
     return i & mask;
 }
 
+// One division and no branch: the signs of set-up's values are a coin toss.
 inline int64_t floordiv(int64_t a, int64_t b)   // b > 0
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    int64_t q = a / b;
+    return q - (a - q * b < 0);
 }
 inline int64_t ceildiv(int64_t a, int64_t b)
 {
