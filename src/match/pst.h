@@ -89,6 +89,9 @@ int pst_blockpath(PlayerRecord* defender, PlayerRecord* carrier, const PitchPoin
 
 // The ball against the player's body; 1 when the free ball hit it.
 int pst_bodycontact(PlayerRecord* player, int mode);
+// The player is through on goal: nobody of the other side nearer its centre;
+// step is set toward the goal's centre.
+int pst_isthrough(PlayerRecord* player, PitchPoint* step);
 
 // Role argument of a placement at a given point.
 constexpr int PST_ROLEATPOINT = 8;

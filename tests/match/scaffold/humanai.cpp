@@ -1,13 +1,12 @@
 // Stand-ins for what a human's commands ask of the player AI, until the
 // state machine (pst), the contact moves (move), the team AI's tactics
-// (teamai) and the keeper plan (plan) land; each of those modules replaces
+// (teamai) land; each of those modules replaces
 // its part of this file.
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/move.h"
-#include "match/plan.h"
 #include "match/pst.h"
 #include "match/ref.h"
 #include "match/stat.h"
@@ -50,15 +49,3 @@ void teamai_starttactic1(TeamRecord* team) { team->tacticMode = 1; }
 void teamai_starttactic2(TeamRecord* team) { team->tacticMode = 2; }
 void teamai_starttactic3(TeamRecord* team) { team->tacticMode = 3; }
 void teamai_starttactic4(TeamRecord* team) { team->tacticMode = 4; }
-
-namespace {
-ControllerRecord* manualcontrol[2];
-}
-
-ControllerRecord** plan_manualcontrol(TeamRecord* team)
-{
-    for (int t = 0; t < 2; t++)
-        if (team == &matchteams[t])
-            return &manualcontrol[t];
-    return nullptr;
-}

@@ -3,6 +3,7 @@
 // play, team tactics): the stand-in players play them.  Each module that lands
 // deletes the stand-ins of the states it builds.  The ball against the body
 // is not tested yet.
+#include "match/fx.h"
 #include "match/pst.h"
 #include "match/team.h"
 #include "standin.h"
@@ -44,6 +45,31 @@ STANDIN(pst_farsiderun)
 STANDIN(pst_overlap)
 STANDIN(pst_doubleteam)
 #undef STANDIN
+
+// The goalkeeper's states until they land: the stand-in keeper plays them
+// (the keeper's update has already moved him this tick).
+#define KEEPER(name) \
+    void name(PlayerRecord* player) { standin_keeper(player); }
+KEEPER(pst_keeperdecide)
+KEEPER(pst_keeperhold)
+KEEPER(pst_keeperline)
+KEEPER(pst_keeperpenalty)
+KEEPER(pst_keepergather)
+KEEPER(pst_keepercomeout)
+KEEPER(pst_keepersmother)
+KEEPER(pst_keeperblock)
+KEEPER(pst_keeperpickup)
+KEEPER(pst_keeperhighball)
+KEEPER(pst_keepersave)
+#undef KEEPER
+
+// Nobody is ever through on goal until the ball carrier lands.
+int pst_isthrough(PlayerRecord* player, PitchPoint* step)
+{
+    (void)player;
+    (void)step;
+    return 0;
+}
 
 int pst_bodycontact(PlayerRecord* player, int mode)
 {
