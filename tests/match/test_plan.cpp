@@ -12,6 +12,7 @@
 #include "match/ctl.h"
 #include "match/loco.h"
 #include "match/plan.h"
+#include "match/plr.h"
 #include "match/pst.h"
 #include "match/rnd.h"
 #include "match/seq.h"
@@ -237,6 +238,112 @@ TEST_F(PlanTest, ATouchOnAShotThatStillGoesInIsNoSave)
     EXPECT_EQ(matchlog.teams[0].stats.saves, 0u);
 }
 
+TEST_F(PlanTest, TheKeepersTickMarksHisSmotherAndForgetsAWaitingDive)
+{
+    PlayerRecord* k = keeper[0];
+    matchball.position = {2000, 0, 0};
+    bearing(k);
+    struct Case {
+        uint32_t state;
+        uint32_t teamBit, waiting;
+    } cases[] = {{PLAN_SMOTHER, 1, 0}, {PST_KEEPERIDLE, 0, 0}, {530, 0, 1}, {PLAN_LASTSAVE, 0, 1}, {560, 0, 0}};
+    for (const Case& c : cases) {
+        k->state = c.state;
+        k->stateHandler = nullptr;
+        keeperplans[0].diveWaiting = 1;
+        matchteams[0].flags = 0x100 | (c.teamBit ^ 1);
+        plan_tickkeeper(k);
+        EXPECT_EQ(matchteams[0].flags & 1u, c.teamBit) << c.state;
+        EXPECT_EQ(matchteams[0].flags & 0x100u, 0x100u) << "only bit 0 is the keeper's";
+        EXPECT_EQ(keeperplans[0].diveWaiting, c.waiting) << c.state;
+        EXPECT_EQ(matchstate.tickPlayer, k);
+    }
+    // Near the ball in open play he is marked for the motions; in his smother
+    // dive with the other mark.
+    k->state = PST_KEEPERIDLE;
+    matchball.position = {0, 0, -pitchgeom.halfLength + 300};
+    bearing(k);
+    plan_tickkeeper(k);
+    EXPECT_EQ(k->steer.options & 0x10040000u, 0x40000u);
+    k->state = PLAN_SMOTHER;
+    plan_tickkeeper(k);
+    EXPECT_EQ(k->steer.options & 0x10040000u, 0x10000000u);
+}
+
+TEST_F(PlanTest, TheKeepersTargetStaysInHisBox)
+{
+    const PitchGeometry& g = pitchgeom;
+    for (int t = 0; t < 2; t++) {
+        PlayerRecord* k = keeper[t];
+        const int32_t own = t == 0 ? -1 : 1;
+        struct Case {
+            PitchPoint to, expect;
+        } cases[] = {
+            {{0, 0, own * (g.halfLength - 100)}, {0, 0, own * (g.halfLength - 100)}},
+            {{3000, 0, own * g.halfLength}, {g.boxHalfWidth - 144, 0, own * (g.halfLength - 48)}},
+            {{-3000, 0, 0}, {-(g.boxHalfWidth - 144), 0, own * (g.boxLine + 48)}},
+            {{10, 0, -own * g.halfLength}, {10, 0, own * (g.boxLine + 48)}},
+        };
+        for (const Case& c : cases) {
+            loco_headto(&k->steer, &c.to);
+            plan_clampkeepertarget(k);
+            ASSERT_TRUE(k->steer.target);
+            EXPECT_EQ(k->steer.target->x, c.expect.x) << t;
+            EXPECT_EQ(k->steer.target->z, c.expect.z) << t;
+        }
+    }
+}
+
+TEST_F(PlanTest, ADeepFreeKickAndARandomGoalPoint)
+{
+    matchstate.phase = PHASE_FREEKICK;
+    matchstate.restartTeam = 1;
+    PlayerRecord* p = player(0, 4);     // defends -z
+    const int32_t eighth = pitchgeom.length / 8;
+    struct Case {
+        int32_t z;
+        int32_t team;
+        int deep;
+    } cases[] = {{-eighth - 1, 1, 1}, {-eighth, 1, 0}, {eighth + 100, 1, 0}, {-eighth - 500, 0, 0}};
+    for (const Case& c : cases) {
+        matchball.restartSpot = {0, 0, c.z};
+        matchstate.restartTeam = c.team;
+        EXPECT_EQ(plan_freekickdeep(p), c.deep) << c.z;
+    }
+    matchstate.phase = PHASE_OPENPLAY;
+    EXPECT_EQ(plan_freekickdeep(p), 0);
+    // Around the line at the end the team attacks, within a third of the
+    // width.
+    for (int i = 0; i < 50; i++) {
+        PointDelta d{};
+        plan_randomgoalpoint(keeper[1], &d);
+        EXPECT_LT(fx_abs(d.dx), pitchgeom.width / 3);
+        EXPECT_LE(d.dz, -(pitchgeom.halfLength - 16 * 31));
+        EXPECT_GE(d.dz, -(pitchgeom.halfLength + 16 * 32));
+        EXPECT_EQ(d.dist, fx_octdist(d.dx, d.dz));
+    }
+}
+
+TEST_F(PlanTest, TheKeepersMarkFollowsTheBallInAndOutOfHisHands)
+{
+    PlayerRecord* k = keeper[0];
+    matchteams[0].keeperWithBall = nullptr;
+    keeperplans[0].handlingSpent = 1;
+    ball_setowner(k, 1);
+    plan_keeperpossession(k);
+    EXPECT_EQ(matchteams[0].keeperWithBall, k);
+    EXPECT_EQ(k->steer.baseSpeed, plr_topspeed(k->ratings));
+    EXPECT_EQ(keeperplans[0].handlingSpent, 1u) << "his own ball keeps the mark";
+    plan_keeperrelease(k);
+    EXPECT_EQ(matchteams[0].keeperWithBall, nullptr);
+    EXPECT_EQ(matchball.owner, k) << "an ordinary owner now";
+    // Another player has the ball at his next possession step.
+    keeperplans[0].handlingSpent = 1;
+    ball_setowner(player(1, 7), 1);
+    plan_keeperpossession(k);
+    EXPECT_EQ(keeperplans[0].handlingSpent, 0u) << "another player has the ball";
+}
+
 // ---- the scans and caches
 
 TEST_F(PlanTest, ThePlaneAnswerComesFromTheCacheOnTheNextEvaluation)
@@ -279,22 +386,22 @@ TEST_F(PlanTest, ABallRisingThroughTheHeightIsMetOnItsWayDown)
 
 TEST_F(PlanTest, NoPlaneAnswerForABallThatHitsThePostFirst)
 {
-    // At the post from close in: the woodwork comes before the keeper's
-    // plane far off his line.
-    stand(keeper[0], 0, -pitchgeom.halfLength + 200);
-    shoot(0, 700, pitchgeom.goalHalfWidth + 3, 60);
-    const int32_t wood = plan_ticksahead(matchball.path.woodworkTick);
-    if (wood < 0)
-        GTEST_SKIP() << "the generated flight misses the post";
+    // The keeper stands just behind his line: the ball meets the post
+    // before it can cross his plane.
+    stand(keeper[0], 40, -pitchgeom.halfLength - 60);
+    shoot(0, 900, pitchgeom.goalHalfWidth + 4, 60);
+    ASSERT_GE(plan_ticksahead(matchball.path.woodworkTick), 0) << "the shot meets the post";
     step();
     PitchPoint p{};
     int32_t t = 0;
     keeper[0]->state = PST_KEEPERPENALTY;
-    const int fresh = plan_saveplane(keeper[0], &p, &t);
-    if (fresh)
-        EXPECT_LE(t, wood) << "a crossing answered is one before the post";
-    else
-        EXPECT_EQ(keeperplans[0].plane.found, 0u);
+    EXPECT_EQ(plan_saveplane(keeper[0], &p, &t), 0);
+    EXPECT_EQ(keeperplans[0].plane.found, 0u);
+    // The same shot wide of the post is answered.
+    plan_initreach();
+    shoot(0, 900, pitchgeom.goalHalfWidth - 60, 60);
+    step();
+    EXPECT_EQ(plan_saveplane(keeper[0], &p, &t), 1);
 }
 
 // ---- small predicates
@@ -361,6 +468,34 @@ TEST_F(PlanTest, AVolleyIsMetBetweenKneeAndChest)
     EXPECT_EQ(plan_canvolley(p, &high, 60), 0);
     matchball.lastKicker = p;
     EXPECT_EQ(plan_canvolley(p, &low, 60), 0) << "not his own kick";
+}
+
+TEST_F(PlanTest, AMiddlePresetSideAcceptsTheMiddleColumn)
+{
+    PlayerRecord* k = keeper[0];
+    shoot(0, 1300, 0, 60);
+    step();
+    std::set<int> chosen;
+    for (int preset : {2, 5, 8})
+        for (int h = 10; h <= 150; h += 20) {
+            keeperplans[0].presetSide = preset;
+            const PitchPoint p{0, h, -pitchgeom.halfLength + 40};
+            const int state = plan_pickdive(k, &p, 60);
+            if (state < 0)
+                continue;
+            const KeeperMove& r = keepersaves[state - PLAN_FIRSTSAVE];
+            EXPECT_TRUE(r.sideCodeA % 3 == 2 || r.sideCodeA == preset || r.sideCodeB == preset) << preset << " " << h;
+            chosen.insert(state);
+        }
+    EXPECT_GT(chosen.size(), 1u) << "more than one middle-column save is taken";
+    // A side preset to a corner takes only that corner's saves.
+    keeperplans[0].presetSide = 1;
+    const PitchPoint high{0, 140, -pitchgeom.halfLength + 40};
+    const int state = plan_pickdive(k, &high, 60);
+    if (state >= 0) {
+        const KeeperMove& r = keepersaves[state - PLAN_FIRSTSAVE];
+        EXPECT_TRUE(r.sideCodeA == 1 || r.sideCodeB == 1);
+    }
 }
 
 // ---- the save choice
