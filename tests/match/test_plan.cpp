@@ -597,3 +597,13 @@ TEST_F(SaveChoice, TheSameShotTwiceGivesTheSameHash)
 }
 
 }  // namespace
+namespace {
+TEST_F(PlanTest, ComeOutMotionsCanBeMeasured)
+{
+    for (const ComeOutRow& r : ComeOutMoveRows) {
+        int32_t d = 0, a = 0;
+        EXPECT_GE(seq_measure(r.sequence, 0, SEQ_CONTACT, 0, 0, &d, &a), 0) << r.sequence;
+        EXPECT_GE(seq_contactheight(r.sequence, SEQ_CONTACT), 0) << r.sequence;
+    }
+}
+}  // namespace
