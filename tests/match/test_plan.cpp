@@ -384,6 +384,33 @@ TEST_F(PlanTest, ABallRisingThroughTheHeightIsMetOnItsWayDown)
     EXPECT_LE(std::abs((at.y >> 16) - 60), 9);
 }
 
+TEST_F(PlanTest, AGatherMeetsTheBallOnItsWayDown)
+{
+    const int32_t line = -pitchgeom.halfLength;
+    stand(keeper[0], 0, line + 500);
+    // Chipped up from in front of him, dropping short of the line.
+    launch(0, 10, line + 450, 0, 5, -4);
+    step();
+    ASSERT_EQ(plan_headingforgoal(keeper[0]), 1);
+    ASSERT_EQ(plan_setheightscan((Fixed)keepergather.contactHeight * FX_ONE), 1);
+    FixedPoint at{};
+    int32_t first = 0;
+    uint32_t flags = 0;
+    ASSERT_EQ(plan_nextheightcross(&at, &first, &flags), 1);
+    ASSERT_FALSE(flags & BPS_NOTRISING) << "the ball rises through the height first";
+    PitchPoint p{};
+    int32_t t = 0;
+    ASSERT_EQ(plan_gathertest(keeper[0], &p, &t), 1);
+    EXPECT_GT(t, first);
+    EXPECT_LT(p.z, line + 450);
+    // Asked again on the same path: the stored answer.
+    PitchPoint q{};
+    int32_t u = 0;
+    EXPECT_EQ(plan_gathertest(keeper[0], &q, &u), 1);
+    EXPECT_EQ(q.z, p.z);
+    EXPECT_EQ(u, t);
+}
+
 TEST_F(PlanTest, NoPlaneAnswerForABallThatHitsThePostFirst)
 {
     // The keeper stands just behind his line: the ball meets the post
