@@ -411,6 +411,32 @@ TEST_F(PlanTest, AGatherMeetsTheBallOnItsWayDown)
     EXPECT_EQ(u, t);
 }
 
+TEST_F(PlanTest, TheKeeperBlocksALowBallAnAttackerChases)
+{
+    const int32_t line = -pitchgeom.halfLength;
+    PlayerRecord* a = player(1, 9);
+    stand(a, 300, line + 1400);
+    matchteams[1].ballPlayer = a;
+    launch(100, 9, line + 1200, 0, 0, -12);
+    step();
+    int32_t ticks = 0, spare = 0, seq = 0;
+    PitchPoint ball{}, approach{};
+    ASSERT_EQ(plan_blocktest(keeper[0], &ticks, &ball, &spare, &approach, &seq), 1);
+    EXPECT_EQ(keeperplans[0].blockFailed, 0u);
+    EXPECT_TRUE(pitch_inbox(0, &ball));
+    EXPECT_GE(spare, 0);
+    EXPECT_TRUE(seq == BlockMoveRows[0].sequence || seq == BlockMoveRows[1].sequence);
+    // The next tick answers from the cache, counted from then.
+    step();
+    int32_t ticks2 = 0;
+    ASSERT_EQ(plan_blocktest(keeper[0], &ticks2, &ball, &spare, &approach, &seq), 1);
+    EXPECT_EQ(ticks2, ticks - 1);
+    // Barred from handling: no block, and the failure is marked.
+    matchteams[0].handlingBarred = 1;
+    EXPECT_EQ(plan_blocktest(keeper[0], &ticks2, &ball, &spare, &approach, &seq), 0);
+    EXPECT_EQ(keeperplans[0].blockFailed, 1u);
+}
+
 TEST_F(PlanTest, NoPlaneAnswerForABallThatHitsThePostFirst)
 {
     // The keeper stands just behind his line: the ball meets the post
