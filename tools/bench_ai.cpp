@@ -12,11 +12,12 @@
 // Steering the current player round the 21 others, with a crowd of them
 // in its way (0.5 us).  The state machine: 22 players' per-tick update with
 // movement and motion (20 us), both teams' think step with the off-ball
-// choice (2 us).  The keeper's save planning on a shot at his goal: a
-// fresh save choice found in the first round (20 us) and one found only in
-// the tenth (150 us), a cached plane answer (0.3 us), a fresh block search
-// (40 us) and the keeper's tick without his state (2 us).  Later AI modules
-// add their own.
+// choice (2 us).  The keeper's save planning on a shot at his goal
+// (budget, then measured): a fresh save choice found in the first round (20
+// us; 1.8 us) and a record search that finds one only in the tenth round
+// (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
+// search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
+// 0.06 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
