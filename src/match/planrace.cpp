@@ -9,6 +9,7 @@
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/pst.h"
+#include "match/pstonball.h"
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
@@ -525,7 +526,7 @@ int plan_smothertest(PlayerRecord* keeper)
     const int skill = keeper->ratings ? keeper->ratings->skills[8] : 10;
     if (octdist(qat, &goal) < skill / 2 + 640 || !b.owner)
         return 1;
-    PitchPoint step{};
+    OnBallStep step{};
     if (!pst_isthrough(q, &step))
         return 0;
     const Angle toGoal = samespot(qat, &goal) ? (end == 1 ? 0 : 512) : angleto(qat, &goal);

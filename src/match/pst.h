@@ -89,9 +89,6 @@ int pst_blockpath(PlayerRecord* defender, PlayerRecord* carrier, const PitchPoin
 
 // The ball against the player's body; 1 when the free ball hit it.
 int pst_bodycontact(PlayerRecord* player, int mode);
-// The player is through on goal: nobody of the other side nearer its centre;
-// step is set toward the goal's centre.
-int pst_isthrough(PlayerRecord* player, PitchPoint* step);
 
 // Role argument of a placement at a given point.
 constexpr int PST_ROLEATPOINT = 8;
@@ -138,6 +135,11 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
 // What a human's commands ask of the player AI.
 // The turn motion for a human's turn (`button`: the aim button held).
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button);
+// The skill move a computer carrier tries on its challenger (the bearings
+// relative to the carrier's facing and the challenger's to the carrier's
+// motion): the intent code, -1 for none.
+int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
+                      Angle challengerTurn);
 // A penalty taker's run-up to the ball.
 void pst_restartapproach(PlayerRecord* player);
 // The team-mate after the player in the team's list (null for none).

@@ -1,5 +1,5 @@
 // Stand-ins for the player AI's helpers still to come: no free-space
-// search, no re-aim at contact, the nearest team-mate along a direction.
+// search, no skill moves, the nearest team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -13,6 +13,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "scaffold.h"
 #include "standin.h"
 
 void pst_clearchallenges() {}
@@ -33,8 +34,23 @@ void pst_setrestartflag(int32_t value) { restartflag = value; }
 
 int32_t pst_getrestartflag() { return restartflag; }
 
-// No re-aim: the header goes where it was aimed.
-void pst_passatcontact(PlayerRecord* player) { (void)player; }
+namespace {
+int16_t skillmove = -1;
+}
+
+void scaffold_setskillmove(int16_t intent) { skillmove = intent; }
+
+// No skill moves unless a test asks for one.
+int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
+                      Angle challengerTurn)
+{
+    (void)player;
+    (void)challenger;
+    (void)distance;
+    (void)bearing;
+    (void)challengerTurn;
+    return skillmove;
+}
 
 // The team-mate within a sixth of a turn of the direction nearest to the
 // start point; the goalkeeper is never searched for.

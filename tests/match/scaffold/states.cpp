@@ -3,7 +3,6 @@
 // play, team tactics): the stand-in players play them.  Each module that lands
 // deletes the stand-ins of the states it builds.  The ball against the body
 // is not tested yet.
-#include "match/fx.h"
 #include "match/pst.h"
 #include "match/team.h"
 #include "standin.h"
@@ -62,14 +61,6 @@ KEEPER(pst_keeperpickup)
 KEEPER(pst_keeperhighball)
 KEEPER(pst_keepersave)
 #undef KEEPER
-
-// Nobody is ever through on goal until the ball carrier lands.
-int pst_isthrough(PlayerRecord* player, PitchPoint* step)
-{
-    (void)player;
-    (void)step;
-    return 0;
-}
 
 int pst_bodycontact(PlayerRecord* player, int mode)
 {
