@@ -14,7 +14,12 @@
 // movement and motion (20 us), both teams' think step with the off-ball
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us), the five shot aims (2 us), the whole decision with
-// both of them (10 us).  Later AI modules add their own.
+// both of them (10 us).  The keeper's save planning on a shot at his goal
+// (budget, then measured): a fresh save choice found in the first round (20
+// us; 1.8 us) and a record search that finds one only in the tenth round
+// (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
+// search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
+// 0.06 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +35,9 @@
 #include "match/moframe.h"
 #include "match/mopose.h"
 #include "match/plangeom.h"
+#include "match/plan.h"
+#include "match/launch.h"
+#include "match/bpath.h"
 #include "match/ball.h"
 #include "match/team.h"
 #include "match/loco.h"
@@ -463,6 +471,108 @@ void movechoose(benchmark::State& state)
     }
 }
 BENCHMARK(movechoose);
+
+// A shot at team 0's goal from 1300 out, its keeper on his line, both
+// teams far off; the plane crossing already stored.
+PlayerRecord* plansetup()
+{
+    statesetup();
+    ball_reset();
+    match_resetslices();
+    plan_initreach();
+    matchclock.totalTicks = 1000;
+    PlayerRecord* k = &matchplayers[0];
+    const PitchPoint at{0, 0, -pitchgeom.halfLength + 24};
+    loco_setpos(&k->steer, &at);
+    k->state = PST_KEEPERIDLE;
+    k->stateHandler = nullptr;
+    const FixedPoint from{0, 10 << 16, (-pitchgeom.halfLength + 1300) << 16}, v{0, 3 << 16, -(20 << 16)};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    uint32_t state = 0;
+    for (int i = 0; i < 2; i++) {
+        matchclock.totalTicks++;
+        matchclock.stepTicks = 1;
+        ball_update();
+        PointDelta d{};
+        fx_octdiffangle(loco_pos(&k->steer), &matchball.position, &d);
+        k->steer.ballDist = d.dist;
+        k->steer.ballAngle = d.angle;
+        plan_choosesave(k, &state);
+    }
+    return k;
+}
+
+// The save choice with the crossing cached: the record search and the
+// block test held off by its 20 ticks.
+void choosesavefirst(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    uint32_t s = 0;
+    for (auto _ : state) {
+        match_resetslices();
+        benchmark::DoNotOptimize(plan_choosesave(k, &s));
+    }
+}
+BENCHMARK(choosesavefirst);
+
+// A crossing no save meets before the tenth round.
+void pickdiveten(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    int top = 0;
+    for (const KeeperMove& r : keepersaves)
+        if (!r.noHands && r.contactHeight < 1000 && r.contactHeight > top)
+            top = r.contactHeight;
+    const PitchPoint p{40, top + 8 * 10 + 16, -pitchgeom.halfLength + 30};
+    for (auto _ : state) {
+        match_resetslices();
+        benchmark::DoNotOptimize(plan_pickdive(k, &p, 60));
+    }
+}
+BENCHMARK(pickdiveten);
+
+void saveplanecached(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    PitchPoint p{};
+    int32_t t = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plan_saveplane(k, &p, &t));
+}
+BENCHMARK(saveplanecached);
+
+// A ball rolling into the box with an attacker after it: the block search
+// every time.
+void blocktestfresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    const FixedPoint from{100 << 16, 9 << 16, (-pitchgeom.halfLength + 1200) << 16}, v{0, 0, -(12 << 16)};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    PlayerRecord* a = &matchplayers[TEAM_PLAYERS + 9];
+    const PitchPoint at{300, 0, -pitchgeom.halfLength + 1400};
+    loco_setpos(&a->steer, &at);
+    matchteams[1].ballPlayer = a;
+    int32_t ticks = 0, spare = 0, seq = 0;
+    PitchPoint ball{}, approach{};
+    for (auto _ : state) {
+        keeperplans[0].block.lastEval = (uint32_t)matchclock.totalTicks - 20;
+        keeperplans[0].blockFailed = 1;
+        match_resetslices();
+        benchmark::DoNotOptimize(plan_blocktest(k, &ticks, &ball, &spare, &approach, &seq));
+    }
+}
+BENCHMARK(blocktestfresh);
+
+// The keeper's per-tick update with no state handler.
+void tickkeeper(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state)
+        plan_tickkeeper(k);
+}
+BENCHMARK(tickkeeper);
 
 // The carrier of team 0 in the opponents' half, its challenger close:
 // 10 team-mates and 11 opponents on the pitch.

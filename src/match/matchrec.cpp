@@ -16,6 +16,7 @@
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/pitch.h"
+#include "match/plan.h"
 #include "match/plr.h"
 #include "match/ref.h"
 #include "match/squad.h"
@@ -480,5 +481,6 @@ uint64_t match_statehash()
     hashsquads(&h);
     hashformations(&h);
     hashcontrollers(&h);
+    plan_hash(&h);
     return h.h;
 }

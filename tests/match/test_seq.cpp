@@ -13,6 +13,7 @@
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/mochan.h"
+#include "seqroles.h"
 #include "match/team.h"
 #include "match/mo.h"
 #include "match/moframe.h"
@@ -418,6 +419,19 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
                  setmotion(t, id, "KDIVEL2");
          },
          "no keeper save reaches goal-mouth cell 15"},
+        {"every save a low dive",
+         [](std::string& t) {
+             for (const seqroles::SaveRecord& r : seqroles::SAVERECORDS)
+                 for (int id : {r.a, r.b})
+                     setmotion(t, id, "KDIVEL2");
+         },
+         "no keeper save reaches keypad side 1"},
+        {"every save with the hands a low dive",
+         [](std::string& t) {
+             for (int i = 0; i < 31; i++)
+                 setmotion(t, seqroles::SAVERECORDS[i].a, "KDIVEL2");
+         },
+         "no save with the hands meets a ball at height"},
         {"a called volley without marks", [](std::string& t) { setmotion(t, 279, "CLAP"); },
          "sequence 279: a kick without mark A"},
         {"a throw-in without marks", [](std::string& t) { setmotion(t, 292, "WAVE"); },

@@ -231,6 +231,10 @@ void keeper(Builder& b)
     b.set(35, "KPICKUP", S);
     b.pair(208, 209, "KGATHER", S);
     b.pair(175, 176, "KSMOTHER", S);
+    // The keeper's runs out at a ball through on goal: the block at a low
+    // ball, the come-out dive at a rolling one.
+    b.set(193, "KSMOTHER", S).next = 136;
+    b.set(216, "KGATHER", S).next = 26;
     // The measured saves, spread over the goal mouth: dives by height and
     // reach to the sides (the far ones out to the posts), catches, punches
     // and blocks for the moves straight ahead.

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "match/match.h"
+#include "match/pitch.h"
+#include "match/plan.h"
 #include "match/mo.h"
 #include "match/seq.h"
 #include "seqroles.h"
@@ -231,42 +234,49 @@ void checkroles()
     }
 }
 
-// The goal-mouth cell (1..15, 3 rows by 5 columns, row by row from the top)
-// each side of a save record lands in, as the match measures it at
-// kick-off: the height of A's contact and the distance its root runs to
-// it, in a goal 456 wide and 152 high, for a ball of radius 9.
-void goalcells(int a, int b, int* cellA, int* cellB)
-{
-    constexpr int WIDTH = 456, HEIGHT = 152, RADIUS = 9, COLUMNS = 5;
-    int32_t distance = 0;
-    seq_measure(a, 0, SEQ_CONTACT, 0, 0, &distance, nullptr);
-    const int w = WIDTH / COLUMNS, rh = HEIGHT / 3;
-    const int h = std::min({seq_contactheight(a, SEQ_CONTACT) + RADIUS, HEIGHT - 1, 3 * rh - 1});
-    const int d = std::min(int(distance), COLUMNS * w - 1);
-    const int row = 3 - h / rh - 1;
-    const int col = a == b ? COLUMNS / 2 : (WIDTH / 2 - d) / w;
-    *cellB = row * COLUMNS + col + 1;
-    *cellA = (row + 1) * COLUMNS - col;
-}
-
-// Every cell of the goal mouth is reached by the move to one side or the
-// other of some save record.
+// Every cell of the goal mouth, in both grids the match measures (3 rows by
+// 5 columns for the statistics, 3 by 3 for the pad's sides), is reached by
+// the move to one side or the other of some save record; and the saves made
+// with the hands meet the ball within 24 of any height from the ground to
+// the bar, so the keeper's first, narrowest search finds one.
 void checkgoalmouth()
 {
-    bool reached[16] = {};
-    for (const SaveRecord& r : SAVERECORDS) {
+    constexpr int FIRSTROUND = 24, NOHANDSFROM = 31, SKIPPED = 14;
+    pitch_init(2);
+    bool stat[16] = {}, side[10] = {};
+    std::vector<int> heights;
+    for (size_t i = 0; i < std::size(SAVERECORDS); ++i) {
+        const SaveRecord& r = SAVERECORDS[i];
         const int a = seq_resolve(r.a), b = seq_resolve(r.b);
-        if (seq_contactheight(a, SEQ_CONTACT) < 0)
+        const int h = seq_contactheight(a, SEQ_CONTACT);
+        if (h < 0)
             continue;
-        int cellA, cellB;
-        goalcells(a, b, &cellA, &cellB);
+        if ((int)i < NOHANDSFROM && (int)i != SKIPPED)
+            heights.push_back(h);
+        uint8_t cellA = 0, cellB = 0;
+        plan_goalcells(a, b, 3, 5, &cellA, &cellB);
         for (int cell : {cellA, cellB})
             if (cell >= 1 && cell <= 15)
-                reached[cell] = true;
+                stat[cell] = true;
+        plan_goalcells(a, b, 3, 3, &cellA, &cellB);
+        for (int cell : {cellA, cellB})
+            if (cell >= 1 && cell <= 9)
+                side[cell] = true;
     }
     for (int cell = 1; cell <= 15; ++cell)
-        if (!reached[cell])
+        if (!stat[cell])
             problem(-1, "no keeper save reaches goal-mouth cell " + std::to_string(cell));
+    for (int cell = 1; cell <= 9; ++cell)
+        if (!side[cell])
+            problem(-1, "no keeper save reaches keypad side " + std::to_string(cell));
+    for (int y = 0; y <= pitchgeom.goalHeight; ++y) {
+        const bool met = std::any_of(heights.begin(), heights.end(),
+                                     [y](int h) { return std::abs(h - y) <= FIRSTROUND; });
+        if (!met) {
+            problem(-1, "no save with the hands meets a ball at height " + std::to_string(y));
+            break;
+        }
+    }
 }
 
 } // namespace

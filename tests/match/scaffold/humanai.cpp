@@ -1,12 +1,10 @@
 // Stand-ins for what a human's commands ask of the player AI, until the
-// state machine (pst) and the keeper plan (plan) land; each of those
-// modules replaces its part of this file.
+// state machine (pst) lands; it replaces what is left of this file.
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/move.h"
-#include "match/plan.h"
 #include "match/pst.h"
 #include "match/ref.h"
 #include "match/stat.h"
@@ -30,15 +28,3 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[(player->index + 1) % n];
 }
 
-
-namespace {
-ControllerRecord* manualcontrol[2];
-}
-
-ControllerRecord** plan_manualcontrol(TeamRecord* team)
-{
-    for (int t = 0; t < 2; t++)
-        if (team == &matchteams[t])
-            return &manualcontrol[t];
-    return nullptr;
-}

@@ -70,8 +70,6 @@ void settle(PlayerRecord* p, const PitchPoint& spot)
         p->flags &= ~PLF_TEAMWIDE;
 }
 
-void move(PlayerRecord* p) { pst_locomote(p, &p->steer, 1, 1, nullptr); }
-
 // The team-mate nearest to a point, other than the player itself and the
 // goalkeeper; null for none.
 PlayerRecord* mateat(PlayerRecord* p, const PitchPoint& at)
@@ -399,7 +397,11 @@ void handback(PlayerRecord* p, int how)
     if (!how)
         return;
     setp_reset();
-    pst_set(p, how == 2 ? PST_KEEPERIDLE : PST_IDLE, 0, 0, 0, 0);
+    // A keeper goes back to his own idle state.
+    if (how == 2 || p->slot == 0)
+        pst_set(p, PST_KEEPERIDLE, 0, 0, 0, 0);
+    else
+        pst_set(p, PST_IDLE, 0, 0, 0, 0);
     refentry(REF_RESUME, teamindex(p));
 }
 
@@ -682,7 +684,6 @@ void standin_state(PlayerRecord* p)
 
 void standin_keeper(PlayerRecord* k)
 {
-    M().tickPlayer = k;
     if (kicking(k))
         return;
     MatchBall& b = B();
@@ -714,7 +715,6 @@ void standin_keeper(PlayerRecord* k)
         if (!b.owner && inbox && takeable(k, KEEPER_REACH, KEEPER_HEIGHT))
             save(k);
     }
-    move(k);
 }
 
 void scaffold_reset() { scaffold_resetkicklog(); }

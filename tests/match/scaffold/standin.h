@@ -14,8 +14,8 @@
 struct PlayerRecord;
 
 // The stand-in handler of the outfield states the player AI does not play
-// yet (restart takers, the ball carrier, the chaser, closing down), and the
-// per-tick update of a goalkeeper.
+// yet (restart takers, the ball carrier, the chaser, closing down), and of
+// the goalkeeper's states (the keeper's update moves him).
 void standin_state(PlayerRecord* player);
 void standin_keeper(PlayerRecord* keeper);
 // A spot for the player's formation slot in its own half.

@@ -38,6 +38,23 @@ STANDIN(pst_turnwithball)
 STANDIN(pst_chaseonce)
 #undef STANDIN
 
+// The goalkeeper's states until they land: the stand-in keeper plays them
+// (the keeper's update has already moved him this tick).
+#define KEEPER(name) \
+    void name(PlayerRecord* player) { standin_keeper(player); }
+KEEPER(pst_keeperdecide)
+KEEPER(pst_keeperhold)
+KEEPER(pst_keeperline)
+KEEPER(pst_keeperpenalty)
+KEEPER(pst_keepergather)
+KEEPER(pst_keepercomeout)
+KEEPER(pst_keepersmother)
+KEEPER(pst_keeperblock)
+KEEPER(pst_keeperpickup)
+KEEPER(pst_keeperhighball)
+KEEPER(pst_keepersave)
+#undef KEEPER
+
 int pst_bodycontact(PlayerRecord* player, int mode)
 {
     (void)player;
