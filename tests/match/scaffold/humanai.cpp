@@ -23,15 +23,6 @@ int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
 
 void pst_restartapproach(PlayerRecord* player) { (void)player; }
 
-PlayerRecord* pst_nextteammate(PlayerRecord* player)
-{
-    TeamRecord* t = player->team;
-    if (!t || !t->playerCount)
-        return nullptr;
-    uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
-    return t->players[(player->index + 1) % n];
-}
-
 // The move is the contact state with its row in the first state word.  It
 // is refused as the real one refuses it: to the ball's owner, outside open
 // play or while a foul is dealt with, to a player busy in a state that may

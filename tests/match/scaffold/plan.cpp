@@ -3,6 +3,7 @@
 // stand-in goalkeeper.
 #include "match/loco.h"
 #include "match/plan.h"
+#include "match/pst.h"
 #include "match/team.h"
 #include "standin.h"
 
@@ -21,3 +22,14 @@ int plan_guardmark(const TeamRecord* team)
     (void)team;
     return 0;
 }
+
+// No volley is planned, and the keeper's release leaves the ball as it is.
+int plan_canvolley(PlayerRecord* player, const PitchPoint* point, int32_t ticks)
+{
+    (void)player;
+    (void)point;
+    (void)ticks;
+    return 0;
+}
+
+void plan_keeperrelease(PlayerRecord* keeper) { (void)keeper; }

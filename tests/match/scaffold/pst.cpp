@@ -1,5 +1,5 @@
-// Stand-ins for the player AI's helpers still to come: no free-space
-// search, no re-aim at contact, the nearest team-mate along a direction.
+// Stand-ins for the player AI's helpers still to come: no re-aim at
+// contact, the nearest team-mate along a direction, no first-time kicks.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -15,23 +15,26 @@
 #include "match/team.h"
 #include "standin.h"
 
-void pst_clearchallenges() {}
-
-PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
+// The ball carrier's kicks decide nothing yet: no release pass, no
+// first-time header, volley or kick.
+void pst_releasepass(PlayerRecord* player, int subKind)
 {
-    (void)left;
-    (void)right;
-    (void)radius;
-    return *loco_pos(&player->steer);
+    (void)player;
+    (void)subKind;
 }
 
-namespace {
-int32_t restartflag;
+int pst_firsttimeball(PlayerRecord* player)
+{
+    (void)player;
+    return 0;
 }
 
-void pst_setrestartflag(int32_t value) { restartflag = value; }
-
-int32_t pst_getrestartflag() { return restartflag; }
+int pst_firsttouchkick(PlayerRecord* player, int32_t height)
+{
+    (void)player;
+    (void)height;
+    return 0;
+}
 
 // No re-aim: the header goes where it was aimed.
 void pst_passatcontact(PlayerRecord* player) { (void)player; }

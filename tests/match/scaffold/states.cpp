@@ -1,8 +1,7 @@
 // Stand-in handlers of the outfield states later modules play (contact
-// moves, restarts and stoppage walks, closing down and marking, general
-// play, team tactics): the stand-in players play them.  Each module that lands
-// deletes the stand-ins of the states it builds.  The ball against the body
-// is not tested yet.
+// moves, restarts and stoppage walks, closing down and marking, the ball
+// carrier, team tactics): the stand-in players play them.  Each module that
+// lands deletes the stand-ins of the states it builds.
 #include "match/pst.h"
 #include "match/team.h"
 #include "standin.h"
@@ -18,36 +17,17 @@ STANDIN(pst_penaltytaker)
 STANDIN(pst_walkoff)
 STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
-STANDIN(pst_ballaction)
 STANDIN(pst_closedown)
 STANDIN(pst_mark)
 STANDIN(pst_runwithball)
-STANDIN(pst_chaseball)
-STANDIN(pst_support)
 STANDIN(pst_contactmove)
 STANDIN(pst_subinplace)
 STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
 STANDIN(pst_goalwalk)
-STANDIN(pst_jumpvolley)
-STANDIN(pst_firsttime)
-STANDIN(pst_headball)
-STANDIN(pst_controldrop)
-STANDIN(pst_stopaside)
-STANDIN(pst_firsttouch)
-STANDIN(pst_intercept)
-STANDIN(pst_stopon)
 STANDIN(pst_turnwithball)
-STANDIN(pst_chaseonce)
 STANDIN(pst_stepup)
 STANDIN(pst_farsiderun)
 STANDIN(pst_overlap)
 STANDIN(pst_doubleteam)
 #undef STANDIN
-
-int pst_bodycontact(PlayerRecord* player, int mode)
-{
-    (void)player;
-    (void)mode;
-    return 0;
-}
