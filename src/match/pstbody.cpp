@@ -20,11 +20,7 @@
 #include "match/team.h"
 #include "match/teamq.h"
 
-int32_t pstchallenges[2][TEAM_PLAYERS];
-
 namespace {
-
-int32_t restartflag;
 
 constexpr Angle SIDESTEP_MINSPLIT = 43;
 constexpr int32_t WALL_MARGIN = 96;
@@ -428,9 +424,9 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[0];
 }
 
-void pst_setrestartflag(int32_t value) { restartflag = value; }
+void pst_setrestartflag(int32_t value) { pstrestartflag = value; }
 
-int32_t pst_getrestartflag() { return restartflag; }
+int32_t pst_getrestartflag() { return pstrestartflag; }
 
 void pst_clearchallenges()
 {

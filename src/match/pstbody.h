@@ -10,6 +10,8 @@ struct SteeringBlock;
 // The challenge counters by team and place in the team's list, counted by
 // the contact moves and cleared at match start.
 extern int32_t pstchallenges[2][11];
+// The restart flag word the kick launch reads and clears.
+extern int32_t pstrestartflag;
 
 // A point `step` units from the player passing `other` on side 0 or 1; a
 // step back towards the own goal becomes a straight one upfield.

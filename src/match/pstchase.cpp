@@ -409,7 +409,12 @@ void pst_intercept(PlayerRecord* player)
     const bool high = seq == 2 || seq == 20 || seq == 21 || seq == 240;
     const PitchPoint& meet = high ? b.highCrossPoint : b.headCrossPoint;
     const int32_t meetTick = high ? b.highCrossTick : b.headCrossTick;
-    PitchPoint& to = player->spacePoint;
+    // The point the interception runs to, kept in the state's argument words.
+    PitchPoint to{(int32_t)player->stateArgA, 0, (int32_t)player->stateArgB};
+    auto keep = [player, &to]() {
+        player->stateArgA = (uint32_t)to.x;
+        player->stateArgB = (uint32_t)to.z;
+    };
     switch (player->stateWord1) {
     case 0: {
         const int32_t limit = player->controller ? 480 : 240;
@@ -422,9 +427,11 @@ void pst_intercept(PlayerRecord* player)
             kick_perform(player, player->intent, HEAD_LINE);
             a.deferredKind = player->intent;
             fx_projectfrom(&meet, a.measure, fx_anglewrap(a.angleOffset - 512), &to);
+            keep();
             player->stateWord1 = 1;
         } else if (b.flightTicks - now() > 30) {
             to = b.landingPoint;
+            keep();
             player->stateWord1 = 2;
         } else {
             pst_reset(player);
@@ -464,6 +471,7 @@ void pst_intercept(PlayerRecord* player)
                 kick_perform(player, humanKinds[player->intent - 9], 0);
         }
         fx_projectfrom(&b.landingPoint, a.measure, fx_anglewrap(a.angleOffset - 512), &to);
+        keep();
         match_addslice(b.flightTicks - a.contactFrame - now());
         player->stateWord1 = 4;
         return;

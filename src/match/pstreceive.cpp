@@ -22,7 +22,6 @@
 #include "match/team.h"
 
 const int32_t TouchPushTable[20] = {40, 38, 36, 34, 32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 26, 8, 6, 4, 0};
-PassMeeting pstmeeting[2];
 
 namespace {
 
@@ -86,11 +85,9 @@ PitchPoint ballat(int32_t tick)
     return at;
 }
 
-// Step 0 of 770: the meeting tick and point.  The search for a tick the
-// receiver can reach is bounded by the predicted path; a receiver that
-// cannot reach the pass goes after the ball instead.  False when the
-// player left the state.
-bool planmeeting(PlayerRecord* p, PassMeeting& m)
+}  // namespace
+
+int pst_planmeeting(PlayerRecord* p, PassMeeting& m)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = p->steer;
@@ -113,17 +110,15 @@ bool planmeeting(PlayerRecord* p, PassMeeting& m)
         const Angle to = fx_atan2(m.point.x - s.x, m.point.z - s.z);
         const int32_t reach = loco_reachdist(&s, s.runSpeed, to, m.tick - now(), 0, 0);
         if (octdist(*loco_pos(&s), m.point) - reach <= 0)
-            return true;
+            return 1;
         m.tick += MEET_POSTPONE;
         if (m.tick > first + MEET_GIVEUP || m.tick >= last) {
             pst_set(p, 777, 0, 0, 0, 0);
-            return false;
+            return 0;
         }
         m.point = ballat(m.tick);
     }
 }
-
-}  // namespace
 
 int pst_controlmotion(PlayerRecord* player)
 {
@@ -212,7 +207,7 @@ void pst_meetpass(PlayerRecord* player)
         a.deferredKind = (int32_t)t->callKind;
         const int32_t mark = seq_markA(a.motion);
         m.toMarkA = mark > 0 ? mark : 0;
-        if (!planmeeting(player, m))
+        if (!pst_planmeeting(player, m))
             return;
         int32_t dist = 0, ang = 0;
         seq_measure(a.motion, 0, SEQ_TOCONTACT, 0, 0, &dist, &ang);
