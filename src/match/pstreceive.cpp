@@ -94,8 +94,8 @@ int pst_planmeeting(PlayerRecord* p, PassMeeting& m)
     const int32_t n = m.toMarkA;
     if (b.flightTicks - now() < n + 4) {
         const int32_t after = now() + n + 4;
-        const int i = fx_firstabove((const int16_t*)b.path.landingList, b.path.landingCount, after);
-        m.tick = i >= 0 ? b.path.landingList[i] : after;
+        const int landing = fx_firstabove((const int16_t*)b.path.landingList, b.path.landingCount, after);
+        m.tick = landing >= 0 ? landing : after;
         TeamRecord* t = teamof(p);
         if ((int32_t)t->callTimer < m.tick)
             t->callTimer = (uint32_t)m.tick;
