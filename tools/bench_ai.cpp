@@ -12,7 +12,9 @@
 // Steering the current player round the 21 others, with a crowd of them
 // in its way (0.5 us).  The state machine: 22 players' per-tick update with
 // movement and motion (20 us), both teams' think step with the off-ball
-// choice (2 us).  Later AI modules add their own.
+// choice (2 us).  The computer ball carrier: every team-mate scored as a
+// pass receiver (5 us), the five shot aims (2 us), the whole decision with
+// both of them (10 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -32,7 +34,10 @@
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/pitch.h"
+#include "match/pass.h"
 #include "match/pst.h"
+#include "match/pstonball.h"
+#include "match/shot.h"
 #include "match/stat.h"
 #include "match/team.h"
 #include "match/ball.h"
@@ -434,6 +439,62 @@ void thinkboth(benchmark::State& state)
     }
 }
 BENCHMARK(thinkboth);
+
+// The carrier of team 0 in the opponents' half, its challenger close:
+// 10 team-mates and 11 opponents on the pitch.
+PlayerRecord* carriersetup()
+{
+    statesetup();
+    PlayerRecord* p = matchteams[0].players[9];
+    PitchPoint at{300, 0, 1500};
+    loco_setpos(&p->steer, &at);
+    matchball.position = at;
+    matchball.owner = p;
+    PlayerRecord* ch = matchteams[1].players[6];
+    PitchPoint near{420, 0, 1640};
+    loco_setpos(&ch->steer, &near);
+    ch->steer.ballDist = ch->steer.prevBallDist = 180;
+    matchteams[1].chaser = ch;
+    matchteams[1].keeperWithBall = matchteams[1].players[0];
+    return p;
+}
+
+void passevaluateall(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    PassCandidate cands[TEAM_PLAYERS];
+    PassBest best;
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;     // measured afresh, not from the pair cache
+        benchmark::DoNotOptimize(pass_evaluateall(p, cands, &best, -1));
+    }
+}
+BENCHMARK(passevaluateall);
+
+void shotchoose(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    ShotCandidate shots[SHOT_CANDIDATES];
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;
+        benchmark::DoNotOptimize(shot_choose(p, shots));
+    }
+}
+BENCHMARK(shotchoose);
+
+// Advanced and challenged: the shot choice and the pass evaluation both run.
+void onballdecide(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    for (auto _ : state) {
+        matchclock.totalTicks += 11;
+        p->state = 776;
+        matchteams[0].restartTaker = nullptr;
+        matchstate.ownerTicks = 200;
+        benchmark::DoNotOptimize(pst_onballdecide(p));
+    }
+}
+BENCHMARK(onballdecide);
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "match/pitch.h"
 #include "match/plan.h"
 #include "match/plr.h"
+#include "match/pass.h"
 #include "match/pst.h"
 #include "match/ref.h"
 #include "match/rnd.h"
@@ -142,6 +143,8 @@ int match_init(const MatchImage* formations, const MatchImage* motions, const Ma
     situationstate = SituationState{};
     matchball = MatchBall{};
     matchclock = MatchClock{};
+    onballdecision = OnBallDecision{};
+    passalternate = 0;
     pst_resetdecision();
     trainingstate = TrainingState{};
     matchsummary = MatchSummary{};

@@ -137,6 +137,11 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
 // What a human's commands ask of the player AI.
 // The turn motion for a human's turn (`button`: the aim button held).
 int16_t pst_turnmotion(PlayerRecord* player, uint32_t button);
+// The skill move a computer carrier tries on its challenger (the bearings
+// relative to the carrier's facing and the challenger's to the carrier's
+// motion): the intent code, -1 for none.
+int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
+                      Angle challengerTurn);
 // A penalty taker's run-up to the ball.
 void pst_restartapproach(PlayerRecord* player);
 // The team-mate after the player in the team's list (null for none).

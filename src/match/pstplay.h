@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "match/fx.h"
+#include "match/pstrelease.h"
 
 struct PlayerRecord;
 
@@ -41,12 +42,7 @@ void pst_chaseonce(PlayerRecord* player);    // 782
 // The busy window of the restart's body-contact test, 90 ticks from now.
 void pst_extendbusy();
 
-// Kicks decided by the ball carrier's module and the keeper planning:
-// release the ball at once (sets 768), a first-time header or volley, a
-// first-time kick of a loose ball (1 when one was requested), the volley
-// test at a point `ticks` ahead, and the keeper putting the ball to his feet.
-void pst_releasepass(PlayerRecord* player, int subKind);
-int pst_firsttimeball(PlayerRecord* player);
-int pst_firsttouchkick(PlayerRecord* player, int32_t height);
+// The keeper planning's volley test at a point `ticks` ahead, and the
+// keeper putting the ball to his feet.
 int plan_canvolley(PlayerRecord* player, const PitchPoint* point, int32_t ticks);
 void plan_keeperrelease(PlayerRecord* keeper);

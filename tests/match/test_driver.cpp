@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "enginefixture.h"
+#include "match/pass.h"
+#include "match/pst.h"
 
 namespace {
 
@@ -285,6 +287,20 @@ TEST_F(DriverTest, InitClampsTheSettingsBothWays)
     EXPECT_EQ(matchteamsetup[1].onPitch, 0);
     EXPECT_EQ(matchteamsetup[1].option, 2);
     EXPECT_EQ(matchteamsetup[0].allComputer, 1);
+}
+
+TEST_F(DriverTest, InitForgetsTheCarriersLastDecision)
+{
+    // What an earlier match left would steer the next one's first pass
+    // choice and dribble step.
+    passalternate = 1;
+    onballdecision = OnBallDecision{24, 0, 24, 0, 3, 7};
+    MatchImage none{};
+    match_init(&formations(), &none, &none, 0);
+    EXPECT_EQ(passalternate, 0);
+    EXPECT_EQ(onballdecision.stepLength, 0);
+    EXPECT_EQ(onballdecision.stepZ, 0);
+    EXPECT_EQ(onballdecision.dribbleCount, 0);
 }
 
 TEST_F(DriverTest, StartDependsOnlyOnTheSeed)

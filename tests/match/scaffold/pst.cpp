@@ -1,5 +1,5 @@
-// Stand-ins for the player AI's helpers still to come: no re-aim at
-// contact, the nearest team-mate along a direction, no first-time kicks.
+// Stand-ins for the player AI's helpers still to come: no skill moves,
+// the nearest team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -13,31 +13,26 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "scaffold.h"
 #include "standin.h"
 
-// The ball carrier's kicks decide nothing yet: no release pass, no
-// first-time header, volley or kick.
-void pst_releasepass(PlayerRecord* player, int subKind)
-{
-    (void)player;
-    (void)subKind;
+namespace {
+int16_t skillmove = -1;
 }
 
-int pst_firsttimeball(PlayerRecord* player)
+void scaffold_setskillmove(int16_t intent) { skillmove = intent; }
+
+// No skill moves unless a test asks for one.
+int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
+                      Angle challengerTurn)
 {
     (void)player;
-    return 0;
+    (void)challenger;
+    (void)distance;
+    (void)bearing;
+    (void)challengerTurn;
+    return skillmove;
 }
-
-int pst_firsttouchkick(PlayerRecord* player, int32_t height)
-{
-    (void)player;
-    (void)height;
-    return 0;
-}
-
-// No re-aim: the header goes where it was aimed.
-void pst_passatcontact(PlayerRecord* player) { (void)player; }
 
 // The team-mate within a sixth of a turn of the direction nearest to the
 // start point; the goalkeeper is never searched for.

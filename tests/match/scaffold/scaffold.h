@@ -2,6 +2,7 @@
 // modules that are not built yet (player states, squads,
 // formation links, ball actions, contact moves).
 #pragma once
+#include <cstdint>
 #include <vector>
 
 struct MotionControl;
@@ -26,3 +27,6 @@ struct ScaffoldKickLog {
 const ScaffoldKickLog& scaffold_kicklog();
 void scaffold_resetkicklog();
 
+
+// The skill move the carrier's stand-in choice answers (-1 none).
+void scaffold_setskillmove(int16_t intent);
