@@ -1,6 +1,7 @@
 // The engine's records, the end-of-match summary and the state hash.
 #include "match/match.h"
 #include "match/pst.h"
+#include "match/pstreceive.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -31,6 +32,9 @@ MatchClock matchclock;
 PeriodEntry periodschedule[MATCH_PERIODS];
 TimeSliceQueue slicequeue;
 OnBallDecision onballdecision;
+int32_t pstchallenges[2][TEAM_PLAYERS];
+int32_t pstrestartflag;
+PassMeeting pstmeeting[2];
 
 namespace {
 
@@ -462,6 +466,9 @@ uint64_t match_statehash()
     hashrecord(&h, matchlog);
     hashrecord(&h, chancerecord);
     hashrecord(&h, onballdecision);
+    hashrecord(&h, pstchallenges);
+    match_hashword(&h, (uint32_t)pstrestartflag);
+    hashrecord(&h, pstmeeting);
     hashrecord(&h, matchsummary);
     hashrecord(&h, pitchgeom);
     hashrecord(&h, paircache);

@@ -15,6 +15,8 @@
 #include "match/pitch.h"
 #include "match/plan.h"
 #include "match/plr.h"
+#include "match/pstchase.h"
+#include "match/pstreceive.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -22,7 +24,7 @@
 #include "match/teamai.h"
 #include "match/teamq.h"
 
-// Handlers of the states the ball-contact, restart, goalkeeper, general-play
+// Handlers of the states the ball-contact, restart, goalkeeper, ball-carrier
 // and team-tactic modules play.  A module that is not linked leaves its
 // states without a handler: such a state is entered but runs nothing.
 #define PST_LATER(name) __attribute__((weak)) void name(PlayerRecord* player)
@@ -53,20 +55,8 @@ PST_LATER(pst_keeperhighball);
 PST_LATER(pst_keepersave);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
-PST_LATER(pst_ballaction);
-PST_LATER(pst_jumpvolley);
-PST_LATER(pst_firsttime);
-PST_LATER(pst_headball);
-PST_LATER(pst_controldrop);
-PST_LATER(pst_stopaside);
-PST_LATER(pst_firsttouch);
 PST_LATER(pst_runwithball);
-PST_LATER(pst_chaseball);
-PST_LATER(pst_intercept);
-PST_LATER(pst_support);
-PST_LATER(pst_stopon);
 PST_LATER(pst_turnwithball);
-PST_LATER(pst_chaseonce);
 PST_LATER(pst_stepup);
 PST_LATER(pst_farsiderun);
 PST_LATER(pst_overlap);
@@ -111,9 +101,9 @@ const uint8_t Flags4[48] = {3, 0, 0, 0, 0, 0, 1};
 const PlayerStateFn Group5[] = {pst_closedown, pst_mark};
 const uint8_t Flags5[] = {3, 3};
 
-const PlayerStateFn Group6[] = {pst_ballaction, pst_jumpvolley,   pst_firsttime,  pst_headball,    pst_controldrop,
-                                pst_stopaside,  emptystate,       pst_firsttouch, pst_runwithball, pst_chaseball,
-                                pst_intercept,  pst_support,      pst_stopon,     pst_turnwithball, pst_chaseonce};
+const PlayerStateFn Group6[] = {pst_kickball,  pst_volley,  pst_meetpass, pst_headball,    pst_controlhigh,
+                                pst_knockaside, emptystate,  pst_firsttouch, pst_runwithball, pst_chase,
+                                pst_intercept, pst_support, pst_knockon,  pst_turnwithball, pst_chaseonce};
 const uint8_t Flags6[] = {2, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0, 3, 0, 0, 0};
 
 const PlayerStateFn Group7[] = {pst_stepup, pst_farsiderun, pst_overlap, pst_doubleteam};

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "match/fx.h"
+#include "match/pstbody.h"
 #include "match/pstoffside.h"
+#include "match/pstplay.h"
 #include "match/pstpos.h"
 #include "match/pstspeed.h"
 

@@ -19,12 +19,3 @@ int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
 
 void pst_restartapproach(PlayerRecord* player) { (void)player; }
 
-PlayerRecord* pst_nextteammate(PlayerRecord* player)
-{
-    TeamRecord* t = player->team;
-    if (!t || !t->playerCount)
-        return nullptr;
-    uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
-    return t->players[(player->index + 1) % n];
-}
-

@@ -1,5 +1,5 @@
-// Stand-ins for the player AI's helpers still to come: no free-space
-// search, no skill moves, the nearest team-mate along a direction.
+// Stand-ins for the player AI's helpers still to come: no skill moves,
+// the nearest team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -16,24 +16,6 @@
 #include "match/team.h"
 #include "scaffold.h"
 #include "standin.h"
-
-void pst_clearchallenges() {}
-
-PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
-{
-    (void)left;
-    (void)right;
-    (void)radius;
-    return *loco_pos(&player->steer);
-}
-
-namespace {
-int32_t restartflag;
-}
-
-void pst_setrestartflag(int32_t value) { restartflag = value; }
-
-int32_t pst_getrestartflag() { return restartflag; }
 
 namespace {
 int16_t skillmove = -1;

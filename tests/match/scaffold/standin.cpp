@@ -189,6 +189,11 @@ void kickdone(PlayerRecord* p, bool hit, int32_t gap)
         if (p->action.kickClass == 3)
             lastshot = {p, (int64_t)matchclock.totalTicks};
         handback(p, resumeafter[n]);
+    } else if (resumeafter[n] && !matchball.owner) {
+        // A restart kick that missed the ball still let it go: the taker
+        // hands play back rather than take the restart again and again.
+        kicklog.cancelled++;
+        handback(p, resumeafter[n]);
     } else {
         // A ball another player has taken or played off the kicker's foot
         // is a challenge won, not a kick that missed.
@@ -487,9 +492,9 @@ void openplay(PlayerRecord* p)
     }
     PitchPoint home;
     standin_homespot(p, &home);
-    // The think step sends one player after a free ball (777) and one to
-    // close the carrier down (640); they need not be the team's chaser.
-    bool chases = t->chaser == p || p->state == 777 || p->state == 640;
+    // The think step sends one player to close the carrier down (640); he
+    // need not be the team's chaser.
+    bool chases = t->chaser == p || p->state == 640;
     if (chases && (!b.owner || teamof(b.owner) != t)) {
         if (!b.owner) {
             goto_(p, ballahead(6));
@@ -511,8 +516,8 @@ void openplay(PlayerRecord* p)
 
 // A human's player: the commands prepare his kicks, which start here as a
 // stand-in's do; in open play he runs where the pad points, keeps a ball
-// he owns at his foot, takes a loose ball he reaches and plays the kick he
-// was sent to intercept with.  False leaves the player to the stand-in.
+// he owns at his foot and takes a loose ball he reaches.  False leaves the
+// player to the stand-in.
 bool human(PlayerRecord* p)
 {
     const ControllerRecord* c = p->controller;
@@ -520,9 +525,6 @@ bool human(PlayerRecord* p)
         return false;
     if (started(p))
         return true;
-    // His kick has gone: he may play again.
-    if (p->state == 768 && !(p->action.flags & (BACT_PENDING | BACT_PREPARED)))
-        pst_set(p, PST_IDLE, 0, 0, 0, 0);
     if (restartphase(p->state) >= 0 || p->state == PST_WALKOFF || p->state == PST_KICKOFFSECOND ||
         M().phase != PHASE_OPENPLAY)
         return false;
@@ -530,19 +532,10 @@ bool human(PlayerRecord* p)
     PitchPoint to = *loco_pos(&p->steer);
     to.x += c->dirX * 64;
     to.z += c->dirZ * 64;
-    if (p->state == 778 && !b.owner)
-        to = ballahead(6);
     goto_(p, to);
     if (!b.owner && takeable(p, REACH)) {
         ball_setowner(p, 1);
         b.dribbler = p;
-        if (p->state == 778 && p->intent > 0) {
-            int kind = p->intent;
-            p->intent = -1;
-            pst_set(p, PST_IDLE, 0, 0, 0, 0);
-            perform(p, kind);
-            return true;
-        }
     }
     if (b.owner == p) {
         b.dribbler = p;

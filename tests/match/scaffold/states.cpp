@@ -1,8 +1,6 @@
 // Stand-in handlers of the outfield states later modules play (restarts
-// and stoppage walks, general play): the stand-in players play them.  Each
-// module that lands deletes the stand-ins of the states it builds.  The ball
-// against the body
-// is not tested yet.
+// and stoppage walks, the ball carrier): the stand-in players play them.
+// Each module that lands deletes the stand-ins of the states it builds.
 #include "match/pst.h"
 #include "match/team.h"
 #include "standin.h"
@@ -18,24 +16,12 @@ STANDIN(pst_penaltytaker)
 STANDIN(pst_walkoff)
 STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
-STANDIN(pst_ballaction)
 STANDIN(pst_runwithball)
-STANDIN(pst_chaseball)
-STANDIN(pst_support)
 STANDIN(pst_subinplace)
 STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
 STANDIN(pst_goalwalk)
-STANDIN(pst_jumpvolley)
-STANDIN(pst_firsttime)
-STANDIN(pst_headball)
-STANDIN(pst_controldrop)
-STANDIN(pst_stopaside)
-STANDIN(pst_firsttouch)
-STANDIN(pst_intercept)
-STANDIN(pst_stopon)
 STANDIN(pst_turnwithball)
-STANDIN(pst_chaseonce)
 #undef STANDIN
 
 // The goalkeeper's states until they land: the stand-in keeper plays them
@@ -54,10 +40,3 @@ KEEPER(pst_keeperpickup)
 KEEPER(pst_keeperhighball)
 KEEPER(pst_keepersave)
 #undef KEEPER
-
-int pst_bodycontact(PlayerRecord* player, int mode)
-{
-    (void)player;
-    (void)mode;
-    return 0;
-}
