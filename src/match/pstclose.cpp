@@ -22,8 +22,6 @@
 
 namespace {
 
-const int32_t MarginTable[20] = {-11, -9, -8, -6, -4, -3, -1, 1, 3, 5, 7, 8, 10, 13, 15, 17, 20, 20, 20, 20};
-
 // By defence mode 0..2.
 const int32_t HoldGap[3] = {400, 320, 240};
 const int32_t GiveWay[3] = {0, 12, 32};           // of 32
@@ -72,12 +70,8 @@ bool inpart(int32_t z) { return z > pitchgeom.length / 8; }
 PitchPoint rolepos(PlayerRecord* p) { return teamai_rolepos(p); }
 PitchPoint toward(const PitchPoint& from, const PitchPoint& to, int32_t dist) { return teamai_toward(from, to, dist); }
 
-// Ticks to cover the way to the point at the player's base speed.
-int32_t reachticks(const PlayerRecord* p, const PitchPoint& at)
-{
-    Fixed v = p->steer.baseSpeed > 0 ? p->steer.baseSpeed : 1;
-    return (int32_t)(((int64_t)octdist(pos(p), at) << 16) / v);
-}
+// Whole ticks to cover the way to the point at the player's base speed.
+int32_t reachticks(const PlayerRecord* p, const PitchPoint& at) { return pst_timetoreach(&p->steer, &at) >> 16; }
 
 // The hold gap in front of the carrier for mode m.
 int32_t holdgap(const PlayerRecord* p, const PlayerRecord* k, int32_t m)
@@ -100,7 +94,10 @@ int32_t clampdepth(int32_t z)
 
 }  // namespace
 
-int32_t close_ratingmargin(int rating) { return MarginTable[rating < 0 ? 0 : rating > 19 ? 19 : rating]; }
+int32_t close_ratingmargin(int rating)
+{
+    return RatingMarginTable[rating < 0 ? 0 : rating >= MOVE_RATINGS ? MOVE_RATINGS - 1 : rating];
+}
 
 void close_setholddepth(PlayerRecord* player, PlayerRecord* carrier, int m, int32_t d)
 {
