@@ -146,7 +146,10 @@ void playsample(const uint8_t* image, uint32_t size, int level)
 {
     CrowdHost& c = audcrowd;
     SNDCHECK check{};
-    if (size > 0x7FFFFFFF || SNDCHECK_sequence(image, (int32_t)size, &check) != SNDCHECK_OK)
+    // A note the sound library cannot play stops it whole: such a sample
+    // stays silent instead.
+    if (size > 0x7FFFFFFF || SNDCHECK_sequence(image, (int32_t)size, &check) != SNDCHECK_OK ||
+        check.playstops)
         return;
     auto* e = static_cast<CrowdSample*>(qpop(&c.free));
     if (!e)

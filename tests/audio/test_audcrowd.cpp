@@ -136,6 +136,28 @@ TEST_F(CrowdHostTest, AnEventPlaysAVariantOfItsGroupAndNothingForAMissingOrEmpty
     EXPECT_EQ(qlength(&audcrowd.free), 2);
 }
 
+// A note the sound library cannot play (key or velocity past 127) would stop
+// the whole library: such a sample stays silent and the good one still plays.
+TEST_F(CrowdHostTest, ASampleWithANoteBeyond127StaysSilent)
+{
+    for (auto [key, velocity] : {std::pair{190, 110}, std::pair{60, 128}}) {
+        SndTimeline t;
+        t.at(0, 0xC0, 0);
+        t.note(0, 0, key, velocity, 30);
+        std::string bad = str(t.build(32));
+        writeall();
+        put("crwd.big", archive({archive({bad}), archive({str(sequence(1, 30))})}));
+        ASSERT_EQ(AUD_crowdinit(), 1);
+        AUD_crowdstart(55);
+        AUD_crowdevent(0, 100);
+        EXPECT_EQ(playingcount(), 0) << "key " << key << " velocity " << velocity;
+        AUD_crowdevent(1, 100);
+        EXPECT_EQ(playingcount(), 1);
+        sndtestdrv::run(4);
+        AUD_crowdfree();
+    }
+}
+
 TEST_F(CrowdHostTest, TheLevelReachesTheCrowdEngineScaledWhileTheCrowdIsHeard)
 {
     writeall();
