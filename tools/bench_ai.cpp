@@ -18,8 +18,8 @@
 // (budget, then measured): a fresh save choice found in the first round (20
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
-// search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
-// 0.06 us).  Later AI modules add their own.
+// search (40 us; 2.1 us), a fresh come-out search (40 us; 8.5 us) and the
+// keeper's tick without his state (2 us; 0.06 us).  Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -564,6 +564,31 @@ void blocktestfresh(benchmark::State& state)
     }
 }
 BENCHMARK(blocktestfresh);
+
+// A ball rolling to a stop in the box, the attacker far off: the come-out
+// search every time.
+void comeouttestfresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    const FixedPoint from{50 << 16, 9 << 16, (-pitchgeom.halfLength + 900) << 16}, v{0, 0, -(4 << 16)};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    PlayerRecord* a = &matchplayers[TEAM_PLAYERS + 9];
+    const PitchPoint at{1500, 0, -pitchgeom.halfLength + 2500};
+    loco_setpos(&a->steer, &at);
+    matchteams[1].ballPlayer = a;
+    PitchPoint point{};
+    int32_t ticks = 0;
+    if (!plan_comeouttest(k, &point, &ticks))
+        abort();   // the search must find its meeting to be measured whole
+    for (auto _ : state) {
+        keeperplans[0].comeOut.lastEval = (uint32_t)matchclock.totalTicks - 20;
+        keeperplans[0].comeOut.generation = matchball.pathGeneration - 1;
+        match_resetslices();
+        benchmark::DoNotOptimize(plan_comeouttest(k, &point, &ticks));
+    }
+}
+BENCHMARK(comeouttestfresh);
 
 // The keeper's per-tick update with no state handler.
 void tickkeeper(benchmark::State& state)
