@@ -6,34 +6,16 @@
 
 #include <vector>
 
-#include "enginefixture.h"
 #include "match/ball.h"
-#include "match/cmd.h"
-#include "match/ctl.h"
 #include "match/launch.h"
 #include "match/pitch.h"
 #include "match/pst.h"
+#include "padmatchfixture.h"
 
 namespace {
 
-uint32_t padword;
-uint32_t readpad(int device) { return device == 0 ? padword : 0; }
-
-class LooseMatchTest : public EngineTest {
+class LooseMatchTest : public PadMatchTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        padword = 0;
-        ctl_setbuttonhook(readpad);
-    }
-    void TearDown() override
-    {
-        padword = 0;
-        ctl_assignteam(0, 2, 0, 0, 0, 1, 1, 0, 1, 0);
-        EngineTest::TearDown();
-    }
-
     // A minute into the first period the ball, wherever it is, is put 400
     // units in front of the player (toward the goal his team attacks) and
     // rolled at him at 5 units a tick.  The states he passes through until
