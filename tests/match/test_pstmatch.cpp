@@ -20,8 +20,9 @@
 namespace {
 
 // A player moved at the kick-off set-up.  The team's outfield players
-// other than the kick-off takers are ranked by how near their role position
-// lies to the halfway line (0 the nearest, -1 the deepest).
+// other than the kick-off takers and those moved before are ranked by how
+// near their role position lies to the halfway line (0 the nearest, -1 the
+// deepest).
 enum Where {
     FROMROLE,   // `across` and `ahead` (toward the goal attacked) from the role position
     FROMSPOT,   // the same from the centre spot
@@ -70,7 +71,8 @@ class PstMatchTest : public EngineTest {
 protected:
     struct Seen {
         PlayerRecord* p = nullptr;
-        bool held = false;                 // had the walk flag at the set-up
+        bool held = false;                 // had the walk flag once placed
+        bool read = false;
         int32_t dist = 0;                  // to the role position, last dead-ball tick
         Fixed speed = 0;
         int seq = -1;
@@ -84,13 +86,18 @@ protected:
         bool slowing = false;
     };
 
-    // The team's outfield player of that rank (see Move).
-    static PlayerRecord* ranked(int team, int rank)
+    // The team's outfield player of that rank (see Move) among those not
+    // moved yet.
+    static PlayerRecord* ranked(int team, int rank, const std::vector<Seen>& moved)
     {
         std::vector<PlayerRecord*> list;
-        for (PlayerRecord* p : matchteams[team].players)
-            if (p->slot != 0 && p->state == PST_THINK)
+        for (PlayerRecord* p : matchteams[team].players) {
+            bool taken = false;
+            for (const Seen& s : moved)
+                taken |= s.p == p;
+            if (p->slot != 0 && p->state == PST_THINK && !taken)
                 list.push_back(p);
+        }
         const int32_t dir = matchteams[team].end == 0 ? 1 : -1;
         std::stable_sort(list.begin(), list.end(),
                          [&](PlayerRecord* a, PlayerRecord* b) { return role(a).z * dir > role(b).z * dir; });
@@ -117,35 +124,16 @@ protected:
     {
         startmatch(seed);
         match_startperiod(0);
-        // The referee waits for the players to be in place: the role
-        // positions are the kick-off's by now.
+        // The referee waits for the players to be in place.
         EXPECT_TRUE(stepuntil([] {
             return matchstate.phase == PHASE_KICKOFF && situationstate.situation == 4 && situationstate.step == 4;
         }));
-        // The kick-off's role positions come through the formation cache a
-        // few slots a step: wait until the moved players' have settled.
-        auto roles = [] {
-            std::vector<PitchPoint> r;
-            for (const PlayerRecord& p : matchplayers)
-                r.push_back(role(const_cast<PlayerRecord*>(&p)));
-            return r;
-        };
-        std::vector<PitchPoint> was = roles();
-        for (int same = 0, step = 0; same < 3 && step < 100; step++) {
-            match_step(TWO, TWO);
-            std::vector<PitchPoint> now = roles();
-            bool stable = true;
-            for (size_t i = 0; i < now.size(); i++)
-                stable &= now[i].x == was[i].x && now[i].z == was[i].z &&
-                          (now[i].x || now[i].z || matchplayers[i].slot == 0);
-            same = stable ? same + 1 : 0;
-            was = now;
-        }
-        EXPECT_EQ(situationstate.situation, 4u);
-        std::vector<Seen> seen;
-        for (const Move& m : kMoves) {
-            Seen s;
-            s.p = ranked(m.team, m.rank);
+        std::vector<Seen> seen(std::size(kMoves));
+        // Moves `m` (the held flag is read after the next step).
+        auto place = [&](size_t i) {
+            const Move& m = kMoves[i];
+            Seen& s = seen[i];
+            s.p = ranked(m.team, m.rank, seen);
             const PitchPoint r = role(s.p);
             const int32_t dir = matchteams[m.team].end == 0 ? 1 : -1;
             const PitchPoint from = m.where == FROMSPOT ? PitchPoint{0, 0, 0} : r;
@@ -157,12 +145,44 @@ protected:
             // Standing where he is put, facing his place.
             seq_resetplayer(&s.p->motion, 0);
             loco_place(&s.p->steer, &to, &r);
-            seen.push_back(s);
+        };
+        auto step = [&]() {
+            match_step(TWO, TWO);
+            for (Seen& s : seen)
+                if (s.p && !s.read) {
+                    s.held = (s.p->flags & PLF_TEAMWIDE) != 0;
+                    s.read = true;
+                }
+        };
+        // The ones deep in the opponents' half go first: they hold the
+        // restart while the role positions come through the formation
+        // cache, a few slots a step.
+        for (size_t i = 0; i < seen.size(); i++)
+            if (!kMoves[i].checked)
+                place(i);
+        auto roles = [] {
+            std::vector<PitchPoint> r;
+            for (const PlayerRecord& p : matchplayers)
+                r.push_back(role(const_cast<PlayerRecord*>(&p)));
+            return r;
+        };
+        std::vector<PitchPoint> was = roles();
+        for (int same = 0, n = 0; same < 3 && n < 100; n++) {
+            step();
+            std::vector<PitchPoint> now = roles();
+            bool stable = true;
+            for (size_t i = 0; i < now.size(); i++)
+                stable &= now[i].x == was[i].x && now[i].z == was[i].z &&
+                          (now[i].x || now[i].z || matchplayers[i].slot == 0);
+            same = stable ? same + 1 : 0;
+            was = now;
         }
+        EXPECT_EQ(situationstate.situation, 4u);
+        for (size_t i = 0; i < seen.size(); i++)
+            if (kMoves[i].checked)
+                place(i);
         *heldSteps = *badRestart = 0;
-        match_step(TWO, TWO);
-        for (Seen& s : seen)
-            s.held = (s.p->flags & PLF_TEAMWIDE) != 0;
+        step();
         for (int step = 1; step < 4000 && matchstate.phase == PHASE_KICKOFF; step++) {
             bool flagged = false;
             for (Seen& s : seen) {
