@@ -99,6 +99,52 @@ protected:
         }
         return -1000;
     }
+    // A fresh start with a ball the keeper of end 0 can meet that way.
+    void meeting(int which)
+    {
+        SetUp();
+        const int32_t line = -pitchgeom.halfLength;
+        switch (which) {
+        case 0:   // a low ball an attacker chases
+            stand(player(1, 9), 300, line + 1400);
+            matchteams[1].ballPlayer = player(1, 9);
+            launch(100, 9, line + 1200, 0, 0, -12);
+            break;
+        case 1:   // rolling to a stop in his box, the attacker far off
+            stand(player(1, 9), 1500, line + 2500);
+            matchteams[1].ballPlayer = player(1, 9);
+            launch(50, 9, line + 900, 0, 0, -4);
+            break;
+        case 2:   // chipped up in front of him, dropping short of the line
+            stand(keeper[0], 0, line + 500);
+            launch(0, 10, line + 450, 0, 5, -4);
+            break;
+        default:  // lobbed in to drop in front of his goal, well in his
+                  // reach whatever margin the path draws
+            launch(0, 10, line + 400, 0, 10, -5);
+            break;
+        }
+        step();
+    }
+    // The planning's answer for that meeting, and its ticks ahead.
+    int ask(int which, int32_t* ticks)
+    {
+        PitchPoint ball{}, approach{};
+        int32_t spare = 0, seq = 0;
+        switch (which) {
+        case 0:
+            return plan_blocktest(keeper[0], ticks, &ball, &spare, &approach, &seq);
+        case 1:
+            return plan_comeouttest(keeper[0], &ball, ticks);
+        case 2:
+            return plan_gathertest(keeper[0], &ball, ticks);
+        default: {
+            const int found = plan_highballtest(keeper[0], PLAN_FIRSTHIGH, &approach, &spare, &ball);
+            *ticks = spare + keeperhighballs[0].framesToContact;
+            return found;
+        }
+        }
+    }
     static bool middlecolumn(const KeeperMove& r)
     {
         return (r.statCodeA - 1) % 5 == 2 && (r.statCodeB - 1) % 5 == 2 && (r.sideCodeA - 1) % 3 == 1 &&
@@ -455,6 +501,52 @@ TEST_F(PlanTest, NoPlaneAnswerForABallThatHitsThePostFirst)
     shoot(0, 900, pitchgeom.goalHalfWidth - 60, 60);
     step();
     EXPECT_EQ(plan_saveplane(keeper[0], &p, &t), 1);
+}
+
+// Each interception the planning offers, on a ball it meets; the same ball
+// with the woodwork in its way a tick before the meeting gets no answer,
+// with the woodwork at the meeting tick or later it keeps its answer.
+enum Meeting { BLOCK, COMEOUT, GATHER, HIGHBALL };
+const char* const kMeetingNames[] = {"block", "come-out", "gather", "high ball"};
+
+TEST_F(PlanTest, NoInterceptionIsOfferedBeyondTheWoodwork)
+{
+    for (Meeting m : {BLOCK, COMEOUT, GATHER, HIGHBALL}) {
+        SCOPED_TRACE(kMeetingNames[m]);
+        // `woodwork` ticks ahead of the meeting (none for INT32_MIN).
+        auto answer = [&](int32_t woodwork, int32_t* ticks) {
+            meeting(m);
+            if (woodwork != INT32_MIN)
+                matchball.path.woodworkTick = (uint16_t)(matchball.ticksSinceLaunch + woodwork);
+            return ask(m, ticks);
+        };
+        int32_t meet = 0, t = 0;
+        ASSERT_EQ(answer(INT32_MIN, &meet), 1);
+        ASSERT_GT(meet, 1);
+        EXPECT_EQ(answer(meet - 1, &t), 0) << "woodwork a tick before the meeting at " << meet;
+        EXPECT_EQ(answer(1, &t), 0) << "woodwork next tick";
+        EXPECT_EQ(answer(meet, &t), 1) << "woodwork at the meeting";
+        EXPECT_EQ(t, meet);
+    }
+}
+
+// A move whose motion has no contact mark has no height to meet the ball at:
+// the high-ball and gather tests offer it nowhere.
+TEST_F(PlanTest, AMoveWithoutAContactHeightMeetsNoBall)
+{
+    struct Case {
+        Meeting m;
+        KeeperShortMove* record;
+    } cases[] = {{HIGHBALL, &keeperhighballs[0]}, {GATHER, &keepergather}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kMeetingNames[c.m]);
+        int32_t t = 0;
+        meeting(c.m);
+        ASSERT_EQ(ask(c.m, &t), 1);
+        meeting(c.m);
+        c.record->contactHeight = PLAN_NOHEIGHT;
+        EXPECT_EQ(ask(c.m, &t), 0);
+    }
 }
 
 // ---- small predicates
