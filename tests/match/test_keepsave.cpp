@@ -62,10 +62,12 @@ protected:
     // his contact point: the next run of the handler meets it.
     void atcontact(PlayerRecord* k, uint32_t state, FixedPoint v)
     {
+        const uint32_t seq = state >= PLAN_FIRSTSAVE                    ? keepersaves[state - PLAN_FIRSTSAVE].sequenceA
+                             : state >= PLAN_FIRSTHIGH && state < 524 ? keeperhighballs[state - PLAN_FIRSTHIGH].sequence
+                                                                     : keepergather.sequence;
         KeeperPlan* plan = plan_forplayer(k);
         pst_set(k, state, 0, 1, 0, 0);
         plan->saveState = state;
-        const uint32_t seq = keepersaves[state - PLAN_FIRSTSAVE].sequenceA;
         seq_play(&k->motion, (int)seq, keeper_followup, k->steer.facing);
         plan->saveSequence = seq;
         k->stateWord1 = 2;
@@ -259,6 +261,41 @@ TEST_F(SaveTest, TheKindOfTheMoveDecidesWhatBecomesOfTheBall)
             EXPECT_EQ(b.velocity.z, U / 4) << c.state;
             break;
         }
+    }
+}
+
+// The high balls and the gather: a catch or a punch, the high cell and
+// their own commentary; a high ball counts only while it would still have
+// gone in or hit the woodwork, the gathered ball always rebounds.
+TEST_F(SaveTest, HighBallsAndTheGatherMeetTheBall)
+{
+    const struct {
+        uint32_t state;
+        bool toGoal, held, counted;
+        int code, argument;
+    } cases[] = {{521, true, true, true, 2, 1},   {522, true, false, true, 1, 1},
+                 {521, false, true, false, 2, 1}, {PLAN_GATHER, true, false, true, 0, 2}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        PlayerRecord* k = keeper[0];
+        atcontact(k, c.state, {0, c.toGoal ? -2 * U : 3 * U, c.toGoal ? -10 * U : 10 * U});
+        ASSERT_EQ(plan_ticksahead(matchball.path.goalTick) >= 0, c.toGoal) << c.state;
+        if (c.state == PLAN_GATHER) {
+            k->stateWord1 = 1;
+            keeper_gather(k);
+        } else {
+            keeper_highball(k);
+        }
+        EXPECT_EQ(k->stateWord1, c.state == PLAN_GATHER ? 2u : 3u) << c.state;
+        EXPECT_EQ(saves, c.counted ? 1 : 0) << c.state;
+        EXPECT_EQ(matchball.owner == k, c.held) << c.state;
+        EXPECT_EQ(keeperplans[0].lastSaveCell, 8u) << c.state;
+        ASSERT_EQ(comments.size(), 1u) << c.state;
+        EXPECT_EQ(comments[0].code, c.code) << c.state;
+        EXPECT_EQ(comments[0].argument, c.argument) << c.state;
+        if (!c.held)
+            EXPECT_GE(fx_abs(matchball.velocity.z), 12 * U) << c.state;
     }
 }
 
