@@ -18,8 +18,9 @@
 // (budget, then measured): a fresh save choice found in the first round (20
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
-// search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
-// 0.06 us).  Later AI modules add their own.
+// search (40 us; 2.1 us), the keeper's tick without his state (2 us;
+// 0.06 us) and a tick of a dive waiting for its moment (1 us; 0.13 us).
+// Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,6 +37,7 @@
 #include "match/mopose.h"
 #include "match/plangeom.h"
 #include "match/plan.h"
+#include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
 #include "match/ball.h"
@@ -564,6 +566,29 @@ void blocktestfresh(benchmark::State& state)
     }
 }
 BENCHMARK(blocktestfresh);
+
+// A dive waiting for its moment: the planned save checked again, the
+// keeper steered to his point (budget 1 us).
+void divewaiting(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    uint32_t s = 0;
+    if (!plan_choosesave(k, &s)) {
+        state.SkipWithError("no save chosen");
+        return;
+    }
+    pst_set(k, s, 0, 0, 0, 0);
+    keeper_dive(k);
+    if (k->stateWord1 != 1) {
+        state.SkipWithError("the dive did not wait");
+        return;
+    }
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_dive(k);
+    }
+}
+BENCHMARK(divewaiting);
 
 // The keeper's per-tick update with no state handler.
 void tickkeeper(benchmark::State& state)
