@@ -177,23 +177,6 @@ void launchmotion(PlayerRecord* k, uint32_t sequence, SeqChainFn then, Angle fac
         seq_slide(&k->motion, root->x - k->steer.x, root->z - k->steer.z, frames);
 }
 
-int64_t isqrt64(uint64_t v)
-{
-    uint64_t r = 0, bit = 1ull << 62;
-    while (bit > v)
-        bit >>= 2;
-    while (bit) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return (int64_t)r;
-}
-
 // The parry vector and speed band of the move playing.
 struct ParrySource {
     int32_t dx, dy, dz;
@@ -219,7 +202,7 @@ ParrySource parrysource(PlayerRecord* k)
 void intoband(FixedPoint* v, int32_t minimum, int32_t maximum)
 {
     const int64_t x = v->x, y = v->y, z = v->z;
-    const int64_t len = isqrt64((uint64_t)(x * x + y * y + z * z));
+    const int64_t len = (int64_t)fx_isqrt64((uint64_t)(x * x + y * y + z * z));
     if (len == 0)
         return;
     const int64_t lo = (int64_t)minimum << 16, hi = (int64_t)maximum << 16;
