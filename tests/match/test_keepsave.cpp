@@ -484,6 +484,27 @@ TEST_F(GoalMouth, EveryLowShotFromFurtherOutIsSavedAndTheOutcomesArePinned)
         }
 }
 
+// A low shot straight at the keeper from further out: caught in a save
+// move, the keeper gets up with the ball in his hands, the referee hears
+// that the keeper has the ball and the keeper goes on to hold it.
+TEST_F(GoalMouth, ACatchEndsWithTheKeeperHoldingTheBall)
+{
+    for (uint32_t end = 0; end < 2; end++) {
+        TearDown();
+        SetUp();
+        PlayerRecord* k = keeper[end];
+        ASSERT_EQ(run(end, 2, 12), "537C");
+        for (int t = 0; t < 120 && k->state != PST_KEEPERBALL; t++) {
+            ASSERT_EQ(matchball.owner, k) << end << " tick " << t;
+            ASSERT_TRUE(matchball.flags & BALL_CONTROLLED) << end << " tick " << t;
+            step();
+        }
+        EXPECT_EQ(k->state, (uint32_t)PST_KEEPERBALL) << end;
+        ASSERT_FALSE(refcalls.empty());
+        EXPECT_EQ(refcalls.back(), (RefCall{REF_KEEPERBALL, (int)end})) << end;
+    }
+}
+
 TEST_F(GoalMouth, TheSameShotTwiceGivesTheSameHash)
 {
     auto scenario = [this](int cell) {
