@@ -33,6 +33,13 @@ void keeper_gather(PlayerRecord* player);
 // replaced or passed its last frame; `contact` when it met the ball this
 // tick; `aborted` when the motion ended (the keeper is back on his feet).
 void keeper_moveprogress(PlayerRecord* player, uint32_t sequence, int* done, int* contact, int* aborted);
+// After a save motion: hold the ball and distribute it, play it at the
+// feet, or give up the move (raising `retry`) when the ball is gone.
+void keeper_recover(PlayerRecord* keeper, uint32_t* retry);
+// A save for the keeper's team and a shot for the opponents' last kicker,
+// with the save event; not in a shoot-out nor off a board (nor, with
+// `barredCounts`, while his handling is barred).
+void keeper_countsave(PlayerRecord* keeper, bool barredCounts);
 // Sends the ball off the keeper's hands along the motion's parry vector.
 void keeper_parry(PlayerRecord* player);
 // The motion callback of the save and smother motions: the sequence that

@@ -80,9 +80,9 @@ void facetheball(PlayerRecord* k)
     k->steer.wantFacing = a;
 }
 
-// The shot the keeper stopped is counted: a shot for the opponents and
-// their last kicker, a save for the keeper's team, the save event.
-void countsave(PlayerRecord* k, bool barredCounts)
+}  // namespace
+
+void keeper_countsave(PlayerRecord* k, bool barredCounts)
 {
     const MatchBall& b = matchball;
     if (matchclock.periodKind == PERIOD_SHOOTOUT || (b.flags & BALL_REBOUNDED))
@@ -99,6 +99,8 @@ void countsave(PlayerRecord* k, bool barredCounts)
     matchlog.teams[own].stats.saves++;
     evt_fire(EVT_KEEPERSAVE);
 }
+
+namespace {
 
 void catchball(PlayerRecord* k)
 {
@@ -144,9 +146,9 @@ void keepinfront(PlayerRecord* k)
     loco_setpos(&k->steer, &at);
 }
 
-// After a save motion: hold the ball and distribute it, play it at the
-// feet, or give up the move when the ball is gone.
-void recover(PlayerRecord* k, uint32_t* retry)
+}  // namespace
+
+void keeper_recover(PlayerRecord* k, uint32_t* retry)
 {
     keepinfront(k);
     if (!(k->motion.seqFlags & SEQF_RUNCYCLE))
@@ -163,6 +165,8 @@ void recover(PlayerRecord* k, uint32_t* retry)
         pst_set(k, PST_ATFEET, 0, 0, 0, 0);
     }
 }
+
+namespace {
 
 // Plays a save motion from where the keeper stands: at `facing` less the
 // run's own direction, the displacement to `root` spread over the ticks to
@@ -295,7 +299,7 @@ void diveair(PlayerRecord* k, const KeeperMove& r)
         return;
     }
     if (contact) {
-        countsave(k, true);
+        keeper_countsave(k, true);
         switch (r.kind) {
         case 0:
         case 2:
@@ -347,7 +351,7 @@ void keeper_dive(PlayerRecord* player)
         diveair(player, r);
         break;
     default:
-        recover(player, &planof(player)->diveRetry);
+        keeper_recover(player, &planof(player)->diveRetry);
         break;
     }
 }
@@ -403,7 +407,7 @@ void keeper_highball(PlayerRecord* player)
         }
         if (contact) {
             if (counts)
-                countsave(player, false);
+                keeper_countsave(player, false);
             if (r.saveKind == 0)
                 catchball(player);
             else
@@ -416,7 +420,7 @@ void keeper_highball(PlayerRecord* player)
         break;
     }
     default:
-        recover(player, &plan->highBallRetry);
+        keeper_recover(player, &plan->highBallRetry);
         break;
     }
 }
@@ -466,7 +470,7 @@ void keeper_gather(PlayerRecord* player)
             return;
         }
         if (contact) {
-            countsave(player, false);
+            keeper_countsave(player, false);
             parryball(player);
             plan->lastSaveCell = HIGH_CELL;
             msv_AEV_keepercomment(player, 0, 2);
@@ -476,7 +480,7 @@ void keeper_gather(PlayerRecord* player)
         break;
     }
     default:
-        recover(player, &plan->gatherRetry);
+        keeper_recover(player, &plan->gatherRetry);
         break;
     }
 }
