@@ -12,7 +12,7 @@
 #include "match/plangeom.h"
 #include "match/stat.h"
 
-class KeeperTest : public LooseTest {
+class KeeperSaveTest : public LooseTest {
 protected:
     PlayerRecord* keeper[2] = {};
     static inline int saves = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class SaveTest : public KeeperTest {
+class SaveTest : public KeeperSaveTest {
 protected:
     struct Comment {
         int code, argument;
@@ -19,7 +19,7 @@ protected:
 
     void SetUp() override
     {
-        KeeperTest::SetUp();
+        KeeperSaveTest::SetUp();
         comments.clear();
         matchservices.AEV_keepercomment = [](PlayerRecord*, int code, int argument) {
             comments.push_back({code, argument});
@@ -28,12 +28,13 @@ protected:
     void TearDown() override
     {
         matchservices.AEV_keepercomment = nullptr;
-        KeeperTest::TearDown();
+        KeeperSaveTest::TearDown();
     }
 
     // The save-move part of the keeper's decision at a ball in play, in the
     // order the keeper's think state asks: the high balls, the chosen save,
-    // the gather.  Returns the state entered (0 for none).
+    // the gather (so the shots meet a save move whether or not the think
+    // state itself is linked).  Returns the state entered (0 for none).
     static uint32_t decide(PlayerRecord* k)
     {
         if (k->state != PST_KEEPERIDLE || matchball.owner)
@@ -449,13 +450,19 @@ protected:
         const int32_t w = pitchgeom.goalWidth / 5;
         const int32_t x = -pitchgeom.goalHalfWidth + w * (cell % 5) + w / 2;
         shoot(end, distances[di], x, heights[cell / 5], 10 + 2 * di);
+        // The first save move the keeper makes, whichever think state sent
+        // him into it.
         uint32_t first = 0;
+        auto note = [&] {
+            if (!first && (k->state == PLAN_GATHER || k->state >= PLAN_FIRSTHIGH))
+                first = k->state;
+        };
         for (int t = 0; t < 260; t++) {
-            const uint32_t entered = decide(k);
-            if (!first)
-                first = entered;
+            decide(k);
+            note();
             const int before = saves;
             step();
+            note();
             if (saves != before) {
                 const MatchBall& b = matchball;
                 const char how = b.owner != k ? 'P' : (b.flags & BALL_CONTROLLED) ? 'C' : 'B';
