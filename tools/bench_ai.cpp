@@ -26,8 +26,8 @@
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
 // 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  Measured on a
-// loaded machine (load 10-14), CPU time, means of 5.  Later AI modules add
-// their own.
+// loaded machine (load 10-14), CPU time, means of 5.  A tick of a dive waiting for its moment (1 us; 0.13 us).
+// Later AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -44,6 +44,7 @@
 #include "match/mopose.h"
 #include "match/plangeom.h"
 #include "match/plan.h"
+#include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
 #include "match/ball.h"
@@ -765,6 +766,29 @@ void comeouttestfresh(benchmark::State& state)
     }
 }
 BENCHMARK(comeouttestfresh);
+
+// A dive waiting for its moment: the planned save checked again, the
+// keeper steered to his point (budget 1 us).
+void divewaiting(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    uint32_t s = 0;
+    if (!plan_choosesave(k, &s)) {
+        state.SkipWithError("no save chosen");
+        return;
+    }
+    pst_set(k, s, 0, 0, 0, 0);
+    keeper_dive(k);
+    if (k->stateWord1 != 1) {
+        state.SkipWithError("the dive did not wait");
+        return;
+    }
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_dive(k);
+    }
+}
+BENCHMARK(divewaiting);
 
 // The keeper's per-tick update with no state handler.
 void tickkeeper(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "match/bact.h"
 #include "match/ctl.h"
 #include "match/form.h"
+#include "match/keeper.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/mochan.h"
@@ -46,13 +47,10 @@ PST_LATER(pst_keeperdecide);
 PST_LATER(pst_keeperhold);
 PST_LATER(pst_keeperline);
 PST_LATER(pst_keeperpenalty);
-PST_LATER(pst_keepergather);
 PST_LATER(pst_keepercomeout);
 PST_LATER(pst_keepersmother);
 PST_LATER(pst_keeperblock);
 PST_LATER(pst_keeperpickup);
-PST_LATER(pst_keeperhighball);
-PST_LATER(pst_keepersave);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
 PST_LATER(pst_runwithball);
@@ -91,9 +89,9 @@ const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
 const PlayerStateFn Group4[] = {pst_keeperdecide,   pst_keeperhold,    pst_keeperline,   pst_keeperpenalty,
-                                pst_keepergather,   pst_keepercomeout, pst_keepersmother, pst_keeperblock,
-                                pst_keeperpickup,   X3(pst_keeperhighball),
-                                X12(pst_keepersave), X12(pst_keepersave), X12(pst_keepersave)};
+                                keeper_gather,      pst_keepercomeout, pst_keepersmother, pst_keeperblock,
+                                pst_keeperpickup,   X3(keeper_highball),
+                                X12(keeper_dive), X12(keeper_dive), X12(keeper_dive)};
 #undef X12
 #undef X3
 const uint8_t Flags4[48] = {3, 0, 0, 0, 0, 0, 1};

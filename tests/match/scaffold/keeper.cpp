@@ -1,12 +1,9 @@
-// Stand-in until the goalkeeper save moves land (that module replaces this
-// file): nothing to measure, and the fall direction as the keeper's states
-// will give it.
+// Stand-in until the goalkeeper's states land: the fall direction as those
+// states will give it.
 #include "match/keeper.h"
 
 #include "match/plr.h"
 #include "match/team.h"
-
-void keeper_initsaves() {}
 
 Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, int32_t height)
 {
