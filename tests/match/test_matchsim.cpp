@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -35,6 +36,25 @@ std::string matchsim(const std::string& args)
     while ((n = fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
     return pclose(p) == 0 ? out : std::string();
+}
+
+// matchsim's standard output whatever its exit status, which goes to
+// `status`.
+std::string matchsimstatus(const std::string& args, int* status)
+{
+    std::string cmd = std::string(KESTO_BIN_DIR) + "/matchsim --data " + datadir() + " " + args + " 2>/dev/null";
+    std::string out;
+    *status = -1;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int r = pclose(p);
+    *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    return out;
 }
 
 std::vector<std::string> lines(const std::string& out, const std::string& prefix)
@@ -222,6 +242,47 @@ TEST(Matchsim, BadArgumentsAreRefused)
     EXPECT_EQ(matchsim("--nosuch 1"), "");
     EXPECT_EQ(matchsim("--training shooting"), "");
     EXPECT_EQ(matchsim("--training practice --players x"), "");
+}
+
+// The soak plays database teams, a line of figures a match; it counts the
+// checks that failed and exits 1 with any; a match is the same played alone.
+TEST(MatchsimSoak, PlaysDatabaseTeamsAndPrintsTheFiguresOfEveryMatch)
+{
+    int status = 0;
+    const std::string out = matchsimstatus("--soak 0-1 --half 1", &status);
+    const auto played = lines(out, "soak seed ");
+    ASSERT_EQ(played.size(), 2u) << out;
+    for (const std::string& m : played) {
+        unsigned seed = 0;
+        int home = 0, away = 0, g0 = 0, g1 = 0, k0 = 0, k1 = 0;
+        ASSERT_EQ(sscanf(m.c_str(), "soak seed %u teams %d-%d score %d-%d kicks %d %d", &seed, &home, &away, &g0,
+                         &g1, &k0, &k1),
+                  7)
+            << m;
+        EXPECT_GT(home, 0) << m;
+        EXPECT_GT(away, 0) << m;
+        EXPECT_NE(home, away) << m;
+        EXPECT_GT(k0 + k1, 0) << m;
+        EXPECT_NE(m.find(" refused "), std::string::npos) << m;
+        EXPECT_NE(m.find(" spell "), std::string::npos) << m;
+    }
+    const auto summary = lines(out, "soak 2 matches, ");
+    ASSERT_EQ(summary.size(), 1u) << out;
+    int failed = -1;
+    ASSERT_EQ(sscanf(summary[0].c_str(), "soak 2 matches, %d checks failed", &failed), 1);
+    EXPECT_EQ((int)lines(out, "soak check failed: ").size(), failed);
+    EXPECT_EQ(status, failed ? 1 : 0);
+
+    auto hashat = [](const std::string& line) { return line.substr(line.find(" hash "), 23); };
+    const auto alone = lines(matchsimstatus("--soak 1-1 --half 1", &status), "soak seed ");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(hashat(alone[0]), hashat(played[1]));
+    EXPECT_NE(hashat(played[0]), hashat(played[1]));
+
+    for (const char* bad : {"--soak 3-1", "--soak 4", "--soak x-2"}) {
+        matchsimstatus(bad, &status);
+        EXPECT_EQ(status, 2) << bad;
+    }
 }
 
 // The closers' contact moves go to the referee: over ten seeds tackles are
