@@ -279,10 +279,16 @@ TEST(MatchsimSoak, PlaysDatabaseTeamsAndPrintsTheFiguresOfEveryMatch)
     EXPECT_EQ(hashat(alone[0]), hashat(played[1]));
     EXPECT_NE(hashat(played[0]), hashat(played[1]));
 
-    for (const char* bad : {"--soak 3-1", "--soak 4", "--soak x-2"}) {
+    for (const char* bad : {"--soak 3-1", "--soak 4", "--soak x-2", "--teams 0-3", "--teams 3"}) {
         matchsimstatus(bad, &status);
         EXPECT_EQ(status, 2) << bad;
     }
+    // The same teams in a plain match; a team the database lacks is refused.
+    const std::string plain = matchsim("--teams 3-4 --half 1");
+    EXPECT_FALSE(lines(plain, "result ").empty());
+    EXPECT_NE(hashof(plain), hashof(matchsim("--half 1")));
+    matchsimstatus("--teams 3-999 --half 1", &status);
+    EXPECT_EQ(status, 1);
 }
 
 // The closers' contact moves go to the referee: over ten seeds tackles are

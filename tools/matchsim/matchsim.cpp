@@ -12,6 +12,9 @@
 //   matchsim --training practice|penalties [--players N] [--drills N] ...
 //   matchsim --soak FIRST-LAST [--half MIN] [--data DIR] ...
 //
+// --teams HOME-AWAY plays two teams of the data folder's football database
+// in place of the invented sides.
+//
 // --soak plays the seeds FIRST to LAST computer against computer (two
 // halves of 5 minutes unless --half says otherwise) between teams of the
 // data folder's football database (the invented sides without one), prints
@@ -39,6 +42,7 @@ void usage()
                     "                [--events] [--hash-every K] [--bench] [--human SIDE [--pad TYPE]]\n"
                     "                [--inputs FILE]\n"
                     "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n"
+                    "                [--teams HOME-AWAY]\n"
                     "       matchsim --soak FIRST-LAST [--half MIN] [--data DIR] [...]\n");
 }
 
@@ -52,16 +56,18 @@ bool number(const char* s, long long* out)
     return true;
 }
 
-// "FIRST-LAST" with FIRST <= LAST.
-bool seedrange(const char* s, uint32_t* first, uint32_t* last)
+// "A-B": two whole numbers below 2^32.
+bool pair(const char* s, uint32_t* first, uint32_t* last)
 {
     char* end = nullptr;
-    unsigned long a = strtoul(s, &end, 10);
-    if (end == s || *end != '-')
+    if (*s < '0' || *s > '9')
+        return false;
+    unsigned long long a = strtoull(s, &end, 10);
+    if (*end != '-' || end[1] < '0' || end[1] > '9')
         return false;
     const char* b = end + 1;
-    unsigned long z = strtoul(b, &end, 10);
-    if (end == b || *end || a > z || z > 0xFFFFFFFFul)
+    unsigned long long z = strtoull(b, &end, 10);
+    if (*end || a > 0xFFFFFFFFull || z > 0xFFFFFFFFull)
         return false;
     *first = (uint32_t)a;
     *last = (uint32_t)z;
@@ -148,11 +154,21 @@ int main(int argc, char** argv)
             continue;
         }
         if (!strcmp(a, "--soak")) {
-            if (!seedrange(v, &soakFirst, &soakLast)) {
+            if (!pair(v, &soakFirst, &soakLast) || soakFirst > soakLast) {
                 fprintf(stderr, "matchsim: --soak takes seeds FIRST-LAST, not \"%s\"\n", v);
                 return 2;
             }
             soaking = true;
+            continue;
+        }
+        if (!strcmp(a, "--teams")) {
+            uint32_t home = 0, away = 0;
+            if (!pair(v, &home, &away) || !home || !away || home > 0xFFFF || away > 0xFFFF) {
+                fprintf(stderr, "matchsim: --teams takes two database team ids HOME-AWAY, not \"%s\"\n", v);
+                return 2;
+            }
+            o.teams[0] = (int32_t)home;
+            o.teams[1] = (int32_t)away;
             continue;
         }
         if (!strcmp(a, "--training")) {
@@ -210,6 +226,11 @@ int main(int argc, char** argv)
         repeat = 1;
     if (soaking)
         return soak(o, soakFirst, soakLast, halfGiven);
+    std::string error;
+    if (o.teams[0] && !sim_attachdatabase(o.data, &error)) {
+        fprintf(stderr, "matchsim: %s\n", error.c_str());
+        return 1;
+    }
 
     int status = 0;
     for (long long k = 0; k < repeat; k++) {
