@@ -23,21 +23,6 @@ const std::string& datadir()
     return testutil::sampledata();
 }
 
-// matchsim's standard output, "" when it failed.
-std::string matchsim(const std::string& args)
-{
-    std::string cmd = std::string(KESTO_BIN_DIR) + "/matchsim --data " + datadir() + " " + args;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    return pclose(p) == 0 ? out : std::string();
-}
-
 // matchsim's standard output whatever its exit status, which goes to
 // `status`.
 std::string matchsimstatus(const std::string& args, int* status)
@@ -55,6 +40,14 @@ std::string matchsimstatus(const std::string& args, int* status)
     int r = pclose(p);
     *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
     return out;
+}
+
+// matchsim's standard output, "" when it failed.
+std::string matchsim(const std::string& args)
+{
+    int status = 0;
+    std::string out = matchsimstatus(args, &status);
+    return status == 0 ? out : std::string();
 }
 
 std::vector<std::string> lines(const std::string& out, const std::string& prefix)

@@ -47,6 +47,14 @@ protected:
         loco_place(&p->steer, &at, nullptr);
     }
     static void enter(PlayerRecord* p, uint32_t state) { pst_set(p, state, 0, 1, 0, 0); }
+    // The outfield player at (300, 500) just put into the state.
+    static PlayerRecord* startin(uint32_t state)
+    {
+        PlayerRecord* p = outfield();
+        putat(p, 300, 500);
+        enter(p, state);
+        return p;
+    }
     // Runs the player's handler `n` times.
     static void tick(PlayerRecord* p, int n = 1)
     {
@@ -122,9 +130,7 @@ TEST_F(SceneStateTest, TheWalkEndsAtTheKickOffPlaceOrTheShootOutGathering)
     for (const auto& c : cases) {
         matchclock.periodKind = c.kind;
         scene = FakeScene{1, 1, 0, 0};
-        PlayerRecord* p = outfield();
-        putat(p, 300, 500);
-        enter(p, PST_CELEBRATE);
+        PlayerRecord* p = startin(PST_CELEBRATE);
         tick(p, 3);
         EXPECT_EQ(p->stateWord1, 2u) << c.what << ": waits for its scene track";
         scene.track = 1;
@@ -146,9 +152,7 @@ TEST_F(SceneStateTest, TheWalkEndsAtTheKickOffPlaceOrTheShootOutGathering)
 TEST_F(SceneStateTest, ASkipRequestEndsTheWaitForTheScene)
 {
     scene = FakeScene{1, 1, 0, 1};
-    PlayerRecord* p = outfield();
-    putat(p, 300, 500);
-    enter(p, PST_CELEBRATE);
+    PlayerRecord* p = startin(PST_CELEBRATE);
     tick(p, 4);
     EXPECT_EQ(p->stateWord1, 3u);
     matchstate.flags = MSF_SKIPWAITREQUEST;
@@ -160,9 +164,7 @@ TEST_F(SceneStateTest, WithNoScenePendingAStoppageWaitPlacesOnceTheDeadBallIsRel
 {
     matchstate.phase = PHASE_OPENING;
     matchstate.flags = MSF_DEADBALL;
-    PlayerRecord* p = outfield();
-    putat(p, 300, 500);
-    enter(p, PST_OPENING);
+    PlayerRecord* p = startin(PST_OPENING);
     tick(p, 50);
     EXPECT_EQ(p->stateWord1, 0u);
     EXPECT_EQ(p->steer.x, 300);
@@ -227,9 +229,7 @@ TEST_F(SceneStateTest, AnActorOfAStartedSceneIsParkedWhenTheSceneEnds)
         matchsettings.specialmode = c.special;
         matchstate.phase = PHASE_OPENING;
         scene = FakeScene{1, 1, 0, 0};
-        PlayerRecord* p = outfield();
-        putat(p, 300, 500);
-        enter(p, PST_OPENING);
+        PlayerRecord* p = startin(PST_OPENING);
         tick(p, 3);
         EXPECT_EQ(p->stateWord1, 1u) << c.what << ": waits for its track";
         EXPECT_EQ(p->steer.runSpeed, 0) << c.what << ": stands in the opening";
