@@ -26,8 +26,8 @@ SoakMatch good(uint32_t seed)
     s.passes[0] = s.passes[1] = 12;
     s.shots[0] = s.shots[1] = 3;
     s.saves[0] = 1;
-    s.longestSpell = 200;
-    s.longestState = 386;
+    s.longest = {900, 4, 1, 3};   // an interruptible state: no check
+    s.held = {200, 386, 0, 0};
     return m;
 }
 
@@ -71,7 +71,7 @@ TEST(SoakCheck, EachCheckFailsOnItsOwn)
         {"saves in half the matches", [](auto& s) { s[0].result.soak.saves[0] = s[1].result.soak.saves[0] = 0; },
          "saves in 2 of 4 matches"},
         {"no penalty", [](auto& s) { for (auto& m : s) m.result.restarts[4] = 0; }, "no penalty over the set"},
-        {"a long spell", [](auto& s) { s[2].result.soak.longestSpell = 601; }, "seed 2: team 0 player 0 stayed 601"},
+        {"a long spell", [](auto& s) { s[2].result.soak.held.ticks = 601; }, "seed 2: team 0 player 0 stayed 601"},
         {"a refused start", [](auto& s) { s[1].result.soak.refusedStarts = 1; }, "seed 1: 1 motion starts refused"},
     };
     for (const auto& c : cases) {
@@ -82,7 +82,7 @@ TEST(SoakCheck, EachCheckFailsOnItsOwn)
         EXPECT_TRUE(mentions(fails, c.says)) << c.what << ": " << (fails.empty() ? "" : fails[0]);
     }
     std::vector<SoakMatch> set = goodset(4);
-    set[0].result.soak.longestSpell = 600;
+    set[0].result.soak.held.ticks = 600;
     EXPECT_TRUE(soak_check(set, SoakLimits{}).empty()) << "600 ticks is still allowed";
 }
 

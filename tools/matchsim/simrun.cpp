@@ -253,13 +253,14 @@ struct SoakWatch {
     int32_t phase = 0;
     uint32_t state[MATCH_PLAYERS];
     uint32_t since[MATCH_PLAYERS];
+    uint32_t heldSince[MATCH_PLAYERS];     // since when the spell counts for the check
 
     void start(SimSoak* s)
     {
         soak = s;
         *s = SimSoak{};
         for (int i = 0; i < MATCH_PLAYERS; i++)
-            state[i] = 0xFFFFFFFFu, since[i] = 0;
+            state[i] = 0xFFFFFFFFu, since[i] = heldSince[i] = 0;
     }
     void before() { phase = matchstate.phase; }
     void after()
@@ -285,24 +286,29 @@ struct SoakWatch {
         const bool scene = p->state == PST_OPENING || p->state == PST_NEARMISS || p->state == PST_FOULREACT;
         return scene && p->steer.x == PST_PARKPOINT.x && p->steer.z == PST_PARKPOINT.z;
     }
+    static void note(SimSpell* best, const PlayerRecord* p, int32_t ticks)
+    {
+        if (ticks > best->ticks)
+            *best = {ticks, p->state, team_indexof(p), (int32_t)p->index};
+    }
     void spell(const PlayerRecord* p)
     {
         const int n = (int)(p - matchplayers);
-        if (n < 0 || n >= MATCH_PLAYERS || p->slot == 0)
+        if (n < 0 || n >= MATCH_PLAYERS)
             return;
         const uint32_t now = matchclock.totalTicks;
-        if (p->state != state[n] || exempt(p) || (pst_stateflags(p->state) & PST_CANINTERRUPT)) {
+        if (p->state != state[n]) {
             state[n] = p->state;
             since[n] = now;
+            heldSince[n] = now;
             return;
         }
-        const int32_t ticks = (int32_t)(now - since[n]);
-        if (ticks > soak->longestSpell) {
-            soak->longestSpell = ticks;
-            soak->longestState = p->state;
-            soak->longestTeam = team_indexof(p);
-            soak->longestIndex = (int32_t)p->index;
+        note(&soak->longest, p, (int32_t)(now - since[n]));
+        if (p->slot == 0 || exempt(p) || (pst_stateflags(p->state) & PST_CANINTERRUPT)) {
+            heldSince[n] = now;
+            return;
         }
+        note(&soak->held, p, (int32_t)(now - heldSince[n]));
     }
     // The match's own counts, read at its end.
     void finish()

@@ -45,6 +45,13 @@ struct SimOptions {
     bool watch = false;            // keep the soak's figures (SimResult.soak)
 };
 
+// A player's time in one state: ticks, the state, his team and list place.
+struct SimSpell {
+    int32_t ticks;
+    uint32_t state;
+    int32_t team, index;
+};
+
 // What the soak reads of a match as it is played.
 struct SimSoak {
     int32_t kicks[2];              // balls launched, by the kicker's team
@@ -52,12 +59,10 @@ struct SimSoak {
     int32_t shots[2];
     int32_t saves[2];              // by the team's goalkeeper
     int32_t refusedStarts;         // motion starts refused for want of a free state
-    // The longest spell an outfield player spent in one state that the
-    // think step may not replace (133, 390 and a player parked off the
-    // pitch do not count), in ticks, with that state and the player.
-    int32_t longestSpell;
-    uint32_t longestState;
-    int32_t longestTeam, longestIndex;
+    // The longest spell any player spent in one state, and the longest an
+    // outfield player spent in one the think step may not replace (133,
+    // 390 and a player parked off the pitch do not count).
+    SimSpell longest, held;
     bool fullTime;                 // the match reached its end
 };
 

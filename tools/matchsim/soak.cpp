@@ -47,10 +47,12 @@ void soak_print(FILE* out, const SoakMatch& m)
     fprintf(out,
             "soak seed %u teams %d-%d score %d-%d kicks %d %d passes %d %d shots %d %d saves %d %d"
             " fouls %d yellow %d red %d restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d"
-            " spell %d state %u team %d player %d refused %d%s hash %016" PRIx64 " steps/s %.0f\n",
+            " spell %d state %u team %d player %d held %d state %u team %d player %d refused %d%s"
+            " hash %016" PRIx64 " steps/s %.0f\n",
             m.seed, m.teams[0], m.teams[1], r.score[0], r.score[1], s.kicks[0], s.kicks[1], s.passes[0], s.passes[1],
             s.shots[0], s.shots[1], s.saves[0], s.saves[1], r.fouls, r.yellows, r.reds, k[0], k[1], k[2], k[3], k[5],
-            k[4], s.longestSpell, s.longestState, s.longestTeam, s.longestIndex, s.refusedStarts,
+            k[4], s.longest.ticks, s.longest.state, s.longest.team, s.longest.index, s.held.ticks, s.held.state,
+            s.held.team, s.held.index, s.refusedStarts,
             s.fullTime ? "" : " unfinished", r.hash, m.stepsPerSecond);
 }
 
@@ -80,9 +82,9 @@ std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const Soa
                                    minPasses));
         if (g > maxGoals)
             fails.push_back(format("seed %u: %d goals, more than %d", m.seed, g, maxGoals));
-        if (s.longestSpell > l.maxSpell)
-            fails.push_back(format("seed %u: team %d player %d stayed %d ticks in state %u", m.seed, s.longestTeam,
-                                   s.longestIndex, s.longestSpell, s.longestState));
+        if (s.held.ticks > l.maxSpell)
+            fails.push_back(format("seed %u: team %d player %d stayed %d ticks in state %u", m.seed, s.held.team,
+                                   s.held.index, s.held.ticks, s.held.state));
         if (s.refusedStarts > 0)
             fails.push_back(format("seed %u: %d motion starts refused for want of a free state", m.seed,
                                    s.refusedStarts));
