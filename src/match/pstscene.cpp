@@ -35,7 +35,7 @@ bool sceneended() { return msv_SCENE_over() || (M().flags & MSF_SKIPWAITREQUEST)
 
 bool parkphase(int32_t phase) { return (phase >= PHASE_BREAK && phase <= PHASE_DECIDED) || phase == PHASE_SPECIAL; }
 
-// v moved `step` towards 0, or away from it with a negative step.
+// v moved `step` towards 0.
 int32_t towardzero(int32_t v, int32_t step)
 {
     if (v > 0)
