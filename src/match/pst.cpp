@@ -18,6 +18,7 @@
 #include "match/plr.h"
 #include "match/pstchase.h"
 #include "match/pstreceive.h"
+#include "match/pstscene.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -40,9 +41,7 @@ PST_LATER(pst_walkoff);
 PST_LATER(pst_subinplace);
 PST_LATER(pst_goalkicktaker);
 PST_LATER(pst_shootouttaker);
-PST_LATER(pst_stoppagewalk);
 PST_LATER(pst_wallplayer);
-PST_LATER(pst_goalwalk);
 PST_LATER(pst_keeperdecide);
 PST_LATER(pst_keeperhold);
 PST_LATER(pst_keeperline);
@@ -80,8 +79,8 @@ const uint8_t Flags2[] = {0};
 
 const PlayerStateFn Group3[] = {pst_kickofftaker,  pst_kickoffpartner, pst_throwintaker, pst_cornertaker,
                                 pst_freekicktaker, pst_penaltytaker,   pst_walkoff,      pst_subinplace,
-                                pst_goalkicktaker, pst_shootouttaker,  pst_stoppagewalk, pst_cornertaker,
-                                pst_wallplayer,    pst_goalwalk,       pst_stoppagewalk, pst_stoppagewalk};
+                                pst_goalkicktaker, pst_shootouttaker,  pst_scenewait,    pst_cornertaker,
+                                pst_wallplayer,    pst_scenewalk,      pst_scenewait,    pst_scenewait};
 const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // 512..559: the keeper's own states, then three high-ball moves and the 36

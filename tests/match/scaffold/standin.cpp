@@ -10,6 +10,7 @@
 #include "match/kick.h"
 #include "match/launch.h"
 #include "match/match.h"
+#include "match/mo.h"
 #include "match/move.h"
 #include "match/pitch.h"
 #include "match/pst.h"
@@ -119,6 +120,9 @@ int kickticks[MATCH_PLAYERS];
 // The state a started kick was started in (0: none outstanding) and the gap
 // between the ball and the contact point the motion's contact will find.
 uint32_t kickerstate[MATCH_PLAYERS];
+// The motion binding a kick was started under: a kick of an earlier match
+// (the motions are bound afresh at every match set-up) is forgotten.
+uint32_t kickbinding[MATCH_PLAYERS];
 int32_t kickgap[MATCH_PLAYERS];
 
 int number(const PlayerRecord* p)
@@ -142,6 +146,7 @@ bool started(PlayerRecord* p)
     bact_start(&p->action);
     kickticks[number(p)] = 0;
     kickerstate[number(p)] = p->state;
+    kickbinding[number(p)] = molib.generation;
     return true;
 }
 
@@ -212,6 +217,8 @@ void kickdone(PlayerRecord* p, bool hit, int32_t gap)
 bool kicking(PlayerRecord* p)
 {
     int n = number(p);
+    if (kickerstate[n] && kickbinding[n] != molib.generation)
+        kickerstate[n] = 0, resumeafter[n] = 0;
     if (!(p->action.flags & BACT_PENDING)) {
         if (!kickerstate[n])
             return false;

@@ -18,9 +18,7 @@ STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
 STANDIN(pst_runwithball)
 STANDIN(pst_subinplace)
-STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
-STANDIN(pst_goalwalk)
 STANDIN(pst_turnwithball)
 #undef STANDIN
 
