@@ -25,9 +25,10 @@
 // 0.8 us), the pass receiver's meeting search given up at its bound (5 us;
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
-// 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  Measured on a
-// loaded machine (load 10-14), CPU time, means of 5.  A tick of a dive waiting for its moment (1 us; 0.13 us).
-// Later AI modules add their own.
+// 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
+// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).
+// Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
+// AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
