@@ -1,15 +1,44 @@
-// Goalkeeper save moves: the saves measured from the motions at the start
-// of a game.  The moves land with the goalkeeper module.
+// The goalkeeper: his own states (where he stands, holding and
+// distributing the ball, set positions, coming out, smothering, blocking,
+// picking up) and the save moves measured from the motions at the start of
+// a game.
 #pragma once
 #include <cstdint>
 
 #include "match/fx.h"
 
+struct MatchHash;
+struct PlayerRecord;
+
 // Measures the goalkeeper saves.
 void keeper_initsaves();
 
-struct PlayerRecord;
 // The direction a player brought down by the keeper (or by a tackle) falls:
 // along his own motion for a contact below 58 or on the keeper's own spot,
 // else away from the keeper.
 Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, int32_t height);
+
+// Where the keeper stands this tick.
+void keeper_positiontarget(PlayerRecord* keeper, PitchPoint* out);
+// The keypad digit a pad direction code picks at a penalty, by the
+// keeper's end; a code from outside 0..8 (another machine's) counts as 0.
+int keeper_penaltydigit(uint32_t end, int32_t code);
+
+// The keeper holding the ball (one for the match: only the holder uses it).
+struct KeeperHold {
+    int32_t walked;                 // distance walked with the ball
+    PitchPoint last;                // where he stood last tick
+    uint32_t releaseTime;           // clock seconds
+};
+extern KeeperHold keeperhold;
+void keeper_resethold();
+void keeper_hash(MatchHash* hash);
+
+void keeper_decide(PlayerRecord* keeper);       // 512
+void keeper_hold(PlayerRecord* keeper);         // 513
+void keeper_guardline(PlayerRecord* keeper);    // 514
+void keeper_penalty(PlayerRecord* keeper);      // 515
+void keeper_comeout(PlayerRecord* keeper);      // 517
+void keeper_smother(PlayerRecord* keeper);      // 518
+void keeper_block(PlayerRecord* keeper);        // 519
+void keeper_pickup(PlayerRecord* keeper);       // 520

@@ -8,6 +8,7 @@
 #include "match/bact.h"
 #include "match/ctl.h"
 #include "match/form.h"
+#include "match/keeper.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/mochan.h"
@@ -42,12 +43,8 @@ PST_LATER(pst_shootouttaker);
 PST_LATER(pst_stoppagewalk);
 PST_LATER(pst_wallplayer);
 PST_LATER(pst_goalwalk);
-PST_LATER(pst_keeperdecide);
 PST_LATER(pst_keeperhold);
-PST_LATER(pst_keeperline);
-PST_LATER(pst_keeperpenalty);
 PST_LATER(pst_keepergather);
-PST_LATER(pst_keepercomeout);
 PST_LATER(pst_keepersmother);
 PST_LATER(pst_keeperblock);
 PST_LATER(pst_keeperpickup);
@@ -90,8 +87,8 @@ const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // save moves of the keeper move table.
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
-const PlayerStateFn Group4[] = {pst_keeperdecide,   pst_keeperhold,    pst_keeperline,   pst_keeperpenalty,
-                                pst_keepergather,   pst_keepercomeout, pst_keepersmother, pst_keeperblock,
+const PlayerStateFn Group4[] = {keeper_decide,      pst_keeperhold,    keeper_guardline, keeper_penalty,
+                                pst_keepergather,   keeper_comeout,    pst_keepersmother, pst_keeperblock,
                                 pst_keeperpickup,   X3(pst_keeperhighball),
                                 X12(pst_keepersave), X12(pst_keepersave), X12(pst_keepersave)};
 #undef X12

@@ -28,12 +28,8 @@ STANDIN(pst_turnwithball)
 // (the keeper's update has already moved him this tick).
 #define KEEPER(name) \
     void name(PlayerRecord* player) { standin_keeper(player); }
-KEEPER(pst_keeperdecide)
 KEEPER(pst_keeperhold)
-KEEPER(pst_keeperline)
-KEEPER(pst_keeperpenalty)
 KEEPER(pst_keepergather)
-KEEPER(pst_keepercomeout)
 KEEPER(pst_keepersmother)
 KEEPER(pst_keeperblock)
 KEEPER(pst_keeperpickup)
