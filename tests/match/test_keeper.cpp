@@ -1,0 +1,286 @@
+// The goalkeeper's own states on the generated motions: where he stands,
+// the moves his think state starts, the set positions, the penalty stance
+// and holding and distributing the ball.
+#include <cmath>
+
+#include "ballfixture.h"
+#include "match/ctl.h"
+#include "match/keeper.h"
+#include "match/loco.h"
+#include "match/plan.h"
+#include "match/plr.h"
+#include "match/pst.h"
+#include "match/ref.h"
+#include "match/rnd.h"
+#include "match/seq.h"
+#include "match/stat.h"
+#include "match/team.h"
+#include "seqbind.h"
+#include "system/matchset.h"
+
+namespace {
+
+class KeeperTest : public BallTest {
+protected:
+    PlayerRecord* keeper[2] = {};
+    void SetUp() override
+    {
+        BallTest::SetUp();
+        ASSERT_EQ(seqbind::bind(), 1);
+        plan_initreach();
+        keeper_resethold();
+        match_resetslices();
+        matchclock.totalTicks = 1000;
+        for (int t = 0; t < 2; t++) {
+            keeper[t] = player(t, 0);
+            PlayerRatings* r = keeper[t]->ratings;
+            for (uint8_t& s : r->skills)
+                s = 12;
+            r->speedRating = 12;
+            pst_setspeeds(keeper[t]);
+            stand(keeper[t], 0, t == 0 ? -pitchgeom.halfLength + 24 : pitchgeom.halfLength - 24);
+            pst_set(keeper[t], PST_KEEPERIDLE, 0, 0, 0, 0);
+        }
+    }
+    void TearDown() override { seqbind::forgetchannels(); }
+
+    static void stand(PlayerRecord* p, int32_t x, int32_t z)
+    {
+        p->steer.x = x;
+        p->steer.z = z;
+        p->steer.fx = x * FX_ONE;
+        p->steer.fz = z * FX_ONE;
+        p->steer.facing = p->team->end == 0 ? 0 : 512;
+        bearing(p);
+    }
+    static void bearing(PlayerRecord* p)
+    {
+        PointDelta d{};
+        d.angle = p->steer.ballAngle;
+        fx_octdiffangle(loco_pos(&p->steer), &matchball.position, &d);
+        p->steer.ballDist = d.dist;
+        p->steer.ballAngle = d.angle;
+    }
+    void ballat(int32_t x, int32_t z)
+    {
+        PitchPoint at{x, 0, z};
+        ball_place(&at, 0, 0);
+        for (PlayerRecord* k : keeper)
+            bearing(k);
+    }
+    static PitchPoint target(PlayerRecord* k)
+    {
+        PitchPoint p{};
+        keeper_positiontarget(k, &p);
+        return p;
+    }
+    static int32_t goalline(int end) { return end == 0 ? -pitchgeom.halfLength : pitchgeom.halfLength; }
+};
+
+// ---- where the keeper stands
+
+struct FarCase {
+    int end;
+    int32_t x, z;   // the ball, z from the own goal line toward the pitch
+    uint8_t skill;
+};
+
+TEST_F(KeeperTest, AFarBallPutsTheKeeperOnTheLineToItByHisSkill)
+{
+    const FarCase cases[] = {{0, 0, 4000, 12}, {1, 0, 4000, 12}, {0, 1500, 3000, 0},
+                             {1, -2000, 2800, 19}, {0, -600, 5200, 7}};
+    for (const FarCase& c : cases) {
+        PlayerRecord* k = keeper[c.end];
+        k->ratings->skills[8] = c.skill;
+        const int32_t dir = c.end == 0 ? 1 : -1;
+        ballat(c.x, goalline(c.end) + dir * c.z);
+        ASSERT_GT(k->steer.ballDist, 2400);
+        const PitchPoint p = target(k);
+        const PitchPoint& goal = pitchgeom.goalCentre[c.end];
+        const double want = (k->steer.ballDist / 8) * (1 + c.skill / 100.0);
+        const double dx = p.x - goal.x, dz = p.z - goal.z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), want, want * 0.03 + 2) << c.end << " " << c.x;
+        // On the line from the goal centre to the ball.
+        const double bx = c.x - goal.x, bz = matchball.position.z - goal.z;
+        EXPECT_NEAR(dx * bz - dz * bx, 0, std::sqrt(bx * bx + bz * bz) * 4) << c.end << " " << c.x;
+        EXPECT_EQ(p.y, 0);
+    }
+}
+
+TEST_F(KeeperTest, AWideBallNearHisLineKeepsHimAtTheNearPostByItsDepth)
+{
+    // Ball at x 1600, 500 from the own line: base depth 288 (|dz| below 961).
+    for (int end = 0; end < 2; end++) {
+        const int32_t dir = end == 0 ? 1 : -1;
+        ballat(1600, goalline(end) + dir * 500);
+        const PitchPoint p = target(keeper[end]);
+        EXPECT_EQ(p.x, 1600 / 32);
+        EXPECT_EQ(p.z, goalline(end) + dir * (12 * 16 / 2 + 288));
+    }
+}
+
+TEST_F(KeeperTest, ANearBallStraightInFrontGivesTheSkillDistance)
+{
+    // 1200 out in front: angle 0 from the goal, at least the goal width
+    // less 280, so the skill distance decides.
+    for (int end = 0; end < 2; end++) {
+        const int32_t dir = end == 0 ? 1 : -1;
+        ballat(0, goalline(end) + dir * 1200);
+        const PitchPoint p = target(keeper[end]);
+        EXPECT_EQ(p.x, 0);
+        EXPECT_NEAR(p.z, goalline(end) + dir * (1200 / 8) * 112 / 100, 2);
+    }
+}
+
+TEST_F(KeeperTest, ABallOffToTheSideKeepsHimOutAtLeastByTheAngle)
+{
+    // Level with the line, 300 to the side: the angle is a quarter circle,
+    // so the least distance (goal half-width - 280 + 256) beats d / 8.
+    ballat(300, goalline(0) + 1);
+    const PitchPoint p = target(keeper[0]);
+    const int32_t least = pitchgeom.goalHalfWidth - 280 + 256;
+    EXPECT_NEAR(std::hypot(p.x, p.z - goalline(0)), least, 3);
+}
+
+// ---- the think state
+
+TEST_F(KeeperTest, TheThinkStateWalksToThePointAndSprintsWhenFarOff)
+{
+    PlayerRecord* k = keeper[0];
+    ballat(0, 0);
+    keeper_decide(k);
+    EXPECT_EQ(k->state, PST_KEEPERIDLE);
+    const PitchPoint want = target(k);
+    ASSERT_NE(k->steer.target, nullptr);
+    EXPECT_EQ(k->steer.target->x, want.x);
+    EXPECT_EQ(k->steer.target->z, want.z);
+    // The point lies more than 320 out: he sprints.
+    EXPECT_TRUE(pst_sprinting(k) || k->ratings->sprintLeft > 0);
+}
+
+TEST_F(KeeperTest, AHeldPoseKeepsHimStill)
+{
+    PlayerRecord* k = keeper[0];
+    ballat(0, 0);
+    k->flags |= 0x1;
+    keeper_decide(k);
+    // No walk out to the positioning point.
+    EXPECT_TRUE(!k->steer.target || k->steer.target->z == k->steer.z);
+}
+
+TEST_F(KeeperTest, ADeepFreeKickSendsHimToHisLineUntilPlayResumes)
+{
+    PlayerRecord* k = keeper[0];
+    matchstate.phase = PHASE_FREEKICK;
+    matchstate.restartTeam = 1;
+    matchball.restartSpot = {0, 0, -pitchgeom.length / 4};
+    ballat(0, -pitchgeom.length / 4);
+    keeper_decide(k);
+    EXPECT_EQ(k->state, 514u);
+    keeper_guardline(k);
+    EXPECT_TRUE(k->flags & 0x80);
+    ASSERT_NE(k->steer.target, nullptr);
+    EXPECT_EQ(k->steer.target->z, goalline(0) + 48);
+    stand(k, 0, goalline(0) + 50);
+    keeper_guardline(k);
+    EXPECT_EQ(k->stateWord1, 1u);
+    // Play goes on: back to thinking.
+    matchstate.phase = PHASE_OPENPLAY;
+    keeper_guardline(k);
+    EXPECT_EQ(k->state, PST_KEEPERIDLE);
+}
+
+TEST_F(KeeperTest, AFreeKickOnTheHalfwayLineLeavesHimPositioning)
+{
+    PlayerRecord* k = keeper[0];
+    matchstate.phase = PHASE_FREEKICK;
+    matchstate.restartTeam = 1;
+    matchball.restartSpot = {0, 0, -pitchgeom.length / 8 + 10};
+    ballat(0, matchball.restartSpot.z);
+    keeper_decide(k);
+    EXPECT_EQ(k->state, PST_KEEPERIDLE);
+}
+
+TEST_F(KeeperTest, InTheShootOutTheWaitingKeeperStandsBesideTheBox)
+{
+    PlayerRecord* k = keeper[1];
+    matchclock.periodKind = PERIOD_SHOOTOUT;
+    matchstate.phase = PHASE_SHOOTOUT;
+    matchball.restartSpot = pitchgeom.penaltySpot[0];
+    stand(k, 0, 0);
+    keeper_decide(k);
+    ASSERT_NE(k->steer.target, nullptr);
+    const int32_t side = matchball.restartSpot.z < 0 ? -1 : 1;
+    EXPECT_EQ(k->steer.target->x, pitchgeom.boxHalfWidth + 48);
+    // Far off: the point moved 320 on toward the goal line.
+    EXPECT_EQ(k->steer.target->z, side * (pitchgeom.halfLength - 720 + 320));
+}
+
+TEST_F(KeeperTest, ADeadBallHandsAHumanKeepersControllerToTheNearestMate)
+{
+    PlayerRecord* k = keeper[0];
+    matchstate.phase = PHASE_GOALKICK;
+    ballat(0, 0);
+    matchteams[0].support = k;
+    keeper_decide(k);
+    EXPECT_EQ(matchteams[0].support, nullptr);
+}
+
+// ---- the penalty stance
+
+TEST_F(KeeperTest, PadCodesMapToTheKeypadByEndAndStrayCodesCountAsNone)
+{
+    const int end0[9] = {2, 2, 3, 6, 9, 8, 7, 4, 1}, end1[9] = {2, 2, 1, 4, 7, 8, 9, 6, 3};
+    for (int c = 0; c < 9; c++) {
+        EXPECT_EQ(keeper_penaltydigit(0, c), end0[c]) << c;
+        EXPECT_EQ(keeper_penaltydigit(1, c), end1[c]) << c;
+    }
+    for (int32_t c : {-1, 9, 12, 255, 0x7FFFFFFF}) {
+        EXPECT_EQ(keeper_penaltydigit(0, c), 2) << c;
+        EXPECT_EQ(keeper_penaltydigit(1, c), 2) << c;
+    }
+}
+
+TEST_F(KeeperTest, ThePenaltyKeeperWalksToHisLineAndFacesThePitch)
+{
+    PlayerRecord* k = keeper[0];
+    matchstate.phase = PHASE_PENALTY;
+    matchball.restartSpot = pitchgeom.penaltySpot[0];
+    ballat(matchball.restartSpot.x, matchball.restartSpot.z);
+    pst_set(k, PST_KEEPERPENALTY, 0, 0, 0, 0);
+    keeper_penalty(k);
+    EXPECT_EQ(matchteams[0].ballPlayer, k);
+    EXPECT_EQ(plan_forplayer(k)->presetSide, 5);
+    EXPECT_TRUE(k->flags & 0x80);
+    ASSERT_NE(k->steer.target, nullptr);
+    EXPECT_EQ(k->steer.target->z, -(pitchgeom.halfLength - 32));
+    // On the spot and still: set exactly there.
+    stand(k, 3, -(pitchgeom.halfLength - 32) + 2);
+    k->steer.targetDist = 3;
+    k->steer.speed = 0;
+    keeper_penalty(k);
+    EXPECT_EQ(k->stateWord1, 2u);
+    EXPECT_FALSE(k->flags & 0x80);
+    EXPECT_EQ(k->steer.x, 0);
+    EXPECT_EQ(k->steer.z, -(pitchgeom.halfLength - 32));
+}
+
+TEST_F(KeeperTest, AStrayPadCodeFromAnotherMachineGuessesTheMiddle)
+{
+    PlayerRecord* k = keeper[1];
+    ControllerRecord& c = controllers[0];
+    c.player = k;
+    k->controller = &c;
+    c.padDirCode = 12;
+    matchball.restartSpot = pitchgeom.penaltySpot[1];
+    ballat(matchball.restartSpot.x, matchball.restartSpot.z);
+    pst_set(k, PST_KEEPERPENALTY, 0, 0, 0, 0);
+    k->stateWord1 = 2;
+    matchstate.phase = PHASE_OPENPLAY;
+    keeper_penalty(k);
+    // No shot on its way: no save, back to thinking with the guess kept.
+    EXPECT_EQ(k->state, PST_KEEPERIDLE);
+    EXPECT_EQ(plan_forplayer(k)->presetSide, 2);
+}
+
+}  // namespace
