@@ -435,3 +435,282 @@ Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, in
     return plr_angleto(keeper, other);
 }
 
+
+// ---- 513
+
+namespace {
+
+constexpr int32_t HOLD_WALK = 144;
+constexpr uint32_t HOLD_TICKS = 120;
+constexpr int32_t HOLD_LONGEST = 3456;
+
+enum : uint32_t { HOLD_START, HOLD_TURN, HOLD_WALKOUT, HOLD_FACE, HOLD_BOUNCE, HOLD_WAIT, HOLD_RELEASE };
+
+void standstill(PlayerRecord* k)
+{
+    const PitchPoint here = *loco_pos(&k->steer);
+    loco_headto(&k->steer, &here);
+}
+
+int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+uint32_t clockseconds() { return (uint32_t)matchclock.periodSeconds; }
+bool leads(const PlayerRecord* k)
+{
+    const int t = teamindex(k);
+    return matchlog.score[t] > matchlog.score[1 - t];
+}
+// A point `d` in front of the own goal line.
+int32_t outfromline(const TeamRecord* t, int32_t d) { return pitchgeom.goalCentre[t->end == 1 ? 1 : 0].z + pitchdir(t) * d; }
+
+void holdstart(PlayerRecord* k)
+{
+    standstill(k);
+    keeperhold.walked = 0;
+    keeperhold.last = *loco_pos(&k->steer);
+    k->flags &= ~KF_SETPOS;
+    matchstate.setPieceTakerA = k;
+    matchstate.setPieceTakerB = nullptr;
+    plan_forplayer(k)->guardMark = 1;
+    if (!k->controller && k->team->humanCount)
+        ctl_takefromfarthest(k, nullptr);
+    matchstate.setPieceCommand = 0;
+    k->stateWord1 = HOLD_TURN;
+}
+
+// Put down at the feet: a computer keeper too wide to carry the ball on.
+void putdown(PlayerRecord* k)
+{
+    ball_setowner(k, 1);
+    ball_clearowner(k);
+    plan_keeperrelease(k);
+    enter(k, ST_FEET);
+}
+
+void holdturn(PlayerRecord* k)
+{
+    SteeringBlock& s = k->steer;
+    const TeamRecord* t = k->team;
+    const int32_t half = pitchgeom.boxHalfWidth - 320;
+    k->flags &= ~KF_TURNS;
+    if (!k->controller && fx_abs(s.x) > half) {
+        putdown(k);
+        return;
+    }
+    const int32_t line = outfromline(t, 0), depth = (s.z - line) * pitchdir(t);
+    const PitchPoint to{clampi(s.x, -half, half), 0, outfromline(t, clampi(depth, 320, 544))};
+    loco_facepoint(&s, &to);
+    if (!loco_turned(&s)) {
+        PointDelta d{};
+        const Angle goal = fx_diffangle(loco_pos(&s), &pitchgeom.goalCentre[t->end == 1 ? 1 : 0], &d);
+        s.options |= fx_anglewrap(goal - s.facing) > 0 ? LOCO_FORCENEG : LOCO_FORCEPOS;
+        standstill(k);
+        return;
+    }
+    loco_headto(&s, &to);
+    k->stateWord1 = HOLD_WALKOUT;
+}
+
+void holdface(PlayerRecord* k)
+{
+    SteeringBlock& s = k->steer;
+    standstill(k);
+    loco_facepoint(&s, &pitchgeom.centreSpot);
+    if (!loco_turned(&s))
+        return;
+    if (!k->controller && matchsettings.matchtype != MATCHTYPE_TRAINING && leads(k)) {
+        const int bounce = seq_resolve(rnd_match() & 1 ? 219 : 220);
+        seq_play(&k->motion, bounce, nullptr, s.facing);
+        k->stateWord1 = HOLD_BOUNCE;
+        return;
+    }
+    keeperhold.releaseTime = clockseconds() + 10;
+    k->stateWord1 = HOLD_WAIT;
+}
+
+void holdbounce(PlayerRecord* k)
+{
+    standstill(k);
+    if (B().position.y < 17)
+        msv_AEV_playsfxat(&B().position, 2);
+    if (k->motion.seqFlags & SEQF_RUNCYCLE) {
+        keeperhold.releaseTime = clockseconds() + 2;
+        k->stateWord1 = HOLD_WAIT;
+    }
+}
+
+// A human's drop: the ball to his feet, his hands spent.
+void holddrop(PlayerRecord* k)
+{
+    KeeperPlan* plan = plan_forplayer(k);
+    plan->guardMark = 1;
+    ball_setcontrolled(0);
+    B().dribbler = nullptr;
+    ball_drop();
+    plan_keeperrelease(k);
+    plan->handlingSpent = 1;
+    refentry(REF_RESUME, teamindex(k));
+    enter(k, ST_FEET);
+}
+
+// 1 when the wait is over this tick.
+bool holdcommands(PlayerRecord* k)
+{
+    const int32_t cmd = matchstate.setPieceCommand;
+    if (!k->controller) {
+        if (matchstate.flags & MSF_CONTROLLERSCHANGED && k->team->humanCount)
+            ctl_takefromfarthest(k, nullptr);
+        return k->stateTicks >= HOLD_TICKS;
+    }
+    if (cmd == 11) {
+        holddrop(k);
+        return false;
+    }
+    return cmd == 4 || (cmd >= 12 && cmd <= 16);
+}
+
+// Walking the ball out: 16 units a tick until 144 have been walked.
+void holdwalk(PlayerRecord* k)
+{
+    SteeringBlock& s = k->steer;
+    const TeamRecord* t = k->team;
+    const ControllerRecord* c = k->controller;
+    if (keeperhold.walked >= HOLD_WALK) {
+        plan_forplayer(k)->guardMark = 1;
+        if (!c)
+            k->stateWord1 = HOLD_RELEASE;
+        else if (c->padDirX || c->padDirZ)
+            loco_facedir(&s, c->padDirX, c->padDirZ);
+        return;
+    }
+    k->flags &= ~KF_TURNS;
+    loco_facepoint(&s, &pitchgeom.centreSpot);
+    PitchPoint to = *loco_pos(&s);
+    if (!c) {
+        const int32_t front = outfromline(t, pitchgeom.boxDepth);
+        if (fx_abs(front - s.z) <= 288) {
+            keeperhold.walked = HOLD_WALK;
+            standstill(k);
+            return;
+        }
+        to.z += pitchdir(t) * 16;
+    } else if (c->padDirX || c->padDirZ) {
+        fx_projectfrom(loco_pos(&s), 16, fx_atan2(c->padDirX, c->padDirZ), &to);
+        const int32_t inside = outfromline(t, 48);
+        if ((to.z - inside) * pitchdir(t) < 0)
+            to.z = inside;
+    }
+    loco_headto(&s, &to);
+}
+
+void holdwait(PlayerRecord* k)
+{
+    if (clockseconds() >= keeperhold.releaseTime && matchsettings.matchtype != MATCHTYPE_TRAINING)
+        matchstate.setPieceCommand = 16;
+    if (holdcommands(k)) {
+        k->stateWord1 = HOLD_RELEASE;
+        return;
+    }
+    if (k->state != PST_KEEPERBALL)
+        return;
+    holdwalk(k);
+    if (B().owner != k) {
+        pst_reset(k);
+        refentry(REF_RESUME, teamindex(k));
+        return;
+    }
+    plan_clampkeepertarget(k);
+}
+
+// The pass target cut to `longest`.
+void limit(PointDelta* rec, int32_t longest)
+{
+    if (rec->dist <= longest || rec->dist <= 0)
+        return;
+    rec->dx = (int32_t)((int64_t)rec->dx * longest / rec->dist);
+    rec->dz = (int32_t)((int64_t)rec->dz * longest / rec->dist);
+    rec->dist = longest;
+}
+
+void humankick(PlayerRecord* k)
+{
+    SteeringBlock& s = k->steer;
+    TeamRecord* t = k->team;
+    const int32_t cmd = matchstate.setPieceCommand, length = pitchgeom.length, y = B().position.y;
+    PointDelta rec{};
+    int32_t power = 0, type = 8, style = 1;
+    if (t->playerCount < 2) {
+        const int32_t third = length / 3;
+        const int32_t d = third + (int32_t)(rnd_match() % (uint32_t)(third > 0 ? third : 1));
+        PolarVector v{};
+        fx_polar(d * FX_ONE, s.facing, &v);
+        rec = {d, v.x >> 16, v.z >> 16, s.facing};
+        power = d / 8 + d / 2;
+    } else if (cmd == 4 || cmd == 16) {
+        t->support = kick_choosereceiver(k, &rec, 2, 0, cmd == 16, nullptr);
+        limit(&rec, HOLD_LONGEST);
+        power = rec.dist / 16 + rec.dist / 8;
+    } else {
+        kick_choosereceiver(k, &rec, 0, 1, 0, nullptr);
+        style = 10;
+        if (rec.dist >= length / 4) {
+            limit(&rec, 2400);
+            type = 9;
+            power = rec.dist / 32 + y;
+        } else {
+            type = 10;
+            power = y + 32;
+        }
+        loco_facedir(&s, rec.dx, rec.dz);
+    }
+    bact_kickto(&k->action, &rec, 0, nullptr, power, -1, 0, type, style, 0, 0);
+    enter(k, ST_KICK);
+}
+
+void holdrelease(PlayerRecord* k)
+{
+    msv_AEV_notetouch(k, 14);
+    standstill(k);
+    if (!k->controller)
+        pst_releasepass(k, PST_RELEASE_KEEPER);
+    else
+        humankick(k);
+}
+
+}  // namespace
+
+void keeper_hold(PlayerRecord* k)
+{
+    if (B().owner != k || B().dribbler != k || !k->team) {
+        pst_reset(k);
+        return;
+    }
+    switch (k->stateWord1) {
+    case HOLD_START:
+        holdstart(k);
+        break;
+    case HOLD_TURN:
+        holdturn(k);
+        break;
+    case HOLD_WALKOUT:
+        if (k->steer.targetDist < 8) {
+            standstill(k);
+            k->stateWord1 = HOLD_FACE;
+        }
+        break;
+    case HOLD_FACE:
+        holdface(k);
+        break;
+    case HOLD_BOUNCE:
+        holdbounce(k);
+        break;
+    case HOLD_WAIT:
+        holdwait(k);
+        break;
+    default:
+        holdrelease(k);
+        return;
+    }
+    const PitchPoint& at = *loco_pos(&k->steer);
+    keeperhold.walked += octdist(keeperhold.last, at);
+    keeperhold.last = at;
+}

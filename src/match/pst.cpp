@@ -43,7 +43,6 @@ PST_LATER(pst_shootouttaker);
 PST_LATER(pst_stoppagewalk);
 PST_LATER(pst_wallplayer);
 PST_LATER(pst_goalwalk);
-PST_LATER(pst_keeperhold);
 PST_LATER(pst_keepergather);
 PST_LATER(pst_keepersmother);
 PST_LATER(pst_keeperblock);
@@ -87,7 +86,7 @@ const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // save moves of the keeper move table.
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
-const PlayerStateFn Group4[] = {keeper_decide,      pst_keeperhold,    keeper_guardline, keeper_penalty,
+const PlayerStateFn Group4[] = {keeper_decide,      keeper_hold,       keeper_guardline, keeper_penalty,
                                 pst_keepergather,   keeper_comeout,    pst_keepersmother, pst_keeperblock,
                                 pst_keeperpickup,   X3(pst_keeperhighball),
                                 X12(pst_keepersave), X12(pst_keepersave), X12(pst_keepersave)};

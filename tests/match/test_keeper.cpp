@@ -2,8 +2,10 @@
 // the moves his think state starts, the set positions, the penalty stance
 // and holding and distributing the ball.
 #include <cmath>
+#include <vector>
 
 #include "ballfixture.h"
+#include "match/bact.h"
 #include "match/ctl.h"
 #include "match/keeper.h"
 #include "match/loco.h"
@@ -20,6 +22,11 @@
 
 namespace {
 
+struct RefCall {
+    int code, team;
+};
+std::vector<RefCall> refcalls;
+
 class KeeperTest : public BallTest {
 protected:
     PlayerRecord* keeper[2] = {};
@@ -31,6 +38,8 @@ protected:
         keeper_resethold();
         match_resetslices();
         matchclock.totalTicks = 1000;
+        refcalls.clear();
+        refentry = [](int code, int team) { refcalls.push_back({code, team}); };
         for (int t = 0; t < 2; t++) {
             keeper[t] = player(t, 0);
             PlayerRatings* r = keeper[t]->ratings;
@@ -42,7 +51,11 @@ protected:
             pst_set(keeper[t], PST_KEEPERIDLE, 0, 0, 0, 0);
         }
     }
-    void TearDown() override { seqbind::forgetchannels(); }
+    void TearDown() override
+    {
+        refentry = nullptr;
+        seqbind::forgetchannels();
+    }
 
     static void stand(PlayerRecord* p, int32_t x, int32_t z)
     {
@@ -281,6 +294,159 @@ TEST_F(KeeperTest, AStrayPadCodeFromAnotherMachineGuessesTheMiddle)
     // No shot on its way: no save, back to thinking with the guess kept.
     EXPECT_EQ(k->state, PST_KEEPERIDLE);
     EXPECT_EQ(plan_forplayer(k)->presetSide, 2);
+}
+
+// ---- holding and distributing the ball
+
+class KeeperHoldTest : public KeeperTest {
+protected:
+    // The keeper holds the ball in his hands at (x, d in front of his line).
+    PlayerRecord* holder(int end, int32_t x, int32_t d)
+    {
+        PlayerRecord* k = keeper[end];
+        stand(k, x, goalline(end) + (end == 0 ? d : -d));
+        ballat(x, k->steer.z);
+        ball_setowner(k, 1);
+        matchball.dribbler = k;
+        bact_init(&k->action, k);
+        pst_set(k, PST_KEEPERBALL, 0, 0, 0, 0);
+        return k;
+    }
+    // Already turned to the centre spot, in step `step`.
+    static void facecentre(PlayerRecord* k, uint32_t step)
+    {
+        k->stateWord1 = step;
+        const Angle a = fx_atan2(-k->steer.x, -k->steer.z);
+        k->steer.facing = k->steer.wantFacing = a;
+    }
+    void human(PlayerRecord* k)
+    {
+        ControllerRecord& c = controllers[team_indexof(k)];
+        c.player = k;
+        k->controller = &c;
+        k->team->humanCount = 1;
+    }
+};
+
+TEST_F(KeeperHoldTest, AComputerKeeperTooWideToCarryOnPutsTheBallDownAndPlaysOn)
+{
+    for (int end = 0; end < 2; end++) {
+        const int32_t wide = pitchgeom.boxHalfWidth - 320 + 1;
+        PlayerRecord* k = holder(end, end == 0 ? wide : -wide, 400);
+        keeper_hold(k);     // step 0
+        keeper_hold(k);
+        EXPECT_EQ(k->state, 776u) << end;
+        EXPECT_EQ(matchball.owner, k) << end;
+        EXPECT_FALSE(matchball.flags & BALL_CONTROLLED) << end;
+    }
+}
+
+TEST_F(KeeperHoldTest, AKeeperInsideTheBandWalksToItFirst)
+{
+    PlayerRecord* k = holder(0, 200, 60);
+    keeper_hold(k);
+    k->steer.facing = k->steer.wantFacing = fx_atan2(0, 1);
+    keeper_hold(k);
+    EXPECT_EQ(k->state, PST_KEEPERBALL);
+    EXPECT_EQ(matchstate.setPieceTakerA, k);
+    EXPECT_EQ(plan_forplayer(k)->guardMark, 1u);
+    ASSERT_NE(k->steer.target, nullptr);
+    EXPECT_EQ(k->steer.target->x, 200);
+    EXPECT_EQ(k->steer.target->z, goalline(0) + 320);
+}
+
+TEST_F(KeeperHoldTest, AHumanWhoNeverReleasesGetsCommandSixteenTenSecondsAfterTurning)
+{
+    PlayerRecord* k = holder(1, 0, 400);
+    human(k);
+    matchclock.periodSeconds = 50;
+    facecentre(k, 3);
+    keeper_hold(k);
+    EXPECT_EQ(k->stateWord1, 5u);
+    for (int32_t s = 50; s < 60; s++) {
+        matchclock.periodSeconds = s;
+        keeper_hold(k);
+        ASSERT_EQ(matchstate.setPieceCommand, 0) << s;
+    }
+    matchclock.periodSeconds = 60;
+    keeper_hold(k);
+    EXPECT_EQ(matchstate.setPieceCommand, 16);
+    EXPECT_EQ(k->stateWord1, 6u);
+    keeper_hold(k);
+    EXPECT_EQ(k->state, 768u);
+}
+
+TEST_F(KeeperHoldTest, ALeadingComputerKeeperBouncesTheBallBeforeHisCount)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    matchlog.score[0] = 1;
+    facecentre(k, 3);
+    keeper_hold(k);
+    EXPECT_EQ(k->stateWord1, 4u);
+    const int playing = seq_playing(&k->motion);
+    EXPECT_TRUE(playing == seq_resolve(219) || playing == seq_resolve(220)) << playing;
+    // Level: no bounce, the count starts at once.
+    PlayerRecord* o = holder(1, 0, 400);
+    facecentre(o, 3);
+    matchclock.periodSeconds = 30;
+    keeper_hold(o);
+    EXPECT_EQ(o->stateWord1, 5u);
+    EXPECT_EQ(keeperhold.releaseTime, 40u);
+}
+
+TEST_F(KeeperHoldTest, AHumanKeeperAloneKicksBetweenAThirdAndTwoThirdsOfThePitch)
+{
+    for (uint32_t seed = 1; seed <= 12; seed++) {
+        rnd_seed(seed);
+        PlayerRecord* k = holder(0, 0, 400);
+        human(k);
+        k->team->playerCount = 1;
+        matchstate.setPieceCommand = 4;
+        k->stateWord1 = 6;
+        keeper_hold(k);
+        ASSERT_EQ(k->state, 768u);
+        const int32_t d = k->action.targetRec.dist;
+        EXPECT_GE(d, pitchgeom.length / 3 - 2) << seed;
+        EXPECT_LT(d, 2 * pitchgeom.length / 3 + 2) << seed;
+    }
+}
+
+TEST_F(KeeperHoldTest, AHumanDropsTheBallAndHisHandsAreSpent)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    human(k);
+    k->stateWord1 = 5;
+    keeperhold.releaseTime = 1000;
+    matchstate.setPieceCommand = 11;
+    keeper_hold(k);
+    EXPECT_EQ(k->state, 776u);
+    EXPECT_EQ(plan_forplayer(k)->handlingSpent, 1u);
+    EXPECT_EQ(matchball.owner, k);
+    EXPECT_EQ(matchball.dribbler, nullptr);
+    ASSERT_EQ(refcalls.size(), 1u);
+    EXPECT_EQ(refcalls[0].code, REF_RESUME);
+    EXPECT_EQ(refcalls[0].team, 0);
+}
+
+TEST_F(KeeperHoldTest, TheWalkWithTheBallIsCountedAndHashed)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    keeper_hold(k);
+    EXPECT_EQ(keeperhold.walked, 0);
+    stand(k, 30, k->steer.z + 40);
+    keeper_hold(k);
+    EXPECT_EQ(keeperhold.walked, fx_octdist(30, 40));
+    const uint64_t before = match_statehash();
+    keeperhold.releaseTime++;
+    EXPECT_NE(match_statehash(), before);
+}
+
+TEST_F(KeeperHoldTest, LosingTheBallEndsTheHold)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    ball_clearowner(k);
+    keeper_hold(k);
+    EXPECT_EQ(k->state, PST_KEEPERIDLE);
 }
 
 }  // namespace

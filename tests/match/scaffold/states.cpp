@@ -28,7 +28,6 @@ STANDIN(pst_turnwithball)
 // (the keeper's update has already moved him this tick).
 #define KEEPER(name) \
     void name(PlayerRecord* player) { standin_keeper(player); }
-KEEPER(pst_keeperhold)
 KEEPER(pst_keepergather)
 KEEPER(pst_keepersmother)
 KEEPER(pst_keeperblock)
