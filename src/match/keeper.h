@@ -9,6 +9,7 @@
 
 struct MatchHash;
 struct PlayerRecord;
+struct SeqChainOut;
 
 // Measures the goalkeeper saves.
 void keeper_initsaves();
@@ -17,6 +18,21 @@ void keeper_initsaves();
 // along his own motion for a contact below 58 or on the keeper's own spot,
 // else away from the keeper.
 Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, int32_t height);
+
+// Where a save motion stands: `done` once it has met the ball, been
+// replaced or passed its last frame; `contact` when it met the ball this
+// tick; `aborted` when the motion ended (the keeper is back on his feet).
+void keeper_moveprogress(PlayerRecord* player, uint32_t sequence, int* done, int* contact, int* aborted);
+// The motion callback of the save and smother motions: the sequence that
+// follows `finished`; `fallback` when the move has none.
+int keeper_followup(int finished, int fallback, SeqChainOut* out);
+// After a save motion: hold the ball and distribute it, play it at the
+// feet, or give up the move (raising `retry`) when the ball is gone.
+void keeper_recover(PlayerRecord* keeper, uint32_t* retry);
+// A save for the keeper's team: statistics and the save event, not in a
+// shoot-out nor off a board (nor, with `barredCounts`, while his handling
+// is barred).
+void keeper_countsave(PlayerRecord* keeper, bool barredCounts);
 
 // Where the keeper stands this tick.
 void keeper_positiontarget(PlayerRecord* keeper, PitchPoint* out);

@@ -7,6 +7,7 @@
 
 #include "match/ball.h"
 #include "match/bact.h"
+#include "match/bpath.h"
 #include "match/ctl.h"
 #include "match/kick.h"
 #include "match/launch.h"
@@ -453,6 +454,16 @@ void standstill(PlayerRecord* k)
 }
 
 int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// With the movement step's turn off the holder sets his facing himself:
+// he faces the point at once (stays as he is when he stands on it).
+void turnto(PlayerRecord* k, const PitchPoint& at)
+{
+    SteeringBlock& s = k->steer;
+    if (at.x != s.x || at.z != s.z)
+        loco_place(&s, nullptr, &at);
+    s.wantFacing = s.facing;
+}
 uint32_t clockseconds() { return (uint32_t)matchclock.periodSeconds; }
 bool leads(const PlayerRecord* k)
 {
@@ -498,14 +509,7 @@ void holdturn(PlayerRecord* k)
     }
     const int32_t line = outfromline(t, 0), depth = (s.z - line) * pitchdir(t);
     const PitchPoint to{clampi(s.x, -half, half), 0, outfromline(t, clampi(depth, 320, 544))};
-    loco_facepoint(&s, &to);
-    if (!loco_turned(&s)) {
-        PointDelta d{};
-        const Angle goal = fx_diffangle(loco_pos(&s), &pitchgeom.goalCentre[t->end == 1 ? 1 : 0], &d);
-        s.options |= fx_anglewrap(goal - s.facing) > 0 ? LOCO_FORCENEG : LOCO_FORCEPOS;
-        standstill(k);
-        return;
-    }
+    turnto(k, to);
     loco_headto(&s, &to);
     k->stateWord1 = HOLD_WALKOUT;
 }
@@ -514,9 +518,7 @@ void holdface(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
     standstill(k);
-    loco_facepoint(&s, &pitchgeom.centreSpot);
-    if (!loco_turned(&s))
-        return;
+    turnto(k, pitchgeom.centreSpot);
     if (!k->controller && matchsettings.matchtype != MATCHTYPE_TRAINING && leads(k)) {
         const int bounce = seq_resolve(rnd_match() & 1 ? 219 : 220);
         seq_play(&k->motion, bounce, nullptr, s.facing);
@@ -583,7 +585,7 @@ void holdwalk(PlayerRecord* k)
         return;
     }
     k->flags &= ~KF_TURNS;
-    loco_facepoint(&s, &pitchgeom.centreSpot);
+    turnto(k, pitchgeom.centreSpot);
     PitchPoint to = *loco_pos(&s);
     if (!c) {
         const int32_t front = outfromline(t, pitchgeom.boxDepth);
@@ -713,4 +715,303 @@ void keeper_hold(PlayerRecord* k)
     const PitchPoint& at = *loco_pos(&k->steer);
     keeperhold.walked += octdist(keeperhold.last, at);
     keeperhold.last = at;
+}
+
+// ---- 518
+
+namespace {
+
+// The attacker's shot quality by his shooting range rating.
+const int32_t ShotQuality[20] = {2, 3, 3, 3, 5, 5, 5, 7, 7, 9, 12, 15, 20, 22, 24, 24, 25, 26, 26, 26};
+
+constexpr uint32_t ST_FALL = 129;
+constexpr int32_t FALL_HEIGHT = 49;
+
+int rating(int32_t v) { return v < 0 ? 0 : v > 19 ? 19 : v; }
+
+PlayerRecord* attackerof()
+{
+    const MatchBall& b = B();
+    return b.owner ? b.owner : b.prevOwner;
+}
+
+// The smother's meeting: where the ball will be at contact (P) and where
+// the run starts (S).
+struct Smother {
+    uint32_t sequence;
+    Angle runDirection;
+    int32_t frames, run;
+    PitchPoint meet, start;
+};
+
+Smother smotherplan(PlayerRecord* k, const PlayerRecord* attacker)
+{
+    const KeeperMove& r = keepersmother;
+    const MatchBall& b = B();
+    const bool a = plan_sideof(k, &b.position) != 0;
+    Smother m{a ? r.sequenceA : r.sequenceB, (Angle)(int16_t)(a ? r.runDirectionA : r.runDirectionB),
+              r.framesToContact, r.runDistance, b.position, {}};
+    if (attacker) {
+        m.meet.x += (int32_t)(((int64_t)attacker->steer.velX * m.frames) >> 16);
+        m.meet.z += (int32_t)(((int64_t)attacker->steer.velZ * m.frames) >> 16);
+    }
+    PitchPoint ahead{};
+    if (bpath_pos(m.frames, 0, &ahead) == 2)
+        m.meet.y = ahead.y;
+    const PitchPoint& goal = pitchgeom.goalCentre[k->team->end == 1 ? 1 : 0];
+    PointDelta d{};
+    m.start = along(m.meet, m.run, fx_diffangle(&m.meet, &goal, &d));
+    return m;
+}
+
+// The keeper's reflex beats the shot at a kicking attacker.
+bool reflex(const PlayerRecord* k, const PlayerRecord* attacker)
+{
+    const PlayerRatings* kr = k->ratings;
+    const int32_t chance = kr ? ReactionTable[rating((kr->skills[3] + kr->shootingRange) / 2)] : 1;
+    const int32_t quality = attacker->ratings ? ShotQuality[rating(attacker->ratings->shootingRange)] : 2;
+    const uint32_t a = rnd_match(), b = rnd_match(), c = rnd_match();
+    return (int32_t)(a & 63) < chance && (int32_t)(b % (uint32_t)chance) < (int32_t)(c % (uint32_t)quality);
+}
+
+// Not ready yet: wait facing the ball where the attacker will come.
+void smotherwait(PlayerRecord* k, PlayerRecord* attacker, const Smother& m)
+{
+    SteeringBlock& s = k->steer;
+    PitchPoint at = m.start, entry{};
+    int32_t ticks = 0;
+    if (!plan_manualrush(k) && attacker && !pitch_inbox((int)k->team->end, loco_pos(&attacker->steer)) &&
+        plan_boxentry(attacker, &ticks, &entry)) {
+        PointDelta d{};
+        const Angle toward = fx_diffangle(loco_pos(&s), &entry, &d);
+        if (loco_reachdist(&s, s.sprintSpeed, toward, ticks, 1, 0) < d.dist)
+            keeper_positiontarget(k, &at);
+    }
+    k->flags &= ~KF_TURNS;
+    s.wantFacing = ballfacing(k);
+    loco_stopat(&s, &at);
+}
+
+bool inbox(const TeamRecord* t, const PitchPoint& p)
+{
+    const int32_t depth = (p.z - outfromline(t, 0)) * pitchdir(t);
+    return fx_abs(p.x) <= pitchgeom.boxHalfWidth - 96 && depth >= 0 && depth <= pitchgeom.boxDepth + 96;
+}
+
+void smotherlaunch(PlayerRecord* k, const Smother& m)
+{
+    SteeringBlock& s = k->steer;
+    PitchPoint root{}, mark{};
+    Angle facing = s.facing;
+    plan_runpoint(k, &m.start, &m.meet, m.frames * 5, &root, &facing);
+    if (!plan_markpoint((int)m.sequence, &root, &m.meet, 0, 0, &mark) || !inbox(k->team, mark)) {
+        move_try(k, 1);
+        return;
+    }
+    seq_play(&k->motion, (int)m.sequence, keeper_followup, fx_anglewrap(facing - m.runDirection));
+    seq_slide(&k->motion, root.x - s.x, root.z - s.z, m.frames);
+    msv_AEV_bumpsfx(loco_pos(&s));
+    match_addslice(m.frames);
+    k->stateWord1 = 1;
+}
+
+void smotherstart(PlayerRecord* k)
+{
+    KeeperPlan* plan = plan_forplayer(k);
+    PlayerRecord* attacker = attackerof();
+    const Smother m = smotherplan(k, attacker);
+    plan->saveState = PLAN_SMOTHER;
+    plan->smotherSequence = m.sequence;
+    const PitchPoint& at = *loco_pos(&k->steer);
+    const int32_t toMeet = octdist(at, m.meet);
+    bool ready = B().position.y <= 31 &&
+                 (octdist(at, m.start) <= 24 || (toMeet < octdist(m.start, m.meet) && toMeet <= m.run));
+    if (B().position.y <= 31 && attacker && attacker->state == ST_KICK && !matchstate.restartHelper) {
+        if (reflex(k, attacker) && toMeet <= 336)
+            ready = true;
+        uint32_t state = 0;
+        if (toMeet > 240 && plan_choosesave(k, &state) == 1) {
+            enter(k, state);
+            return;
+        }
+    }
+    if (ready)
+        smotherlaunch(k, m);
+    else
+        smotherwait(k, attacker, m);
+}
+
+// The ball won at the attacker's feet: he goes down, and so does an
+// opponent right beside a ball the keeper had last.
+void smothered(PlayerRecord* k)
+{
+    MatchBall& b = B();
+    PlayerRecord* attacker = attackerof();
+    const bool loose = !b.owner && b.prevOwner == k;
+    keeper_countsave(k, false);
+    if (attacker && attacker->team != k->team)
+        pst_set(attacker, ST_FALL, 0, 0, FALL_HEIGHT, (uint32_t)keeper_fallangle(k, attacker, b.position.y));
+    if (loose && k->team->opponent) {
+        int32_t d = 0;
+        PlayerRecord* o = team_nearesttopoint(&b.position, k->team->opponent, -1, &d);
+        const int32_t h = b.position.y < 114 ? b.position.y : 114;
+        if (o && o != attacker && d < 63)
+            pst_set(o, ST_FALL, 0, 0, (uint32_t)h, (uint32_t)keeper_fallangle(k, o, h));
+    }
+    ball_setowner(k, 1);
+    b.dribbler = k;
+    msv_AEV_keepercomment(k, 6, 2);
+}
+
+}  // namespace
+
+void keeper_smother(PlayerRecord* k)
+{
+    KeeperPlan* plan = plan_forplayer(k);
+    if (k->stateWord1 == 0) {
+        if (!plan_smothertest(k)) {
+            pst_reset(k);
+            return;
+        }
+        claimball(k);
+        smotherstart(k);
+        return;
+    }
+    if (k->stateWord1 == 1) {
+        claimball(k);
+        int done = 0, contact = 0, aborted = 0;
+        keeper_moveprogress(k, plan->smotherSequence, &done, &contact, &aborted);
+        if (aborted) {
+            pst_reset(k);
+            return;
+        }
+        if (contact)
+            smothered(k);
+        if (done)
+            k->stateWord1 = 2;
+        return;
+    }
+    keeper_recover(k, &plan->diveRetry);
+}
+
+// ---- 519
+
+void keeper_block(PlayerRecord* k)
+{
+    KeeperPlan* plan = plan_forplayer(k);
+    SteeringBlock& s = k->steer;
+    if (k->stateWord1 >= 2) {
+        keeper_recover(k, &plan->blockFailed);
+        return;
+    }
+    claimball(k);
+    if (k->stateWord1 == 1) {
+        int done = 0, contact = 0, aborted = 0;
+        keeper_moveprogress(k, plan->saveSequence, &done, &contact, &aborted);
+        if (aborted) {
+            pst_reset(k);
+            return;
+        }
+        if (contact) {
+            ball_setowner(k, 1);
+            B().dribbler = k;
+            msv_AEV_keepercomment(k, 7, 0);
+        }
+        if (done)
+            k->stateWord1 = 2;
+        return;
+    }
+    int32_t ticks = 0, spare = 0, sequence = 0;
+    PitchPoint ball{}, start{};
+    if (!plan_blocktest(k, &ticks, &ball, &spare, &start, &sequence)) {
+        if (B().owner != k)
+            pst_reset(k);
+        return;
+    }
+    if (spare > 0) {
+        pst_startsprint(k);
+        plan_steerto(k, &start);
+        return;
+    }
+    int32_t dist = 0, offset = 0;
+    seq_measure(sequence, 0, SEQ_CONTACT, 0, 1, &dist, &offset);
+    PointDelta d{};
+    const Angle aim = fx_diffangle(&start, &ball, &d);
+    seq_play(&k->motion, sequence, nullptr, fx_anglewrap(aim - offset));
+    plan->saveSequence = (uint32_t)sequence;
+    const int32_t over = ticks - spare;
+    seq_slide(&k->motion, start.x - s.x, start.z - s.z, over);
+    match_addslice(over);
+    k->stateWord1 = 1;
+}
+
+// ---- 520
+
+namespace {
+
+constexpr int SEQ_PICKUP = 319;
+
+void pickupstart(PlayerRecord* k)
+{
+    SteeringBlock& s = k->steer;
+    MatchBall& b = B();
+    const int sequence = seq_resolve(SEQ_PICKUP);
+    int32_t dist = 0, offset = 0;
+    const int32_t ticks = seq_measure(sequence, 0, SEQ_CONTACT, 0, 1, &dist, &offset);
+    PitchPoint ball = b.position;
+    if (ticks > 0)
+        bpath_pos(ticks, 0, &ball);
+    PitchPoint start{};
+    plan_approachpoint(k, sequence, &ball, 0, 0, nullptr, &start);
+    if (octdist(*loco_pos(&s), start) > 8) {
+        plan_steerto(k, &start);
+        if (fx_abs(b.velocity.x) > FX_ONE || fx_abs(b.velocity.z) > FX_ONE) {
+            FixedPoint v{(Fixed)((int64_t)b.velocity.x * 9 / 10), b.velocity.y, (Fixed)((int64_t)b.velocity.z * 9 / 10)};
+            ball_launchvel(nullptr, &v, 0, 0, 0);
+        }
+        return;
+    }
+    PitchPoint root{};
+    Angle facing = s.facing;
+    const int32_t lead = ticks > 0 ? ticks : 0;
+    plan_runpoint(k, &start, &ball, lead * 5, &root, &facing);
+    seq_play(&k->motion, sequence, nullptr, fx_anglewrap(facing - offset));
+    match_addslice(lead);
+    seq_slide(&k->motion, root.x - s.x, root.z - s.z, lead);
+    plan_forplayer(k)->saveSequence = (uint32_t)sequence;
+    k->stateWord1 = 2;
+}
+
+}  // namespace
+
+void keeper_pickup(PlayerRecord* k)
+{
+    const MatchBall& b = B();
+    if (b.owner != k || !pitch_inbox((int)k->team->end, &b.position)) {
+        pst_reset(k);
+        return;
+    }
+    if (k->stateWord1 == 0) {
+        pickupstart(k);
+        return;
+    }
+    if (k->stateWord1 == 2) {
+        int done = 0, contact = 0, aborted = 0;
+        keeper_moveprogress(k, (uint32_t)seq_resolve(SEQ_PICKUP), &done, &contact, &aborted);
+        if (aborted) {
+            pst_reset(k);
+            return;
+        }
+        if (contact && b.owner == k) {
+            ball_setowner(k, 1);
+            matchball.dribbler = k;
+        }
+        if (done)
+            k->stateWord1 = 3;
+        return;
+    }
+    if (k->motion.seqFlags & SEQF_RUNCYCLE) {
+        refentry(REF_KEEPERBALL, teamindex(k));
+        enter(k, PST_KEEPERBALL);
+    }
 }

@@ -44,9 +44,6 @@ PST_LATER(pst_stoppagewalk);
 PST_LATER(pst_wallplayer);
 PST_LATER(pst_goalwalk);
 PST_LATER(pst_keepergather);
-PST_LATER(pst_keepersmother);
-PST_LATER(pst_keeperblock);
-PST_LATER(pst_keeperpickup);
 PST_LATER(pst_keeperhighball);
 PST_LATER(pst_keepersave);
 PST_LATER(pst_closedown);
@@ -87,8 +84,8 @@ const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
 const PlayerStateFn Group4[] = {keeper_decide,      keeper_hold,       keeper_guardline, keeper_penalty,
-                                pst_keepergather,   keeper_comeout,    pst_keepersmother, pst_keeperblock,
-                                pst_keeperpickup,   X3(pst_keeperhighball),
+                                pst_keepergather,   keeper_comeout,    keeper_smother,    keeper_block,
+                                keeper_pickup,      X3(pst_keeperhighball),
                                 X12(pst_keepersave), X12(pst_keepersave), X12(pst_keepersave)};
 #undef X12
 #undef X3

@@ -29,9 +29,6 @@ STANDIN(pst_turnwithball)
 #define KEEPER(name) \
     void name(PlayerRecord* player) { standin_keeper(player); }
 KEEPER(pst_keepergather)
-KEEPER(pst_keepersmother)
-KEEPER(pst_keeperblock)
-KEEPER(pst_keeperpickup)
 KEEPER(pst_keeperhighball)
 KEEPER(pst_keepersave)
 #undef KEEPER
