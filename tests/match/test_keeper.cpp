@@ -2,6 +2,7 @@
 // the moves his think state starts, the set positions, the penalty stance
 // and holding and distributing the ball.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ballfixture.h"
@@ -447,6 +448,124 @@ TEST_F(KeeperHoldTest, LosingTheBallEndsTheHold)
     ball_clearowner(k);
     keeper_hold(k);
     EXPECT_EQ(k->state, PST_KEEPERIDLE);
+}
+
+// ---- the fall direction
+
+TEST_F(KeeperTest, AFallFollowsTheMotionLowOrOnTheSpotElseAwayFromTheKeeper)
+{
+    PlayerRecord* k = keeper[0];
+    PlayerRecord* o = player(1, 9);
+    o->steer.moveDir = 300;
+    struct Case {
+        int32_t ox, oz, height;
+        bool alongMotion;
+    } cases[] = {{0, 100, 57, true}, {0, 100, 58, false}, {80, 60, 120, false}, {0, 0, 120, true}, {0, 0, 0, true}};
+    for (const Case& c : cases) {
+        const int32_t kz = k->steer.z;
+        o->steer.x = k->steer.x + c.ox;
+        o->steer.z = kz + c.oz;
+        const Angle a = keeper_fallangle(k, o, c.height);
+        if (c.alongMotion)
+            EXPECT_EQ(a, 300) << c.ox << " " << c.oz << " " << c.height;
+        else
+            EXPECT_EQ(a, plr_angleto(k, o)) << c.ox << " " << c.oz << " " << c.height;
+    }
+}
+
+// ---- moves played out on the generated motions
+
+class KeeperPlayTest : public KeeperHoldTest {
+protected:
+    void SetUp() override
+    {
+        KeeperHoldTest::SetUp();
+        for (PlayerRecord& p : matchplayers) {
+            p.motion.steer = &p.steer;
+            p.steer.motion = &p.motion;
+            bact_init(&p.action, &p);
+        }
+        for (PlayerRecord* k : keeper)
+            start(k);
+    }
+    static void start(PlayerRecord* p)
+    {
+        p->steer.fx = p->steer.x << 16;
+        p->steer.fz = p->steer.z << 16;
+        p->steer.fy = 0;
+        seq_start(&p->motion, SEQ_STANDING, nullptr, 0, p->steer.facing);
+    }
+    // Ticks of the ball and the keeper until `done` holds; the states he
+    // passes through in order.
+    template <class Done>
+    std::vector<uint32_t> play(PlayerRecord* k, int ticks, Done done)
+    {
+        std::vector<uint32_t> seen{k->state};
+        for (int i = 0; i < ticks && !done(); i++) {
+            matchclock.totalTicks += 1;
+            seq_advanceclock(FX_ONE);
+            tick();
+            bearing(k);
+            plan_tickkeeper(k);
+            if (k->state != seen.back())
+                seen.push_back(k->state);
+        }
+        return seen;
+    }
+    static std::string trail(const std::vector<uint32_t>& seen)
+    {
+        std::string out;
+        for (uint32_t s : seen)
+            out += std::to_string(s) + " ";
+        return out;
+    }
+};
+
+TEST_F(KeeperPlayTest, ABallAtHisFeetInTheBoxIsPickedUpAndHeld)
+{
+    PlayerRecord* k = keeper[0];
+    stand(k, 0, goalline(0) + 300);
+    start(k);
+    ballat(0, goalline(0) + 330);
+    ball_setowner(k, 0);
+    pst_set(k, 520, 0, 0, 0, 0);
+    const auto seen = play(k, 240, [&] { return k->state == PST_KEEPERBALL; });
+    EXPECT_EQ(k->state, PST_KEEPERBALL) << trail(seen);
+    EXPECT_EQ(matchball.owner, k);
+    EXPECT_TRUE(matchball.flags & BALL_CONTROLLED);
+    ASSERT_FALSE(refcalls.empty());
+    EXPECT_EQ(refcalls.back().code, REF_KEEPERBALL);
+}
+
+TEST_F(KeeperPlayTest, AThroughBallIsMetByComingOutOrSmothering)
+{
+    PlayerRecord* k = keeper[1];
+    PlayerRecord* a = player(0, 9);
+    const int32_t line = goalline(1);
+    stand(a, 40, line - 1500);
+    launch(0, 0, line - 1400, 0, 0, 7);
+    const auto seen = play(k, 200, [&] { return k->state == 517 || k->state == 518; });
+    EXPECT_TRUE(k->state == 517 || k->state == 518) << trail(seen);
+}
+
+TEST_F(KeeperPlayTest, ALowBallAnAttackerChasesIsBlocked)
+{
+    PlayerRecord* k = keeper[0];
+    const int32_t line = goalline(0);
+    PlayerRecord* a = player(1, 9);
+    stand(a, 300, line + 1400);
+    matchteams[1].ballPlayer = a;
+    launch(100, 9, line + 1200, 0, 0, -12);
+    tick();
+    bearing(k);
+    pst_set(k, 519, 0, 0, 0, 0);
+    bool touched = false;
+    const auto seen = play(k, 150, [&] {
+        touched = touched || matchball.owner == k;
+        return k->state != 519;
+    });
+    EXPECT_TRUE(touched) << trail(seen);
+    EXPECT_EQ(keeperplans[0].blockFailed, 0u) << trail(seen);
 }
 
 }  // namespace
