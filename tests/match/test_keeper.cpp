@@ -568,4 +568,22 @@ TEST_F(KeeperPlayTest, ALowBallAnAttackerChasesIsBlocked)
     EXPECT_EQ(keeperplans[0].blockFailed, 0u) << trail(seen);
 }
 
+TEST_F(KeeperPlayTest, TheSameThroughBallTwiceGivesTheSameHash)
+{
+    auto run = [&] {
+        TearDown();
+        SetUp();
+        rnd_seed(3);
+        PlayerRecord* k = keeper[1];
+        const int32_t line = goalline(1);
+        stand(player(0, 9), 40, line - 1500);
+        launch(0, 0, line - 1400, 0, 0, 7);
+        const auto seen = play(k, 120, [] { return false; });
+        EXPECT_GT(seen.size(), 1u);
+        return match_statehash();
+    };
+    const uint64_t first = run();
+    EXPECT_EQ(run(), first);
+}
+
 }  // namespace
