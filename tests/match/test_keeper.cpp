@@ -28,53 +28,23 @@ struct RefCall {
 };
 std::vector<RefCall> refcalls;
 
-class KeeperTest : public BallTest {
+class KeeperTest : public KeeperBallTest {
 protected:
-    PlayerRecord* keeper[2] = {};
     void SetUp() override
     {
-        BallTest::SetUp();
-        ASSERT_EQ(seqbind::bind(), 1);
-        plan_initreach();
+        KeeperBallTest::SetUp();
         keeper_resethold();
-        match_resetslices();
-        matchclock.totalTicks = 1000;
         refcalls.clear();
         refentry = [](int code, int team) { refcalls.push_back({code, team}); };
-        for (int t = 0; t < 2; t++) {
-            keeper[t] = player(t, 0);
-            PlayerRatings* r = keeper[t]->ratings;
-            for (uint8_t& s : r->skills)
-                s = 12;
-            r->speedRating = 12;
-            pst_setspeeds(keeper[t]);
-            stand(keeper[t], 0, t == 0 ? -pitchgeom.halfLength + 24 : pitchgeom.halfLength - 24);
-            pst_set(keeper[t], PST_KEEPERIDLE, 0, 0, 0, 0);
-        }
+        for (PlayerRecord* k : keeper)
+            pst_set(k, PST_KEEPERIDLE, 0, 1, 0, 0);
     }
     void TearDown() override
     {
         refentry = nullptr;
-        seqbind::forgetchannels();
+        KeeperBallTest::TearDown();
     }
 
-    static void stand(PlayerRecord* p, int32_t x, int32_t z)
-    {
-        p->steer.x = x;
-        p->steer.z = z;
-        p->steer.fx = x * FX_ONE;
-        p->steer.fz = z * FX_ONE;
-        p->steer.facing = p->team->end == 0 ? 0 : 512;
-        bearing(p);
-    }
-    static void bearing(PlayerRecord* p)
-    {
-        PointDelta d{};
-        d.angle = p->steer.ballAngle;
-        fx_octdiffangle(loco_pos(&p->steer), &matchball.position, &d);
-        p->steer.ballDist = d.dist;
-        p->steer.ballAngle = d.angle;
-    }
     void ballat(int32_t x, int32_t z)
     {
         PitchPoint at{x, 0, z};
