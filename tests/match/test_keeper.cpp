@@ -131,6 +131,8 @@ TEST_F(KeeperTest, ABallOffToTheSideKeepsHimOutAtLeastByTheAngle)
 TEST_F(KeeperTest, TheThinkStateWalksToThePointAndSprintsWhenFarOff)
 {
     PlayerRecord* k = keeper[0];
+    // A defence level above 0: the sprint is no draw.
+    matchteams[0].aiLevel[0] = 1;
     ballat(0, 0);
     keeper_decide(k);
     EXPECT_EQ(k->state, PST_KEEPERIDLE);
@@ -139,7 +141,7 @@ TEST_F(KeeperTest, TheThinkStateWalksToThePointAndSprintsWhenFarOff)
     EXPECT_EQ(k->steer.target->x, want.x);
     EXPECT_EQ(k->steer.target->z, want.z);
     // The point lies more than 320 out: he sprints.
-    EXPECT_TRUE(pst_sprinting(k) || k->ratings->sprintLeft > 0);
+    EXPECT_TRUE(pst_sprinting(k));
 }
 
 TEST_F(KeeperTest, AHeldPoseKeepsHimStill)
