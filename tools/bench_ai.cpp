@@ -19,7 +19,9 @@
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
 // search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
-// 0.06 us).  Later AI modules add their own.
+// 0.06 us).  The keeper's think state on that shot, its tests answering
+// from their caches (2 us) and asked afresh (250 us).  Later AI modules
+// add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,6 +37,7 @@
 #include "match/moframe.h"
 #include "match/mopose.h"
 #include "match/plangeom.h"
+#include "match/keeper.h"
 #include "match/plan.h"
 #include "match/launch.h"
 #include "match/bpath.h"
@@ -573,6 +576,29 @@ void tickkeeper(benchmark::State& state)
         plan_tickkeeper(k);
 }
 BENCHMARK(tickkeeper);
+
+// One tick of the keeper's think state on the shot: every test answering
+// from its cache, and every test asked afresh on a new path.
+void keeperdecidecached(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidecached);
+
+void keeperdecidefresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        matchball.pathGeneration++;
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidefresh);
 
 // The carrier of team 0 in the opponents' half, its challenger close:
 // 10 team-mates and 11 opponents on the pitch.
