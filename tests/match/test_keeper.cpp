@@ -540,6 +540,29 @@ TEST_F(KeeperPlayTest, ALowBallAnAttackerChasesIsBlocked)
     EXPECT_EQ(keeperplans[0].blockFailed, 0u) << trail(seen);
 }
 
+TEST_F(KeeperPlayTest, AnAttackerCloseInIsSmotheredAndBroughtDown)
+{
+    PlayerRecord* k = keeper[0];
+    PlayerRecord* a = player(1, 9);
+    const int32_t line = goalline(0);
+    stand(a, 60, line + 460);
+    ballat(60, line + 440);
+    ball_setowner(a, 0);
+    ASSERT_EQ(plan_smothertest(k), 1);
+    keeper_decide(k);
+    ASSERT_EQ(k->state, 518u);
+    EXPECT_EQ(matchlog.teams[0].stats.keeperClaims, 1u);
+    bool won = false;
+    const auto seen = play(k, 150, [&] {
+        won = won || matchball.owner == k;
+        return won || k->state != 518;
+    });
+    EXPECT_TRUE(won) << trail(seen);
+    EXPECT_EQ(a->state, 129u) << trail(seen);
+    EXPECT_EQ(a->stateArgA, 49u);
+    EXPECT_EQ(keeperplans[0].saveState, 518u);
+}
+
 TEST_F(KeeperPlayTest, TheSameThroughBallTwiceGivesTheSameHash)
 {
     auto run = [&] {
