@@ -477,7 +477,8 @@ protected:
             matchclock.totalTicks += 1;
             seq_advanceclock(FX_ONE);
             tick();
-            bearing(k);
+            for (PlayerRecord& p : matchplayers)
+                bearing(&p);
             plan_tickkeeper(k);
             if (k->state != seen.back())
                 seen.push_back(k->state);
