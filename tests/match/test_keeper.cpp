@@ -269,6 +269,39 @@ TEST_F(KeeperTest, AStrayPadCodeFromAnotherMachineGuessesTheMiddle)
     EXPECT_EQ(plan_forplayer(k)->presetSide, 2);
 }
 
+TEST_F(KeeperTest, AShootOutKeeperFarFromHisGoalIsPutAtTheQuarterPoint)
+{
+    PlayerRecord* k = keeper[0];
+    matchclock.periodKind = PERIOD_SHOOTOUT;
+    matchstate.phase = PHASE_SHOOTOUT;
+    matchball.restartSpot = pitchgeom.penaltySpot[1];
+    stand(k, 0, -pitchgeom.halfLength + 24);
+    pst_set(k, PST_KEEPERPENALTY, 0, 0, 0, 0);
+    keeper_penalty(k);
+    EXPECT_EQ(k->steer.z, pitchgeom.length / 4);
+    // Nearer the halfway line than the spot: past the ball first.
+    ASSERT_NE(k->steer.target, nullptr);
+    EXPECT_EQ(k->steer.target->x, matchball.restartSpot.x + 160);
+    EXPECT_EQ(k->steer.target->z, matchball.restartSpot.z);
+}
+
+TEST_F(KeeperTest, APenaltyKeeperOfAHumanSideTakesTheOffendersController)
+{
+    PlayerRecord* k = keeper[0];
+    PlayerRecord* offender = player(0, 4);
+    ControllerRecord& c = controllers[0];
+    c.player = offender;
+    offender->controller = &c;
+    matchteams[0].humanCount = 1;
+    foulrecord.offenderController = &c;
+    matchstate.phase = PHASE_PENALTY;
+    matchball.restartSpot = pitchgeom.penaltySpot[0];
+    pst_set(k, PST_KEEPERPENALTY, 0, 0, 0, 0);
+    keeper_penalty(k);
+    EXPECT_EQ(k->controller, &c);
+    EXPECT_EQ(offender->controller, nullptr);
+}
+
 // ---- holding and distributing the ball
 
 class KeeperHoldTest : public KeeperTest {
@@ -382,6 +415,21 @@ TEST_F(KeeperHoldTest, AHumanKeeperAloneKicksBetweenAThirdAndTwoThirdsOfThePitch
         EXPECT_GE(d, pitchgeom.length / 3 - 2) << seed;
         EXPECT_LT(d, 2 * pitchgeom.length / 3 + 2) << seed;
     }
+}
+
+TEST_F(KeeperHoldTest, AHumansPassGoesToTheChosenReceiverWhoBecomesSupport)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    human(k);
+    for (int i = 1; i < TEAM_PLAYERS; i++)
+        stand(player(0, i), -800 + 160 * i, -600 + 40 * i);
+    matchstate.setPieceCommand = 4;
+    k->stateWord1 = 6;
+    keeper_hold(k);
+    ASSERT_EQ(k->state, 768u);
+    EXPECT_NE(matchteams[0].support, nullptr);
+    EXPECT_NE(matchteams[0].support, k);
+    EXPECT_LE(k->action.targetRec.dist, 3456);
 }
 
 TEST_F(KeeperHoldTest, AHumanDropsTheBallAndHisHandsAreSpent)
