@@ -432,6 +432,27 @@ TEST_F(KeeperHoldTest, AHumansPassGoesToTheChosenReceiverWhoBecomesSupport)
     EXPECT_LE(k->action.targetRec.dist, 3456);
 }
 
+TEST_F(KeeperHoldTest, AComputerKeeperReleasesTheBallToAMateAfterHisTicks)
+{
+    PlayerRecord* k = holder(0, 0, 400);
+    for (int i = 1; i < TEAM_PLAYERS; i++)
+        stand(player(0, i), -800 + 160 * i, -600 + 40 * i);
+    k->stateWord1 = 5;
+    keeperhold.releaseTime = 1000;
+    keeperhold.walked = 144;
+    k->stateTicks = 119;
+    keeper_hold(k);
+    EXPECT_EQ(k->stateWord1, 6u);   // walked out already: straight to the release
+    k->stateWord1 = 5;
+    keeperhold.walked = 0;
+    k->stateTicks = 120;
+    keeper_hold(k);
+    ASSERT_EQ(k->stateWord1, 6u);
+    keeper_hold(k);
+    EXPECT_EQ(k->state, 768u);
+    EXPECT_EQ(k->prevState, PST_KEEPERBALL);
+}
+
 TEST_F(KeeperHoldTest, AHumanDropsTheBallAndHisHandsAreSpent)
 {
     PlayerRecord* k = holder(0, 0, 400);
