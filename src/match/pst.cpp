@@ -42,14 +42,6 @@ PST_LATER(pst_subinplace);
 PST_LATER(pst_goalkicktaker);
 PST_LATER(pst_shootouttaker);
 PST_LATER(pst_wallplayer);
-PST_LATER(pst_keeperdecide);
-PST_LATER(pst_keeperhold);
-PST_LATER(pst_keeperline);
-PST_LATER(pst_keeperpenalty);
-PST_LATER(pst_keepercomeout);
-PST_LATER(pst_keepersmother);
-PST_LATER(pst_keeperblock);
-PST_LATER(pst_keeperpickup);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
 PST_LATER(pst_runwithball);
@@ -87,9 +79,9 @@ const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // save moves of the keeper move table.
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
-const PlayerStateFn Group4[] = {pst_keeperdecide,   pst_keeperhold,    pst_keeperline,   pst_keeperpenalty,
-                                keeper_gather,      pst_keepercomeout, pst_keepersmother, pst_keeperblock,
-                                pst_keeperpickup,   X3(keeper_highball),
+const PlayerStateFn Group4[] = {keeper_decide,      keeper_hold,       keeper_guardline, keeper_penalty,
+                                keeper_gather,      keeper_comeout,    keeper_smother,    keeper_block,
+                                keeper_pickup,      X3(keeper_highball),
                                 X12(keeper_dive), X12(keeper_dive), X12(keeper_dive)};
 #undef X12
 #undef X3
