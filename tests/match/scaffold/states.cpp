@@ -16,12 +16,10 @@ STANDIN(pst_penaltytaker)
 STANDIN(pst_walkoff)
 STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
-STANDIN(pst_runwithball)
 STANDIN(pst_subinplace)
 STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
 STANDIN(pst_goalwalk)
-STANDIN(pst_turnwithball)
 #undef STANDIN
 
 // The goalkeeper's states until they land: the stand-in keeper plays them

@@ -1,0 +1,321 @@
+// Running with the ball and turning with it: the skill-move table and its
+// fair choice, the condition bits, the turn motions of a human's command,
+// the ball's held velocity of a turn, the skill that beats a tackle, the
+// first touch on the run at the lines, the touch's shift on a wet pitch
+// and the controlled turn's skill test.
+#include <algorithm>
+#include <vector>
+
+#include "cmn/fixmath.h"
+#include "loosefixture.h"
+#include "match/move.h"
+#include "match/pstdribble.h"
+#include "match/stat.h"
+#include "system/matchset.h"
+
+namespace {
+
+class DribbleTest : public LooseTest {
+protected:
+    PlayerRecord* carrier() { return player(0, 9); }
+    PlayerRecord* rival() { return player(1, 5); }
+    void SetUp() override
+    {
+        LooseTest::SetUp();
+        for (TeamRecord& t : matchteams)
+            t.aiLevel[0] = t.aiLevel[1] = 2;
+        matchstate.flags &= ~MSF_CONTROLTURNSKILL;
+        matchstate.controlTurnCount = 0;
+    }
+    // The carrier owning the ball at its feet, in 776.
+    void carry(int32_t x, int32_t z, Angle facing)
+    {
+        PlayerRecord* p = carrier();
+        putat(p, x, z);
+        p->steer.facing = p->steer.moveDir = facing;
+        const PitchPoint at{x, 0, z + 10};
+        ball_place(&at, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, p->steer.ballDist);
+        pst_set(p, 776, 0, 1, 0, 0);
+    }
+};
+
+TEST_F(DribbleTest, EveryRowAcceptsItsRangesAndWrapsWhereLowIsNotBelowHigh)
+{
+    for (const SkillMove& r : pstskillmoves) {
+        // The approach and distance ranges never wrap.
+        ASSERT_LT(r.approachLow, r.approachHigh) << r.motion;
+        EXPECT_TRUE(pst_skillrange(r.approachLow, r.approachLow, r.approachHigh)) << r.motion;
+        EXPECT_TRUE(pst_skillrange(r.approachHigh, r.approachLow, r.approachHigh)) << r.motion;
+        EXPECT_FALSE(pst_skillrange(r.approachLow - 1, r.approachLow, r.approachHigh)) << r.motion;
+        EXPECT_FALSE(pst_skillrange(r.approachHigh + 1, r.approachLow, r.approachHigh)) << r.motion;
+        EXPECT_TRUE(pst_skillrange(r.distanceMin, r.distanceMin, r.distanceMax)) << r.motion;
+        EXPECT_FALSE(pst_skillrange(r.distanceMax + 1, r.distanceMin, r.distanceMax)) << r.motion;
+        const bool wraps = r.facingLow >= r.facingHigh;
+        // A wrapping range holds what lies beyond either end, not the ends
+        // themselves, and nothing between them.
+        EXPECT_EQ(pst_skillrange(r.facingLow, r.facingLow, r.facingHigh), !wraps) << r.motion;
+        EXPECT_EQ(pst_skillrange(0, r.facingLow, r.facingHigh), !wraps && r.facingLow <= 0 && r.facingHigh >= 0)
+            << r.motion;
+        if (wraps) {
+            EXPECT_TRUE(pst_skillrange(511, r.facingLow, r.facingHigh)) << r.motion;
+            EXPECT_TRUE(pst_skillrange(-512, r.facingLow, r.facingHigh)) << r.motion;
+            EXPECT_TRUE(pst_skillrange(r.facingLow + 1, r.facingLow, r.facingHigh)) << r.motion;
+            EXPECT_TRUE(pst_skillrange(r.facingHigh - 1, r.facingLow, r.facingHigh)) << r.motion;
+        }
+    }
+    // The four rows with a wrapping challenger range are the ones met head on.
+    const int wrapping = (int)std::count_if(std::begin(pstskillmoves), std::end(pstskillmoves),
+                                            [](const SkillMove& r) { return r.facingLow >= r.facingHigh; });
+    EXPECT_EQ(wrapping, 4);
+}
+
+TEST_F(DribbleTest, ConditionBitsByPlaceFacingAndTheChallengersMove)
+{
+    const int32_t hl = pitchgeom.halfLength, hw = pitchgeom.halfWidth;
+    struct Row {
+        int team;
+        int32_t x, z;
+        Angle facing;
+        uint32_t bits;
+        bool pass;
+    } rows[] = {
+        // Bit 0: deep in the own half, not near halfway; anywhere beyond.
+        {0, 0, -hl + 100, 0, 0x1, true},
+        {0, 0, -hl / 2, 0, 0x1, false},
+        {0, 0, 100, 0, 0x1, true},
+        {1, 0, hl - 100, 0, 0x1, true},
+        {1, 0, hl / 2, 0, 0x1, false},
+        // Bits 1 and 2: the side of the pitch, mirrored for end 1.
+        {0, -300, 0, 0, 0x2, false},
+        {0, 300, 0, 0, 0x2, true},
+        {1, -300, 0, 0, 0x2, true},
+        {0, 300, 0, 0, 0x4, false},
+        {1, 300, 0, 0, 0x4, true},
+        // Bit 3: facing the goal attacked.
+        {0, 0, 0, 0, 0x8, true},
+        {0, 0, 0, 512, 0x8, false},
+        {1, 0, 0, 512, 0x8, true},
+        // Bits 5 and 6: not near a touch line; not central.
+        {0, hw * 3 / 4, 0, 0, 0x20, true},
+        {0, hw * 3 / 4 + 1, 0, 0, 0x20, false},
+        {0, hw / 2, 0, 0, 0x40, true},
+        {0, hw / 2 - 1, 0, 0, 0x40, false},
+    };
+    for (const Row& r : rows) {
+        PlayerRecord* p = player(r.team, 9);
+        putat(p, r.x, r.z);
+        p->steer.facing = r.facing;
+        EXPECT_EQ(pst_skillconditions(p, rival(), r.bits), r.pass ? 1 : 0)
+            << r.team << " " << r.x << " " << r.z << " " << r.facing << " bits " << r.bits;
+    }
+    // Bit 4: the challenger in a knock-away move.
+    PlayerRecord* o = rival();
+    EXPECT_EQ(pst_skillconditions(carrier(), o, 0x10), 0);
+    const ContactMove kept = contactmoves[4];
+    contactmoves[4].kind = 1;
+    o->state = PST_BALLCONTACT;
+    o->stateWord1 = 0;
+    o->stateArgA = 4;
+    EXPECT_EQ(pst_skillconditions(carrier(), o, 0x10), 1);
+    contactmoves[4] = kept;
+    // Bit 7: five draws in a hundred.
+    const int32_t draws[] = {4, 5, 104};
+    rnd_inject(draws, 3);
+    EXPECT_EQ(pst_skillconditions(carrier(), o, 0x80), 1);
+    EXPECT_EQ(pst_skillconditions(carrier(), o, 0x80), 0);
+    EXPECT_EQ(pst_skillconditions(carrier(), o, 0x80), 1);
+}
+
+TEST_F(DribbleTest, EachAcceptedSkillMoveIsEquallyLikelyAndEveryCandidateDraws)
+{
+    // Met head on at 150 while facing the goal attacked, away from the
+    // lines: rows 107, 106, 117, 125, 124 and 119 accept, in table order.
+    PlayerRecord* p = carrier();
+    putat(p, 300, 400);
+    p->steer.facing = p->steer.moveDir = 0;
+    const std::vector<int16_t> accepted = {107, 106, 117, 125, 124, 119};
+    const int k = (int)accepted.size();
+    for (int pick = 0; pick < k; pick++) {
+        // The i-th candidate takes over on a draw that is 0 modulo i: draws
+        // of 0 up to the one picked, of 1 after it.
+        std::vector<int32_t> draws(k);
+        for (int i = 0; i < k; i++)
+            draws[i] = i <= pick ? 0 : 1;
+        rnd_inject(draws.data(), k);
+        rnd_cleardraws();
+        EXPECT_EQ(pst_skillmove(p, rival(), 150, 0, -512), accepted[pick]) << pick;
+        EXPECT_EQ(rnd_matchdraws(), (uint32_t)k) << "one draw a candidate";
+    }
+    rnd_inject(nullptr, 0);
+    // Nothing accepts an approach from 300 round without a knock-away
+    // move: no draw.
+    rnd_cleardraws();
+    EXPECT_EQ(pst_skillmove(p, rival(), 100, 300, 0), -1);
+    EXPECT_EQ(rnd_matchdraws(), 0u);
+    // Against a knock-away move only the knock-on accepts there; the one
+    // candidate takes its draw all the same.
+    const ContactMove kept = contactmoves[4];
+    contactmoves[4].kind = 1;
+    rival()->state = PST_BALLCONTACT;
+    rival()->stateWord1 = 0;
+    rival()->stateArgA = 4;
+    rnd_cleardraws();
+    EXPECT_EQ(pst_skillmove(p, rival(), 100, 300, 0), 115);
+    EXPECT_EQ(rnd_matchdraws(), 1u) << "the first candidate draws too";
+    contactmoves[4] = kept;
+    // The lowest computer level makes no skill moves and draws nothing.
+    p->team->aiLevel[0] = 0;
+    rnd_cleardraws();
+    EXPECT_EQ(pst_skillmove(p, rival(), 150, 0, -512), -1);
+    EXPECT_EQ(rnd_matchdraws(), 0u);
+}
+
+TEST_F(DribbleTest, TurnCommandMotionsByTheAngleToTheGoalAttacked)
+{
+    struct Row {
+        int team;
+        Angle facing;
+        int16_t plain, variant;
+    } rows[] = {
+        {0, 512, 118, 119},     // back to the goal
+        {0, 300, 118, 119},
+        {0, 256, 110, 111},     // D 0..256
+        {0, 0, 110, 111},
+        {0, -1, 112, 109},      // D -256..-1
+        {0, -256, 112, 109},
+        {0, -257, 118, 119},
+        {1, 0, 118, 119},       // the other end attacks -z
+        {1, 512, 110, 111},
+        {1, 511, 112, 109},
+    };
+    for (const Row& r : rows) {
+        PlayerRecord* p = player(r.team, 9);
+        putat(p, 0, 0);
+        p->steer.facing = r.facing;
+        EXPECT_EQ(pst_turnmotion(p, 0), r.plain) << r.team << " " << r.facing;
+        EXPECT_EQ(pst_turnmotion(p, 1), r.variant) << r.team << " " << r.facing;
+    }
+}
+
+TEST_F(DribbleTest, ATurnHoldsTheBallsVelocityAlongItsPush)
+{
+    PlayerRecord* p = carrier();
+    p->ratings->skills[2] = 0;
+    p->ratings->skills[10] = 0;
+    struct Row {
+        int motion;
+        Angle push;
+        Fixed speed;
+    } rows[] = {{109, 28, 10 * FX_ONE}, {111, 28, 8 * FX_ONE},   {119, 28, 10 * FX_ONE}, {110, -28, 10 * FX_ONE},
+                {112, -28, 8 * FX_ONE}, {118, -28, 10 * FX_ONE}, {122, 128, 8 * FX_ONE}, {124, 128, 8 * FX_ONE},
+                {123, -128, 8 * FX_ONE}, {125, -128, 8 * FX_ONE}};
+    for (const Row& r : rows) {
+        matchball.savedVelocity = FixedPoint{};
+        pst_turnvelocity(r.motion, 0, p);
+        Fixed s, c;
+        fixsincos(fx_anglewrap(r.push), &s, &c);
+        EXPECT_EQ(matchball.savedVelocity.x, (Fixed)(((int64_t)r.speed * s) >> 16)) << r.motion;
+        EXPECT_EQ(matchball.savedVelocity.z, (Fixed)(((int64_t)r.speed * c) >> 16)) << r.motion;
+        EXPECT_EQ(matchball.velocityHoldTicks, 45) << r.motion;
+    }
+    // The turn and hold ratings stretch the push and its hold.
+    p->ratings->skills[2] = 19;
+    p->ratings->skills[10] = 19;
+    pst_turnvelocity(109, 0, p);
+    EXPECT_EQ(matchball.velocityHoldTicks, (int32_t)((45LL * (FX_ONE + 1200 * 19)) >> 16));
+    Fixed s, c;
+    fixsincos(28, &s, &c);
+    const Fixed fast = (Fixed)(((int64_t)(10 * FX_ONE) * (FX_ONE + 1275 * 19)) >> 16);
+    EXPECT_EQ(matchball.savedVelocity.z, (Fixed)(((int64_t)fast * c) >> 16));
+    // Any other motion leaves the held velocity alone.
+    matchball.savedVelocity = FixedPoint{1, 2, 3};
+    matchball.velocityHoldTicks = 7;
+    for (int other : {108, 115, 116, 384, 29}) {
+        pst_turnvelocity(other, 100, p);
+        EXPECT_EQ(matchball.velocityHoldTicks, 7) << other;
+        EXPECT_EQ(matchball.savedVelocity.z, 3) << other;
+    }
+}
+
+TEST_F(DribbleTest, ASkillMoveBeatsATackleOnlyAfterAPassedSkillTest)
+{
+    PlayerRecord* holder = carrier();
+    PlayerRecord* tackler = rival();
+    const ContactMove kept[2] = {contactmoves[0], contactmoves[4]};
+    contactmoves[0].kind = 0;
+    contactmoves[4].kind = 1;
+    tackler->state = PST_BALLCONTACT;
+    tackler->stateWord1 = 0;
+    struct Row {
+        int motion;
+        bool vsWinning, vsKnock;
+    } rows[] = {{108, true, false}, {115, true, true},   {126, true, false}, {127, true, false},
+                {116, false, true}, {117, false, true},  {109, false, false}, {358, false, false}};
+    for (const Row& r : rows) {
+        seq_play(&holder->motion, r.motion, nullptr, 0);
+        ASSERT_EQ(seq_playing(&holder->motion), r.motion);
+        for (int skill : {0, 1}) {
+            if (skill)
+                matchstate.flags |= MSF_CONTROLTURNSKILL;
+            else
+                matchstate.flags &= ~MSF_CONTROLTURNSKILL;
+            tackler->stateArgA = 0;
+            EXPECT_EQ(pst_skillbeatstackle(holder, tackler), skill && r.vsWinning ? 1 : 0) << r.motion;
+            tackler->stateArgA = 4;
+            EXPECT_EQ(pst_skillbeatstackle(holder, tackler), skill && r.vsKnock ? 1 : 0) << r.motion;
+        }
+    }
+    contactmoves[0] = kept[0];
+    contactmoves[4] = kept[1];
+}
+
+TEST_F(DribbleTest, TheTouchShiftsFurtherOnAWetPitch)
+{
+    struct Row {
+        int32_t wetness;
+        uint8_t weather;
+        int sprinting, shift;
+    } rows[] = {{0, 2, 0, 10}, {0, 2, 1, 10}, {3, 1, 1, 10}, {3, 2, 0, 11}, {3, 2, 1, 12}, {1, 4, 0, 11}};
+    for (const Row& r : rows) {
+        matchsettings.pitchwetness = r.wetness;
+        matchsettings.weather = r.weather;
+        EXPECT_EQ(pst_touchshift(r.sprinting), r.shift) << r.wetness << " " << (int)r.weather;
+    }
+}
+
+TEST_F(DribbleTest, AFirstTouchOnTheRunThatWouldLeaveThePitchIsNotMade)
+{
+    // Running at speed toward the touch line with the ball behind: the
+    // first tick knocks it 84 ahead, unless that point lies beyond the line.
+    const int32_t hw = pitchgeom.halfWidth;
+    struct Row {
+        int32_t x;
+        bool made;
+    } rows[] = {{0, true}, {hw - 100, true}, {hw - 40, false}};
+    for (const Row& r : rows) {
+        PlayerRecord* p = carrier();
+        putat(p, r.x, 0);
+        p->steer.facing = p->steer.moveDir = 256;
+        p->steer.speed = 4 * FX_ONE;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        const PitchPoint behind{r.x - 20, 0, 0};
+        ball_place(&behind, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, p->steer.ballDist);
+        pst_set(p, 776, 0, 1, 0, 0);
+        matchteams[1].chaser = nullptr;
+        pst_dribble(p);
+        EXPECT_EQ(p->state, 776u) << r.x;
+        EXPECT_EQ(p->stateArgA, 1u) << r.x;
+        EXPECT_EQ(p->stateWord1 == 2, r.made) << r.x;
+        if (r.made) {
+            EXPECT_GT(matchball.velocity.x, 0) << r.x;
+            // The runner stops where the ball is sent: 4 x 4 + 2 + 66 ahead.
+            EXPECT_EQ(p->steer.stopPoint.x, r.x + 84) << r.x;
+        }
+    }
+}
+
+} // namespace
