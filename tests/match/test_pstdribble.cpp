@@ -9,6 +9,7 @@
 #include "cmn/fixmath.h"
 #include "loosefixture.h"
 #include "match/move.h"
+#include "match/msv.h"
 #include "match/pstdribble.h"
 #include "match/stat.h"
 #include "system/matchset.h"
@@ -316,6 +317,81 @@ TEST_F(DribbleTest, AFirstTouchOnTheRunThatWouldLeaveThePitchIsNotMade)
             EXPECT_EQ(p->steer.stopPoint.x, r.x + 84) << r.x;
         }
     }
+}
+
+PlayerRecord* lastturner = nullptr;
+
+TEST_F(DribbleTest, TheControlledTurnsSkillTestByLevelAndTurnsMade)
+{
+    struct Row {
+        uint32_t level;
+        int32_t turnsMade, control, draw;
+        bool skill;
+    } rows[] = {
+        {0, 0, 0, 0, false}, {0, 0, 0, 1, true},   {0, 0, 0, 0x10, false},  // only the low four bits count
+        {2, 0, 10, 8, false}, {2, 0, 10, 9, true}, {1, 2, 0, 15, false}, {1, 2, 1, 15, true},
+    };
+    for (const Row& r : rows) {
+        PlayerRecord* p = carrier();
+        carry(0, 0, 0);
+        p->team->aiLevel[1] = r.level;
+        p->ratings->skills[3] = (uint8_t)r.control;
+        matchstate.controlTurnCount = r.turnsMade;
+        matchstate.flags ^= MSF_CONTROLTURNSKILL;   // whatever the last turn left
+        p->intent = 109;
+        pst_set(p, 781, 0, 1, 0, 0);
+        p->intent = 109;
+        const int32_t draws[] = {r.draw};
+        rnd_inject(draws, 1);
+        rnd_cleardraws();
+        pst_controlturn(p);
+        EXPECT_EQ(rnd_matchdraws(), 1u);
+        EXPECT_EQ((matchstate.flags & MSF_CONTROLTURNSKILL) != 0, r.skill)
+            << r.level << " " << r.turnsMade << " " << r.control << " " << r.draw;
+        EXPECT_EQ(matchstate.controlTurnCount, r.turnsMade + 1);
+        EXPECT_EQ(p->stateWord1, 1u);
+        EXPECT_EQ(seq_playing(&p->motion), seq_resolve(109));
+        EXPECT_EQ(matchball.dribbler, p);
+    }
+}
+
+TEST_F(DribbleTest, TheControlledTurnRunsToItsStartThenHandsBackToTheRun)
+{
+    PlayerRecord* p = carrier();
+    carry(0, 0, 0);
+    // The ball far off: a sprint to the turn's start, no skill test yet.
+    const PitchPoint far{0, 0, 400};
+    ball_place(&far, 0, 0);
+    ball_setowner(p, 0);
+    seeball(p, p->steer.ballDist);
+    pst_set(p, 781, 0, 1, 0, 0);
+    p->intent = 109;
+    rnd_cleardraws();
+    pst_controlturn(p);
+    EXPECT_EQ(rnd_matchdraws(), 0u);
+    EXPECT_EQ(p->stateWord1, 0u);
+    EXPECT_EQ(p->steer.runSpeed, p->steer.sprintSpeed);
+    EXPECT_EQ(matchstate.controlTurnCount, 0);
+    // Once the motion is back on a run cycle, the turner is recorded and
+    // the run with the ball goes on.
+    lastturner = nullptr;
+    matchservices.AEV_setlastturner = [](PlayerRecord* who) { lastturner = who; };
+    p->stateWord1 = 1;
+    p->motion.seqFlags &= ~SEQF_RUNCYCLE;
+    pst_controlturn(p);
+    EXPECT_EQ(p->state, 781u);
+    EXPECT_EQ(lastturner, nullptr);
+    p->motion.seqFlags |= SEQF_RUNCYCLE;
+    pst_controlturn(p);
+    EXPECT_EQ(p->state, 776u);
+    EXPECT_EQ(lastturner, p);
+    EXPECT_EQ(p->intent, -1) << "leaving the turn drops its intent";
+    matchservices.AEV_setlastturner = nullptr;
+    // Without the ball the turn is over.
+    pst_set(p, 781, 0, 1, 0, 0);
+    ball_clearowner(p);
+    pst_controlturn(p);
+    EXPECT_EQ(p->state, 0u);
 }
 
 } // namespace
