@@ -8,6 +8,7 @@
 
 #include "cmn/fixmath.h"
 #include "loosefixture.h"
+#include "match/ctl.h"
 #include "match/move.h"
 #include "match/msv.h"
 #include "match/pstdribble.h"
@@ -317,6 +318,40 @@ TEST_F(DribbleTest, AFirstTouchOnTheRunThatWouldLeaveThePitchIsNotMade)
             EXPECT_EQ(p->steer.stopPoint.x, r.x + 84) << r.x;
         }
     }
+}
+
+TEST_F(DribbleTest, OnAWetPitchTheTouchSendsTheBallFurtherAhead)
+{
+    // A human's carrier running upfield at 4 a tick with the pad pushed
+    // upfield and the ball 48 ahead: the touch's step shifts by 10 on a dry
+    // pitch and by 11 on a wet one, so the wet push is the faster.
+    Fixed pushed[2] = {0, 0};
+    for (int wet = 0; wet < 2; wet++) {
+        matchsettings.pitchwetness = wet ? 2 : 0;
+        matchsettings.weather = 2;
+        PlayerRecord* p = carrier();
+        carry(0, 0, 0);
+        ControllerRecord& c = controllers[0];
+        c = ControllerRecord{};
+        c.dirZ = 1;
+        p->controller = &c;
+        const PitchPoint ahead{0, 0, 48};
+        ball_place(&ahead, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, 48);
+        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
+        p->steer.velX = 0;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        pst_dribble(p);
+        EXPECT_EQ(onballdecision.stepZ, 32) << wet;
+        EXPECT_EQ(matchball.velocity.x, 0) << wet;
+        pushed[wet] = matchball.velocity.z;
+        p->controller = nullptr;
+    }
+    // 4 + 32 / 2048 x 2^k, by the touch factor 1.5 of a walking touch at
+    // normal game speed.
+    EXPECT_NEAR(pushed[0], (4 * FX_ONE + FX_ONE / 2) * 3 / 2, 64);
+    EXPECT_NEAR(pushed[1], (4 * FX_ONE + FX_ONE) * 3 / 2, 64);
 }
 
 PlayerRecord* lastturner = nullptr;
