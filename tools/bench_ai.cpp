@@ -45,6 +45,7 @@
 #include "match/pitch.h"
 #include "match/pass.h"
 #include "match/pst.h"
+#include "match/pstdribble.h"
 #include "match/pstonball.h"
 #include "match/shot.h"
 #include "match/stat.h"
@@ -629,6 +630,60 @@ void onballdecide(benchmark::State& state)
     }
 }
 BENCHMARK(onballdecide);
+
+// One tick of the run with the ball, unchallenged: the decision leaves a
+// step upfield and the touch pushes the ball on (the push rebuilds the
+// ball's predicted path).  The ball and the carrier are put back between
+// ticks, untimed.
+void dribbletick(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    matchteams[1].chaser = nullptr;
+    const PitchPoint at = *loco_pos(&p->steer);
+    const PitchPoint ballAt{at.x, 0, at.z + 30};
+    for (auto _ : state) {
+        state.PauseTiming();
+        matchclock.totalTicks += 11;
+        loco_setpos(&p->steer, &at);
+        ball_place(&ballAt, 0, 0);
+        ball_setowner(p, 0);
+        pst_set(p, 776, 0, 1, 1, 0);
+        p->steer.ballDist = p->steer.prevBallDist = 30;
+        p->steer.speed = p->steer.velZ = 3 << 16;
+        // The ball's path is predicted ahead as the ball's update leaves it.
+        PitchPoint later;
+        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        state.ResumeTiming();
+        pst_dribble(p);
+    }
+}
+BENCHMARK(dribbletick);
+
+// One tick without a touch: the ball 80 ahead, the decision leaves its step
+// and the carrier runs on to the ball.
+void dribblenotouch(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    matchteams[1].chaser = nullptr;
+    const PitchPoint at = *loco_pos(&p->steer);
+    const PitchPoint ballAt{at.x, 0, at.z + 80};
+    for (auto _ : state) {
+        state.PauseTiming();
+        matchclock.totalTicks += 11;
+        loco_setpos(&p->steer, &at);
+        ball_place(&ballAt, 0, 0);
+        ball_setowner(p, 0);
+        pst_set(p, 776, 0, 1, 1, 0);
+        p->steer.ballDist = p->steer.prevBallDist = 80;
+        p->steer.speed = p->steer.velZ = 3 << 16;
+        // The ball's path is predicted ahead as the ball's update leaves it.
+        PitchPoint later;
+        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        state.ResumeTiming();
+        pst_dribble(p);
+    }
+}
+BENCHMARK(dribblenotouch);
 
 } // namespace
 
