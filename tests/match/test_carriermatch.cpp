@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "enginefixture.h"
+#include "match/ball.h"
 #include "match/pst.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         uint64_t hash = 0;
     };
 
-    // From the kick-off of the period `period` the side without the kick-off
+    // Once the period's kick-off is taken the side other than `attacker`
     // keeps only its goalkeeper: its outfield players leave the pitch.
     static Course play(uint32_t seed, int period, int attacker)
     {
@@ -41,6 +42,8 @@ protected:
             if (p == keeper)
                 continue;
             const PitchPoint away{-pitchgeom.halfWidth - 400 - 40 * i, 0, 0};
+            if (matchball.owner == p)
+                ball_clearowner(p);
             loco_setpos(&p->steer, &away);
             p->flags |= PLF_LOCKED;
         }
@@ -67,16 +70,13 @@ protected:
 
 TEST_F(CarrierMatchTest, AgainstOnlyAKeeperTheSideShootsWithinThirtySeconds)
 {
-    // The first period's kick-off falls to one side and the second's to the
-    // other: both ends attack.
-    for (int period : {0, 1}) {
-        startmatch(3);
-        match_startperiod(period);
-        const int attacker = (int)matchstate.restartTeam;
-        Course c = play(3, period, attacker);
-        EXPECT_GT(c.dribbleTicks, 0) << "period " << period;
-        EXPECT_GE(c.shotAt, 0) << "period " << period << " side " << attacker;
-        EXPECT_EQ(play(3, period, attacker).hash, c.hash) << "period " << period;
+    // Each side in turn attacks: the +z goal for side 0, the -z one for
+    // side 1 in the first period.
+    for (int attacker : {0, 1}) {
+        Course c = play(3, 0, attacker);
+        EXPECT_GT(c.dribbleTicks, 0) << "side " << attacker;
+        EXPECT_GE(c.shotAt, 0) << "side " << attacker;
+        EXPECT_EQ(play(3, 0, attacker).hash, c.hash) << "side " << attacker;
     }
 }
 
