@@ -354,6 +354,34 @@ TEST_F(DribbleTest, OnAWetPitchTheTouchSendsTheBallFurtherAhead)
     EXPECT_NEAR(pushed[1], (4 * FX_ONE + FX_ONE) * 3 / 2, 64);
 }
 
+TEST_F(DribbleTest, TheWalkingTouchFactorByGameSpeedAndTheFastestBeyond)
+{
+    // The same touch as above on a dry pitch: 4.5 a tick by the walking
+    // touch factor of the game speed; a speed of 4 (the settings allow it)
+    // touches as the fastest of the table.
+    const Fixed factor[5] = {98304, 95027, 88473, 88473, 88473};
+    for (int speed = 0; speed <= 4; speed++) {
+        matchsettings.gamespeed = speed;
+        PlayerRecord* p = carrier();
+        carry(0, 0, 0);
+        ControllerRecord& c = controllers[0];
+        c = ControllerRecord{};
+        c.dirZ = 1;
+        p->controller = &c;
+        const PitchPoint ahead{0, 0, 48};
+        ball_place(&ahead, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, 48);
+        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
+        p->steer.velX = 0;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        pst_dribble(p);
+        EXPECT_NEAR(matchball.velocity.z, (Fixed)(((int64_t)(4 * FX_ONE + FX_ONE / 2) * factor[speed]) >> 16), 64)
+            << speed;
+        p->controller = nullptr;
+    }
+}
+
 PlayerRecord* lastturner = nullptr;
 
 TEST_F(DribbleTest, TheControlledTurnsSkillTestByLevelAndTurnsMade)
