@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/fixmath.h"
+#include "database/fcdbview.h"
 #include "loosefixture.h"
 #include "match/ctl.h"
 #include "match/move.h"
@@ -379,6 +380,51 @@ TEST_F(DribbleTest, TheWalkingTouchFactorByGameSpeedAndTheFastestBeyond)
         EXPECT_NEAR(matchball.velocity.z, (Fixed)(((int64_t)(4 * FX_ONE + FX_ONE / 2) * factor[speed]) >> 16), 64)
             << speed;
         p->controller = nullptr;
+    }
+}
+
+TEST_F(DribbleTest, ASprintersCloseTouchByDribbleClass)
+{
+    // Sprinting upfield at 4 a tick (base speed 6) with the pad pushed
+    // upfield: the step doubles to 64.  A poor dribbler (class 3) counts
+    // the ball close within 70, a fine one (class 0) within 47; a close
+    // touch shifts by (50 - distance) / 4 more and is multiplied by the
+    // class's close factor.
+    auto fx = [](double v) { return (Fixed)(v * 65536.0); };
+    struct Row {
+        int rating;
+        int32_t dist;
+        double expect;
+    } rows[] = {
+        {0, 40, 6.6 * 1.3 * 1.4},           // 4 + 64 / 16 = 8.0, capped at 6.6
+        {15, 40, 6.6 * 1.3 * 1.35},
+        {0, 60, (4 + 0.25) * 1.3 * 1.4},    // shift 10 - 2
+        {15, 60, (4 + 1.0) * 1.3},          // not close: shift 10, no factor
+    };
+    for (const Row& r : rows) {
+        PlayerRecord* p = carrier();
+        PlayerView view{};
+        view.attributes[5] = (uint8_t)r.rating;   // view byte 28
+        p->view = &view;
+        carry(0, 0, 0);
+        p->ratings->sprintLeft = 30;
+        p->ratings->status = 0;
+        ControllerRecord& c = controllers[0];
+        c = ControllerRecord{};
+        c.dirZ = 1;
+        p->controller = &c;
+        const PitchPoint ahead{0, 0, r.dist};
+        ball_place(&ahead, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, r.dist);
+        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
+        p->steer.velX = 0;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        pst_dribble(p);
+        EXPECT_EQ(onballdecision.stepZ, 64) << r.rating << " " << r.dist;
+        EXPECT_NEAR(matchball.velocity.z, fx(r.expect), 256) << r.rating << " " << r.dist;
+        p->controller = nullptr;
+        p->view = nullptr;
     }
 }
 
