@@ -428,6 +428,39 @@ TEST_F(DribbleTest, ASprintersCloseTouchByDribbleClass)
     }
 }
 
+TEST_F(DribbleTest, AStandingCarrierTurnsFromTheStepTableAndSendsTheBallToItsMark)
+{
+    // Standing (a one-shot playing) and facing upfield with the pad pulled
+    // back: a half turn (kind 1, row 3 of the step table) plays, the ball is
+    // sent to where the turn meets it and the carrier dribbles it.
+    PlayerRecord* p = carrier();
+    carry(0, 0, 0);
+    p->lastTurnDir = PST_NODIRECTION;
+    p->lastTurnKind = 0;
+    ControllerRecord& c = controllers[0];
+    c = ControllerRecord{};
+    c.dirZ = -1;
+    p->controller = &c;
+    seq_play(&p->motion, 29, nullptr, 0);
+    ASSERT_EQ(p->motion.seqFlags & SEQF_RUNCYCLE, 0);
+    pst_dribble(p);
+    EXPECT_EQ(seq_playing(&p->motion), seq_stepcell(0, 3, 2));
+    EXPECT_EQ(p->lastTurnKind, 1);
+    EXPECT_EQ(fx_abs(p->lastTurnDir), 512);
+    EXPECT_EQ(matchball.dribbler, p);
+    int32_t dist = 0, ang = 0;
+    const int k = seq_measure(seq_playing(&p->motion), 0, SEQ_MARKA, 0, 1, &dist, &ang);
+    ASSERT_GT(k, 0) << "the turn meets the ball at its mark";
+    EXPECT_NE(matchball.velocity.x | matchball.velocity.z, 0);
+    // The next tick the turn toward the same direction plays on: no new
+    // turn, the carrier waits at the ball.
+    const int playing = seq_playing(&p->motion);
+    pst_dribble(p);
+    EXPECT_EQ(seq_playing(&p->motion), playing);
+    EXPECT_EQ(p->lastTurnKind, 1);
+    p->controller = nullptr;
+}
+
 PlayerRecord* lastturner = nullptr;
 
 TEST_F(DribbleTest, TheControlledTurnsSkillTestByLevelAndTurnsMade)
