@@ -461,6 +461,36 @@ TEST_F(DribbleTest, AStandingCarrierTurnsFromTheStepTableAndSendsTheBallToItsMar
     p->controller = nullptr;
 }
 
+TEST_F(DribbleTest, AHumansPadDirectionIsKeptOffTheLines)
+{
+    const int32_t hw = pitchgeom.halfWidth, hl = pitchgeom.halfLength;
+    struct Row {
+        int32_t x, z;
+        Angle pad, step;
+    } rows[] = {
+        {-hw + 50, 0, -50, 14},   {-hw + 50, 0, -1, 14},   {-hw + 50, 0, -450, 498}, {-hw + 50, 0, 100, 100},
+        {hw - 50, 0, 50, -14},    {hw - 50, 0, 450, -498}, {hw - 50, 0, -50, -50},   {0, 0, -50, -50},
+        // Side 0's own goal line.
+        {0, -hl + 50, 300, 242},  {0, -hl + 50, -300, -242}, {0, -hl + 50, 200, 200},
+        // The goal line it attacks: bent only away from the goal mouth.
+        {500, hl - 50, 200, 270}, {500, hl - 50, -200, -270}, {0, hl - 50, 200, 200},
+    };
+    for (const Row& r : rows) {
+        PlayerRecord* p = carrier();
+        carry(r.x, r.z, 0);
+        ControllerRecord& c = controllers[0];
+        c = ControllerRecord{};
+        c.analogue = 1;
+        c.stickLength = FX_ONE;
+        c.stickAngle = (int16_t)r.pad;
+        p->controller = &c;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        pst_dribble(p);
+        EXPECT_EQ(onballdecision.stepAngle, r.step) << r.x << " " << r.z << " pad " << r.pad;
+        p->controller = nullptr;
+    }
+}
+
 PlayerRecord* lastturner = nullptr;
 
 TEST_F(DribbleTest, TheControlledTurnsSkillTestByLevelAndTurnsMade)
