@@ -631,16 +631,15 @@ void onballdecide(benchmark::State& state)
 }
 BENCHMARK(onballdecide);
 
-// One tick of the run with the ball, unchallenged: the decision leaves a
-// step upfield and the touch pushes the ball on (the push rebuilds the
-// ball's predicted path).  The ball and the carrier are put back between
-// ticks, untimed.
-void dribbletick(benchmark::State& state)
+// Ticks of the run with the ball, unchallenged, the ball `ahead` in front:
+// the decision leaves a step upfield, then the touch or the run to the
+// ball.  The ball and the carrier are put back between ticks, untimed.
+void dribbleticks(benchmark::State& state, int32_t ahead)
 {
     PlayerRecord* p = carriersetup();
     matchteams[1].chaser = nullptr;
     const PitchPoint at = *loco_pos(&p->steer);
-    const PitchPoint ballAt{at.x, 0, at.z + 30};
+    const PitchPoint ballAt{at.x, 0, at.z + ahead};
     for (auto _ : state) {
         state.PauseTiming();
         matchclock.totalTicks += 11;
@@ -648,7 +647,7 @@ void dribbletick(benchmark::State& state)
         ball_place(&ballAt, 0, 0);
         ball_setowner(p, 0);
         pst_set(p, 776, 0, 1, 1, 0);
-        p->steer.ballDist = p->steer.prevBallDist = 30;
+        p->steer.ballDist = p->steer.prevBallDist = ahead;
         p->steer.speed = p->steer.velZ = 3 << 16;
         // The ball's path is predicted ahead as the ball's update leaves it.
         PitchPoint later;
@@ -657,32 +656,11 @@ void dribbletick(benchmark::State& state)
         pst_dribble(p);
     }
 }
+// With a touch 30 from the ball (the push rebuilds the ball's predicted
+// path), and without one 80 from it.
+void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
+void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
-
-// One tick without a touch: the ball 80 ahead, the decision leaves its step
-// and the carrier runs on to the ball.
-void dribblenotouch(benchmark::State& state)
-{
-    PlayerRecord* p = carriersetup();
-    matchteams[1].chaser = nullptr;
-    const PitchPoint at = *loco_pos(&p->steer);
-    const PitchPoint ballAt{at.x, 0, at.z + 80};
-    for (auto _ : state) {
-        state.PauseTiming();
-        matchclock.totalTicks += 11;
-        loco_setpos(&p->steer, &at);
-        ball_place(&ballAt, 0, 0);
-        ball_setowner(p, 0);
-        pst_set(p, 776, 0, 1, 1, 0);
-        p->steer.ballDist = p->steer.prevBallDist = 80;
-        p->steer.speed = p->steer.velZ = 3 << 16;
-        // The ball's path is predicted ahead as the ball's update leaves it.
-        PitchPoint later;
-        bpath_pos(BPATH_SLOTS - 1, 1, &later);
-        state.ResumeTiming();
-        pst_dribble(p);
-    }
-}
 BENCHMARK(dribblenotouch);
 
 } // namespace

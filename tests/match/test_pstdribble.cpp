@@ -42,6 +42,29 @@ protected:
         seeball(p, p->steer.ballDist);
         pst_set(p, 776, 0, 1, 0, 0);
     }
+    // One tick of a human's carrier running upfield at 4 a tick with the
+    // pad pushed upfield and the ball `dist` ahead: the ball's velocity
+    // along z after the touch.
+    Fixed touchupfield(int32_t dist)
+    {
+        PlayerRecord* p = carrier();
+        carry(0, 0, 0);
+        ControllerRecord& c = controllers[0];
+        c = ControllerRecord{};
+        c.dirZ = 1;
+        p->controller = &c;
+        const PitchPoint ahead{0, 0, dist};
+        ball_place(&ahead, 0, 0);
+        ball_setowner(p, 0);
+        seeball(p, dist);
+        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
+        p->steer.velX = 0;
+        p->motion.seqFlags |= SEQF_RUNCYCLE;
+        pst_dribble(p);
+        p->controller = nullptr;
+        EXPECT_EQ(matchball.velocity.x, 0);
+        return matchball.velocity.z;
+    }
 };
 
 TEST_F(DribbleTest, EveryRowAcceptsItsRangesAndWrapsWhereLowIsNotBelowHigh)
@@ -330,24 +353,8 @@ TEST_F(DribbleTest, OnAWetPitchTheTouchSendsTheBallFurtherAhead)
     for (int wet = 0; wet < 2; wet++) {
         matchsettings.pitchwetness = wet ? 2 : 0;
         matchsettings.weather = 2;
-        PlayerRecord* p = carrier();
-        carry(0, 0, 0);
-        ControllerRecord& c = controllers[0];
-        c = ControllerRecord{};
-        c.dirZ = 1;
-        p->controller = &c;
-        const PitchPoint ahead{0, 0, 48};
-        ball_place(&ahead, 0, 0);
-        ball_setowner(p, 0);
-        seeball(p, 48);
-        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
-        p->steer.velX = 0;
-        p->motion.seqFlags |= SEQF_RUNCYCLE;
-        pst_dribble(p);
+        pushed[wet] = touchupfield(48);
         EXPECT_EQ(onballdecision.stepZ, 32) << wet;
-        EXPECT_EQ(matchball.velocity.x, 0) << wet;
-        pushed[wet] = matchball.velocity.z;
-        p->controller = nullptr;
     }
     // 4 + 32 / 2048 x 2^k, by the touch factor 1.5 of a walking touch at
     // normal game speed.
@@ -363,23 +370,8 @@ TEST_F(DribbleTest, TheWalkingTouchFactorByGameSpeedAndTheFastestBeyond)
     const Fixed factor[5] = {98304, 95027, 88473, 88473, 88473};
     for (int speed = 0; speed <= 4; speed++) {
         matchsettings.gamespeed = speed;
-        PlayerRecord* p = carrier();
-        carry(0, 0, 0);
-        ControllerRecord& c = controllers[0];
-        c = ControllerRecord{};
-        c.dirZ = 1;
-        p->controller = &c;
-        const PitchPoint ahead{0, 0, 48};
-        ball_place(&ahead, 0, 0);
-        ball_setowner(p, 0);
-        seeball(p, 48);
-        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
-        p->steer.velX = 0;
-        p->motion.seqFlags |= SEQF_RUNCYCLE;
-        pst_dribble(p);
-        EXPECT_NEAR(matchball.velocity.z, (Fixed)(((int64_t)(4 * FX_ONE + FX_ONE / 2) * factor[speed]) >> 16), 64)
+        EXPECT_NEAR(touchupfield(48), (Fixed)(((int64_t)(4 * FX_ONE + FX_ONE / 2) * factor[speed]) >> 16), 64)
             << speed;
-        p->controller = nullptr;
     }
 }
 
@@ -406,24 +398,10 @@ TEST_F(DribbleTest, ASprintersCloseTouchByDribbleClass)
         PlayerView view{};
         view.attributes[5] = (uint8_t)r.rating;   // view byte 28
         p->view = &view;
-        carry(0, 0, 0);
         p->ratings->sprintLeft = 30;
         p->ratings->status = 0;
-        ControllerRecord& c = controllers[0];
-        c = ControllerRecord{};
-        c.dirZ = 1;
-        p->controller = &c;
-        const PitchPoint ahead{0, 0, r.dist};
-        ball_place(&ahead, 0, 0);
-        ball_setowner(p, 0);
-        seeball(p, r.dist);
-        p->steer.speed = p->steer.velZ = 4 * FX_ONE;
-        p->steer.velX = 0;
-        p->motion.seqFlags |= SEQF_RUNCYCLE;
-        pst_dribble(p);
+        EXPECT_NEAR(touchupfield(r.dist), fx(r.expect), 256) << r.rating << " " << r.dist;
         EXPECT_EQ(onballdecision.stepZ, 64) << r.rating << " " << r.dist;
-        EXPECT_NEAR(matchball.velocity.z, fx(r.expect), 256) << r.rating << " " << r.dist;
-        p->controller = nullptr;
         p->view = nullptr;
     }
 }
