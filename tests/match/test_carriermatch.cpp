@@ -1,10 +1,13 @@
 // The computer ball carrier in a running match on the generated data: a
 // side facing nobody but the other side's goalkeeper runs with the ball and
-// shoots, from either end, and the course is the same on a second run.
+// shoots, and one facing opponents that only keep their shape passes and
+// gets into the box, toward either goal; each course is the same on a
+// second run.
 #include <gtest/gtest.h>
 
 #include "enginefixture.h"
 #include "match/ball.h"
+#include "match/pitch.h"
 #include "match/pst.h"
 
 namespace {
@@ -67,6 +70,69 @@ protected:
         return c;
     }
 };
+
+// The side other than `attacker` only keeps its shape: whoever of its
+// outfield players starts to close down, mark, tackle, chase or intercept
+// is sent back to defending his zone (restarts are taken as usual).  Passes
+// from a team-mate that end with the receiver running with the ball, and
+// the steps an attacker had the ball in the opponents' box, are counted.
+struct Build {
+    int passes = 0, inBox = 0;
+    uint64_t hash = 0;
+};
+
+struct Engine : EngineTest {
+    using EngineTest::startmatch;
+    using EngineTest::toopenplay;
+};
+
+Build buildup(uint32_t seed, int period, int attacker)
+{
+    Build b;
+    Engine::startmatch(seed);
+    match_startperiod(period);
+    if (!Engine::toopenplay())
+        return b;
+    TeamRecord& defence = matchteams[1 - attacker];
+    const PlayerRecord* last = nullptr;
+    // A game minute.
+    for (int step = 0; step < 1800; step++) {
+        for (int i = 0; matchstate.phase == PHASE_OPENPLAY && i < TEAM_PLAYERS; i++) {
+            PlayerRecord* p = defence.players[i];
+            const uint32_t st = p->state;
+            if (p->slot != 0 && (st == 640 || st == 641 || st == PST_BALLCONTACT || st == 777 || st == 778))
+                pst_set(p, 2, 0, 1, 0, 0);
+        }
+        match_step(2 << 16, 2 << 16);
+        const PlayerRecord* o = matchball.owner;
+        if (!o || team_indexof(o) != attacker || matchstate.phase != PHASE_OPENPLAY)
+            continue;
+        if (last && last != o && o->state == 776)
+            b.passes++;
+        if (o->state == 776)
+            last = o;
+        b.inBox += pitch_inbox((int)defence.end, loco_pos(&o->steer)) != 0;
+    }
+    b.hash = match_statehash();
+    return b;
+}
+
+TEST_F(CarrierMatchTest, AgainstPositioningOpponentsTheSidePassesAndReachesTheBox)
+{
+    // Side 0 toward the +z goal in the first period and toward the -z one
+    // in the second (seeds whose minute gets into the box).
+    struct Row {
+        uint32_t seed;
+        int period;
+    } rows[] = {{1, 0}, {5, 1}};
+    for (const Row& r : rows) {
+        Build b = buildup(r.seed, r.period, 0);
+        EXPECT_GT(b.passes, 0) << "seed " << r.seed << " period " << r.period;
+        EXPECT_GT(b.inBox, 0) << "seed " << r.seed << " period " << r.period;
+        EXPECT_EQ(buildup(r.seed, r.period, 0).hash, b.hash) << "seed " << r.seed;
+    }
+    EXPECT_EQ(matchteams[0].end, 1u) << "the second row attacks the other goal";
+}
 
 TEST_F(CarrierMatchTest, AgainstOnlyAKeeperTheSideShootsWithinThirtySeconds)
 {
