@@ -14,7 +14,9 @@
 // movement and motion (20 us), both teams' think step with the off-ball
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us), the five shot aims (2 us), the whole decision with
-// both of them (10 us).  The keeper's save planning on a shot at his goal
+// both of them (10 us), a tick of the run with the ball without a touch
+// (2 us; 3.5 us) and with one (2 us; 17.4 us, most of it the ball's path
+// rebuilt).  The keeper's save planning on a shot at his goal
 // (budget, then measured): a fresh save choice found in the first round (20
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
@@ -60,6 +62,7 @@
 #include "match/pst.h"
 #include "match/pstchase.h"
 #include "match/pstclose.h"
+#include "match/pstdribble.h"
 #include "match/teamai.h"
 #include "match/pstonball.h"
 #include "match/pstreceive.h"
@@ -881,6 +884,38 @@ void onballdecide(benchmark::State& state)
     }
 }
 BENCHMARK(onballdecide);
+
+// Ticks of the run with the ball, unchallenged, the ball `ahead` in front:
+// the decision leaves a step upfield, then the touch or the run to the
+// ball.  The ball and the carrier are put back between ticks, untimed.
+void dribbleticks(benchmark::State& state, int32_t ahead)
+{
+    PlayerRecord* p = carriersetup();
+    matchteams[1].chaser = nullptr;
+    const PitchPoint at = *loco_pos(&p->steer);
+    const PitchPoint ballAt{at.x, 0, at.z + ahead};
+    for (auto _ : state) {
+        state.PauseTiming();
+        matchclock.totalTicks += 11;
+        loco_setpos(&p->steer, &at);
+        ball_place(&ballAt, 0, 0);
+        ball_setowner(p, 0);
+        pst_set(p, 776, 0, 1, 1, 0);
+        p->steer.ballDist = p->steer.prevBallDist = ahead;
+        p->steer.speed = p->steer.velZ = 3 << 16;
+        // The ball's path is predicted ahead as the ball's update leaves it.
+        PitchPoint later;
+        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        state.ResumeTiming();
+        pst_dribble(p);
+    }
+}
+// With a touch 30 from the ball (the push rebuilds the ball's predicted
+// path), and without one 80 from it.
+void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
+void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
+BENCHMARK(dribbletick);
+BENCHMARK(dribblenotouch);
 
 } // namespace
 

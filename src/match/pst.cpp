@@ -17,6 +17,7 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pstchase.h"
+#include "match/pstdribble.h"
 #include "match/pstreceive.h"
 #include "match/pstscene.h"
 #include "match/rnd.h"
@@ -44,8 +45,6 @@ PST_LATER(pst_shootouttaker);
 PST_LATER(pst_wallplayer);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
-PST_LATER(pst_runwithball);
-PST_LATER(pst_turnwithball);
 PST_LATER(pst_stepup);
 PST_LATER(pst_farsiderun);
 PST_LATER(pst_overlap);
@@ -91,8 +90,8 @@ const PlayerStateFn Group5[] = {pst_closedown, pst_mark};
 const uint8_t Flags5[] = {3, 3};
 
 const PlayerStateFn Group6[] = {pst_kickball,  pst_volley,  pst_meetpass, pst_headball,    pst_controlhigh,
-                                pst_knockaside, emptystate,  pst_firsttouch, pst_runwithball, pst_chase,
-                                pst_intercept, pst_support, pst_knockon,  pst_turnwithball, pst_chaseonce};
+                                pst_knockaside, emptystate,  pst_firsttouch, pst_dribble, pst_chase,
+                                pst_intercept, pst_support, pst_knockon,  pst_controlturn, pst_chaseonce};
 const uint8_t Flags6[] = {2, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0, 3, 0, 0, 0};
 
 const PlayerStateFn Group7[] = {pst_stepup, pst_farsiderun, pst_overlap, pst_doubleteam};

@@ -11,11 +11,5 @@
 #include "match/team.h"
 #include "match/teamq.h"
 
-int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
-{
-    (void)player;
-    return button ? 117 : 116;
-}
-
 void pst_restartapproach(PlayerRecord* player) { (void)player; }
 

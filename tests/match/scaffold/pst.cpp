@@ -1,5 +1,5 @@
-// Stand-ins for the player AI's helpers still to come: no skill moves,
-// the nearest team-mate along a direction.
+// Stand-ins for the player AI's helpers still to come: the nearest
+// team-mate along a direction.
 #include <cstring>
 
 #include "cmn/fixmath.h"
@@ -16,24 +16,6 @@
 #include "match/team.h"
 #include "scaffold.h"
 #include "standin.h"
-
-namespace {
-int16_t skillmove = -1;
-}
-
-void scaffold_setskillmove(int16_t intent) { skillmove = intent; }
-
-// No skill moves unless a test asks for one.
-int16_t pst_skillmove(PlayerRecord* player, PlayerRecord* challenger, int32_t distance, Angle bearing,
-                      Angle challengerTurn)
-{
-    (void)player;
-    (void)challenger;
-    (void)distance;
-    (void)bearing;
-    (void)challengerTurn;
-    return skillmove;
-}
 
 // The team-mate within a sixth of a turn of the direction nearest to the
 // start point; the goalkeeper is never searched for.
@@ -61,18 +43,4 @@ PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, 
         }
     }
     return best;
-}
-
-// Only with the skill turns on: a turn or step-over under way beats a
-// ball-winning tackle, a drag-back a knock-away.
-int pst_skillbeatstackle(const PlayerRecord* holder, const PlayerRecord* tackler)
-{
-    if (!(matchstate.flags & MSF_CONTROLTURNSKILL))
-        return 0;
-    const int id = seq_playing(&holder->motion);
-    if (move_iskind0(tackler))
-        return id == 108 || id == 115 || id == 126 || id == 127;
-    if (move_iskind1(tackler))
-        return id == 115 || id == 116 || id == 117;
-    return 0;
 }

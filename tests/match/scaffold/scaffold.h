@@ -28,6 +28,3 @@ struct ScaffoldKickLog {
 const ScaffoldKickLog& scaffold_kicklog();
 void scaffold_resetkicklog();
 
-
-// The skill move the carrier's stand-in choice answers (-1 none).
-void scaffold_setskillmove(int16_t intent);

@@ -16,8 +16,6 @@ STANDIN(pst_penaltytaker)
 STANDIN(pst_walkoff)
 STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
-STANDIN(pst_runwithball)
 STANDIN(pst_subinplace)
 STANDIN(pst_wallplayer)
-STANDIN(pst_turnwithball)
 #undef STANDIN
