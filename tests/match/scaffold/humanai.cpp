@@ -17,5 +17,4 @@ int16_t pst_turnmotion(PlayerRecord* player, uint32_t button)
     return button ? 117 : 116;
 }
 
-void pst_restartapproach(PlayerRecord* player) { (void)player; }
 

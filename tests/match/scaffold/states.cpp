@@ -7,19 +7,8 @@
 
 #define STANDIN(name) \
     void name(PlayerRecord* player) { standin_state(player); }
-STANDIN(pst_kickofftaker)
-STANDIN(pst_kickoffpartner)
-STANDIN(pst_throwintaker)
-STANDIN(pst_cornertaker)
-STANDIN(pst_freekicktaker)
-STANDIN(pst_penaltytaker)
-STANDIN(pst_walkoff)
-STANDIN(pst_goalkicktaker)
-STANDIN(pst_shootouttaker)
 STANDIN(pst_runwithball)
-STANDIN(pst_subinplace)
 STANDIN(pst_stoppagewalk)
-STANDIN(pst_wallplayer)
 STANDIN(pst_goalwalk)
 STANDIN(pst_turnwithball)
 #undef STANDIN
