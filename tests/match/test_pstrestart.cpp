@@ -394,6 +394,47 @@ TEST_F(FreeKickTest, WithNobodyAheadItIsShot)
     EXPECT_EQ(taker->action.kickClass, 3);
 }
 
+TEST_F(FreeKickTest, InItsShootingZoneItIsShotEvenWithAForwardAhead)
+{
+    const int32_t H = pitchgeom.halfLength;
+    putat(player(0, 10), 300, H - 300);
+    kickfrom(0, H - 880);
+    EXPECT_EQ(taker->state, 768u);
+    EXPECT_EQ(taker->action.kickClass, 3);
+
+    // Short of the zone the forward gets it.
+    SetUp();
+    putat(player(0, 10), 300, H - 300);
+    const int32_t even[] = {0, 0, 0, 0, 0, 0, 0, 0};
+    rnd_inject(even, 8);
+    kickfrom(0, 200);
+    EXPECT_EQ(taker->action.kickClass, 1);
+    EXPECT_EQ(taker->action.target.z, H - 300);
+}
+
+TEST_F(RestartTest, AComputerCornerWaits200TicksOnTheNegativeSideElse140)
+{
+    const int32_t W = pitchgeom.halfWidth, H = pitchgeom.halfLength;
+    struct Row {
+        int32_t x;
+        uint32_t wait;
+    };
+    for (const Row& r : {Row{-W, 200}, Row{W, 140}}) {
+        SetUp();
+        restart(PHASE_CORNER);
+        matchstate.setPieceMode = 1;
+        matchball.restartSpot = matchball.position = {r.x, 0, H};
+        PlayerRecord* taker = player(0, 7);
+        putat(taker, r.x, H - 160);
+        runat(taker, PST_CORNER, 5, r.wait - 1);
+        EXPECT_EQ(taker->state, (uint32_t)PST_CORNER) << r.x;
+        runat(taker, PST_CORNER, 5, r.wait);
+        EXPECT_EQ(taker->state, 768u) << r.x;
+        EXPECT_EQ(matchclock.countdown, 300);
+        TearDown();
+    }
+}
+
 // ---- Throw-in ----
 
 TEST_F(RestartTest, AComputerThrowInWaitsAtMost300Ticks)
