@@ -19,7 +19,8 @@
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
 // search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
-// 0.06 us).  Later AI modules add their own.
+// 0.06 us).  A restart handler's waiting tick (1 us each).  Later AI
+// modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -629,6 +630,34 @@ void onballdecide(benchmark::State& state)
     }
 }
 BENCHMARK(onballdecide);
+
+// One tick of a restart handler at the step it spends most of its ticks in
+// (waiting for the walk, the camera, the referee or the kick): 1 us each.
+void restartwait(benchmark::State& state, uint32_t id, int32_t phase, uint32_t step)
+{
+    statesetup();
+    matchstate.phase = matchstate.restartPhase = phase;
+    matchstate.setPieceMode = 1;
+    matchball.restartSpot = matchball.position = {-pitchgeom.halfWidth, 0, pitchgeom.halfLength};
+    PlayerRecord* p = &matchplayers[7];
+    const PitchPoint far{0, 0, -2000};
+    loco_headto(&p->steer, &far);
+    for (auto _ : state) {
+        p->state = id;
+        p->stateHandler = pst_handler(id);
+        p->stateWord1 = step;
+        p->stateTicks = 0;
+        matchstate.setPieceAimWord = 1;     // the aim still open
+        p->stateHandler(p);
+    }
+}
+BENCHMARK_CAPTURE(restartwait, kickofftaker, 384, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, kickoffpartner, 385, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, throwin, 386, PHASE_THROWIN, 1);
+BENCHMARK_CAPTURE(restartwait, corner, 387, PHASE_CORNER, 5);
+BENCHMARK_CAPTURE(restartwait, penalty, 389, PHASE_PENALTY, 8);
+BENCHMARK_CAPTURE(restartwait, goalkick, 392, PHASE_GOALKICK, 3);
+BENCHMARK_CAPTURE(restartwait, wall, 396, PHASE_FREEKICK, 2);
 
 } // namespace
 
