@@ -233,6 +233,17 @@ int pst_wallfidget(int currentId, int nextId, SeqChainOut* out)
 
 namespace {
 
+// The launch of a human's aim at half power, for the kick taken for him.
+void halfpowerlaunch(PointDelta* offset, int32_t* strength)
+{
+    setpieceaim.power = FX_ONE / 2;
+    PolarVector v{};
+    int32_t apex = 0, spin = 0;
+    setp_calclaunch(&v, &apex, &spin);
+    *offset = PointDelta{v.length, v.x, v.z, v.angle};
+    *strength = apex + 114;
+}
+
 bool iscorner(const PlayerRecord* p) { return p->state != PST_FREEKICK; }
 
 Angle setpiecefacing(PlayerRecord* p)
@@ -377,12 +388,7 @@ bool autosetpiece(PlayerRecord* p)
         offset = reprojected(offset, 64, 2880);
         strength = offset.dist / 6;
     } else if (M().setPieceMode == 1) {
-        setpieceaim.power = FX_ONE / 2;
-        PolarVector v{};
-        int32_t apex = 0, spin = 0;
-        setp_calclaunch(&v, &apex, &spin);
-        offset = PointDelta{v.length, v.x, v.z, v.angle};
-        strength = apex + 114;
+        halfpowerlaunch(&offset, &strength);
     } else {
         offset = reprojected(offsetto(&B().position, &M().setPieceSpot), 64, 2880);
         strength = offset.dist / 6;
@@ -794,12 +800,7 @@ bool autothrow(PlayerRecord* p)
     PointDelta offset{};
     int32_t strength = 0;
     if (M().setPieceMode == 1) {
-        setpieceaim.power = FX_ONE / 2;
-        PolarVector v{};
-        int32_t apex = 0, spin = 0;
-        setp_calclaunch(&v, &apex, &spin);
-        offset = PointDelta{v.length, v.x, v.z, v.angle};
-        strength = apex + 114;
+        halfpowerlaunch(&offset, &strength);
     } else {
         offset = clampoffset(offsetto(&B().position, &M().setPieceSpot), 160, 1920);
         strength = 114 + offset.dist / 8;

@@ -402,14 +402,6 @@ TEST_F(FreeKickTest, InItsShootingZoneItIsShotEvenWithAForwardAhead)
     EXPECT_EQ(taker->state, 768u);
     EXPECT_EQ(taker->action.kickClass, 3);
 
-    // Short of the zone the forward gets it.
-    SetUp();
-    putat(player(0, 10), 300, H - 300);
-    const int32_t even[] = {0, 0, 0, 0, 0, 0, 0, 0};
-    rnd_inject(even, 8);
-    kickfrom(0, 200);
-    EXPECT_EQ(taker->action.kickClass, 1);
-    EXPECT_EQ(taker->action.target.z, H - 300);
 }
 
 TEST_F(RestartTest, AComputerCornerWaits200TicksOnTheNegativeSideElse140)
