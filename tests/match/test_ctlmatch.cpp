@@ -57,6 +57,10 @@ TEST_F(CtlMatchTest, TheHumansPlayerRunsAlongThePad)
         match_startperiod(0);
         ASSERT_TRUE(toopenplay());
         padword = k.word;
+        // The kick-off taps the ball to the nearest team-mate, who takes the
+        // controller: measured once he has turned with it.
+        for (int i = 0; i < 20; i++)
+            match_step(TWO, TWO);
         int64_t along = 0, across = 0;
         for (int i = 0; i < 40; i++) {
             PlayerRecord* p = controllers[0].player;

@@ -61,25 +61,26 @@ TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
     EXPECT_GT(outs, 5) << "the ball goes out of play";
 }
 
-// The kick-off partner joins the play once the kick-off is taken: he is
-// often his team's chaser, and while he stands in his place nobody of his
-// team goes after a free ball.
+// The kick-off partner joins the play once the kick-off is taken: he goes
+// to the tap and plays it back, and leaves his state with the kick.
 TEST_F(KickMatchTest, TheKickOffPartnerJoinsThePlayOnceTheKickOffIsTaken)
 {
     startmatch(5);
     match_startperiod(0);
-    int partnerTicks = 0, openTicks = 0;
+    int openTicks = 0, longest = 0;
+    int spell[MATCH_PLAYERS] = {};
     stepuntil([&] {
         if (matchstate.phase == PHASE_OPENPLAY) {
             openTicks++;
-            for (const TeamRecord& t : matchteams)
-                for (uint32_t i = 0; i < t.playerCount && i < TEAM_PLAYERS; i++)
-                    partnerTicks += t.players[i]->state == PST_KICKOFFSECOND;
+            for (int i = 0; i < MATCH_PLAYERS; i++) {
+                spell[i] = matchplayers[i].state == PST_KICKOFFSECOND ? spell[i] + 1 : 0;
+                longest = spell[i] > longest ? spell[i] : longest;
+            }
         }
         return (matchclock.periodFlags & PERF_PERIODOVER) != 0;
     }, 40000);
     EXPECT_GT(openTicks, 1000);
-    EXPECT_EQ(partnerTicks, 0);
+    EXPECT_LT(longest, 60) << "steps of open play a partner kept his place";
 }
 
 TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPiece)

@@ -30,7 +30,6 @@ constexpr int32_t KEEPER_HEIGHT = 89;   // and this high in his hands
 constexpr int32_t TACKLE_REACH = 64;    // a carrier this near can be tackled
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
-constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
 constexpr uint32_t KEEPER_HOLD = 45;
 
 MatchState& M() { return matchstate; }
@@ -275,13 +274,13 @@ bool pass(PlayerRecord* p, int32_t length)
     return perform(p, 5);
 }
 
-// At the goal on the +z side for goalSign 1, else the -z one: open play
-// through the shot kick, a penalty at a point of the goal.
-void shoot(PlayerRecord* p, int32_t goalSign, bool penalty)
+// At the goal on the +z side for goalSign 1, else the -z one: through the
+// shot kick, else at a point of the goal.
+void shoot(PlayerRecord* p, int32_t goalSign)
 {
     PitchPoint goal{0, 0, goalSign * pitchgeom.halfLength};
     face(p, goal);
-    if (!penalty && perform(p, 6))
+    if (perform(p, 6))
         return;
     // Some shots go wide.
     int32_t half = pitchgeom.goalHalfWidth + 160;
@@ -307,96 +306,6 @@ void clearance(PlayerRecord* p)
         kickat(p, to, LAUNCH_LOB, 220, 1);
 }
 
-// The phase each restart state is taken in.
-int32_t restartphase(uint32_t state)
-{
-    switch (state) {
-    case PST_KICKOFF:
-        return PHASE_KICKOFF;
-    case PST_THROWIN:
-        return PHASE_THROWIN;
-    case PST_CORNER:
-        return PHASE_CORNER;
-    case PST_FREEKICK:
-        return PHASE_FREEKICK;
-    case PST_PENALTY:
-        return PHASE_PENALTY;
-    case PST_GOALKICK:
-        return PHASE_GOALKICK;
-    case PST_SHOOTOUTKICK:
-        return PHASE_SHOOTOUT;
-    default:
-        return -1;
-    }
-}
-
-// A taker walks to the spot and, once the referee has handed the restart
-// over, kicks and reports the ball in play.
-void taker(PlayerRecord* p)
-{
-    const TeamRecord* t = teamof(p);
-    int32_t phase = restartphase(p->state);
-    const PitchPoint spot = B().restartSpot;
-    // Both sides kick at one goal in a shoot-out.
-    int32_t goalSign = phase == PHASE_SHOOTOUT ? (spot.z < 0 ? -1 : 1) : attackdir(t);
-    // Beside the ball: a thrower stands on the line, not where it rolled to.
-    PitchPoint at{clampi(spot.x, -pitchgeom.halfWidth - 8, pitchgeom.halfWidth + 8), 0, spot.z - goalSign * 20};
-    goto_(p, at);
-    settle(p, at);
-    // Still far from the ball when his time is up: he is put beside it,
-    // as the set-piece takers are, rather than kick it from afar.
-    if (p->stateTicks > SETTLE_TICKS && distto(p, at) >= 24)
-        loco_setpos(&p->steer, &at);
-    bool ready = distto(p, at) < 24;
-    if (!ready || situationstate.situation != 0 || M().phase != phase) {
-        p->stateWord1 = 0;
-        return;
-    }
-    if (++p->stateWord1 < KICK_WAIT)
-        return;
-    if (phase != PHASE_KICKOFF && phase != PHASE_PENALTY && phase != PHASE_SHOOTOUT) {
-        // The ball is thrown in from the line itself.
-        PitchPoint from = spot;
-        from.x = clampi(from.x, -pitchgeom.halfWidth + 12, pitchgeom.halfWidth - 12);
-        ball_place(&from, 0, 0);
-        // Aimed at the goal attacked; the set piece hands over the ball and
-        // names the second taker.
-        PitchPoint goal{0, 0, goalSign * pitchgeom.halfLength};
-        face(p, goal);
-        // A human side's set piece announces its modes.
-        setp_start(p, p->steer.facing, teamof(p)->humanCount ? 1 : 0);
-    }
-    M().takerInFocus = M().restartKicker = p;
-    // The taker has the ball at his foot for the kick.
-    if (B().owner != p)
-        ball_setowner(p, 0);
-    if (phase == PHASE_THROWIN)
-        M().throwInTaker = p;
-    resumeafter[number(p)] = 1;
-    bool ok;
-    if (phase == PHASE_PENALTY || phase == PHASE_SHOOTOUT) {
-        shoot(p, goalSign, true);
-        ok = true;
-    } else if (phase == PHASE_GOALKICK) {
-        clearance(p);
-        ok = true;
-    } else if (phase == PHASE_THROWIN) {
-        PlayerRecord* second = M().setPieceTakerB ? M().setPieceTakerB : mateat(p, spot);
-        if (second)
-            face(p, *loco_pos(&second->steer));
-        ok = perform(p, 25);
-    } else if (phase == PHASE_CORNER) {
-        face(p, pitchgeom.penaltySpot[teamof(p)->end ^ 1]);
-        ok = perform(p, 8);
-    } else if (phase == PHASE_FREEKICK) {
-        ok = perform(p, 4);
-    } else {
-        ok = pass(p, -400);
-    }
-    if (!ok)
-        shoot(p, goalSign, true);
-}
-
 void handback(PlayerRecord* p, int how)
 {
     if (!how)
@@ -410,21 +319,6 @@ void handback(PlayerRecord* p, int how)
     refentry(REF_RESUME, teamindex(p));
 }
 
-// The substitute's walk: off over the near touch line, then the squad
-// brings the new player on in the same record.
-void walkoff(PlayerRecord* p)
-{
-    int32_t side = p->steer.x < 0 ? -1 : 1;
-    PitchPoint out{side * (pitchgeom.halfWidth + 60), 0, p->steer.z};
-    goto_(p, out);
-    if (distto(p, out) > 24 && p->stateTicks < SETTLE_TICKS)
-        return;
-    p->flags &= ~PLF_LOCKED;
-    squad_subone(teamindex(p));
-    M().flags &= ~MSF_SUBSTITUTING;
-    pst_set(p, PST_IDLE, 0, 0, 0, 0);
-}
-
 // The owner runs at goal with the ball.
 void dribble(PlayerRecord* p)
 {
@@ -435,7 +329,7 @@ void dribble(PlayerRecord* p)
     bool attackingHalf = dir > 0 ? p->steer.z > 0 : p->steer.z < 0;
     bool inrange = attackingHalf && fx_abs(p->steer.z) > pitchgeom.halfLength - 1100;
     if ((attackingHalf && pitch_inshotzone(p) && rnd(30) == 0) || (inrange && rnd(60) == 0)) {
-        shoot(p, dir, false);
+        shoot(p, dir);
         return;
     }
     if (rnd(90) == 0 && pass(p, 500 + rnd(900)))
@@ -525,8 +419,7 @@ bool human(PlayerRecord* p)
         return false;
     if (started(p))
         return true;
-    if (restartphase(p->state) >= 0 || p->state == PST_WALKOFF || p->state == PST_KICKOFFSECOND ||
-        M().phase != PHASE_OPENPLAY)
+    if (M().phase != PHASE_OPENPLAY)
         return false;
     MatchBall& b = B();
     PitchPoint to = *loco_pos(&p->steer);
@@ -642,30 +535,10 @@ void standin_state(PlayerRecord* p)
         loco_stopat(&p->steer, loco_pos(&p->steer));
         return;
     }
-    uint32_t state = p->state;
     // A human's own commands take the kicks.
     if (human(p))
         return;
-    if (restartphase(state) >= 0) {
-        taker(p);
-    } else if (state == PST_WALKOFF) {
-        walkoff(p);
-    } else if (state == PST_KICKOFFSECOND) {
-        // Once the kick-off is taken a human partner chases the ball and a
-        // computer one goes back to the team's play; the partner is often
-        // his team's chaser, and while he stands here nobody chases.
-        if (M().phase != PHASE_KICKOFF) {
-            if (M().phase == PHASE_OPENPLAY && p->controller)
-                pst_set(p, 777, 0, 0, 0, 0);
-            else
-                pst_reset(p);
-            return;
-        }
-        const TeamRecord* t = teamof(p);
-        PitchPoint at{48, 0, -attackdir(t) * 24};
-        goto_(p, at);
-        settle(p, at);
-    } else if (M().phase == PHASE_OPENPLAY && matchclock.periodKind != PERIOD_SHOOTOUT) {
+    if (M().phase == PHASE_OPENPLAY && matchclock.periodKind != PERIOD_SHOOTOUT) {
         openplay(p);
     } else {
         PitchPoint home;
@@ -681,9 +554,7 @@ void standin_keeper(PlayerRecord* k)
         return;
     MatchBall& b = B();
     const TeamRecord* t = teamof(k);
-    if (restartphase(k->state) >= 0) {
-        taker(k);
-    } else if (M().phase != PHASE_OPENPLAY) {
+    if (M().phase != PHASE_OPENPLAY) {
         PitchPoint home{0, 0, -attackdir(t) * (pitchgeom.halfLength - 30)};
         goto_(k, home);
         settle(k, home);

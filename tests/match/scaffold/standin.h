@@ -1,9 +1,8 @@
 // The stand-in players of the scaffold: simple outfield players and
 // goalkeepers that play a whole match until the player AI lands.  They draw
-// only from the match generator.  Takers walk to the ball and kick it once
-// the referee is idle; in open play each team's chaser (or the player the
-// think step sends after the ball or at its carrier) takes a free ball and
-// closes the carrier down, the owner dribbles at goal, shoots from the
+// only from the match generator.  In open play each team's chaser (or the
+// player the think step sends after the ball or at its carrier) takes a free
+// ball and closes the carrier down, the owner dribbles at goal, shoots from the
 // shooting zone or passes forward; the others hold their spots; goalkeepers
 // follow the ball along their line, catch or parry it and kick it out.  The
 // closer tackles through the contact move; no offside.
@@ -14,7 +13,7 @@
 struct PlayerRecord;
 
 // The stand-in handler of the outfield states the player AI does not play
-// yet (restart takers, the ball carrier, the chaser, closing down), and of
+// yet (the scene walks, the ball carrier), and of
 // the goalkeeper's states (the keeper's update moves him).
 void standin_state(PlayerRecord* player);
 void standin_keeper(PlayerRecord* keeper);

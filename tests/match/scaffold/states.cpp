@@ -1,5 +1,5 @@
-// Stand-in handlers of the outfield states later modules play (restarts
-// and stoppage walks, the ball carrier): the stand-in players play them.
+// Stand-in handlers of the outfield states later modules play (the scene
+// walks, the ball carrier): the stand-in players play them.
 // Each module that lands deletes the stand-ins of the states it builds.
 #include "match/pst.h"
 #include "match/team.h"
