@@ -28,6 +28,7 @@ protected:
         rnd_inject(nullptr, 0);
         rnd_cleardraws();
         pst_resetrestarts();
+        match_resetslices();    // the kicks add their contact slices
         const PitchPoint centre{0, 0, 0};
         for (PlayerRecord& p : matchplayers) {
             loco_init(&p.steer, &p.motion, &centre);
