@@ -12,10 +12,14 @@
 #include "match/scaffold/scaffold.h"
 #include "match/seq.h"
 #include "match/setp.h"
+#include "match/squad.h"
 #include "matchfixture.h"
 #include "seqbind.h"
 
 namespace {
+
+std::vector<int> listened;
+void heard(int id) { listened.push_back(id); }
 
 class RestartTest : public MatchTest {
 protected:
@@ -334,6 +338,65 @@ TEST_F(PenaltyTest, AMissingStyleGivesWayToTheNextAndNoneKeepsTheDrawn)
         EXPECT_EQ(matchstate.restartStyle, r.want) << r.draw << " hidden " << r.hide.size();
         TearDown();
     }
+}
+
+// The skip of the run-up sends the taker to the run-up point on the side
+// away from where he stands, and on to the aim.
+TEST_F(PenaltyTest, TheRunUpSkipGoesToTheFarSideAndTheAim)
+{
+    for (int32_t x : {-40, 40}) {
+        SetUp();
+        matchstate.restartStyle = 1;
+        putat(taker, x, pitchgeom.halfLength - 576 - 400);
+        taker->state = PST_PENALTY;
+        taker->stateWord1 = 3;
+        pst_restartapproach(taker);
+        EXPECT_EQ(taker->stateWord1, 7u);
+        EXPECT_EQ(taker->steer.target->z, pitchgeom.halfLength - 576 - 192);
+        EXPECT_EQ(taker->steer.target->x, x < 0 ? 96 : -96);
+        EXPECT_EQ(taker->flags & PLF_STATE10, 0u);
+        TearDown();
+    }
+}
+
+// ---- Goal kick ----
+
+TEST_F(RestartTest, AComputerGoalKickGoesAtTheKeepersTargetAtAnEighthOfItsLength)
+{
+    restart(PHASE_GOALKICK);
+    matchstate.setPieceMode = 1;
+    matchball.restartSpot = matchball.position = {300, 0, -pitchgeom.halfLength + 100};
+    PlayerRecord* keeper = player(0, 0);
+    putat(keeper, 440, -pitchgeom.halfLength - 60);
+    runat(keeper, PST_GOALKICK, 6, 0);
+    EXPECT_EQ(keeper->state, 768u);
+    EXPECT_EQ(matchstate.setPieceCommand, 8);
+    EXPECT_EQ(keeper->action.kickClass, 1);
+    EXPECT_GT(keeper->action.targetRec.dz, pitchgeom.halfLength / 2) << "upfield";
+}
+
+// ---- Substitutions ----
+
+TEST_F(RestartTest, ASubstitutionInPlaceEndsIdleWithTheTimeHeCameOn)
+{
+    restart(PHASE_THROWIN);
+    matchstate.flags |= MSF_SUBSTITUTING;
+    matchclock.matchSeconds = 1234;
+    squads[0].pending = squads[1].pending = 0;
+    PlayerRecord* p = player(1, 6);
+    putat(p, 100, 100);
+    p->flags |= PLF_LOCKED;
+    listened.clear();
+    for (int id : {EVT_SUBSTART, EVT_SUBCHANGED, EVT_SUBNEXT, EVT_SUBEND})
+        evt_addlistener(id, heard);
+    runat(p, 391, 0, 0);
+    for (int i = 0; i < 4 && p->state == 391; i++)
+        p->stateHandler(p);
+    EXPECT_EQ(p->state, (uint32_t)PST_IDLE);
+    EXPECT_EQ(p->ratings->onSince, 1234);
+    EXPECT_EQ(p->flags & (PLF_LOCKED | PLF_STATE100), 0u);
+    EXPECT_EQ(matchstate.flags & MSF_SUBSTITUTING, 0u);
+    EXPECT_EQ(listened, (std::vector<int>{EVT_SUBSTART, EVT_SUBCHANGED, EVT_SUBNEXT, EVT_SUBEND}));
 }
 
 // ---- Free kick ----
