@@ -67,6 +67,14 @@ void tostep(PlayerRecord* p, uint32_t step)
     p->stateTicks = 0;
 }
 void enter(PlayerRecord* p, uint32_t state) { pst_set(p, state, 1, 0, 0, 0); }
+// After `ticks` in the step the dead ball may be skipped, and on.
+void skipafter(PlayerRecord* p, uint32_t ticks)
+{
+    if (p->stateTicks < ticks)
+        return;
+    match_skipdeadball(1);
+    nextstep(p);
+}
 
 // The human's aim deadline has passed and the kick is taken for him.
 bool deadlinepassed(const PlayerRecord* p, int32_t deadline)
@@ -223,8 +231,8 @@ int pst_wallfidget(int currentId, int nextId, SeqChainOut* out)
         out->fn = pst_wallfidget;
         return WallFidgets[idx];
     }
-    uint32_t d = draw();
-    p->scriptCounters = (180 + (d & 255)) << 16;
+    uint32_t holdDraw = draw();
+    p->scriptCounters = (180 + (holdDraw & 255)) << 16;
     p->scriptPosition &= ~SCRIPT_RUNNING;
     return WallFidgets[idx + 1];
 }
@@ -447,10 +455,7 @@ void setpiecetaker(PlayerRecord* p)
             nextstep(p);
             return;
         case 1:
-            if (p->stateTicks < 60)
-                return;
-            match_skipdeadball(1);
-            nextstep(p);
+            skipafter(p, 60);
             return;
         case 2:
             if (p->stateTicks < 60)
@@ -882,10 +887,7 @@ void pst_throwintaker(PlayerRecord* player)
         nextstep(p);
         return;
     case 1:
-        if (p->stateTicks < 6)
-            return;
-        match_skipdeadball(1);
-        nextstep(p);
+        skipafter(p, 6);
         return;
     case 2: {
         if (p->stateTicks < 6)

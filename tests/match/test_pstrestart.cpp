@@ -450,22 +450,27 @@ TEST_F(FreeKickTest, FurtherOutItGoesToTheForwardNearestGoal)
     EXPECT_EQ(taker->action.target.z, H - 900);
 }
 
-TEST_F(FreeKickTest, WithNobodyAheadItIsShot)
-{
-    putat(player(0, 2), 0, -2000);      // behind the ball
-    kickfrom(0, 1000);
-    EXPECT_EQ(taker->state, 768u);
-    EXPECT_EQ(taker->action.kickClass, 3);
-}
-
-TEST_F(FreeKickTest, InItsShootingZoneItIsShotEvenWithAForwardAhead)
+TEST_F(FreeKickTest, ItIsShotWithNobodyAheadOrFromItsShootingZone)
 {
     const int32_t H = pitchgeom.halfLength;
-    putat(player(0, 10), 300, H - 300);
-    kickfrom(0, H - 880);
-    EXPECT_EQ(taker->state, 768u);
-    EXPECT_EQ(taker->action.kickClass, 3);
-
+    struct Row {
+        const char* what;
+        int32_t mateZ, ballZ;   // mateZ 0: nobody ahead
+    };
+    const Row rows[] = {
+        {"nobody ahead", 0, 1000},
+        {"a forward ahead, but in the shooting zone", H - 300, H - 880},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        putat(player(0, 2), 0, -2000);      // behind the ball
+        if (r.mateZ)
+            putat(player(0, 10), 300, r.mateZ);
+        kickfrom(0, r.ballZ);
+        EXPECT_EQ(taker->state, 768u) << r.what;
+        EXPECT_EQ(taker->action.kickClass, 3) << r.what;
+        TearDown();
+    }
 }
 
 TEST_F(RestartTest, AComputerCornerWaits200TicksOnTheNegativeSideElse140)
