@@ -30,7 +30,8 @@
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
 // 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
-// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).
+// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).  A
+// restart handler's waiting tick (1 us each; 3-7 ns).
 // Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
 // AI modules add their own.
 #include <benchmark/benchmark.h>
@@ -916,6 +917,34 @@ void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
 void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
+
+// One tick of a restart handler at the step it spends most of its ticks in
+// (waiting for the walk, the camera, the referee or the kick): 1 us each.
+void restartwait(benchmark::State& state, uint32_t id, int32_t phase, uint32_t step)
+{
+    statesetup();
+    matchstate.phase = matchstate.restartPhase = phase;
+    matchstate.setPieceMode = 1;
+    matchball.restartSpot = matchball.position = {-pitchgeom.halfWidth, 0, pitchgeom.halfLength};
+    PlayerRecord* p = &matchplayers[7];
+    const PitchPoint far{0, 0, -2000};
+    loco_headto(&p->steer, &far);
+    for (auto _ : state) {
+        p->state = id;
+        p->stateHandler = pst_handler(id);
+        p->stateWord1 = step;
+        p->stateTicks = 0;
+        matchstate.setPieceAimWord = 1;     // the aim still open
+        p->stateHandler(p);
+    }
+}
+BENCHMARK_CAPTURE(restartwait, kickofftaker, 384, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, kickoffpartner, 385, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, throwin, 386, PHASE_THROWIN, 1);
+BENCHMARK_CAPTURE(restartwait, corner, 387, PHASE_CORNER, 5);
+BENCHMARK_CAPTURE(restartwait, penalty, 389, PHASE_PENALTY, 8);
+BENCHMARK_CAPTURE(restartwait, goalkick, 392, PHASE_GOALKICK, 3);
+BENCHMARK_CAPTURE(restartwait, wall, 396, PHASE_FREEKICK, 2);
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "match/pstdribble.h"
 #include "match/pstreceive.h"
 #include "match/pstscene.h"
+#include "match/pstrestart.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -32,17 +33,6 @@
 // states without a handler: such a state is entered but runs nothing.
 #define PST_LATER(name) __attribute__((weak)) void name(PlayerRecord* player)
 PST_LATER(pst_contactmove);
-PST_LATER(pst_kickofftaker);
-PST_LATER(pst_kickoffpartner);
-PST_LATER(pst_throwintaker);
-PST_LATER(pst_cornertaker);
-PST_LATER(pst_freekicktaker);
-PST_LATER(pst_penaltytaker);
-PST_LATER(pst_walkoff);
-PST_LATER(pst_subinplace);
-PST_LATER(pst_goalkicktaker);
-PST_LATER(pst_shootouttaker);
-PST_LATER(pst_wallplayer);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
 PST_LATER(pst_stepup);
@@ -494,6 +484,7 @@ void pst_thinkstep(TeamRecord* team, uint32_t dt)
     for (uint32_t i = 0; i < n; i++) {
         PlayerRecord* p = team->players[i];
         p->stateTicks += dt;
+        p->scriptCounters = (p->scriptCounters & 0xFFFF0000u) | ((p->scriptCounters + dt) & 0xFFFF);
         p->decisionTicks = (p->decisionTicks & 0xFFFF0000u) | ((p->decisionTicks + dt) & 0xFFFF);
         p->thinkDelay = p->thinkDelay > (int32_t)dt ? p->thinkDelay - (int32_t)dt : 0;
         if ((p->flags & PLF_INTERRUPTIBLE) && p->thinkDelay == 0) {
