@@ -486,7 +486,9 @@ void loco_update(SteeringBlock* block, int32_t dt)
         int overshoot = (mflags & MOTION_TURNS) ? turnstep(block, dt) : 0;
         speedstep(block, dt, overshoot);
         measuretarget(block);
-        if (block->targetDist < PASSED_DIST && crossed(oldDx, block->targetDx) && crossed(oldDz, block->targetDz)) {
+        // Without a target there is nothing to pass (both differences stay 0).
+        if (block->target && block->targetDist < PASSED_DIST && crossed(oldDx, block->targetDx) &&
+            crossed(oldDz, block->targetDz)) {
             if (block->steerFlags & STEER_STOPMODE) {
                 block->events |= LOCOE_ARRIVED;
                 block->steerFlags &= ~(STEER_STOPMODE | STEER_ANGLEVALID);
