@@ -9,6 +9,7 @@
 
 #include "cmn/shape.h"
 #include "platform/input_script.h"
+#include "platform/keys.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
 #include "system/regopts.h"
@@ -61,9 +62,9 @@ void startupfiles(const std::string& out)
     ASSERT_GE(script.events.size(), 4u * 12 * 2);
     EXPECT_EQ(script.events[0].ms, 10000u);
     EXPECT_EQ(script.events[0].kind, plat::SCR_KEY);
-    EXPECT_EQ(script.events[0].key, plat::DIK_RETURN);
+    EXPECT_EQ(script.events[0].a, plat::DIK_RETURN);
     EXPECT_EQ(script.events[2].ms - script.events[0].ms, 2500u);
-    EXPECT_EQ(script.events[2].key, 0x30) << "B";
+    EXPECT_EQ(script.events[2].a, 0x30) << "B";
     EXPECT_EQ(script.events[4].ms - script.events[0].ms, 5000u);
 }
 
