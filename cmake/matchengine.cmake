@@ -75,3 +75,7 @@ if(KESTO_ENGINE_COMPLETE)
 else()
   message(STATUS "Kesto plays no match yet: ${standins} player AI functions are still stand-ins in tests/match/scaffold")
 endif()
+# make run reads it: Kesto plays the match itself, or matchsim stands in.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kesto-engine.txt CONTENT "${KESTO_ENGINE_COMPLETE}\n")
+endif()

@@ -6,8 +6,6 @@
 // scenes and the commentary, to the end, twice: one result and one hash.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -31,23 +29,37 @@ struct Played {
     std::string out, result, hash;
 };
 
-Played playmatch(const testutil::TempDir& dir, const std::string& tag)
+// The command of one run in the shared data folder, with a lock folder of
+// its own (a second copy of the program would end at once).
+std::string command(const testutil::TempDir& dir, const std::string& tag)
 {
-    const std::string data = dir.path + "/data";
-    const std::string cmd = "cd " + data + " && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-                            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
-                            "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
-                            KESTO_BIN_DIR + PROGRAM + " match.cmd >" + dir.path + "/" + tag + ".out 2>&1";
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " match.cmd >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+Played played(const testutil::TempDir& dir, const std::string& tag)
+{
     Played p;
-    const int s = std::system(cmd.c_str());
-    p.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    p.out = testutil::readfile(dir.path + "/" + tag + ".out");
+    const std::string own = dir.path + "/" + tag;
+    const std::string status = testutil::readfile(own + "/status");
+    if (!status.empty())
+        p.status = std::atoi(status.c_str());
+    p.out = testutil::readfile(own + "/out");
     std::smatch m;
     if (std::regex_search(p.out, m, std::regex("\nresult ([0-9]+-[0-9]+)\n")))
         p.result = m[1];
     if (std::regex_search(p.out, m, std::regex("\nhash ([0-9a-f]{16})\n")))
         p.hash = m[1];
     return p;
+}
+
+std::string tail(const std::string& s)
+{
+    return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
 }
 
 } // namespace
@@ -60,16 +72,18 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
 
-    const Played a = playmatch(dir, "first");
-    ASSERT_EQ(a.status, 0) << a.out.substr(a.out.size() > 4000 ? a.out.size() - 4000 : 0);
+    // The two runs side by side: the window, timer and sound threads of
+    // each meet another process's load, and still play one match.
+    const std::string both = "(" + command(dir, "first") + ") & (" + command(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = played(dir, "first"), b = played(dir, "second");
+    ASSERT_EQ(a.status, 0) << tail(a.out);
     EXPECT_EQ(a.out.find("Cannot run Kesto"), std::string::npos);
     EXPECT_EQ(a.out.find("cannot run without the match engine"), std::string::npos);
-    ASSERT_FALSE(a.result.empty()) << a.out.substr(a.out.size() > 4000 ? a.out.size() - 4000 : 0);
+    ASSERT_FALSE(a.result.empty()) << tail(a.out);
     ASSERT_FALSE(a.hash.empty());
     std::printf("result %s\nhash %s\n", a.result.c_str(), a.hash.c_str());
-
-    const Played b = playmatch(dir, "second");
-    EXPECT_EQ(b.status, 0);
+    EXPECT_EQ(b.status, 0) << tail(b.out);
     EXPECT_EQ(b.result, a.result);
     EXPECT_EQ(b.hash, a.hash);
 }
