@@ -11,32 +11,34 @@
 set(KESTO_MATCH_ENGINE AUTO CACHE STRING "Link the match engine into Kesto: AUTO (when the scaffold has no stand-ins), ON or OFF")
 set_property(CACHE KESTO_MATCH_ENGINE PROPERTY STRINGS AUTO ON OFF)
 
+# The names `pattern` captures on the lines of `files` that match `lines`.
+function(kesto_names out lines pattern)
+  set(names "")
+  foreach(f ${ARGN})
+    file(STRINGS ${f} found REGEX "${lines}")
+    foreach(l ${found})
+      string(REGEX MATCH "${pattern}" m "${l}")
+      list(APPEND names ${CMAKE_MATCH_1})
+    endforeach()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 function(kesto_engine_standins out)
   file(GLOB scaffold ${CMAKE_SOURCE_DIR}/tests/match/scaffold/*.cpp)
   file(GLOB headers ${CMAKE_SOURCE_DIR}/src/match/*.h)
-  # A configure again whenever a scaffold file or a match header changes.
+  file(GLOB sources ${CMAKE_SOURCE_DIR}/src/match/*.cpp)
+  # A configure again whenever the scaffold changes: deleting a stand-in
+  # always touches it.
   if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${scaffold} ${headers} ${CMAKE_SOURCE_DIR}/tests/match/scaffold)
+                 ${scaffold} ${CMAKE_SOURCE_DIR}/tests/match/scaffold)
   endif()
-  set(declared "")
-  foreach(h ${headers})
-    file(STRINGS ${h} lines REGEX "^[A-Za-z][^;(]*[ *&][a-z_][a-z0-9_]*\\(")
-    foreach(l ${lines})
-      string(REGEX MATCH "[ *&]([a-z_][a-z0-9_]*)\\(" m "${l}")
-      list(APPEND declared ${CMAKE_MATCH_1})
-    endforeach()
-  endforeach()
+  kesto_names(declared "^[A-Za-z][^;(]*[ *&][a-z_][a-z0-9_]*\\(" "[ *&]([a-z_][a-z0-9_]*)\\(" ${headers})
   # The state handlers the state table names weakly (a macro at the start
   # of a line): a module not linked leaves its states without a handler.
-  file(GLOB sources ${CMAKE_SOURCE_DIR}/src/match/*.cpp)
-  foreach(c ${sources})
-    file(STRINGS ${c} lines REGEX "^[A-Z_]+\\([a-z_][a-z0-9_]*\\);")
-    foreach(l ${lines})
-      string(REGEX MATCH "^[A-Z_]+\\(([a-z_][a-z0-9_]*)\\)" m "${l}")
-      list(APPEND declared ${CMAKE_MATCH_1})
-    endforeach()
-  endforeach()
+  kesto_names(weak "^[A-Z_]+\\([a-z_][a-z0-9_]*\\);" "^[A-Z_]+\\(([a-z_][a-z0-9_]*)\\)" ${sources})
+  list(APPEND declared ${weak})
   set(found "")
   foreach(s ${scaffold})
     # Definitions at the start of a line, and those a macro writes (NAME(fn)).

@@ -1,0 +1,2 @@
+int scaffold_count() { return 0; }
+void keeper_initsaves();
