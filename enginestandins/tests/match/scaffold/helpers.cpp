@@ -1,2 +1,0 @@
-int scaffold_count() { return 0; }
-void keeper_initsaves();
