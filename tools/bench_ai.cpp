@@ -18,8 +18,19 @@
 // (budget, then measured): a fresh save choice found in the first round (20
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
-// search (40 us; 2.1 us) and the keeper's tick without his state (2 us;
-// 0.06 us).  Later AI modules add their own.
+// search (40 us; 2.1 us), a fresh come-out search (40 us; 8.5 us) and the
+// keeper's tick without his state (2 us; 0.06 us); his think state on that
+// shot, its tests answering from their caches (2 us; 2.4 us) and asked
+// afresh (250 us; 1.7 us).  Loose-ball play: one
+// tick of the chase (1 us; 0.04 us), the limb test of the body contact with
+// its joint transforms (3 us; 1.5 us), ten players' free space (2 us;
+// 0.8 us), the pass receiver's meeting search given up at its bound (5 us;
+// 0.17 us).  Defending: one team's turn of the team AI, all five
+// operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
+// 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
+// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).
+// Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
+// AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,7 +46,9 @@
 #include "match/moframe.h"
 #include "match/mopose.h"
 #include "match/plangeom.h"
+#include "match/keeper.h"
 #include "match/plan.h"
+#include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
 #include "match/ball.h"
@@ -45,7 +58,12 @@
 #include "match/pitch.h"
 #include "match/pass.h"
 #include "match/pst.h"
+#include "match/pstchase.h"
+#include "match/pstclose.h"
+#include "match/teamai.h"
 #include "match/pstonball.h"
+#include "match/pstreceive.h"
+#include "match/teamq.h"
 #include "match/shot.h"
 #include "match/stat.h"
 #include "match/team.h"
@@ -449,6 +467,86 @@ void thinkboth(benchmark::State& state)
 }
 BENCHMARK(thinkboth);
 
+// The chaser of a loose ball rolling away 1000 units off: one tick of 777.
+void chasetick(benchmark::State& state)
+{
+    statesetup();
+    PlayerRecord* p = &matchplayers[9];
+    const FixedPoint from{600 << 16, 9 << 16, 800 << 16}, v{0, 0, 4 << 16};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    pst_set(p, 777, 0, 1, 0, 0);
+    for (auto _ : state) {
+        matchclock.totalTicks += 1;
+        p->state = 777;
+        p->thinkDelay = 0;
+        pst_chase(p);
+    }
+}
+BENCHMARK(chasetick);
+
+// A free ball flying past a player's hip, near enough for the limb test:
+// the joint transforms and the 17 capsules, none of them hit.
+void bodycontactlimbs(benchmark::State& state)
+{
+    statesetup();
+    PlayerRecord* p = &matchplayers[5];
+    seq_play(&p->motion, 0, nullptr, 0);
+    const PitchPoint at = *loco_pos(&p->steer);
+    const FixedPoint from{(at.x + 90) << 16, 50 << 16, (at.z + 60) << 16}, v{-(8 << 16), 0, 0};
+    ball_place(&from, 0, 1);
+    ball_launchvel(&matchplayers[TEAM_PLAYERS + 5], &v, 0, 0, 0);
+    matchball.prevPositionFx = {(at.x + 100) << 16, 50 << 16, (at.z + 60) << 16};
+    p->steer.ballDist = p->steer.prevBallDist = fx_octdist(90, 60);
+    if (pst_bodycontact(p, 1))
+        abort();   // a miss: every capsule is tried
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pst_bodycontact(p, 1));
+}
+BENCHMARK(bodycontactlimbs);
+
+// The free space of ten outfield players as the team update looks for it,
+// each between the opponents either side of him.
+void findspace10(benchmark::State& state)
+{
+    statesetup();
+    TeamRecord& team = matchteams[0];
+    for (auto _ : state) {
+        for (int i = 1; i < TEAM_PLAYERS; i++) {
+            PlayerRecord* p = team.players[i];
+            PlayerRecord* left = team_opponentinbox(p, -pitchgeom.halfWidth, p->steer.x, p->steer.z - 960,
+                                                    p->steer.z + 960, 480, 0);
+            PlayerRecord* right = team_opponentinbox(p, p->steer.x, pitchgeom.halfWidth, p->steer.z - 960,
+                                                     p->steer.z + 960, 480, 0);
+            benchmark::DoNotOptimize(pst_findspace(p, left, right, 240));
+        }
+    }
+}
+BENCHMARK(findspace10);
+
+// A pass receiver whose meeting point runs away from him: step 0 of 770
+// prepares the kick and postpones the meeting to its limit, then gives up.
+void meetpassworst(benchmark::State& state)
+{
+    statesetup();
+    TeamRecord& team = matchteams[0];
+    PlayerRecord* p = team.players[9];
+    const FixedPoint from{0, 9 << 16, 0}, v{0, 0, 30 << 16};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    for (auto _ : state) {
+        pst_set(p, 770, 0, 1, 0, 0);
+        team.callPlayer = p;
+        team.callKind = 5;
+        team.restartTaker = team.players[4];
+        matchstate.restartHelper = p;
+        pst_meetpass(p);
+    }
+    if (p->state != 777)
+        abort();   // the meeting was never given up: not the worst case
+}
+BENCHMARK(meetpassworst);
+
 // A contact move's row choice against a moving carrier, both rows costed.
 void movechoose(benchmark::State& state)
 {
@@ -471,6 +569,89 @@ void movechoose(benchmark::State& state)
     }
 }
 BENCHMARK(movechoose);
+
+// Team 1's carrier 300 units into team 0's half, team 0's challenger
+// closing him down from 200 units.
+PlayerRecord* defendsetup()
+{
+    statesetup();
+    move_initmoves();
+    PlayerRecord* carrier = &matchplayers[TEAM_PLAYERS + 9];
+    const PitchPoint at{100, 0, -300};
+    loco_setpos(&carrier->steer, &at);
+    carrier->steer.speed = 3 << 16;
+    matchball.position = at;
+    ball_setowner(carrier, 1);
+    for (int t = 0; t < 2; t++)
+        for (PlayerRecord* p : matchteams[t].players) {
+            PointDelta d{};
+            fx_octdiffangle(loco_pos(&p->steer), &at, &d);
+            p->steer.ballDist = p->steer.prevBallDist = d.dist;
+            p->steer.ballAngle = d.angle;
+        }
+    matchteams[1].ballPlayer = carrier;
+    matchteams[1].frontPlayer = carrier;
+    matchteams[0].challenger = matchteams[0].ballPlayer = &matchplayers[6];
+    const PitchPoint near{150, 0, -500};
+    loco_setpos(&matchplayers[6].steer, &near);
+    matchplayers[6].steer.ballDist = 210;
+    return &matchplayers[6];
+}
+
+// One team's turn of the team AI, all five operations: the side defending
+// (marking) and the side attacking (support spots).
+void teamaiturn(benchmark::State& state)
+{
+    defendsetup();
+    for (auto _ : state) {
+        for (int t = 0; t < 2; t++) {
+            TeamRecord& team = matchteams[t];
+            matchstate.teamTurn = t;
+            if (teamai_isattacking(&team))
+                teamai_supportspots(&team);
+            else
+                teamai_assignmarking(&team);
+            teamai_swappositions(&team);
+            teamai_countahead(&team);
+            teamai_linepositions(&team);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2);   // team turns
+}
+BENCHMARK(teamaiturn);
+
+// The challenger closing the carrier down: one tick of 640.
+void closedowntick(benchmark::State& state)
+{
+    PlayerRecord* p = defendsetup();
+    pst_set(p, 640, 0, 1, 0, 0);
+    for (auto _ : state) {
+        matchclock.totalTicks += 1;
+        p->state = 640;
+        pst_closedown(p);
+    }
+}
+BENCHMARK(closedowntick);
+
+// The step-up (tactic mode 1) of the defending side, tick by tick.
+void runtactic(benchmark::State& state)
+{
+    defendsetup();
+    TeamRecord& team = matchteams[0];
+    // Their front man 600 beyond the ball: the line is worked out and the
+    // players scanned for the step-up every tick.
+    PlayerRecord* front = &matchplayers[TEAM_PLAYERS + 10];
+    const PitchPoint deep{-200, 0, -900};
+    loco_setpos(&front->steer, &deep);
+    matchteams[1].frontPlayer = front;
+    teamai_starttactic1(&team);
+    for (auto _ : state) {
+        team.tacticTicks = 0;
+        team.tacticMode = 1;
+        teamai_runtactic(&team);
+    }
+}
+BENCHMARK(runtactic);
 
 // A shot at team 0's goal from 1300 out, its keeper on his line, both
 // teams far off; the plane crossing already stored.
@@ -565,6 +746,54 @@ void blocktestfresh(benchmark::State& state)
 }
 BENCHMARK(blocktestfresh);
 
+// A ball rolling to a stop in the box, the attacker far off: the come-out
+// search every time.
+void comeouttestfresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    const FixedPoint from{50 << 16, 9 << 16, (-pitchgeom.halfLength + 900) << 16}, v{0, 0, -(4 << 16)};
+    ball_place(&from, 0, 1);
+    ball_launchvel(nullptr, &v, 0, 0, 0);
+    PlayerRecord* a = &matchplayers[TEAM_PLAYERS + 9];
+    const PitchPoint at{1500, 0, -pitchgeom.halfLength + 2500};
+    loco_setpos(&a->steer, &at);
+    matchteams[1].ballPlayer = a;
+    PitchPoint point{};
+    int32_t ticks = 0;
+    if (!plan_comeouttest(k, &point, &ticks))
+        abort();   // the search must find its meeting to be measured whole
+    for (auto _ : state) {
+        keeperplans[0].comeOut.lastEval = (uint32_t)matchclock.totalTicks - 20;
+        keeperplans[0].comeOut.generation = matchball.pathGeneration - 1;
+        match_resetslices();
+        benchmark::DoNotOptimize(plan_comeouttest(k, &point, &ticks));
+    }
+}
+BENCHMARK(comeouttestfresh);
+
+// A dive waiting for its moment: the planned save checked again, the
+// keeper steered to his point (budget 1 us).
+void divewaiting(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    uint32_t s = 0;
+    if (!plan_choosesave(k, &s)) {
+        state.SkipWithError("no save chosen");
+        return;
+    }
+    pst_set(k, s, 0, 0, 0, 0);
+    keeper_dive(k);
+    if (k->stateWord1 != 1) {
+        state.SkipWithError("the dive did not wait");
+        return;
+    }
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_dive(k);
+    }
+}
+BENCHMARK(divewaiting);
+
 // The keeper's per-tick update with no state handler.
 void tickkeeper(benchmark::State& state)
 {
@@ -573,6 +802,29 @@ void tickkeeper(benchmark::State& state)
         plan_tickkeeper(k);
 }
 BENCHMARK(tickkeeper);
+
+// One tick of the keeper's think state on the shot: every test answering
+// from its cache, and every test asked afresh on a new path.
+void keeperdecidecached(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidecached);
+
+void keeperdecidefresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        matchball.pathGeneration++;
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidefresh);
 
 // The carrier of team 0 in the opponents' half, its challenger close:
 // 10 team-mates and 11 opponents on the pitch.

@@ -63,7 +63,7 @@ Measured measure(int id)
     m.distance = dist;
     m.direction = dir;
     int h = seq_contactheight(id, SEQ_CONTACT);
-    m.height = h < 0 ? 0xFFFF : h;
+    m.height = h < 0 ? PLAN_NOHEIGHT : h;
     return m;
 }
 

@@ -46,6 +46,9 @@ struct KeeperShortMove {
     uint32_t approachFromGoal;      // approach on the line from the own goal's centre
 };
 
+// The contact height of a move whose motion has no contact mark.
+constexpr uint16_t PLAN_NOHEIGHT = 0xFFFF;
+
 constexpr int PLAN_SAVES = 36;
 constexpr uint32_t PLAN_FIRSTSAVE = 524, PLAN_LASTSAVE = 559;
 constexpr uint32_t PLAN_GATHER = 516, PLAN_COMEOUT = 517, PLAN_SMOTHER = 518, PLAN_BLOCK = 519;

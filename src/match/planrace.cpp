@@ -333,7 +333,8 @@ int descending(const KeeperShortMove& r, PitchPoint* p, int32_t* t)
 {
     FixedPoint at{};
     uint32_t flags = 0;
-    if (!plan_setheightscan((Fixed)r.contactHeight * FX_ONE) || !plan_nextheightcross(&at, t, &flags))
+    if (r.contactHeight == PLAN_NOHEIGHT || !plan_setheightscan((Fixed)r.contactHeight * FX_ONE) ||
+        !plan_nextheightcross(&at, t, &flags))
         return 0;
     if (!(flags & BPS_NOTRISING) && !plan_nextheightcross(&at, t, &flags))
         return 0;
@@ -382,7 +383,9 @@ int plan_highballtest(PlayerRecord* keeper, uint32_t state, PitchPoint* approach
         return 0;
     };
     const int32_t high = b.position.y > b.bounceHeight ? b.position.y : b.bounceHeight;
-    if (!high || plan_handlingbarred(keeper) || !plan_setheightscan((Fixed)r.contactHeight * FX_ONE))
+    // A move whose motion has no contact mark meets the ball at no height.
+    if (!high || r.contactHeight == PLAN_NOHEIGHT || plan_handlingbarred(keeper) ||
+        !plan_setheightscan((Fixed)r.contactHeight * FX_ONE))
         return failure();
     FixedPoint at{};
     uint32_t flags = 0;

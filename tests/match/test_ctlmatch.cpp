@@ -3,29 +3,11 @@
 // points.
 #include <gtest/gtest.h>
 
-#include "enginefixture.h"
-#include "match/cmd.h"
-#include "match/ctl.h"
+#include "padmatchfixture.h"
 
 namespace {
 
-uint32_t padword;
-uint32_t readpad(int device) { return device == 0 ? padword : 0; }
-
-class CtlMatchTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        padword = 0;
-        ctl_setbuttonhook(readpad);
-    }
-    void TearDown() override
-    {
-        padword = 0;
-        ctl_assignteam(0, 2, 0, 0, 0, 1, 1, 0, 1, 0);
-    }
-};
+class CtlMatchTest : public PadMatchTest {};
 
 // A charge left from one match used to bar aiming in the next, and two
 // machines that had played different matches disagreed.

@@ -24,48 +24,9 @@ namespace {
 // within the path's 180 predicted ticks.
 constexpr double SHOT_SPEED = 20;
 
-class PlanTest : public BallTest {
+class PlanTest : public KeeperBallTest {
 protected:
-    PlayerRecord* keeper[2] = {};
-    void SetUp() override
-    {
-        BallTest::SetUp();
-        ASSERT_EQ(seqbind::bind(), 1);
-        plan_initreach();
-        match_resetslices();
-        matchclock.totalTicks = 1000;
-        for (int t = 0; t < 2; t++) {
-            keeper[t] = player(t, 0);
-            PlayerRatings* r = keeper[t]->ratings;
-            for (uint8_t& s : r->skills)
-                s = 12;
-            r->shootingRange = 12;
-            r->speedRating = 12;
-            pst_setspeeds(keeper[t]);
-            keeper[t]->state = PST_KEEPERIDLE;
-            stand(keeper[t], 0, t == 0 ? -pitchgeom.halfLength + 24 : pitchgeom.halfLength - 24);
-        }
-    }
-    void TearDown() override { seqbind::forgetchannels(); }
 
-    // Puts a player on a spot facing the other end, with the ball's bearing.
-    static void stand(PlayerRecord* p, int32_t x, int32_t z)
-    {
-        p->steer.x = x;
-        p->steer.z = z;
-        p->steer.fx = x * FX_ONE;
-        p->steer.fz = z * FX_ONE;
-        p->steer.facing = p->team->end == 0 ? 0 : 512;
-        bearing(p);
-    }
-    static void bearing(PlayerRecord* p)
-    {
-        PointDelta d{};
-        d.angle = p->steer.ballAngle;
-        fx_octdiffangle(loco_pos(&p->steer), &matchball.position, &d);
-        p->steer.ballDist = d.dist;
-        p->steer.ballAngle = d.angle;
-    }
     // One tick of the ball with both keepers' bearings refreshed.
     void step()
     {
@@ -98,6 +59,52 @@ protected:
                 return s.y >> 16;
         }
         return -1000;
+    }
+    // A fresh start with a ball the keeper of end 0 can meet that way.
+    void meeting(int which)
+    {
+        SetUp();
+        const int32_t line = -pitchgeom.halfLength;
+        switch (which) {
+        case 0:   // a low ball an attacker chases
+            stand(player(1, 9), 300, line + 1400);
+            matchteams[1].ballPlayer = player(1, 9);
+            launch(100, 9, line + 1200, 0, 0, -12);
+            break;
+        case 1:   // rolling to a stop in his box, the attacker far off
+            stand(player(1, 9), 1500, line + 2500);
+            matchteams[1].ballPlayer = player(1, 9);
+            launch(50, 9, line + 900, 0, 0, -4);
+            break;
+        case 2:   // chipped up in front of him, dropping short of the line
+            stand(keeper[0], 0, line + 500);
+            launch(0, 10, line + 450, 0, 5, -4);
+            break;
+        default:  // lobbed in to drop in front of his goal, well in his
+                  // reach whatever margin the path draws
+            launch(0, 10, line + 400, 0, 10, -5);
+            break;
+        }
+        step();
+    }
+    // The planning's answer for that meeting, and its ticks ahead.
+    int ask(int which, int32_t* ticks)
+    {
+        PitchPoint ball{}, approach{};
+        int32_t spare = 0, seq = 0;
+        switch (which) {
+        case 0:
+            return plan_blocktest(keeper[0], ticks, &ball, &spare, &approach, &seq);
+        case 1:
+            return plan_comeouttest(keeper[0], &ball, ticks);
+        case 2:
+            return plan_gathertest(keeper[0], &ball, ticks);
+        default: {
+            const int found = plan_highballtest(keeper[0], PLAN_FIRSTHIGH, &approach, &spare, &ball);
+            *ticks = spare + keeperhighballs[0].framesToContact;
+            return found;
+        }
+        }
     }
     static bool middlecolumn(const KeeperMove& r)
     {
@@ -457,6 +464,52 @@ TEST_F(PlanTest, NoPlaneAnswerForABallThatHitsThePostFirst)
     EXPECT_EQ(plan_saveplane(keeper[0], &p, &t), 1);
 }
 
+// Each interception the planning offers, on a ball it meets; the same ball
+// with the woodwork in its way a tick before the meeting gets no answer,
+// with the woodwork at the meeting tick or later it keeps its answer.
+enum Meeting { BLOCK, COMEOUT, GATHER, HIGHBALL };
+const char* const kMeetingNames[] = {"block", "come-out", "gather", "high ball"};
+
+TEST_F(PlanTest, NoInterceptionIsOfferedBeyondTheWoodwork)
+{
+    for (Meeting m : {BLOCK, COMEOUT, GATHER, HIGHBALL}) {
+        SCOPED_TRACE(kMeetingNames[m]);
+        // `woodwork` ticks ahead of the meeting (none for INT32_MIN).
+        auto answer = [&](int32_t woodwork, int32_t* ticks) {
+            meeting(m);
+            if (woodwork != INT32_MIN)
+                matchball.path.woodworkTick = (uint16_t)(matchball.ticksSinceLaunch + woodwork);
+            return ask(m, ticks);
+        };
+        int32_t meet = 0, t = 0;
+        ASSERT_EQ(answer(INT32_MIN, &meet), 1);
+        ASSERT_GT(meet, 1);
+        EXPECT_EQ(answer(meet - 1, &t), 0) << "woodwork a tick before the meeting at " << meet;
+        EXPECT_EQ(answer(1, &t), 0) << "woodwork next tick";
+        EXPECT_EQ(answer(meet, &t), 1) << "woodwork at the meeting";
+        EXPECT_EQ(t, meet);
+    }
+}
+
+// A move whose motion has no contact mark has no height to meet the ball at:
+// the high-ball and gather tests offer it nowhere.
+TEST_F(PlanTest, AMoveWithoutAContactHeightMeetsNoBall)
+{
+    struct Case {
+        Meeting m;
+        KeeperShortMove* record;
+    } cases[] = {{HIGHBALL, &keeperhighballs[0]}, {GATHER, &keepergather}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kMeetingNames[c.m]);
+        int32_t t = 0;
+        meeting(c.m);
+        ASSERT_EQ(ask(c.m, &t), 1);
+        meeting(c.m);
+        c.record->contactHeight = PLAN_NOHEIGHT;
+        EXPECT_EQ(ask(c.m, &t), 0);
+    }
+}
+
 // ---- small predicates
 
 TEST_F(PlanTest, SideClassKeepsTheDividendsSign)
@@ -609,7 +662,7 @@ public:
 // The answers for end 0 then end 1, distance by distance, cell by cell
 // (rows from the top, columns from -x).
 const int PinnedSaves[2][3][15] = {
-    {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 546},
+    {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 526},
      {535, 535, 535, 535, 535, 548, 548, 534, 548, 548, 537, 537, 537, 537, 537},
      {535, 535, 535, 535, 535, 548, 548, 534, 548, 548, 537, 537, 537, 537, 537}},
     {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 526},
