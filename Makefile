@@ -89,7 +89,7 @@ bench-speech: deps
 # start-up, the intro with its sound, the legal screen and the computer
 # match of match.cmd, which headless (fast pace) ends with its result and
 # hash, the same on every run of one KESTO_SEED.  Headless (no display, or
-# KESTO_VIDEO=null) the frames shown are written to build/run/frames; with
+# KESTO_VIDEO=null) every tenth frame shown is written to build/run/frames; with
 # KESTO_AUDIO=wav:FILE the sound goes to FILE.  While the build cannot link
 # the match engine (kesto-engine.txt, cmake/matchengine.cmake), Kesto says
 # what is missing and matchsim plays a short headless match instead.
@@ -101,7 +101,7 @@ run: build
 	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
 	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
 	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} KESTO_SEED=$${KESTO_SEED:-5} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames:10} \
 	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
