@@ -86,10 +86,13 @@ bench-speech: deps
 # The main job: the game on the sample data.  mkdata writes the data folder,
 # the game's registry key goes into a store under build/run as an installer
 # would write it, then Kesto runs the match command file in the data folder:
-# start-up, the intro with its sound, the legal screen, and what the game
-# can do so far.  Headless (no display, or KESTO_VIDEO=null) the frames shown
-# are written to build/run/frames; with KESTO_AUDIO=wav:FILE the sound goes
-# to FILE.
+# start-up, the intro with its sound, the legal screen and the computer
+# match of match.cmd, which headless (fast pace) ends with its result and
+# hash, the same on every run of one KESTO_SEED.  Headless (no display, or
+# KESTO_VIDEO=null) every tenth frame shown is written to build/run/frames; with
+# KESTO_AUDIO=wav:FILE the sound goes to FILE.  While the build cannot link
+# the match engine (kesto-engine.txt, cmake/matchengine.cmake), Kesto says
+# what is missing and matchsim plays a short headless match instead.
 RUNDIR = $(abspath $(BUILD))/run
 REGKEY = HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo
 run: build
@@ -97,12 +100,13 @@ run: build
 	$(BUILD)/bin/mkdata $(RUNDIR)/data
 	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
 	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
-	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames} \
+	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} KESTO_SEED=$${KESTO_SEED:-5} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames:10} \
 	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
 	@echo "frames shown: $(RUNDIR)/frames"
-	@echo "a short headless match (matchsim), until the game plays matches itself:"
-	$(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3
+	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
+	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
+	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
 
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers).

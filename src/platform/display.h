@@ -93,6 +93,10 @@ public:
     bool isactive() const { return input_.isactive(); }
     // Takes the backend's pending events (and due script events) into the queue.
     void pump();
+    // Only the script events due by the clock now.  An input reader calls it
+    // first, so over a clock that moves in steps the script reaches it at the
+    // same time of that clock whenever the thread that pumps runs.
+    void playscript();
     // The next message, pumping meanwhile; timeout -1 waits for ever, 0 not at all.
     bool getmessage(WinMsg& m, int timeout_ms);
     // Any thread: posts a message to the main window (false: no window or the queue is full).
@@ -180,7 +184,6 @@ private:
     Surface* newsurface(int w, int h, int bitcount, int depth);
     void dropsurfaces(const std::function<bool(Surface*)>& which);
     bool valid(Surface* s) const;
-    void playscript();
     int showlocked(Surface* p);
 
     mutable std::mutex lock_;

@@ -7,6 +7,7 @@
 
 #include "system/dinput.h"
 #include "system/inputsvc.h"
+#include "system/pace.h"
 #include "system/settings.h"
 
 ControllerSlots ctrlslots;
@@ -92,6 +93,7 @@ int CTRL_pollinput()
     ControllerSlots& s = ctrlslots;
     if (s.freeze)
         return 1;
+    PACE_catchupinput();
     InputRecord r = {};
     int dx = 0, dy = 0, buttons = 0;
     if (!PAD_readmouse(&dx, &dy, &buttons))

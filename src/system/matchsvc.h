@@ -38,5 +38,9 @@ struct MatchEngineServices {
 };
 extern MatchEngineServices sessionengine;
 
-// 1 when every entry the runner needs is there.
+// 1 when every entry the runners need is there (the sides' entry only the
+// computer runner of tests and tools calls).
 int svc_enginebound();
+// What keeps the engine out of the program, for the session's one line;
+// null when nothing is known.
+extern const char* svc_enginemissing;

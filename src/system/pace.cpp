@@ -123,6 +123,12 @@ int PACE_isfast()
     return g_clock != nullptr;
 }
 
+void PACE_catchupinput()
+{
+    if (g_clock)
+        displaydevice()->playscript();
+}
+
 uint32_t PACE_frametime()
 {
     return g_pace.frametime;

@@ -30,6 +30,10 @@ void PACE_setup(int audiooff);
 // Back to the real clock (tests).
 void PACE_restore();
 int PACE_isfast();
+// In fast pace: the input script's events due by the game clock, for the
+// input poll to read first (the window thread pumps them at real-time
+// moments, which a clock run fast would make a matter of chance).
+void PACE_catchupinput();
 uint32_t PACE_frametime();
 // The frame loop's step of the virtual clock (nothing in real pace).
 void PACE_advance(uint32_t ms);

@@ -137,8 +137,6 @@ int SETUP_init(int argc, char** argv)
 
 namespace {
 
-// The three data files of the match, loaded whole.
-const char* const MATCHFILES[3] = {"dataingame\\gen4tbls.t", "dataingame\\moai.viv", "dataingame\\aiseqs.tbi"};
 
 void notplayed(const char* why)
 {
@@ -152,40 +150,22 @@ void notplayed(const char* why)
     fflush(stdout);
 }
 
-// The command-file road, computer against computer.
+// The command file's game, computer against computer: the game runner
+// with the frame loop, then the result and the running hash in fast pace
+// (or with KESTO_MATCH_HASH=1).
 int runcommandmatch()
 {
     const GameSettings& g = gamesettings;
-    if (!sessionengine.bindsides(g.hometeam, g.awayteam)) {
-        notplayed("the match sides cannot be prepared");
-        return 0;
-    }
-    SessionImage files[3] = {};
-    void* blocks[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        uint32_t size = 0;
-        blocks[i] = FILE_LoadSized(MATCHFILES[i], 0, &size);
-        if (!blocks[i]) {
-            for (void* b : blocks)
-                if (b)
-                    ARENA_free(b);
-            return SESSION_fail("%s cannot be loaded.", MATCHFILES[i]);
-        }
-        files[i] = {blocks[i], size};
-    }
-    const uint32_t seed = SESSION_seed(0, PACE_seed());
-    const SessionClockHooks clock{PACE_nowms, PACE_isfast() ? PACE_advance : nullptr, PACE_frametime()};
-    addtimer(SESSION_timertick);
-    const SessionResult r = SESSION_runcpu(files, seed, 0, clock);
-    removetimer(SESSION_timertick);
+    const int status = SESSION_rungame(1, (int)g.hometeam, (int)g.awayteam);
     const char* hash = getenv("KESTO_MATCH_HASH");
-    if (r.status != SESSION_CANNOTRUN && (PACE_isfast() || (hash && strcmp(hash, "1") == 0)))
+    if (status != SESSION_CANNOTRUN && sessionengine.score && (PACE_isfast() || (hash && strcmp(hash, "1") == 0))) {
+        SessionResult r{};
+        sessionengine.score(&r.score[0], &r.score[1]);
+        r.hash = sessionhash.h;
         SESSION_printresult(r);
+    }
     fflush(stdout);
-    svc_mofree();
-    for (void* b : blocks)
-        ARENA_free(b);
-    return r.status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+    return status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
 }
 
 // The session's failure: one line on standard output and the box.
@@ -259,7 +239,11 @@ int SETUP_runmatch()
 {
     bindsessionio();
     if (!svc_enginebound()) {
-        notplayed("the match session cannot run without the match engine and its sides");
+        char why[1024];
+        snprintf(why, sizeof why, "the match session cannot run without the match engine and its sides%s%s%s",
+                 svc_enginemissing ? " (" : "", svc_enginemissing ? svc_enginemissing : "",
+                 svc_enginemissing ? ")" : "");
+        notplayed(why);
         return 0;
     }
     const GameSettings& g = gamesettings;

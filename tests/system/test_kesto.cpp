@@ -185,18 +185,24 @@ TEST_F(KestoProgram, WithMoviesDisabledNeitherTheMovieNorTheLegalScreenIsShown)
     }
 }
 
-// Until the match engine and the sides are bound in the program, the
-// command file's match says so in one line and nothing pretends to play.
+// Until the match engine is bound in the program, the command file's match
+// says so in one line, naming the player AI's stand-ins, and nothing
+// pretends to play.
 TEST_F(KestoProgram, WithoutTheMatchEngineTheCommandFilesMatchIsNotPlayed)
 {
+#if KESTO_MATCH_ENGINE
+    GTEST_SKIP() << "the build links the match engine";
+#endif
     installkey();
     commandfile("DISABLE_MOVIES\nGAMEMODE: GAME\nHOME_TEAM_ID: 9\nAWAY_TEAM_ID: 12");
     Outcome r = run("run.cmd");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Kesto: the match session cannot run without the match engine and its sides; no match "
-                         "(home team 9, away team 12) is played."),
+    EXPECT_NE(r.out.find("Kesto: the match session cannot run without the match engine and its sides (the player AI "
+                         "still has "),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find(" stand-ins ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("); no match (home team 9, away team 12) is played.\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("result "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("hash "), std::string::npos) << r.out;
 }

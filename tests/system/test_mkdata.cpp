@@ -9,6 +9,7 @@
 
 #include "cmn/shape.h"
 #include "platform/input_script.h"
+#include "platform/keys.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
 #include "system/regopts.h"
@@ -51,15 +52,20 @@ void startupfiles(const std::string& out)
     EXPECT_NE(gamesettings.hometeam, gamesettings.awayteam);
     EXPECT_EQ(gamesettings.moviesdisabled, 0u);   // the intro plays
 
-    // make run's player: a Return press every five seconds of game time,
-    // through both halves and their statistics.
+    // make run's player: every five seconds of game time, through both
+    // halves and their statistics, a Return press and 2.5 seconds later a B
+    // press (the keyboard pad's first button, which confirms the match's
+    // panels; Return is no button inside a match).
     plat::InputScript script;
     std::string err;
     ASSERT_TRUE(plat::inputscript_load(out + "/input/match.txt", script, err)) << err;
-    ASSERT_GE(script.events.size(), 2u * 12 * 2);
+    ASSERT_GE(script.events.size(), 4u * 12 * 2);
     EXPECT_EQ(script.events[0].ms, 10000u);
     EXPECT_EQ(script.events[0].kind, plat::SCR_KEY);
-    EXPECT_EQ(script.events[2].ms - script.events[0].ms, 5000u);
+    EXPECT_EQ(script.events[0].a, plat::DIK_RETURN);
+    EXPECT_EQ(script.events[2].ms - script.events[0].ms, 2500u);
+    EXPECT_EQ(script.events[2].a, 0x30) << "B";
+    EXPECT_EQ(script.events[4].ms - script.events[0].ms, 5000u);
 }
 
 void introfiles(const std::string& out)

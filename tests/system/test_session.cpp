@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "system/dbsvc.h"
 #include "system/inputsvc.h"
 #include "system/matchset.h"
 #include "system/matchsvc.h"
@@ -272,16 +273,22 @@ TEST_F(SessionRunner, TheStadiumsRowIsSetAfterTheSetUp)
 
 // A required file that cannot be loaded stops the session with status 3
 // and a message naming it, before anything is played.
+// The command file's game loads the football database first.
 TEST_F(SessionRunner, AMissingMatchFileStopsWithStatusThreeNamingIt)
 {
     const uint32_t mode = gamesettings.gamemode;
+    const DatabaseServices saveddb = dbservices;
     gamesettings.gamemode = GAMEMODE_GAME;
+    dbservices.FCDB_init = [](int, int, int, int, int, int, int, int) { return 1u; };
+    dbservices.FCDB_attachImages = [](const void*, uint32_t, const void*, uint32_t, const void*, uint32_t) { return 1; };
+    dbservices.TOURN_prepareCommandMatch = [](int, int, int, char*, int) { return 1; };
     testing::internal::CaptureStdout();
     const int status = SETUP_runmatch();
     const std::string out = testing::internal::GetCapturedStdout();
     gamesettings.gamemode = mode;
+    dbservices = saveddb;
     EXPECT_EQ(status, 3);
-    EXPECT_NE(out.find("Cannot run Kesto: dataingame\\gen4tbls.t cannot be loaded."), std::string::npos) << out;
+    EXPECT_NE(out.find("Cannot run Kesto: dataingame\\fcdbeng.dbi cannot be loaded."), std::string::npos) << out;
     EXPECT_TRUE(script.periodsstarted.empty());
 }
 

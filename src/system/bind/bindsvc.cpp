@@ -45,6 +45,7 @@
 #include "system/ctrl.h"
 #include "system/settings.h"
 #include "system/inputsvc.h"
+#include "system/matchsvc.h"
 #include "system/scenesvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
@@ -277,7 +278,11 @@ void SETUP_bindservices()
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
     // Match audio.
     bindaudio();
-    // Cut scenes: SCENE_bindservices, not called here yet. The scene player
-    // drives the players' sequences itself, and the program links no
-    // sequence table until the player AI is built.
+    // The match engine and the cut scenes, once the player AI is built; till
+    // then the session says what is missing.
+#if KESTO_MATCH_ENGINE
+    BIND_engine();
+#else
+    svc_enginemissing = KESTO_ENGINE_MISSING;
+#endif
 }

@@ -1,0 +1,89 @@
+// The program's whole match path with the engine bound (KestoScaffold, the
+// game program over the scaffold's stand-in players, until Kesto links the
+// engine itself): the sample data's
+// match.cmd played headless in fast pace with make run's input script,
+// through the game runner, the frame loop, the world, the menus, the cut
+// scenes and the commentary, to the end, twice: one result and one hash.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+// The program itself once its build links the engine.
+#if KESTO_MATCH_ENGINE
+const char* const PROGRAM = "/Kesto";
+#else
+const char* const PROGRAM = "/KestoScaffold";
+#endif
+
+struct Played {
+    int status = -1;
+    std::string out, result, hash;
+};
+
+// The command of one run in the shared data folder, with a lock folder of
+// its own (a second copy of the program would end at once).
+std::string command(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " match.cmd >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+Played played(const testutil::TempDir& dir, const std::string& tag)
+{
+    Played p;
+    const std::string own = dir.path + "/" + tag;
+    const std::string status = testutil::readfile(own + "/status");
+    if (!status.empty())
+        p.status = std::atoi(status.c_str());
+    p.out = testutil::readfile(own + "/out");
+    std::smatch m;
+    if (std::regex_search(p.out, m, std::regex("\nresult ([0-9]+-[0-9]+)\n")))
+        p.result = m[1];
+    if (std::regex_search(p.out, m, std::regex("\nhash ([0-9a-f]{16})\n")))
+        p.hash = m[1];
+    return p;
+}
+
+std::string tail(const std::string& s)
+{
+    return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
+}
+
+} // namespace
+
+TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
+{
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    testutil::TempDir dir;
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+
+    // The two runs side by side: the window, timer and sound threads of
+    // each meet another process's load, and still play one match.
+    const std::string both = "(" + command(dir, "first") + ") & (" + command(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = played(dir, "first"), b = played(dir, "second");
+    ASSERT_EQ(a.status, 0) << tail(a.out);
+    EXPECT_EQ(a.out.find("Cannot run Kesto"), std::string::npos);
+    EXPECT_EQ(a.out.find("cannot run without the match engine"), std::string::npos);
+    ASSERT_FALSE(a.result.empty()) << tail(a.out);
+    ASSERT_FALSE(a.hash.empty());
+    std::printf("result %s\nhash %s\n", a.result.c_str(), a.hash.c_str());
+    EXPECT_EQ(b.status, 0) << tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+}
