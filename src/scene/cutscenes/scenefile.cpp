@@ -151,8 +151,11 @@ SceneTrack* scene_balltrack(const SceneFile& file)
 void scene_cleargroups()
 {
     memset(scenegroups, 0, sizeof scenegroups);
-    for (int g = 1; g < SCENE_GROUPS; ++g)
-        scenegroups[g].count = 1;
+    // Group 0 counts its variant slot too: from a count of 0 a list file
+    // would land in the variant slot, where unregistering never looks, and
+    // stay held after its image is freed.
+    for (SceneGroup& g : scenegroups)
+        g.count = 1;
 }
 
 int SCENE_register(int32_t id, void* file, size_t size)

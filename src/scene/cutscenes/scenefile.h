@@ -121,7 +121,7 @@ SceneTrack* scene_actortrack(const SceneFile& file, const SceneTeamBlock* block,
 SceneTrack* scene_refereetrack(const SceneFile& file);
 SceneTrack* scene_balltrack(const SceneFile& file);
 
-// Empties every group; groups 1..18 count their empty variant slot.
+// Empties every group; each counts its empty variant slot.
 void scene_cleargroups();
 
 // Adds a loaded scene file (`id` -1: the file's own).  2 done; -3 for a

@@ -53,6 +53,29 @@ TEST_F(Files, UnregisteringMovesTheLaterFilesDown)
     EXPECT_EQ(SCENE_unregister(-1, nullptr, 100), -3);
 }
 
+// Group 0 keeps its variant slot like the others: a list file of the group
+// goes to the list, where unregistering looks, and never takes the place of
+// the group's variant file.  Bits above the group number do not count.
+TEST_F(Files, AGroupZeroListFileComesBackOutOfTheList)
+{
+    for (uint32_t id : {0u, 0x2000u}) {
+        SCOPED_TRACE(id);
+        SCENE_init();
+        ASSERT_EQ(add(smallscene(5)), 2);
+        SceneHeader* variant = last();
+        ASSERT_EQ(add(smallscene(id)), 2);
+        SceneHeader* listed = last();
+        EXPECT_EQ(scenegroups[0].slots[0].header, variant);
+        EXPECT_EQ(scenegroups[0].slots[1].header, listed);
+        EXPECT_EQ(scenegroups[0].count, 2);
+        EXPECT_EQ(SCENE_unregister(-1, listed, images.back()->size), 1);
+        EXPECT_EQ(scenegroups[0].count, 1);
+        EXPECT_EQ(SCENE_unregister(-1, variant, images[images.size() - 2]->size), 1);
+        for (const SceneFile& f : scenegroups[0].slots)
+            EXPECT_EQ(f.header, nullptr);
+    }
+}
+
 TEST_F(Files, BrokenFilesAnswerMinusThree)
 {
     struct Case {
@@ -138,7 +161,7 @@ TEST_F(Files, SceneInitEmptiesEveryGroup)
     ASSERT_EQ(add(smallscene(48 + 5)), 2);
     SCENE_init();
     for (int g = 0; g < SCENE_GROUPS; ++g) {
-        EXPECT_EQ(scenegroups[g].count, g == 0 ? 0 : 1);
+        EXPECT_EQ(scenegroups[g].count, 1);
         for (const SceneFile& f : scenegroups[g].slots)
             EXPECT_EQ(f.header, nullptr);
     }
