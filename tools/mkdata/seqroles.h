@@ -39,6 +39,10 @@ inline const std::initializer_list<int> KICKIDS = {
     245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 334, 341, 42,  1,   279, 280, 249, 250,
     281, 241, 242, 36,  128, 115, 278};
 inline const std::initializer_list<int> HEADERIDS = {2, 240, 34, 267, 268};
+// Where the match meets a header's ball: the interception meets these where
+// the ball comes down through 142 and the other headers where it comes down
+// through head height (85); the heading state meets the others at 142 too.
+inline const std::initializer_list<int> HIGHHEADERIDS = {2, 240};
 // The keeper's throws, rolls and kicks from the hands, and the throw-in:
 // the ball leaves the hands between marks A and B.
 inline const std::initializer_list<int> THROWIDS = {183, 184, 185, 186, 187, 292};
