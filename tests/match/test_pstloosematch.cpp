@@ -4,6 +4,7 @@
 // they reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "match/ball.h"
@@ -13,6 +14,17 @@
 #include "padmatchfixture.h"
 
 namespace {
+
+// Computer players left to play first halves.  Every time a player goes up
+// for a ball coming down through 142 (state 771) the header either goes in
+// (the ball is launched off him as a header while he is in 771 or the kick
+// it led to) or the state gives up.  Per team: headers tried, connected, and
+// the lowest ball one of them met.
+struct Headers {
+    int tried[2] = {}, met[2] = {};
+    int32_t lowest = 1 << 30;
+    uint64_t hash = 0;
+};
 
 class LooseMatchTest : public PadMatchTest {
 protected:
@@ -44,6 +56,41 @@ protected:
         }
         *his = matchball.owner == p;
         return states;
+    }
+
+    static Headers headersin(std::initializer_list<uint32_t> seeds)
+    {
+        Headers h;
+        for (uint32_t seed : seeds) {
+            startmatch(seed);
+            match_startperiod(0);
+            EXPECT_TRUE(toopenplay());
+            bool open[MATCH_PLAYERS] = {};
+            for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++) {
+                const int32_t since = matchball.ticksSinceLaunch;
+                match_step(TWO, TWO);
+                const bool launched = matchball.ticksSinceLaunch < since;
+                for (int i = 0; i < MATCH_PLAYERS; i++) {
+                    PlayerRecord* p = &matchplayers[i];
+                    const int t = team_indexof(p);
+                    if (!open[i] && p->state == 771) {
+                        open[i] = true;
+                        h.tried[t]++;
+                    }
+                    if (!open[i])
+                        continue;
+                    if (launched && matchball.lastKicker == p && matchball.kickKind == 4) {
+                        h.met[t]++;
+                        h.lowest = std::min(h.lowest, matchball.position.y);
+                        open[i] = false;
+                    } else if (p->state != 771 && p->state != 768) {
+                        open[i] = false;
+                    }
+                }
+            }
+            h.hash = match_statehash();
+        }
+        return h;
     }
 };
 
@@ -121,6 +168,21 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
         EXPECT_GE(mates, 40);
         EXPECT_GE(received * 100, mates * 90) << received << " of " << mates;
     }
+}
+
+// The header's forehead meets the ball where it comes down through 142;
+// those that miss are placed too far off it or give up before the contact.
+TEST_F(LooseMatchTest, ACrossComingDownThrough142IsHeaded)
+{
+    const Headers h = headersin({1, 2, 3, 4, 5, 11});
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t << ": " << h.met[t] << " of " << h.tried[t]);
+        EXPECT_GE(h.tried[t], 16);
+        EXPECT_GE(h.met[t], 8);
+        EXPECT_GE(h.met[t] * 4, h.tried[t]);
+    }
+    EXPECT_GE(h.lowest, 120);
+    EXPECT_EQ(headersin({11}).hash, h.hash);
 }
 
 }  // namespace

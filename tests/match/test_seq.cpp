@@ -442,6 +442,8 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
          "sequence 240: a header whose contact lies"},
         {"a glancing header made a jumping one", [](std::string& t) { setmotion(t, 34, "HEADJUMP"); },
          "sequence 34: a header whose contact lies 1"},
+        {"the header straight back a keeper's pick-up", [](std::string& t) { setmotion(t, 35, "KPICKUP"); },
+         "sequence 35: a header whose contact lies"},
         {"a body challenge met with the head", [](std::string& t) { setmotion(t, 381, "HEADSTD"); },
          "sequence 381: a tackle whose contact lies"},
         {"a tackle that dives far", [](std::string& t) { setmotion(t, 371, "KDIVEL3"); },

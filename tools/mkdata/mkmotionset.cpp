@@ -601,6 +601,35 @@ void kicks(std::vector<Clip>& v)
 
 // ------------------------------------------------- headers and traps
 
+// A header off a short hop: the forehead at 116, within a header's reach of
+// a ball at head height (85) and of one coming down through 142; 'turn'
+// twists the body and head to glance the ball to the right.
+Clip hopheader(const char* name, const char* what, double turn)
+{
+    Clip c = make(name, what, 26);
+    c.key(0, stand());
+    Body b = stand();
+    b.pelvis.y = 45, b.twist = -turn - 0.1, b.pitch = 0.1, b.headTwist = -turn;
+    balance(b, 0.5);
+    c.key(5, b);
+    b = stand(0, 4);
+    b.twist = turn, b.headTwist = turn, b.pitch = 0.05, b.roll = -turn / 2;
+    balance(b, 0.6);
+    const Foot lf = at({-FOOTSIDE, 26, 3}, 0.5, 0), rf = at({FOOTSIDE, 26, 5}, 0.5, 0);
+    c.key(10, aim(b, lf, rf, HEAD, {turn > 0 ? 2.0 : 0.0, 116, 10}));
+    b = stand(0, 4);
+    b.pelvis.y = 46, b.pitch = 0.1;
+    balance(b, 0.5);
+    c.key(17, b);
+    c.key(26, stand(0, 4));
+    c.foot(L, 5, planted(L)).foot(R, 5, planted(R));
+    c.foot(L, 10, lf).foot(R, 10, rf);
+    c.foot(L, 15, planted(L, 4)).foot(R, 15, planted(R, 4));
+    marks(c, 10, 10, 10);
+    c.contact = {{0.0, HEAD}};
+    return c;
+}
+
 void headers(std::vector<Clip>& v)
 {
     // The headers the match sends to a ball coming down through 142 meet it
@@ -679,32 +708,8 @@ void headers(std::vector<Clip>& v)
         c.contact = {{0.0, HEAD}};
         v.push_back(c);
     }
-    // Glanced on: a short hop takes the forehead to 116, within a header's
-    // reach of a ball at head height (85) and of one coming down through 142.
-    {
-        Clip c = make("HEADSIDE", "header glanced to the right off a short hop, head turned, forehead at 116", 26);
-        c.key(0, stand());
-        Body b = stand();
-        b.pelvis.y = 45, b.twist = -0.4, b.pitch = 0.1, b.headTwist = -0.3;
-        balance(b, 0.5);
-        c.key(5, b);
-        b = stand(0, 4);
-        b.twist = 0.3, b.headTwist = 0.3, b.pitch = 0.05, b.roll = -0.15;
-        balance(b, 0.6);
-        const Foot lf = at({-FOOTSIDE, 26, 3}, 0.5, 0), rf = at({FOOTSIDE, 26, 5}, 0.5, 0);
-        c.key(10, aim(b, lf, rf, HEAD, {2, 116, 10}));
-        b = stand(0, 4);
-        b.pelvis.y = 46, b.pitch = 0.1;
-        balance(b, 0.5);
-        c.key(17, b);
-        c.key(26, stand(0, 4));
-        c.foot(L, 5, planted(L)).foot(R, 5, planted(R));
-        c.foot(L, 10, lf).foot(R, 10, rf);
-        c.foot(L, 15, planted(L, 4)).foot(R, 15, planted(R, 4));
-        marks(c, 10, 10, 10);
-        c.contact = {{0.0, HEAD}};
-        v.push_back(c);
-    }
+    v.push_back(hopheader("HEADSIDE", "header glanced to the right off a short hop, head turned, forehead at 116", 0.3));
+    v.push_back(hopheader("HEADHOP", "header straight on off a short hop, forehead at 116", 0));
 }
 
 void traps(std::vector<Clip>& v)

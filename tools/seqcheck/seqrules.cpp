@@ -237,6 +237,8 @@ void checkroles()
         if (role != RUN && role != STAND && run)
             problem(id, std::string("a ") + rolename(role) + " marked as a run cycle");
     }
+    for (int id : SAVEHEADERIDS)
+        checkheader(id, seq_contactheight(id, SEQ_MARKA));
     std::sort(saveHeights.begin(), saveHeights.end());
     if (saveHeights.empty() || saveHeights.front() > 15 || saveHeights.back() < 140) {
         problem(-1, "keeper saves do not reach from the ground to the crossbar");
