@@ -185,4 +185,61 @@ TEST_F(LooseMatchTest, ACrossComingDownThrough142IsHeaded)
     EXPECT_EQ(headersin({11}).hash, h.hash);
 }
 
+// Computer sides left to play first halves.  When a chaser goes up for a
+// high ball (777 to 771) while the other side's ball player is chasing it
+// too, his code 1 settles the duel: three ticks on the other is in his own
+// header step (3), waits (5) or shadows him (7), unless he has gone up for
+// it, volleyed or kicked it himself.  Counted per team of the header-taker.
+TEST_F(LooseMatchTest, TwoChasersForAHighBallSettleItThroughCode1)
+{
+    int duels[2] = {}, header[2] = {}, shadow[2] = {}, unsettled = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 11u}) {
+        startmatch(seed);
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
+        uint32_t was[MATCH_PLAYERS] = {};
+        struct Duel {
+            PlayerRecord* o;
+            int team, due;
+        };
+        std::vector<Duel> open;
+        for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++) {
+            for (int i = 0; i < MATCH_PLAYERS; i++)
+                was[i] = matchplayers[i].state;
+            match_step(TWO, TWO);
+            for (int i = 0; i < MATCH_PLAYERS; i++) {
+                PlayerRecord* p = &matchplayers[i];
+                const int t = team_indexof(p);
+                PlayerRecord* o = matchteams[1 - t].ballPlayer;
+                if (p->state == 771 && was[i] == 777 && o && o->state == 777)
+                    open.push_back({o, t, s + 3});
+            }
+            for (size_t k = 0; k < open.size();) {
+                const Duel d = open[k];
+                if (d.due != s) {
+                    k++;
+                    continue;
+                }
+                duels[d.team]++;
+                const uint32_t step = d.o->stateWord1;
+                if (d.o->state == 777 && step == 3)
+                    header[d.team]++;
+                else if (d.o->state == 777 && (step == 5 || step == 7))
+                    shadow[d.team]++;
+                else if (d.o->state != 771 && d.o->state != 769 && d.o->state != 768)
+                    unsettled++;
+                open.erase(open.begin() + k);
+            }
+        }
+    }
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t << ": " << duels[t] << " duels, " << header[t]
+                                        << " to the header step, " << shadow[t] << " waiting or shadowing");
+        EXPECT_GE(duels[t], 6);
+        EXPECT_GE(header[t], 3);
+    }
+    EXPECT_GE(shadow[0] + shadow[1], 1);
+    EXPECT_EQ(unsettled, 0);
+}
+
 }  // namespace
