@@ -1,17 +1,23 @@
 // Loose-ball play in a running match on the generated data, at both ends:
 // a ball rolled at a computer player is chased, taken with a first touch
-// and run with, and a human's passes are met or trapped by the team-mate
-// they reach.
+// and run with, a human's passes are met or trapped by the team-mate they
+// reach, crosses coming down through 142 are headed, two chasers for a high
+// ball settle it through the duel messages, and every kick leaves at its
+// motion's mark B.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "match/ball.h"
+#include "match/fx.h"
 #include "match/launch.h"
+#include "match/msv.h"
 #include "match/pitch.h"
 #include "match/pst.h"
+#include "match/seq.h"
 #include "padmatchfixture.h"
+#include "seqroles.h"
 
 namespace {
 
@@ -240,6 +246,53 @@ TEST_F(LooseMatchTest, TwoChasersForAHighBallSettleItThroughCode1)
     }
     EXPECT_GE(shadow[0] + shadow[1], 1);
     EXPECT_EQ(unsettled, 0);
+}
+
+// Computer sides left to play first halves: every kick, pass, shot or header
+// leaves at the kicker's motion's mark B, from within the 39 units of his
+// contact point that a kick reaches, whether the kicking state (768) or the
+// player on the ball plays it.  The kick's sound cue comes as the ball
+// leaves; counted per team there.
+struct Kicks {
+    int kicks[2] = {}, atMarkB[2] = {}, near[2] = {};
+};
+Kicks kicksseen;
+
+void notekick(PlayerRecord* p)
+{
+    // Throws leave the hands on their own time; a kick without a motion
+    // has no mark.
+    if ((p->action.motion == 16 && p->action.contactFrame < 0) || seqroles::roleof(p->action.motion) == seqroles::THROW)
+        return;
+    const int t = team_indexof(p);
+    const int id = int(p->motion.seq - seq_entry(0));
+    PitchPoint c;
+    seq_contactpoint(&p->motion, &c);
+    const PitchPoint& at = matchball.position;
+    kicksseen.kicks[t]++;
+    kicksseen.atMarkB[t] += seq_channeltime(&p->motion) == seq_lastframe(id);
+    kicksseen.near[t] += std::abs(c.y - at.y) < 39 && fx_octdist(c.x - at.x, c.z - at.z) < 39;
+}
+
+TEST_F(LooseMatchTest, EveryKickLeavesAtMarkBWithin39OfTheContactPoint)
+{
+    kicksseen = {};
+    const MatchServices saved = matchservices;
+    for (uint32_t seed : {3u, 5u, 11u}) {
+        startmatch(seed);
+        matchservices.AEV_kicksfx = notekick;
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
+        for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++)
+            match_step(TWO, TWO);
+    }
+    matchservices = saved;
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t);
+        EXPECT_GE(kicksseen.kicks[t], 50);
+        EXPECT_EQ(kicksseen.atMarkB[t], kicksseen.kicks[t]);
+        EXPECT_EQ(kicksseen.near[t], kicksseen.kicks[t]);
+    }
 }
 
 }  // namespace
