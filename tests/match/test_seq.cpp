@@ -438,7 +438,7 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
          "sequence 292: a throw without mark A"},
         {"a header met at 142 played standing", [](std::string& t) { setmotion(t, 267, "TRAPCHEST"); },
          "sequence 267: a header whose contact lies"},
-        {"a high header meeting a ball at head height", [](std::string& t) { setmotion(t, 240, "KVOLLEY"); },
+        {"a high header played as a volley", [](std::string& t) { setmotion(t, 240, "KVOLLEY"); },
          "sequence 240: a header whose contact lies"},
         {"a glancing header made a jumping one", [](std::string& t) { setmotion(t, 34, "HEADJUMP"); },
          "sequence 34: a header whose contact lies 1"},
