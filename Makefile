@@ -6,8 +6,8 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck clean bench-raster bench-audio bench-session \
-	bench-speech
+.PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
+	bench-session bench-speech
 
 all: build
 
@@ -118,6 +118,17 @@ simcheck: build
 	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
 	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
 	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
+
+# The soak: 32 whole matches computer against computer between the sample
+# database's teams (seeds 0-31, two halves of 5 minutes), a line of figures
+# a match; fails when a check over the set fails.  Outside make test.
+SOAKDATA = $(abspath $(BUILD))/soakdata
+SOAKSEEDS ?= 0-31
+soak: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target matchsim mkdata
+	rm -rf $(SOAKDATA) && $(BUILD)/bin/mkdata $(SOAKDATA) >/dev/null
+	$(BUILD)/bin/matchsim --data $(SOAKDATA) --soak $(SOAKSEEDS) --half 5
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.

@@ -19,15 +19,18 @@
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
 // search (40 us; 2.1 us), a fresh come-out search (40 us; 8.5 us) and the
-// keeper's tick without his state (2 us; 0.06 us).  Loose-ball play: one
+// keeper's tick without his state (2 us; 0.06 us); his think state on that
+// shot, its tests answering from their caches (2 us; 2.4 us) and asked
+// afresh (250 us; 1.7 us).  Loose-ball play: one
 // tick of the chase (1 us; 0.04 us), the limb test of the body contact with
 // its joint transforms (3 us; 1.5 us), ten players' free space (2 us;
 // 0.8 us), the pass receiver's meeting search given up at its bound (5 us;
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
-// 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  Measured on a
-// loaded machine (load 10-14), CPU time, means of 5.  Later AI modules add
-// their own.
+// 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
+// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).
+// Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
+// AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,7 +46,9 @@
 #include "match/moframe.h"
 #include "match/mopose.h"
 #include "match/plangeom.h"
+#include "match/keeper.h"
 #include "match/plan.h"
+#include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
 #include "match/ball.h"
@@ -766,6 +771,29 @@ void comeouttestfresh(benchmark::State& state)
 }
 BENCHMARK(comeouttestfresh);
 
+// A dive waiting for its moment: the planned save checked again, the
+// keeper steered to his point (budget 1 us).
+void divewaiting(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    uint32_t s = 0;
+    if (!plan_choosesave(k, &s)) {
+        state.SkipWithError("no save chosen");
+        return;
+    }
+    pst_set(k, s, 0, 0, 0, 0);
+    keeper_dive(k);
+    if (k->stateWord1 != 1) {
+        state.SkipWithError("the dive did not wait");
+        return;
+    }
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_dive(k);
+    }
+}
+BENCHMARK(divewaiting);
+
 // The keeper's per-tick update with no state handler.
 void tickkeeper(benchmark::State& state)
 {
@@ -774,6 +802,29 @@ void tickkeeper(benchmark::State& state)
         plan_tickkeeper(k);
 }
 BENCHMARK(tickkeeper);
+
+// One tick of the keeper's think state on the shot: every test answering
+// from its cache, and every test asked afresh on a new path.
+void keeperdecidecached(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidecached);
+
+void keeperdecidefresh(benchmark::State& state)
+{
+    PlayerRecord* k = plansetup();
+    for (auto _ : state) {
+        matchball.pathGeneration++;
+        match_resetslices();
+        keeper_decide(k);
+    }
+}
+BENCHMARK(keeperdecidefresh);
 
 // The carrier of team 0 in the opponents' half, its challenger close:
 // 10 team-mates and 11 opponents on the pitch.

@@ -50,6 +50,23 @@ Angle fx_atan2(int32_t x, int32_t z)
     return a == 512 ? -512 : a;
 }
 
+uint64_t fx_isqrt64(uint64_t v)
+{
+    uint64_t r = 0, bit = 1ull << 62;
+    while (bit > v)
+        bit >>= 2;
+    while (bit) {
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return r;
+}
+
 int32_t fx_octdist(int32_t a, int32_t b)
 {
     int64_t x = mag(a), y = mag(b);

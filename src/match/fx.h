@@ -59,6 +59,8 @@ Angle fx_anglereverse(Angle a);
 // into -512.
 Angle fx_atan2(int32_t x, int32_t z);
 
+// floor(sqrt(v)), exact.
+uint64_t fx_isqrt64(uint64_t v);
 // |a| + |b| - min(|a|, |b|) / 2: the octagonal length of (a, b).
 int32_t fx_octdist(int32_t a, int32_t b);
 // out = {octagonal distance, dx, dz}; out->angle untouched.

@@ -106,28 +106,11 @@ bool accept(Fixed t, Fixed* best)
     return true;
 }
 
-uint64_t isqrt64(uint64_t v)
-{
-    uint64_t r = 0, bit = 1ull << 62;
-    while (bit > v)
-        bit >>= 2;
-    while (bit) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
-
 // Length of a Fixed 2D or 3D vector, in 64 bits.
 Fixed length3(Fixed x, Fixed y, Fixed z)
 {
     uint64_t s = (uint64_t)((int64_t)x * x) + (uint64_t)((int64_t)y * y) + (uint64_t)((int64_t)z * z);
-    uint64_t r = isqrt64(s);
+    uint64_t r = fx_isqrt64(s);
     return r > 0x7FFFFFFF ? 0x7FFFFFFF : (Fixed)r;
 }
 
@@ -481,7 +464,7 @@ int goal_circlehit(Fixed cx, Fixed cz, Fixed dx, Fixed dz, int32_t r2, Fixed* t)
     int64_t disc = ((dd * ((int64_t)r2 << 16)) >> 16) - ((cross * cross) >> 16);
     if (disc < 0)
         return 0;
-    int64_t root = (int64_t)isqrt64((uint64_t)disc << 16);
+    int64_t root = (int64_t)fx_isqrt64((uint64_t)disc << 16);
     int64_t v = ((dc - root) << 16) / dd;
     *t = v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (Fixed)v;
     return 1;
@@ -724,7 +707,7 @@ void goal_netstep(BallPath* path)
         FixedPoint d = {fx_wrapsub(path->netRestPoint.x, p.x), fx_wrapsub(path->netRestPoint.y, p.y),
                         fx_wrapsub(path->netRestPoint.z, p.z)};
         int64_t wx = d.x >> 16, wy = d.y >> 16, wz = d.z >> 16;
-        int64_t L = (int64_t)isqrt64((uint64_t)(wx * wx + wy * wy + wz * wz));
+        int64_t L = (int64_t)fx_isqrt64((uint64_t)(wx * wx + wy * wy + wz * wz));
         if (L < 5)
             L = 5;
         Fixed pull = fixdiv(52429, (Fixed)(L << 16));

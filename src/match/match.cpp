@@ -209,6 +209,7 @@ void match_start(uint32_t seed)
     ref_init();
     ball_reset();
     keeper_initsaves();
+    keeper_resethold();
     plan_initreach();
     plr_setform(0);
     plr_setform(1);

@@ -17,6 +17,7 @@
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/pitch.h"
+#include "match/keeper.h"
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/ref.h"
@@ -489,5 +490,6 @@ uint64_t match_statehash()
     hashformations(&h);
     hashcontrollers(&h);
     plan_hash(&h);
+    keeper_hash(&h);
     return h.h;
 }

@@ -98,6 +98,7 @@ void MO_resetstates()
     }
     L.freeList = L.stateCount > 0 ? L.pool : nullptr;
     L.freeCount = L.stateCount;
+    L.refusedStarts = 0;
     L.clock = 0;
     L.blendOn = 1;
 }

@@ -172,6 +172,7 @@ struct MotionLibrary {
     int32_t stateCount;
     int32_t freeCount;
     MotionState* freeList;
+    int32_t refusedStarts;  // starts on an empty slot with no state free
     MotionState* pool;
     int32_t descCount;
     MotionDescriptor* descs;

@@ -280,8 +280,10 @@ MotionChannel* MO_start(MotionChannel** slot, const MotionStart* st, int32_t ble
     MotionChannel* ch = cur;
     if (!ch) {
         MotionState* s = takefree();
-        if (!s)
+        if (!s) {
+            L.refusedStarts += 1;
             return nullptr;
+        }
         ch = &s->chan;
         *slot = ch;
     }

@@ -8,6 +8,7 @@
 #include "match/bact.h"
 #include "match/ctl.h"
 #include "match/form.h"
+#include "match/keeper.h"
 #include "match/loco.h"
 #include "match/match.h"
 #include "match/mochan.h"
@@ -17,6 +18,7 @@
 #include "match/plr.h"
 #include "match/pstchase.h"
 #include "match/pstreceive.h"
+#include "match/pstscene.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -39,20 +41,7 @@ PST_LATER(pst_walkoff);
 PST_LATER(pst_subinplace);
 PST_LATER(pst_goalkicktaker);
 PST_LATER(pst_shootouttaker);
-PST_LATER(pst_stoppagewalk);
 PST_LATER(pst_wallplayer);
-PST_LATER(pst_goalwalk);
-PST_LATER(pst_keeperdecide);
-PST_LATER(pst_keeperhold);
-PST_LATER(pst_keeperline);
-PST_LATER(pst_keeperpenalty);
-PST_LATER(pst_keepergather);
-PST_LATER(pst_keepercomeout);
-PST_LATER(pst_keepersmother);
-PST_LATER(pst_keeperblock);
-PST_LATER(pst_keeperpickup);
-PST_LATER(pst_keeperhighball);
-PST_LATER(pst_keepersave);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
 PST_LATER(pst_runwithball);
@@ -82,18 +71,18 @@ const uint8_t Flags2[] = {0};
 
 const PlayerStateFn Group3[] = {pst_kickofftaker,  pst_kickoffpartner, pst_throwintaker, pst_cornertaker,
                                 pst_freekicktaker, pst_penaltytaker,   pst_walkoff,      pst_subinplace,
-                                pst_goalkicktaker, pst_shootouttaker,  pst_stoppagewalk, pst_cornertaker,
-                                pst_wallplayer,    pst_goalwalk,       pst_stoppagewalk, pst_stoppagewalk};
+                                pst_goalkicktaker, pst_shootouttaker,  pst_scenewait,    pst_cornertaker,
+                                pst_wallplayer,    pst_scenewalk,      pst_scenewait,    pst_scenewait};
 const uint8_t Flags3[] = {0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // 512..559: the keeper's own states, then three high-ball moves and the 36
 // save moves of the keeper move table.
 #define X3(f) f, f, f
 #define X12(f) X3(f), X3(f), X3(f), X3(f)
-const PlayerStateFn Group4[] = {pst_keeperdecide,   pst_keeperhold,    pst_keeperline,   pst_keeperpenalty,
-                                pst_keepergather,   pst_keepercomeout, pst_keepersmother, pst_keeperblock,
-                                pst_keeperpickup,   X3(pst_keeperhighball),
-                                X12(pst_keepersave), X12(pst_keepersave), X12(pst_keepersave)};
+const PlayerStateFn Group4[] = {keeper_decide,      keeper_hold,       keeper_guardline, keeper_penalty,
+                                keeper_gather,      keeper_comeout,    keeper_smother,    keeper_block,
+                                keeper_pickup,      X3(keeper_highball),
+                                X12(keeper_dive), X12(keeper_dive), X12(keeper_dive)};
 #undef X12
 #undef X3
 const uint8_t Flags4[48] = {3, 0, 0, 0, 0, 0, 1};

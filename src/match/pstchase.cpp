@@ -77,6 +77,9 @@ void readmessages(PlayerRecord* p)
     uint32_t code = 0;
     const uint32_t kind = pst_readmessage(p, &code);
     uint32_t& step = p->stateWord1;
+    // The keeper claims the ball anew every tick he goes for it: a claim
+    // he has given up no longer holds a human chaser off the ball.
+    p->stateWord0 &= ~TOLD_TO_STOP;
     if (kind == MSG_KEEPERCLAIM) {
         p->stateWord0 = TOLD_TO_STOP | code;
         return;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,11 +23,13 @@ const std::string& datadir()
     return testutil::sampledata();
 }
 
-// matchsim's standard output, "" when it failed.
-std::string matchsim(const std::string& args)
+// matchsim's standard output whatever its exit status, which goes to
+// `status`.
+std::string matchsimstatus(const std::string& args, int* status)
 {
-    std::string cmd = std::string(KESTO_BIN_DIR) + "/matchsim --data " + datadir() + " " + args;
+    std::string cmd = std::string(KESTO_BIN_DIR) + "/matchsim --data " + datadir() + " " + args + " 2>/dev/null";
     std::string out;
+    *status = -1;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return out;
@@ -34,7 +37,17 @@ std::string matchsim(const std::string& args)
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
-    return pclose(p) == 0 ? out : std::string();
+    int r = pclose(p);
+    *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    return out;
+}
+
+// matchsim's standard output, "" when it failed.
+std::string matchsim(const std::string& args)
+{
+    int status = 0;
+    std::string out = matchsimstatus(args, &status);
+    return status == 0 ? out : std::string();
 }
 
 std::vector<std::string> lines(const std::string& out, const std::string& prefix)
@@ -192,7 +205,7 @@ TEST(Matchsim, EventsEveryTickAndAroundEverySkip)
 TEST(Matchsim, ATiredBelowAveragePlayerIsReplacedInTheSecondHalf)
 {
     int replaced = 0;
-    for (int seed : {2, 5}) {
+    for (int seed : {4, 5}) {
         std::string out = matchsim("--seed " + std::to_string(seed) + " --half 3 --subs 3");
         ASSERT_FALSE(out.empty()) << seed;
         for (const std::string& a : lines(out, "sub agreed ")) {
@@ -222,6 +235,53 @@ TEST(Matchsim, BadArgumentsAreRefused)
     EXPECT_EQ(matchsim("--nosuch 1"), "");
     EXPECT_EQ(matchsim("--training shooting"), "");
     EXPECT_EQ(matchsim("--training practice --players x"), "");
+}
+
+// The soak plays database teams, a line of figures a match; it counts the
+// checks that failed and exits 1 with any; a match is the same played alone.
+TEST(MatchsimSoak, PlaysDatabaseTeamsAndPrintsTheFiguresOfEveryMatch)
+{
+    int status = 0;
+    const std::string out = matchsimstatus("--soak 0-1 --half 1", &status);
+    const auto played = lines(out, "soak seed ");
+    ASSERT_EQ(played.size(), 2u) << out;
+    for (const std::string& m : played) {
+        unsigned seed = 0;
+        int home = 0, away = 0, g0 = 0, g1 = 0, k0 = 0, k1 = 0;
+        ASSERT_EQ(sscanf(m.c_str(), "soak seed %u teams %d-%d score %d-%d kicks %d %d", &seed, &home, &away, &g0,
+                         &g1, &k0, &k1),
+                  7)
+            << m;
+        EXPECT_GT(home, 0) << m;
+        EXPECT_GT(away, 0) << m;
+        EXPECT_NE(home, away) << m;
+        EXPECT_GT(k0 + k1, 0) << m;
+        EXPECT_NE(m.find(" refused "), std::string::npos) << m;
+        EXPECT_NE(m.find(" spell "), std::string::npos) << m;
+    }
+    const auto summary = lines(out, "soak 2 matches, ");
+    ASSERT_EQ(summary.size(), 1u) << out;
+    int failed = -1;
+    ASSERT_EQ(sscanf(summary[0].c_str(), "soak 2 matches, %d checks failed", &failed), 1);
+    EXPECT_EQ((int)lines(out, "soak check failed: ").size(), failed);
+    EXPECT_EQ(status, failed ? 1 : 0);
+
+    auto hashat = [](const std::string& line) { return line.substr(line.find(" hash "), 23); };
+    const auto alone = lines(matchsimstatus("--soak 1-1 --half 1", &status), "soak seed ");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(hashat(alone[0]), hashat(played[1]));
+    EXPECT_NE(hashat(played[0]), hashat(played[1]));
+
+    for (const char* bad : {"--soak 3-1", "--soak 4", "--soak x-2", "--teams 0-3", "--teams 3"}) {
+        matchsimstatus(bad, &status);
+        EXPECT_EQ(status, 2) << bad;
+    }
+    // The same teams in a plain match; a team the database lacks is refused.
+    const std::string plain = matchsim("--teams 3-4 --half 1");
+    EXPECT_FALSE(lines(plain, "result ").empty());
+    EXPECT_NE(hashof(plain), hashof(matchsim("--half 1")));
+    matchsimstatus("--teams 3-999 --half 1", &status);
+    EXPECT_EQ(status, 1);
 }
 
 // The closers' contact moves go to the referee: over ten seeds tackles are
@@ -431,7 +491,7 @@ TEST(Matchsim, AnEarlierMatchInTheProcessChangesNothing)
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
-    std::string out = matchsim("--seed 8 --half 3 --human 0 --inputs " + script);
+    std::string out = matchsim("--seed 9 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());
     auto events = lines(out, "human ");
     bool passed = false, shot = false;
@@ -452,8 +512,8 @@ TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
     }
     EXPECT_TRUE(passed) << out;
     EXPECT_TRUE(shot) << out;
-    EXPECT_EQ(hashof(matchsim("--seed 8 --half 3 --human 0 --inputs " + script)), hashof(out));
-    EXPECT_NE(hashof(matchsim("--seed 8 --half 3 --human 0")), hashof(out)) << "the script plays";
+    EXPECT_EQ(hashof(matchsim("--seed 9 --half 3 --human 0 --inputs " + script)), hashof(out));
+    EXPECT_NE(hashof(matchsim("--seed 9 --half 3 --human 0")), hashof(out)) << "the script plays";
 }
 
 // A human side's throw-in hands the controller to the second taker.

@@ -374,12 +374,17 @@ TEST(ChannelPool, EmptySlotWithoutAFreeStateIsRefused)
     st.desc = MO_find("AAAAAA");
     MotionChannel* a = nullptr;
     MotionChannel* b = nullptr;
+    EXPECT_EQ(molib.refusedStarts, 0);
     ASSERT_NE(MO_start(&a, &st, 0), nullptr);
     EXPECT_EQ(MO_start(&b, &st, 0), nullptr);
     EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(molib.refusedStarts, 1) << "the refusal is counted";
     // No free state: even a long blend restarts the head.
     EXPECT_EQ(MO_start(&a, &st, 4096), a);
     EXPECT_EQ(a->older, nullptr);
+    EXPECT_EQ(molib.refusedStarts, 1) << "a restart of the head is no refusal";
+    MO_resetstates();
+    EXPECT_EQ(molib.refusedStarts, 0);
     // Queries on the empty slot answer as for no motion.
     Fixed p[3] = {1, 1, 1};
     MO_position(b, p);

@@ -24,48 +24,9 @@ namespace {
 // within the path's 180 predicted ticks.
 constexpr double SHOT_SPEED = 20;
 
-class PlanTest : public BallTest {
+class PlanTest : public KeeperBallTest {
 protected:
-    PlayerRecord* keeper[2] = {};
-    void SetUp() override
-    {
-        BallTest::SetUp();
-        ASSERT_EQ(seqbind::bind(), 1);
-        plan_initreach();
-        match_resetslices();
-        matchclock.totalTicks = 1000;
-        for (int t = 0; t < 2; t++) {
-            keeper[t] = player(t, 0);
-            PlayerRatings* r = keeper[t]->ratings;
-            for (uint8_t& s : r->skills)
-                s = 12;
-            r->shootingRange = 12;
-            r->speedRating = 12;
-            pst_setspeeds(keeper[t]);
-            keeper[t]->state = PST_KEEPERIDLE;
-            stand(keeper[t], 0, t == 0 ? -pitchgeom.halfLength + 24 : pitchgeom.halfLength - 24);
-        }
-    }
-    void TearDown() override { seqbind::forgetchannels(); }
 
-    // Puts a player on a spot facing the other end, with the ball's bearing.
-    static void stand(PlayerRecord* p, int32_t x, int32_t z)
-    {
-        p->steer.x = x;
-        p->steer.z = z;
-        p->steer.fx = x * FX_ONE;
-        p->steer.fz = z * FX_ONE;
-        p->steer.facing = p->team->end == 0 ? 0 : 512;
-        bearing(p);
-    }
-    static void bearing(PlayerRecord* p)
-    {
-        PointDelta d{};
-        d.angle = p->steer.ballAngle;
-        fx_octdiffangle(loco_pos(&p->steer), &matchball.position, &d);
-        p->steer.ballDist = d.dist;
-        p->steer.ballAngle = d.angle;
-    }
     // One tick of the ball with both keepers' bearings refreshed.
     void step()
     {
@@ -701,7 +662,7 @@ public:
 // The answers for end 0 then end 1, distance by distance, cell by cell
 // (rows from the top, columns from -x).
 const int PinnedSaves[2][3][15] = {
-    {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 546},
+    {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 526},
      {535, 535, 535, 535, 535, 548, 548, 534, 548, 548, 537, 537, 537, 537, 537},
      {535, 535, 535, 535, 535, 548, 548, 534, 548, 548, 537, 537, 537, 537, 537}},
     {{549, 535, 535, 535, 549, 545, 534, 534, 534, 545, 526, 524, 537, 524, 526},

@@ -10,6 +10,16 @@
 // script through it (lines of a step number and a pad word in hex, each
 // word held until the next line).
 //   matchsim --training practice|penalties [--players N] [--drills N] ...
+//   matchsim --soak FIRST-LAST [--half MIN] [--data DIR] ...
+//
+// --teams HOME-AWAY plays two teams of the data folder's football database
+// in place of the invented sides.
+//
+// --soak plays the seeds FIRST to LAST computer against computer (two
+// halves of 5 minutes unless --half says otherwise) between teams of the
+// data folder's football database (the invented sides without one), prints
+// a line of figures a match and the checks that fail; it exits 1 when one
+// does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +27,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "match/mo.h"
 #include "simrun.h"
+#include "soak.h"
 
 namespace {
 
@@ -28,7 +41,9 @@ void usage()
                     "                [--weather W] [--tie R] [--options BITS] [--subs N] [--repeat N]\n"
                     "                [--events] [--hash-every K] [--bench] [--human SIDE [--pad TYPE]]\n"
                     "                [--inputs FILE]\n"
-                    "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n");
+                    "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n"
+                    "                [--teams HOME-AWAY]\n"
+                    "       matchsim --soak FIRST-LAST [--half MIN] [--data DIR] [...]\n");
 }
 
 bool number(const char* s, long long* out)
@@ -41,13 +56,73 @@ bool number(const char* s, long long* out)
     return true;
 }
 
+// "A-B": two whole numbers below 2^32.
+bool pair(const char* s, uint32_t* first, uint32_t* last)
+{
+    char* end = nullptr;
+    if (*s < '0' || *s > '9')
+        return false;
+    unsigned long long a = strtoull(s, &end, 10);
+    if (*end != '-' || end[1] < '0' || end[1] > '9')
+        return false;
+    const char* b = end + 1;
+    unsigned long long z = strtoull(b, &end, 10);
+    if (*end || a > 0xFFFFFFFFull || z > 0xFFFFFFFFull)
+        return false;
+    *first = (uint32_t)a;
+    *last = (uint32_t)z;
+    return true;
+}
+
+int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
+{
+    SoakLimits limits;
+    if (halfGiven)
+        limits.half = o.half;
+    o.half = limits.half;
+    o.watch = true;
+    // The motion library's diagnostic lines would bury the figures.
+    MO_setprint([](const char*) {});
+    std::string error;
+    const bool database = !o.data.empty() && sim_attachdatabase(o.data, &error);
+    if (!database)
+        printf("soak: invented sides (%s)\n", o.data.empty() ? "no data folder" : error.c_str());
+    std::vector<SoakMatch> set;
+    for (uint64_t seed = first; seed <= last; seed++) {
+        SoakMatch m{};
+        m.seed = (uint32_t)seed;
+        soak_teams(m.seed, database, m.teams);
+        o.seed = m.seed;
+        o.teams[0] = m.teams[0];
+        o.teams[1] = m.teams[1];
+        auto start = std::chrono::steady_clock::now();
+        m.result = sim_playmatch(o, nullptr);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (m.result.failed) {
+            fprintf(stderr, "matchsim: seed %u: the match set-up refused teams %d and %d\n", m.seed, m.teams[0],
+                    m.teams[1]);
+            return 1;
+        }
+        m.stepsPerSecond = seconds > 0 ? m.result.steps / seconds : 0.0;
+        soak_print(stdout, m);
+        fflush(stdout);
+        set.push_back(m);
+    }
+    std::vector<std::string> fails = soak_check(set, limits);
+    for (const std::string& f : fails)
+        printf("soak check failed: %s\n", f.c_str());
+    printf("soak %zu matches, %zu checks failed\n", set.size(), fails.size());
+    return fails.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     SimOptions o;
     long long repeat = 1;
-    bool bench = false;
+    bool bench = false, halfGiven = false, soaking = false;
+    uint32_t soakFirst = 0, soakLast = 0;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (!strcmp(a, "--events")) {
@@ -78,6 +153,24 @@ int main(int argc, char** argv)
             }
             continue;
         }
+        if (!strcmp(a, "--soak")) {
+            if (!pair(v, &soakFirst, &soakLast) || soakFirst > soakLast) {
+                fprintf(stderr, "matchsim: --soak takes seeds FIRST-LAST, not \"%s\"\n", v);
+                return 2;
+            }
+            soaking = true;
+            continue;
+        }
+        if (!strcmp(a, "--teams")) {
+            uint32_t home = 0, away = 0;
+            if (!pair(v, &home, &away) || !home || !away || home > 0xFFFF || away > 0xFFFF) {
+                fprintf(stderr, "matchsim: --teams takes two database team ids HOME-AWAY, not \"%s\"\n", v);
+                return 2;
+            }
+            o.teams[0] = (int32_t)home;
+            o.teams[1] = (int32_t)away;
+            continue;
+        }
         if (!strcmp(a, "--training")) {
             if (!strcmp(v, "practice"))
                 o.drill = 2;
@@ -97,7 +190,7 @@ int main(int argc, char** argv)
         if (!strcmp(a, "--seed"))
             o.seed = (uint32_t)n;
         else if (!strcmp(a, "--half"))
-            o.half = (int32_t)n;
+            o.half = (int32_t)n, halfGiven = true;
         else if (!strcmp(a, "--type"))
             o.type = (int32_t)n;
         else if (!strcmp(a, "--speed"))
@@ -131,6 +224,13 @@ int main(int argc, char** argv)
     }
     if (repeat < 1)
         repeat = 1;
+    if (soaking)
+        return soak(o, soakFirst, soakLast, halfGiven);
+    std::string error;
+    if (o.teams[0] && !sim_attachdatabase(o.data, &error)) {
+        fprintf(stderr, "matchsim: %s\n", error.c_str());
+        return 1;
+    }
 
     int status = 0;
     for (long long k = 0; k < repeat; k++) {

@@ -7,15 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#include "database/fcdb.h"
 #include "database/invent.h"
 #include "database/matchside.h"
+#include "database/tournmatch.h"
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/evt.h"
 #include "match/kick.h"
 #include "match/match.h"
+#include "match/mo.h"
 #include "match/pitch.h"
 #include "match/plr.h"
+#include "match/pst.h"
+#include "match/pstscene.h"
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/ref.h"
@@ -239,9 +244,146 @@ struct HumanWatch {
     }
 };
 
+// The soak's figures, read after every step: launches by team (throws
+// aside), and each outfield player's spell in one state.
+struct SoakWatch {
+    SimSoak* soak = nullptr;
+    int32_t prevLaunch = 0;
+    const PlayerRecord* prevKicker = nullptr;
+    int32_t phase = 0;
+    uint32_t state[MATCH_PLAYERS];
+    uint32_t since[MATCH_PLAYERS];
+    uint32_t heldSince[MATCH_PLAYERS];     // since when the spell counts for the check
+
+    void start(SimSoak* s)
+    {
+        soak = s;
+        *s = SimSoak{};
+        for (int i = 0; i < MATCH_PLAYERS; i++)
+            state[i] = 0xFFFFFFFFu, since[i] = heldSince[i] = 0;
+    }
+    void before() { phase = matchstate.phase; }
+    void after()
+    {
+        if (!soak)
+            return;
+        const MatchBall& b = matchball;
+        bool launched = b.lastKicker && (b.ticksSinceLaunch < prevLaunch || b.lastKicker != prevKicker);
+        if (launched && phase != PHASE_THROWIN)
+            soak->kicks[team_indexof(b.lastKicker) & 1]++;
+        prevLaunch = b.ticksSinceLaunch;
+        prevKicker = b.lastKicker;
+        for (const TeamRecord& t : matchteams)
+            for (uint32_t i = 0; i < t.playerCount && i < TEAM_PLAYERS; i++)
+                spell(t.players[i]);
+    }
+    // 133 (down injured), 390 (walking off) and a player parked off the
+    // pitch may stay as long as they need.
+    static bool exempt(const PlayerRecord* p)
+    {
+        if (p->state == 133 || p->state == PST_WALKOFF)
+            return true;
+        const bool scene = p->state == PST_OPENING || p->state == PST_NEARMISS || p->state == PST_FOULREACT;
+        return scene && p->steer.x == PST_PARKPOINT.x && p->steer.z == PST_PARKPOINT.z;
+    }
+    static void note(SimSpell* best, const PlayerRecord* p, int32_t ticks)
+    {
+        if (ticks > best->ticks)
+            *best = {ticks, p->state, team_indexof(p), (int32_t)p->index};
+    }
+    void spell(const PlayerRecord* p)
+    {
+        const int n = (int)(p - matchplayers);
+        if (n < 0 || n >= MATCH_PLAYERS)
+            return;
+        const uint32_t now = matchclock.totalTicks;
+        if (p->state != state[n]) {
+            state[n] = p->state;
+            since[n] = now;
+            heldSince[n] = now;
+            return;
+        }
+        note(&soak->longest, p, (int32_t)(now - since[n]));
+        if (p->slot == 0 || exempt(p) || (pst_stateflags(p->state) & PST_CANINTERRUPT)) {
+            heldSince[n] = now;
+            return;
+        }
+        note(&soak->held, p, (int32_t)(now - heldSince[n]));
+    }
+    // The match's own counts, read at its end.
+    void finish()
+    {
+        if (!soak)
+            return;
+        for (int t = 0; t < 2; t++) {
+            const TeamLog& log = matchlog.teams[t];
+            soak->shots[t] = (int32_t)log.stats.shots;
+            soak->saves[t] = (int32_t)log.stats.saves;
+            for (const PlayerRatings& r : log.ratings)
+                soak->passes[t] += r.completedPasses;
+        }
+        soak->refusedStarts = molib.refusedStarts;
+        soak->fullTime = (matchclock.periodFlags & PERF_FULLTIME) != 0;
+    }
+};
+
+// The football database of the data folder, attached for the database
+// sides.
+struct Database {
+    Loaded main, teams, players;
+    bool attached = false;
+};
+Database database;
+
 }  // namespace
 
+bool sim_attachdatabase(const std::string& dir, std::string* error)
+{
+    Database& d = database;
+    d.attached = false;
+    readimage(dir, "fcdbeng.dbi", &d.main);
+    readimage(dir, "fcdbteng.dbi", &d.teams);
+    readimage(dir, "fcdbpeng.dbi", &d.players);
+    if (d.main.bytes.empty() || d.teams.bytes.empty() || d.players.bytes.empty()) {
+        *error = "no football database in " + dir + "/dataingame";
+        return false;
+    }
+    FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
+    FCDB_clearEdits();
+    FCDB_reserveStats(0, 0);
+    if (!FCDB_attachImages(d.main.bytes.data(), (uint32_t)d.main.bytes.size(), d.teams.bytes.data(),
+                           (uint32_t)d.teams.bytes.size(), d.players.bytes.data(), (uint32_t)d.players.bytes.size())) {
+        *error = std::string("bad football database: ") + FCDB_attachError();
+        return false;
+    }
+    d.attached = true;
+    return true;
+}
+
 namespace {
+
+// The two sides: the database teams of the options, else the invented ones.
+bool bindsides(const SimOptions& o, FILE* out)
+{
+    if (!o.teams[0]) {
+        for (int t = 0; t < 2; t++) {
+            INVENT_buildside(&sides[t], SIDE_IDS[t], (uint32_t)(t + 1));
+            INVENT_bindside(t, &sides[t]);
+        }
+        return true;
+    }
+    char why[160] = "";
+    if (!database.attached || !TOURN_commandFileMatch(0, o.teams[0], o.teams[1], why, (int)sizeof why)) {
+        if (out)
+            fprintf(out, "sides refused: %s\n", database.attached ? why : "no football database attached");
+        return false;
+    }
+    for (MatchTeamSetup& m : matchteamsetup)
+        m.allComputer = 1;
+    // The fixture's own settings give way to the run's.
+    settings(o);
+    return true;
+}
 
 // The match set-up the session does before its schedule: settings, sides,
 // data, init, reference points and start.  False when the data are refused.
@@ -251,9 +393,10 @@ bool startengine(const SimOptions& o, FILE* out, SimResult* r)
     eventout = o.events ? out : nullptr;
     lineout = out;
     settings(o);
-    for (int t = 0; t < 2; t++) {
-        INVENT_buildside(&sides[t], SIDE_IDS[t], (uint32_t)(t + 1));
-        INVENT_bindside(t, &sides[t]);
+    if (!bindsides(o, out)) {
+        r->failed = true;
+        current = nullptr;
+        return false;
     }
     SideStats[0] = SideStats[1] = -1;
 
@@ -306,6 +449,9 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         }
 
     int32_t logged = 0;
+    SoakWatch watch;
+    if (o.watch)
+        watch.start(&r.soak);
     SubWatch subs;
     subs.start();
     HumanWatch human;
@@ -317,7 +463,9 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
         while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER))) {
             scriptstep = r.steps + 1;
             human.before();
+            watch.before();
             match_step(STEP, STEP);
+            watch.after();
             r.steps++;
             if (out && o.human >= 0)
                 human.after(out, r.steps);
@@ -349,6 +497,7 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     for (int i = 0; i < matchlog.goalCount && i < STAT_GOALS; i++)
         if (!(matchlog.goals[i].flags & GOAL_SHOOTOUT))
             r.goals++;
+    watch.finish();
     r.score[0] = matchlog.score[0];
     r.score[1] = matchlog.score[1];
     r.winner = matchstate.result;

@@ -41,6 +41,29 @@ struct SimOptions {
     int32_t drill = 0;             // training: 2 practice match, 3 penalty practice, 0 a match
     int32_t players = 4;           // outfield players a side in the practice match
     int32_t drills = 10;           // drills to play
+    int32_t teams[2] = {0, 0};     // database team ids of the sides (0: the invented sides)
+    bool watch = false;            // keep the soak's figures (SimResult.soak)
+};
+
+// A player's time in one state: ticks, the state, his team and list place.
+struct SimSpell {
+    int32_t ticks;
+    uint32_t state;
+    int32_t team, index;
+};
+
+// What the soak reads of a match as it is played.
+struct SimSoak {
+    int32_t kicks[2];              // balls launched, by the kicker's team
+    int32_t passes[2];             // completed passes
+    int32_t shots[2];
+    int32_t saves[2];              // by the team's goalkeeper
+    int32_t refusedStarts;         // motion starts refused for want of a free state
+    // The longest spell any player spent in one state, and the longest an
+    // outfield player spent in one the think step may not replace (133,
+    // 390 and a player parked off the pitch do not count).
+    SimSpell longest, held;
+    bool fullTime;                 // the match reached its end
 };
 
 struct SimResult {
@@ -56,6 +79,7 @@ struct SimResult {
     uint64_t hash;
     bool stalled;                  // a period did not end within its step limit
     bool failed;                   // the set-up refused the data
+    SimSoak soak;                  // with options.watch
 };
 
 // Reads a pad script: lines of a step number and a pad word in hex, in
@@ -64,6 +88,10 @@ struct SimResult {
 bool sim_readinputs(const std::string& text, std::vector<SimInput>* out, std::string* error);
 // The pad word the script holds at the step.
 uint32_t sim_inputat(const std::vector<SimInput>& inputs, int64_t step);
+
+// Attaches the football database of a data folder for matches between its
+// teams (SimOptions.teams); false with a message when it cannot be read.
+bool sim_attachdatabase(const std::string& dir, std::string* error);
 
 // Plays one match; prints its lines to `out` (null: silent).
 SimResult sim_playmatch(const SimOptions& options, FILE* out);

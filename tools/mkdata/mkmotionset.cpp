@@ -1237,7 +1237,9 @@ Clip dive(DiveHeight h, int reachclass)
     Body d = kready();
     d.roll = -tilt, d.pitch = 0.1, d.spine = 0, d.neck = 0;
     d.spineSide = -0.15;
-    holdball(d, {0, 36, 10});
+    // The ball is met close in against the body, near where the hips are:
+    // the keeper is steered so that his root arrives at the ball.
+    holdball(d, {0, h == LOW ? 6.0 : h == MID ? 8.0 : 16.0, 10});
     d.pelvis = {reach * 0.5, height * 0.6 + 10, 4};
     for (int i = 0; i < 3; ++i) {
         Foot l2 = hanging(d, L, 40, -4, 9, 0.6), r2 = hanging(d, R, 38, 2, 5, 0.5);
@@ -1259,7 +1261,8 @@ Clip dive(DiveHeight h, int reachclass)
     c.foot(L, tEnd, hanging(land, L, 42, 0, 6, 0.5)).foot(R, tEnd, hanging(land, R, 42, 0, 3, 0.5));
     if (h <= MID)
         c.holdL = c.holdR = {{tc, tEnd}};
-    marks(c, int(tc), int(tc), int(tc));
+    // From the contact on a ball held is carried in the hands: no mark B.
+    marks(c, int(tc), -1, int(tc));
     c.contact = {{0.0, HANDS}};
     return c;
 }
@@ -1308,6 +1311,8 @@ void keeper(std::vector<Clip>& v)
         c.key(24, up).key(32, up);
         c.step(R, 16, 24, {-26 + FOOTSIDE, ANKLE, 0}, 4);
         c.holdL = c.holdR = {{0, 32}};
+        // A ball held is carried in the hands all the way up.
+        marks(c, 0, -1);
         c.contact = {{0.0, HANDS}};
         v.push_back(c);
     }
@@ -1346,7 +1351,7 @@ void keeper(std::vector<Clip>& v)
         c.key(tc + 10, after).key(tEnd, after);
         c.foot(L, tc + 8, planted(L, 4)).foot(R, tc + 8, planted(R, 4));
         c.holdL = c.holdR = {{tc, tEnd}};
-        marks(c, int(tc), int(tc), int(tc));
+        marks(c, int(tc), -1, int(tc));
         c.contact = {{0.0, HANDS}};
         v.push_back(c);
     }
@@ -1370,7 +1375,8 @@ void keeper(std::vector<Clip>& v)
         c.foot(L, 14, lf).foot(R, 14, rf);
         c.key(24, kready(0, 8)).key(32, kready(0, 8));
         c.foot(L, 21, kfoot(L, 0, 8)).foot(R, 21, kfoot(R, 0, 8));
-        marks(c, 14, 14, 14);
+        // The fists meet the ball at 14 and stay up for two ticks more.
+        marks(c, 14, 16, 14);
         c.contact = {{0.0, hands == 2 ? HANDS : RHAND}};
         v.push_back(c);
     }
@@ -1392,7 +1398,7 @@ void keeper(std::vector<Clip>& v)
         c.step(R, 2, 8, {8, ANKLE, 14}, 3);
         c.step(R, 20, 26, {FOOTSIDE, ANKLE, 6}, 2);
         c.holdL = c.holdR = {{12, 30}};
-        marks(c, 12, 12, 10);
+        marks(c, 10, -1, 10);
         c.contact = {{0.0, HANDS}};
         v.push_back(c);
     }
@@ -1416,7 +1422,7 @@ void keeper(std::vector<Clip>& v)
         lyingfeet(c, 20, l, 8, 0.9);
         lyingfeet(c, 32, l, 8, 0.9);
         c.holdL = c.holdR = {{12, 32}};
-        marks(c, 12, 12, 12);
+        marks(c, 12, -1, 12);
         c.contact = {{0.0, HANDS}};
         v.push_back(c);
     }
@@ -1431,7 +1437,8 @@ void keeper(std::vector<Clip>& v)
         c.step(R, 0, 8, {30, ANKLE, 10}, 3, 0.5);
         c.step(L, 18, 26, {-10, ANKLE, 8}, 2, 0.2);
         c.step(R, 18, 26, {10, ANKLE, 8}, 2, 0.2);
-        marks(c, 8, 8, 8);
+        // Spread for four ticks from the contact on.
+        marks(c, 8, 12, 8);
         c.contact = {{0.0, CHEST}};
         v.push_back(c);
     }

@@ -238,6 +238,10 @@ void keeper(Builder& b)
     // ball, the come-out dive at a rolling one.
     b.set(193, "KSMOTHER", S).next = 136;
     b.set(216, "KGATHER", S).next = 26;
+    // The high balls besides the catch above the head (a save as well): the
+    // punch, and the jump to catch a cross coming out.
+    b.set(177, "KPUNCH2", S).next = STANDING;
+    b.set(174, "KCATCHJP", S).next = 26;
     // The measured saves, spread over the goal mouth: dives by height and
     // reach to the sides (the far ones out to the posts), catches, punches
     // and blocks for the moves straight ahead.

@@ -54,7 +54,10 @@ inline const std::initializer_list<int> SAVEIDS = {
     179, 180, 213, 214, 208, 209, 210, 211, 197, 198, 195, 196, 225, 226, 190, 191, 188, 189, 143, 144,
     212, 182, 194, 178, 192, 175, 176, 161, 162, 171, 172, 153, 154, 157, 158, 151, 152, 163, 164, 227,
     228, 169, 170, 145, 146, 159, 160, 165, 166, 167, 168, 155, 156, 147, 148, 149, 150, 434, 435, 429,
-    430, 35,  427, 425, 439, 428, 426, 438, 431, 432, 193, 216};
+    430, 35,  427, 425, 439, 428, 426, 438, 431, 432, 193, 216, 177, 174};
+// The keeper's moves at a high ball: the catch, the punch, the catch coming
+// out.  Each meets the ball above the heads of the players under it.
+inline const std::initializer_list<int> HIGHBALLIDS = {182, 177, 174};
 inline const std::initializer_list<int> KEEPERIDS = {136, 137, 138, 139, 140, 26, 219, 220};
 inline const std::initializer_list<int> FALLIDS = {10, 11, 16, 17, 18, 30, 32, 33, 47, 49, 50, 55, 61};
 inline const std::initializer_list<int> LIEIDS = {37, 451, 38};

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "cmn/fixmath.h"
 #include "match/match.h"
 #include "match/pitch.h"
 #include "match/plan.h"
@@ -279,6 +280,22 @@ void checkgoalmouth()
             if (cell >= 1 && cell <= 9)
                 side[cell] = true;
     }
+    // The keeper is steered so that his root reaches the ball point at the
+    // contact: a dive's hands must meet the ball there, not a body's length
+    // to the side.
+    constexpr int ATROOT = 24;
+    for (size_t i = 0; i < (size_t)NOHANDSFROM; ++i)
+        for (int id : {SAVERECORDS[i].a, SAVERECORDS[i].b}) {
+            if (SAVERECORDS[i].a == SAVERECORDS[i].b)
+                continue;
+            int32_t off = 0, angle = 0;
+            const int s = seq_resolve(id);
+            if (seq_measure(s, SEQ_CONTACT, SEQ_CONTACT, 0, 1, &off, &angle) < 0)
+                continue;
+            const int32_t across = std::abs((int32_t)(((int64_t)off * fixsin(angle - seq_facingat(s, SEQ_CONTACT))) >> 16));
+            if (across > ATROOT)
+                problem(s, "a save whose hands meet the ball " + std::to_string(across) + " to the side of its root");
+        }
     for (int cell = 1; cell <= 15; ++cell)
         if (!stat[cell])
             problem(-1, "no keeper save reaches goal-mouth cell " + std::to_string(cell));
@@ -292,6 +309,18 @@ void checkgoalmouth()
             problem(-1, "no save with the hands meets a ball at height " + std::to_string(y));
             break;
         }
+    }
+}
+
+// The high-ball moves meet the ball above the heads of the players under
+// it, where the keeper's planning looks for the ball coming down.
+void checkhighballs()
+{
+    constexpr int HEAD = 85;
+    for (int id : HIGHBALLIDS) {
+        const int h = seq_contactheight(seq_resolve(id), SEQ_CONTACT);
+        if (h >= 0 && h <= HEAD)
+            problem(id, "a high-ball move whose contact lies " + std::to_string(h) + " high, below the heads");
     }
 }
 
@@ -312,6 +341,7 @@ std::vector<std::string> seqcheck_run(const void* motions, uint64_t motionsSize,
         checkruntables();
         checkroles();
         checkgoalmouth();
+        checkhighballs();
     } else if (problems.empty()) {
         problems.push_back("the sequence table is refused");
     }

@@ -10,6 +10,7 @@
 #include "match/kick.h"
 #include "match/launch.h"
 #include "match/match.h"
+#include "match/mo.h"
 #include "match/move.h"
 #include "match/pitch.h"
 #include "match/pst.h"
@@ -25,13 +26,10 @@
 namespace {
 
 constexpr int32_t REACH = 20;           // a free ball this near can be taken
-constexpr int32_t KEEPER_REACH = 60;
-constexpr int32_t KEEPER_HEIGHT = 89;   // and this high in his hands
 constexpr int32_t TACKLE_REACH = 64;    // a carrier this near can be tackled
 constexpr int32_t SETTLE = 32;          // in place within this of the spot
 constexpr uint32_t SETTLE_TICKS = 300;  // or after this long
 constexpr uint32_t KICK_WAIT = 20;      // ticks a taker stands at the ball
-constexpr uint32_t KEEPER_HOLD = 45;
 
 MatchState& M() { return matchstate; }
 MatchBall& B() { return matchball; }
@@ -119,6 +117,9 @@ int kickticks[MATCH_PLAYERS];
 // The state a started kick was started in (0: none outstanding) and the gap
 // between the ball and the contact point the motion's contact will find.
 uint32_t kickerstate[MATCH_PLAYERS];
+// The motion binding a kick was started under: a kick of an earlier match
+// (the motions are bound afresh at every match set-up) is forgotten.
+uint32_t kickbinding[MATCH_PLAYERS];
 int32_t kickgap[MATCH_PLAYERS];
 
 int number(const PlayerRecord* p)
@@ -142,6 +143,7 @@ bool started(PlayerRecord* p)
     bact_start(&p->action);
     kickticks[number(p)] = 0;
     kickerstate[number(p)] = p->state;
+    kickbinding[number(p)] = molib.generation;
     return true;
 }
 
@@ -212,6 +214,8 @@ void kickdone(PlayerRecord* p, bool hit, int32_t gap)
 bool kicking(PlayerRecord* p)
 {
     int n = number(p);
+    if (kickerstate[n] && kickbinding[n] != molib.generation)
+        kickerstate[n] = 0, resumeafter[n] = 0;
     if (!(p->action.flags & BACT_PENDING)) {
         if (!kickerstate[n])
             return false;
@@ -547,47 +551,6 @@ bool human(PlayerRecord* p)
     return true;
 }
 
-// The keeper's spot on his line.
-PitchPoint keeperspot(const PlayerRecord* k)
-{
-    const TeamRecord* t = teamof(k);
-    int32_t own = -attackdir(t) * pitchgeom.halfLength;
-    int32_t half = pitchgeom.goalHalfWidth - 16;
-    return {clampi(B().position.x / 3, -half, half), 0, own + attackdir(t) * 30};
-}
-
-// A fast ball at the keeper is sometimes parried wide instead of caught.
-void save(PlayerRecord* k)
-{
-    MatchBall& b = B();
-    const TeamRecord* t = teamof(k);
-    bool towards = (b.velocity.z < 0) == (attackdir(t) > 0);
-    int32_t kind = rnd(3);
-    if (b.horizSpeed > (6 << 16) && towards && kind != 2) {
-        // The keeper touches it last.
-        ball_setowner(k, 0);
-        ball_clearowner(k);
-        b.dribbler = nullptr;
-        if (kind == 0) {
-            // Tipped round the post, out over the goal line.
-            int32_t side = b.position.x < 0 ? -1 : 1;
-            ball_push(k, fx_atan2(side * 700, -attackdir(t) * 1000), (6 << 16) + rnd(3 << 16));
-            return;
-        }
-        Angle a = (attackdir(t) > 0 ? 0 : 512) + rnd(240) - 120;
-        PolarVector n;
-        fx_polar(FX_ONE, a, &n);
-        const FixedPoint normal{n.x, 0, n.z};
-        ball_reflect(k, &normal, FX_ONE / 2, 1);
-        return;
-    }
-    ball_stop();
-    ball_setowner(k, 1);
-    b.dribbler = k;
-    k->stateWord1 = 0;
-    refentry(REF_KEEPERBALL, teamindex(k));
-}
-
 }  // namespace
 
 const ScaffoldKickLog& scaffold_kicklog() { return kicklog; }
@@ -674,40 +637,4 @@ void standin_state(PlayerRecord* p)
         settle(p, home);
     }
 }
-
-void standin_keeper(PlayerRecord* k)
-{
-    if (kicking(k))
-        return;
-    MatchBall& b = B();
-    const TeamRecord* t = teamof(k);
-    if (restartphase(k->state) >= 0) {
-        taker(k);
-    } else if (M().phase != PHASE_OPENPLAY) {
-        PitchPoint home{0, 0, -attackdir(t) * (pitchgeom.halfLength - 30)};
-        goto_(k, home);
-        settle(k, home);
-    } else if (b.owner == k) {
-        PitchPoint hands{k->steer.x, 40, k->steer.z + attackdir(t) * 8};
-        b.dribbler = k;
-        ball_carryto(&hands);
-        if (++k->stateWord1 >= KEEPER_HOLD) {
-            resumeafter[number(k)] = 2;
-            clearance(k);
-        }
-    } else {
-        bool inbox = pitch_inbox((int)t->end, &b.position);
-        // A loose ball in the box is gathered; at a shot he keeps his line.
-        PitchPoint spot = keeperspot(k);
-        if (shotlive()) {
-            // Across his line to where the shot is heading.
-            int32_t half = pitchgeom.goalHalfWidth;
-            spot.x = clampi(ballahead(8).x, -half, half);
-        }
-        goto_(k, !b.owner && inbox && !shotlive() ? ballahead(4) : spot);
-        if (!b.owner && inbox && takeable(k, KEEPER_REACH, KEEPER_HEIGHT))
-            save(k);
-    }
-}
-
 void scaffold_reset() { scaffold_resetkicklog(); }

@@ -14,10 +14,8 @@
 struct PlayerRecord;
 
 // The stand-in handler of the outfield states the player AI does not play
-// yet (restart takers, the ball carrier, the chaser, closing down), and of
-// the goalkeeper's states (the keeper's update moves him).
+// yet (restart takers, the ball carrier, the chaser, closing down).
 void standin_state(PlayerRecord* player);
-void standin_keeper(PlayerRecord* keeper);
 // A spot for the player's formation slot in its own half.
 void standin_gridspot(const PlayerRecord* player, PitchPoint* out);
 // Where the player stands while it is not on the ball: its role position

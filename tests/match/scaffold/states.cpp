@@ -18,25 +18,6 @@ STANDIN(pst_goalkicktaker)
 STANDIN(pst_shootouttaker)
 STANDIN(pst_runwithball)
 STANDIN(pst_subinplace)
-STANDIN(pst_stoppagewalk)
 STANDIN(pst_wallplayer)
-STANDIN(pst_goalwalk)
 STANDIN(pst_turnwithball)
 #undef STANDIN
-
-// The goalkeeper's states until they land: the stand-in keeper plays them
-// (the keeper's update has already moved him this tick).
-#define KEEPER(name) \
-    void name(PlayerRecord* player) { standin_keeper(player); }
-KEEPER(pst_keeperdecide)
-KEEPER(pst_keeperhold)
-KEEPER(pst_keeperline)
-KEEPER(pst_keeperpenalty)
-KEEPER(pst_keepergather)
-KEEPER(pst_keepercomeout)
-KEEPER(pst_keepersmother)
-KEEPER(pst_keeperblock)
-KEEPER(pst_keeperpickup)
-KEEPER(pst_keeperhighball)
-KEEPER(pst_keepersave)
-#undef KEEPER

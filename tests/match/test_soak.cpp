@@ -1,0 +1,122 @@
+// The soak's checks over a set of matches: a set that passes, each check
+// failing on its own, and the per-match counts scaled to shorter halves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "soak.h"
+
+namespace {
+
+// A match that passes every check at 5-minute halves.
+SoakMatch good(uint32_t seed)
+{
+    SoakMatch m{};
+    m.seed = seed;
+    SimResult& r = m.result;
+    r.score[0] = 2;
+    r.goals = 2;
+    for (int32_t& k : r.restarts)
+        k = 1;
+    SimSoak& s = r.soak;
+    s.fullTime = true;
+    s.kicks[0] = s.kicks[1] = 40;
+    s.passes[0] = s.passes[1] = 12;
+    s.shots[0] = s.shots[1] = 3;
+    s.saves[0] = 1;
+    s.longest = {900, 4, 1, 3};   // an interruptible state: no check
+    s.held = {200, 386, 0, 0};
+    return m;
+}
+
+std::vector<SoakMatch> goodset(int n)
+{
+    std::vector<SoakMatch> set;
+    for (int i = 0; i < n; i++)
+        set.push_back(good((uint32_t)i));
+    return set;
+}
+
+bool mentions(const std::vector<std::string>& fails, const std::string& what)
+{
+    for (const std::string& f : fails)
+        if (f.find(what) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(SoakCheck, ASoundSetPassesEveryCheck)
+{
+    EXPECT_TRUE(soak_check(goodset(4), SoakLimits{}).empty());
+    EXPECT_FALSE(soak_check({}, SoakLimits{}).empty()) << "an empty set proves nothing";
+}
+
+TEST(SoakCheck, EachCheckFailsOnItsOwn)
+{
+    const struct {
+        const char* what;
+        std::function<void(std::vector<SoakMatch>&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"unfinished", [](auto& s) { s[1].result.soak.fullTime = false; }, "seed 1: the match did not reach full time"},
+        {"stalled", [](auto& s) { s[2].result.stalled = true; }, "seed 2: the match did not reach full time"},
+        {"a side never kicks", [](auto& s) { s[0].result.soak.kicks[1] = 0; }, "seed 0: team 1 never kicked"},
+        {"few passes", [](auto& s) { s[3].result.soak.passes[0] = 7; }, "seed 3: 19 completed passes, fewer than 20"},
+        {"a goal feast", [](auto& s) { s[0].result.goals = 21; }, "seed 0: 21 goals, more than 20"},
+        {"no goals at all", [](auto& s) { for (auto& m : s) m.result.goals = 0; }, "mean goals 0.00"},
+        {"too many goals on average", [](auto& s) { for (auto& m : s) m.result.goals = 9; }, "mean goals 9.00"},
+        {"one side never shoots", [](auto& s) { for (auto& m : s) m.result.soak.shots[1] = 0; }, "team 1: 0.00 shots"},
+        {"saves in half the matches", [](auto& s) { s[0].result.soak.saves[0] = s[1].result.soak.saves[0] = 0; },
+         "saves in 2 of 4 matches"},
+        {"no penalty", [](auto& s) { for (auto& m : s) m.result.restarts[4] = 0; }, "no penalty over the set"},
+        {"a long spell", [](auto& s) { s[2].result.soak.held.ticks = 601; }, "seed 2: team 0 player 0 stayed 601"},
+        {"a refused start", [](auto& s) { s[1].result.soak.refusedStarts = 1; }, "seed 1: 1 motion starts refused"},
+    };
+    for (const auto& c : cases) {
+        std::vector<SoakMatch> set = goodset(4);
+        c.spoil(set);
+        const std::vector<std::string> fails = soak_check(set, SoakLimits{});
+        EXPECT_EQ(fails.size(), 1u) << c.what;
+        EXPECT_TRUE(mentions(fails, c.says)) << c.what << ": " << (fails.empty() ? "" : fails[0]);
+    }
+    std::vector<SoakMatch> set = goodset(4);
+    set[0].result.soak.held.ticks = 600;
+    EXPECT_TRUE(soak_check(set, SoakLimits{}).empty()) << "600 ticks is still allowed";
+}
+
+TEST(SoakCheck, ShorterHalvesScaleThePerMatchCounts)
+{
+    SoakLimits two;
+    two.half = 2;
+    std::vector<SoakMatch> set = goodset(4);
+    for (SoakMatch& m : set) {
+        m.result.soak.passes[0] = m.result.soak.passes[1] = 4;   // 8 of 20 x 2 / 5
+        m.result.goals = 1;
+    }
+    EXPECT_TRUE(soak_check(set, two).empty());
+    set[0].result.soak.passes[1] = 3;
+    set[1].result.goals = 9;                                     // above 20 x 2 / 5
+    const std::vector<std::string> fails = soak_check(set, two);
+    EXPECT_TRUE(mentions(fails, "seed 0: 7 completed passes, fewer than 8"));
+    EXPECT_TRUE(mentions(fails, "seed 1: 9 goals, more than 8"));
+    EXPECT_TRUE(soak_check(set, SoakLimits{}).size() > fails.size()) << "the long form asks for more";
+}
+
+TEST(SoakTeams, TwoDifferentDatabaseTeamsForEverySeedOrTheInventedSides)
+{
+    for (uint32_t seed = 0; seed < 64; seed++) {
+        int32_t t[2];
+        soak_teams(seed, true, t);
+        EXPECT_GE(t[0], 1);
+        EXPECT_LE(t[0], 20);
+        EXPECT_GE(t[1], 1);
+        EXPECT_LE(t[1], 20);
+        EXPECT_NE(t[0], t[1]) << seed;
+        soak_teams(seed, false, t);
+        EXPECT_EQ(t[0] | t[1], 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The soak's sides, figures and checks (see soak.h).
+#include "soak.h"
+
+#include <cinttypes>
+#include <cstdarg>
+
+namespace {
+
+constexpr int32_t DIVISION = 20;   // the sample set's top division: team ids 1..20
+const char* const RESTARTS[6] = {"kickoff", "throwin", "corner", "goalkick", "penalty", "freekick"};
+
+std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* f, ...)
+{
+    char buf[256];
+    va_list a;
+    va_start(a, f);
+    vsnprintf(buf, sizeof buf, f, a);
+    va_end(a);
+    return buf;
+}
+
+int32_t scaled(int32_t count, int32_t half, int32_t longHalf)
+{
+    return (int32_t)(((int64_t)count * half + longHalf - 1) / longHalf);
+}
+
+}  // namespace
+
+void soak_teams(uint32_t seed, bool database, int32_t out[2])
+{
+    if (!database) {
+        out[0] = out[1] = 0;
+        return;
+    }
+    out[0] = 1 + (int32_t)(seed % DIVISION);
+    out[1] = 1 + (int32_t)((seed + 7 + seed / DIVISION) % DIVISION);
+    if (out[1] == out[0])
+        out[1] = 1 + out[0] % DIVISION;
+}
+
+void soak_print(FILE* out, const SoakMatch& m)
+{
+    const SimResult& r = m.result;
+    const SimSoak& s = r.soak;
+    const int32_t* k = r.restarts;
+    fprintf(out,
+            "soak seed %u teams %d-%d score %d-%d kicks %d %d passes %d %d shots %d %d saves %d %d"
+            " fouls %d yellow %d red %d restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d"
+            " spell %d state %u team %d player %d held %d state %u team %d player %d refused %d%s"
+            " hash %016" PRIx64 " steps/s %.0f\n",
+            m.seed, m.teams[0], m.teams[1], r.score[0], r.score[1], s.kicks[0], s.kicks[1], s.passes[0], s.passes[1],
+            s.shots[0], s.shots[1], s.saves[0], s.saves[1], r.fouls, r.yellows, r.reds, k[0], k[1], k[2], k[3], k[5],
+            k[4], s.longest.ticks, s.longest.state, s.longest.team, s.longest.index, s.held.ticks, s.held.state,
+            s.held.team, s.held.index, s.refusedStarts,
+            s.fullTime ? "" : " unfinished", r.hash, m.stepsPerSecond);
+}
+
+std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)
+{
+    std::vector<std::string> fails;
+    if (set.empty())
+        return {"no match played"};
+    const SoakLimits full;
+    const int32_t minPasses = scaled(l.minPasses, l.half, full.half);
+    const int32_t maxGoals = scaled(l.maxGoals, l.half, full.half);
+    const double scale = (double)l.half / full.half;
+    int64_t goals = 0, shots[2] = {0, 0};
+    int32_t withSaves = 0;
+    int32_t restarts[6] = {0};
+    for (const SoakMatch& m : set) {
+        const SimResult& r = m.result;
+        const SimSoak& s = r.soak;
+        const int32_t g = r.goals;
+        if (!s.fullTime || r.stalled)
+            fails.push_back(format("seed %u: the match did not reach full time", m.seed));
+        for (int t = 0; t < 2; t++)
+            if (s.kicks[t] == 0)
+                fails.push_back(format("seed %u: team %d never kicked the ball", m.seed, t));
+        if (s.passes[0] + s.passes[1] < minPasses)
+            fails.push_back(format("seed %u: %d completed passes, fewer than %d", m.seed, s.passes[0] + s.passes[1],
+                                   minPasses));
+        if (g > maxGoals)
+            fails.push_back(format("seed %u: %d goals, more than %d", m.seed, g, maxGoals));
+        if (s.held.ticks > l.maxSpell)
+            fails.push_back(format("seed %u: team %d player %d stayed %d ticks in state %u", m.seed, s.held.team,
+                                   s.held.index, s.held.ticks, s.held.state));
+        if (s.refusedStarts > 0)
+            fails.push_back(format("seed %u: %d motion starts refused for want of a free state", m.seed,
+                                   s.refusedStarts));
+        goals += g;
+        shots[0] += s.shots[0];
+        shots[1] += s.shots[1];
+        withSaves += s.saves[0] + s.saves[1] > 0;
+        for (int k = 0; k < 6; k++)
+            restarts[k] += r.restarts[k];
+    }
+    const double n = (double)set.size();
+    const double mean = goals / n;
+    if (mean < l.minMeanGoals * scale || mean > l.maxMeanGoals * scale)
+        fails.push_back(format("mean goals %.2f a match, outside %.2f to %.2f", mean, l.minMeanGoals * scale,
+                               l.maxMeanGoals * scale));
+    for (int t = 0; t < 2; t++)
+        if (shots[t] / n < 1.0)
+            fails.push_back(format("team %d: %.2f shots a match on average, fewer than one", t, shots[t] / n));
+    if (2 * withSaves <= (int32_t)set.size())
+        fails.push_back(format("saves in %d of %zu matches, not most", withSaves, set.size()));
+    for (int k = 0; k < 6; k++)
+        if (restarts[k] == 0)
+            fails.push_back(format("no %s over the set", RESTARTS[k]));
+    return fails;
+}
