@@ -14,7 +14,9 @@
 // movement and motion (20 us), both teams' think step with the off-ball
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us), the five shot aims (2 us), the whole decision with
-// both of them (10 us).  The keeper's save planning on a shot at his goal
+// both of them (10 us), a tick of the run with the ball without a touch
+// (2 us; 3.5 us) and with one (2 us; 17.4 us, most of it the ball's path
+// rebuilt).  The keeper's save planning on a shot at his goal
 // (budget, then measured): a fresh save choice found in the first round (20
 // us; 1.8 us) and a record search that finds one only in the tenth round
 // (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
@@ -28,7 +30,8 @@
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
 // 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
-// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).
+// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).  A
+// restart handler's waiting tick (1 us each; 3-7 ns).
 // Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
 // AI modules add their own.
 #include <benchmark/benchmark.h>
@@ -60,6 +63,7 @@
 #include "match/pst.h"
 #include "match/pstchase.h"
 #include "match/pstclose.h"
+#include "match/pstdribble.h"
 #include "match/teamai.h"
 #include "match/pstonball.h"
 #include "match/pstreceive.h"
@@ -881,6 +885,66 @@ void onballdecide(benchmark::State& state)
     }
 }
 BENCHMARK(onballdecide);
+
+// Ticks of the run with the ball, unchallenged, the ball `ahead` in front:
+// the decision leaves a step upfield, then the touch or the run to the
+// ball.  The ball and the carrier are put back between ticks, untimed.
+void dribbleticks(benchmark::State& state, int32_t ahead)
+{
+    PlayerRecord* p = carriersetup();
+    matchteams[1].chaser = nullptr;
+    const PitchPoint at = *loco_pos(&p->steer);
+    const PitchPoint ballAt{at.x, 0, at.z + ahead};
+    for (auto _ : state) {
+        state.PauseTiming();
+        matchclock.totalTicks += 11;
+        loco_setpos(&p->steer, &at);
+        ball_place(&ballAt, 0, 0);
+        ball_setowner(p, 0);
+        pst_set(p, 776, 0, 1, 1, 0);
+        p->steer.ballDist = p->steer.prevBallDist = ahead;
+        p->steer.speed = p->steer.velZ = 3 << 16;
+        // The ball's path is predicted ahead as the ball's update leaves it.
+        PitchPoint later;
+        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        state.ResumeTiming();
+        pst_dribble(p);
+    }
+}
+// With a touch 30 from the ball (the push rebuilds the ball's predicted
+// path), and without one 80 from it.
+void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
+void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
+BENCHMARK(dribbletick);
+BENCHMARK(dribblenotouch);
+
+// One tick of a restart handler at the step it spends most of its ticks in
+// (waiting for the walk, the camera, the referee or the kick): 1 us each.
+void restartwait(benchmark::State& state, uint32_t id, int32_t phase, uint32_t step)
+{
+    statesetup();
+    matchstate.phase = matchstate.restartPhase = phase;
+    matchstate.setPieceMode = 1;
+    matchball.restartSpot = matchball.position = {-pitchgeom.halfWidth, 0, pitchgeom.halfLength};
+    PlayerRecord* p = &matchplayers[7];
+    const PitchPoint far{0, 0, -2000};
+    loco_headto(&p->steer, &far);
+    for (auto _ : state) {
+        p->state = id;
+        p->stateHandler = pst_handler(id);
+        p->stateWord1 = step;
+        p->stateTicks = 0;
+        matchstate.setPieceAimWord = 1;     // the aim still open
+        p->stateHandler(p);
+    }
+}
+BENCHMARK_CAPTURE(restartwait, kickofftaker, 384, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, kickoffpartner, 385, PHASE_KICKOFF, 1);
+BENCHMARK_CAPTURE(restartwait, throwin, 386, PHASE_THROWIN, 1);
+BENCHMARK_CAPTURE(restartwait, corner, 387, PHASE_CORNER, 5);
+BENCHMARK_CAPTURE(restartwait, penalty, 389, PHASE_PENALTY, 8);
+BENCHMARK_CAPTURE(restartwait, goalkick, 392, PHASE_GOALKICK, 3);
+BENCHMARK_CAPTURE(restartwait, wall, 396, PHASE_FREEKICK, 2);
 
 } // namespace
 

@@ -76,7 +76,13 @@ bool penaltytaker(const PlayerRecord* p) { return p->state == PST_PENALTY || p->
 int32_t barvalue() { return pitchgeom.goalHeight; }
 int32_t halfgoal() { return pitchgeom.goalWidth / 2; }
 // The z of the goal line the team attacks.
-int32_t attackedline(const TeamRecord* t) { return t->end == 0 ? pitchgeom.halfLength : -pitchgeom.halfLength; }
+// The goal line at the opponents' end: in a shoot-out both teams share an
+// end, and every kick goes at that end's goal.
+int32_t attackedline(const TeamRecord* t)
+{
+    uint32_t end = t->opponent ? t->opponent->end : t->end ^ 1;
+    return end == 1 ? pitchgeom.halfLength : -pitchgeom.halfLength;
+}
 bool ownhalf(const PlayerRecord* p) { return teamof(p)->end == (p->steer.z < 0 ? 0u : 1u); }
 
 int skill(const PlayerRecord* p, int i)

@@ -328,7 +328,9 @@ void motionstep(SteeringBlock* b, int32_t dt, Fixed oldfx, Fixed oldfz)
 }
 
 // Whether a coordinate moved to the other side of the target.
-bool crossed(int32_t before, int32_t after) { return (before ^ after) < 0; }
+// A difference that stays 0 (a point straight along an axis) does not hold
+// the pass back.
+bool crossed(int32_t before, int32_t after) { return (before ^ after) < 0 || (before == 0 && after == 0); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "match/plr.h"
 #include "match/pass.h"
 #include "match/pst.h"
+#include "match/pstrestart.h"
 #include "match/ref.h"
 #include "match/rnd.h"
 #include "match/seq.h"
@@ -146,6 +147,7 @@ int match_init(const MatchImage* formations, const MatchImage* motions, const Ma
     onballdecision = OnBallDecision{};
     passalternate = 0;
     pst_resetdecision();
+    pst_resetrestarts();
     trainingstate = TrainingState{};
     matchsummary = MatchSummary{};
 

@@ -2,6 +2,7 @@
 #include "match/match.h"
 #include "match/pst.h"
 #include "match/pstreceive.h"
+#include "match/pstrestart.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -200,6 +201,7 @@ void hashplayerrecord(MatchHash* h, const PlayerRecord& p)
     for (const PlayerRecord* q : {p.markTarget, p.markRecord, p.markLink})
         match_hashplayer(h, q);
     hashwords(h, {(int32_t)p.markTimer, (int32_t)p.heldStill, p.dispossessedUntil});
+    hashwords(h, {pst_scriptnumber(p.script), (int32_t)p.scriptCounters, (int32_t)p.scriptPosition});
 }
 
 void hashteamrecord(MatchHash* h, const TeamRecord& t)
@@ -470,6 +472,7 @@ uint64_t match_statehash()
     hashrecord(&h, pstchallenges);
     match_hashword(&h, (uint32_t)pstrestartflag);
     hashrecord(&h, pstmeeting);
+    hashrecord(&h, restartpoints);
     hashrecord(&h, matchsummary);
     hashrecord(&h, pitchgeom);
     hashrecord(&h, paircache);

@@ -17,8 +17,10 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pstchase.h"
+#include "match/pstdribble.h"
 #include "match/pstreceive.h"
 #include "match/pstscene.h"
+#include "match/pstrestart.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/stat.h"
@@ -31,21 +33,8 @@
 // states without a handler: such a state is entered but runs nothing.
 #define PST_LATER(name) __attribute__((weak)) void name(PlayerRecord* player)
 PST_LATER(pst_contactmove);
-PST_LATER(pst_kickofftaker);
-PST_LATER(pst_kickoffpartner);
-PST_LATER(pst_throwintaker);
-PST_LATER(pst_cornertaker);
-PST_LATER(pst_freekicktaker);
-PST_LATER(pst_penaltytaker);
-PST_LATER(pst_walkoff);
-PST_LATER(pst_subinplace);
-PST_LATER(pst_goalkicktaker);
-PST_LATER(pst_shootouttaker);
-PST_LATER(pst_wallplayer);
 PST_LATER(pst_closedown);
 PST_LATER(pst_mark);
-PST_LATER(pst_runwithball);
-PST_LATER(pst_turnwithball);
 PST_LATER(pst_stepup);
 PST_LATER(pst_farsiderun);
 PST_LATER(pst_overlap);
@@ -91,8 +80,8 @@ const PlayerStateFn Group5[] = {pst_closedown, pst_mark};
 const uint8_t Flags5[] = {3, 3};
 
 const PlayerStateFn Group6[] = {pst_kickball,  pst_volley,  pst_meetpass, pst_headball,    pst_controlhigh,
-                                pst_knockaside, emptystate,  pst_firsttouch, pst_runwithball, pst_chase,
-                                pst_intercept, pst_support, pst_knockon,  pst_turnwithball, pst_chaseonce};
+                                pst_knockaside, emptystate,  pst_firsttouch, pst_dribble, pst_chase,
+                                pst_intercept, pst_support, pst_knockon,  pst_controlturn, pst_chaseonce};
 const uint8_t Flags6[] = {2, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0, 3, 0, 0, 0};
 
 const PlayerStateFn Group7[] = {pst_stepup, pst_farsiderun, pst_overlap, pst_doubleteam};
@@ -495,6 +484,7 @@ void pst_thinkstep(TeamRecord* team, uint32_t dt)
     for (uint32_t i = 0; i < n; i++) {
         PlayerRecord* p = team->players[i];
         p->stateTicks += dt;
+        p->scriptCounters = (p->scriptCounters & 0xFFFF0000u) | ((p->scriptCounters + dt) & 0xFFFF);
         p->decisionTicks = (p->decisionTicks & 0xFFFF0000u) | ((p->decisionTicks + dt) & 0xFFFF);
         p->thinkDelay = p->thinkDelay > (int32_t)dt ? p->thinkDelay - (int32_t)dt : 0;
         if ((p->flags & PLF_INTERRUPTIBLE) && p->thinkDelay == 0) {

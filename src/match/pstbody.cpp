@@ -424,6 +424,36 @@ PlayerRecord* pst_nextteammate(PlayerRecord* player)
     return t->players[0];
 }
 
+// The direction search a kick without a forced receiver makes: the
+// outfield team-mate nearest the start point within a sixth of a turn of
+// the direction, none nearer than 96.  The mode (where the ball is kicked
+// from) needs nothing more of it: the caller picks the start point.
+PlayerRecord* pst_searchdirection(PlayerRecord* kicker, const PitchPoint* from, Angle direction, int mode)
+{
+    (void)mode;
+    TeamRecord* t = kicker->team;
+    if (!t)
+        return nullptr;
+    PlayerRecord* best = nullptr;
+    int32_t bestDist = 0x7FFFFFFF;
+    const uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
+    for (uint32_t i = 0; i < n; i++) {
+        PlayerRecord* q = t->players[i];
+        if (q == kicker || q->slot == 0)
+            continue;
+        PointDelta d{};
+        const Angle a = fx_diffangle(from, loco_pos(&q->steer), &d);
+        const int32_t dist = fx_octdist(d.dx, d.dz);
+        if (fx_abs(fx_anglewrap(a - direction)) > 171 || dist < 96)
+            continue;
+        if (dist < bestDist) {
+            bestDist = dist;
+            best = q;
+        }
+    }
+    return best;
+}
+
 void pst_setrestartflag(int32_t value) { pstrestartflag = value; }
 
 int32_t pst_getrestartflag() { return pstrestartflag; }

@@ -496,7 +496,7 @@ void pst_attackzone(PlayerRecord* player)
             if (team->aiLevel[0] != 0)
                 pst_startsprint(player);
             PitchPoint cut;
-            if (pst_interceptpoint(loco_pos(&s), (s.runSpeed + s.baseSpeed) / 2, &cut)) {
+            if (pst_interceptpoint(loco_pos(&s), (s.runSpeed + s.baseSpeed) / 2, &cut) > 0) {
                 pitch_clamp(&cut);
                 loco_stopat(&s, &cut);
             } else {

@@ -151,6 +151,11 @@ struct PlayerRecord {
     uint32_t markTimer;
     uint32_t heldStill;
     int32_t dispossessedUntil;
+    // The motion script: the list playing, the ticks and plays of the
+    // current entry (low and high halves), and index, count and state bits.
+    const uint32_t* script;
+    uint32_t scriptCounters;
+    uint32_t scriptPosition;
 };
 
 extern TeamRecord matchteams[2];

@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        scaffold_reset();
         matchservices = MatchServices{};
         matchstate.phase = PHASE_OPENPLAY;
         for (int i = 0; i < MATCH_PLAYERS; i++)

@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        scaffold_setskillmove(-1);
         rnd_seed(7);
         rnd_cleardraws();
         for (int i = 0; i < 2 * TEAM_PLAYERS; i++) {
@@ -37,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        scaffold_setskillmove(-1);
         rnd_inject(nullptr, 0);
     }
 

@@ -30,7 +30,6 @@ protected:
     {
         MatchTest::SetUp();
         ASSERT_EQ(seqbind::bind(), 1);
-        scaffold_reset();
         match_resetslices();
         rnd_seed(7);
         rnd_inject(nullptr, 0);

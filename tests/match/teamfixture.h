@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        scaffold_reset();
         ASSERT_EQ(seqbind::bind(), 1);   // players stand and run through real motions
         INVENT_buildside(&sides[0], 11, 1);
         INVENT_buildside(&sides[1], 22, 2);

@@ -39,8 +39,14 @@ TEST_F(CtlMatchTest, TheHumansPlayerRunsAlongThePad)
         match_startperiod(0);
         ASSERT_TRUE(toopenplay());
         padword = k.word;
+        // The kick-off taps the ball to the nearest team-mate, who takes the
+        // controller: measured once he has turned with it.
+        for (int i = 0; i < 20; i++)
+            match_step(TWO, TWO);
         int64_t along = 0, across = 0;
-        for (int i = 0; i < 40; i++) {
+        // Long enough for the real run with the ball: a pass received while
+        // it still rolls away is caught before the pad leads the touches.
+        for (int i = 0; i < 150; i++) {
             PlayerRecord* p = controllers[0].player;
             ASSERT_NE(p, nullptr);
             const int32_t x = p->steer.x, z = p->steer.z;

@@ -562,6 +562,28 @@ TEST_F(KickTest, TheComputerPenaltyAimNeverReadsAnEmptyKeeperMark)
     }
 }
 
+// Both teams share an end in a shoot-out: a kick of either team goes at
+// that end's goal, not at the one a team attacks in play.
+TEST_F(KickTest, AShootOutKickGoesAtTheSharedEndsGoal)
+{
+    const int32_t L = pitchgeom.halfLength;
+    for (uint32_t end = 0; end < 2; end++) {
+        matchteams[0].end = matchteams[1].end = end;
+        int32_t spot = end == 0 ? -(L - 576) : L - 576;
+        for (int team = 0; team < 2; team++) {
+            PlayerRecord* p = player(team, 9);
+            place(p, 0, spot + (end == 0 ? 192 : -192));
+            p->state = PST_SHOOTOUTKICK;
+            ballat(0, 0, spot);
+            PointDelta rec;
+            int32_t loft = 0, height = 0;
+            kick_padaimed(p, &rec, &loft, &height, 7, FX_ONE);
+            EXPECT_EQ(p->steer.z + rec.dz < -L + 400, end == 0) << "end " << end << " team " << team;
+            EXPECT_EQ(p->steer.z + rec.dz > L - 400, end == 1) << "end " << end << " team " << team;
+        }
+    }
+}
+
 TEST_F(KickTest, ThePrintHookSeesTheAnaloguePadAndThePenaltyTarget)
 {
     PlayerRecord* p = kicker(0, 300, 0);

@@ -1,37 +1,15 @@
-// The stand-in players' kicks in a whole period: every one goes through the
-// ball action and meets the ball within reach at its contact tick.
+// Kicks in a whole period: a kicked ball leaves the kicker's foot, and the
+// kick-off partner joins the play.
 #include <gtest/gtest.h>
 
 #include "enginefixture.h"
-#include "match/scaffold/scaffold.h"
+#include "match/ball.h"
 #include "match/pst.h"
 #include "match/setp.h"
 
 namespace {
 
 class KickMatchTest : public EngineTest {};
-
-TEST_F(KickMatchTest, StandInKicksMeetTheBallWithinReachAtTheirContact)
-{
-    startmatch(5);
-    match_startperiod(0);
-    scaffold_resetkicklog();
-    int restarts = 0;
-    int32_t lastPhase = matchstate.phase;
-    stepuntil([&] {
-        if (matchstate.phase != lastPhase && matchstate.phase == PHASE_OPENPLAY)
-            restarts++;
-        lastPhase = matchstate.phase;
-        return (matchclock.periodFlags & PERF_PERIODOVER) != 0;
-    }, 40000);
-    const ScaffoldKickLog& log = scaffold_kicklog();
-    EXPECT_GT(log.contacts, 10);
-    EXPECT_GT(restarts, 1);
-    EXPECT_LT(log.worst, 39);
-    // A kick misses only when the ball is taken off the kicker's foot
-    // before the contact; one that misses a ball still his is rare.
-    EXPECT_LE(log.cancelled * 4, log.contacts) << log.taken << " taken";
-}
 
 // A kick made at the motion's contact mark while the kicker still carries
 // the ball launches it away from him: he never keeps a ball he has kicked.
@@ -40,16 +18,25 @@ TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
 {
     startmatch(5);
     match_startperiod(0);
-    scaffold_resetkicklog();
-    int kicks = 0, kept = 0, seen = 0, outs = 0;
+    int kicks = 0, kept = 0, outs = 0;
+    int32_t lastSince = 0;
+    const PlayerRecord* lastKicker = nullptr;
     int32_t lastPhase = matchstate.phase;
+    bool pending = false;
     stepuntil([&] {
-        const int contacts = scaffold_kicklog().contacts;
-        if (contacts != seen) {
-            seen = contacts;
-            kicks++;
-            kept += matchball.owner && matchball.owner == matchball.lastKicker;
+        const MatchBall& b = matchball;
+        // A launch: the time since the last one starts again, or another
+        // kicker.  Looked at a step later, once the kick is carried out.
+        if (pending) {
+            kept += b.owner && b.owner == b.lastKicker;
+            pending = false;
         }
+        if (b.lastKicker && (b.ticksSinceLaunch < lastSince || b.lastKicker != lastKicker)) {
+            kicks++;
+            pending = matchstate.phase == PHASE_OPENPLAY;
+        }
+        lastSince = b.ticksSinceLaunch;
+        lastKicker = b.lastKicker;
         const int32_t phase = matchstate.phase;
         if (phase != lastPhase && (phase == PHASE_THROWIN || phase == PHASE_CORNER || phase == PHASE_GOALKICK))
             outs++;
@@ -61,25 +48,26 @@ TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
     EXPECT_GT(outs, 5) << "the ball goes out of play";
 }
 
-// The kick-off partner joins the play once the kick-off is taken: he is
-// often his team's chaser, and while he stands in his place nobody of his
-// team goes after a free ball.
+// The kick-off partner joins the play once the kick-off is taken: he goes
+// to the tap and plays it back, and leaves his state with the kick.
 TEST_F(KickMatchTest, TheKickOffPartnerJoinsThePlayOnceTheKickOffIsTaken)
 {
     startmatch(5);
     match_startperiod(0);
-    int partnerTicks = 0, openTicks = 0;
+    int openTicks = 0, longest = 0;
+    int spell[MATCH_PLAYERS] = {};
     stepuntil([&] {
         if (matchstate.phase == PHASE_OPENPLAY) {
             openTicks++;
-            for (const TeamRecord& t : matchteams)
-                for (uint32_t i = 0; i < t.playerCount && i < TEAM_PLAYERS; i++)
-                    partnerTicks += t.players[i]->state == PST_KICKOFFSECOND;
+            for (int i = 0; i < MATCH_PLAYERS; i++) {
+                spell[i] = matchplayers[i].state == PST_KICKOFFSECOND ? spell[i] + 1 : 0;
+                longest = spell[i] > longest ? spell[i] : longest;
+            }
         }
         return (matchclock.periodFlags & PERF_PERIODOVER) != 0;
     }, 40000);
     EXPECT_GT(openTicks, 1000);
-    EXPECT_EQ(partnerTicks, 0);
+    EXPECT_LT(longest, 60) << "steps of open play a partner kept his place";
 }
 
 TEST_F(KickMatchTest, AMatchStartForgetsTheLastSetPiece)

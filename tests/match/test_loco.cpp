@@ -118,6 +118,22 @@ TEST_F(LocoTest, StopModeKeepsFullSpeedAndSnapsOntoThePointItPasses)
     EXPECT_EQ(b.target, &b.headPoint);
 }
 
+// A point straight ahead along z keeps dx at 0: passing it still counts,
+// or a mover stepping 30 ticks at a time runs past it and never settles.
+TEST_F(LocoTest, APointPassedAlongAnAxisCountsAsPassed)
+{
+    b.speed = F(3.0);
+    b.facing = b.moveDir = b.wantFacing = 0;
+    PitchPoint ahead{0, 0, 200};
+    loco_headto(&b, &ahead);
+    int steps = 0;
+    while (b.z < 200 && steps++ < 20)
+        loco_update(&b, 30);
+    EXPECT_EQ(b.x, 0);
+    EXPECT_EQ(b.z, 200);
+    EXPECT_EQ(b.targetDist, 0);
+}
+
 TEST_F(LocoTest, StopAtTheSamePointAgainReturnsZeroAndArrivalShowsInEvents)
 {
     PitchPoint near{3, 0, 4};

@@ -23,7 +23,6 @@ protected:
     {
         MatchTest::SetUp();
         ASSERT_EQ(seqbind::bind(), 1);   // the states play real motions
-        scaffold_reset();
         foulrecord = {};
         rnd_seed(7);
         rnd_inject(nullptr, 0);
@@ -490,7 +489,6 @@ TEST_F(PstTest, TheInjuredPlayerLiesDownByTheReaction)
     for (const Case& c : cases) {
         PlayerRecord* p = player(0, 5);
         pst_set(p, 133, 0, 1, c.reaction, 0);
-        scaffold_reset();
         tick(p);   // the event and the substitute request
         tick(p);   // down
         EXPECT_EQ(playing(p), c.lying) << c.reaction;

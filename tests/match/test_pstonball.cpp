@@ -2,10 +2,14 @@
 // dribble steps, running at goal, shooting at a keeper coming out, the
 // back-to-goal pass by level, the clearance from the own box, the end-line
 // turn, skill moves, the one-two partner and the draws the rules take.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "carrierfixture.h"
 #include "database/fcdbview.h"
+#include "match/move.h"
 #include "match/pass.h"
 #include "match/pstonball.h"
 
@@ -198,29 +202,45 @@ TEST_P(OnBallTest, DribbleOverTheEndLineTurnsAlongIt)
     EXPECT_EQ(step().angle, side == 0 ? -256 : 256);
 }
 
-TEST_P(OnBallTest, SkillMoveEndsTheCallInTheTurnOrAKnockOn)
+TEST_P(OnBallTest, SkillMoveEndsTheCallInTheTurn)
 {
-    struct Row {
-        int16_t intent;
-        uint32_t state;
-    };
-    const Row rows[] = {{40, 781}, {PST_INTENT_KNOCKON, 768}};
-    us()->aiLevel[0] = 0;
-    for (const Row& r : rows) {
-        scaffold_setskillmove(r.intent);
-        carrier->state = 776;
-        bact_init(&carrier->action, carrier);
-        put(carrier, 300, 400, 512);
-        chasing(300, 600, 300);
-        ballatcarrier(0);
-        EXPECT_EQ(pst_onballdecide(carrier), 1) << r.intent;
-        EXPECT_TRUE(carrier->state == r.state || carrier->prevState == r.state) << r.intent;
-        if (r.intent == PST_INTENT_KNOCKON) {
-            EXPECT_EQ(carrier->action.kickClass, 12);
-            EXPECT_NEAR(carrier->action.targetRec.dist, 384, 1);
-            EXPECT_EQ(carrier->action.power, 64);
-        }
-    }
+    // A challenger 150 ahead coming straight at the carrier: the turn from
+    // the skill moves the rows accept there, which ends the call in 781.
+    const int16_t accepted[] = {107, 106, 117, 125, 124, 119};
+    put(carrier, 300, 400, 0);
+    chasing(300, 550, 150);
+    chaser->steer.facing = sa(512);
+    ballatcarrier(0);
+    matchstate.phase = PHASE_OPENPLAY;
+    matchball.owner = carrier;
+    EXPECT_EQ(pst_onballdecide(carrier), 1);
+    EXPECT_EQ(carrier->state, 781u);
+    EXPECT_NE(std::find(std::begin(accepted), std::end(accepted), carrier->intent), std::end(accepted))
+        << carrier->intent;
+}
+
+TEST_P(OnBallTest, KnockOnPastAChallengerInAKnockAwayMove)
+{
+    // Only the knock-on takes a challenger in a knock-away move 275 away
+    // alongside, a little goal-side: a kick of 384 along the run, and the
+    // call ends in 768.
+    put(carrier, 300, 400, 0);
+    chasing(300 + 200, 550, 275);
+    chaser->state = PST_BALLCONTACT;
+    chaser->stateWord1 = 0;
+    chaser->stateArgA = 4;
+    const ContactMove kept = contactmoves[4];
+    contactmoves[4].kind = 1;
+    them()->goalSideCount = us()->upfieldCount = 0;   // not outnumbered
+    ballatcarrier(0);
+    matchstate.phase = PHASE_OPENPLAY;
+    matchball.owner = carrier;
+    EXPECT_EQ(pst_onballdecide(carrier), 1);
+    EXPECT_EQ(carrier->state, 768u);
+    EXPECT_EQ(carrier->action.kickClass, 12);
+    EXPECT_NEAR(carrier->action.targetRec.dist, 384, 1);
+    EXPECT_EQ(carrier->action.power, 64);
+    contactmoves[4] = kept;
 }
 
 TEST_P(OnBallTest, ShortGroundPassByAPositionSixPlayerAwaitsTheReturn)

@@ -837,9 +837,9 @@ TEST_F(Actor, PlaysTableAndListIds)
         {first, 100, 3, -4, 1, "CLAP", 100, 2, MOF_MIRROR},
         {first + 1, -50, 0, 5, 0, "WAVE", -50, 5, MOF_MIRROR},
         {first + 1, -50, 0, 5, 1, "WAVE", -50, 5, 0},      // the element's bit and the caller's cancel
-        {390, 0, 0, 0, 0, "TURN90", 64, 2, 0},             // table: offset added, blend 2 for 0
-        {390, 0, 0, 0, 1, "TURN90", -64, 2, MOF_MIRROR},   // mirrored: offset taken off
-        {391, 0, 0, -1, 0, "TURN90", -64, -1, MOF_MIRROR}, // negative: the entry's own blend
+        {390, 0, 0, 0, 0, "TURN90B", 64, 2, 0},             // table: offset added, blend 2 for 0
+        {390, 0, 0, 0, 1, "TURN90B", -64, 2, MOF_MIRROR},   // mirrored: offset taken off
+        {391, 0, 0, -1, 0, "TURN90B", -64, -1, MOF_MIRROR}, // negative: the entry's own blend
     };
     // Standing first, so every play below fades in over it.
     ASSERT_EQ(seq_playonactor(&control, SEQ_STANDING, 0, 0, 0, 0), SEQ_STANDING);

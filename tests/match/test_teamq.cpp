@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        scaffold_reset();
         ASSERT_EQ(seqbind::bind(), 1);   // sequences play on the players
         matchclock.totalTicks = 1000;   // every pair-cache entry stale
         matchball.position = {0, 9, 0};

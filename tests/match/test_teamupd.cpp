@@ -68,7 +68,7 @@ TEST_F(TeamUpdateTest, TheRestartTakers)
         spread();
         if (c.entry >= 0)
             tm.sheet.roles[c.entry] = (uint16_t)c.member;
-        matchstate.phase = c.phase;
+        matchstate.phase = matchstate.restartPhase = c.phase;
         matchstate.restartTeam = 0;
         // Toward the team's own goal for positive z.
         int32_t z = (owngoalz(tm) / 8) * c.z;

@@ -440,6 +440,19 @@ void standingmoves(std::vector<Clip>& v)
         c.contact = {{0.0, BETWEENFEET}};
         v.push_back(c);
     }
+    // The same steps and turns with the ball: the feet meet it part of the
+    // way round, where a turn with the ball sends it.
+    for (const char* name : {"STEPSIDE", "STEPBACK", "TURN90", "TURN180"})
+        for (size_t i = 0, n = v.size(); i < n; ++i) {
+            if (v[i].name != name)
+                continue;
+            Clip c = v[i];
+            c.name += "B";
+            c.what += ", the ball met between the feet";
+            marks(c, c.ticks * 3 / 8, c.ticks * 3 / 8);
+            v.push_back(c);
+            break;
+        }
     {
         Clip c = make("JUMP", "jump on the spot", 30);
         c.key(0, stand());
@@ -1711,6 +1724,8 @@ void skills(std::vector<Clip>& v)
         c.foot(R, 0, planted(R)).foot(R, 5, at({-4, 16, 18}, 0.3)).foot(R, 9, at({12, 14, 20}, 0.3));
         c.foot(R, 13, planted(R, 12, 8));
         c.step(L, 14, 22, {6 - FOOTSIDE, ANKLE, 8}, 3);
+        // The right foot comes down beside the ball and takes it on.
+        marks(c, 13, 13);
         c.contact = {{0.0, RFOOT}};
         v.push_back(c);
     }

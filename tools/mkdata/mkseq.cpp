@@ -102,16 +102,24 @@ void locomotion(Builder& b)
 
     // Step tables: pulling up, quarter and half turns, side steps.  One
     // motion serves several sectors through the angle offset.
+    // Only a player with the ball turns from them: each meets the ball.
     b.set(29, "STOPRUN");
-    b.pair(386, 387, "TURN90", HEADINGFROMBODY);
-    b.pair(390, 391, "TURN90", HEADINGFROMBODY, 64);
-    b.pair(394, 395, "TURN180", HEADINGFROMBODY);
-    b.pair(384, 385, "TURN180", HEADINGFROMBODY, 64);
-    b.pair(388, 389, "TURN180", HEADINGFROMBODY, 128);
-    b.pair(392, 393, "TURN180", HEADINGFROMBODY, 192);
-    b.pair(124, 125, "STEPSIDE", HEADINGFROMBODY);
-    b.pair(111, 112, "STEPSIDE", HEADINGFROMBODY, 64);
-    b.pair(118, 119, "STEPBACK", HEADINGFROMBODY, 128);
+    b.pair(386, 387, "TURN90B", HEADINGFROMBODY);
+    b.pair(390, 391, "TURN90B", HEADINGFROMBODY, 64);
+    b.pair(394, 395, "TURN180B", HEADINGFROMBODY);
+    b.pair(384, 385, "TURN180B", HEADINGFROMBODY, 64);
+    b.pair(388, 389, "TURN180B", HEADINGFROMBODY, 128);
+    b.pair(392, 393, "TURN180B", HEADINGFROMBODY, 192);
+    b.pair(124, 125, "STEPSIDEB", HEADINGFROMBODY);
+    b.pair(111, 112, "STEPSIDEB", HEADINGFROMBODY, 64);
+    b.pair(118, 119, "STEPBACKB", HEADINGFROMBODY, 128);
+    // The computer carrier's skill moves.
+    b.pair(109, 110, "DRAGBACK", HEADINGFROMBODY);
+    b.pair(126, 127, "DRAGBACK", HEADINGFROMBODY, 64);
+    b.pair(106, 107, "STEPOVER", HEADINGFROMBODY);
+    b.pair(436, 437, "STEPOVER", HEADINGFROMBODY, 64);
+    b.pair(116, 117, "TURNBALL", HEADINGFROMBODY);
+    b.set(108, "TURNBALL", HEADINGFROMBODY);
 }
 
 void kicks(Builder& b)

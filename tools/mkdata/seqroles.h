@@ -12,7 +12,8 @@ enum Role : uint8_t {
     OTHER,      // a one-shot nobody measures
     RUN,        // a run-table cell: looping locomotion cycle
     STAND,      // a standing cell of the run tables
-    STEP,       // a step-table cell: one-shot turn or step
+    STEP,       // a step-table cell: one-shot turn or step with the ball, mark A
+    SKILL,      // a skill move with the ball: mark A, the ball met near the ground
     KICK,       // marks A (the contact) and B (the ball leaves), ball near the ground
     HEADER,     // marks A and B, the contact at head height
     TRAP,       // mark A: the ball met
@@ -32,6 +33,9 @@ inline const std::initializer_list<int> RUNIDS = {442, 235, 324, 357, 67,  236, 
 inline const std::initializer_list<int> STANDIDS = {358, 7, 215, 224, 362};
 inline const std::initializer_list<int> STEPIDS = {29,  384, 385, 386, 387, 388, 389, 390, 391,
                                                    392, 393, 394, 395, 111, 112, 118, 119, 124, 125};
+// The pulling-up step of row 0 is the one step cell that needs no ball.
+constexpr int STEP_PULLUP = 29;
+inline const std::initializer_list<int> SKILLIDS = {106, 107, 108, 109, 110, 116, 117, 126, 127, 436, 437};
 // Kicks: the ball-action motion tables, set pieces and keeper clearances.
 inline const std::initializer_list<int> KICKIDS = {
     271, 272, 289, 288, 291, 290, 287, 286, 274, 275, 258, 257, 260, 259, 256, 255, 269, 270, 283, 282,
@@ -92,6 +96,8 @@ inline Role roleof(int id)
         return RUN;
     if (in(STEPIDS))
         return STEP;
+    if (in(SKILLIDS))
+        return SKILL;
     if (in(KICKIDS))
         return KICK;
     if (in(HEADERIDS))
@@ -119,7 +125,8 @@ inline Role roleof(int id)
 
 inline const char* rolename(Role r)
 {
-    static const char* const names[] = {"one-shot", "run cycle", "standing", "step", "kick", "header", "trap",
+    static const char* const names[] = {"one-shot", "run cycle", "standing", "step", "skill move",
+                                        "kick", "header", "trap",
                                         "tackle", "keeper save", "keeper move", "fall", "lying", "get-up", "wall", "throw"};
     return names[r];
 }

@@ -160,6 +160,17 @@ void checkgesture(int id)
         problem(id, "a gesture followed by " + std::to_string(e->next) + ", not a run cycle");
 }
 
+// A turn or skill move with the ball sends the ball to where the motion
+// meets it at mark A: it must have the mark, with the foot near the ground.
+void checkballturn(int id, Role role)
+{
+    constexpr int BALL_REACH = 9 + 39;
+    if (seq_markA(id) < 0)
+        problem(id, std::string("a ") + rolename(role) + " without mark A: it never meets the ball");
+    else if (seq_contactheight(id, SEQ_MARKA) > BALL_REACH)
+        problem(id, std::string("a ") + rolename(role) + " whose contact lies above the reach of a ball at rest");
+}
+
 // A tackle meets a ball on the ground (its contact within the contact
 // test's 24 of a resting ball's height) and starts near enough to be
 // chosen: its run to the contact well inside the 288 a move may cost.
@@ -204,8 +215,11 @@ void checkroles()
                 problem(id, std::string("a ") + rolename(role) + " that is not a run cycle");
             break;
         case STEP:
+        case SKILL:
             if (run || (e->flags & SQ_LOOP))
-                problem(id, "a step that is not a one-shot");
+                problem(id, std::string("a ") + rolename(role) + " that is not a one-shot");
+            else if (id != STEP_PULLUP)
+                checkballturn(id, role);
             break;
         case KICK:
         case HEADER:

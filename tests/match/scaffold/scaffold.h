@@ -1,14 +1,5 @@
-// What the match scaffold lets tests see of the stand-ins it provides for
-// modules that are not built yet (player states, squads,
-// formation links, ball actions, contact moves).
+// Test helpers over the sequence module's scene motion lists.
 #pragma once
-#include <cstdint>
-#include <vector>
-
-struct MotionControl;
-
-// Forgets what the stand-ins logged (the kicks).
-void scaffold_reset();
 
 // Scene motion lists registered and not removed.
 int scaffold_listsheld();
@@ -16,18 +7,3 @@ int scaffold_listsheld();
 void scaffold_setlistsfull(bool on);
 // Removes every scene motion list.
 void scaffold_scenereset();
-
-// The stand-in players' kicks: contacts made, actions cancelled at their
-// contact tick with the ball not taken by another player, balls another
-// player took or played before the contact, and the farthest the ball lay from the foot (in height or
-// octagonal distance) at a contact that kicked it.
-struct ScaffoldKickLog {
-    int contacts, cancelled, taken;
-    int worst;
-};
-const ScaffoldKickLog& scaffold_kicklog();
-void scaffold_resetkicklog();
-
-
-// The skill move the carrier's stand-in choice answers (-1 none).
-void scaffold_setskillmove(int16_t intent);
