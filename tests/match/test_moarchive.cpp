@@ -239,7 +239,7 @@ TEST_F(Archive, ContactsMeetTheBallWhereTheMotionSays)
         uint32_t hands;  // hand bits after it
     } cases[] = {
         {"KDRIVE3", 3, 12, 0},     {"KPASS0", 3, 14, 0},        {"KVOLLEY", 30, 50, 0},
-        {"HEADSTD", 80, 95, 0},    {"HEADJUMP", 118, 138, 0},   {"TRAPCHEST", 60, 85, 0},
+        {"HEADSTD", 116, 132, 0},  {"HEADJUMP", 118, 138, 0},   {"HEADSIDE", 109, 124, 0},   {"TRAPCHEST", 60, 85, 0},
         {"KCATCHCH", 66, 78, 0x120}, {"KDIVEL3", 6, 22, 0x120}, {"KDIVET1", 138, 158, 0},
         {"KPUNCH2", 130, 150, 0},  {"TKSLIDE", 2, 14, 0},       {"KSMOTHER", 2, 16, 0x120},
     };

@@ -1,18 +1,35 @@
 // Loose-ball play in a running match on the generated data, at both ends:
 // a ball rolled at a computer player is chased, taken with a first touch
-// and run with, and a human's passes are met or trapped by the team-mate
-// they reach.
+// and run with, a human's passes are met or trapped by the team-mate they
+// reach, crosses coming down through 142 are headed, two chasers for a high
+// ball settle it through the duel messages, and every kick leaves at its
+// motion's mark B.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "match/ball.h"
+#include "match/fx.h"
 #include "match/launch.h"
+#include "match/msv.h"
 #include "match/pitch.h"
 #include "match/pst.h"
+#include "match/seq.h"
 #include "padmatchfixture.h"
 
 namespace {
+
+// Computer players left to play first halves.  Every time a player goes up
+// for a ball coming down through 142 (state 771) the header either goes in
+// (the ball is launched off him as a header while he is in 771 or the kick
+// it led to) or the state gives up.  Per team: headers tried, connected, and
+// the lowest ball one of them met.
+struct Headers {
+    int tried[2] = {}, met[2] = {};
+    int32_t lowest = 1 << 30;
+    uint64_t hash = 0;
+};
 
 class LooseMatchTest : public PadMatchTest {
 protected:
@@ -44,6 +61,41 @@ protected:
         }
         *his = matchball.owner == p;
         return states;
+    }
+
+    static Headers headersin(std::initializer_list<uint32_t> seeds)
+    {
+        Headers h;
+        for (uint32_t seed : seeds) {
+            startmatch(seed);
+            match_startperiod(0);
+            EXPECT_TRUE(toopenplay());
+            bool open[MATCH_PLAYERS] = {};
+            for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++) {
+                const int32_t since = matchball.ticksSinceLaunch;
+                match_step(TWO, TWO);
+                const bool launched = matchball.ticksSinceLaunch < since;
+                for (int i = 0; i < MATCH_PLAYERS; i++) {
+                    PlayerRecord* p = &matchplayers[i];
+                    const int t = team_indexof(p);
+                    if (!open[i] && p->state == 771) {
+                        open[i] = true;
+                        h.tried[t]++;
+                    }
+                    if (!open[i])
+                        continue;
+                    if (launched && matchball.lastKicker == p && matchball.kickKind == 4) {
+                        h.met[t]++;
+                        h.lowest = std::min(h.lowest, matchball.position.y);
+                        open[i] = false;
+                    } else if (p->state != 771 && p->state != 768) {
+                        open[i] = false;
+                    }
+                }
+            }
+            h.hash = match_statehash();
+        }
+        return h;
     }
 };
 
@@ -120,6 +172,123 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
         SCOPED_TRACE(testing::Message() << "side " << side);
         EXPECT_GE(mates, 40);
         EXPECT_GE(received * 100, mates * 90) << received << " of " << mates;
+    }
+}
+
+// The header's forehead meets the ball where it comes down through 142;
+// those that miss are placed too far off it or give up before the contact.
+TEST_F(LooseMatchTest, ACrossComingDownThrough142IsHeaded)
+{
+    const Headers h = headersin({1, 2, 3, 4, 5, 11});
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t << ": " << h.met[t] << " of " << h.tried[t]);
+        EXPECT_GE(h.tried[t], 16);
+        EXPECT_GE(h.met[t], 8);
+        EXPECT_GE(h.met[t] * 4, h.tried[t]);
+    }
+    EXPECT_GE(h.lowest, 120);
+    EXPECT_EQ(headersin({11}).hash, h.hash);
+}
+
+// Computer sides left to play first halves.  When a chaser goes up for a
+// high ball (777 to 771) while the other side's ball player is chasing it
+// too, his code 1 settles the duel: three ticks on the other is in his own
+// header step (3), waits (5) or shadows him (7), unless he has gone up for
+// it, volleyed or kicked it himself.  Counted per team of the header-taker.
+TEST_F(LooseMatchTest, TwoChasersForAHighBallSettleItThroughCode1)
+{
+    int duels[2] = {}, header[2] = {}, shadow[2] = {}, unsettled = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 11u}) {
+        startmatch(seed);
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
+        uint32_t was[MATCH_PLAYERS] = {};
+        struct Duel {
+            PlayerRecord* o;
+            int team, due;
+        };
+        std::vector<Duel> open;
+        for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++) {
+            for (int i = 0; i < MATCH_PLAYERS; i++)
+                was[i] = matchplayers[i].state;
+            match_step(TWO, TWO);
+            for (int i = 0; i < MATCH_PLAYERS; i++) {
+                PlayerRecord* p = &matchplayers[i];
+                const int t = team_indexof(p);
+                PlayerRecord* o = matchteams[1 - t].ballPlayer;
+                if (p->state == 771 && was[i] == 777 && o && o->state == 777)
+                    open.push_back({o, t, s + 3});
+            }
+            for (size_t k = 0; k < open.size();) {
+                const Duel d = open[k];
+                if (d.due != s) {
+                    k++;
+                    continue;
+                }
+                duels[d.team]++;
+                const uint32_t step = d.o->stateWord1;
+                if (d.o->state == 777 && step == 3)
+                    header[d.team]++;
+                else if (d.o->state == 777 && (step == 5 || step == 7))
+                    shadow[d.team]++;
+                else if (d.o->state != 771 && d.o->state != 769 && d.o->state != 768)
+                    unsettled++;
+                open.erase(open.begin() + k);
+            }
+        }
+    }
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t << ": " << duels[t] << " duels, " << header[t]
+                                        << " to the header step, " << shadow[t] << " waiting or shadowing");
+        EXPECT_GE(duels[t], 6);
+        EXPECT_GE(header[t], 3);
+    }
+    EXPECT_GE(shadow[0] + shadow[1], 1);
+    EXPECT_EQ(unsettled, 0);
+}
+
+// Computer sides left to play first halves: every kick, pass, shot or header
+// the kicking state (768) carries out leaves at the kicker's motion's mark
+// B, from within the 39 units of his contact point that a kick reaches.  The
+// kick's sound cue comes as the ball leaves; counted per team there.
+struct Kicks {
+    int kicks[2] = {}, atMarkB[2] = {}, near[2] = {};
+};
+Kicks kicksseen;
+
+void notekick(PlayerRecord* p)
+{
+    // The kicking state's kicks; a kick without a motion has no mark.
+    if (p->state != 768 || (p->action.motion == 16 && p->action.contactFrame < 0))
+        return;
+    const int t = team_indexof(p);
+    const int id = int(p->motion.seq - seq_entry(0));
+    PitchPoint c;
+    seq_contactpoint(&p->motion, &c);
+    const PitchPoint& at = matchball.position;
+    kicksseen.kicks[t]++;
+    kicksseen.atMarkB[t] += seq_channeltime(&p->motion) == seq_lastframe(id);
+    kicksseen.near[t] += std::abs(c.y - at.y) < 39 && fx_octdist(c.x - at.x, c.z - at.z) < 39;
+}
+
+TEST_F(LooseMatchTest, EveryKickLeavesAtMarkBWithin39OfTheContactPoint)
+{
+    kicksseen = {};
+    const MatchServices saved = matchservices;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 11u}) {
+        startmatch(seed);
+        matchservices.AEV_kicksfx = notekick;
+        match_startperiod(0);
+        ASSERT_TRUE(toopenplay());
+        for (int s = 0; s < 6000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++)
+            match_step(TWO, TWO);
+    }
+    matchservices = saved;
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << t);
+        EXPECT_GE(kicksseen.kicks[t], 20);
+        EXPECT_EQ(kicksseen.atMarkB[t], kicksseen.kicks[t]);
+        EXPECT_EQ(kicksseen.near[t], kicksseen.kicks[t]);
     }
 }
 

@@ -614,21 +614,62 @@ void kicks(std::vector<Clip>& v)
 
 // ------------------------------------------------- headers and traps
 
+// A header off a short hop: the forehead at 116, within a header's reach of
+// a ball at head height (85) and of one coming down through 142; 'turn'
+// twists the body and head to glance the ball to the right.
+Clip hopheader(const char* name, const char* what, double turn)
+{
+    Clip c = make(name, what, 26);
+    c.key(0, stand());
+    Body b = stand();
+    b.pelvis.y = 45, b.twist = -turn - 0.1, b.pitch = 0.1, b.headTwist = -turn;
+    balance(b, 0.5);
+    c.key(5, b);
+    b = stand(0, 4);
+    b.twist = turn, b.headTwist = turn, b.pitch = 0.05, b.roll = -turn / 2;
+    balance(b, 0.6);
+    const Foot lf = at({-FOOTSIDE, 26, 3}, 0.5, 0), rf = at({FOOTSIDE, 26, 5}, 0.5, 0);
+    c.key(10, aim(b, lf, rf, HEAD, {turn > 0 ? 2.0 : 0.0, 116, 10}));
+    b = stand(0, 4);
+    b.pelvis.y = 46, b.pitch = 0.1;
+    balance(b, 0.5);
+    c.key(17, b);
+    c.key(26, stand(0, 4));
+    c.foot(L, 5, planted(L)).foot(R, 5, planted(R));
+    c.foot(L, 10, lf).foot(R, 10, rf);
+    c.foot(L, 15, planted(L, 4)).foot(R, 15, planted(R, 4));
+    marks(c, 10, 10, 10);
+    c.contact = {{0.0, HEAD}};
+    return c;
+}
+
 void headers(std::vector<Clip>& v)
 {
+    // The headers the match sends to a ball coming down through 142 meet it
+    // there: the forehead rises well over the standing head (88) with a
+    // jump from both feet.
     {
-        Clip c = make("HEADSTD", "standing header: leaning back, forehead through the ball at 88", 24);
+        Clip c = make("HEADSTD", "standing header: a jump from both feet, leaning back, forehead through the ball at 124", 28);
+        c.key(0, stand());
         Body b = stand();
-        c.key(0, b);
-        b.pitch = -0.2, b.spine = -0.15, b.neck = -0.1;
+        b.pelvis.y = 44, b.pitch = 0.2, b.spine = -0.1;
         balance(b, 0.5);
         c.key(6, b);
+        b = stand(0, 4);
+        b.pitch = -0.2, b.spine = -0.15, b.neck = -0.1;
+        b.arm[L] = armangles(L, 1.0, 0.7, 0.6), b.arm[R] = armangles(R, 1.0, 0.7, 0.6);
+        const Foot lf = at({-FOOTSIDE, 36, 4}, 0.5, 0), rf = at({FOOTSIDE, 36, 4}, 0.5, 0);
         b.pitch = 0.15, b.spine = 0.2, b.neck = 0.1;
-        c.key(10, aim(b, planted(L), planted(R, 4), HEAD, {0, 88, 14}));
-        c.key(16, stand(0, 4));
-        c.key(24, stand(0, 4));
-        c.step(R, 2, 8, {FOOTSIDE, ANKLE, 8}, 3);
-        marks(c, 10, 10, 10);
+        c.key(12, aim(b, lf, rf, HEAD, {0, 124, 14}));
+        b = stand(0, 6);
+        b.pelvis.y = 45, b.pitch = 0.15;
+        balance(b, 0.5);
+        c.key(20, b);
+        c.key(28, stand(0, 6));
+        c.foot(L, 6, planted(L)).foot(R, 6, planted(R));
+        c.foot(L, 12, lf).foot(R, 12, rf);
+        c.foot(L, 18, planted(L, 6)).foot(R, 18, planted(R, 6));
+        marks(c, 12, 12, 12);
         c.contact = {{0.0, HEAD}};
         v.push_back(c);
     }
@@ -680,21 +721,8 @@ void headers(std::vector<Clip>& v)
         c.contact = {{0.0, HEAD}};
         v.push_back(c);
     }
-    {
-        Clip c = make("HEADSIDE", "standing header glanced to the right, head turned", 24);
-        Body b = stand();
-        c.key(0, b);
-        b.twist = -0.4, b.pitch = -0.1, b.headTwist = -0.3;
-        balance(b, 0.5);
-        c.key(6, b);
-        b.twist = 0.3, b.headTwist = 0.3, b.pitch = 0.05, b.roll = -0.15;
-        c.key(10, aim(b, planted(L), planted(R, 4), HEAD, {2, 88, 10}));
-        c.key(24, stand(0, 2));
-        c.step(R, 2, 8, {FOOTSIDE, ANKLE, 4}, 3);
-        marks(c, 10, 10, 10);
-        c.contact = {{0.0, HEAD}};
-        v.push_back(c);
-    }
+    v.push_back(hopheader("HEADSIDE", "header glanced to the right off a short hop, head turned, forehead at 116", 0.3));
+    v.push_back(hopheader("HEADHOP", "header straight on off a short hop, forehead at 116", 0));
 }
 
 void traps(std::vector<Clip>& v)

@@ -166,7 +166,6 @@ void kicks(Builder& b)
     // restart, lofted side-foot passes, taps and nudges.
     b.pair(279, 280, "KVOLLEY", K);
     b.pair(249, 250, "KGOALKICK", K);
-    b.set(281, "KHALFVOL", K);
     b.pair(241, 242, "KCHIP2", K);
     b.set(36, "KPASS0", K);
     b.set(128, "KPASS0", K);
@@ -184,6 +183,8 @@ void kicks(Builder& b)
     b.set(240, "HEADSTD", K);
     b.set(34, "HEADSIDE", K);
     b.pair(267, 268, "HEADSIDE", K);
+    // The heading state's header when the ball comes down soon after its kick.
+    b.set(281, "HEADHOP", K);
     // Ball control.
     b.pair(5, 6, "TRAPCHEST", FLAG4);
     b.set(416, "TRAPFOOT", FLAG4);
@@ -236,7 +237,9 @@ void keeper(Builder& b)
     b.set(26, "KHOLD", S).next = STANDING;
     b.set(219, "KBOUNCE", S);
     b.set(220, "KBOUNCE", S);
-    b.set(35, "KPICKUP", S);
+    // Headed away: a save with the body, and a header straight back the way
+    // the ball came.
+    b.set(35, "HEADHOP", S);
     b.pair(208, 209, "KGATHER", S);
     b.pair(175, 176, "KSMOTHER", S);
     // The keeper's runs out at a ball through on goal: the block at a low

@@ -41,8 +41,14 @@ inline const std::initializer_list<int> KICKIDS = {
     271, 272, 289, 288, 291, 290, 287, 286, 274, 275, 258, 257, 260, 259, 256, 255, 269, 270, 283, 282,
     285, 284, 253, 254, 252, 251, 276, 277, 297, 296, 299, 298, 265, 266, 262, 261, 264, 263, 273, 239,
     245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 334, 341, 42,  1,   279, 280, 249, 250,
-    281, 241, 242, 36,  128, 115, 278};
-inline const std::initializer_list<int> HEADERIDS = {2, 240, 34, 267, 268};
+    241, 242, 36,  128, 115, 278};
+inline const std::initializer_list<int> HEADERIDS = {2, 240, 34, 267, 268, 281};
+// Where the match meets a header's ball: the interception meets these where
+// the ball comes down through 142 and the other headers where it comes down
+// through head height (85); the heading state meets the others at 142 too.
+inline const std::initializer_list<int> HIGHHEADERIDS = {2, 240};
+// A keeper save that is also the header straight back the way the ball came.
+inline const std::initializer_list<int> SAVEHEADERIDS = {35};
 // The keeper's throws, rolls and kicks from the hands, and the throw-in:
 // the ball leaves the hands between marks A and B.
 inline const std::initializer_list<int> THROWIDS = {183, 184, 185, 186, 187, 292};

@@ -185,6 +185,20 @@ void checktackle(int id, int contact)
         problem(id, "a tackle that runs " + std::to_string(distance) + " units to its contact");
 }
 
+// A header meets the ball where the match sends its player: a ball coming
+// down through 142 (met up to 6 above it, still falling as the contact
+// frame comes) and, for all but the high ones, through head height (85);
+// the contact must reach each within the 39 the kick's reach test allows.
+void checkheader(int id, int contact)
+{
+    constexpr int HIGH = 142, HEAD = 85, FALL = 6, REACH = 39;
+    const bool highOnly = std::find(HIGHHEADERIDS.begin(), HIGHHEADERIDS.end(), id) != HIGHHEADERIDS.end();
+    if (contact < HIGH + FALL - REACH)
+        problem(id, "a header whose contact lies " + std::to_string(contact) + " high, out of reach of a ball coming down through " + std::to_string(HIGH));
+    else if (!highOnly && contact > HEAD + REACH)
+        problem(id, "a header whose contact lies " + std::to_string(contact) + " high, out of reach of a ball at head height");
+}
+
 void checkroles()
 {
     std::vector<int> saveHeights;
@@ -216,8 +230,8 @@ void checkroles()
                 problem(id, std::string("a ") + rolename(role) + " without mark B");
             else if (role == KICK && (seq_contactheight(id, SEQ_MARKA) > 9 + 39))
                 problem(id, "a kick whose contact lies above the reach of a ball at rest");
-            else if (role == HEADER && seq_contactheight(id, SEQ_MARKA) < 40)
-                problem(id, "a header whose contact lies below head height");
+            else if (role == HEADER)
+                checkheader(id, seq_contactheight(id, SEQ_MARKA));
             break;
         case TRAP:
         case TACKLE:
@@ -238,6 +252,8 @@ void checkroles()
         if (role != RUN && role != STAND && run)
             problem(id, std::string("a ") + rolename(role) + " marked as a run cycle");
     }
+    for (int id : SAVEHEADERIDS)
+        checkheader(id, seq_contactheight(id, SEQ_MARKA));
     std::sort(saveHeights.begin(), saveHeights.end());
     if (saveHeights.empty() || saveHeights.front() > 15 || saveHeights.back() < 140) {
         problem(-1, "keeper saves do not reach from the ground to the crossbar");
