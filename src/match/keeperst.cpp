@@ -327,6 +327,9 @@ PitchPoint penaltyline(const PlayerRecord* k)
     return {0, 0, side * (pitchgeom.halfLength - 32)};
 }
 
+// He walks to the line: a head-to point, so he slows down and halts on it.
+// From the halfway side he first stops beside the spot; arriving there hands
+// the steering back to the line.
 void penaltystart(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
@@ -335,12 +338,11 @@ void penaltystart(PlayerRecord* k)
     k->team->ballPlayer = k;
     plan_forplayer(k)->presetSide = 5;
     const PitchPoint line = penaltyline(k);
-    loco_stopat(&s, &line);
+    plan_steerto(k, &line);
     const int32_t side = line.z < 0 ? -1 : 1;
-    if (matchclock.periodKind == PERIOD_SHOOTOUT && octdist(*loco_pos(&s), line) > pitchgeom.length / 4) {
+    if (matchclock.periodKind == PERIOD_SHOOTOUT && s.targetDist > pitchgeom.length / 4) {
         const PitchPoint quarter{0, 0, side * (pitchgeom.length / 4)};
         loco_setpos(&s, &quarter);
-        loco_stopat(&s, &line);
     }
     if (fx_abs(s.z) < fx_abs(b.restartSpot.z)) {
         const PitchPoint beside{b.restartSpot.x + 160, 0, b.restartSpot.z};
@@ -352,16 +354,11 @@ void penaltystart(PlayerRecord* k)
 void penaltyarrive(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
-    if (s.targetDist >= 8 || s.speed >= LOCO_STILL || !s.target)
+    if (!s.target || s.targetDist >= 8 || s.speed >= LOCO_STILL)
         return;
-    const PitchPoint line = penaltyline(k);
-    // Past the ball first, then on to the line.
-    if (s.target->x != line.x || s.target->z != line.z) {
-        loco_stopat(&s, &line);
-        return;
-    }
     k->flags &= ~KF_SETPOS;
-    loco_setpos(&s, &line);
+    const PitchPoint at = *s.target;
+    loco_setpos(&s, &at);
     k->stateWord1 = 2;
 }
 

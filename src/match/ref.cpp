@@ -635,14 +635,15 @@ void ref_outofplay()
         }
     }
 
+    // Training gives every restart to team 0: a corner at the end it
+    // attacks, a goal kick at its own, whoever touched the ball last. (Going
+    // by the toucher's controllers gave a computer-run team 0 a goal kick at
+    // the far end, which its keeper kicked straight out again, for ever.)
     int code;
-    const TeamRecord* tr = team(tt);
-    if (matchsettings.matchtype != MATCHTYPE_TRAINING)
-        code = tr->end == crossEnd ? REF_CORNER : REF_GOALKICK;
-    else if (tr->humanCount == 0)
-        code = tr->end == crossEnd ? REF_CORNER : REF_GOALKICK;
+    if (matchsettings.matchtype == MATCHTYPE_TRAINING)
+        code = team(0)->end != crossEnd ? REF_CORNER : REF_GOALKICK;
     else
-        code = tr->end != crossEnd ? REF_CORNER : REF_GOALKICK;
+        code = team(tt)->end == crossEnd ? REF_CORNER : REF_GOALKICK;
 
     if (code == REF_GOALKICK && toucher) {
         const PitchPoint* p = loco_pos(&toucher->steer);

@@ -563,6 +563,48 @@ protected:
     }
 };
 
+// Walked by the locomotion itself: whatever the set-up left as his head-to
+// point, and whether he comes from behind the spot or from the halfway line,
+// he ends still on his line and goes on to step 2.
+TEST_F(KeeperPlayTest, APenaltyKeeperSettlesOnHisLineWhereverHeStarts)
+{
+    struct Case {
+        const char* what;
+        uint32_t periodKind;
+        int32_t phase, x, depth;   // depth: from his goal line
+    } cases[] = {
+        {"penalty, off his line", PERIOD_FIRST, PHASE_PENALTY, -90, 56},
+        {"penalty, beside the post", PERIOD_FIRST, PHASE_PENALTY, 200, 10},
+        {"shoot-out, from the halfway line", PERIOD_SHOOTOUT, PHASE_SHOOTOUT, -300, pitchgeom.halfLength},
+    };
+    for (const Case& c : cases) {
+        PlayerRecord* k = keeper[0];
+        matchclock.periodKind = c.periodKind;
+        matchstate.phase = c.phase;
+        matchball.restartSpot = pitchgeom.penaltySpot[0];
+        ballat(matchball.restartSpot.x, matchball.restartSpot.z);
+        stand(k, c.x, -pitchgeom.halfLength + c.depth);
+        start(k);
+        loco_place(&k->steer, loco_pos(&k->steer), nullptr);
+        // The set-up's keep-distance point, left behind as his head-to point.
+        const PitchPoint stale{c.x, 0, -pitchgeom.halfLength + c.depth + 24};
+        loco_headto(&k->steer, &stale);
+        pst_set(k, PST_KEEPERIDLE, 0, 0, 0, 0);
+        pst_set(k, PST_KEEPERPENALTY, 0, 0, 0, 0);
+        int ticks = 0;
+        for (; ticks < 1200 && k->stateWord1 != 2; ticks++) {
+            matchclock.stepTicks = 1;
+            matchclock.totalTicks += 1;
+            seq_advanceclock(FX_ONE);
+            plan_tickkeeper(k);
+        }
+        EXPECT_EQ(k->stateWord1, 2u) << c.what << ": still walking after " << ticks << " ticks";
+        EXPECT_FALSE(k->flags & 0x80) << c.what;
+        EXPECT_EQ(k->steer.x, 0) << c.what;
+        EXPECT_EQ(k->steer.z, -(pitchgeom.halfLength - 32)) << c.what;
+    }
+}
+
 TEST_F(KeeperPlayTest, ABallAtHisFeetInTheBoxIsPickedUpAndHeld)
 {
     PlayerRecord* k = keeper[0];

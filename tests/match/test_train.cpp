@@ -225,6 +225,48 @@ TEST_F(TrainTest, NearMissesByDrillAndToucher)
     }
 }
 
+// All restarts go to team 0, so a ball over a goal line is a corner at the
+// end team 0 attacks and a goal kick at its own, whoever touched it last and
+// whichever side has the humans. A goal kick at the far end had team 0's
+// keeper kick it straight out again, drill after drill.
+TEST_F(TrainTest, AGoalLineCrossingIsACornerWhereTeamZeroAttacks)
+{
+    struct Case {
+        const char* what;
+        uint32_t humans0, humans1;
+        int toucher;
+        bool attackingEnd;
+        int32_t phase;
+    } cases[] = {
+        {"a human side's wide shot", 1, 0, 0, true, PHASE_CORNER},
+        {"a computer side's wide shot", 0, 0, 0, true, PHASE_CORNER},
+        {"a computer side's wide shot, humans on the other", 0, 1, 0, true, PHASE_CORNER},
+        {"the defenders' touch", 1, 0, 1, true, PHASE_CORNER},
+        {"the defenders' touch, both sides human", 1, 1, 1, true, PHASE_CORNER},
+        {"team 0 out over its own line", 0, 0, 0, false, PHASE_GOALKICK},
+        {"team 1 out over team 0's line", 1, 0, 1, false, PHASE_GOALKICK},
+    };
+    for (const Case& c : cases) {
+        drills(DRILL_PRACTICE, 3, 1, 2, 1);
+        ASSERT_TRUE(toplay()) << c.what;
+        matchteams[0].humanCount = c.humans0;
+        matchteams[1].humanCount = c.humans1;
+        const int32_t attack = matchteams[0].end == 0 ? 1 : -1;
+        const int32_t z = (c.attackingEnd ? attack : -attack) * (pitchgeom.halfLength + 20);
+        PlayerRecord* toucher = matchteams[c.toucher].players[1];
+        toucher->steer.x = 0;
+        toucher->steer.z = 0;   // far from the near-miss band
+        matchball.owner = matchball.prevOwner = nullptr;
+        matchball.lastKicker = toucher;
+        matchball.exitPoint = matchball.position = {900, 9, z};
+        matchball.flags = (matchball.flags | BALL_OUTOFPLAY) & ~BALL_OUTAFTERGOAL;
+        ref_outofplay();
+        EXPECT_EQ(matchstate.restartPhase, c.phase) << c.what;
+        EXPECT_EQ(matchstate.restartTeam, 0) << c.what;
+        EXPECT_EQ(trainingstate.drillOver, 0u) << c.what;
+    }
+}
+
 TEST_F(TrainTest, PenaltyPracticeEndsWhenTheBallGoesBackOrStops)
 {
     drills(DRILL_PENALTIES, 10, 1, 10, 1);
