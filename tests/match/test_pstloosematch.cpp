@@ -47,12 +47,14 @@ protected:
     }
 };
 
+// Players whom the roll reaches first: no team-mate of theirs (the carrier
+// the ball was taken from among them) stands nearer to it.
 TEST_F(LooseMatchTest, ABallRolledAtAComputerPlayerIsChasedTouchedAndRunWith)
 {
     const struct {
         uint32_t seed;
         int team, slot;
-    } cases[] = {{5, 0, 6}, {5, 0, 4}, {5, 1, 6}, {5, 1, 4}, {11, 0, 6}, {11, 0, 4}, {11, 1, 6}, {11, 1, 4}};
+    } cases[] = {{5, 0, 3}, {5, 0, 4}, {5, 1, 6}, {5, 1, 4}, {11, 0, 6}, {11, 0, 4}, {11, 1, 5}, {11, 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " team " << c.team << " slot " << c.slot);
         bool his = false;
