@@ -99,7 +99,10 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
                 PlayerRecord* h = controllers[0].player;
                 if (tap > 0 && --tap == 0)
                     padword = 0;
-                if (!tap && !passer && h && matchball.owner == h && matchstate.phase == PHASE_OPENPLAY) {
+                // Tapped once the pad is in the carrier's context: a press on
+                // the tick the context changes is held back until released.
+                if (!tap && !passer && h && matchball.owner == h && matchstate.phase == PHASE_OPENPLAY &&
+                    ctl_contextof(&controllers[0]) == 0) {
                     padword = 0x20;
                     tap = 3;
                     passer = h;
