@@ -307,7 +307,10 @@ void touch(PlayerRecord* p, const PitchPoint& ahead, bool sprinting, int cls, bo
         return;
     }
     if (!hasstep()) {
-        loco_stopat(&s, pos(p));
+        // Standing is heading for his own spot, which slows him to a halt; a
+        // stop there would keep him running on the spot at full speed.
+        const PitchPoint here = *pos(p);
+        loco_headto(&s, &here);
         return;
     }
     Angle dir = step().stepAngle;

@@ -120,11 +120,12 @@ Build buildup(uint32_t seed, int period, int attacker)
 TEST_F(CarrierMatchTest, AgainstPositioningOpponentsTheSidePassesAndReachesTheBox)
 {
     // Side 0 toward the +z goal in the first period and toward the -z one
-    // in the second (seeds whose minute gets into the box).
+    // in the second (seeds whose minute gets into the box with the ball at
+    // an attacker's feet, not only balls played in that the keeper gathers).
     struct Row {
         uint32_t seed;
         int period;
-    } rows[] = {{1, 0}, {5, 1}};
+    } rows[] = {{1, 0}, {4, 1}};
     for (const Row& r : rows) {
         Build b = buildup(r.seed, r.period, 0);
         EXPECT_GT(b.passes, 0) << "seed " << r.seed << " period " << r.period;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "enginefixture.h"
+#include "match/bact.h"
 #include "match/ball.h"
 #include "match/pst.h"
 #include "match/setp.h"
@@ -13,7 +14,9 @@ class KickMatchTest : public EngineTest {};
 
 // A kick made at the motion's contact mark while the kicker still carries
 // the ball launches it away from him: he never keeps a ball he has kicked.
-// Kept, the ball stays at his foot and hardly ever goes out of play.
+// Kept, the ball stays at his foot and hardly ever goes out of play.  Only
+// the launch of the armed kick counts: the roll that sets the ball up for
+// it, a dribble touch and a first touch leave the ball with the player.
 TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
 {
     startmatch(5);
@@ -26,12 +29,15 @@ TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
     stepuntil([&] {
         const MatchBall& b = matchball;
         // A launch: the time since the last one starts again, or another
-        // kicker.  Looked at a step later, once the kick is carried out.
+        // kicker.  A kick: the kicker carries out his armed action and has
+        // struck the ball.  Looked at a step later, once the kick is done.
         if (pending) {
             kept += b.owner && b.owner == b.lastKicker;
             pending = false;
         }
-        if (b.lastKicker && (b.ticksSinceLaunch < lastSince || b.lastKicker != lastKicker)) {
+        const PlayerRecord* k = b.lastKicker;
+        if (k && (b.ticksSinceLaunch < lastSince || k != lastKicker) && k->state == 768 &&
+            (k->action.flags & BACT_PERFORMED)) {
             kicks++;
             pending = matchstate.phase == PHASE_OPENPLAY;
         }

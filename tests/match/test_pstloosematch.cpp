@@ -99,12 +99,14 @@ protected:
     }
 };
 
+// Players whom the roll reaches first: no team-mate of theirs (the carrier
+// the ball was taken from among them) stands nearer to it.
 TEST_F(LooseMatchTest, ABallRolledAtAComputerPlayerIsChasedTouchedAndRunWith)
 {
     const struct {
         uint32_t seed;
         int team, slot;
-    } cases[] = {{5, 0, 6}, {5, 0, 4}, {5, 1, 6}, {5, 1, 4}, {11, 0, 6}, {11, 0, 4}, {11, 1, 6}, {11, 1, 4}};
+    } cases[] = {{5, 0, 3}, {5, 0, 4}, {5, 1, 6}, {5, 1, 4}, {11, 0, 6}, {11, 0, 4}, {11, 1, 5}, {11, 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " team " << c.team << " slot " << c.slot);
         bool his = false;
@@ -129,14 +131,16 @@ TEST_F(LooseMatchTest, TheRolledBallScenarioGivesTheSameHashTwice)
 }
 
 // A human on either side taps pass (0x20) whenever his player has the ball
-// in open play.  A pass a team-mate gets is met first time (770), trapped
+// in open play (seeds where he gets it: in seed 5 his side's player stands
+// idle as its chaser while the other side's helper is its keeper, and the
+// ball lies loose for the rest of the period).  A pass a team-mate gets is met first time (770), trapped
 // (775) or, for a ball dropping on him, brought down (772); now and then a
 // team-mate who was not expecting it is hit by it.
 TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
 {
     for (int side : {0, 1}) {
         int mates = 0, received = 0;
-        for (uint32_t seed : {3u, 5u, 11u}) {
+        for (uint32_t seed : {3u, 9u, 11u}) {
             padword = 0;
             startmatch(seed);
             ctl_assignteam(0, side, 0, 0, 0, 1, 1, 0, 1, 0);
@@ -149,7 +153,10 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
                 PlayerRecord* h = controllers[0].player;
                 if (tap > 0 && --tap == 0)
                     padword = 0;
-                if (!tap && !passer && h && matchball.owner == h && matchstate.phase == PHASE_OPENPLAY) {
+                // Tapped once the pad is in the carrier's context: a press on
+                // the tick the context changes is held back until released.
+                if (!tap && !passer && h && matchball.owner == h && matchstate.phase == PHASE_OPENPLAY &&
+                    ctl_contextof(&controllers[0]) == 0) {
                     padword = 0x20;
                     tap = 3;
                     passer = h;
@@ -290,6 +297,37 @@ TEST_F(LooseMatchTest, EveryKickLeavesAtMarkBWithin39OfTheContactPoint)
         EXPECT_EQ(kicksseen.atMarkB[t], kicksseen.kicks[t]);
         EXPECT_EQ(kicksseen.near[t], kicksseen.kicks[t]);
     }
+}
+
+// A human who lets go of the pad while his player has the ball: the player
+// stands (he is not left running on the spot at full speed), the match
+// counts him a slow carrier and the opponents come to win the ball.
+TEST_F(LooseMatchTest, AHumanCarrierWhoLetsGoOfThePadStandsAndLosesTheBall)
+{
+    padword = 0;
+    startmatch(5);
+    ctl_assignteam(0, 0, 0, 0, 0, 1, 1, 0, 1, 0);
+    match_startperiod(0);
+    ASSERT_TRUE(toopenplay());
+    const PlayerRecord* h = nullptr;
+    int held = 0, standing = 0;
+    for (int s = 0; s < 600 && (!h || matchball.owner == h); s++) {
+        match_step(TWO, TWO);
+        if (!h && matchball.owner && matchball.owner == controllers[0].player)
+            h = matchball.owner;
+        if (!h || matchball.owner != h)
+            continue;
+        // A second after taking the ball he has come to a halt.
+        if (++held > 30) {
+            EXPECT_EQ(h->steer.speed, 0) << "step " << s;
+            EXPECT_GT(matchstate.ownerSlowTicks, 0) << "step " << s;
+            standing++;
+        }
+    }
+    ASSERT_NE(h, nullptr) << "the human's player gets the ball";
+    EXPECT_GT(standing, 0);
+    EXPECT_NE(matchball.owner, h) << "held for " << held << " steps";
+    EXPECT_LT(held, 300);
 }
 
 }  // namespace
