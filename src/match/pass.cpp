@@ -149,7 +149,10 @@ int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* t
     if (t->playerCount < 2)
         return 0;
     int32_t d = diff->distance;
-    *strength = d >= K.longPass ? maxv(d / 8, 114) : -1;
+    // A pass under the long-pass length has no strength of its own: it is
+    // played along the ground (the on-ball decision makes strength 0 a
+    // ground pass, any other a driven or lofted kick).
+    *strength = d >= K.longPass ? maxv(d / 8, 114) : 0;
     bool injured = q->ratings && (q->ratings->status & PSTS_SLOWED);
     if ((q->flags & PLF_ONGROUND) || injured || d < K.shortest ||
         (matchball.position.y >= 115 && d > K.longPass) || (matchstate.phase == PHASE_THROWIN && d > 1200))
@@ -215,7 +218,7 @@ int32_t pass_evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
     out->target[0] = target->x;
     out->target[1] = target->y;
     out->target[2] = target->z;
-    out->strength = -1;
+    out->strength = 0;
     int32_t lane = pass_receiverscore(p, q, target, diff, &out->strength);
     if (-depthof(t, q->steer.z) > g.length / 8 && lane >= 1 && lane <= 49)
         lane = 50;

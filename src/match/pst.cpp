@@ -202,7 +202,11 @@ void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t 
             ctl_takefromfarthest(player, nullptr);
     }
     if ((player->flags & PLF_ONGROUND) && M().phase != PHASE_OPENPLAY && M().phase != PHASE_FOUL) {
-        if (player->motion.seq && player->motion.seq->id == 38)
+        // The injury's lying loops (37, 451) never end by themselves: a
+        // player taken out of the injury by the stoppage gets up too, or he
+        // would lie on into open play unable to move.
+        const int lying = player->motion.seq ? player->motion.seq->id : -1;
+        if (lying == 38 || lying == 37 || lying == 451)
             seq_play(&player->motion, 39, nullptr, player->steer.facing);
         player->flags &= ~PLF_ONGROUND;
     }

@@ -78,7 +78,7 @@ TEST_P(PassTest, LongPassStrengthAndKeeperCutOff)
     PitchPoint near = *loco_pos(&passer->steer);
     near.z += sz(1000);
     pass_evaluate(passer, mate(9), &near, 100, 100, side == 0 ? 0 : 512, &c, &diff);
-    EXPECT_EQ(c.strength, -1);
+    EXPECT_EQ(c.strength, 0) << "a shorter pass has no strength of its own";
 }
 
 TEST_P(PassTest, EqualScoresGoToTheLaterCandidate)

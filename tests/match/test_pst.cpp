@@ -548,6 +548,26 @@ TEST_F(PstTest, ADownedPlayerGetsUpWhenPlayStops)
     EXPECT_TRUE(p->flags & PLF_ONGROUND);
 }
 
+// An injured player the stoppage takes out of his injury state gets up from
+// either lying loop, or he would lie on into open play.
+TEST_F(PstTest, AnInjuredPlayerTakenOutOfTheInjuryGetsUp)
+{
+    for (int lying : {37, 451, 38}) {
+        PlayerRecord* p = player(0, 3);
+        matchstate.phase = PHASE_FOUL;
+        pst_set(p, 133, 0, 1, 0, 0);
+        p->flags |= PLF_ONGROUND;
+        seq_play(&p->motion, lying, nullptr, 0);
+        ASSERT_EQ(playing(p), lying);
+        pst_set(p, 399, 0, 0, 0, 0);
+        EXPECT_EQ(playing(p), lying) << "still down while the foul is dealt with";
+        matchstate.phase = PHASE_FREEKICK;
+        pst_set(p, 0, 0, 0, 0, 0);
+        EXPECT_EQ(playing(p), 39) << lying;
+        EXPECT_FALSE(p->flags & PLF_ONGROUND) << lying;
+    }
+}
+
 // ---- The think step ----
 
 TEST_F(PstTest, TheThinkStepAdvancesTheClocksAndLetsTheFreeChoose)

@@ -153,6 +153,31 @@ TEST_P(OnBallTest, BackToGoalPassTakenAtLevelTwoNeverAtLevelZero)
     }
 }
 
+// A pass under the long-pass length goes along the ground (and counts as a
+// pass); a longer one is a lofted kick.
+TEST_P(OnBallTest, ShortPassGoesAlongTheGroundALongOneInTheAir)
+{
+    struct Row {
+        int32_t mateX, mateZ;
+        int kickClass;
+    };
+    const Row rows[] = {{-900, 250, 2}, {-1500, -700, 1}};
+    for (const Row& r : rows) {
+        us()->aiLevel[0] = 2;
+        passalternate = 1;
+        onballdecision = OnBallDecision{};
+        carrier->state = 776;
+        bact_cancel(&carrier->action);
+        put(carrier, 300, 400, 512);     // in their half, back to goal: he passes
+        put(mate(7), r.mateX, r.mateZ);
+        chasing(300, 600, 300);
+        ballatcarrier(0);
+        ASSERT_EQ(pst_onballdecide(carrier), 1) << r.mateX;
+        ASSERT_EQ(us()->support, mate(7)) << r.mateX;
+        EXPECT_EQ(carrier->action.kickClass, r.kickClass) << r.mateX;
+    }
+}
+
 TEST_P(OnBallTest, OwnBoxWithoutAPassClearsUpfieldBentAwayFromAChallenger)
 {
     struct Row {
