@@ -255,7 +255,11 @@ TEST_F(PbarTest, SurnameFillingItsWholeFieldIsCopiedBounded)
 TEST_F(PbarTest, TheSessionsEntriesMakeDrawAndFreeTheBars)
 {
     SessionServices saved = sessionservices;
+    // The program binds the engine's queries too; the bars here read the
+    // fixture's engine.
+    const PbarQueries fakes = pbarqueries;
     SETUP_bindservices();
+    pbarqueries = fakes;
     ASSERT_NE(sessionservices.PBAR_new, nullptr);
     ASSERT_NE(sessionservices.BANNER_new, nullptr);
     ASSERT_NE(sessionservices.GOALSTAR_reset, nullptr);
