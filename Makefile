@@ -109,7 +109,7 @@ run: build
 	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
 
 # The headless match gives the pinned hash in release and in debug (no
-# sanitizers).
+# sanitizers), and Kesto's own match of make run its pinned hash in release.
 SIMBUILD ?= build-simdebug
 # The same match built by the other compiler must play alike.
 SIMCLANG ?= build-simclang
@@ -122,6 +122,10 @@ simcheck: build
 	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
 	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
 	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
+	@want=$$(tail -n 1 tests/data/system/kestomatch.pinned); \
+	got=$$(env KESTO_SEED=5 KESTO_INPUT=input/match.txt $(MAKE) --no-print-directory run 2>/dev/null | sed -n 's/^hash //p' | tail -n 1); \
+	if [ "$$got" = "$$want" ]; then echo "Kesto match.cmd: hash $$got as pinned"; \
+	else echo "Kesto match.cmd: hash $$got, pinned $$want"; exit 1; fi
 
 # The soak: 32 whole matches computer against computer between the sample
 # database's teams (seeds 0-31, two halves of 5 minutes), a line of figures

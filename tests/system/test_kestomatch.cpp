@@ -1,6 +1,6 @@
-// The program's whole match path with the engine bound (KestoScaffold, the
-// game program over the scaffold's stand-in players, until Kesto links the
-// engine itself): the sample data's
+// The program's whole match path with the engine bound (Kesto itself; the
+// test program KestoScaffold, the game over the scaffold, in a build that
+// cannot link the engine): the sample data's
 // match.cmd played headless in fast pace with make run's input script,
 // through the game runner, the frame loop, the world, the menus, the cut
 // scenes and the commentary, to the end, twice: one result and one hash.
@@ -86,4 +86,10 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     EXPECT_EQ(b.status, 0) << tail(b.out);
     EXPECT_EQ(b.result, a.result);
     EXPECT_EQ(b.hash, a.hash);
+#if KESTO_MATCH_ENGINE
+    // The game's own match is pinned (make simcheck checks the release
+    // build against the same line).
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestomatch.pinned");
+    EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16));
+#endif
 }
