@@ -121,11 +121,12 @@ TEST_F(CarrierMatchTest, AgainstPositioningOpponentsTheSidePassesAndReachesTheBo
 {
     // Side 0 toward the +z goal in the first period and toward the -z one
     // in the second (seeds whose minute gets into the box with the ball at
-    // an attacker's feet, not only balls played in that the keeper gathers).
+    // an attacker's feet, not only balls played in that the keeper gathers;
+    // in about half the seeds' minutes the attack stops short of the box).
     struct Row {
         uint32_t seed;
         int period;
-    } rows[] = {{1, 0}, {4, 1}};
+    } rows[] = {{1, 0}, {9, 1}};
     for (const Row& r : rows) {
         Build b = buildup(r.seed, r.period, 0);
         EXPECT_GT(b.passes, 0) << "seed " << r.seed << " period " << r.period;

@@ -518,11 +518,12 @@ TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
     EXPECT_NE(hashof(matchsim("--seed 2 --half 3 --human 0")), hashof(out)) << "the script plays";
 }
 
-// A human side's throw-in hands the controller to the second taker.
+// A human side's throw-in hands the controller to the second taker (seed
+// 5's side 0 takes three throw-ins).
 TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
 {
-    std::string human = matchsim("--seed 2 --half 3 --human 0 --events");
-    std::string computer = matchsim("--seed 2 --half 3 --events");
+    std::string human = matchsim("--seed 5 --half 3 --human 0 --events");
+    std::string computer = matchsim("--seed 5 --half 3 --events");
     ASSERT_FALSE(human.empty());
     EXPECT_FALSE(lines(human, "event 24 ").empty());
     EXPECT_TRUE(lines(computer, "event 24 ").empty());
