@@ -288,12 +288,15 @@ TEST(MatchsimSoak, PlaysDatabaseTeamsAndPrintsTheFiguresOfEveryMatch)
 // are made and some win the ball, the output lists fouls with their cards,
 // and free kicks follow; any penalty is a foul in the box.  (A carrier that
 // passes and turns away is tackled less often than one that only ran at
-// goal: ten seeds no longer bring a card.)
+// goal: ten seeds no longer bring a card.  A computer side's card needs
+// one player's second rough tackle, rare in two-minute halves: twenty
+// seeds of those give one red and no yellow, of four-minute halves four
+// yellows and five reds.)
 TEST(Matchsim, TacklesBringFoulsCardsAndFreeKicks)
 {
     int fouls = 0, yellows = 0, freekicks = 0, penalties = 0, boxfouls = 0, made = 0, won = 0;
     for (int seed = 1; seed <= 20; seed++) {
-        std::string out = matchsim("--seed " + std::to_string(seed) + " --half 2");
+        std::string out = matchsim("--seed " + std::to_string(seed) + " --half 4");
         ASSERT_FALSE(out.empty()) << seed;
         auto listed = lines(out, "foul team ");
         auto r = restarts(out);

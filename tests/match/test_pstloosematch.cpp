@@ -232,6 +232,13 @@ TEST_F(LooseMatchTest, TwoChasersForAHighBallSettleItThroughCode1)
                     k++;
                     continue;
                 }
+                // The other side may hand its chase to a nearer team-mate
+                // meanwhile; the one replaced goes back to thinking (4), and
+                // the duel is the new chaser's: not this one's to judge.
+                if (matchteams[1 - d.team].ballPlayer != d.o) {
+                    open.erase(open.begin() + k);
+                    continue;
+                }
                 duels[d.team]++;
                 const uint32_t step = d.o->stateWord1;
                 if (d.o->state == 777 && step == 3)
