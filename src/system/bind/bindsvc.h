@@ -7,12 +7,12 @@ void SETUP_bindservices();
 
 // Fills the session's match engine table (system/matchsvc.h) with the
 // engine, and the sides' entry with `bindsides` (null where the runner
-// prepares the sides itself).  Tests and tools that play the engine on
-// the scaffold's stand-ins call it.
+// prepares the sides itself).  Tests and tools that play the engine
+// without the program call it.
 void BIND_matchengine(int (*bindsides)(int home, int away));
 
 // The match engine and its cut scenes as the program binds them.
-// SETUP_bindservices calls it when the build links the engine (no player
-// AI function is left a stand-in: cmake/matchengine.cmake); test programs
-// that link the scaffold call it after SETUP_bindservices.
+// SETUP_bindservices calls it when the build links the engine (every
+// player AI function is built: cmake/matchengine.cmake); test programs
+// built without that call it after SETUP_bindservices.
 void BIND_engine();
