@@ -83,6 +83,20 @@ void strikenow(PlayerRecord* p)
         seq_slide(&p->motion, p->steer.targetDx, p->steer.targetDz, v > 0 ? v : 1);
 }
 
+// A kick made at once (no contact frame) is made within the contact
+// distance: farther off he stops at the ball and waits (false); near
+// enough the contact is made, with its offside mark.
+bool contactnow(PlayerRecord* p)
+{
+    if (p->steer.ballDist > KICK_CONTACT) {
+        stopatball(p);
+        return false;
+    }
+    if (bact_contact(&p->action))
+        pst_markoffside(p, &p->action.target);
+    return true;
+}
+
 // Step 2: a loose ball in open play.  0 keeps waiting this tick, else the
 // next step.
 int openplaykick(PlayerRecord* p)
@@ -111,12 +125,8 @@ int openplaykick(PlayerRecord* p)
     }
     const int32_t v = a.contactFrame;
     if (v == -1) {
-        if (s.ballDist > KICK_CONTACT) {
-            stopatball(p);
+        if (!contactnow(p))
             return 0;
-        }
-        if (bact_contact(&a))
-            pst_markoffside(p, &a.target);
         bact_start(&a);
         keepdribbling(p);
         return 4;
@@ -148,12 +158,8 @@ int deadballkick(PlayerRecord* p)
     s.wantFacing = s.ballAngle;
     const int32_t v = a.contactFrame;
     if (v == -1) {
-        if (s.ballDist > KICK_CONTACT) {
-            stopatball(p);
+        if (!contactnow(p))
             return 0;
-        }
-        if (bact_contact(&a))
-            pst_markoffside(p, &a.target);
     } else {
         PitchPoint runup = ball;
         fx_projectfrom(&ball, a.measure, fx_anglewrap(a.angleOffset - 512), &runup);
