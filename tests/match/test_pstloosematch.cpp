@@ -159,11 +159,9 @@ TEST_F(LooseMatchTest, TheRolledBallScenarioGivesTheSameHashTwice)
 }
 
 // A human on either side taps pass (0x20) whenever his player has the ball
-// in open play (seeds where he gets it: in seed 5 his side's player stands
-// idle as its chaser while the other side's helper is its keeper, and the
-// ball lies loose for the rest of the period).  A pass a team-mate gets is met first time (770), trapped
-// (775) or, for a ball dropping on him, brought down (772); now and then a
-// team-mate who was not expecting it is hit by it.
+// in open play (seeds where he gets it).  A pass a team-mate gets is met
+// first time (770), trapped (775) or, for a ball dropping on him, brought
+// down (772); now and then a team-mate who was not expecting it is hit by it.
 TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
 {
     for (int side : {0, 1}) {
