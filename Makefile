@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech
+	bench-session bench-speech bench-match
 
 all: build
 
@@ -137,6 +137,16 @@ soak: deps
 	cmake --build $(BUILD) -j $(JOBS) --target matchsim mkdata
 	rm -rf $(SOAKDATA) && $(BUILD)/bin/mkdata $(SOAKDATA) >/dev/null
 	$(BUILD)/bin/matchsim --data $(SOAKDATA) --soak $(SOAKSEEDS) --half 5
+
+# The release Kesto plays make run's match (match.cmd, its input script,
+# KESTO_SEED 5) headless in fast pace without frame dumps; prints the
+# match's real length, the wall time and their ratio, and fails below 4.
+BENCHDIR = $(abspath $(BUILD))/bench-match
+bench-match: build
+	rm -rf $(BENCHDIR) && mkdir -p $(BENCHDIR)
+	$(BUILD)/bin/mkdata $(BENCHDIR)/data >/dev/null
+	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
+	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.
