@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match
+	bench-session bench-speech bench-match run-training
 
 all: build
 
@@ -107,6 +107,20 @@ run: build
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
 	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
+
+# The command file's training: the practice drill between match.cmd's two
+# teams.  The drills restart until the player leaves with Q; headless its
+# input script presses Q after a minute of game time, and the session ends
+# with the drills' score and hash (frames shown in build/run-training/frames).
+TRAINDIR = $(abspath $(BUILD))/run-training
+run-training: build
+	rm -rf $(TRAINDIR) && mkdir -p $(TRAINDIR)/frames
+	$(BUILD)/bin/mkdata $(TRAINDIR)/data
+	printf '[%s]\n' '$(REGKEY)' > $(TRAINDIR)/registry.txt
+	cd $(TRAINDIR)/data && KESTO_REGISTRY=$(TRAINDIR)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-input/training.txt} KESTO_SEED=$${KESTO_SEED:-5} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(TRAINDIR)/frames:10} \
+	  XDG_RUNTIME_DIR=$(TRAINDIR) $(abspath $(BUILD))/bin/Kesto training.cmd
 
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers), and Kesto's own match of make run its pinned hash in release.

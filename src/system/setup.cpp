@@ -150,13 +150,10 @@ void notplayed(const char* why)
     fflush(stdout);
 }
 
-// The command file's game, computer against computer: the game runner
-// with the frame loop, then the result and the running hash in fast pace
-// (or with KESTO_MATCH_HASH=1).
-int runcommandmatch()
+// The end of a command file's session, in fast pace (or with
+// KESTO_MATCH_HASH=1): the score and the running hash.
+void printresult(int status)
 {
-    const GameSettings& g = gamesettings;
-    const int status = SESSION_rungame(1, (int)g.hometeam, (int)g.awayteam);
     const char* hash = getenv("KESTO_MATCH_HASH");
     if (status != SESSION_CANNOTRUN && sessionengine.score && (PACE_isfast() || (hash && strcmp(hash, "1") == 0))) {
         SessionResult r{};
@@ -165,7 +162,26 @@ int runcommandmatch()
         SESSION_printresult(r);
     }
     fflush(stdout);
+}
+
+// The command file's game, computer against computer: the game runner
+// with the frame loop, then the result and the running hash.
+int runcommandmatch()
+{
+    const GameSettings& g = gamesettings;
+    const int status = SESSION_rungame(1, (int)g.hometeam, (int)g.awayteam);
+    printresult(status);
     return status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+}
+
+// The command file's training: its drills until the player leaves them,
+// then the drills' score and the hash as after a match.
+int runcommandtraining()
+{
+    const GameSettings& g = gamesettings;
+    const int status = SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK);
+    printresult(status);
+    return status;
 }
 
 // The session's failure: one line on standard output and the box.
@@ -253,10 +269,7 @@ int SETUP_runmatch()
     case GAMEMODE_TRAINING:
     case GAMEMODE_TRAINING_PK:
         SESSION_setup();
-        return cannotrun(SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK)) ==
-                       SESSION_CANNOTRUN
-                   ? SESSION_CANNOTRUN
-                   : 0;
+        return cannotrun(runcommandtraining()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
     default:
         // The command file's game, computer against computer, with its
         // result and hash.
