@@ -95,14 +95,19 @@ bench-speech: deps
 # what is missing and matchsim plays a short headless match instead.
 RUNDIR = $(abspath $(BUILD))/run
 REGKEY = HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo
+# Kesto on a fresh sample data set in $(1) with the game's registry key:
+# command file $(2), input script $(3), every tenth frame to $(1)/frames.
+define KESTORUN
+	rm -rf $(1) && mkdir -p $(1)/frames
+	$(BUILD)/bin/mkdata $(1)/data
+	printf '[%s]\n' '$(REGKEY)' > $(1)/registry.txt
+	cd $(1)/data && KESTO_REGISTRY=$(1)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-$(3)} KESTO_SEED=$${KESTO_SEED:-5} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(1)/frames:10} \
+	  XDG_RUNTIME_DIR=$(1) $(abspath $(BUILD))/bin/Kesto $(2)
+endef
 run: build
-	rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/frames
-	$(BUILD)/bin/mkdata $(RUNDIR)/data
-	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
-	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
-	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} KESTO_SEED=$${KESTO_SEED:-5} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames:10} \
-	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
+	$(call KESTORUN,$(RUNDIR),match.cmd,input/match.txt)
 	@echo "frames shown: $(RUNDIR)/frames"
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
@@ -114,13 +119,7 @@ run: build
 # with the drills' score and hash (frames shown in build/run-training/frames).
 TRAINDIR = $(abspath $(BUILD))/run-training
 run-training: build
-	rm -rf $(TRAINDIR) && mkdir -p $(TRAINDIR)/frames
-	$(BUILD)/bin/mkdata $(TRAINDIR)/data
-	printf '[%s]\n' '$(REGKEY)' > $(TRAINDIR)/registry.txt
-	cd $(TRAINDIR)/data && KESTO_REGISTRY=$(TRAINDIR)/registry.txt \
-	  KESTO_INPUT=$${KESTO_INPUT:-input/training.txt} KESTO_SEED=$${KESTO_SEED:-5} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(TRAINDIR)/frames:10} \
-	  XDG_RUNTIME_DIR=$(TRAINDIR) $(abspath $(BUILD))/bin/Kesto training.cmd
+	$(call KESTORUN,$(TRAINDIR),training.cmd,input/training.txt)
 
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers), and Kesto's own match of make run its pinned hash in release.
