@@ -15,6 +15,7 @@
 #include "system/dinput.h"
 #include "system/gamefile.h"
 #include "system/main.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/pace.h"
 #include "system/pad.h"
@@ -150,7 +151,7 @@ void notplayed(const char* why)
     fflush(stdout);
 }
 
-// The end of a command file's session, in fast pace (or with
+// The end of every session, in fast pace (or with
 // KESTO_MATCH_HASH=1): the score and the running hash.
 void printresult(int status)
 {
@@ -162,26 +163,6 @@ void printresult(int status)
         SESSION_printresult(r);
     }
     fflush(stdout);
-}
-
-// The command file's game, computer against computer: the game runner
-// with the frame loop, then the result and the running hash.
-int runcommandmatch()
-{
-    const GameSettings& g = gamesettings;
-    const int status = SESSION_rungame(1, (int)g.hometeam, (int)g.awayteam);
-    printresult(status);
-    return status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
-}
-
-// The command file's training: its drills until the player leaves them,
-// then the drills' score and the hash as after a match.
-int runcommandtraining()
-{
-    const GameSettings& g = gamesettings;
-    const int status = SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK);
-    printresult(status);
-    return status;
 }
 
 // The session's failure: one line on standard output and the box.
@@ -251,6 +232,31 @@ void bindsessionio()
 
 } // namespace
 
+int SETUP_runsession()
+{
+    const GameSettings& g = gamesettings;
+    sessiondata.sessionquit = 0;
+    int status;
+    switch (g.gamemode) {
+    case GAMEMODE_FE:
+        status = matchsettings.matchtype == 1 ? SESSION_runfetraining() : SESSION_runfe();
+        break;
+    case GAMEMODE_GAME:
+        SESSION_setup();
+        status = SESSION_rungame(1, g.hometeam, g.awayteam);
+        break;
+    case GAMEMODE_TRAINING:
+    case GAMEMODE_TRAINING_PK:
+        SESSION_setup();
+        status = SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK);
+        break;
+    default:
+        return 0;
+    }
+    printresult(status);
+    return cannotrun(status) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+}
+
 int SETUP_runmatch()
 {
     bindsessionio();
@@ -262,20 +268,7 @@ int SETUP_runmatch()
         notplayed(why);
         return 0;
     }
-    const GameSettings& g = gamesettings;
-    switch (g.gamemode) {
-    case GAMEMODE_FE:
-        return cannotrun(SESSION_runfe()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
-    case GAMEMODE_TRAINING:
-    case GAMEMODE_TRAINING_PK:
-        SESSION_setup();
-        return cannotrun(runcommandtraining()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
-    default:
-        // The command file's game, computer against computer, with its
-        // result and hash.
-        SESSION_setup();
-        return cannotrun(runcommandmatch());
-    }
+    return SETUP_runsession();
 }
 
 void SETUP_shutdown(int status)
