@@ -417,6 +417,9 @@ void statesetup()
     matchball = MatchBall{};
     matchball.position = {40, 0, 60};
     pitch_init(2);
+    // The ball's flight constants and the goal nets as a match sets them up
+    // (a filtered run must not depend on which benchmark ran before).
+    ball_reset();
     pst_initreciprocals();
     for (int t = 0; t < 2; t++) {
         TeamRecord& team = matchteams[t];
