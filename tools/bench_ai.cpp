@@ -921,6 +921,20 @@ void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
 
+// What a touch costs beyond the decision: the ball's path rebuilt, 180
+// flight steps with their goal, net and line tests, for a ball pushed
+// along the ground in the opponents' half.
+void pathrebuild(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    const PitchPoint at{300, 0, 1530};
+    ball_place(&at, 0, 0);
+    ball_setowner(p, 0);
+    for (auto _ : state)
+        bpath_rebuild(&matchball.path, 1 << 15, 0, 5 << 16, 0, BPATH_SLOTS);
+}
+BENCHMARK(pathrebuild);
+
 // One tick of a restart handler at the step it spends most of its ticks in
 // (waiting for the walk, the camera, the referee or the kick): 1 us each.
 void restartwait(benchmark::State& state, uint32_t id, int32_t phase, uint32_t step)
