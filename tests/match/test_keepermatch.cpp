@@ -65,9 +65,7 @@ protected:
     static Course play(uint32_t seed, int attacker, const Shot& shot, bool lead = false)
     {
         Course c;
-        startmatch(seed);
-        match_startperiod(0);
-        if (!toopenplay())
+        if (!firstopenplay(seed))
             return c;
         TeamRecord& att = matchteams[attacker];
         TeamRecord& def = matchteams[1 - attacker];

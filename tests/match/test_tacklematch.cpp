@@ -82,9 +82,7 @@ protected:
     static Duel duel(uint32_t seed, int attacker)
     {
         Duel d;
-        startmatch(seed);
-        match_startperiod(0);
-        if (!toopenplay())
+        if (!firstopenplay(seed))
             return d;
         TeamRecord& att = matchteams[attacker];
         TeamRecord& def = matchteams[1 - attacker];
