@@ -278,10 +278,14 @@ struct SoakWatch {
                 spell(t.players[i]);
     }
     // 133 (down injured), 390 (walking off) and a player parked off the
-    // pitch may stay as long as they need.
+    // pitch may stay as long as they need.  So may the shoot-out's taker:
+    // his fixed waits (60 ticks before the walk-in, 120 at the run-up point,
+    // 180 before a computer's kick) and the 600-unit walk-in alone come near
+    // 600 ticks, and his own skip request runs them in 30-tick slices in
+    // which each side moves every other slice (780-900 ticks a kick).
     static bool exempt(const PlayerRecord* p)
     {
-        if (p->state == 133 || p->state == PST_WALKOFF)
+        if (p->state == 133 || p->state == PST_WALKOFF || p->state == PST_SHOOTOUTKICK)
             return true;
         const bool scene = p->state == PST_OPENING || p->state == PST_NEARMISS || p->state == PST_FOULREACT;
         return scene && p->steer.x == PST_PARKPOINT.x && p->steer.z == PST_PARKPOINT.z;

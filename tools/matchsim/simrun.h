@@ -61,7 +61,8 @@ struct SimSoak {
     int32_t refusedStarts;         // motion starts refused for want of a free state
     // The longest spell any player spent in one state, and the longest an
     // outfield player spent in one the think step may not replace (133,
-    // 390 and a player parked off the pitch do not count).
+    // 390, the shoot-out kick 393 and a player parked off the pitch do not
+    // count).
     SimSpell longest, held;
     bool fullTime;                 // the match reached its end
 };
