@@ -285,13 +285,14 @@ void others(Builder& b)
     for (int id : {354, 355, 356})
         b.set(id, "WALLSTAND").next = 360;
     // The penalty taker's scripts at his start point, short and on the spot:
-    // a step back or aside and a wait standing (the waits select the
-    // styles); the last style first steps up to the ball.
+    // a step back or aside and a wait (the waits select the styles, so each
+    // has a motion of its own); the last style first steps up to the ball.
     b.set(1, "STEPFWD").next = STANDING;
     for (int id : {333, 340, 43})
         b.set(id, "STEPBACK").next = STANDING;
-    for (int id : {334, 341, 42})
-        b.set(id, "STAND1").next = STANDING;
+    b.set(334, "STANDLOOK").next = STANDING;
+    b.set(341, "FISTPUMP").next = STANDING;
+    b.set(42, "POINTFWD").next = STANDING;
     for (int id : {335, 342})
         b.set(id, "STEPSIDE").next = STANDING;
     b.set(62, "APPEAL");
