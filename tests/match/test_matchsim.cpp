@@ -533,6 +533,21 @@ TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
     EXPECT_TRUE(lines(computer, "event 24 ").empty());
 }
 
+// A human who never touches the pad, on either side: the match still plays
+// to full time (these seeds stalled once a pass to the computer side's
+// keeper had stopped short of him).
+TEST(MatchsimHuman, AnIdleHumanSidePlaysToFullTime)
+{
+    for (const char* args : {"--seed 2 --half 3 --human 0", "--seed 4 --half 3 --human 0",
+                             "--seed 1 --half 3 --human 1", "--seed 5 --half 3 --human 1"}) {
+        int status = -1;
+        std::string out = matchsimstatus(args, &status);
+        EXPECT_EQ(status, 0) << args;
+        EXPECT_TRUE(lines(out, "stalled ").empty()) << args;
+        EXPECT_EQ(lines(out, "end winner ").size(), 1u) << args;
+    }
+}
+
 TEST(MatchsimHuman, BadScriptsAndSidesAreRefused)
 {
     testutil::TempDir dir;
