@@ -464,9 +464,13 @@ int goal_circlehit(Fixed cx, Fixed cz, Fixed dx, Fixed dz, int32_t r2, Fixed* t)
         return 0;
     int64_t dc = ((int64_t)dx * cx + (int64_t)dz * cz) >> 16;
     int64_t cross = ((int64_t)cx * dz - (int64_t)cz * dx) >> 16;
-    int64_t disc = ((dd * ((int64_t)r2 << 16)) >> 16) - ((cross * cross) >> 16);
-    if (disc < 0)
+    // The cross product squared overflows 64 bits for a long step far from
+    // the circle (a kick in a skip's 30-tick slice); such a step misses.
+    const __int128 miss = ((__int128)cross * cross) >> 16;
+    const int64_t reach = (dd * ((int64_t)r2 << 16)) >> 16;
+    if (miss > reach)
         return 0;
+    int64_t disc = reach - (int64_t)miss;
     int64_t root = (int64_t)fx_isqrt64((uint64_t)disc << 16);
     int64_t v = ((dc - root) << 16) / dd;
     *t = v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (Fixed)v;

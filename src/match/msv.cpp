@@ -31,9 +31,11 @@ int msv_SCENE_checkDecided()
 {
     return matchservices.SCENE_checkDecided ? matchservices.SCENE_checkDecided() : 0;
 }
+// Without a scene player no track ever applies (0 would mean one is still
+// being chosen, and the scene states would wait for it for ever).
 int msv_SCENE_actorTrack(PlayerRecord* player)
 {
-    return matchservices.SCENE_actorTrack ? matchservices.SCENE_actorTrack(player) : 0;
+    return matchservices.SCENE_actorTrack ? matchservices.SCENE_actorTrack(player) : -1;
 }
 int msv_SCENE_playing() { return matchservices.SCENE_playing ? matchservices.SCENE_playing() : 0; }
 int msv_SCENE_idle() { return matchservices.SCENE_idle ? matchservices.SCENE_idle() : 1; }

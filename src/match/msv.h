@@ -86,7 +86,7 @@ void msv_SCENE_step(Fixed dt);
 void msv_SCENE_startCutScene(int code);
 int msv_SCENE_restartReferee();                 // null: -1
 int msv_SCENE_checkDecided();                   // null: 0
-int msv_SCENE_actorTrack(PlayerRecord* player); // null: 0
+int msv_SCENE_actorTrack(PlayerRecord* player); // null: -1 (no track)
 int msv_SCENE_playing();                        // null: 0
 int msv_SCENE_idle();                           // null: 1
 int msv_SCENE_started();                        // null: 0

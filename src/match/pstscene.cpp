@@ -185,18 +185,16 @@ void pst_scenewait(PlayerRecord* player)
         [[fallthrough]];
     case 1:
         player->flags &= ~PLF_STATE20;
-        if (!msv_SCENE_pending()) {
-            nextstep(player, 3);
+        if (msv_SCENE_pending()) {
+            s.runSpeed = M().phase == PHASE_OPENING ? 0 : WALK_SPEED;
+            if (msv_SCENE_actorTrack(player))
+                nextstep(player, 2);
             return;
         }
-        s.runSpeed = M().phase == PHASE_OPENING ? 0 : WALK_SPEED;
-        if (msv_SCENE_actorTrack(player))
-            nextstep(player, 2);
-        return;
-    case 2:
-        if (sceneended())
-            nextstep(player, 3);
-        return;
+        // No scene: straight on to the placement (the opening lasts a
+        // single tick then).
+        nextstep(player, 3);
+        [[fallthrough]];
     case 3:
         if (deadball())
             return;
@@ -209,6 +207,10 @@ void pst_scenewait(PlayerRecord* player)
         else
             placeat(player, roleforphase(M().phase));
         nextstep(player, 6);
+        return;
+    case 2:
+        if (sceneended())
+            nextstep(player, 3);
         return;
     case 4:
         if (!msv_SCENE_actorTrack(player))

@@ -196,6 +196,12 @@ TEST(GoalHelpers, CircleHitByHand)
     ASSERT_EQ(goal_circlehit(200 << 16, 100 << 16, 300 << 16, 150 << 16, 144, &t), 1);
     double d = std::sqrt(200.0 * 200 + 100 * 100) - 12.0;
     EXPECT_NEAR(t / 65536.0, d / std::sqrt(300.0 * 300 + 150 * 150), 1e-3);
+    // A 30-tick step of a shot, 2000 units from the post: a miss, not an
+    // overflow of the cross product squared.
+    EXPECT_EQ(goal_circlehit(2000 << 16, 1500 << 16, 600 << 16, -900 << 16, 144, &t), 0);
+    // The same long step straight at it still meets it.
+    ASSERT_EQ(goal_circlehit(1200 << 16, 0, 1500 << 16, 0, 144, &t), 1);
+    EXPECT_NEAR(t / 65536.0, 1188.0 / 1500.0, 1e-3);
 }
 
 TEST_F(BallTest, BoardsAndStand)

@@ -112,7 +112,8 @@ TEST(Matchsim, OverTenSeedsEveryRestartKindAndAShootOut)
 {
     int goals = 0, throwins = 0, corners = 0, goalkicks = 0;
     bool shootout = false;
-    for (int seed = 1; seed <= 10; seed++) {
+    // Seeds 13 and 15 end level after extra time.
+    for (int seed = 11; seed <= 20; seed++) {
         for (int half : {1, 3}) {
             std::string out = matchsim("--seed " + std::to_string(seed) + " --half " + std::to_string(half));
             ASSERT_FALSE(out.empty()) << seed;

@@ -134,7 +134,7 @@ TEST_F(LooseMatchTest, ABallRolledAtAComputerPlayerIsChasedTouchedAndRunWith)
     const struct {
         uint32_t seed;
         int team, slot;
-    } cases[] = {{5, 0, 3}, {5, 0, 4}, {5, 1, 6}, {5, 1, 4}, {11, 0, 6}, {11, 0, 4}, {11, 1, 5}, {11, 1, 4}};
+    } cases[] = {{5, 0, 3}, {5, 0, 4}, {5, 1, 7}, {5, 1, 4}, {11, 0, 6}, {11, 0, 5}, {11, 1, 5}, {11, 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " team " << c.team << " slot " << c.slot);
         bool his = false;
@@ -166,7 +166,7 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
 {
     for (int side : {0, 1}) {
         int mates = 0, received = 0;
-        for (uint32_t seed : {3u, 9u, 11u}) {
+        for (uint32_t seed : {3u, 6u, 11u}) {
             padword = 0;
             startmatch(seed);
             ctl_assignteam(0, side, 0, 0, 0, 1, 1, 0, 1, 0);

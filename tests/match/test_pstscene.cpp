@@ -149,6 +149,28 @@ TEST_F(SceneStateTest, TheWalkEndsAtTheKickOffPlaceOrTheShootOutGathering)
     }
 }
 
+// A headless match has no scene player at all: the walk after a goal must
+// still end at the kick-off place once the dead ball is released.
+TEST_F(SceneStateTest, WithoutASceneThePlayerTheWalkEndsAtTheKickOffPlace)
+{
+    matchservices = saved;
+    matchservices.SCENE_pending = nullptr;
+    matchservices.SCENE_started = nullptr;
+    matchservices.SCENE_over = nullptr;
+    matchservices.SCENE_actorTrack = nullptr;
+    matchclock.periodKind = PERIOD_SECOND;
+    matchstate.flags = MSF_DEADBALL;
+    PlayerRecord* p = startin(PST_CELEBRATE);
+    tick(p, 20);
+    EXPECT_EQ(p->stateWord1, 1u);
+    matchstate.flags = 0;
+    const PitchPoint want = roleat(p, ROLE_KICKOFFPOS);
+    tick(p, 2);
+    EXPECT_EQ(p->steer.x, want.x);
+    EXPECT_EQ(p->steer.z, want.z);
+    EXPECT_EQ(p->state, PST_IDLE);
+}
+
 TEST_F(SceneStateTest, ASkipRequestEndsTheWaitForTheScene)
 {
     scene = FakeScene{1, 1, 0, 1};
@@ -171,7 +193,8 @@ TEST_F(SceneStateTest, WithNoScenePendingAStoppageWaitPlacesOnceTheDeadBallIsRel
     EXPECT_EQ(p->steer.z, 500);
     matchstate.flags = 0;
     const PitchPoint want = roleat(p, ROLE_KICKOFFPOS);
-    tick(p, 2);
+    // At once: without a scene the opening lasts a single tick.
+    tick(p);
     EXPECT_EQ(p->stateWord1, 6u);
     EXPECT_EQ(p->steer.x, want.x);
     EXPECT_EQ(p->steer.z, want.z);

@@ -91,7 +91,7 @@ TEST(Services, NothingIsBoundWithoutSceneOrAudio)
     EXPECT_EQ(memcmp(&matchservices, &empty, sizeof empty), 0);
     EXPECT_EQ(msv_SCENE_restartReferee(), -1);
     EXPECT_EQ(msv_SCENE_checkDecided(), 0);
-    EXPECT_EQ(msv_SCENE_actorTrack(&matchplayers[3]), 0);
+    EXPECT_EQ(msv_SCENE_actorTrack(&matchplayers[3]), -1);
     EXPECT_EQ(msv_SCENE_playing(), 0);
     EXPECT_EQ(msv_SCENE_idle(), 1);
     EXPECT_EQ(msv_SCENE_started(), 0);

@@ -473,6 +473,14 @@ TEST_F(SeqTable, TheCheckerNamesTheFault)
          "sequence 63: a gesture that loops"},
         {"a gesture followed by another", [](std::string& t) { wr16(t, entryat(62) + 2, 63); },
          "sequence 62: a gesture followed by 63, not a run cycle"},
+        // The penalty scripts: a wait that drives off carries the taker past
+        // the ball; the style's step must bring him up to it.
+        {"a penalty wait that drives", [](std::string& t) { setmotion(t, 334, "KDRIVE3"); },
+         "sequence 334: a gesture whose motion meets the ball"},
+        {"a penalty step on the spot", [](std::string& t) { setmotion(t, 1, "STAND1"); },
+         "sequence 1: a penalty step that travels 0 units"},
+        {"a penalty step that runs up and shoots", [](std::string& t) { setmotion(t, 1, "PENRUN"); },
+         "sequence 1: a penalty step whose motion meets the ball"},
     };
     for (const Case& c : cases) {
         std::string t = generated().table;

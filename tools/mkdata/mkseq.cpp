@@ -158,10 +158,6 @@ void kicks(Builder& b)
     b.pair(243, 244, "KDRIVE1", K);
     b.set(319, "KHALFVOL", K);
     b.set(337, "PENRUN", K);
-    b.set(1, "PENRUN", K);
-    b.set(334, "KDRIVE3", K);
-    b.set(341, "KFREEKICK", K);
-    b.set(42, "KDRIVE1", K);
     // The rest of the ball actions: called volleys, the keeper's kicks at a
     // restart, lofted side-foot passes, taps and nudges.
     b.pair(279, 280, "KVOLLEY", K);
@@ -288,6 +284,17 @@ void others(Builder& b)
     // A wall member's fidget: start, loop and end, back to the wall stance.
     for (int id : {354, 355, 356})
         b.set(id, "WALLSTAND").next = 360;
+    // The penalty taker's scripts at his start point, short and on the spot:
+    // a step back or aside and a wait (the waits select the styles, so each
+    // has a motion of its own); the last style first steps up to the ball.
+    b.set(1, "STEPFWD").next = STANDING;
+    for (int id : {333, 340, 43})
+        b.set(id, "STEPBACK").next = STANDING;
+    b.set(334, "STANDLOOK").next = STANDING;
+    b.set(341, "FISTPUMP").next = STANDING;
+    b.set(42, "POINTFWD").next = STANDING;
+    for (int id : {335, 342})
+        b.set(id, "STEPSIDE").next = STANDING;
     b.set(62, "APPEAL");
     b.set(63, "ARGUE");
     b.set(15, "HANDSHEAD");

@@ -25,6 +25,7 @@ enum Role : uint8_t {
     GETUP,
     WALL,
     THROW,      // marks A and B, the ball released from the hands
+    PENSTEP,    // the penalty taker's step up to the ball from his start point
 };
 
 inline const std::initializer_list<int> RUNIDS = {442, 235, 324, 357, 67,  236, 365, 329, 366, 330, 237,
@@ -40,7 +41,7 @@ inline const std::initializer_list<int> SKILLIDS = {106, 107, 108, 109, 110, 116
 inline const std::initializer_list<int> KICKIDS = {
     271, 272, 289, 288, 291, 290, 287, 286, 274, 275, 258, 257, 260, 259, 256, 255, 269, 270, 283, 282,
     285, 284, 253, 254, 252, 251, 276, 277, 297, 296, 299, 298, 265, 266, 262, 261, 264, 263, 273, 239,
-    245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 334, 341, 42,  1,   279, 280, 249, 250,
+    245, 246, 247, 248, 293, 294, 295, 20,  21,  243, 244, 319, 337, 279, 280, 249, 250,
     241, 242, 36,  128, 115, 278};
 inline const std::initializer_list<int> HEADERIDS = {2, 240, 34, 267, 268, 281};
 // Where the match meets a header's ball: the interception meets these where
@@ -70,6 +71,11 @@ inline const std::initializer_list<int> FALLIDS = {10, 11, 16, 17, 18, 30, 32, 3
 inline const std::initializer_list<int> LIEIDS = {37, 451, 38};
 inline const std::initializer_list<int> GETUPIDS = {39};
 inline const std::initializer_list<int> WALLIDS = {359, 360, 361, 234, 354, 355, 356};
+// The penalty scripts play at the taker's start point, which lies the
+// length of this step behind the ball for the style that begins with it;
+// the scripts' other moves (the styles' waits among them) are gestures on
+// the spot, so that the taker ends his script where he began it.
+inline const std::initializer_list<int> PENSTEPIDS = {1};
 
 // The keeper's measured save moves, one record a save state in order (36
 // states from 524): the
@@ -123,6 +129,8 @@ inline Role roleof(int id)
         return WALL;
     if (in(THROWIDS))
         return THROW;
+    if (in(PENSTEPIDS))
+        return PENSTEP;
     return OTHER;
 }
 
@@ -130,7 +138,8 @@ inline const char* rolename(Role r)
 {
     static const char* const names[] = {"one-shot", "run cycle", "standing", "step", "skill move",
                                         "kick", "header", "trap",
-                                        "tackle", "keeper save", "keeper move", "fall", "lying", "get-up", "wall", "throw"};
+                                        "tackle", "keeper save", "keeper move", "fall", "lying", "get-up", "wall", "throw",
+                                        "penalty step"};
     return names[r];
 }
 

@@ -161,6 +161,23 @@ void checkgesture(int id)
         problem(id, "a gesture followed by " + std::to_string(e->next) + ", not a run cycle");
 }
 
+// The penalty step: the taker of that style starts its length behind the
+// ball and steps up to it, so it must travel, but no further than the other
+// styles' start (192); like a gesture it never meets the ball.
+void checkpenstep(int id)
+{
+    constexpr int SHORTEST = 8, LONGEST = 192;
+    const SequenceEntry* e = seq_entry(id);
+    if (e->flags & (SQ_LOOP | SQ_RUNCYCLE))
+        problem(id, "a penalty step that is not a one-shot");
+    if (seq_markA(id) >= 0 || seq_lastframe(id) >= 0)
+        problem(id, "a penalty step whose motion meets the ball (mark A or B)");
+    int32_t distance = 0;
+    if (seq_measure(id, 0, SEQ_END, 0, 0, &distance, nullptr) < 0 || distance < SHORTEST || distance > LONGEST)
+        problem(id, "a penalty step that travels " + std::to_string(distance) + " units, not " +
+                        std::to_string(SHORTEST) + " to " + std::to_string(LONGEST));
+}
+
 // A turn or skill move with the ball sends the ball to where the motion
 // meets it at mark A: it must have the mark, with the foot near the ground.
 void checkballturn(int id, Role role)
@@ -250,6 +267,9 @@ void checkroles()
             break;
         case OTHER:
             checkgesture(id);
+            break;
+        case PENSTEP:
+            checkpenstep(id);
             break;
         default:
             break;
