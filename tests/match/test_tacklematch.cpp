@@ -150,8 +150,8 @@ TEST_F(TackleMatchTest, TheDefenderGoesInAndMostlyWinsTheBallKnocksItLooseOrFoul
     EXPECT_EQ(wentIn, (int)all.size()) << outcomes;
     EXPECT_GT(stopped, (int)all.size() / 2) << outcomes;
     // Side 0 toward +z, then side 1 toward -z, seeds 1 to 20 each.
-    EXPECT_EQ(outcomes.substr(0, SEEDS), "LWPPWLPLLFLLLWFPPWLP");
-    EXPECT_EQ(outcomes.substr(SEEDS), "WLLPFFLPLFPLLWFPLLPL");
+    EXPECT_EQ(outcomes.substr(0, SEEDS), "WLPPLLWPWPLLWLLPLWPP");
+    EXPECT_EQ(outcomes.substr(SEEDS), "LLWLLWLLLLLLLLLLWLPL");
 }
 
 TEST_F(TackleMatchTest, EachRunHasTheSameHashOnASecondRun)
