@@ -1,6 +1,7 @@
 // The generator's speech set: complete and in the player's formats, names
 // small enough that two full squads always load, and the lines sounding
 // like espeak-ng's own rendering of their texts.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -279,3 +280,35 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 }
 
 } // namespace
+
+// Each table of score lines says the score its entry stands for: entry k
+// of a table is the k-th (h, a) in the order 0-0, 1-0, 1-1, 2-0, ...
+TEST_F(SpeechData, TheScoreLinesSayTheirScore)
+{
+    static const char* const words[] = {"nil", "one", "two", "three", "four", "five"};
+    auto said = [](int h, int a) { return std::string(words[h]) + " " + (h == a ? "all" : words[a]); };
+    struct Table {
+        int first;      // the event of the table's first entry
+        int fromh;      // its first row
+        int froma;      // the lowest a of every row
+        int tildiff;    // a goes up to h - tildiff
+    } tables[] = {
+        {554, 0, 0, 0},   // half time
+        {423, 0, 0, 0},
+        {595, 0, 0, 0},   // the result
+        {401, 0, 0, 0},
+        {779, 1, 0, 0},   // the score after a goal
+        {769, 2, 1, 1},   // the trailing side has just scored
+    };
+    for (const Table& t : tables) {
+        int event = t.first;
+        for (int h = t.fromh; h <= 5; ++h) {
+            for (int a = t.froma; a <= h - t.tildiff; ++a, ++event) {
+                std::string text = firsttext(event);
+                for (char& c : text)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                EXPECT_NE(text.find(said(h, a)), std::string::npos) << event << " (" << h << "-" << a << "): " << text;
+            }
+        }
+    }
+}
