@@ -339,8 +339,8 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
     // line after each goal, the half-time pair (554 + k, 423 + k) and the
     // result pair (595 + k, 401 + k, or 616 and 422).
     std::map<std::string, int> found;
-    bool aftergoal = false;
-    int goals = 0, periodends = 0;
+    bool aftergoal = false, kickedoff = false;
+    int goals = 0, periodends = 0, inplay = 0, inplayheard = 0;
     for (const LogLine& l : run.log) {
         if (starts(l.text, "goal ")) {
             aftergoal = true;
@@ -362,6 +362,15 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
         else if (periodends >= 2 && ((ev >= 595 && ev <= 616) || (ev >= 401 && ev <= 422)))
             what = "result";
         aftergoal = false;
+        kickedoff |= what == "kick-off";
+        if (what.empty() && kickedoff && periodends < 2) {
+            // The comments on play; a later line that flushes the queue
+            // may stop one before it is heard, so most, not all.
+            const Match m = findclip(voice, clips.clip(field(l.text, "clip")), soundtime(l) - 0.1, soundtime(l) + 10);
+            std::printf("in play   %-45s heard at %6.2f s (%.2f)\n", l.text.c_str(), m.at, m.score);
+            ++inplay;
+            inplayheard += m.score >= 0.3;
+        }
         if (what.empty())
             continue;
         // A line queued behind others starts once they are said.
@@ -379,6 +388,8 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
     EXPECT_EQ(found["half time"], 2);
     EXPECT_EQ(found["result"], 2);
     EXPECT_EQ(periodends, 2);
+    EXPECT_GE(inplay, 3);
+    EXPECT_GE(inplayheard * 4, inplay * 3);
 
     // The crowd: started by the pre-match commentary before the kick-off
     // and heard from then on to the result; a chant in the first minute
