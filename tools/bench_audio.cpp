@@ -11,10 +11,14 @@
 //   tables      the same with the engine's tables in memory
 //   sound on    the game's sound up on a driver built into the program,
 //               the effect banks, the crowd and the chants loaded,
-//               AUD_update each step; budget
-//               100 us a step on average for AUD_update
+//               AUD_update each step; budgets 100 us a step on average
+//               for AUD_update, and 0.5 ms for the 99th percentile of a
+//               step's engine calls and AUD_update together
 //
-//   bench_audio [--check] [--halves N] [--minutes M]
+//   bench_audio [--check] [--halves N] [--minutes M] [--speech DIR]
+//
+// --speech DIR: the commentary's speech set of mkdata's output DIR
+// (DIR/data/audio/speech) is heard too.
 //
 // The match's calls include the in-play commentary's: the comment on each
 // kick, the new owner's control and pass comments, and the tackles with
@@ -51,7 +55,9 @@
 #include "mkaudio.h"
 #include "mkgamesfx.h"
 #include "platform/hostfs.h"
+#include "system/gamefile.h"
 #include "system/matchset.h"
+#include "win/file.h"
 
 namespace {
 
@@ -298,13 +304,14 @@ struct Times {
     double engine;    // seconds in the engine's calls
     double update;    // seconds in AUD_update
     long steps;
+    std::vector<double> perstep;   // engine and AUD_update of each step, with 'update'
 };
 
 // The recording replayed into the engine; 'perstep' runs after each step
 // (untimed) and 'update' is timed apart.
 Times replay(const Recording& r, void (*update)(), void (*perstep)())
 {
-    Times times{0, 0, 0};
+    Times times{0, 0, 0, {}};
     matchclock = MatchClock{};
     matchclock.periodLength = r.periodTicks / 60;
     matchball = MatchBall{};
@@ -336,7 +343,9 @@ Times replay(const Recording& r, void (*update)(), void (*perstep)())
             times.engine += seconds(b - a);
             if (update) {
                 update();
-                times.update += seconds(Clock::now() - b);
+                Clock::time_point c = Clock::now();
+                times.update += seconds(c - b);
+                times.perstep.push_back(seconds(c - a));
             }
             if (perstep)
                 perstep();
@@ -390,6 +399,17 @@ bool sounddata()
            writefile("data/audio/sfxs/plrs00.bnk", mkgamesfx_playerbank(shouts));
 }
 
+// The commentary's speech set of mkdata's output, in place.
+bool speechdata(const std::string& from)
+{
+    std::error_code e;
+    std::filesystem::copy(from + "/data/audio/speech", datafolder + "/data/audio/speech",
+                          std::filesystem::copy_options::recursive, e);
+    installflags.speech = 1;
+    FILE_init(0, 0, 0);   // the speech streams read on the file system's thread
+    return !e;
+}
+
 // The sound library's service thread, by hand: 100 library ticks a second
 // against 30 steps.
 int libraryticks;
@@ -410,6 +430,7 @@ void soundservice()
 int main(int argc, char** argv)
 {
     bool check = false;
+    const char* speech = nullptr;
     int periods = 2;
     int minutes = MatchSettings{}.halflength > 0 ? MatchSettings{}.halflength : 3;
     for (int i = 1; i < argc; i++) {
@@ -419,8 +440,10 @@ int main(int argc, char** argv)
             periods = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--minutes") && i + 1 < argc)
             minutes = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--speech") && i + 1 < argc)
+            speech = argv[++i];
         else {
-            fprintf(stderr, "usage: bench_audio [--check] [--halves N] [--minutes M]\n");
+            fprintf(stderr, "usage: bench_audio [--check] [--halves N] [--minutes M] [--speech DIR]\n");
             return 2;
         }
     }
@@ -454,7 +477,7 @@ int main(int argc, char** argv)
     printf("  tables    engine %8.2f ms for the match (budget 50 ms)\n", tables.engine * 1e3);
     ok &= tables.engine <= 0.050;
 
-    if (!sounddata()) {
+    if (!sounddata() || (speech && !speechdata(speech))) {
         fprintf(stderr, "bench_audio: cannot write the sound data\n");
         return 1;
     }
@@ -474,9 +497,18 @@ int main(int argc, char** argv)
     AUD_matchfree();
     AUD_shutdown();
     sndtestdrv::release();
+    if (speech)
+        FILE_restore();
     double perstep = on.update / double(on.steps) * 1e6;
     printf("  sound on  engine %8.2f ms for the match, AUD_update %6.2f us a step (budget 100 us); loudest %d\n",
            on.engine * 1e3, perstep, loudest);
+    std::vector<double> costs = on.perstep;
+    std::sort(costs.begin(), costs.end());
+    double p99 = costs.empty() ? 0 : costs[std::min(costs.size() - 1, costs.size() * 99 / 100)] * 1e3;
+    double worst = costs.empty() ? 0 : costs.back() * 1e3;
+    printf("  sound on  a step's engine and AUD_update: 99th percentile %.3f ms (budget 0.5 ms), most %.3f ms%s\n",
+           p99, worst, speech ? ", with speech" : ", no speech set");
+    ok &= p99 < 0.5;
     std::error_code gone;
     std::filesystem::remove_all(datafolder, gone);
     ok &= perstep < 100.0;

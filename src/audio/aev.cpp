@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/aevcomm.h"
 #include "audio/audparts.h"
 #include "audio/aevsfx.h"
 #include "match/ball.h"
@@ -377,6 +378,7 @@ void AEV_periodstart()
     aev.periodQuarter = (uint16_t)(len / 4);
     aev.periodHalf = (uint16_t)(len / 2);
     aev.periodThreeQuarters = (uint16_t)((int64_t)len * 3 / 4);
+    AEV_logcall("period start %d length %d", int(matchclock.periodIndex), int(len));
     if (audparts.commentperiod)
         audparts.commentperiod();
     if (audparts.crowdperiod)

@@ -96,10 +96,11 @@ void matchend(uint32_t now)
     }
 }
 
-// The context flags word of a side's team view (none kept yet: clear).
-uint32_t contextflags(int)
+// A title or second place is at stake for either side.
+bool placeatstake()
 {
-    return 0;
+    const uint32_t stake = DECIDE_TITLEWIN | DECIDE_SECONDWIN;
+    return ((matchteamsetup[0].decidingFlags | matchteamsetup[1].decidingFlags) & stake) != 0;
 }
 
 } // namespace
@@ -163,7 +164,7 @@ void AEV_chantgap()
         else
             hi = 2100;
     } else if (m.matchtype == 5 && (kind == 0 || kind == 2)) {
-        if ((contextflags(0) | contextflags(1)) & 0x41)
+        if (placeatstake())
             lo = 1500, hi = 1980;
         else
             hi = 2100;

@@ -455,17 +455,8 @@ void AEV_scenecue19() { cuereaction(6, 85); }
 void AEV_scenecue20() { cuereaction(1, 85); }
 void AEV_scenecue21() { samplenow(85); }
 
-// The predicted path still crosses the goal line ahead of the ball (the
-// path's own test lives with the ball's flight, which the sound does not
-// link).
+// The predicted path still crosses the goal line ahead of the ball.
 bool AEV_goalcourse()
 {
-    const BallPath& p = matchball.path;
-    if (p.goalTick == BPATH_NOTICK)
-        return false;
-    int64_t ahead = (int64_t)p.goalTick - matchball.ticksSinceLaunch;
-    int64_t slot = p.head + ahead;
-    if (slot >= BPATH_SLOTS)
-        slot -= BPATH_SLOTS;
-    return ahead <= p.validCount && slot >= 0 && slot < BPATH_SLOTS;
+    return bpath_goalinwindow(&matchball) != 0;
 }

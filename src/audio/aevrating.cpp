@@ -1,5 +1,7 @@
 #include "audio/aevrating.h"
 
+#include <cstdio>
+
 #include "audio/aevcomm.h"
 #include "database/matchside.h"
 #include "match/stat.h"
@@ -93,6 +95,31 @@ bool AEV_ismarked(const PlayerRecord* player)
     return aevratings.marksActive && r && r->mark;
 }
 
+namespace {
+
+// The choice with every listed player's sum, so a log reader can check it.
+void logchoice(int team, int slot)
+{
+    if (AEV_loglevel() < 2)
+        return;
+    // Unlisted slots show as "-".
+    char sums[2][AEV_RATEDSLOTS * 12 + 1] = {};
+    for (int t = 0; t < 2; t++) {
+        size_t at = 0;
+        for (int s = 0; s < AEV_RATEDSLOTS; s++) {
+            if (listed(t, s))
+                at += snprintf(sums[t] + at, sizeof sums[t] - at, " %d", int(sum(aevratings.players[t][s])));
+            else
+                at += snprintf(sums[t] + at, sizeof sums[t] - at, " -");
+        }
+    }
+    const PlayerView* view = team >= 0 && slot >= 0 ? matchteamsetup[team].squad[slot] : nullptr;
+    AEV_logcall("player of the match team=%d slot=%d id=%d %.18s; sums team0:%s team1:%s", team, slot,
+                view ? int(view->id) : -1, view ? view->surname : "-", sums[0], sums[1]);
+}
+
+} // namespace
+
 void AEV_playerofmatch(int* team, int* slot)
 {
     if (!team || !slot)
@@ -109,6 +136,7 @@ void AEV_playerofmatch(int* team, int* slot)
             }
         }
     }
+    logchoice(*team, *slot);
 }
 
 int32_t AEV_cleansheetpoints(int32_t halflength)

@@ -455,6 +455,8 @@ int AEV_volumesync()
 
 void AEV_periodend()
 {
+    AEV_logcall("period end %d score %d-%d", int(matchclock.periodIndex), int(matchlog.score[0]),
+                int(matchlog.score[1]));
     if (nocommentary())
         return;
     if (matchclock.periodFlags & PERF_FULLTIME) {

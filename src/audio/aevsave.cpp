@@ -565,6 +565,7 @@ void AEV_goalcomment(PlayerRecord* keeper, PlayerRecord* scorer)
     if (!keeper || !scorer || matchstate.phase == PHASE_FOUL)
         return;
     int st = teamof(scorer), kt = teamof(keeper);
+    AEV_logcall("goal team=%d slot=%d", st, scorer->ratings ? int(scorer->ratings->squadIndex) : -1);
     AEV_crowdgoal(st == 1 ? 1 : 0);
     AEV_schedulescoreline();
     AEV_chantgoal(kt == 1 ? 1 : 0);

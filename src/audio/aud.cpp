@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/aev.h"
+#include "audio/aevcomm.h"
 #include "audio/audbank.h"
 #include "audio/audmusic.h"
 #include "audio/audparts.h"
@@ -117,6 +119,10 @@ uint32_t AUD_soundoff()
 
 int AUD_init()
 {
+    // KESTO_AUDIO_LOG=2: the commentary's calls go to the log, each with
+    // its match tick (and, where the sound starts, the sound library's).
+    if (const char* level = getenv("KESTO_AUDIO_LOG"))
+        AEV_setloglevel(atoi(level));
     if (AUD_soundoff() & SOUNDOFF_AUDIO)
         return 0;
     if (audsetup.enabled)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/aevcomm.h"
 #include "audio/aud.h"
 #include "cmn/ticks.h"
 #include "match/rnd.h"
@@ -10,6 +11,7 @@
 #include "mix/sndchan.h"
 #include "mix/sndcheck.h"
 #include "mix/sndpatch.h"
+#include "mix/sndsys.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
@@ -77,6 +79,7 @@ void play(int bank, int patch, int pan, int64_t volume)
     if (pan >= 0)
         o.pan = (uint8_t)pan;
     o.vol = (uint8_t)AUD_libvolume(volume);
+    AEV_logcall("sfx bank=%d id=%d vol=%d snd=%u", bank, patch, int(o.vol), sndsys.ticks.load());
     SNDplay(&o);
 }
 

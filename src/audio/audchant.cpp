@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/aevcomm.h"
 #include "audio/aud.h"
 #include "cmn/async.h"
 #include "cmn/ticks.h"
@@ -12,6 +13,7 @@
 #include "mix/sndbank.h"
 #include "mix/sndcheck.h"
 #include "mix/sndseq.h"
+#include "mix/sndsys.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
@@ -198,6 +200,7 @@ void startplayer(ChantPlayer* p, int32_t bytes)
     SNDseqautovol(p->play, (int)p->fadein, volumeof(p));
     p->state = CHANT_PLAYING;
     p->phaseEnd = getticks() + p->fadein + p->hold;
+    AEV_logcall("chant plays snd=%u", sndsys.ticks.load());
 }
 
 bool serviceplaying(ChantPlayer* p)

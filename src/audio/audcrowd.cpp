@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/aevcomm.h"
 #include "audio/aud.h"
 #include "cmn/bigfile.h"
 #include "match/match.h"
@@ -10,6 +11,7 @@
 #include "mix/sndcheck.h"
 #include "mix/sndcrowd.h"
 #include "mix/sndseq.h"
+#include "mix/sndsys.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
@@ -276,6 +278,7 @@ void AUD_crowdstart(int level)
     c.startLevel = (uint32_t)level;
     SNDcrowdstart(AUD_scalevolume(AUDCAT_CROWD, level));
     c.running = 1;
+    AEV_logcall("crowd start level=%d snd=%u", level, sndsys.ticks.load());
 }
 
 void AUD_crowdlevel(int level)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/aev.h"
+#include "audio/aevcomm.h"
 #include "audio/aud.h"
 #include "audio/audparts.h"
 #include "cmn/ticks.h"
@@ -12,6 +13,7 @@
 #include "mix/sndchan.h"
 #include "mix/sndcheck.h"
 #include "mix/sndstrm.h"
+#include "mix/sndsys.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
 #include "system/gamefile.h"
@@ -287,6 +289,7 @@ int request(int player, int team, int event, int variant, int mode)
         undo(before);
         return 0;
     }
+    AEV_logcall("speech ev=%d var=%d clip=%d mode=%d snd=%u", event, variant, clip, mode, sndsys.ticks.load());
     return 1;
 }
 

@@ -119,21 +119,38 @@ TEST_F(Chants, TheHalfTimeChantAndTheSceneCue)
 
 TEST_F(Chants, TheGapFollowsTheCompetition)
 {
+    // flags: the deciding flags of the first and the second team.
     struct Case {
         int type, kind, stage;
+        uint32_t flags0, flags1;
         uint32_t lo, hi;
     } cases[] = {
-        {4, 0, 6, 1620, 1980}, {5, 1, 7, 1620, 1980}, {5, 3, 8, 1500, 1800}, {4, 2, 2, 1620, 2100},
-        {5, 0, 8, 1620, 2100}, {5, 2, 1, 1620, 2100}, {0, 0, 8, 1620, 2400}, {2, 1, 6, 1620, 2400},
+        {4, 0, 6, 0, 0, 1620, 1980},
+        {5, 1, 7, 0, 0, 1620, 1980},
+        {5, 3, 8, 0, 0, 1500, 1800},
+        {4, 2, 2, 0, 0, 1620, 2100},
+        {5, 0, 8, 0, 0, 1620, 2100},
+        {5, 2, 1, 0, 0, 1620, 2100},
+        {0, 0, 8, 0, 0, 1620, 2400},
+        {2, 1, 6, 0, 0, 1620, 2400},
+        // A title or second place at stake in a league or group.
+        {5, 0, 3, DECIDE_TITLEWIN, 0, 1500, 1980},
+        {5, 2, 3, 0, DECIDE_SECONDWIN, 1500, 1980},
+        {5, 2, 3, DECIDE_TITLELOSS | DECIDE_LASTLEAGUEMATCH, DECIDE_SECONDDRAW, 1620, 2100},
+        {5, 1, 3, DECIDE_TITLEWIN, DECIDE_SECONDWIN, 1620, 2100},
+        {0, 0, 3, DECIDE_TITLEWIN, 0, 1620, 2400},
     };
     for (const Case& c : cases) {
         matchsettings.matchtype = c.type;
         matchsettings.compfamily = c.kind;
         matchsettings.stagevalue = c.stage;
+        matchteamsetup[0].decidingFlags = c.flags0;
+        matchteamsetup[1].decidingFlags = c.flags1;
         period(1);
-        EXPECT_EQ(aevparams.chantGap.min, c.lo) << c.type << " " << c.kind << " " << c.stage;
-        EXPECT_EQ(aevparams.chantGap.max, c.hi) << c.type << " " << c.kind << " " << c.stage;
+        EXPECT_EQ(aevparams.chantGap.min, c.lo) << c.type << " " << c.kind << " " << c.stage << " " << c.flags0;
+        EXPECT_EQ(aevparams.chantGap.max, c.hi) << c.type << " " << c.kind << " " << c.stage << " " << c.flags0;
     }
+    matchteamsetup[0].decidingFlags = matchteamsetup[1].decidingFlags = 0;
 }
 
 } // namespace

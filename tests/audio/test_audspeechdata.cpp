@@ -1,10 +1,12 @@
 // The generator's speech set: complete and in the player's formats, names
 // small enough that two full squads always load, and the lines sounding
 // like espeak-ng's own rendering of their texts.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
+#include "speechclip.h"
 #include "speechfixture.h"
 #include "mkespeak.h"
 #include "mix/adpcm.h"
@@ -18,37 +20,8 @@ std::string speechfile(const std::string& name)
     return testutil::readfile(testutil::sampledata() + "/data/audio/speech/" + name);
 }
 
-uint32_t le32(const std::string& b, size_t at)
-{
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-// A mono ADPCM clip decoded: each "SCDl" carries its frames, the two
-// predictor words (twice), then the blocks.
-std::vector<float> decode(const std::string& str, uint32_t at)
-{
-    std::vector<float> out;
-    while (at + 8 <= str.size()) {
-        uint32_t id = le32(str, at), size = le32(str, at + 4);
-        if (size < 8 || id == SNDSTRM_SCEL)
-            break;
-        if (id == SNDSTRM_SCDL) {
-            uint32_t frames = le32(str, at + 8);
-            const uint8_t* b = reinterpret_cast<const uint8_t*>(str.data()) + at + 12;
-            ADPCMSTATE st{float(int16_t(b[0] | b[1] << 8)), float(int16_t(b[2] | b[3] << 8))};
-            const uint8_t* blocks = b + 8;
-            for (uint32_t f = 0; f < frames; f += ADPCM_FRAMES, blocks += ADPCM_BLOCK) {
-                float pcm[ADPCM_FRAMES];
-                ADPCM_decodeblock(blocks, pcm, &st);
-                for (uint32_t i = 0; i < ADPCM_FRAMES && f + i < frames; ++i)
-                    out.push_back(pcm[i]);
-            }
-        }
-        at += size;
-    }
-    return out;
-}
+using speechclip::decode;
+using speechclip::le32;
 
 // The first text of an event in the speech event table.
 std::string firsttext(int event)
@@ -307,3 +280,35 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 }
 
 } // namespace
+
+// Each table of score lines says the score its entry stands for: entry k
+// of a table is the k-th (h, a) in the order 0-0, 1-0, 1-1, 2-0, ...
+TEST_F(SpeechData, TheScoreLinesSayTheirScore)
+{
+    static const char* const words[] = {"nil", "one", "two", "three", "four", "five"};
+    auto said = [](int h, int a) { return std::string(words[h]) + " " + (h == a ? "all" : words[a]); };
+    struct Table {
+        int first;      // the event of the table's first entry
+        int fromh;      // its first row
+        int froma;      // the lowest a of every row
+        int tildiff;    // a goes up to h - tildiff
+    } tables[] = {
+        {554, 0, 0, 0},   // half time
+        {423, 0, 0, 0},
+        {595, 0, 0, 0},   // the result
+        {401, 0, 0, 0},
+        {779, 1, 0, 0},   // the score after a goal
+        {769, 2, 1, 1},   // the trailing side has just scored
+    };
+    for (const Table& t : tables) {
+        int event = t.first;
+        for (int h = t.fromh; h <= 5; ++h) {
+            for (int a = t.froma; a <= h - t.tildiff; ++a, ++event) {
+                std::string text = firsttext(event);
+                for (char& c : text)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                EXPECT_NE(text.find(said(h, a)), std::string::npos) << event << " (" << h << "-" << a << "): " << text;
+            }
+        }
+    }
+}

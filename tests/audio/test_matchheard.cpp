@@ -1,0 +1,491 @@
+// A whole computer-against-computer match heard as a listener hears it:
+// the game plays the sample data's match.cmd headless at real pace, its
+// sound written to a WAV file and the commentary's log raised
+// (KESTO_AUDIO_LOG=2).  The log says when each line and effect started on
+// the sound library's clock; the WAV must hold them there: the clips of
+// the kick-offs, each goal, the half-time score and the result, found by
+// cross-correlation against the clips themselves; the crowd from the
+// pre-match commentary on, a chant in the first minute; the referee's
+// whistles and the kicks' thumps.  The sound keeps the engine's pace, and
+// the log names the player of the match, the best rating sum.
+// About 3.5 minutes in the sanitizer build: the match is 3 minutes long.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/audspeech.h"
+#include "sampledata.h"
+#include "speechclip.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+constexpr int kRate = 22050;         // the WAV's
+constexpr int kClipRate = 11025;     // the commentary clips'
+constexpr double kTick = double(kRate / 100) / kRate;   // the sound library's tick: rate / 100 frames
+constexpr double kEngineRate = 60;   // the engine's ticks a second
+
+struct Wav {
+    int channels = 0, rate = 0;
+    std::vector<float> mono;   // at the WAV's rate
+};
+
+uint16_t le16(const std::string& b, size_t at)
+{
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+Wav readwav(const std::string& path)
+{
+    Wav w;
+    const std::string b = testutil::readfile(path);
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return w;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = speechclip::le32(b, at + 4);
+        if (b.compare(at, 4, "fmt ") == 0 && size >= 16) {
+            w.channels = le16(b, at + 10);
+            w.rate = int(speechclip::le32(b, at + 12));
+        } else if (b.compare(at, 4, "data") == 0 && w.channels > 0) {
+            const size_t frames = std::min<size_t>(size, b.size() - at - 8) / (2u * w.channels);
+            w.mono.resize(frames);
+            for (size_t f = 0; f < frames; ++f) {
+                float s = 0;
+                for (int c = 0; c < w.channels; ++c)
+                    s += float(int16_t(le16(b, at + 8 + 2 * (f * w.channels + c))));
+                w.mono[f] = s / float(w.channels);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return w;
+}
+
+// The WAV at the clips' rate (the mean of each pair of frames).
+std::vector<float> halved(const std::vector<float>& x)
+{
+    std::vector<float> out(x.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = 0.5f * (x[2 * i] + x[2 * i + 1]);
+    return out;
+}
+
+using Complex = std::complex<double>;
+
+void fft(std::vector<Complex>& a, bool inverse)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double angle = 2 * M_PI / double(len) * (inverse ? 1 : -1);
+        const Complex step(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += len) {
+            Complex w(1);
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                const Complex u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    if (inverse)
+        for (Complex& v : a)
+            v /= double(n);
+}
+
+struct Match {
+    double score = 0;   // normalised cross-correlation, -1..1
+    double at = 0;      // seconds into the WAV
+};
+
+// A signal's spectrum without the referee's whistle band (2.2-3.8 kHz at
+// the clips' rate), and the signal back from it.
+void nowhistle(std::vector<Complex>& spectrum)
+{
+    const size_t n = spectrum.size();
+    for (size_t k = 0; k < n; ++k) {
+        const double hz = double(std::min(k, n - k)) * kClipRate / double(n);
+        if (hz >= 2200 && hz <= 3800)
+            spectrum[k] = 0;
+    }
+}
+
+std::vector<float> filtered(const std::vector<Complex>& spectrum, size_t length)
+{
+    std::vector<Complex> t = spectrum;
+    fft(t, true);
+    std::vector<float> out(length);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = float(t[i].real());
+    return out;
+}
+
+// Where in [from, to) seconds the clip starts most alike: the best
+// normalised cross-correlation of the clip against the sound there, both
+// without the whistle band (a final whistle may sound under a line).
+Match findclip(const std::vector<float>& sound, const std::vector<float>& clip, double from, double to)
+{
+    const size_t first = size_t(std::max(0.0, from) * kClipRate);
+    const size_t last = std::min(sound.size(), size_t(to * kClipRate) + clip.size());
+    if (clip.empty() || last <= first + clip.size())
+        return {};
+    const size_t m = last - first;
+    size_t n = 1;
+    while (n < m + clip.size())
+        n <<= 1;
+    std::vector<Complex> x(n), c(n);
+    for (size_t i = 0; i < m; ++i)
+        x[i] = sound[first + i];
+    for (size_t i = 0; i < clip.size(); ++i)
+        c[i] = clip[i];
+    fft(x, false);
+    fft(c, false);
+    nowhistle(x);
+    nowhistle(c);
+    const std::vector<float> heard = filtered(x, m), said = filtered(c, clip.size());
+    double clipenergy = 0;
+    for (float v : said)
+        clipenergy += double(v) * v;
+    for (size_t i = 0; i < n; ++i)
+        x[i] *= std::conj(c[i]);
+    fft(x, true);
+    std::vector<double> energy(m + 1, 0.0);
+    for (size_t i = 0; i < m; ++i)
+        energy[i + 1] = energy[i] + double(heard[i]) * heard[i];
+    Match best;
+    for (size_t k = 0; k + clip.size() <= m; ++k) {
+        const double e = energy[k + clip.size()] - energy[k];
+        if (e <= 0)
+            continue;
+        const double score = x[k].real() / std::sqrt(e * clipenergy);
+        if (score > best.score)
+            best = {score, double(first + k) / kClipRate};
+    }
+    return best;
+}
+
+// How far a whistle stands out: the most, over the 2048-frame stretches
+// starting in [from, to) seconds, of the power between 2.6 and 3.4 kHz
+// over that of the bands beside it (1.8-2.6 and 3.4-4.2 kHz).  A crowd's
+// or a voice's spread of power gives about 1 or less.
+double whistlepeak(const std::vector<float>& sound, double from, double to)
+{
+    constexpr size_t kFrame = 2048;
+    double most = 0;
+    for (size_t at = size_t(std::max(0.0, from) * kRate); at < size_t(to * kRate) && at + kFrame <= sound.size();
+         at += kFrame / 4) {
+        std::vector<Complex> a(kFrame);
+        for (size_t i = 0; i < kFrame; ++i)
+            a[i] = sound[at + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kFrame));
+        fft(a, false);
+        double band = 0, beside = 0;
+        for (size_t k = 1; k < kFrame / 2; ++k) {
+            const double p = std::norm(a[k]), hz = double(k) * kRate / kFrame;
+            if (hz >= 2600 && hz < 3400)
+                band += p;
+            else if (hz >= 1800 && hz < 4200)
+                beside += p;
+        }
+        if (beside > 0)
+            most = std::max(most, band / beside);
+    }
+    return most;
+}
+
+// The power between 40 and 300 Hz of the 2048 frames from 'at' seconds.
+double lowpower(const std::vector<float>& sound, double at)
+{
+    constexpr size_t kFrame = 2048;
+    const size_t first = size_t(std::max(0.0, at) * kRate);
+    if (first + kFrame > sound.size())
+        return 0;
+    std::vector<Complex> a(kFrame);
+    for (size_t i = 0; i < kFrame; ++i)
+        a[i] = sound[first + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kFrame));
+    fft(a, false);
+    double power = 0;
+    for (size_t k = 1; k < kFrame / 2; ++k) {
+        const double hz = double(k) * kRate / kFrame;
+        if (hz >= 40 && hz <= 300)
+            power += std::norm(a[k]);
+    }
+    return power;
+}
+
+// One line of the commentary's log: its engine tick and its text.
+struct LogLine {
+    uint32_t t;
+    std::string text;
+};
+
+std::vector<LogLine> readlog(const std::string& out)
+{
+    std::vector<LogLine> lines;
+    std::istringstream in(out);
+    std::string line;
+    static const std::regex form("^t=([0-9]+) (.*)$");
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_match(line, m, form))
+            lines.push_back({uint32_t(std::stoul(m[1])), m[2]});
+    return lines;
+}
+
+// A named number of a log line ("ev=622" -> 622); -1 when absent.
+long field(const std::string& text, const std::string& name)
+{
+    const std::regex form("(^| )" + name + "=(-?[0-9]+)");
+    std::smatch m;
+    return std::regex_search(text, m, form) ? std::stol(m[2]) : -1;
+}
+
+bool starts(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The commentary's clips of the run's data.
+class Clips {
+public:
+    explicit Clips(const std::string& data)
+    {
+        inf = testutil::readfile(data + "/audio/speech/Newspeech.inf");
+        str = testutil::readfile(data + "/audio/speech/Newspeech.str");
+        char why[96] = "";
+        good = AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                    uint32_t(str.size()), &index, why) == 1;
+    }
+    bool good = false;
+    std::vector<float> clip(long n) const
+    {
+        if (!good || n < 0 || uint32_t(n) >= index.clips)
+            return {};
+        const uint8_t* o = index.offsets + 4 * n;
+        return speechclip::decode(str, uint32_t(o[0] | o[1] << 8 | o[2] << 16 | uint32_t(o[3]) << 24));
+    }
+
+private:
+    std::string inf, str;
+    SpeechIndex index{};
+};
+
+struct Played {
+    int status = -1;
+    std::string out;
+    std::vector<LogLine> log;
+    Wav wav;
+};
+
+// The match of make run with the sound to a WAV file at real pace.
+Played playmatch(const testutil::TempDir& dir)
+{
+    std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
+                                "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
+                                "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
+                                "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
+                                KESTO_BIN_DIR + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
+    Played r;
+    r.status = std::system(command.c_str());
+    r.out = testutil::readfile(dir.path + "/out");
+    r.log = readlog(r.out);
+    r.wav = readwav(dir.path + "/match.wav");
+    return r;
+}
+
+// The sound's second of a log line's sound-library tick.
+double soundtime(const LogLine& l)
+{
+    return double(field(l.text, "snd")) * kTick;
+}
+
+} // namespace
+
+TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
+{
+#if !KESTO_MATCH_ENGINE
+    GTEST_SKIP() << "this build's Kesto cannot link the match engine";
+#endif
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    const Played run = playmatch(dir);
+    ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    ASSERT_EQ(run.wav.channels, 2);
+    ASSERT_EQ(run.wav.rate, kRate);
+    const std::vector<float> voice = halved(run.wav.mono);
+    const Clips clips(dir.path + "/data/data");
+    ASSERT_TRUE(clips.good);
+
+    // The lines that mark the match: the kick-offs (622, 625), the first
+    // line after each goal, the half-time pair (554 + k, 423 + k) and the
+    // result pair (595 + k, 401 + k, or 616 and 422).
+    std::map<std::string, int> found;
+    bool aftergoal = false, kickedoff = false;
+    int goals = 0, periodends = 0, inplay = 0, inplayheard = 0;
+    for (const LogLine& l : run.log) {
+        if (starts(l.text, "goal ")) {
+            aftergoal = true;
+            ++goals;
+            continue;
+        }
+        if (starts(l.text, "period end "))
+            ++periodends;
+        if (!starts(l.text, "speech "))
+            continue;
+        const long ev = field(l.text, "ev");
+        std::string what;
+        if (ev == 622 || ev == 625)
+            what = "kick-off";
+        else if (aftergoal)
+            what = "goal";
+        else if (periodends == 1 && ((ev >= 554 && ev <= 575) || (ev >= 423 && ev <= 444)))
+            what = "half time";
+        else if (periodends >= 2 && ((ev >= 595 && ev <= 616) || (ev >= 401 && ev <= 422)))
+            what = "result";
+        aftergoal = false;
+        kickedoff |= what == "kick-off";
+        if (what.empty() && kickedoff && periodends < 2) {
+            // The comments on play; a later line that flushes the queue
+            // may stop one before it is heard, so most, not all.
+            const Match m = findclip(voice, clips.clip(field(l.text, "clip")), soundtime(l) - 0.1, soundtime(l) + 10);
+            std::printf("in play   %-45s heard at %6.2f s (%.2f)\n", l.text.c_str(), m.at, m.score);
+            ++inplay;
+            inplayheard += m.score >= 0.3;
+        }
+        if (what.empty())
+            continue;
+        // A line queued behind others starts once they are said.
+        const double from = soundtime(l);
+        const Match m = findclip(voice, clips.clip(field(l.text, "clip")), from - 0.1, from + 10);
+        std::printf("%-9s %-45s heard at %6.2f s (%.2f)\n", what.c_str(), l.text.c_str(), m.at, m.score);
+        // A clip not there scores about 0.1; one under the goal's roar
+        // about 0.45.
+        EXPECT_GE(m.score, 0.3) << what << ": " << l.text;
+        if (m.score >= 0.3)
+            ++found[what];
+    }
+    EXPECT_EQ(found["kick-off"], 2);
+    EXPECT_EQ(found["goal"], goals);
+    EXPECT_EQ(found["half time"], 2);
+    EXPECT_EQ(found["result"], 2);
+    EXPECT_EQ(periodends, 2);
+    EXPECT_GE(inplay, 3);
+    EXPECT_GE(inplayheard * 4, inplay * 3);
+
+    // The crowd: started by the pre-match commentary before the kick-off
+    // and heard from then on to the result; a chant in the first minute
+    // of play.
+    const LogLine *crowd = nullptr, *kickoff = nullptr, *chant = nullptr, *result = nullptr;
+    for (const LogLine& l : run.log) {
+        const long ev = field(l.text, "ev");
+        if (!crowd && starts(l.text, "crowd start "))
+            crowd = &l;
+        else if (!kickoff && starts(l.text, "speech ") && ev == 622)
+            kickoff = &l;
+        else if (kickoff && !chant && starts(l.text, "chant plays "))
+            chant = &l;
+        else if (starts(l.text, "speech ") && ((ev >= 595 && ev <= 616) || (ev >= 401 && ev <= 422)))
+            result = &l;
+    }
+    ASSERT_TRUE(crowd && kickoff && result);
+    EXPECT_LT(soundtime(*crowd), soundtime(*kickoff));
+    for (double at = soundtime(*crowd) + 1; at + 1 < soundtime(*result); at += 1) {
+        double power = 0;
+        for (size_t i = size_t(at * kRate); i < size_t((at + 1) * kRate); ++i)
+            power += double(run.wav.mono[i]) * run.wav.mono[i];
+        ASSERT_GE(std::sqrt(power / kRate), 100.0) << "silence at " << at << " s";
+    }
+    ASSERT_TRUE(chant) << "no chant";
+    EXPECT_LT(chant->t - kickoff->t, 60 * kEngineRate) << chant->text;
+
+    // The referee's whistles: a burst near 3 kHz where each started.
+    int whistles = 0;
+    for (const LogLine& l : run.log) {
+        const long id = field(l.text, "id");
+        if (!starts(l.text, "sfx ") || field(l.text, "bank") != 0 || (id != 34 && id != 35))
+            continue;
+        ++whistles;
+        const double peak = whistlepeak(run.wav.mono, soundtime(l), soundtime(l) + 0.5);
+        const double before = whistlepeak(run.wav.mono, soundtime(l) - 1.5, soundtime(l) - 0.5);
+        std::printf("whistle %-40s near 3 kHz %.2f (a second before %.2f)\n", l.text.c_str(), peak, before);
+        EXPECT_GE(peak, 20.0) << l.text;
+    }
+    EXPECT_GE(whistles, 4) << "kick-offs, half time and full time at least";
+
+    // The kicks' thumps: the low notes rise where a kick's sound starts.
+    // Over a crowd that rises and falls too, and under a busy machine, not
+    // at every kick: at most kicks (a moment without a kick gives about 1).
+    std::vector<double> rises;
+    for (const LogLine& l : run.log) {
+        const long id = field(l.text, "id");
+        if (!starts(l.text, "sfx ") || field(l.text, "bank") != 0 || !((id >= 19 && id <= 25) || id == 43 || id == 44))
+            continue;
+        const double before = lowpower(run.wav.mono, soundtime(l) - 0.3);
+        rises.push_back(before > 0 ? lowpower(run.wav.mono, soundtime(l)) / before : 0);
+    }
+    ASSERT_GE(rises.size(), 10u);
+    std::sort(rises.begin(), rises.end());
+    std::printf("kicks %zu, the low notes' rise at the median kick %.1f\n", rises.size(), rises[rises.size() / 2]);
+    EXPECT_GE(rises[rises.size() / 2], 1.5);
+
+    // Real pace: in play the sound runs with the engine (60 ticks a
+    // second), from the first kick-off to the half's last effect.
+    const LogLine *start = nullptr, *last = nullptr;
+    for (const LogLine& l : run.log) {
+        if (starts(l.text, "period end "))
+            break;
+        if (!start && starts(l.text, "speech ") && field(l.text, "ev") == 622)
+            start = &l;
+        else if (start && field(l.text, "snd") >= 0)
+            last = &l;
+    }
+    ASSERT_TRUE(start && last);
+    const double engine = double(last->t - start->t) / kEngineRate, heard = soundtime(*last) - soundtime(*start);
+    EXPECT_GT(engine, 30.0);
+    EXPECT_NEAR(heard, engine, engine * 0.05);
+
+    // The player of the match: named at full time, the best sum of the
+    // ratings (ties to the later slot and the second team).
+    const LogLine* potm = nullptr;
+    for (const LogLine& l : run.log)
+        if (starts(l.text, "player of the match "))
+            potm = &l;
+    ASSERT_TRUE(potm);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(potm->text, m, std::regex("team0:([-0-9 ]*) team1:([-0-9 ]*)$"))) << potm->text;
+    int bestteam = -1, bestslot = -1;
+    long best = 0;
+    for (int t = 0; t < 2; ++t) {
+        std::istringstream sums(m[1 + t]);
+        std::string v;
+        for (int s = 0; sums >> v; ++s) {
+            if (v != "-" && std::stol(v) >= best) {
+                best = std::stol(v);
+                bestteam = t;
+                bestslot = s;
+            }
+        }
+    }
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(field(potm->text, "team"), bestteam) << potm->text;
+    EXPECT_EQ(field(potm->text, "slot"), bestslot) << potm->text;
+}
