@@ -2,11 +2,9 @@
 // what the match picture shows, for checks of a whole headless run.  The
 // trace only reads: the match, its hash and its pictures stay the same.
 //
-//   step S event E [scene CODE ID]          an event fired in game step S
+//   step S event E [scene CODE file ID]     an event fired in game step S
 //   frame F step S state X board B camera C  from drawn frame F on (the
 //                                           frame dump's numbering)
-//   frame F crc X                           the driver's checksum of frame F
-//                                           (every 500th)
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +23,6 @@ namespace {
 
 FILE* out;
 void (*worlddraw)(MatchWorld*);
-uint64_t lastframe;
 struct Shown {
     int32_t state = -1, board = -1, camera = -2;
 } shown;
@@ -34,32 +31,24 @@ void traceevent(int id)
 {
     fprintf(out, "step %u event %d", (unsigned)sessionstate.framecounter, id);
     if (id == EVT_SCENESTART)
-        fprintf(out, " scene %u 0x%x", (unsigned)scene.code, (unsigned)scene.id);
+        fprintf(out, " scene %u file 0x%x", (unsigned)scene.code,
+                scene.file.header ? (unsigned)scene.file.header->id : 0u);
     fputc('\n', out);
 }
 
-GLIMRA_STATS driverstats()
+uint64_t presented()
 {
     GLIMRA_STATS s{};
     GLIMRA_TABLE.setstate(GLS_STATS, (intptr_t)&s);
-    return s;
-}
-
-void checksum(const GLIMRA_STATS& s)
-{
-    if (s.frames && s.frames % 500 == 0 && s.frames != lastframe)
-        fprintf(out, "frame %llu crc %08x\n", (unsigned long long)s.frames, (unsigned)s.checksum);
-    lastframe = s.frames;
+    return s.frames;
 }
 
 void tracedraw(MatchWorld* w)
 {
-    const GLIMRA_STATS s = driverstats();
-    checksum(s);
     const Shown now{sessionstate.framestate, w ? w->showScoreboard : -1,
                     camstate.current ? int32_t(camstate.current - camrecords) : -1};
     if (now.state != shown.state || now.board != shown.board || now.camera != shown.camera)
-        fprintf(out, "frame %llu step %u state %d board %d camera %d\n", (unsigned long long)s.frames + 1,
+        fprintf(out, "frame %llu step %u state %d board %d camera %d\n", (unsigned long long)presented() + 1,
                 (unsigned)sessionstate.framecounter, now.state, now.board, now.camera);
     shown = now;
     worlddraw(w);
