@@ -11,7 +11,8 @@
 // match world and draws it from a fixed camera in the stand: the first
 // stadium by day, at night, in rain and in snow (OUTDIR/world-day.png,
 // -night, -rain, -snow), and every stadium of the data set by day
-// (OUTDIR/stadium-NN.png, by the stadium table's row).  Then every
+// (OUTDIR/stadium-NN.png, by the stadium table's row), and the opening
+// tour's camera every 120 steps (OUTDIR/tour-N.png).  Then every
 // in-match menu page on a cleared screen (OUTDIR/menu-N.png, the
 // confirmation box over the pause page).  Last the heads-up display over
 // the first stadium: a goal's stars flying in and its letters standing
@@ -260,6 +261,34 @@ bool showWorlds(const std::string& out)
         matchsettings.stadiumindex = row;
         ok = ok && showWorld(out + name);
     }
+    return ok;
+}
+
+// The opening tour over the first stadium by day: the camera script
+// loaded, the tour started as the match starts it (16 seconds) and stepped
+// 480 times, a frame every 120 steps (OUTDIR/tour-0.png .. tour-4.png).
+bool showTour(const std::string& out)
+{
+    static MatchWorld world;
+    matchsettings.stadiumindex = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    CAM_loadScript();
+    CAM_initPitch(16);
+    bool ok = true;
+    for (int step = 0; step <= 480 && ok; ++step) {
+        if (step % 120 == 0) {
+            GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+            GLIMRA_TABLE.clearwindow();
+            WORLD_draw(&world);
+            ok = writeScreen(out + "/tour-" + std::to_string(step / 120) + ".png");
+        }
+        CAM_update();
+    }
+    CAM_unhookEvents();
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
     return ok;
 }
 
@@ -550,6 +579,8 @@ int main(int argc, char** argv)
     IGPOPUP_close();
     DTEX_reset();
     if (!showWorlds(out))
+        return 1;
+    if (!showTour(out))
         return 1;
     printf("sceneview: match world frames drawn to %s\n", out.c_str());
     if (!showMenus(out))
