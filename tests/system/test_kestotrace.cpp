@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "kestorun.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
 
 namespace {
 
-#if KESTO_MATCH_ENGINE
-const char* const PROGRAM = "/Kesto";
-#else
-const char* const PROGRAM = "/KestoScaffold";
-#endif
+const char* const PROGRAM = KESTORUN_PROGRAM;
 
 constexpr int EV_KICKOFF = 0, EV_PERIODSTART = 1, EV_GOAL = 2, EV_PERIODOVER = 38, EV_SCENEOVER = 42,
               EV_SCENESTART = 45, EV_SCENEIDLE = 46;
@@ -38,9 +35,7 @@ struct Event {
 struct Shown {
     int frame, step, state, board, camera;
 };
-struct Played {
-    int status = -1;
-    std::string out, result, hash;
+struct Played : KestoPlayed {
     std::vector<Event> events;   // without the tick (31)
     std::vector<Shown> shown;
 };
@@ -75,25 +70,11 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
            "/out 2>&1; echo $? >" + own + "/status";
 }
 
-std::string after(const std::string& text, const std::string& key)
-{
-    const size_t at = text.find("\n" + key + " ");
-    if (at == std::string::npos)
-        return "";
-    const size_t from = at + key.size() + 2;
-    return text.substr(from, text.find('\n', from) - from);
-}
-
 Played readrun(const testutil::TempDir& dir, const std::string& tag)
 {
     Played r;
     const std::string own = dir.path + "/" + tag;
-    const std::string status = testutil::readfile(own + "/status");
-    if (!status.empty())
-        r.status = std::atoi(status.c_str());
-    r.out = testutil::readfile(own + "/out");
-    r.result = after(r.out, "result");
-    r.hash = after(r.out, "hash");
+    static_cast<KestoPlayed&>(r) = kestorun_played(own);
     std::istringstream trace(testutil::readfile(own + "/trace"));
     for (std::string line; std::getline(trace, line);) {
         Event e{};
@@ -111,17 +92,13 @@ Played readrun(const testutil::TempDir& dir, const std::string& tag)
     return r;
 }
 
-std::string tail(const std::string& s)
-{
-    return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
-}
 
 void played(const Played& r)
 {
-    ASSERT_EQ(r.status, 0) << tail(r.out);
+    ASSERT_EQ(r.status, 0) << kestorun_tail(r.out);
     EXPECT_EQ(r.out.find("Cannot run Kesto"), std::string::npos);
-    EXPECT_EQ(r.out.find("cut scenes are switched on but not built"), std::string::npos) << tail(r.out);
-    ASSERT_FALSE(r.result.empty()) << tail(r.out);
+    EXPECT_EQ(r.out.find("cut scenes are switched on but not built"), std::string::npos) << kestorun_tail(r.out);
+    ASSERT_FALSE(r.result.empty()) << kestorun_tail(r.out);
     ASSERT_FALSE(r.events.empty());
 }
 
@@ -172,6 +149,8 @@ std::string pinned(const std::string& file)
 // replay is pinned.
 TEST(KestoScenes, TheGoalPlaysItsSceneThenItsReplayWithoutTheScoreBoard)
 {
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
     preparedata(dir);
@@ -268,6 +247,8 @@ TEST(KestoScenes, TheGoalPlaysItsSceneThenItsReplayWithoutTheScoreBoard)
 // the key press is seen.)
 TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
 {
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
     preparedata(dir);
