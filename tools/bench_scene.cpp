@@ -648,8 +648,9 @@ BENCHMARK(BM_FrameCompareWords)->Unit(benchmark::kMicrosecond);
 
 // The match world over the sample data: creation (without the one-second
 // counter measurement) and one frame of the first stadium by day with the
-// sky dome from a camera in the stand, the scene side alone (the counting
-// table rasterises nothing; the software path's indexed entry).
+// sky dome through open play's middle camera record, the scene side alone
+// (the counting table rasterises nothing; the software path's indexed
+// entry); a page's memset as the reference.
 struct JumpClock : plat::Clock {
     uint64_t t = 0;
     uint64_t nowms() override { return t += 1000; }
@@ -696,10 +697,13 @@ void BM_WorldFrame(benchmark::State& state)
     if (!worldReady(state))
         return;
     WORLD_create(&benchWorld, nullptr);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = 2700, camstate.eye[1] = 650, camstate.eye[2] = -900;
-    camstate.rest[0] = 9000;
+    // Open play's middle record (INPLAY5) on the ball at the centre spot,
+    // the eye jumped to its rest place.
+    CAM_loadScript();
+    CAM_setOpenPlay(1, 1);
+    camstate.current = &camrecords[CAM_INPLAY1 + 4];
+    camstate.tourTimer = 0;
+    camstate.snap = 1;
     camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
     GLIMRA_TABLE.window = [](int) {};
     GLIMRA_TABLE.clearwindow = [] {};
@@ -707,9 +711,23 @@ void BM_WorldFrame(benchmark::State& state)
     for (auto _ : state)
         WORLD_draw(&benchWorld);
     state.counters["triangles"] = benchmark::Counter((double)countedTriangles, benchmark::Counter::kAvgIterations);
+    CAM_unhookEvents();
     WORLD_destroy(&benchWorld);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+// The reference for a frame's cost: clearing a 640 x 480 16-bit page.
+void BM_PageMemset(benchmark::State& state)
+{
+    std::vector<uint16_t> page(640 * 480);
+    for (auto _ : state) {
+        memset(page.data(), 0x5A, page.size() * sizeof page[0]);
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(page.size() * sizeof page[0]));
+}
+BENCHMARK(BM_PageMemset)->Unit(benchmark::kMicrosecond);
 
 // One medium-detail person on the hardware path: the generated model dressed
 // from generated sheets, posed from a pose record, its bones chained, the

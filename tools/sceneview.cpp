@@ -11,7 +11,9 @@
 // match world and draws it from a fixed camera in the stand: the first
 // stadium by day, at night, in rain and in snow (OUTDIR/world-day.png,
 // -night, -rain, -snow), and every stadium of the data set by day
-// (OUTDIR/stadium-NN.png, by the stadium table's row).  Then every
+// (OUTDIR/stadium-NN.png, by the stadium table's row), and the opening
+// tour's camera every 120 steps (OUTDIR/tour-N.png) after a frame through
+// each camera record (OUTDIR/camera-NN.png).  Then every
 // in-match menu page on a cleared screen (OUTDIR/menu-N.png, the
 // confirmation box over the pause page).  Last the heads-up display over
 // the first stadium: a goal's stars flying in and its letters standing
@@ -260,6 +262,51 @@ bool showWorlds(const std::string& out)
         matchsettings.stadiumindex = row;
         ok = ok && showWorld(out + name);
     }
+    return ok;
+}
+
+// The camera over the first stadium by day, the camera script loaded: a
+// frame through each record, then the opening tour started as the match
+// starts it (16 seconds) and stepped 480 times, a frame every 120 steps
+// (OUTDIR/tour-0.png .. tour-4.png).
+bool showTour(const std::string& out)
+{
+    static MatchWorld world;
+    matchsettings.stadiumindex = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    CAM_loadScript();
+    bool ok = true;
+    // Every record of the script on the ball at the centre spot, the eye
+    // jumped to its rest place (OUTDIR/camera-NN.png).
+    for (int32_t r = 0; r < CAM_RECORDS && ok; ++r) {
+        camstate.current = &camrecords[r];
+        camstate.tourTimer = 0;
+        camstate.snap = 1;
+        camstate.fov = camstate.fovTarget = r == CAM_OUTOFPLAY || r == CAM_HALFTIME ? CAM_FOVWIDE : CAM_FOVPLAY;
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+        GLIMRA_TABLE.clearwindow();
+        WORLD_draw(&world);
+        char name[32];
+        snprintf(name, sizeof name, "/camera-%02d.png", (int)r);
+        ok = writeScreen(out + name);
+    }
+    CAM_setOpenPlay(1, 1);
+    camstate.current = &camrecords[CAM_INPLAY1 + 4];
+    CAM_initPitch(16);
+    for (int step = 0; step <= 480 && ok; ++step) {
+        if (step % 120 == 0) {
+            GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+            GLIMRA_TABLE.clearwindow();
+            WORLD_draw(&world);
+            ok = writeScreen(out + "/tour-" + std::to_string(step / 120) + ".png");
+        }
+        CAM_update();
+    }
+    CAM_unhookEvents();
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
     return ok;
 }
 
@@ -550,6 +597,8 @@ int main(int argc, char** argv)
     IGPOPUP_close();
     DTEX_reset();
     if (!showWorlds(out))
+        return 1;
+    if (!showTour(out))
         return 1;
     printf("sceneview: match world frames drawn to %s\n", out.c_str());
     if (!showMenus(out))

@@ -8,6 +8,7 @@ EventRecord events[EVT_COUNT];
 EvtListener evtlisteners[EVT_COUNT][EVT_SLOTS];
 void (*evt_firehook)(int id) = evt_fire;
 int (*evt_pollhook)(int id) = evt_poll;
+void (*evt_tracehook)(int id) = nullptr;
 
 namespace {
 
@@ -115,6 +116,8 @@ void evt_fire(int id)
     EventRecord& e = events[id];
     e.fireTick = matchclock.eventTicks;
     e.active = 1;
+    if (evt_tracehook)
+        evt_tracehook(id);
     // A listener may fire further events; each fire runs its own listeners
     // to the end.
     for (int s = 0; s < EVT_SLOTS && evtlisteners[id][s]; s++)

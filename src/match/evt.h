@@ -73,6 +73,8 @@ extern EvtListener evtlisteners[EVT_COUNT][EVT_SLOTS];
 // and evt_poll).
 extern void (*evt_firehook)(int id);
 extern int (*evt_pollhook)(int id);
+// Told of every fire before its listeners (a program's trace); null: none.
+extern void (*evt_tracehook)(int id);
 
 void evt_reset();
 int evt_addlistener(int id, EvtListener callback);

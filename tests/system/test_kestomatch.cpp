@@ -9,26 +9,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
+#include "kestorun.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
 
 namespace {
 
-// The program itself once its build links the engine.
-#if KESTO_MATCH_ENGINE
-const char* const PROGRAM = "/Kesto";
-#else
-const char* const PROGRAM = "/KestoScaffold";
-#endif
+const char* const PROGRAM = KESTORUN_PROGRAM;
 
-struct Played {
-    int status = -1;
-    std::string out, result, hash;
-};
+using Played = KestoPlayed;
 
 // The command of one run in the shared data folder, with a lock folder of
 // its own (a second copy of the program would end at once); a run that
@@ -54,23 +46,12 @@ void sampleinto(const testutil::TempDir& dir)
 
 Played played(const testutil::TempDir& dir, const std::string& tag)
 {
-    Played p;
-    const std::string own = dir.path + "/" + tag;
-    const std::string status = testutil::readfile(own + "/status");
-    if (!status.empty())
-        p.status = std::atoi(status.c_str());
-    p.out = testutil::readfile(own + "/out");
-    std::smatch m;
-    if (std::regex_search(p.out, m, std::regex("\nresult ([0-9]+-[0-9]+)\n")))
-        p.result = m[1];
-    if (std::regex_search(p.out, m, std::regex("\nhash ([0-9a-f]{16})\n")))
-        p.hash = m[1];
-    return p;
+    return kestorun_played(dir.path + "/" + tag);
 }
 
 std::string tail(const std::string& s)
 {
-    return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
+    return kestorun_tail(s);
 }
 
 } // namespace

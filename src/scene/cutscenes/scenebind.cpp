@@ -3,6 +3,7 @@
 #include "match/msv.h"
 #include "scene/cutscenes/scene.h"
 #include "scene/cutscenes/sctable.h"
+#include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
 void SCENE_bindservices()
@@ -12,6 +13,10 @@ void SCENE_bindservices()
     shellservices.SCENE_chooseFiles = SCENE_chooseFiles;
     shellservices.SCENE_register = SCENE_register;
     shellservices.SCENE_unregister = SCENE_unregister;
+    sessionservices.SCENE_listcount = [](const SceneList* list) { return (int)list->count; };
+    sessionservices.SCENE_listname = [](const SceneList* list, int i) {
+        return i >= 0 && i < list->count && SCTABLE_nameok(list->entries[i]) ? list->entries[i]->name : nullptr;
+    };
 
     // Match scene: the cut scenes the match starts and waits for.
     MatchServices& m = matchservices;

@@ -12,6 +12,7 @@
 #include "cmn/fvec.h"
 #include "database/matchside.h"
 #include "match/pitch.h"
+#include "match/stat.h"
 #include "match/team.h"
 #include "scene/effects/goalnet.h"
 #include "scene/meshes/meshmem.h"
@@ -790,6 +791,23 @@ void WORLD_setFrameRate(MatchWorld* w, float rate)
 {
     if (w)
         w->frameRate = rate;
+}
+
+void WORLD_scorePair(const MatchWorld* w, int32_t score[2])
+{
+    (void)w;
+    score[0] = matchlog.score[0];
+    score[1] = matchlog.score[1];
+}
+
+uint32_t WORLD_bannerms(MatchWorld* w)
+{
+    if (!w || !w->hasCycleCounter || !w->cyclesPerMs)
+        return 0;
+    const uint32_t now = lowCounter(w);
+    const uint32_t elapsed = now - w->cycleStamp;
+    w->cycleStamp = now;
+    return elapsed / w->cyclesPerMs;
 }
 
 void WORLD_updateNets(MatchWorld* w)

@@ -133,5 +133,10 @@ MatchWorld* WORLD_new(GameFont* font);
 void WORLD_delete(MatchWorld* world);
 void WORLD_setLive(MatchWorld* world, int on);
 void WORLD_setFrameRate(MatchWorld* world, float rate);
+// The two score counters the score board shows (goals of team 0, of team 1).
+void WORLD_scorePair(const MatchWorld* world, int32_t score[2]);
+// Milliseconds since the previous call (the end banner's steps), on the
+// world's timing record; 0 when the record has no rate.
+uint32_t WORLD_bannerms(MatchWorld* world);
 // The block of the latest world (null when none): the session's view.
 MatchWorld* WORLD_current();

@@ -13,6 +13,7 @@ void BIND_engine()
     // The game runner prepares its sides from the football database.
     BIND_matchengine(nullptr);
     SCENE_bindservices();
+    BIND_trace();
     pbarqueries.ownerStamina = plr_ownerstamina;
     pbarqueries.ownerPower = ctl_ownergauge;
     pbarqueries.sprintPercent = ctl_sprintpercent;

@@ -259,6 +259,8 @@ void SETUP_bindservices()
     sessionservices.WORLD_setLive = WORLD_setLive;
     sessionservices.WORLD_setFrameRate = WORLD_setFrameRate;
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
+    sessionservices.WORLD_scorePair = WORLD_scorePair;
+    sessionservices.WORLD_bannerms = WORLD_bannerms;
     // The heads-up display: the player bars, the end-of-match banner over
     // the world's text overlay, and the celebration's reset after a replay.
     sessionservices.PBAR_new = PBAR_new;

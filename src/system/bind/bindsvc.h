@@ -16,3 +16,7 @@ void BIND_matchengine(int (*bindsides)(int home, int away));
 // player AI function is built: cmake/matchengine.cmake); test programs
 // built without that call it after SETUP_bindservices.
 void BIND_engine();
+
+// KESTO_TRACE=FILE: the events and the changes of the match picture of a
+// run written to FILE (bindtrace.cpp).  After the session's entries are set.
+void BIND_trace();

@@ -10,6 +10,7 @@
 #include "sampledata.h"
 #include "scenefixture.h"
 #include "scene/cutscenes/scenebind.h"
+#include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
 namespace {
@@ -145,19 +146,30 @@ TEST_F(Generated, TheShellAndTheMatchReachTheScenePlayerThroughTheirServices)
 {
     ShellServices savedShell = shellservices;
     MatchServices savedMatch = matchservices;
+    SessionServices savedSession = sessionservices;
     shellservices = ShellServices{};
     matchservices = MatchServices{};
+    sessionservices = SessionServices{};
     SCENE_bindservices();
     ASSERT_NE(shellservices.SCTABLE_set, nullptr);
     ASSERT_NE(shellservices.SCENE_chooseFiles, nullptr);
     ASSERT_NE(shellservices.SCENE_register, nullptr);
     ASSERT_NE(shellservices.SCENE_unregister, nullptr);
+    ASSERT_NE(sessionservices.SCENE_listcount, nullptr);
+    ASSERT_NE(sessionservices.SCENE_listname, nullptr);
 
+    // The session reads the list's names through its own entries.
     std::string table = testutil::readfile(datadir() + "/dataingame/sctable.sti");
     EXPECT_EQ(shellservices.SCTABLE_set(table.data(), table.size()), (int)mkscene_set().size());
     const SceneList* list = shellservices.SCENE_chooseFiles(nullptr, SCENE_ALLFILES);
-    for (int i = 0; i < list->count; ++i) {
-        std::string bytes = testutil::readfile(datadir() + "/dataingame/" + list->entries[i]->name);
+    const int n = sessionservices.SCENE_listcount(list);
+    EXPECT_EQ(n, (int)mkscene_set().size());
+    EXPECT_EQ(sessionservices.SCENE_listname(list, -1), nullptr);
+    EXPECT_EQ(sessionservices.SCENE_listname(list, n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sessionservices.SCENE_listname(list, i);
+        ASSERT_NE(name, nullptr);
+        std::string bytes = testutil::readfile(datadir() + "/dataingame/" + name);
         files.push_back(std::make_unique<Image>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
         EXPECT_EQ(shellservices.SCENE_register(-1, files.back()->data(), files.back()->size), 2);
     }
@@ -188,6 +200,7 @@ TEST_F(Generated, TheShellAndTheMatchReachTheScenePlayerThroughTheirServices)
         EXPECT_EQ(shellservices.SCENE_unregister(-1, f->data(), f->size), 1);
     shellservices = savedShell;
     matchservices = savedMatch;
+    sessionservices = savedSession;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "database/matchside.h"
+#include "match/stat.h"
 #include "match/team.h"
 #include "scene/meshes/meshmem.h"
 #include "scene/effects/goalstar.h"
@@ -15,6 +16,7 @@
 #include "scene/overlay/banner.h"
 #include "scene/textures/texbank.h"
 #include "scene/world/pitchlines.h"
+#include "win/cpu.h"
 #include "worldfixture.h"
 
 namespace {
@@ -236,6 +238,51 @@ TEST_F(WorldTest, TheSessionsFormsMakeAndGiveBackTheBlock)
     WORLD_delete(w);
     EXPECT_EQ(WORLD_current(), nullptr);
     EXPECT_EQ(arenaBlocksInUse(), before);
+}
+
+// The session reads the score board's counters and, for the end banner's
+// rate, the milliseconds between two of its steps on the world's timing
+// record (0 when the record has no rate).
+TEST_F(WorldTest, TheScorePairAndTheBannersMilliseconds)
+{
+    MatchWorld* w = WORLD_new(nullptr);
+    ASSERT_NE(w, nullptr);
+    matchlog.score[0] = 3;
+    matchlog.score[1] = 5;
+    int32_t pair[2] = {-1, -1};
+    WORLD_scorePair(w, pair);
+    EXPECT_EQ(pair[0], 3);
+    EXPECT_EQ(pair[1], 5);
+    matchlog.score[0] = matchlog.score[1] = 0;
+
+    static uint64_t counter;
+    const CPUCOUNTER kept = cpucounter.load();
+    cpucounter = []() -> uint64_t { return counter; };
+    struct Case {
+        uint32_t counterusable, perms;
+        uint64_t from, to;
+        uint32_t ms;
+    } cases[] = {
+        {1, 1000, 5000, 45000, 40},                   // 40,000 ticks at 1000 a ms
+        {1, 1000, 0xFFFFF000ull, 0x100001000ull, 8},   // the low word wraps
+        {1, 0, 0, 90000, 0},                          // no rate measured
+        {0, 1000, 0, 90000, 0},                       // no usable counter
+    };
+    for (const Case& c : cases) {
+        w->hasCycleCounter = c.counterusable;
+        w->cyclesPerMs = c.perms;
+        w->cycleStamp = (uint32_t)c.from;
+        counter = c.to;
+        EXPECT_EQ(WORLD_bannerms(w), c.ms) << c.from << " to " << c.to;
+    }
+    // The stamp moves on: a second call counts from the first.
+    w->hasCycleCounter = 1, w->cyclesPerMs = 1000, w->cycleStamp = 0;
+    counter = 10000;
+    WORLD_bannerms(w);
+    counter = 13000;
+    EXPECT_EQ(WORLD_bannerms(w), 3u);
+    cpucounter = kept;
+    WORLD_delete(w);
 }
 
 TEST_F(WorldTest, TheTrophyOnShow)

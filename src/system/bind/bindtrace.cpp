@@ -1,0 +1,73 @@
+// KESTO_TRACE=FILE: a line for every match event and for every change of
+// what the match picture shows, for checks of a whole headless run.  The
+// trace only reads: the match, its hash and its pictures stay the same.
+//
+//   step S event E [scene CODE file ID]     an event fired in game step S
+//   frame F step S state X board B camera C  from drawn frame F on (the
+//                                           frame dump's numbering)
+#include <cstdio>
+#include <cstdlib>
+
+#include "7limra/glimradrv.h"
+#include "7limra/glimrastate.h"
+#include "7limra/inithal.h"
+#include "match/evt.h"
+#include "scene/camera/camera.h"
+#include "scene/cutscenes/scene.h"
+#include "scene/world/world.h"
+#include "system/bind/bindsvc.h"
+#include "system/session.h"
+#include "system/sessionsvc.h"
+
+namespace {
+
+FILE* out;
+void (*worlddraw)(MatchWorld*);
+struct Shown {
+    int32_t state = -1, board = -1, camera = -2;
+} shown;
+
+void traceevent(int id)
+{
+    fprintf(out, "step %u event %d", (unsigned)sessionstate.framecounter, id);
+    if (id == EVT_SCENESTART)
+        fprintf(out, " scene %u file 0x%x", (unsigned)scene.code,
+                scene.file.header ? (unsigned)scene.file.header->id : 0u);
+    fputc('\n', out);
+}
+
+uint64_t presented()
+{
+    GLIMRA_STATS s{};
+    GLIMRA_TABLE.setstate(GLS_STATS, (intptr_t)&s);
+    return s.frames;
+}
+
+void tracedraw(MatchWorld* w)
+{
+    const Shown now{sessionstate.framestate, w ? w->showScoreboard : -1,
+                    camstate.current ? int32_t(camstate.current - camrecords) : -1};
+    if (now.state != shown.state || now.board != shown.board || now.camera != shown.camera)
+        fprintf(out, "frame %llu step %u state %d board %d camera %d\n", (unsigned long long)presented() + 1,
+                (unsigned)sessionstate.framecounter, now.state, now.board, now.camera);
+    shown = now;
+    worlddraw(w);
+}
+
+} // namespace
+
+void BIND_trace()
+{
+    const char* path = getenv("KESTO_TRACE");
+    if (!path || !*path || out || !sessionservices.WORLD_draw)
+        return;
+    out = fopen(path, "w");
+    if (!out) {
+        fprintf(stderr, "Kesto: KESTO_TRACE: cannot write %s\n", path);
+        return;
+    }
+    evt_tracehook = traceevent;
+    worlddraw = sessionservices.WORLD_draw;
+    sessionservices.WORLD_draw = tracedraw;
+    setvbuf(out, nullptr, _IOLBF, 0);
+}

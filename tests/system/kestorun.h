@@ -1,0 +1,45 @@
+// What a headless run of the program left in its own folder for the
+// end-to-end tests: the exit status ("status"), the output ("out") and the
+// result and hash lines a fast-pace match prints.
+#pragma once
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "testutil.h"
+
+// The program itself once its build links the engine; the game over the
+// match scaffold (KestoScaffold) in a build that cannot.
+#if KESTO_MATCH_ENGINE
+#define KESTORUN_PROGRAM "/Kesto"
+#define KESTORUN_ENGINE 1
+#else
+#define KESTORUN_PROGRAM "/KestoScaffold"
+#define KESTORUN_ENGINE 0
+#endif
+
+struct KestoPlayed {
+    int status = -1;
+    std::string out, result, hash;
+};
+
+inline KestoPlayed kestorun_played(const std::string& own)
+{
+    KestoPlayed p;
+    const std::string status = testutil::readfile(own + "/status");
+    if (!status.empty())
+        p.status = std::atoi(status.c_str());
+    p.out = testutil::readfile(own + "/out");
+    std::smatch m;
+    if (std::regex_search(p.out, m, std::regex("\nresult ([0-9]+-[0-9]+)\n")))
+        p.result = m[1];
+    if (std::regex_search(p.out, m, std::regex("\nhash ([0-9a-f]{16})\n")))
+        p.hash = m[1];
+    return p;
+}
+
+// The end of a run's output, for a failure's message.
+inline std::string kestorun_tail(const std::string& s)
+{
+    return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
+}
