@@ -22,6 +22,8 @@
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/ctl.h"
+#include "match/match.h"
+#include "match/pitch.h"
 #include "match/plr.h"
 #include "match/rnd.h"
 #include "match/team.h"
@@ -196,6 +198,15 @@ void SETUP_bindservices()
     cmdfilehooks.soundoff = SETUP_setsoundoff;
     cmdfilehooks.setlocalside = CTRL_setlocalside;
     cmdfilehooks.setsidestats = plr_setsidestats;
+    // What the match scene reads of the session and the match: the loop
+    // state (the frame state: 0 live play, 1 and 3 replays, 4 the front
+    // end), the phase and the pitch.
+    sceneservices.SessionLoopState = [] { return sessionstate.framestate; };
+    sceneservices.matchphase = [] { return matchstate.phase; };
+    sceneservices.pitchsize = [](int32_t* width, int32_t* length) {
+        *width = pitchgeom.width;
+        *length = pitchgeom.length;
+    };
     // Match scene: popups and the game font.
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;
