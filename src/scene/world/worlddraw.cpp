@@ -176,10 +176,12 @@ void WORLD_draw(MatchWorld* w)
     if (!gamesettings.software) {
         state(0xDAC9, gamesettings.skydome ? 0 : 1);
         GLIMRA_TABLE.clearwindow();
+    } else if (!gamesettings.skydome && STADIUM_skyFlag()) {
+        GLIMRA_TABLE.clearwindow();
     } else {
         // The page is kept where the stadium covers it, but the rasteriser
         // tests depth: last frame's depths would hide this frame's people.
-        state(GLS_CLEARCOLOURON, !gamesettings.skydome && STADIUM_skyFlag() ? 1 : 0);
+        state(GLS_CLEARCOLOURON, 0);
         GLIMRA_TABLE.clearwindow();
         state(GLS_CLEARCOLOURON, 1);
     }
