@@ -8,7 +8,10 @@
 // program, writes into a temporary folder); the action replay's recording
 // of a step and a one-frame step of playback, beside a plain word-by-word
 // comparison of two frames; posing, skinning and submitting one medium-detail
-// person beside projecting the same number of vertices alone.
+// person beside projecting the same number of vertices alone; and the match
+// frame: the default match played by the engine to a fixed step, its world
+// drawn on both paths through the counting table (the scene side) and
+// through the software driver.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
