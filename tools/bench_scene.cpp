@@ -57,6 +57,7 @@
 #include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "platform/clock.h"
+#include "platform/framedump.h"
 #include "system/cpuinfo.h"
 #include "system/matchset.h"
 #include "scene/textures/batch.h"
@@ -780,6 +781,22 @@ void BM_MatchFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// BENCH_SCENE_FRAME=PREFIX: the driver's match frame of each path is
+// written to PREFIX-0.png and PREFIX-1.png, to see what is timed.
+void writeFrame(int64_t path)
+{
+    const char* prefix = getenv("BENCH_SCENE_FRAME");
+    GLIMRA_LOCK* lock = prefix ? GLIMRA_TABLE.lockwindow() : nullptr;
+    if (!lock)
+        return;
+    const int depth = lock->format == GLIMRA_FMT_32 ? 32 : lock->format == GLIMRA_FMT_555 ? 15 : 16;
+    plat::Frame f;
+    if (plat::frame_convert(static_cast<const uint8_t*>(lock->pixels), (int)lock->pitch, (int)lock->width,
+                            (int)lock->height, depth == 32 ? 32 : 16, depth, nullptr, f))
+        plat::writefile_atomic(std::string(prefix) + "-" + std::to_string(path) + ".png", plat::png_encode(f));
+    GLIMRA_TABLE.unlockwindow(lock);
+}
+
 // The same frame rasterised by the software driver into its 640 x 480 back
 // page and finished, on the software path (0) or the device path (1): the
 // world is made again over the driver, whose texture handles it needs.
@@ -815,6 +832,7 @@ void BM_MatchFrameDriver(benchmark::State& state)
         WORLD_draw(&benchWorld);
         GLIMRA_TABLE.sync(0);   // the frame finished
     }
+    writeFrame(state.range(0));
     WORLD_destroy(&benchWorld);
     DTEX_reset();
     GLIMRA_TABLE = counting;
