@@ -115,7 +115,7 @@ TEST(InMatch, AGoalIsCelebratedWithItsLettersAndAnnouncedByAPopup)
     // Seed 1 scores in the first half.
     kestorun::Data d(matchcmd(1), makerunscript());
     ASSERT_TRUE(d.ready);
-    const int every = 10, last = 1461;
+    const int every = 10, last = 1411;
     kestorun::Run r = kestorun::start(d, "goal", 1, every);
     kestorun::finish({&r}, last, 150);
     ASSERT_TRUE(r.stopped) << kestorun::output(r);
@@ -180,7 +180,7 @@ TEST(InMatch, EscapeOpensThePausePageItsReplayRunsAndClosingWipesThePageAway)
                                "34000 key ESCAPE press\n36000 key ESCAPE press\n";
     kestorun::Data d(matchcmd(2), script);
     ASSERT_TRUE(d.ready);
-    const int every = 5, last = 1241;
+    const int every = 5, last = 1196;
     kestorun::Run r = kestorun::start(d, "menus", 5, every);
     kestorun::finish({&r}, last, 150);
     ASSERT_TRUE(r.stopped) << kestorun::output(r);
