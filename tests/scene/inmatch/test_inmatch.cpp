@@ -52,11 +52,11 @@ TEST(InMatch, TheKickOffShowsBothSidesInTheirShirtsAndTwoRunsDrawItAlike)
     kestorun::finish({&a, &b}, OPENING, 150);
     ASSERT_TRUE(a.stopped) << kestorun::output(a);
     ASSERT_TRUE(b.stopped) << kestorun::output(b);
-    // Every person was hidden behind the last frames' depths before: from
-    // the kick-off on the shirts of both sides cover a few hundred pixels
-    // each; the intro, the legal screen and the referee's scene before it
-    // show neither side.
+    // The people were hidden behind the last frames' depths before, all
+    // but the first few frames of the match: now, once both sides' shirts
+    // show, every frame shows a hundred pixels or more of one side's.
     int kickoff = -1, frames = 0;
+    std::vector<int> empty;
     for (int n : kestorun::frames(a, 1, every)) {
         Frame fa, fb;
         ASSERT_TRUE(kestorun::frame(a, n, fa)) << n;
@@ -66,9 +66,12 @@ TEST(InMatch, TheKickOffShowsBothSidesInTheirShirtsAndTwoRunsDrawItAlike)
         const int home = count(fa, homeShirt(9), NEAR, 0, 30), away = count(fa, homeShirt(1), NEAR, 0, 30);
         if (kickoff < 0 && home > 150 && away > 60)
             kickoff = n;
+        if (kickoff > 0 && std::max(home, away) < 100)
+            empty.push_back(n);
     }
     EXPECT_EQ(frames, OPENING / every + 1);
     EXPECT_GT(kickoff, 0) << "no frame shows both sides' shirts";
+    EXPECT_TRUE(empty.empty()) << empty.size() << " frames without shirts, the first " << empty[0];
 }
 
 // The score boxes' white figures (home, away), and whether the boxes show.
