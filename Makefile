@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech
+	bench-session bench-speech bench-match run-training
 
 all: build
 
@@ -95,18 +95,31 @@ bench-speech: deps
 # what is missing and matchsim plays a short headless match instead.
 RUNDIR = $(abspath $(BUILD))/run
 REGKEY = HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo
+# Kesto on a fresh sample data set in $(1) with the game's registry key:
+# command file $(2), input script $(3), every tenth frame to $(1)/frames.
+define KESTORUN
+	rm -rf $(1) && mkdir -p $(1)/frames
+	$(BUILD)/bin/mkdata $(1)/data
+	printf '[%s]\n' '$(REGKEY)' > $(1)/registry.txt
+	cd $(1)/data && KESTO_REGISTRY=$(1)/registry.txt \
+	  KESTO_INPUT=$${KESTO_INPUT:-$(3)} KESTO_SEED=$${KESTO_SEED:-5} \
+	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(1)/frames:10} \
+	  XDG_RUNTIME_DIR=$(1) $(abspath $(BUILD))/bin/Kesto $(2)
+endef
 run: build
-	rm -rf $(RUNDIR) && mkdir -p $(RUNDIR)/frames
-	$(BUILD)/bin/mkdata $(RUNDIR)/data
-	printf '[%s]\n' '$(REGKEY)' > $(RUNDIR)/registry.txt
-	cd $(RUNDIR)/data && KESTO_REGISTRY=$(RUNDIR)/registry.txt \
-	  KESTO_INPUT=$${KESTO_INPUT:-input/match.txt} KESTO_SEED=$${KESTO_SEED:-5} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(RUNDIR)/frames:10} \
-	  XDG_RUNTIME_DIR=$(RUNDIR) $(abspath $(BUILD))/bin/Kesto match.cmd
+	$(call KESTORUN,$(RUNDIR),match.cmd,input/match.txt)
 	@echo "frames shown: $(RUNDIR)/frames"
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
 	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
+
+# The command file's training: the practice drill between match.cmd's two
+# teams.  The drills restart until the player leaves with Q; headless its
+# input script presses Q after a minute of game time, and the session ends
+# with the drills' score and hash (frames shown in build/run-training/frames).
+TRAINDIR = $(abspath $(BUILD))/run-training
+run-training: build
+	$(call KESTORUN,$(TRAINDIR),training.cmd,input/training.txt)
 
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers), and Kesto's own match of make run its pinned hash in release.
@@ -137,6 +150,16 @@ soak: deps
 	cmake --build $(BUILD) -j $(JOBS) --target matchsim mkdata
 	rm -rf $(SOAKDATA) && $(BUILD)/bin/mkdata $(SOAKDATA) >/dev/null
 	$(BUILD)/bin/matchsim --data $(SOAKDATA) --soak $(SOAKSEEDS) --half 5
+
+# The release Kesto plays make run's match (match.cmd, its input script,
+# KESTO_SEED 5) headless in fast pace without frame dumps; prints the
+# match's real length, the wall time and their ratio, and fails below 4.
+BENCHDIR = $(abspath $(BUILD))/bench-match
+bench-match: build
+	rm -rf $(BENCHDIR) && mkdir -p $(BENCHDIR)
+	$(BUILD)/bin/mkdata $(BENCHDIR)/data >/dev/null
+	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
+	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
 
 # The autoplay launcher on the sample CD.  Headless a scripted player
 # presses PLAY and the frames shown are written to build/run-launcher/frames.

@@ -8,32 +8,36 @@
 // shared machine.  23 actors' channels advanced one
 // tick (5 us together); one actor's pose and joint transforms (3 us).
 // The sequence layer on the sample set: binding it (20 ms), one measuring
-// query (0.3 us), and 22 players' run choice and per-tick update (8 us).
+// query (0.3 us; 6 ns, answered from the measurements kept for the
+// binding), and 22 players' run choice and per-tick update (8 us).
 // Steering the current player round the 21 others, with a crowd of them
 // in its way (0.5 us).  The state machine: 22 players' per-tick update with
 // movement and motion (20 us), both teams' think step with the off-ball
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
-// pass receiver (5 us), the five shot aims (2 us), the whole decision with
-// both of them (10 us), a tick of the run with the ball without a touch
-// (2 us; 3.5 us) and with one (2 us; 17.4 us, most of it the ball's path
-// rebuilt).  The keeper's save planning on a shot at his goal
-// (budget, then measured): a fresh save choice found in the first round (20
-// us; 1.8 us) and a record search that finds one only in the tenth round
-// (150 us; 0.7 us), a cached plane answer (0.3 us; 0.02 us), a fresh block
-// search (40 us; 2.1 us), a fresh come-out search (40 us; 8.5 us) and the
-// keeper's tick without his state (2 us; 0.06 us); his think state on that
-// shot, its tests answering from their caches (2 us; 2.4 us) and asked
-// afresh (250 us; 1.7 us).  Loose-ball play: one
+// pass receiver (5 us; 0.81 us), the five shot aims (2 us; 0.40 us), the
+// whole decision with both of them (10 us; 1.5 us), a tick of the run with
+// the ball without a touch (2 us; 1.8 us) and with one (2 us; 9.1 us): the
+// touch rebuilds the ball's 180-tick path, 7.1 us on its own (pathrebuild),
+// of which the orientation's chain of square roots and divisions, one a
+// flight step, takes about 2 us.  The keeper's save planning on a shot at
+// his goal (budget, then measured): a fresh save choice found in the first
+// round (20 us; 0.63 us) and a record search that finds one only in the tenth round
+// (150 us; 0.43 us), a cached plane answer (0.3 us; 0.01 us), a fresh block
+// search (40 us; 1.7 us), a fresh come-out search (40 us; 7.7 us) and the
+// keeper's tick without his state (2 us; 0.04 us); his think state on that
+// shot, its tests answering from their caches (2 us; 1.4 us) and asked
+// afresh (250 us; 1.4 us).  Loose-ball play: one
 // tick of the chase (1 us; 0.04 us), the limb test of the body contact with
 // its joint transforms (3 us; 1.5 us), ten players' free space (2 us;
 // 0.8 us), the pass receiver's meeting search given up at its bound (5 us;
 // 0.17 us).  Defending: one team's turn of the team AI, all five
 // operations (6 us; 0.19 us a turn), one tick of closing down (1 us;
 // 0.09 us), the step-up tactic's tick (1 us; 0.01 us).  The keeper's
-// saves: a tick of a dive waiting for its moment (1 us; 0.13 us).  A
+// saves: a tick of a dive waiting for its moment (1 us; 0.07 us).  A
 // restart handler's waiting tick (1 us each; 3-7 ns).
-// Measured on a loaded machine (load 10-14), CPU time, means of 5.  Later
-// AI modules add their own.
+// Measured on a loaded machine (load 10-14), CPU time, means of 5; the
+// carrier's and the keeper's figures best of 5 at load 11-17.  Later AI
+// modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -417,6 +421,9 @@ void statesetup()
     matchball = MatchBall{};
     matchball.position = {40, 0, 60};
     pitch_init(2);
+    // The ball's flight constants and the goal nets as a match sets them up
+    // (a filtered run must not depend on which benchmark ran before).
+    ball_reset();
     pst_initreciprocals();
     for (int t = 0; t < 2; t++) {
         TeamRecord& team = matchteams[t];
@@ -917,6 +924,20 @@ void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
 void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
+
+// What a touch costs beyond the decision: the ball's path rebuilt, 180
+// flight steps with their goal, net and line tests, for a ball pushed
+// along the ground in the opponents' half.
+void pathrebuild(benchmark::State& state)
+{
+    PlayerRecord* p = carriersetup();
+    const PitchPoint at{300, 0, 1530};
+    ball_place(&at, 0, 0);
+    ball_setowner(p, 0);
+    for (auto _ : state)
+        bpath_rebuild(&matchball.path, 1 << 15, 0, 5 << 16, 0, BPATH_SLOTS);
+}
+BENCHMARK(pathrebuild);
 
 // One tick of a restart handler at the step it spends most of its ticks in
 // (waiting for the walk, the camera, the referee or the kick): 1 us each.

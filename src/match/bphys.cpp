@@ -11,8 +11,6 @@ BallFlightMarks ballflightmarks = {0, 0, 0, 0, 1.0f, 0, 0};
 
 namespace {
 
-constexpr float FROM_FIXED = 1.5258789e-5f;
-constexpr float TO_FIXED = 65536.0f;
 constexpr float BOUNCE_SPEED = 0.75f;
 constexpr float STOP_SPEED2 = 0.05f;
 // Spin of a flying ball, of a rolling one and of a slowly carried one, per
@@ -74,21 +72,6 @@ void integrate()
 }
 
 }  // namespace
-
-float bphys_tofloat(Fixed v) { return (float)v * FROM_FIXED; }
-
-Fixed bphys_tofixed(float v) { return bphys_toint(v * TO_FIXED); }
-
-int32_t bphys_toint(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
 
 float fv_dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -167,16 +150,6 @@ void bphys_loadpos(const FixedPoint* point)
 void bphys_setvel(const FixedPoint* v)
 {
     set3(ballflight.vel, bphys_tofloat(v->x), bphys_tofloat(v->y), bphys_tofloat(v->z));
-}
-
-void bphys_getpos(float out[3]) { fv_scale(out, TO_FIXED, ballflight.pos); }
-
-void bphys_getvel(float out[3]) { fv_scale(out, TO_FIXED, ballflight.vel); }
-
-void bphys_getorient(Fixed out[4])
-{
-    for (int i = 0; i < 4; i++)
-        out[i] = bphys_tofixed(ballflight.orientation[i]);
 }
 
 Fixed bphys_dragfx() { return bphys_tofixed(ballflight.airDrag); }

@@ -6,6 +6,7 @@
 // 65536 and truncate toward zero.  The module builds without contraction
 // into fused multiply-adds, so every build gives the same samples.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 #include "match/fx.h"
@@ -38,12 +39,21 @@ extern BallFlight ballflight;
 extern BallFlightMarks ballflightmarks;
 
 // Fixed to float (times 1/65536).
-float bphys_tofloat(Fixed v);
-// Float to Fixed: times 65536, toward zero; NaN gives 0 and values beyond
-// the range the nearest end of it.
-Fixed bphys_tofixed(float v);
-// The same without the scaling, for whole units.
-int32_t bphys_toint(float v);
+inline float bphys_tofloat(Fixed v) { return (float)v * 1.5258789e-5f; }
+// Float to whole units, toward zero; NaN gives 0 and values beyond the
+// range the nearest end of it.
+inline int32_t bphys_toint(float v)
+{
+    if (v != v)
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)v;
+}
+// Float to Fixed: times 65536, then as bphys_toint.
+inline Fixed bphys_tofixed(float v) { return bphys_toint(v * 65536.0f); }
 
 // The model constants; the markers back to their start values.
 void bphys_init();
@@ -53,9 +63,23 @@ void bphys_clear();
 void bphys_load(Fixed px, Fixed py, Fixed pz, Fixed vx, Fixed vy, Fixed vz);
 void bphys_loadpos(const FixedPoint* point);
 void bphys_setvel(const FixedPoint* v);
-void bphys_getpos(float out[3]);
-void bphys_getvel(float out[3]);
-void bphys_getorient(Fixed out[4]);
+// Position and velocity times 65536; the orientation in Fixed.  Read for
+// every sample of a path, so inline.
+inline void bphys_getpos(float out[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = 65536.0f * ballflight.pos[i];
+}
+inline void bphys_getvel(float out[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = 65536.0f * ballflight.vel[i];
+}
+inline void bphys_getorient(Fixed out[4])
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = bphys_tofixed(ballflight.orientation[i]);
+}
 // The air drag in Fixed (235).
 Fixed bphys_dragfx();
 void bphys_step(float lift);

@@ -32,12 +32,6 @@ FixedPoint addscaled3(const FixedPoint& a, const FixedPoint& b, Fixed s)
 
 }  // namespace
 
-Angle fx_anglewrap(int32_t a)
-{
-    int32_t v = a & 1023;
-    return v >= 512 ? v - 1024 : v;
-}
-
 Angle fx_anglereverse(Angle a)
 {
     int32_t v = fx_wrapsub(a, 512) & 1023;
@@ -65,12 +59,6 @@ uint64_t fx_isqrt64(uint64_t v)
         bit >>= 2;
     }
     return r;
-}
-
-int32_t fx_octdist(int32_t a, int32_t b)
-{
-    int64_t x = mag(a), y = mag(b);
-    return fx_low32(x + y - ((x < y ? x : y) >> 1));
 }
 
 void fx_octdiff(const PitchPoint* from, const PitchPoint* to, PointDelta* out)

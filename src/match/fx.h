@@ -52,7 +52,11 @@ inline int32_t fx_abs(int32_t a) { return a < 0 ? fx_wrapneg(a) : a; }
 inline int32_t fx_low32(int64_t v) { return (int32_t)(uint32_t)(uint64_t)v; }
 
 // An angle brought into -512..511 (its low 10 bits).
-Angle fx_anglewrap(int32_t a);
+inline Angle fx_anglewrap(int32_t a)
+{
+    int32_t v = a & 1023;
+    return v >= 512 ? v - 1024 : v;
+}
 // The opposite direction: (a - 512) & 1023, minus 1024 when above 512.
 Angle fx_anglereverse(Angle a);
 // Angle of the vector (x, z): the library's arctangent with its 512 turned
@@ -62,7 +66,11 @@ Angle fx_atan2(int32_t x, int32_t z);
 // floor(sqrt(v)), exact.
 uint64_t fx_isqrt64(uint64_t v);
 // |a| + |b| - min(|a|, |b|) / 2: the octagonal length of (a, b).
-int32_t fx_octdist(int32_t a, int32_t b);
+inline int32_t fx_octdist(int32_t a, int32_t b)
+{
+    int64_t x = a < 0 ? -int64_t(a) : int64_t(a), y = b < 0 ? -int64_t(b) : int64_t(b);
+    return fx_low32(x + y - ((x < y ? x : y) >> 1));
+}
 // out = {octagonal distance, dx, dz}; out->angle untouched.
 void fx_octdiff(const PitchPoint* from, const PitchPoint* to, PointDelta* out);
 // As fx_octdiff, with the angle; a zero difference keeps out->angle.

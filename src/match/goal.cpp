@@ -292,8 +292,11 @@ int netentry(const Frame& f, BallPath* path, BallSample* s, Fixed* best)
     }
     const FixedPoint& cur = path->genPosition;
     float now[3] = {bphys_tofloat(cur.x), bphys_tofloat(cur.y), bphys_tofloat(cur.z)};
+    // The mouth test answers only for a step over a goal line.
+    const float line = (float)pitchgeom.length / 2, *was = d.prevInsideWhole;
+    const bool overLine = (now[2] > line && was[2] < line) || (now[2] < -line && was[2] > -line);
     R3DGoalMouth mouth{pitchgeom.length, pitchgeom.goalWidth, pitchgeom.goalHeight};
-    if (R3D_goalCrossing(mouth, d.prevInsideWhole, now)) {
+    if (overLine && R3D_goalCrossing(mouth, d.prevInsideWhole, now)) {
         d.entered = 1;
         s->flags |= BPS_OUT;
     }

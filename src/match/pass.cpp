@@ -138,10 +138,25 @@ int passclass(const PlayerRecord* p, const PitchPoint* target, int32_t d, int32_
     return 1;
 }
 
-} // namespace
+// What the lane test needs of each opponent depends on the passer and the
+// opponent alone: an evaluation of every team-mate asks it once per
+// opponent.  Each value is taken when first needed, so the pair cache is
+// asked at the same moments as without the memo.
+// Half the angle an opponent at distance dr covers across the lane.
+int32_t lanehalf(int32_t dr)
+{
+    int32_t radius = clampv(dr / 8, K.laneRadiusMin, K.laneRadiusMax);
+    return clampv(fixasinratio(radius, dr / 2), K.laneAngleMin, K.laneAngleMax);
+}
 
-int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, const PassDifference* diff,
-                           int32_t* strength)
+struct LaneMemo {
+    uint8_t have[TEAM_PLAYERS];     // bit 0 the distance, bit 1 the direction
+    int32_t dist[TEAM_PLAYERS], half[TEAM_PLAYERS];
+    Angle angle[TEAM_PLAYERS];
+};
+
+int32_t receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, const PassDifference* diff,
+                      int32_t* strength, LaneMemo* m)
 {
     const PitchGeometry& g = pitchgeom;
     TeamRecord* t = p->team;
@@ -163,12 +178,26 @@ int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* t
         PlayerRecord* r = o->players[i];
         if (!r)
             continue;
-        int32_t dr = plr_distance(p, r);
+        if (!(m->have[i] & 1)) {
+            m->dist[i] = plr_distance(p, r);
+            m->have[i] |= 1;
+        }
+        int32_t dr = m->dist[i];
         if (dr > d + 240)
             continue;
-        int32_t radius = clampv(dr / 8, K.laneRadiusMin, K.laneRadiusMax);
-        int32_t half = clampv(fixasinratio(radius, dr / 2), K.laneAngleMin, K.laneAngleMax);
-        if (fx_abs(fx_anglewrap(plr_angleto(p, r) - diff->angle)) >= half)
+        int32_t half;
+        if (m->have[i] & 2) {
+            half = m->half[i];
+        } else {
+            half = lanehalf(dr);
+            m->angle[i] = plr_angleto(p, r);
+            // A fresh direction refreshes the pair's distance too: the next
+            // receiver's test reads the new one.
+            m->dist[i] = plr_distance(p, r);
+            m->half[i] = lanehalf(m->dist[i]);
+            m->have[i] |= 2;
+        }
+        if (fx_abs(fx_anglewrap(m->angle[i] - diff->angle)) >= half)
             continue;
         if (d - dr < 0 || d > K.longPass)
             continue;
@@ -205,8 +234,8 @@ int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* t
     return score;
 }
 
-int32_t pass_evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, int32_t factorA, int32_t factorB,
-                      int32_t attackDirection, PassCandidate* out, PassDifference* diff)
+int32_t evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, int32_t factorA, int32_t factorB,
+                 int32_t attackDirection, PassCandidate* out, PassDifference* diff, LaneMemo* m)
 {
     const PitchGeometry& g = pitchgeom;
     const TeamRecord* t = p->team;
@@ -219,7 +248,7 @@ int32_t pass_evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
     out->target[1] = target->y;
     out->target[2] = target->z;
     out->strength = 0;
-    int32_t lane = pass_receiverscore(p, q, target, diff, &out->strength);
+    int32_t lane = receiverscore(p, q, target, diff, &out->strength, m);
     if (-depthof(t, q->steer.z) > g.length / 8 && lane >= 1 && lane <= 49)
         lane = 50;
     out->laneValue = lane;
@@ -227,6 +256,22 @@ int32_t pass_evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
     out->facingFactor = turn < K.facingNear ? 100 : turn < K.facingWide ? factorA : factorB;
     out->score = (lane * out->facingFactor * 655 / 65536 + 2) & ~3;
     return out->score;
+}
+
+} // namespace
+
+int32_t pass_receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, const PassDifference* diff,
+                           int32_t* strength)
+{
+    LaneMemo m{};
+    return receiverscore(p, q, target, diff, strength, &m);
+}
+
+int32_t pass_evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, int32_t factorA, int32_t factorB,
+                      int32_t attackDirection, PassCandidate* out, PassDifference* diff)
+{
+    LaneMemo m{};
+    return evaluate(p, q, target, factorA, factorB, attackDirection, out, diff, &m);
 }
 
 int pass_evaluateall(PlayerRecord* p, PassCandidate cands[TEAM_PLAYERS], PassBest* best, int excludedClass)
@@ -242,6 +287,7 @@ int pass_evaluateall(PlayerRecord* p, PassCandidate cands[TEAM_PLAYERS], PassBes
     passalternate ^= 1;
     int32_t attackDirection = t->end == 0 ? 0 : 512;
     bool keeperAllowed = depthof(t, p->steer.z) > g.length / 8;
+    LaneMemo lanes{};
     if (matchsettings.matchtype == MATCHTYPE_TRAINING)
         keeperAllowed = t->playerCount > 4;
 
@@ -262,7 +308,7 @@ int pass_evaluateall(PlayerRecord* p, PassCandidate cands[TEAM_PLAYERS], PassBes
         PassCandidate* c = &cands[i];
         PassDifference diff{};
         filled++;
-        pass_evaluate(p, q, &target, factorA, factorB, attackDirection, c, &diff);
+        evaluate(p, q, &target, factorA, factorB, attackDirection, c, &diff, &lanes);
         if (!iskeeper(q) && c->score == 0)
             c->score = 25;
         c->zoneBonus = distancebonus(t, diff.distance, c->strength) + zonebonus(t, q);

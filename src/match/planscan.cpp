@@ -186,12 +186,22 @@ int plan_nextheightcross(FixedPoint* point, int32_t* ticks, uint32_t* flags)
     if (s.unset)
         return 0;
     const BallPath& path = matchball.path;
+    // The keeper's tests scan the whole ring for heights the ball never
+    // reaches, several a tick: the loop reads the heights alone and the
+    // scan's state is brought up to the sample it stops at.
+    const Fixed h = s.height;
+    Fixed py = s.prevPos.y;
+    int32_t slot = s.slot, before = -1;
     for (int guard = 0; guard <= BPATH_SLOTS; guard++) {
-        uint32_t f = 0;
-        const FixedPoint p = sampleat(s.slot, &f);
-        const int64_t dp = (int64_t)s.prevPos.y - s.height, d = (int64_t)p.y - s.height;
-        if ((d >= 0 && dp < 0) || (d == 0 && dp > 0) || (d < 0 && dp > 0)) {
-            const int32_t offset = bpath_offsetof(&path, s.slot);
+        const Fixed y = path.samples[slot].y;
+        if ((y >= h && py < h) || (py > h && y <= h)) {
+            if (before >= 0)
+                s.prevPos = sampleat(before, &s.prevFlags);
+            s.slot = slot;
+            uint32_t f = 0;
+            const FixedPoint p = sampleat(slot, &f);
+            const int32_t offset = bpath_offsetof(&path, slot);
+            const int64_t dp = (int64_t)py - h, d = (int64_t)y - h;
             if ((d < 0 ? -d : d) > (dp < 0 ? -dp : dp)) {
                 *point = s.prevPos;
                 *ticks = offset - 1;
@@ -206,12 +216,15 @@ int plan_nextheightcross(FixedPoint* point, int32_t* ticks, uint32_t* flags)
             s.prevFlags = f;
             return 1;
         }
-        s.prevPos = p;
-        s.prevFlags = f;
-        if (s.slot == path.lastSlot)
+        py = y;
+        before = slot;
+        if (slot == path.lastSlot)
             break;
-        s.slot = (s.slot + 1) % BPATH_SLOTS;
+        slot = slot + 1 == BPATH_SLOTS ? 0 : slot + 1;
     }
+    if (before >= 0)
+        s.prevPos = sampleat(before, &s.prevFlags);
+    s.slot = slot;
     s.unset = 1;
     return 0;
 }

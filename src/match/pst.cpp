@@ -467,6 +467,12 @@ void pst_chooseoffball(PlayerRecord* player)
                 } else {
                     candidate = 777;
                 }
+            } else if (h->slot == 0 && h->state == PST_KEEPERIDLE && chaser == player && plan_ballstill()) {
+                // The keeper never runs this choice, so a helper role he keeps
+                // while standing off a ball that has stopped would never be
+                // handed on: the chaser takes it.
+                h = player;
+                candidate = 777;
             } else {
                 candidate = PST_THINK;
             }

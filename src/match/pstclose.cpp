@@ -198,7 +198,7 @@ int close_holdpoint(PlayerRecord* player, PlayerRecord* carrier, PitchPoint* out
                                          : s.baseSpeed - fold(s.moveDir - s.ballAngle) * (FX_ONE / 128) - FX_ONE / 2;
             if (speed < 0)
                 speed = 0;
-            if (!pst_interceptpoint(&pos(player), speed, out)) {
+            if (pst_interceptpoint(&pos(player), speed, out) < 0) {
                 *out = b.position;
                 out->x += (int32_t)(((int64_t)b.velocity.x * 32) >> 16);
                 out->z += (int32_t)(((int64_t)b.velocity.z * 32) >> 16);
@@ -327,7 +327,7 @@ void pst_closedown(PlayerRecord* player)
         if (player == bp) {
             PitchPoint at = b.position;
             Fixed speed = s.baseSpeed > FX_ONE ? s.baseSpeed - FX_ONE : 0;
-            if (!pst_interceptpoint(&pos(player), speed, &at))
+            if (pst_interceptpoint(&pos(player), speed, &at) < 0)
                 at = b.position;
             steerexact(player, at);
         }

@@ -291,6 +291,10 @@ bool turntest(PlayerRecord* p)
     return true;
 }
 
+// The dribbling value is the view's ball-control byte (the control skill
+// before the ratings clamp and boost it) as a percentage: the class limits
+// 56, 80 and 96 lie on the percentage scale, which a bare rating never
+// reaches.
 int dribbleclass(const PlayerRecord* p)
 {
     const int v = plr_skillpercent(PV_byte(p->view, 28));

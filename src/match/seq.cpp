@@ -86,6 +86,20 @@ struct SeqModule {
 };
 SeqModule S;
 
+// A measurement depends only on the bound motions: the keeper's planning
+// asks the same few many times a tick, so the answers are kept until the
+// sequences or the motion library are bound again.
+struct Measured {
+    uint32_t tables, library;
+    const MotionDescriptor* motion;
+    int32_t id, from, to, kinds;
+    int32_t result, distance, angle;
+};
+constexpr uint32_t MEASURED_SLOTS = 256;
+Measured measured[MEASURED_SLOTS];
+uint32_t measuredTables = 1;     // counts seq_init calls
+
+
 uint32_t rd16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t rd32(const uint8_t* p) { return rd16(p) | rd16(p + 2) << 16; }
 
@@ -799,6 +813,7 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
 {
     MO_free();
     S.bound = false;
+    measuredTables++;
     S.archive = nullptr;
     S.callback = nullptr;
     S.stepAngle = 0;
@@ -889,12 +904,12 @@ int seq_stepcell(int table, int row, int column)
 
 // ------------------------------------------------------------ measuring
 
-int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, int32_t* angle)
+namespace {
+
+int measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, int32_t* angle)
 {
-    if (distance)
-        *distance = 0;
-    if (angle)
-        *angle = 0;
+    *distance = 0;
+    *angle = 0;
     const SequenceEntry* e = nullptr;
     const MotionDescriptor* d = motionfor(id, &e);
     const int32_t t0 = marktime(d, from), t1 = marktime(d, to);
@@ -906,11 +921,35 @@ int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* dis
     (toKind ? MO_contactat : MO_rootat)(d, t1, mirror, b);
     const int32_t dx = (b[0] >> 16) - (a[0] >> 16), dz = (b[2] >> 16) - (a[2] >> 16);
     const int32_t len = fixlength(dx < 0 ? -dx : dx, dz < 0 ? -dz : dz);
-    if (distance)
-        *distance = len;
-    if (angle)
-        *angle = len ? wrapangle(fixatan2(dx, dz) + e->angleOffset) : 0;
+    *distance = len;
+    *angle = len ? wrapangle(fixatan2(dx, dz) + e->angleOffset) : 0;
     return (t1 - t0) >> 8;
+}
+
+}  // namespace
+
+int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* distance, int32_t* angle)
+{
+    int32_t dist = 0, ang = 0, result;
+    const int kinds = (fromKind ? 1 : 0) | (toKind ? 2 : 0);
+    const MotionDescriptor* d = S.bound && id >= 0 && id < SEQ_COUNT ? S.motion[seq_resolve(id)] : nullptr;
+    Measured& m = measured[((uint32_t)id * 37u + (uint32_t)from * 11u + (uint32_t)to * 5u + (uint32_t)kinds) %
+                           MEASURED_SLOTS];
+    if (d && m.tables == measuredTables && m.library == molib.generation && m.motion == d && m.id == id &&
+        m.from == from && m.to == to && m.kinds == kinds) {
+        dist = m.distance;
+        ang = m.angle;
+        result = m.result;
+    } else {
+        result = measure(id, from, to, fromKind, toKind, &dist, &ang);
+        if (d)
+            m = {measuredTables, molib.generation, d, id, from, to, kinds, result, dist, ang};
+    }
+    if (distance)
+        *distance = dist;
+    if (angle)
+        *angle = ang;
+    return result;
 }
 
 int seq_contactheight(int id, int mark)

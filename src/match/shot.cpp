@@ -79,19 +79,41 @@ bool turnblocked(const PlayerRecord* p, TeamRecord* o, int32_t a)
     return plr_distance(p, q) < reach && anglegap(toQ, a) <= 171;
 }
 
+// Each opponent's distance, direction and cone from the shooter, asked by
+// all five aims: taken when first needed, so the pair cache is asked at the
+// same moments as without the memo.
+struct ConeMemo {
+    bool have[TEAM_PLAYERS];
+    int32_t dist[TEAM_PLAYERS], cone[TEAM_PLAYERS];
+    Angle angle[TEAM_PLAYERS];
+};
+
 // The opponents one by one against the shot line: an outfield player in
 // the cone ends it; the keeper sets the score and may make it a low shot, a
 // placed one or a chip.
-void scoreline(PlayerRecord* p, TeamRecord* o, ShotCandidate* c, int32_t range, int32_t* a, int32_t* dist)
+void scoreline(PlayerRecord* p, TeamRecord* o, ShotCandidate* c, int32_t range, int32_t* a, int32_t* dist,
+               ConeMemo* m)
 {
     c->blockScore = 100;
     for (uint32_t i = 0; i < o->playerCount && i < TEAM_PLAYERS; i++) {
         PlayerRecord* r = o->players[i];
         if (!r)
             continue;
-        int32_t dr = plr_distance(p, r);
-        int32_t wb = fixasinratio(48, dr / 2);
-        int32_t u = anglegap(plr_angleto(p, r), *a);
+        int32_t dr, wb;
+        if (m->have[i]) {
+            dr = m->dist[i];
+            wb = m->cone[i];
+        } else {
+            dr = plr_distance(p, r);
+            wb = fixasinratio(48, dr / 2);
+            m->angle[i] = plr_angleto(p, r);
+            // A fresh direction refreshes the pair's distance too: the next
+            // aim reads the new one.
+            m->dist[i] = plr_distance(p, r);
+            m->cone[i] = fixasinratio(48, m->dist[i] / 2);
+            m->have[i] = true;
+        }
+        int32_t u = anglegap(m->angle[i], *a);
         if (isoutfield(r)) {
             if (u < (wb < 85 ? wb : 85)) {
                 c->blockScore = 0;
@@ -197,6 +219,7 @@ int shot_choose(PlayerRecord* p, ShotCandidate cand[SHOT_CANDIDATES])
 
     int best = 0;
     int32_t bestScore = INT32_MIN;
+    ConeMemo cones{};
     for (int i = 0; i < SHOT_CANDIDATES; i++) {
         ShotCandidate* c = &cand[i];
         c->target[0] = points[Order[i]];
@@ -210,7 +233,7 @@ int shot_choose(PlayerRecord* p, ShotCandidate cand[SHOT_CANDIDATES])
         else if (fx_isbehind(a, p->steer.facing) && turnblocked(p, o, a))
             c->blockScore = 0;
         else
-            scoreline(p, o, c, rangeDist, &a, &dist);
+            scoreline(p, o, c, rangeDist, &a, &dist, &cones);
 
         int32_t turn = anglegap(a, p->steer.facing);
         c->facingFactor = turn < 256 ? 100 : turn < 342 ? factorA : factorB;

@@ -162,8 +162,15 @@ extern TeamRecord matchteams[2];
 extern PlayerRecord matchplayers[MATCH_PLAYERS];
 
 // The record's number 0..21 (team x 11 + list place), -1 for a pointer
-// that is not one of the 22.
-int team_playernumber(const PlayerRecord* player);
+// that is not one of the 22 (compared as numbers: a pointer into another
+// array is simply not found).
+inline int team_playernumber(const PlayerRecord* player)
+{
+    uintptr_t base = reinterpret_cast<uintptr_t>(matchplayers), p = reinterpret_cast<uintptr_t>(player);
+    if (p < base || p - base >= sizeof matchplayers || (p - base) % sizeof(PlayerRecord) != 0)
+        return -1;
+    return (int)((p - base) / sizeof(PlayerRecord));
+}
 // The player's team index 0 or 1 (from its place among the 22).
 int team_indexof(const PlayerRecord* player);
 // Both teams list their human-controlled players in squad order (the

@@ -490,19 +490,34 @@ int Display::flip()
     return showlocked(p);
 }
 
-// Converts, counts, dumps and shows the primary surface (lock_ held).
+// Keeps, counts, dumps and shows the primary surface (lock_ held).
 int Display::showlocked(Surface* p)
 {
-    Frame f;
-    if (!frame_convert(p->mem.data(), p->pitch, p->width, p->height, p->bitcount, p->depth, palette_, f))
+    if (!frame_convertible(p->mem.data(), p->pitch, p->width, p->height, p->bitcount, palette_))
         return DISP_ERR_INVALID;
-    last_ = std::move(f);
-    checksum_ = frame_checksum(last_);
+    Shot& s = shot_;
+    s.mem.assign(p->mem.begin(), p->mem.end());
+    s.pitch = p->pitch, s.width = p->width, s.height = p->height, s.bitcount = p->bitcount, s.depth = p->depth;
+    if (p->bitcount == 8)
+        std::copy(std::begin(palette_), std::end(palette_), std::begin(s.palette));
+    converted_ = summed_ = false;
     ++presented_;
-    if (dumper_)
-        dumper_->offer(presented_, last_);
-    show(last_);
+    if (dumper_ && dumper_->due(presented_))
+        dumper_->offer(presented_, lastlocked());
+    if (showsframes())
+        show(lastlocked());
     return DISP_OK;
+}
+
+// The last presented picture in RGB, converted on first asking (lock_ held).
+const Frame& Display::lastlocked() const
+{
+    if (!converted_) {
+        const Shot& s = shot_;
+        frame_convert(s.mem.data(), s.pitch, s.width, s.height, s.bitcount, s.depth, s.palette, last_);
+        converted_ = true;
+    }
+    return last_;
 }
 
 int Display::present()
@@ -545,13 +560,17 @@ uint64_t Display::presented() const
 uint64_t Display::checksum() const
 {
     std::lock_guard<std::mutex> l(lock_);
+    if (!summed_) {
+        checksum_ = frame_checksum(lastlocked());
+        summed_ = true;
+    }
     return checksum_;
 }
 
 Frame Display::lastframe() const
 {
     std::lock_guard<std::mutex> l(lock_);
-    return last_;
+    return lastlocked();
 }
 
 // ---- Settings and test hooks ---------------------------------------------

@@ -177,6 +177,8 @@ protected:
     virtual void pumpevents() = 0;
     virtual void waitevents(int timeout_ms) = 0;
     virtual void show(const Frame& f) = 0;
+    // Whether show() needs the frame at all (a headless display does not).
+    virtual bool showsframes() const { return true; }
 
     static std::vector<DisplayMode> standardmodes(int maxw, int maxh);
 
@@ -185,6 +187,7 @@ private:
     void dropsurfaces(const std::function<bool(Surface*)>& which);
     bool valid(Surface* s) const;
     int showlocked(Surface* p);
+    const Frame& lastlocked() const;
 
     mutable std::mutex lock_;
     MsgQueue queue_;
@@ -199,8 +202,18 @@ private:
     std::vector<std::unique_ptr<Surface>> surfaces_;
     std::vector<std::unique_ptr<Surface>> orphans_;   // released while locked
     PaletteEntry palette_[256];
-    uint64_t presented_ = 0, checksum_ = 0;
-    Frame last_;
+    uint64_t presented_ = 0;
+    // The last presented picture as the surface held it.  It becomes RGB and
+    // its checksum only when someone asks: a headless match presents
+    // thousands of frames that nobody looks at.
+    struct Shot {
+        std::vector<uint8_t> mem;
+        int pitch = 0, width = 0, height = 0, bitcount = 0, depth = 0;
+        PaletteEntry palette[256];
+    } shot_;
+    mutable Frame last_;
+    mutable uint64_t checksum_ = 0;
+    mutable bool converted_ = true, summed_ = true;
     std::unique_ptr<FrameDumper> dumper_;
     std::mutex scriptlock_;
     std::unique_ptr<ScriptPlayer> script_;

@@ -18,6 +18,7 @@ protected:
     void pumpevents() override {}
     void waitevents(int timeout_ms) override { queue().waitnonempty(timeout_ms); }
     void show(const Frame&) override {}
+    bool showsframes() const override { return false; }
 };
 
 } // namespace

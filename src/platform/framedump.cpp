@@ -51,14 +51,20 @@ static void convertrow(const uint8_t* s, int width, int bitcount, int depth, con
     }
 }
 
-bool frame_convert(const uint8_t* pixels, int pitch, int width, int height, int bitcount, int depth,
-                   const PaletteEntry* palette, Frame& out)
+bool frame_convertible(const uint8_t* pixels, int pitch, int width, int height, int bitcount,
+                       const PaletteEntry* palette)
 {
     if (!pixels || width <= 0 || height <= 0 || (bitcount == 8 && !palette))
         return false;
     if (bitcount != 8 && bitcount != 16 && bitcount != 24 && bitcount != 32)
         return false;
-    if (pitch < width * (bitcount / 8))
+    return pitch >= width * (bitcount / 8);
+}
+
+bool frame_convert(const uint8_t* pixels, int pitch, int width, int height, int bitcount, int depth,
+                   const PaletteEntry* palette, Frame& out)
+{
+    if (!frame_convertible(pixels, pitch, width, height, bitcount, palette))
         return false;
     out.width = width;
     out.height = height;
@@ -334,7 +340,7 @@ std::string FrameDumper::filename(uint64_t number)
 
 bool FrameDumper::offer(uint64_t number, const Frame& f)
 {
-    if (failed_ || number == 0 || (number - 1) % target_.every != 0)
+    if (!due(number))
         return false;
     if (!madedir_) {
         std::error_code ec;

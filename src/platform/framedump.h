@@ -22,6 +22,9 @@ struct Frame {
 // 16/16 (5-6-5), 24 (blue, green, red bytes), 32 (u32 0xAARRGGBB).
 bool frame_convert(const uint8_t* pixels, int pitch, int width, int height, int bitcount, int depth,
                    const PaletteEntry* palette, Frame& out);
+// Whether frame_convert takes a picture of this shape and format.
+bool frame_convertible(const uint8_t* pixels, int pitch, int width, int height, int bitcount,
+                       const PaletteEntry* palette);
 
 // FNV-1a (64 bits) over the size and the RGB bytes.
 uint64_t frame_checksum(const Frame& f);
@@ -46,6 +49,8 @@ public:
     // Dumps frame 'number' when it is due; on the first failure reports it
     // on standard error and dumps nothing more.  True when a file was written.
     bool offer(uint64_t number, const Frame& f);
+    // Whether offer would write frame 'number' (so a caller converts only those).
+    bool due(uint64_t number) const { return !failed_ && number != 0 && (number - 1) % target_.every == 0; }
     static std::string filename(uint64_t number);
     bool failed() const { return failed_; }
 

@@ -15,6 +15,7 @@
 #include "system/dinput.h"
 #include "system/gamefile.h"
 #include "system/main.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/pace.h"
 #include "system/pad.h"
@@ -150,13 +151,10 @@ void notplayed(const char* why)
     fflush(stdout);
 }
 
-// The command file's game, computer against computer: the game runner
-// with the frame loop, then the result and the running hash in fast pace
-// (or with KESTO_MATCH_HASH=1).
-int runcommandmatch()
+// The end of every session, in fast pace (or with
+// KESTO_MATCH_HASH=1): the score and the running hash.
+void printresult(int status)
 {
-    const GameSettings& g = gamesettings;
-    const int status = SESSION_rungame(1, (int)g.hometeam, (int)g.awayteam);
     const char* hash = getenv("KESTO_MATCH_HASH");
     if (status != SESSION_CANNOTRUN && sessionengine.score && (PACE_isfast() || (hash && strcmp(hash, "1") == 0))) {
         SessionResult r{};
@@ -165,7 +163,6 @@ int runcommandmatch()
         SESSION_printresult(r);
     }
     fflush(stdout);
-    return status == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
 }
 
 // The session's failure: one line on standard output and the box.
@@ -235,6 +232,31 @@ void bindsessionio()
 
 } // namespace
 
+int SETUP_runsession()
+{
+    const GameSettings& g = gamesettings;
+    sessiondata.sessionquit = 0;
+    int status;
+    switch (g.gamemode) {
+    case GAMEMODE_FE:
+        status = matchsettings.matchtype == 1 ? SESSION_runfetraining() : SESSION_runfe();
+        break;
+    case GAMEMODE_GAME:
+        SESSION_setup();
+        status = SESSION_rungame(1, g.hometeam, g.awayteam);
+        break;
+    case GAMEMODE_TRAINING:
+    case GAMEMODE_TRAINING_PK:
+        SESSION_setup();
+        status = SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK);
+        break;
+    default:
+        return 0;
+    }
+    printresult(status);
+    return cannotrun(status) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
+}
+
 int SETUP_runmatch()
 {
     bindsessionio();
@@ -246,23 +268,7 @@ int SETUP_runmatch()
         notplayed(why);
         return 0;
     }
-    const GameSettings& g = gamesettings;
-    switch (g.gamemode) {
-    case GAMEMODE_FE:
-        return cannotrun(SESSION_runfe()) == SESSION_CANNOTRUN ? SESSION_CANNOTRUN : 0;
-    case GAMEMODE_TRAINING:
-    case GAMEMODE_TRAINING_PK:
-        SESSION_setup();
-        return cannotrun(SESSION_runtraining(1, g.hometeam, g.awayteam, g.gamemode == GAMEMODE_TRAINING_PK)) ==
-                       SESSION_CANNOTRUN
-                   ? SESSION_CANNOTRUN
-                   : 0;
-    default:
-        // The command file's game, computer against computer, with its
-        // result and hash.
-        SESSION_setup();
-        return cannotrun(runcommandmatch());
-    }
+    return SETUP_runsession();
 }
 
 void SETUP_shutdown(int status)

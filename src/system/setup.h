@@ -11,6 +11,10 @@ int SETUP_init(int argc, char** argv);
 // (or was not played, which it says); 3 when a required file or object is
 // missing: the "Cannot run Kesto" message naming it has been shown.
 int SETUP_runmatch();
+// The session of the settings' game mode over the bound session services:
+// its runner, then in fast pace (or with KESTO_MATCH_HASH=1) the score and
+// the running hash; 3 when it cannot run, else 0.
+int SETUP_runsession();
 // Releases what SETUP_init started and ends the process with the status.
 [[noreturn]] void SETUP_shutdown(int status = 0);
 

@@ -93,4 +93,11 @@ protected:
     {
         return stepuntil([] { return matchstate.phase == PHASE_OPENPLAY && situationstate.situation == 0; });
     }
+    // A match of `seed` in the open play after the first period's kick-off.
+    static bool firstopenplay(uint32_t seed)
+    {
+        startmatch(seed);
+        match_startperiod(0);
+        return toopenplay();
+    }
 };

@@ -496,7 +496,7 @@ TEST(Matchsim, AnEarlierMatchInTheProcessChangesNothing)
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
-    std::string out = matchsim("--seed 2 --half 3 --human 0 --inputs " + script);
+    std::string out = matchsim("--seed 7 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());
     auto events = lines(out, "human ");
     bool passed = false, shot = false;
@@ -517,19 +517,34 @@ TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
     }
     EXPECT_TRUE(passed) << out;
     EXPECT_TRUE(shot) << out;
-    EXPECT_EQ(hashof(matchsim("--seed 2 --half 3 --human 0 --inputs " + script)), hashof(out));
-    EXPECT_NE(hashof(matchsim("--seed 2 --half 3 --human 0")), hashof(out)) << "the script plays";
+    EXPECT_EQ(hashof(matchsim("--seed 7 --half 3 --human 0 --inputs " + script)), hashof(out));
+    EXPECT_NE(hashof(matchsim("--seed 7 --half 3 --human 0")), hashof(out)) << "the script plays";
 }
 
 // A human side's throw-in hands the controller to the second taker (seed
-// 5's side 0 takes three throw-ins).
+// 4's side 0 takes throw-ins).
 TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
 {
-    std::string human = matchsim("--seed 5 --half 3 --human 0 --events");
-    std::string computer = matchsim("--seed 5 --half 3 --events");
+    std::string human = matchsim("--seed 4 --half 3 --human 0 --events");
+    std::string computer = matchsim("--seed 4 --half 3 --events");
     ASSERT_FALSE(human.empty());
     EXPECT_FALSE(lines(human, "event 24 ").empty());
     EXPECT_TRUE(lines(computer, "event 24 ").empty());
+}
+
+// A human who never touches the pad, on either side: the match still plays
+// to full time (these seeds stalled once a pass to the computer side's
+// keeper had stopped short of him).
+TEST(MatchsimHuman, AnIdleHumanSidePlaysToFullTime)
+{
+    for (const char* args : {"--seed 2 --half 3 --human 0", "--seed 4 --half 3 --human 0",
+                             "--seed 1 --half 3 --human 1", "--seed 5 --half 3 --human 1"}) {
+        int status = -1;
+        std::string out = matchsimstatus(args, &status);
+        EXPECT_EQ(status, 0) << args;
+        EXPECT_TRUE(lines(out, "stalled ").empty()) << args;
+        EXPECT_EQ(lines(out, "end winner ").size(), 1u) << args;
+    }
 }
 
 TEST(MatchsimHuman, BadScriptsAndSidesAreRefused)

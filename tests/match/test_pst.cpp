@@ -257,6 +257,46 @@ TEST_F(PstTest, WithTheBallLooseTheChaserChasesAndTheRestThink)
     EXPECT_EQ(matchstate.restartHelper, next);
 }
 
+// A pass to the keeper makes him the restart helper, and the keeper never
+// runs the off-ball choice: once the ball has stopped off him while he
+// stands idle, the chaser takes the role and goes for it; while it still
+// rolls, or while he is coming out for it, the team leaves it to him.
+TEST_F(PstTest, AKeeperHelperStandingOffAStoppedBallHandsTheRoleToTheChaser)
+{
+    struct Case {
+        int team;
+        bool rolling;
+        uint32_t keeperState;
+        bool chaserAsks;        // else a team-mate that is not the chaser
+        bool handedOn;
+    } cases[] = {
+        {0, false, PST_KEEPERIDLE, true, true},
+        {1, false, PST_KEEPERIDLE, true, true},
+        {0, true, PST_KEEPERIDLE, true, false},
+        {1, false, 517, true, false},
+        {0, false, PST_KEEPERIDLE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "team " << c.team << " rolling " << c.rolling << " keeper "
+                                        << c.keeperState << " chaser " << c.chaserAsks);
+        PlayerRecord* keeper = player(c.team, 0);
+        PlayerRecord* chaser = player(c.team, 9);
+        PlayerRecord* asker = c.chaserAsks ? chaser : player(c.team, 4);
+        matchteams[c.team].chaser = chaser;
+        matchteams[c.team].support = keeper;
+        matchstate.restartHelper = keeper;
+        keeper->state = c.keeperState;
+        asker->state = 4;
+        matchball.owner = nullptr;
+        matchball.position = {300, BALL_RADIUS, c.team ? 600 : -600};
+        matchball.velocity = {0, 0, c.rolling ? 3 << 16 : 0};
+        pst_chooseoffball(asker);
+        EXPECT_EQ(asker->state, c.handedOn ? 777u : 4u);
+        EXPECT_EQ(matchstate.restartHelper, c.handedOn ? asker : keeper);
+        EXPECT_EQ(keeper->state, c.keeperState);
+    }
+}
+
 TEST_F(PstTest, TheOwnerIsRecordedAndTheSupportSupports)
 {
     PlayerRecord* owner = player(1, 7);

@@ -240,3 +240,25 @@ TEST_P(CloseTest, AMarkerStaysGoalSideOfHisOpponent)
 }
 
 }  // namespace
+
+TEST_P(CloseTest, AGoingInDefenderWhoCannotReachThePathRunsToTheBallsPointInThirtyTwoTicks)
+{
+    // The carrier's ball runs away from him faster than his step: no point
+    // of the path is within reach, so he heads for where the ball will be.
+    PlayerRecord* d = defender();
+    PlayerRecord* k = carrier();
+    TeamRecord* t = T();
+    t->aiLevel[0] = 1;
+    at(d, 0, -300);
+    at(k, 100, 200);
+    matchball.owner = k;
+    matchball.position = {100, 0, teamai_depth(t, 200)};
+    matchball.velocity = {0, 0, teamai_depth(t, 8) << 16};
+    d->steer.speed = 0;
+    d->steer.ballDist = 520;
+    PitchPoint out{1, 1, 1};
+    EXPECT_EQ(close_holdpoint(d, k, &out, 0, 520, 1), 1);
+    EXPECT_EQ(out.x, 100);
+    EXPECT_EQ(out.y, 0);
+    EXPECT_EQ(teamai_depth(t, out.z), 200 + 32 * 8);
+}

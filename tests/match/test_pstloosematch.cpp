@@ -1,8 +1,9 @@
 // Loose-ball play in a running match on the generated data, at both ends:
 // a ball rolled at a computer player is chased, taken with a first touch
 // and run with, a human's passes are met or trapped by the team-mate they
-// reach, crosses coming down through 142 are headed, two chasers for a high
-// ball settle it through the duel messages, and every kick leaves at its
+// reach, a ball that comes to rest beside an idle human is still played,
+// crosses coming down through 142 are headed, two chasers for a high ball
+// settle it through the duel messages, and every kick leaves at its
 // motion's mark B.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "match/launch.h"
 #include "match/msv.h"
 #include "match/pitch.h"
+#include "match/plan.h"
 #include "match/pst.h"
 #include "match/seq.h"
 #include "padmatchfixture.h"
@@ -31,8 +33,34 @@ struct Headers {
     uint64_t hash = 0;
 };
 
+// A first half with a human on one side who never touches the pad: the
+// longest a loose ball lay still in open play (ticks), and whether the
+// period ended.
+struct Lie {
+    int longest = 0;
+    bool ended = false;
+};
+
 class LooseMatchTest : public PadMatchTest {
 protected:
+    static Lie idlehalf(uint32_t seed, int side)
+    {
+        Lie lie;
+        startmatch(seed);
+        ctl_assignteam(0, side, 0, 0, 0, 1, 1, 0, 1, 0);
+        match_startperiod(0);
+        EXPECT_TRUE(toopenplay());
+        int still = 0;
+        for (int s = 0; s < 8000 && !(matchclock.periodFlags & PERF_PERIODOVER); s++) {
+            match_step(TWO, TWO);
+            const bool lying = matchstate.phase == PHASE_OPENPLAY && !matchball.owner && plan_ballstill();
+            still = lying ? still + 2 : 0;
+            lie.longest = std::max(lie.longest, still);
+        }
+        lie.ended = (matchclock.periodFlags & PERF_PERIODOVER) != 0;
+        return lie;
+    }
+
     // A minute into the first period the ball, wherever it is, is put 400
     // units in front of the player (toward the goal his team attacks) and
     // rolled at him at 5 units a tick.  The states he passes through until
@@ -131,11 +159,9 @@ TEST_F(LooseMatchTest, TheRolledBallScenarioGivesTheSameHashTwice)
 }
 
 // A human on either side taps pass (0x20) whenever his player has the ball
-// in open play (seeds where he gets it: in seed 5 his side's player stands
-// idle as its chaser while the other side's helper is its keeper, and the
-// ball lies loose for the rest of the period).  A pass a team-mate gets is met first time (770), trapped
-// (775) or, for a ball dropping on him, brought down (772); now and then a
-// team-mate who was not expecting it is hit by it.
+// in open play (seeds where he gets it).  A pass a team-mate gets is met
+// first time (770), trapped (775) or, for a ball dropping on him, brought
+// down (772); now and then a team-mate who was not expecting it is hit by it.
 TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
 {
     for (int side : {0, 1}) {
@@ -180,6 +206,29 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
         EXPECT_GE(mates, 40);
         EXPECT_GE(received * 100, mates * 90) << received << " of " << mates;
     }
+}
+
+// A human who never touches the pad, on either side: every ball that comes
+// to rest in open play is played within 300 ticks and the half ends.  (A
+// pass to a keeper that stopped short of him made him the restart helper
+// for good, his team-mates left the ball to him, and the idle human's side
+// never came for it: the ball lay there for the rest of the period.)
+TEST_F(LooseMatchTest, WithAnIdleHumanABallThatComesToRestIsPlayed)
+{
+    const struct {
+        int side;
+        uint32_t seed;
+    } runs[] = {{0, 18}, {0, 20}, {1, 2}, {1, 3}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(testing::Message() << "human side " << r.side << " seed " << r.seed);
+        padword = 0;
+        const Lie lie = idlehalf(r.seed, r.side);
+        EXPECT_TRUE(lie.ended);
+        EXPECT_LE(lie.longest, 300);
+    }
+    const uint64_t hash = match_statehash();
+    idlehalf(3, 1);
+    EXPECT_EQ(match_statehash(), hash);
 }
 
 // The header's forehead meets the ball where it comes down through 142;

@@ -259,6 +259,23 @@ TEST_F(SeqTable, MeasuringEdgeCases)
     EXPECT_LE(seq_contactheight(kick, SEQ_MARKA), 48);
 }
 
+TEST_F(SeqTable, AMeasurementFollowsTheTableBoundAgain)
+{
+    ASSERT_EQ(init(), 1);
+    const int kick = 271;
+    int32_t d0 = 0, a0 = 0;
+    ASSERT_GE(seq_measure(kick, 0, SEQ_CONTACT, 0, 1, &d0, &a0), 0);
+    ASSERT_GT(d0, 0);
+    // The same motion a quarter turn round: the answers kept from the
+    // first binding must not outlive it.
+    wr16(table, entryat(kick) + 6, uint32_t(seq_entry(kick)->angleOffset + 256) & 0xFFFF);
+    ASSERT_EQ(init(), 1);
+    int32_t d1 = 0, a1 = 0;
+    ASSERT_GE(seq_measure(kick, 0, SEQ_CONTACT, 0, 1, &d1, &a1), 0);
+    EXPECT_EQ(d1, d0);
+    EXPECT_EQ(a1, fx_anglewrap(a0 + 256));
+}
+
 TEST_F(SeqTable, MirroredSequencesNegateTheFacingFirst)
 {
     ASSERT_EQ(init(), 1);

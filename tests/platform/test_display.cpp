@@ -229,6 +229,27 @@ TEST_F(DisplayTest, EightBitFramesGoThroughThePalette)
     EXPECT_EQ(d->lastframe().rgb[0], 11);
 }
 
+// The picture is converted only when asked for, and then as it was shown.
+TEST_F(DisplayTest, ThePresentedFrameIsReadAsShownAfterTheSurfaceAndPaletteChange)
+{
+    open(640, 480, 8);
+    Surface* p = d->createprimary(0);
+    PaletteEntry pal[1] = {{10, 20, 30, 0}};
+    d->setpalette(1, 1, pal);
+    ASSERT_EQ(d->fill(p, 0, 0, 1, 1, 1), DISP_OK);
+    ASSERT_EQ(d->present(), DISP_OK);
+    pal[0].r = 99;
+    d->setpalette(1, 1, pal);
+    ASSERT_EQ(d->fill(p, 0, 0, 2, 1, 0), DISP_OK);
+
+    const Frame f = d->lastframe();
+    EXPECT_EQ((std::vector<uint8_t>(f.rgb.begin(), f.rgb.begin() + 6)),
+              (std::vector<uint8_t>{10, 20, 30, 0, 0, 0}));
+    EXPECT_EQ(d->checksum(), frame_checksum(f));
+    ASSERT_EQ(d->present(), DISP_OK);
+    EXPECT_EQ(d->lastframe().rgb[0], 0);
+}
+
 TEST(FrameConvert, EachPixelFormatGivesItsColours)
 {
     struct Case {

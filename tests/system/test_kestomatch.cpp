@@ -4,6 +4,7 @@
 // match.cmd played headless in fast pace with make run's input script,
 // through the game runner, the frame loop, the world, the menus, the cut
 // scenes and the commentary, to the end, twice: one result and one hash.
+// Its training.cmd the same way, left with Q by its own script.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,15 +31,25 @@ struct Played {
 };
 
 // The command of one run in the shared data folder, with a lock folder of
-// its own (a second copy of the program would end at once).
-std::string command(const testutil::TempDir& dir, const std::string& tag)
+// its own (a second copy of the program would end at once); a run that
+// has not ended after 'limit' seconds (0: no limit) is stopped, status 124.
+std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& cmd = "match.cmd",
+                    const std::string& script = "input/match.txt", int limit = 0, const std::string& env = "")
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " match.cmd >" + own +
-           "/out 2>&1; echo $? >" + own + "/status";
+           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=" + script + " KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " + std::to_string(limit) + " " + KESTO_BIN_DIR +
+           PROGRAM + " " + cmd + " >" + own + "/out 2>&1; echo $? >" + own + "/status";
+}
+
+void sampleinto(const testutil::TempDir& dir)
+{
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
 }
 
 Played played(const testutil::TempDir& dir, const std::string& tag)
@@ -66,11 +77,8 @@ std::string tail(const std::string& s)
 
 TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
 {
-    const std::string& sample = testutil::sampledata();
-    ASSERT_FALSE(sample.empty());
     testutil::TempDir dir;
-    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
 
     // The two runs side by side: the window, timer and sound threads of
     // each meet another process's load, and still play one match.
@@ -92,4 +100,27 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestomatch.pinned");
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16));
 #endif
+}
+
+// The drills restart by themselves; the session ends when the player
+// leaves it with Q, and then prints the drills' score and its hash, the
+// same when the frames shown are written out.
+TEST(KestoTraining, TheCommandFilesTrainingEndsWhenQIsPressedWithOneResultAndOneHash)
+{
+    testutil::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
+    const std::string both = "(" + command(dir, "first", "training.cmd", "input/training.txt", 240) + ") & (" +
+                             command(dir, "second", "training.cmd", "input/training.txt", 240,
+                                     "KESTO_FRAME_DUMP=" + dir.path + "/frames:25") +
+                             "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = played(dir, "first"), b = played(dir, "second");
+    ASSERT_EQ(a.status, 0) << tail(a.out);
+    EXPECT_EQ(a.out.find("Cannot run Kesto"), std::string::npos);
+    ASSERT_FALSE(a.result.empty()) << tail(a.out);
+    ASSERT_FALSE(a.hash.empty());
+    EXPECT_EQ(b.status, 0) << tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+    EXPECT_TRUE(testutil::exists(dir.path + "/frames/frame_000001.png"));
 }

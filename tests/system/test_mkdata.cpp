@@ -66,6 +66,25 @@ void startupfiles(const std::string& out)
     EXPECT_EQ(script.events[2].ms - script.events[0].ms, 2500u);
     EXPECT_EQ(script.events[2].a, 0x30) << "B";
     EXPECT_EQ(script.events[4].ms - script.events[0].ms, 5000u);
+
+    // The training file: the practice drill between the same two teams,
+    // left with Q (held half a second) from a minute of game time on.
+    const uint32_t home = gamesettings.hometeam, away = gamesettings.awayteam;
+    std::filesystem::current_path(out);
+    cmdfilehooks = CmdFileHooks{};
+    EXPECT_EQ(SETUP_readcommandfile("training.cmd"), 1);
+    cmdfilehooks = saved;
+    std::filesystem::current_path(olddir);
+    EXPECT_EQ(gamesettings.gamemode, (uint32_t)GAMEMODE_TRAINING);
+    EXPECT_EQ(gamesettings.hometeam, home);
+    EXPECT_EQ(gamesettings.awayteam, away);
+    ASSERT_TRUE(plat::inputscript_load(out + "/input/training.txt", script, err)) << err;
+    ASSERT_GE(script.events.size(), 4u);
+    EXPECT_EQ(script.events[0].ms, 60000u);
+    EXPECT_EQ(script.events[0].kind, plat::SCR_KEY);
+    EXPECT_EQ(script.events[0].a, 0x10) << "Q";
+    EXPECT_EQ(script.events[1].ms - script.events[0].ms, 500u) << "the key comes up";
+    EXPECT_EQ(script.events[2].ms - script.events[0].ms, 5000u);
 }
 
 void introfiles(const std::string& out)

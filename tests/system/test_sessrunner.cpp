@@ -3,6 +3,10 @@
 // closing movie's condition and the timer on every way out.
 #include "sessionfixture.h"
 
+#include <cstdlib>
+
+#include "system/setup.h"
+
 namespace sessiontest {
 namespace {
 
@@ -306,6 +310,41 @@ TEST_F(SessionTraining, TheCommandFilesDrillRunsOnceWithTheCountsAsGiven)
     EXPECT_LT(indexof("CAM_loadScript"), indexof("addtimer"));
     EXPECT_GE(indexof("FCDB_free"), 0);
     EXPECT_EQ(countof("addtimer"), countof("removetimer"));
+}
+
+// The game mode chooses the runner (the front end's by its match type),
+// and every session ends with its score and hash when asked.
+TEST_F(SessionTraining, TheGameModeChoosesTheRunnerAndEverySessionPrintsItsResult)
+{
+    struct Case {
+        uint32_t mode;
+        int32_t matchtype;
+        const char* marks;   // a call only that runner makes
+    };
+    const Case cases[] = {
+        {GAMEMODE_FE, 0, "startperiod 0"},
+        {GAMEMODE_FE, 1, "train_setup 2,4,1,2,1"},
+        {GAMEMODE_GAME, 1, "TOURN_prepareCommandMatch 0,9,12"},
+        {GAMEMODE_TRAINING, 0, "TOURN_prepareCommandMatch 2,9,12"},
+        {GAMEMODE_TRAINING_PK, 0, "TOURN_prepareCommandMatch 2,9,12"},
+    };
+    setenv("KESTO_MATCH_HASH", "1", 1);
+    gamesettings.hometeam = 9;
+    gamesettings.awayteam = 12;
+    for (const Case& c : cases) {
+        world.log.clear();
+        world.total = 0;
+        world.qat = {{40, 1}};
+        sessiondata.sessionquit = 1;
+        gamesettings.gamemode = c.mode;
+        matchsettings.matchtype = c.matchtype;
+        const size_t before = stdoutnow().size();
+        EXPECT_EQ(SETUP_runsession(), 0) << c.marks;
+        EXPECT_GE(indexof(c.marks), 0) << c.mode << "," << c.matchtype;
+        const std::string printed = stdoutnow().substr(before);
+        EXPECT_NE(printed.find("\nresult 1-0\nhash "), std::string::npos) << c.marks << printed;
+    }
+    unsetenv("KESTO_MATCH_HASH");
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 //   OUTDIR/artingame/  the game's fonts (the match's game font sheet among them)
 //                      and the popups' sheets, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
-//   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd   the shell's start-up files
+//   OUTDIR/setup/3doptions.dat, OUTDIR/match.cmd, OUTDIR/training.cmd and
+//                      their input scripts in OUTDIR/input   the shell's start-up files
 //   OUTDIR/dataingame/  the football database and the language strings
 //   OUTDIR/dataingame/moai.viv   the motion archive
 //   OUTDIR/dataingame/aiseqs.tbi the sequence table

@@ -1471,6 +1471,8 @@ void keeper(std::vector<Clip>& v)
         v.push_back(c);
     }
     {
+        // Played while he holds the ball: the hands carry it down and up
+        // again and no mark B lets it go.
         Clip c = make("KBOUNCE", "goalkeeper bounces the ball once and catches it", 32);
         Body hold = stand();
         holdball(hold, {0, 4, 14});
@@ -1479,8 +1481,8 @@ void keeper(std::vector<Clip>& v)
         drop.pitch = 0.25;
         holdball(drop, {0, -2, 20});
         c.key(8, drop).key(18, drop).key(26, hold).key(32, hold);
-        c.holdL = c.holdR = {{0, 8}, {18, 32}};
-        marks(c, 0, 8, 18);
+        c.holdL = c.holdR = {{0, 32}};
+        marks(c, 0, -1);
         c.contact = {{0.0, HANDS}};
         v.push_back(c);
     }

@@ -17,12 +17,13 @@ const char* const OPTIONS3D =
     "Second Name  : None\n";
 
 // The two teams are clubs of the generated database (the strongest two of
-// its first division).
-std::string matchcommands()
+// its first division).  The training file runs the practice drill between
+// them instead of a match.
+std::string matchcommands(const char* mode = "GAME")
 {
     return std::string("[QRM_COMMAND_FILE]\n"
-                       "GAMEMODE: GAME\n"
-                       "DISPLAY: SOFTTRI\n") +
+                       "GAMEMODE: ") + mode + "\n"
+                       "DISPLAY: SOFTTRI\n" +
            "HOME_TEAM_ID: " + std::to_string(MKDATA_HOMETEAM) + "\n" +
            "AWAY_TEAM_ID: " + std::to_string(MKDATA_AWAYTEAM) + "\n" +
            "HALF_MINUTES: 1\n"
@@ -44,10 +45,24 @@ std::string matchinput()
     return s;
 }
 
+// A training session lasts until the player leaves it with Q (the drills
+// restart by themselves): from a minute of game time on, Q held for half a
+// second every five seconds, in case a press falls on a drill's kick-off,
+// when the key does nothing.
+std::string traininginput()
+{
+    std::string s = "# training.cmd: Q from a minute of game time on\n";
+    for (int ms = 60000; ms <= 5 * 60 * 1000; ms += 5000)
+        s += std::to_string(ms) + " key Q press 500\n";
+    return s;
+}
+
 } // namespace
 
 bool mkshell(const std::string& dir)
 {
     return mkdata_write(dir + "/setup/3doptions.dat", std::string(OPTIONS3D)) &&
-           mkdata_write(dir + "/match.cmd", matchcommands()) && mkdata_write(dir + "/input/match.txt", matchinput());
+           mkdata_write(dir + "/match.cmd", matchcommands()) && mkdata_write(dir + "/input/match.txt", matchinput()) &&
+           mkdata_write(dir + "/training.cmd", matchcommands("TRAINING")) &&
+           mkdata_write(dir + "/input/training.txt", traininginput());
 }

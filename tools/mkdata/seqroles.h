@@ -63,6 +63,9 @@ inline const std::initializer_list<int> SAVEIDS = {
 // out.  Each meets the ball above the heads of the players under it.
 inline const std::initializer_list<int> HIGHBALLIDS = {182, 177, 174};
 inline const std::initializer_list<int> KEEPERIDS = {136, 137, 138, 139, 140, 26, 219, 220};
+// Played while the keeper holds the ball: at a mark B the ball would leave
+// his hands and his hold would end.
+inline const std::initializer_list<int> HOLDIDS = {219, 220};
 inline const std::initializer_list<int> FALLIDS = {10, 11, 16, 17, 18, 30, 32, 33, 47, 49, 50, 55, 61};
 inline const std::initializer_list<int> LIEIDS = {37, 451, 38};
 inline const std::initializer_list<int> GETUPIDS = {39};

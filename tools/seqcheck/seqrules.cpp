@@ -3,7 +3,8 @@
 // cells are one-shots; every one-shot's chain reaches a run cycle or a loop;
 // every motion and fallback is loaded; a mirrored entry has its unmirrored
 // partner; the ids the match's tables play carry the marks they are
-// measured at; the keeper's saves reach every cell of the goal mouth.
+// measured at; the keeper's bounce in his hands lets nothing go; the
+// keeper's saves reach every cell of the goal mouth.
 #include "seqrules.h"
 
 #include <algorithm>
@@ -242,6 +243,10 @@ void checkroles()
                 saveHeights.push_back(contact);
             else if (role == TACKLE)
                 checktackle(id, contact);
+            break;
+        case KEEPER:
+            if (b >= 0 && std::find(HOLDIDS.begin(), HOLDIDS.end(), id) != HOLDIDS.end())
+                problem(id, "a motion of the keeper holding the ball with mark B: the ball would leave his hands");
             break;
         case OTHER:
             checkgesture(id);
