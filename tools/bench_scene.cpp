@@ -8,7 +8,10 @@
 // program, writes into a temporary folder); the action replay's recording
 // of a step and a one-frame step of playback, beside a plain word-by-word
 // comparison of two frames; posing, skinning and submitting one medium-detail
-// person beside projecting the same number of vertices alone.
+// person beside projecting the same number of vertices alone; and the match
+// frame: the default match played by the engine to a fixed step, its world
+// drawn on both paths through the counting table (the scene side) and
+// through the software driver.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "7limra/glimrahost.h"
+#include "7limra/initgrf.h"
 #include "7limra/inithal.h"
 #include "cmn/bigfile.h"
 #include "cmn/memstd.h"
@@ -38,6 +43,7 @@
 #include "mkdata/mkpcmodel.h"
 #include "mkdata/mksdf.h"
 #include "mkdata/mksheet.h"
+#include "matchsim/simrun.h"
 #include "scene/overlay/igpopup.h"
 #include "scene/overlay/popup.h"
 #include "scene/meshes/sdfmesh.h"
@@ -46,10 +52,12 @@
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
 #include "scene/camera/camera.h"
+#include "scene/players/matchplayers.h"
 #include "scene/players/plrdraw.h"
 #include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "platform/clock.h"
+#include "platform/framedump.h"
 #include "system/cpuinfo.h"
 #include "system/matchset.h"
 #include "scene/textures/batch.h"
@@ -728,6 +736,128 @@ void BM_PageMemset(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(page.size() * sizeof page[0]));
 }
 BENCHMARK(BM_PageMemset)->Unit(benchmark::kMicrosecond);
+
+// ---- the match frame ----
+
+// A fixed match moment: the sample data's default match (ids 9 and 1),
+// seed 5, after MATCH_STEPS steps of the engine with its motions, recorded
+// as the session records a step, and drawn from an eye behind the ball.
+constexpr int64_t MATCH_STEPS = 1500;
+
+bool matchReady(benchmark::State& state)
+{
+    static int ready = -1;
+    if (ready >= 0)
+        return ready == 1 || (state.SkipWithError("the match moment cannot be played"), false);
+    ready = 0;
+    if (!worldReady(state))
+        return false;
+    std::string error;
+    if (!sim_attachdatabase(".", &error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    SimOptions o;
+    o.seed = 5;
+    o.half = 1;
+    o.data = ".";
+    o.teams[0] = 9, o.teams[1] = 1;
+    o.maxSteps = MATCH_STEPS;
+    const SimResult r = sim_playmatch(o, nullptr);
+    if (r.failed || r.steps < MATCH_STEPS || !REPLAY_create(0x20000, 0)) {
+        state.SkipWithError("the match did not reach its moment");
+        return false;
+    }
+    REPLAY_recordFrame();
+    WORLD_create(&benchWorld, nullptr);
+    PitchPoint ball{}, people[11];
+    REPLAY_getScene(people, people, &ball, &ball, nullptr, nullptr, nullptr);
+    camstate = CameraState{};
+    camstate.tourTimer = 1;
+    camstate.eye[0] = (float)ball.x + 900, camstate.eye[1] = 600, camstate.eye[2] = (float)ball.z - 900;
+    camstate.rest[0] = camstate.eye[0] + 9000;
+    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    ready = 1;
+    return true;
+}
+
+// The match frame through the counting table (the scene side: transform,
+// clip, skinning, submission), on the software path (0) or the device
+// path (1).
+void BM_MatchFrame(benchmark::State& state)
+{
+    if (!matchReady(state))
+        return;
+    gamesettings.software = state.range(0) ? 0 : 1;
+    GLIMRA_TABLE.window = [](int) {};
+    GLIMRA_TABLE.clearwindow = [] {};
+    countedTriangles = 0;
+    for (auto _ : state)
+        WORLD_draw(&benchWorld);
+    gamesettings.software = 1;
+    state.counters["triangles"] = benchmark::Counter((double)countedTriangles, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// BENCH_SCENE_FRAME=PREFIX: the driver's match frame of each path is
+// written to PREFIX-0.png and PREFIX-1.png, to see what is timed.
+void writeFrame(int64_t path)
+{
+    const char* prefix = getenv("BENCH_SCENE_FRAME");
+    GLIMRA_LOCK* lock = prefix ? GLIMRA_TABLE.lockwindow() : nullptr;
+    if (!lock)
+        return;
+    const int depth = lock->format == GLIMRA_FMT_32 ? 32 : lock->format == GLIMRA_FMT_555 ? 15 : 16;
+    plat::Frame f;
+    if (plat::frame_convert(static_cast<const uint8_t*>(lock->pixels), (int)lock->pitch, (int)lock->width,
+                            (int)lock->height, depth == 32 ? 32 : 16, depth, nullptr, f))
+        plat::writefile_atomic(std::string(prefix) + "-" + std::to_string(path) + ".png", plat::png_encode(f));
+    GLIMRA_TABLE.unlockwindow(lock);
+}
+
+// The same frame rasterised by the software driver into its 640 x 480 back
+// page and finished, on the software path (0) or the device path (1): the
+// world is made again over the driver, whose texture handles it needs.
+void BM_MatchFrameDriver(benchmark::State& state)
+{
+    if (!matchReady(state))
+        return;
+    static GLIMRA_ENTRIES counting{}, driver{};
+    static int started = -1;
+    if (started < 0) {
+        counting = GLIMRA_TABLE;
+        setenv("KESTO_VIDEO", "null", 0);
+        GLIMRA_host = GLIMRA_defaulthost();
+        GLIMRA_host.addexitfunc = [](void (*)()) {};
+        started = GLIMRA_setdriver("!GlimraSoftwareR") && inithal() && GLIMRA_initgraphics(0, 0, 0);
+        driver = GLIMRA_TABLE;
+        GLIMRA_TABLE = counting;
+    }
+    if (!started) {
+        state.SkipWithError("cannot start the software 3D driver");
+        return;
+    }
+    WORLD_destroy(&benchWorld);
+    GLIMRA_TABLE = driver;
+    GLIMRA_TABLE.window(2);
+    GLIMRA_TABLE.clip(0, 0, 640, 480);
+    gamesettings.software = state.range(0) ? 0 : 1;
+    WORLD_create(&benchWorld, nullptr);
+    DTEX_uploadAll();
+    WORLD_draw(&benchWorld);   // warm caches and lazily built state
+    GLIMRA_TABLE.sync(0);
+    for (auto _ : state) {
+        WORLD_draw(&benchWorld);
+        GLIMRA_TABLE.sync(0);   // the frame finished
+    }
+    writeFrame(state.range(0));
+    WORLD_destroy(&benchWorld);
+    DTEX_reset();
+    GLIMRA_TABLE = counting;
+    gamesettings.software = 1;
+    WORLD_create(&benchWorld, nullptr);
+}
+BENCHMARK(BM_MatchFrameDriver)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One medium-detail person on the hardware path: the generated model dressed
 // from generated sheets, posed from a pose record, its bones chained, the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "7limra/glimrastate.h"
 #include "7limra/inithal.h"
 #include "match/pitch.h"
 #include "scene/camera/camera.h"
@@ -175,8 +176,15 @@ void WORLD_draw(MatchWorld* w)
     if (!gamesettings.software) {
         state(0xDAC9, gamesettings.skydome ? 0 : 1);
         GLIMRA_TABLE.clearwindow();
-    } else if (!gamesettings.skydome && STADIUM_skyFlag())
+    } else if (!gamesettings.skydome && STADIUM_skyFlag()) {
         GLIMRA_TABLE.clearwindow();
+    } else {
+        // The page is kept where the stadium covers it, but the rasteriser
+        // tests depth: last frame's depths would hide this frame's people.
+        state(GLS_CLEARCOLOURON, 0);
+        GLIMRA_TABLE.clearwindow();
+        state(GLS_CLEARCOLOURON, 1);
+    }
     // 3. Positions of this frame.
     REPLAY_getScene(homePos, awayPos, &refereePos, &ballPos, ballOrientation, nullptr, nullptr);
     for (int k = 0; k < 3; ++k)

@@ -22,6 +22,7 @@
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/ctl.h"
+#include "match/match.h"
 #include "match/plr.h"
 #include "match/rnd.h"
 #include "match/team.h"
@@ -196,6 +197,14 @@ void SETUP_bindservices()
     cmdfilehooks.soundoff = SETUP_setsoundoff;
     cmdfilehooks.setlocalside = CTRL_setlocalside;
     cmdfilehooks.setsidestats = plr_setsidestats;
+    // What the match scene reads of the session and the match: the loop
+    // state (the frame state: 0 live play, 1 and 3 replays, 4 the front
+    // end) and the phase.  The pitch stays unbound: with it the view narrows
+    // the stands from the screen's top corners in live play, which dropped
+    // the far stand and the sky our match camera sees, and the kept page
+    // showed an old picture above the pitch.
+    sceneservices.SessionLoopState = [] { return sessionstate.framestate; };
+    sceneservices.matchphase = [] { return matchstate.phase; };
     // Match scene: popups and the game font.
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;

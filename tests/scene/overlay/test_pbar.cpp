@@ -18,6 +18,7 @@
 #include "scene/overlay/pbar.h"
 #include "system/bind/bindsvc.h"
 #include "system/ctrl.h"
+#include "system/scenesvc.h"
 #include "system/sessionsvc.h"
 #include "system/session.h"
 
@@ -255,6 +256,7 @@ TEST_F(PbarTest, SurnameFillingItsWholeFieldIsCopiedBounded)
 TEST_F(PbarTest, TheSessionsEntriesMakeDrawAndFreeTheBars)
 {
     SessionServices saved = sessionservices;
+    const SceneServices savedScene = sceneservices;
     // The program binds the engine's queries too; the bars here read the
     // fixture's engine.
     const PbarQueries fakes = pbarqueries;
@@ -288,6 +290,33 @@ TEST_F(PbarTest, TheSessionsEntriesMakeDrawAndFreeTheBars)
     EXPECT_EQ(b->letterCount, 23);
     sessionservices.BANNER_delete(b);
     sessionservices = saved;
+    sceneservices = savedScene;
+}
+
+// The markers, the ball's hiding and the menus' greying read the session's
+// loop state and the match's phase through the program's binding: unbound
+// they read "no match" (never live), so nothing was marked.
+TEST_F(PbarTest, TheProgramBindsTheLoopStateAndPhaseTheSceneReads)
+{
+    const SceneServices saved = sceneservices;
+    const SessionServices savedSession = sessionservices;
+    const PbarQueries fakes = pbarqueries;
+    const SessionState state = sessionstate;
+    const MatchState match = matchstate;
+    sceneservices = SceneServices{};
+    EXPECT_EQ(svc_loopstate(), 1);
+    SETUP_bindservices();
+    pbarqueries = fakes;
+    for (int32_t frame : {FRAME_PLAY, FRAME_REPLAYPANEL, FRAME_DRAWONLY, FRAME_AUTOREPLAY, FRAME_FRONTEND}) {
+        sessionstate.framestate = frame;
+        EXPECT_EQ(svc_loopstate(), frame);
+    }
+    matchstate.phase = 9;
+    EXPECT_EQ(svc_matchphase(), 9);
+    matchstate = match;
+    sessionstate = state;
+    sessionservices = savedSession;
+    sceneservices = saved;
 }
 
 TEST_F(PbarTest, TacticTextsAreCutToSevenCapitals)

@@ -88,6 +88,19 @@ TEST_F(DrawTest, SoftwarePathNight)
                    "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
 }
 
+// Under the dome the software path keeps its page (the stadium covers it)
+// but clears the depths: last frame's people would hide this frame's.
+TEST_F(DrawTest, SoftwarePathUnderTheDomeClearsOnlyTheDepths)
+{
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    create();
+    eye(0, 900, -3600);
+    frame();
+    const std::string got = join(frame());
+    EXPECT_EQ(got.rfind("56009 0, clearwindow, 56009 1, ", 0), 0u) << got;
+}
+
 TEST_F(DrawTest, AGoalIsDrawnAfterThePlayersOnlyFromBehindIt)
 {
     gamesettings.lightmaps = 0;
