@@ -7,12 +7,18 @@
 // reaches the match.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kestorun.h"
@@ -33,19 +39,26 @@ struct Event {
     int step, id, scene;   // scene: the group code at a scene start, else -1
 };
 struct Shown {
-    int frame, step, state, board, camera;
+    int frame, step, state, board, camera, page;
 };
 struct Played : KestoPlayed {
     std::vector<Event> events;   // without the tick (31)
     std::vector<Shown> shown;
+    std::vector<std::string> periodhash;   // the running hash at each period's end
+    int end = -1;                          // the step the match's world went at
 };
 
 // A copy of the sample data with cut scenes on and Escape every four
 // seconds (on frame boundaries of every pace used here).
-void preparedata(const testutil::TempDir& dir)
+void copydata(const testutil::TempDir& dir)
 {
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+}
+
+void preparedata(const testutil::TempDir& dir)
+{
+    copydata(dir);
     std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
     const size_t end = cmd.find("[/QRM_COMMAND_FILE]");
     ASSERT_NE(end, std::string::npos);
@@ -58,16 +71,54 @@ void preparedata(const testutil::TempDir& dir)
 }
 
 std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& pace,
-                    const std::string& dump)
+                    const std::string& dump, const std::string& cmdfile = "match.cmd",
+                    const std::string& script = "input/escape.txt")
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_FRAME_DUMP " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_PACE=" + pace +
-           " KESTO_INPUT=input/escape.txt KESTO_TRACE=" + own + "/trace " +
+           " KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace " +
            (dump.empty() ? "" : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " match.cmd >" + own +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " " + cmdfile + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// Runs the commands side by side; each is stopped once its run's trace
+// holds 'needle', or after 'seconds'.
+void rununtil(const testutil::TempDir& dir, const std::vector<std::pair<std::string, std::string>>& runs,
+              const std::string& needle, int seconds)
+{
+    std::vector<pid_t> pids;
+    for (const auto& [tag, cmd] : runs) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        pids.push_back(pid);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (size_t left = pids.size(); left > 0;) {
+        for (size_t i = 0; i < pids.size(); ++i) {
+            if (pids[i] <= 0)
+                continue;
+            int st = 0;
+            if (waitpid(pids[i], &st, WNOHANG) != pids[i]) {
+                const bool seen = testutil::readfile(dir.path + "/" + runs[i].first + "/trace").find(needle) !=
+                                  std::string::npos;
+                if (!seen && std::chrono::steady_clock::now() <= until)
+                    continue;
+                kill(-pids[i], SIGKILL);
+                waitpid(pids[i], &st, 0);
+            }
+            pids[i] = -1;
+            --left;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 Played readrun(const testutil::TempDir& dir, const std::string& tag)
@@ -80,13 +131,18 @@ Played readrun(const testutil::TempDir& dir, const std::string& tag)
         Event e{};
         Shown s{};
         int code = -1;
+        char hash[17] = {};
         if (std::sscanf(line.c_str(), "step %d event %d scene %d", &e.step, &e.id, &code) >= 2) {
             e.scene = code;
             if (e.id != 31)
                 r.events.push_back(e);
-        } else if (std::sscanf(line.c_str(), "frame %d step %d state %d board %d camera %d", &s.frame, &s.step, &s.state,
-                               &s.board, &s.camera) == 5) {
+            if (e.id == EV_PERIODOVER && std::sscanf(line.c_str(), "step %*d event %*d hash %16s", hash) == 1)
+                r.periodhash.push_back(hash);
+        } else if (std::sscanf(line.c_str(), "frame %d step %d state %d board %d camera %d page %d", &s.frame, &s.step,
+                               &s.state, &s.board, &s.camera, &s.page) == 6) {
             r.shown.push_back(s);
+        } else if (std::sscanf(line.c_str(), "step %d en%c", &e.step, hash) == 2) {
+            r.end = e.step;
         }
     }
     return r;
@@ -272,4 +328,161 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     for (const Event& e : ca)
         periods += e.id == EV_PERIODSTART;
     EXPECT_EQ(periods, 2);
+}
+
+namespace {
+
+constexpr int FRAME_REPLAYPANEL = 1;
+constexpr int PAGE_NONE = -1, PAGE_PAUSE = 1, PAGE_HALFTIME = 2, PAGE_FINAL = 4, PAGE_REPLAY = 6;
+constexpr int CAM_MANUALREPLAY = 24;
+
+// The sample data's match.cmd with its half length.
+void halfminutes(const testutil::TempDir& dir, int minutes, const std::string& name)
+{
+    std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
+    const size_t at = cmd.find("HALF_MINUTES: ");
+    ASSERT_NE(at, std::string::npos);
+    cmd.replace(at, cmd.find('\n', at) - at, "HALF_MINUTES: " + std::to_string(minutes));
+    testutil::writefile(dir.path + "/data/" + name, cmd);
+}
+
+// The first frame line from 'from' on that 'pred' holds for; size() if none.
+template <class Pred>
+size_t findshown(const Played& r, size_t from, Pred pred)
+{
+    while (from < r.shown.size() && !pred(r.shown[from]))
+        ++from;
+    return from;
+}
+
+} // namespace
+
+// Escape in open play, down to "rply" and confirm: the replay runs under
+// its panel from the manual replay camera; Escape back to the pause page
+// and again to play on.  A second run pauses as long without the replay:
+// both play the first half alike, step for step, to one running hash.
+TEST(KestoScenes, AManualReplayFromThePausePageLeavesTheMatchAsItWas)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    copydata(dir);
+    // Pausing needs halves longer than a minute.
+    halfminutes(dir, 2, "long.cmd");
+    // Game milliseconds: the kick-off falls near 16000, the first goal
+    // after 30000.  Each key is held two frames of fast:300.
+    const std::string pause = "21000 key ESCAPE press 600\n22500 key DOWN press 600\n";
+    const std::string resume = "30900 key ESCAPE press 600\n";
+    testutil::writefile(dir.path + "/data/input/replay.txt",
+                        pause + "24000 key B press 600\n29100 key ESCAPE press 600\n" + resume);
+    testutil::writefile(dir.path + "/data/input/pause.txt", pause + resume);
+    rununtil(dir,
+             {{"replay", command(dir, "replay", "fast:300", "", "long.cmd", "input/replay.txt")},
+              {"pause", command(dir, "pause", "fast:300", "", "long.cmd", "input/pause.txt")}},
+             "event 38", 120);
+    const Played r = readrun(dir, "replay"), p = readrun(dir, "pause");
+    ASSERT_EQ(r.periodhash.size(), 1u) << "the first half never ended";
+    ASSERT_EQ(p.periodhash.size(), 1u) << "the first half never ended";
+
+    // The replay run: pause page, the replay under its panel from the
+    // manual replay camera, the pause page again, live play.
+    size_t k = findshown(r, 0, [](const Shown& s) { return s.page == PAGE_PAUSE; });
+    ASSERT_LT(k, r.shown.size()) << "the pause page never opened";
+    const int paused = r.shown[k].step;
+    k = findshown(r, k, [](const Shown& s) { return s.state == FRAME_REPLAYPANEL; });
+    ASSERT_LT(k, r.shown.size()) << "the replay never started";
+    EXPECT_EQ(r.shown[k].page, PAGE_REPLAY);
+    EXPECT_EQ(r.shown[k].camera, CAM_MANUALREPLAY);
+    EXPECT_EQ(r.shown[k].board, 0);
+    const int replayed = r.shown[k].step;
+    k = findshown(r, k, [](const Shown& s) { return s.state != FRAME_REPLAYPANEL; });
+    ASSERT_LT(k, r.shown.size()) << "the replay never ended";
+    EXPECT_EQ(r.shown[k].page, PAGE_PAUSE);
+    EXPECT_EQ(r.shown[k].state, FRAME_PLAY);
+    EXPECT_GT(r.shown[k].step - replayed, 100) << "the replay stood for seconds";
+    k = findshown(r, k, [](const Shown& s) { return s.page == PAGE_NONE; });
+    ASSERT_LT(k, r.shown.size()) << "live play never resumed";
+    EXPECT_EQ(r.shown[k].state, FRAME_PLAY);
+    EXPECT_EQ(r.shown[k].board, 1);
+    const int resumed = r.shown[k].step;
+    EXPECT_LT(resumed, r.events.back().step) << "the match went on after the replay";
+
+    // The pause run: the same pause, no replay.
+    for (const Shown& s : p.shown)
+        EXPECT_NE(s.state, FRAME_REPLAYPANEL) << "frame " << s.frame;
+    k = findshown(p, 0, [](const Shown& s) { return s.page == PAGE_PAUSE; });
+    ASSERT_LT(k, p.shown.size());
+    EXPECT_EQ(p.shown[k].step, paused);
+    k = findshown(p, k, [](const Shown& s) { return s.page == PAGE_NONE; });
+    ASSERT_LT(k, p.shown.size());
+    EXPECT_EQ(p.shown[k].step, resumed);
+
+    // One first half: the same events at the same steps, one hash.
+    ASSERT_EQ(r.events.size(), p.events.size());
+    for (size_t i = 0; i < r.events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(r.events[i].id, p.events[i].id);
+        EXPECT_EQ(r.events[i].step, p.events[i].step);
+    }
+    EXPECT_EQ(r.periodhash[0], p.periodhash[0]);
+}
+
+// make run's presses (Return, then B, every five seconds) close the
+// half-time statistics page; with none after the second half's start the
+// final page stands 300 steps and the match ends by itself.
+TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    copydata(dir);
+    // The half ends near 112000 game milliseconds, the match near 250000.
+    std::istringstream makerun(testutil::readfile(dir.path + "/data/input/match.txt"));
+    std::string keys;
+    for (std::string line; std::getline(makerun, line);)
+        if (line.empty() || line[0] == '#' || std::atoi(line.c_str()) < 180000)
+            keys += line + "\n";
+    testutil::writefile(dir.path + "/data/input/halftime.txt", keys);
+    const std::string cmd = command(dir, "run", "fast:300", "", "match.cmd", "input/halftime.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Played r = readrun(dir, "run");
+    played(r);
+    ASSERT_EQ(r.periodhash.size(), 2u);
+
+    // Half time: the page opens after the first period and closes by a
+    // press before the second period starts.
+    int over = -1, second = -1;
+    for (const Event& e : r.events) {
+        if (e.id == EV_PERIODOVER && over < 0)
+            over = e.step;
+        else if (e.id == EV_PERIODSTART && over >= 0 && second < 0)
+            second = e.step;
+    }
+    ASSERT_GE(over, 0);
+    ASSERT_GT(second, over) << "the second period never started";
+    size_t k = findshown(r, 0, [](const Shown& s) { return s.page == PAGE_HALFTIME; });
+    ASSERT_LT(k, r.shown.size()) << "no half-time page";
+    EXPECT_GE(r.shown[k].step, over);
+    EXPECT_LT(r.shown[k].step, second);
+    k = findshown(r, k, [](const Shown& s) { return s.page != PAGE_HALFTIME; });
+    ASSERT_LT(k, r.shown.size());
+    EXPECT_EQ(r.shown[k].page, PAGE_NONE);
+    EXPECT_GE(r.shown[k].step, second);
+
+    // Full time: the final page, alone to the end, 300 steps (the frame
+    // line comes at the first drawn frame, up to a frame's 9 steps later).
+    int fulltime = -1;
+    for (const Event& e : r.events)
+        if (e.id == EV_PERIODOVER)
+            fulltime = e.step;
+    k = findshown(r, k, [](const Shown& s) { return s.page == PAGE_FINAL; });
+    ASSERT_LT(k, r.shown.size()) << "no final page";
+    EXPECT_GE(r.shown[k].step, fulltime);
+    const int opened = r.shown[k].step;
+    EXPECT_EQ(k + 1, r.shown.size()) << "the page changed before the end";
+    ASSERT_GT(r.end, opened) << "the match never ended";
+    EXPECT_LE(r.end - opened, 300);
+    EXPECT_GE(r.end - opened, 300 - 9);
 }

@@ -3,8 +3,13 @@
 // trace only reads: the match, its hash and its pictures stay the same.
 //
 //   step S event E [scene CODE file ID]     an event fired in game step S
-//   frame F step S state X board B camera C  from drawn frame F on (the
-//                                           frame dump's numbering)
+//   step S event 38 hash H                  a period is over: the match's
+//                                           running hash by then
+//   frame F step S state X board B camera C page P
+//                                           from drawn frame F on (the frame
+//                                           dump's numbering); P the menu page
+//                                           open, -1 none
+//   step S end                              the match's world is deleted
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,8 +28,9 @@ namespace {
 
 FILE* out;
 void (*worlddraw)(MatchWorld*);
+void (*worlddelete)(MatchWorld*);
 struct Shown {
-    int32_t state = -1, board = -1, camera = -2;
+    int32_t state = -1, board = -1, camera = -2, page = -2;
 } shown;
 
 void traceevent(int id)
@@ -33,6 +39,8 @@ void traceevent(int id)
     if (id == EVT_SCENESTART)
         fprintf(out, " scene %u file 0x%x", (unsigned)scene.code,
                 scene.file.header ? (unsigned)scene.file.header->id : 0u);
+    if (id == EVT_PERIODOVER)
+        fprintf(out, " hash %016llx", (unsigned long long)sessionhash.h);
     fputc('\n', out);
 }
 
@@ -43,15 +51,33 @@ uint64_t presented()
     return s.frames;
 }
 
+// The camera record shown: the manual replay runs on a copy of its record.
+int32_t camerashown()
+{
+    const CameraRecord* c = camstate.current;
+    if (c == &camstate.manual)
+        return CAM_MANUALREPLAY;
+    return c >= camrecords && c < camrecords + CAM_RECORDS ? int32_t(c - camrecords) : -1;
+}
+
 void tracedraw(MatchWorld* w)
 {
-    const Shown now{sessionstate.framestate, w ? w->showScoreboard : -1,
-                    camstate.current ? int32_t(camstate.current - camrecords) : -1};
-    if (now.state != shown.state || now.board != shown.board || now.camera != shown.camera)
-        fprintf(out, "frame %llu step %u state %d board %d camera %d\n", (unsigned long long)presented() + 1,
-                (unsigned)sessionstate.framecounter, now.state, now.board, now.camera);
+    const Shown now{sessionstate.framestate, w ? w->showScoreboard : -1, camerashown(),
+                    matchdata.menus && sessionservices.MENU_current ? sessionservices.MENU_current(matchdata.menus)
+                                                                    : -1};
+    if (now.state != shown.state || now.board != shown.board || now.camera != shown.camera ||
+        now.page != shown.page)
+        fprintf(out, "frame %llu step %u state %d board %d camera %d page %d\n", (unsigned long long)presented() + 1,
+                (unsigned)sessionstate.framecounter, now.state, now.board, now.camera, now.page);
     shown = now;
     worlddraw(w);
+}
+
+void traceend(MatchWorld* w)
+{
+    fprintf(out, "step %u end\n", (unsigned)sessionstate.framecounter);
+    shown = Shown{};
+    worlddelete(w);
 }
 
 } // namespace
@@ -70,4 +96,8 @@ void BIND_trace()
     worlddraw = sessionservices.WORLD_draw;
     sessionservices.WORLD_draw = tracedraw;
     setvbuf(out, nullptr, _IOLBF, 0);
+    if (sessionservices.WORLD_delete) {
+        worlddelete = sessionservices.WORLD_delete;
+        sessionservices.WORLD_delete = traceend;
+    }
 }
