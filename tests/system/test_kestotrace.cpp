@@ -429,8 +429,9 @@ TEST(KestoScenes, AManualReplayFromThePausePageLeavesTheMatchAsItWas)
 }
 
 // make run's presses (Return, then B, every five seconds) close the
-// half-time statistics page; with none after the second half's start the
-// final page stands 300 steps and the match ends by itself.
+// half-time statistics page: a run without them from just before half time
+// keeps it open until they start again.  With none after the second half's
+// start the final page stands 300 steps and the match ends by itself.
 TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
 {
     if (!KESTORUN_ENGINE)
@@ -438,18 +439,34 @@ TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
     copydata(dir);
-    // The half ends near 112000 game milliseconds, the match near 250000.
-    std::istringstream makerun(testutil::readfile(dir.path + "/data/input/match.txt"));
-    std::string keys;
-    for (std::string line; std::getline(makerun, line);)
-        if (line.empty() || line[0] == '#' || std::atoi(line.c_str()) < 180000)
-            keys += line + "\n";
-    testutil::writefile(dir.path + "/data/input/halftime.txt", keys);
-    const std::string cmd = command(dir, "run", "fast:300", "", "match.cmd", "input/halftime.txt");
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const Played r = readrun(dir, "run");
+    // In game milliseconds: the half ends near 112000, the match near 250000.
+    const std::string makerun = testutil::readfile(dir.path + "/data/input/match.txt");
+    auto keep = [&](const std::string& name, auto pressed) {
+        std::istringstream in(makerun);
+        std::string keys;
+        for (std::string line; std::getline(in, line);)
+            if (line.empty() || line[0] == '#' || pressed(std::atoi(line.c_str())))
+                keys += line + "\n";
+        testutil::writefile(dir.path + "/data/input/" + name, keys);
+    };
+    keep("halftime.txt", [](int ms) { return ms < 180000; });
+    keep("late.txt", [](int ms) { return ms < 100000 || (ms >= 150000 && ms < 180000); });
+    const std::string both = "(" + command(dir, "run", "fast:300", "", "match.cmd", "input/halftime.txt") + ") & (" +
+                             command(dir, "late", "fast:300", "", "match.cmd", "input/late.txt") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played r = readrun(dir, "run"), late = readrun(dir, "late");
     played(r);
+    played(late);
     ASSERT_EQ(r.periodhash.size(), 2u);
+
+    // The half-time page's steps from opening to closing.
+    auto halftime = [](const Played& p) {
+        const size_t open = findshown(p, 0, [](const Shown& s) { return s.page == PAGE_HALFTIME; });
+        const size_t shut = findshown(p, open, [](const Shown& s) { return s.page != PAGE_HALFTIME; });
+        return shut < p.shown.size() ? p.shown[shut].step - p.shown[open].step : -1;
+    };
+    std::printf("half-time page: %d steps, %d without the presses\n", halftime(r), halftime(late));
+    EXPECT_GT(halftime(late), halftime(r) + 300) << "the page closed without a press";
 
     // Half time: the page opens after the first period and closes by a
     // press before the second period starts.
