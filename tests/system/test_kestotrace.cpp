@@ -2,9 +2,11 @@
 // scenes on ("USE_OOPS"), played headless by the program in fast pace with
 // KESTO_TRACE, whose lines say which events fired at which game step and
 // from which drawn frame the picture changed (session frame state, score
-// board, camera record).  The player presses only Escape, which closes the
-// match's panels and is no pad button: it never ends a replay and never
-// reaches the match.
+// board, camera record, menu page).  In the scene checks the player presses
+// only Escape, which closes the match's panels and is no pad button: it
+// never ends a replay and never reaches the match.  The menu checks play
+// the match.cmd as it is (or with longer halves, for the pause page) with
+// their own key scripts.
 #include <gtest/gtest.h>
 
 #include <signal.h>
