@@ -11,6 +11,7 @@
 #include "mkespeak.h"
 #include "mix/adpcm.h"
 #include "mix/sndcheck.h"
+#include "audio/aevresult.h"
 #include "sampledata.h"
 
 namespace {
@@ -218,6 +219,84 @@ std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vec
     return {best, bestc};
 }
 
+// The introduction goes through the request that names no team or player,
+// so every line the pre-match choice tables name must be sayable alone
+// (kind 0, or kind 5 which names both match teams itself).
+TEST_F(SpeechData, EveryPreMatchLineIsSayableWithoutATeam)
+{
+    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
+    SpeechIndex ix;
+    char why[96];
+    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
+                                   uint32_t(str.size()), &ix, why),
+              1);
+    std::set<int> events = {102, 68, 287, 499, 148, 149, 446, 447, 150, 151, 152, 448, 449, 450};
+    for (const TeamLines& l : AEV_teamlines)
+        for (int b = 0; b < 2; ++b)
+            events.insert({l.first[b], l.second[b]});
+    for (int16_t e : AEV_homegrounds)
+        events.insert(e);
+    for (const auto& context : AEV_openings)
+        for (const auto& stage : context)
+            for (const OpeningLines& o : stage)
+                events.insert({o.opening, o.occasion, o.occasion2, o.followup});
+    events.erase(-1);
+    for (int e : events) {
+        uint32_t first = ix.index[2 * e] | ix.index[2 * e + 1] << 8;
+        uint32_t next = ix.index[2 * e + 2] | ix.index[2 * e + 3] << 8;
+        for (uint32_t c = first; c < next; ++c) {
+            int kind = ix.kinds[c] & 0x7F;
+            EXPECT_TRUE(kind == 0 || kind == 5) << "event " << e << " variant " << c - first << " kind " << kind;
+        }
+    }
+    // One team's lines are its own recordings, not shared with another's.
+    auto clipat = [&](int e) {
+        uint32_t c = ix.index[2 * e] | ix.index[2 * e + 1] << 8;
+        return le32(std::string(reinterpret_cast<const char*>(ix.offsets), 4 * ix.clips), 4 * c);
+    };
+    EXPECT_NE(clipat(AEV_teamlines[8].first[0]), clipat(AEV_teamlines[0].first[0]));
+    EXPECT_NE(clipat(AEV_homegrounds[8]), clipat(AEV_homegrounds[4]));
+}
+
+// The sample match's introduction: its team lines and home ground are
+// queued behind the opening and the line naming both teams, and played.
+TEST_F(SpeechData, TheIntroductionsTeamLinesAreQueuedAndPlayed)
+{
+    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+    static TeamView home, away;
+    home = TeamView{};
+    away = TeamView{};
+    home.id = home.nameSpeech = 9;   // the sample match's home side
+    away.id = away.nameSpeech = 1;
+    matchteamsetup[0].view = &home;
+    matchteamsetup[1].view = &away;
+    installflags.speech = 1;
+    FILE_init(0, 0, 0);
+    ASSERT_EQ(AUD_init(), 1);
+    AUD_speechinit();
+    ASSERT_EQ(audspeech.enabled, 1u);
+    AUD_loadteamnames();
+    const int lines[] = {AEV_homegrounds[8], AEV_teamlines[8].first[0], AEV_teamlines[0].second[0]};
+    EXPECT_EQ(AUD_playevent(102, 0, 1), 1);
+    EXPECT_EQ(AUD_playevent(68, 0, 1), 1);
+    for (int e : lines)
+        EXPECT_EQ(AUD_playevent(e, 0, 1), 1) << e;
+    // The opening, the three clips of the line naming both teams, then
+    // the three lines, each one clip; all of them played out.
+    EXPECT_EQ(audspeech.pending.count + audspeech.playing.count, 7);
+    for (int t = 0; t < 20000 && (audspeech.playing.count || audspeech.pending.count); ++t) {
+        AUD_update();
+        advanceticks();
+        sndtestdrv::run(1);
+    }
+    EXPECT_EQ(audspeech.playing.count + audspeech.pending.count, 0);
+    AUD_speechfree();
+    FILE_restore();
+    installflags.speech = 0;
+    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+}
+
 TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 {
     for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
@@ -236,7 +315,7 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
     ASSERT_EQ(audspeech.enabled, 1u);
     AUD_loadteamnames();
     ASSERT_GE(audspeech.teamoffset[0][0], 0);
-    constexpr int kTeamLine = 202;   // kind 1: the team's name, then the line
+    constexpr int kTeamLine = 817;   // kind 1: the team's name, then the line
     ASSERT_EQ(AUD_playeventfor(-1, 0, kTeamLine, 0, 1), 1);
     // The sound as the mixer gives it, down to 11025 Hz mono.
     std::vector<float> heard;
