@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "speechclip.h"
@@ -359,6 +360,36 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 }
 
 } // namespace
+
+// The lines the commentary says at one kind of moment (kick-offs, breaks,
+// offside, penalty saves, near misses, passes, tackles, the weather) are
+// their own: no other event of the table says the same words.
+TEST_F(SpeechData, EachMomentsLineIsItsOwn)
+{
+    // Every event's first text, the table read once.
+    std::map<std::string, std::vector<int>> said;
+    std::string table = testutil::readfile(std::string(KESTO_TEST_DATA) + "/../../src/audio/speechevents.txt");
+    for (size_t at = 0; at < table.size();) {
+        size_t end = table.find('\n', at);
+        std::string line = table.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? table.size() : end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        int event = std::atoi(line.c_str());
+        for (int tab = 0; tab < 5; ++tab)
+            line = line.substr(line.find('\t') + 1);
+        said[line.substr(0, line.find(" | "))].push_back(event);
+    }
+    const int moments[] = {13,  148, 150, 152, 422, 444, 446, 448, 450, 501, 504, 505, 506, 510, 511, 547, 550,
+                           575, 593, 616, 620, 621, 622, 625, 628, 630, 631, 632, 633, 634, 666, 670, 688,
+                           689, 690, 693, 694, 696, 700, 701, 706, 707, 708, 709, 715, 716, 721, 722, 725,
+                           729, 904, 905, 906, 918, 924};
+    for (int e : moments) {
+        std::string text = firsttext(e);
+        ASSERT_FALSE(text.empty()) << e;
+        EXPECT_EQ(said[text].size(), 1u) << e << " \"" << text << "\" is also said by " << said[text].back();
+    }
+}
 
 // Each table of score lines says the score its entry stands for: entry k
 // of a table is the k-th (h, a) in the order 0-0, 1-0, 1-1, 2-0, ...
