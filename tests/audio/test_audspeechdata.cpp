@@ -39,6 +39,21 @@ std::string firsttext(int event)
     return line.substr(0, line.find(" | "));
 }
 
+// The sample set's speech index, checked; it points into inf.
+struct SampleIndex {
+    std::string inf, str;
+    SpeechIndex ix;
+};
+
+bool loadindex(SampleIndex& s)
+{
+    s.inf = speechfile("Newspeech.inf");
+    s.str = speechfile("Newspeech.str");
+    char why[96];
+    return AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(s.inf.data()), uint32_t(s.inf.size()),
+                                uint32_t(s.str.size()), &s.ix, why) == 1;
+}
+
 double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
 {
     size_t n = std::min(a.size(), b.size());
@@ -54,6 +69,34 @@ double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
 class SpeechData : public AudTest {
 protected:
     static void SetUpTestSuite() { ASSERT_FALSE(testutil::sampledata().empty()); }
+
+    // The speech player over the sample set's lines and team names, the
+    // sample match's sides (9 at home, 1 away) in the match.
+    void sampleteams()
+    {
+        for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+            testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+        static TeamView home, away;
+        home = TeamView{};
+        away = TeamView{};
+        home.id = home.nameSpeech = 9;
+        away.id = away.nameSpeech = 1;
+        matchteamsetup[0].view = &home;
+        matchteamsetup[1].view = &away;
+        installflags.speech = 1;
+        FILE_init(0, 0, 0);
+        ASSERT_EQ(AUD_init(), 1);
+        AUD_speechinit();
+        ASSERT_EQ(audspeech.enabled, 1u);
+        AUD_loadteamnames();
+    }
+    void endteams()
+    {
+        AUD_speechfree();
+        FILE_restore();
+        installflags.speech = 0;
+        matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+    }
 };
 
 TEST_F(SpeechData, TheIndexCoversEveryEventWithOneToThreeLines)
@@ -151,12 +194,10 @@ TEST_F(SpeechData, ALineSoundsLikeEspeakNgsOwnRendering)
     MkVoice voice = mkspeech_voice();
     if (voice.espeak.empty())
         GTEST_SKIP() << "espeak-ng is not installed";
-    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
-    SpeechIndex ix;
-    char why[96];
-    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
-                                   uint32_t(str.size()), &ix, why),
-              1);
+    SampleIndex sample;
+    ASSERT_TRUE(loadindex(sample));
+    const std::string& str = sample.str;
+    const SpeechIndex& ix = sample.ix;
     // The result line (event 1, its first variant) and an opening (69).
     for (int event : {1, 69, 640}) {
         std::string text = firsttext(event);
@@ -225,12 +266,9 @@ std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vec
 // (kind 0, or kind 5 which names both match teams itself).
 TEST_F(SpeechData, EveryPreMatchLineIsSayableWithoutATeam)
 {
-    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
-    SpeechIndex ix;
-    char why[96];
-    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
-                                   uint32_t(str.size()), &ix, why),
-              1);
+    SampleIndex sample;
+    ASSERT_TRUE(loadindex(sample));
+    const SpeechIndex& ix = sample.ix;
     std::set<int> events = {102, 68, 287, 499, 148, 149, 446, 447, 150, 151, 152, 448, 449, 450};
     for (const TeamLines& l : AEV_teamlines)
         for (int b = 0; b < 2; ++b)
@@ -263,21 +301,9 @@ TEST_F(SpeechData, EveryPreMatchLineIsSayableWithoutATeam)
 // queued behind the opening and the line naming both teams, and played.
 TEST_F(SpeechData, TheIntroductionsTeamLinesAreQueuedAndPlayed)
 {
-    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
-        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
-    static TeamView home, away;
-    home = TeamView{};
-    away = TeamView{};
-    home.id = home.nameSpeech = 9;   // the sample match's home side
-    away.id = away.nameSpeech = 1;
-    matchteamsetup[0].view = &home;
-    matchteamsetup[1].view = &away;
-    installflags.speech = 1;
-    FILE_init(0, 0, 0);
-    ASSERT_EQ(AUD_init(), 1);
-    AUD_speechinit();
-    ASSERT_EQ(audspeech.enabled, 1u);
-    AUD_loadteamnames();
+    sampleteams();
+    if (HasFatalFailure())
+        return;
     const int lines[] = {AEV_homegrounds[8], AEV_teamlines[8].first[0], AEV_teamlines[0].second[0]};
     EXPECT_EQ(AUD_playevent(102, 0, 1), 1);
     EXPECT_EQ(AUD_playevent(68, 0, 1), 1);
@@ -292,29 +318,14 @@ TEST_F(SpeechData, TheIntroductionsTeamLinesAreQueuedAndPlayed)
         sndtestdrv::run(1);
     }
     EXPECT_EQ(audspeech.playing.count + audspeech.pending.count, 0);
-    AUD_speechfree();
-    FILE_restore();
-    installflags.speech = 0;
-    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+    endteams();
 }
 
 TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 {
-    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
-        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
-    static TeamView home, away;
-    home = TeamView{};
-    away = TeamView{};
-    home.nameSpeech = 9;   // the sample match's home side
-    away.nameSpeech = 1;
-    matchteamsetup[0].view = &home;
-    matchteamsetup[1].view = &away;
-    installflags.speech = 1;
-    FILE_init(0, 0, 0);
-    ASSERT_EQ(AUD_init(), 1);
-    AUD_speechinit();
-    ASSERT_EQ(audspeech.enabled, 1u);
-    AUD_loadteamnames();
+    sampleteams();
+    if (HasFatalFailure())
+        return;
     ASSERT_GE(audspeech.teamoffset[0][0], 0);
     constexpr int kTeamLine = 817;   // kind 1: the team's name, then the line
     ASSERT_EQ(AUD_playeventfor(-1, 0, kTeamLine, 0, 1), 1);
@@ -353,10 +364,7 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
     EXPECT_GE(linec, 0.8);
     EXPECT_LT(nameat, lineat);
     EXPECT_GE(lineat, nameat + name.size() - 200) << "the line follows the name";
-    AUD_speechfree();
-    FILE_restore();
-    installflags.speech = 0;
-    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+    endteams();
 }
 
 } // namespace
