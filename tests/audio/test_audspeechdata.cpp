@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "speechclip.h"
@@ -11,6 +12,7 @@
 #include "mkespeak.h"
 #include "mix/adpcm.h"
 #include "mix/sndcheck.h"
+#include "audio/aevresult.h"
 #include "sampledata.h"
 
 namespace {
@@ -37,6 +39,21 @@ std::string firsttext(int event)
     return line.substr(0, line.find(" | "));
 }
 
+// The sample set's speech index, checked; it points into inf.
+struct SampleIndex {
+    std::string inf, str;
+    SpeechIndex ix;
+};
+
+bool loadindex(SampleIndex& s)
+{
+    s.inf = speechfile("Newspeech.inf");
+    s.str = speechfile("Newspeech.str");
+    char why[96];
+    return AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(s.inf.data()), uint32_t(s.inf.size()),
+                                uint32_t(s.str.size()), &s.ix, why) == 1;
+}
+
 double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
 {
     size_t n = std::min(a.size(), b.size());
@@ -52,6 +69,34 @@ double correlation(const std::vector<float>& a, const std::vector<int16_t>& b)
 class SpeechData : public AudTest {
 protected:
     static void SetUpTestSuite() { ASSERT_FALSE(testutil::sampledata().empty()); }
+
+    // The speech player over the sample set's lines and team names, the
+    // sample match's sides (9 at home, 1 away) in the match.
+    void sampleteams()
+    {
+        for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
+            testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
+        static TeamView home, away;
+        home = TeamView{};
+        away = TeamView{};
+        home.id = home.nameSpeech = 9;
+        away.id = away.nameSpeech = 1;
+        matchteamsetup[0].view = &home;
+        matchteamsetup[1].view = &away;
+        installflags.speech = 1;
+        FILE_init(0, 0, 0);
+        ASSERT_EQ(AUD_init(), 1);
+        AUD_speechinit();
+        ASSERT_EQ(audspeech.enabled, 1u);
+        AUD_loadteamnames();
+    }
+    void endteams()
+    {
+        AUD_speechfree();
+        FILE_restore();
+        installflags.speech = 0;
+        matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+    }
 };
 
 TEST_F(SpeechData, TheIndexCoversEveryEventWithOneToThreeLines)
@@ -149,12 +194,10 @@ TEST_F(SpeechData, ALineSoundsLikeEspeakNgsOwnRendering)
     MkVoice voice = mkspeech_voice();
     if (voice.espeak.empty())
         GTEST_SKIP() << "espeak-ng is not installed";
-    std::string inf = speechfile("Newspeech.inf"), str = speechfile("Newspeech.str");
-    SpeechIndex ix;
-    char why[96];
-    ASSERT_EQ(AUD_checkspeechindex(reinterpret_cast<const uint8_t*>(inf.data()), uint32_t(inf.size()),
-                                   uint32_t(str.size()), &ix, why),
-              1);
+    SampleIndex sample;
+    ASSERT_TRUE(loadindex(sample));
+    const std::string& str = sample.str;
+    const SpeechIndex& ix = sample.ix;
     // The result line (event 1, its first variant) and an opening (69).
     for (int event : {1, 69, 640}) {
         std::string text = firsttext(event);
@@ -218,25 +261,73 @@ std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vec
     return {best, bestc};
 }
 
+// The introduction goes through the request that names no team or player,
+// so every line the pre-match choice tables name must be sayable alone
+// (kind 0, or kind 5 which names both match teams itself).
+TEST_F(SpeechData, EveryPreMatchLineIsSayableWithoutATeam)
+{
+    SampleIndex sample;
+    ASSERT_TRUE(loadindex(sample));
+    const SpeechIndex& ix = sample.ix;
+    std::set<int> events = {102, 68, 287, 499, 148, 149, 446, 447, 150, 151, 152, 448, 449, 450};
+    for (const TeamLines& l : AEV_teamlines)
+        for (int b = 0; b < 2; ++b)
+            events.insert({l.first[b], l.second[b]});
+    for (int16_t e : AEV_homegrounds)
+        events.insert(e);
+    for (const auto& context : AEV_openings)
+        for (const auto& stage : context)
+            for (const OpeningLines& o : stage)
+                events.insert({o.opening, o.occasion, o.occasion2, o.followup});
+    events.erase(-1);
+    for (int e : events) {
+        uint32_t first = ix.index[2 * e] | ix.index[2 * e + 1] << 8;
+        uint32_t next = ix.index[2 * e + 2] | ix.index[2 * e + 3] << 8;
+        for (uint32_t c = first; c < next; ++c) {
+            int kind = ix.kinds[c] & 0x7F;
+            EXPECT_TRUE(kind == 0 || kind == 5) << "event " << e << " variant " << c - first << " kind " << kind;
+        }
+    }
+    // One team's lines are its own recordings, not shared with another's.
+    auto clipat = [&](int e) {
+        uint32_t c = ix.index[2 * e] | ix.index[2 * e + 1] << 8;
+        return le32(std::string(reinterpret_cast<const char*>(ix.offsets), 4 * ix.clips), 4 * c);
+    };
+    EXPECT_NE(clipat(AEV_teamlines[8].first[0]), clipat(AEV_teamlines[0].first[0]));
+    EXPECT_NE(clipat(AEV_homegrounds[8]), clipat(AEV_homegrounds[4]));
+}
+
+// The sample match's introduction: its team lines and home ground are
+// queued behind the opening and the line naming both teams, and played.
+TEST_F(SpeechData, TheIntroductionsTeamLinesAreQueuedAndPlayed)
+{
+    sampleteams();
+    if (HasFatalFailure())
+        return;
+    const int lines[] = {AEV_homegrounds[8], AEV_teamlines[8].first[0], AEV_teamlines[0].second[0]};
+    EXPECT_EQ(AUD_playevent(102, 0, 1), 1);
+    EXPECT_EQ(AUD_playevent(68, 0, 1), 1);
+    for (int e : lines)
+        EXPECT_EQ(AUD_playevent(e, 0, 1), 1) << e;
+    // The opening, the three clips of the line naming both teams, then
+    // the three lines, each one clip; all of them played out.
+    EXPECT_EQ(audspeech.pending.count + audspeech.playing.count, 7);
+    for (int t = 0; t < 20000 && (audspeech.playing.count || audspeech.pending.count); ++t) {
+        AUD_update();
+        advanceticks();
+        sndtestdrv::run(1);
+    }
+    EXPECT_EQ(audspeech.playing.count + audspeech.pending.count, 0);
+    endteams();
+}
+
 TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
 {
-    for (const char* f : {"Newspeech.inf", "Newspeech.str", "FriendlyTeams.off", "FriendlyTeams.str"})
-        testutil::writefile(dir / (std::string("data/audio/speech/") + f), speechfile(f));
-    static TeamView home, away;
-    home = TeamView{};
-    away = TeamView{};
-    home.nameSpeech = 9;   // the sample match's home side
-    away.nameSpeech = 1;
-    matchteamsetup[0].view = &home;
-    matchteamsetup[1].view = &away;
-    installflags.speech = 1;
-    FILE_init(0, 0, 0);
-    ASSERT_EQ(AUD_init(), 1);
-    AUD_speechinit();
-    ASSERT_EQ(audspeech.enabled, 1u);
-    AUD_loadteamnames();
+    sampleteams();
+    if (HasFatalFailure())
+        return;
     ASSERT_GE(audspeech.teamoffset[0][0], 0);
-    constexpr int kTeamLine = 202;   // kind 1: the team's name, then the line
+    constexpr int kTeamLine = 817;   // kind 1: the team's name, then the line
     ASSERT_EQ(AUD_playeventfor(-1, 0, kTeamLine, 0, 1), 1);
     // The sound as the mixer gives it, down to 11025 Hz mono.
     std::vector<float> heard;
@@ -273,13 +364,40 @@ TEST_F(SpeechData, ATeamLineIsHeardAsTheTeamsNameThenTheLine)
     EXPECT_GE(linec, 0.8);
     EXPECT_LT(nameat, lineat);
     EXPECT_GE(lineat, nameat + name.size() - 200) << "the line follows the name";
-    AUD_speechfree();
-    FILE_restore();
-    installflags.speech = 0;
-    matchteamsetup[0] = matchteamsetup[1] = MatchTeamSetup{};
+    endteams();
 }
 
 } // namespace
+
+// The lines the commentary says at one kind of moment (kick-offs, breaks,
+// offside, penalty saves, near misses, passes, tackles, the weather) are
+// their own: no other event of the table says the same words.
+TEST_F(SpeechData, EachMomentsLineIsItsOwn)
+{
+    // Every event's first text, the table read once.
+    std::map<std::string, std::vector<int>> said;
+    std::string table = testutil::readfile(std::string(KESTO_TEST_DATA) + "/../../src/audio/speechevents.txt");
+    for (size_t at = 0; at < table.size();) {
+        size_t end = table.find('\n', at);
+        std::string line = table.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? table.size() : end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        int event = std::atoi(line.c_str());
+        for (int tab = 0; tab < 5; ++tab)
+            line = line.substr(line.find('\t') + 1);
+        said[line.substr(0, line.find(" | "))].push_back(event);
+    }
+    const int moments[] = {13,  148, 150, 152, 422, 444, 446, 448, 450, 501, 504, 505, 506, 510, 511, 547, 550,
+                           575, 593, 616, 620, 621, 622, 625, 628, 630, 631, 632, 633, 634, 666, 670, 688,
+                           689, 690, 693, 694, 696, 700, 701, 706, 707, 708, 709, 715, 716, 721, 722, 725,
+                           729, 904, 905, 906, 918, 924, 578, 582, 585, 588, 641, 642, 801};
+    for (int e : moments) {
+        std::string text = firsttext(e);
+        ASSERT_FALSE(text.empty()) << e;
+        EXPECT_EQ(said[text].size(), 1u) << e << " \"" << text << "\" is also said by " << said[text].back();
+    }
+}
 
 // Each table of score lines says the score its entry stands for: entry k
 // of a table is the k-th (h, a) in the order 0-0, 1-0, 1-1, 2-0, ...

@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "audio/aevresult.h"
 #include "mkaudio.h"
 #include "mkdata.h"
 #include "mkespeak.h"
@@ -119,6 +120,36 @@ void render(const MkVoice& voice, std::vector<Job>& jobs, int threads, const std
     mkespeak_stopall();
 }
 
+// The team (database id) whose name a pre-match line is recorded with:
+// its team lines and its home ground.  0 for every other line.
+std::vector<uint32_t> lineowners()
+{
+    std::vector<uint32_t> owner(MKSPEECH_EVENTS, 0);
+    auto own = [&](int event, uint32_t team) {
+        if (event >= 0 && event < MKSPEECH_EVENTS)
+            owner[size_t(event)] = team;
+    };
+    for (uint32_t t = 0; t < 20; ++t)
+        for (int b = 0; b < 2; ++b) {
+            own(AEV_teamlines[t].first[b], t + 1);
+            own(AEV_teamlines[t].second[b], t + 1);
+        }
+    for (uint32_t t = 0; t < 113; ++t)
+        own(AEV_homegrounds[t], t + 1);
+    return owner;
+}
+
+// A text with its "{...}" put as the team's name, or as written when the
+// line has no team.
+std::string withname(const std::string& text, const std::string& name)
+{
+    size_t open = text.find('{'), close = text.find('}');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return text;
+    std::string inside = text.substr(open + 1, close - open - 1);
+    return text.substr(0, open) + (name.empty() ? inside : name) + text.substr(close + 1);
+}
+
 } // namespace
 
 std::vector<std::string> mkspeech_variants(const MkSpeechLine& line)
@@ -148,19 +179,26 @@ std::vector<MkSpeechFile> mkspeech_set(const MkVoice& voice, int threads, const 
         jobs.push_back(Job{text, limit, {}});
         return known[key] = jobs.size() - 1;
     };
+    std::vector<MkSpokenName> teams = mkfcdb_teamnames(), players = mkfcdb_playernames();
+    std::vector<uint32_t> owners = lineowners();
+    auto teamname = [&](uint32_t id) {
+        for (const MkSpokenName& t : teams)
+            if (id && t.id == id)
+                return t.name;
+        return std::string();
+    };
     std::vector<size_t> lineclips;
     std::vector<uint16_t> index;
     std::vector<uint8_t> kinds;
     for (int e = 0; e < MKSPEECH_EVENTS; ++e) {
         index.push_back(uint16_t(lineclips.size()));
         for (const std::string& t : mkspeech_variants(mkspeech_lines[e])) {
-            lineclips.push_back(job(t, 0));
+            lineclips.push_back(job(withname(t, teamname(owners[size_t(e)])), 0));
             kinds.push_back(mkspeech_lines[e].kind);
         }
     }
     index.push_back(uint16_t(lineclips.size()));   // the end of the last event
 
-    std::vector<MkSpokenName> teams = mkfcdb_teamnames(), players = mkfcdb_playernames();
     // Teams: two forms, two later-season forms, a short form.
     auto teamforms = [](const MkSpokenName& t, bool friendly) {
         std::string later = friendly ? t.name : "in-form " + t.name;
