@@ -332,6 +332,13 @@ void motionstep(SteeringBlock* b, int32_t dt, Fixed oldfx, Fixed oldfz)
 // the pass back.
 bool crossed(int32_t before, int32_t after) { return (before ^ after) < 0 || (before == 0 && after == 0); }
 
+// How far past a point a step may land and still count as passing it.
+int32_t passmargin(const SteeringBlock* b, int32_t oldX, int32_t oldZ)
+{
+    const int32_t moved = fx_octdist(b->x - oldX, b->z - oldZ) + 1;
+    return moved > PASSED_DIST ? moved : PASSED_DIST;
+}
+
 }  // namespace
 
 void loco_init(SteeringBlock* block, MotionControl* motion, const PitchPoint* point)
@@ -484,10 +491,14 @@ void loco_update(SteeringBlock* block, int32_t dt)
     uint8_t mflags = motionflags(block);
     if (mflags & MOTION_STEERED) {
         int overshoot = (mflags & MOTION_TURNS) ? turnstep(block, dt) : 0;
+        const int32_t oldX = block->x, oldZ = block->z;
         speedstep(block, dt, overshoot);
         measuretarget(block);
         // Without a target there is nothing to pass (both differences stay 0).
-        if (block->target && block->targetDist < PASSED_DIST && crossed(oldDx, block->targetDx) &&
+        // A long step (a 30-tick slice) may land farther past the point than
+        // the usual margin: within this step's own travel it still passed it.
+        const int32_t margin = passmargin(block, oldX, oldZ);
+        if (block->target && block->targetDist < margin && crossed(oldDx, block->targetDx) &&
             crossed(oldDz, block->targetDz)) {
             if (block->steerFlags & STEER_STOPMODE) {
                 block->events |= LOCOE_ARRIVED;

@@ -134,6 +134,40 @@ TEST_F(LocoTest, APointPassedAlongAnAxisCountsAsPassed)
     EXPECT_EQ(b.targetDist, 0);
 }
 
+// A 30-tick step at 5 units a tick carries a walker 150 past: landing more
+// than 80 beyond its stop point must still count as arriving, or it swings
+// back and forth over the point and never settles.
+TEST_F(LocoTest, AStopPointJumpedOverInOneLongStepIsReached)
+{
+    struct Case {
+        int32_t ahead;
+        Angle dir;
+    } cases[] = {{39, 0}, {39, 128}, {120, 0}, {75, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        setspeeds(F(5.0), F(0.5), F(0.5));
+        b.speed = F(5.0);
+        b.facing = b.moveDir = b.wantFacing = c.dir;
+        Fixed sx = fixmul(F(c.ahead), fixsin(c.dir)), sz = fixmul(F(c.ahead), fixcos(c.dir));
+        PitchPoint stop{sx >> 16, 0, sz >> 16};
+        loco_stopat(&b, &stop);
+        loco_update(&b, 30);
+        EXPECT_NE(b.events & LOCOE_ARRIVED, 0u) << "ahead " << c.ahead << " dir " << c.dir;
+        EXPECT_EQ(b.x, stop.x) << "ahead " << c.ahead << " dir " << c.dir;
+        EXPECT_EQ(b.z, stop.z) << "ahead " << c.ahead << " dir " << c.dir;
+        EXPECT_EQ(b.steerFlags & STEER_STOPMODE, 0u);
+    }
+    // Short of the point after the step: still on the way.
+    SetUp();
+    setspeeds(F(5.0), F(0.5), F(0.5));
+    b.speed = F(5.0);
+    PitchPoint far{0, 0, 400};
+    loco_stopat(&b, &far);
+    loco_update(&b, 30);
+    EXPECT_EQ(b.events & LOCOE_ARRIVED, 0u);
+    EXPECT_EQ(b.z, 150);
+}
+
 TEST_F(LocoTest, StopAtTheSamePointAgainReturnsZeroAndArrivalShowsInEvents)
 {
     PitchPoint near{3, 0, 4};

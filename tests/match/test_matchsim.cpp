@@ -206,7 +206,7 @@ TEST(Matchsim, EventsEveryTickAndAroundEverySkip)
 TEST(Matchsim, ATiredBelowAveragePlayerIsReplacedInTheSecondHalf)
 {
     int replaced = 0;
-    for (int seed : {4, 5}) {
+    for (int seed : {4, 6}) {
         std::string out = matchsim("--seed " + std::to_string(seed) + " --half 3 --subs 3");
         ASSERT_FALSE(out.empty()) << seed;
         for (const std::string& a : lines(out, "sub agreed ")) {

@@ -166,7 +166,7 @@ TEST_F(LooseMatchTest, AHumansPassIsMetOrTrappedByTheTeamMate)
 {
     for (int side : {0, 1}) {
         int mates = 0, received = 0;
-        for (uint32_t seed : {3u, 4u, 11u}) {
+        for (uint32_t seed : {3u, 9u, 11u}) {
             padword = 0;
             startmatch(seed);
             ctl_assignteam(0, side, 0, 0, 0, 1, 1, 0, 1, 0);

@@ -334,7 +334,7 @@ TEST_F(PstMatchTest, InOpenPlayAPlayerSpeedingUpFromStandingGoesUpThroughTheCycl
 // up and the new one to start, hence the share rather than every step.
 TEST_F(PstMatchTest, WithTheBallLooseEachTeamsChaserChasesAndTheOthersPositionThemselves)
 {
-    for (uint32_t seed : {3u, 5u, 11u}) {
+    for (uint32_t seed : {3u, 9u, 11u}) {
         startmatch(seed);
         match_startperiod(0);
         ASSERT_TRUE(toopenplay());

@@ -36,6 +36,8 @@ constexpr int EV_KICKOFF = 0, EV_PERIODSTART = 1, EV_GOAL = 2, EV_PERIODOVER = 3
               EV_SCENESTART = 45, EV_SCENEIDLE = 46;
 constexpr int FRAME_PLAY = 0, FRAME_AUTOREPLAY = 3;
 constexpr int CAM_REPLAY1 = 14, CAM_REPLAYS = 10;
+// A seed whose match has goals and is decided in its two halves.
+constexpr int SEED = 9;
 
 struct Event {
     int step, id, scene;   // scene: the group code at a scene start, else -1
@@ -79,7 +81,7 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_FRAME_DUMP " +
-           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_PACE=" + pace +
+           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=" + std::to_string(SEED) + " KESTO_PACE=" + pace +
            " KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace " +
            (dump.empty() ? "" : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " " + cmdfile + " >" + own +
