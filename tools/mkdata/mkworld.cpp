@@ -120,13 +120,16 @@ struct Side {
 };
 const Side SIDES[4] = {{0, 1, GROUNDX}, {0, -1, GROUNDX}, {2, 1, GROUNDY}, {2, -1, GROUNDY}};
 
-// A pitch point from (out, along, height) on a side.
+// A pitch point from (out, along, height) on a side.  'along' runs the
+// same way round the pitch on every side, so a face keeps its winding seen
+// from the pitch: the drawing culls faces wound the other way, and a side
+// mirrored from its opposite one vanished.
 void at(const Side& s, float out, float along, float height, float* p)
 {
     if (s.axis == 0)
-        p[0] = s.sign * out, p[2] = along;
+        p[0] = s.sign * out, p[2] = -s.sign * along;
     else
-        p[2] = s.sign * out, p[0] = along;
+        p[2] = s.sign * out, p[0] = s.sign * along;
     p[1] = height;
 }
 
@@ -140,10 +143,11 @@ Section baseSection()
         const float inner = side.axis == 0 ? GROUNDY : GROUNDX, outer = inner + 96;
         const float h = side.half + 96;
         float q[4][3];
+        // Wound to face up, as the ground does.
         at(side, inner, -h, 0, q[0]);
-        at(side, outer, -h, 0, q[1]);
+        at(side, inner, h, 0, q[1]);
         at(side, outer, h, 0, q[2]);
-        at(side, inner, h, 0, q[3]);
+        at(side, outer, -h, 0, q[3]);
         s.quad(q, "apro", "1###");
     }
     return s;
