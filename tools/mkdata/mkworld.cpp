@@ -153,6 +153,10 @@ Section baseSection()
     return s;
 }
 
+// How far a stand reaches out from its boards: the lower tier's 800 and
+// the upper tier's 760 + 700.
+constexpr float DEPTH = 1460;
+
 // A stand: boards, a raked crowd and a back wall; upper stands get a roof
 // in the high bank.
 Section standSection(const Side& side, bool upper, int stadium)
@@ -160,7 +164,10 @@ Section standSection(const Side& side, bool upper, int stadium)
     Section s;
     const float inner = (side.axis == 0 ? GROUNDY : GROUNDX) + 96;
     const float rise = 480 + 40 * float(stadium % 3);
-    const float h = side.half + 96;
+    // The sides run on past the ends' stands to close the corners: in live
+    // play the page is not cleared where the view looks down, so a gap
+    // between the stands would show an old picture.
+    const float h = side.half + 96 + (side.axis == 0 ? DEPTH : 0.0f);
     float q[4][3];
     if (!upper) {
         at(side, inner, -h, 0, q[0]), at(side, inner, h, 0, q[1]), at(side, inner, h, 48, q[2]),

@@ -61,6 +61,18 @@ TEST_F(WorldTest, EveryStadiumStandsRoundThePitch)
             for (int32_t v = 0; v < w.sections[s]->vertexCount; ++v)
                 ASSERT_TRUE(outsidePitch(w.sections[s]->vertices + 3 * v)) << "section " << s << " vertex " << v;
         }
+        // The sides run on as far as the ends reach out, closing the
+        // corners: the page is not cleared in live play and a gap showed an
+        // old picture.
+        for (int tier = 0; tier < (row == 31 ? 1 : 2); ++tier)
+            for (int side = 1; side <= 2; ++side) {
+                const StadiumMesh* s = w.sections[side + 4 * tier];
+                for (int end = 3; end <= 4; ++end) {
+                    const StadiumMesh* e = w.sections[end + 4 * tier];
+                    EXPECT_LE(s->points[0][2], e->points[0][2] + 1.0f) << side << " " << end;
+                    EXPECT_GE(s->points[7][2], e->points[7][2] - 1.0f) << side << " " << end;
+                }
+            }
         // Lines, goal frames, flags, ball and sky came with it.
         ASSERT_NE(w.pitchLines, nullptr);
         EXPECT_NE(w.pitchLines->bank, nullptr);
