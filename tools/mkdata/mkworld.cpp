@@ -120,13 +120,16 @@ struct Side {
 };
 const Side SIDES[4] = {{0, 1, GROUNDX}, {0, -1, GROUNDX}, {2, 1, GROUNDY}, {2, -1, GROUNDY}};
 
-// A pitch point from (out, along, height) on a side.
+// A pitch point from (out, along, height) on a side.  'along' runs the
+// same way round the pitch on every side, so a face keeps its winding seen
+// from the pitch: the drawing culls faces wound the other way, and a side
+// mirrored from its opposite one vanished.
 void at(const Side& s, float out, float along, float height, float* p)
 {
     if (s.axis == 0)
-        p[0] = s.sign * out, p[2] = along;
+        p[0] = s.sign * out, p[2] = -s.sign * along;
     else
-        p[2] = s.sign * out, p[0] = along;
+        p[2] = s.sign * out, p[0] = s.sign * along;
     p[1] = height;
 }
 
@@ -140,14 +143,19 @@ Section baseSection()
         const float inner = side.axis == 0 ? GROUNDY : GROUNDX, outer = inner + 96;
         const float h = side.half + 96;
         float q[4][3];
+        // Wound to face up, as the ground does.
         at(side, inner, -h, 0, q[0]);
-        at(side, outer, -h, 0, q[1]);
+        at(side, inner, h, 0, q[1]);
         at(side, outer, h, 0, q[2]);
-        at(side, inner, h, 0, q[3]);
+        at(side, outer, -h, 0, q[3]);
         s.quad(q, "apro", "1###");
     }
     return s;
 }
+
+// How far a stand reaches out from its boards: the lower tier's 800 and
+// the upper tier's 760 + 700.
+constexpr float DEPTH = 1460;
 
 // A stand: boards, a raked crowd and a back wall; upper stands get a roof
 // in the high bank.
@@ -156,7 +164,10 @@ Section standSection(const Side& side, bool upper, int stadium)
     Section s;
     const float inner = (side.axis == 0 ? GROUNDY : GROUNDX) + 96;
     const float rise = 480 + 40 * float(stadium % 3);
-    const float h = side.half + 96;
+    // The sides run on past the ends' stands to close the corners: in live
+    // play the page is not cleared where the view looks down, so a gap
+    // between the stands would show an old picture.
+    const float h = side.half + 96 + (side.axis == 0 ? DEPTH : 0.0f);
     float q[4][3];
     if (!upper) {
         at(side, inner, -h, 0, q[0]), at(side, inner, h, 0, q[1]), at(side, inner, h, 48, q[2]),

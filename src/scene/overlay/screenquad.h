@@ -18,7 +18,8 @@ struct ScreenQuad {
     R3DVertex corners[4] = {};   // (x, y), (x + width, y), (x + width, y + height), (x, y + height)
 
     void init(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
-    // The rectangle without texture, then the text at 0.95 scale: at its
-    // top-left corner for align -1, else boxed with that alignment.
-    void drawWithText(const char* text, GameFont* font, int32_t align);
+    // The rectangle without texture, then the text at 0.95 scale (across
+    // at 'scaleX'): at its top-left corner for align -1, else boxed with
+    // that alignment.
+    void drawWithText(const char* text, GameFont* font, int32_t align, float scaleX = 0.95f);
 };

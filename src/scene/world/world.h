@@ -116,6 +116,10 @@ void WORLD_upperCase(char* text);
 int32_t WORLD_clockTime();
 void WORLD_drawClock(MatchWorld* world);
 void WORLD_drawScoreboard(MatchWorld* world);
+// The board's text scale across for a name in a box 'boxWidth' wide: 0.95,
+// or narrower when the name would not fit (a long name ran over the score
+// beside it).
+float WORLD_nameScale(const GameFont* font, const char* text, int32_t boxWidth);
 // The names and the home id kept by WORLD_setTeamNames.
 const char* WORLD_homeName();
 const char* WORLD_awayName();

@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t NAMELEN = 40;
 constexpr int32_t ADDEDLABEL = 1152;   // language string of the added-time box
 constexpr int32_t ADDEDRUNNING = 4;    // period flag: added time is running
+constexpr float NAMESCALE = 0.95f;     // the board's text scale
 
 int32_t homeId = 0;
 char homeName[NAMELEN];
@@ -39,6 +40,15 @@ void box(MatchWorld* world, int32_t i, const char* text, int32_t align)
 {
     if (world->scoreboard && world->scoreboard[i])
         world->scoreboard[i]->drawWithText(text, WORLD_font(), align);
+}
+
+// A name box: the name narrowed to fit inside it.
+void nameBox(MatchWorld* world, int32_t i, const char* text, int32_t align)
+{
+    if (world->scoreboard && world->scoreboard[i]) {
+        ScreenQuad* q = world->scoreboard[i];
+        q->drawWithText(text, WORLD_font(), align, WORLD_nameScale(WORLD_font(), text, q->width));
+    }
 }
 
 } // namespace
@@ -100,17 +110,33 @@ void WORLD_drawClock(MatchWorld* world)
     }
 }
 
+float WORLD_nameScale(const GameFont* font, const char* text, int32_t boxWidth)
+{
+    if (!font || !text)
+        return NAMESCALE;
+    // The text's width is its glyphs' scaled widths and a pixel after each;
+    // it keeps two pixels clear at both ends of the box.
+    float glyphs = 0, room = (float)boxWidth - 4.0f;
+    for (const char* c = text; *c && c - text < GFONT_MAXCHARS; ++c) {
+        glyphs += (float)font->glyphs[(uint8_t)*c].width;
+        room -= 1.0f;
+    }
+    if (glyphs * NAMESCALE <= room)
+        return NAMESCALE;
+    return room > 0 ? room / glyphs : 0.0f;
+}
+
 void WORLD_drawScoreboard(MatchWorld* world)
 {
     if (sceneoptions.score) {
         const bool training = matchsettings.matchtype == 1;
         char text[16];
-        box(world, 0, homeName, GFONT_RIGHT);
+        nameBox(world, 0, homeName, GFONT_RIGHT);
         if (!training) {
             snprintf(text, sizeof text, "%d", matchlog.score[0]);
             box(world, 1, text, GFONT_CENTRE);
         }
-        box(world, 2, awayName, GFONT_LEFT);
+        nameBox(world, 2, awayName, GFONT_LEFT);
         if (!training) {
             snprintf(text, sizeof text, "%d", matchlog.score[1]);
             box(world, 3, text, GFONT_CENTRE);

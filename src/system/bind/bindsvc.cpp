@@ -23,6 +23,7 @@
 #include "match/msv.h"
 #include "match/ctl.h"
 #include "match/match.h"
+#include "match/pitch.h"
 #include "match/plr.h"
 #include "match/rnd.h"
 #include "match/team.h"
@@ -199,12 +200,13 @@ void SETUP_bindservices()
     cmdfilehooks.setsidestats = plr_setsidestats;
     // What the match scene reads of the session and the match: the loop
     // state (the frame state: 0 live play, 1 and 3 replays, 4 the front
-    // end) and the phase.  The pitch stays unbound: with it the view narrows
-    // the stands from the screen's top corners in live play, which dropped
-    // the far stand and the sky our match camera sees, and the kept page
-    // showed an old picture above the pitch.
+    // end), the phase and the pitch.
     sceneservices.SessionLoopState = [] { return sessionstate.framestate; };
     sceneservices.matchphase = [] { return matchstate.phase; };
+    sceneservices.pitchsize = [](int32_t* width, int32_t* length) {
+        *width = pitchgeom.width;
+        *length = pitchgeom.length;
+    };
     // Match scene: popups and the game font.
     shellservices.IGPOPUP_startMatch = IGPOPUP_startMatch;
     shellservices.IGPOPUP_reset = IGPOPUP_reset;

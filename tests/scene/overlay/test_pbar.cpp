@@ -12,6 +12,7 @@
 #include "hudfixture.h"
 #include "match/ctl.h"
 #include "match/match.h"
+#include "match/pitch.h"
 #include "match/team.h"
 #include "scene/overlay/banner.h"
 #include "scene/overlay/gamefont.h"
@@ -294,15 +295,16 @@ TEST_F(PbarTest, TheSessionsEntriesMakeDrawAndFreeTheBars)
 }
 
 // The markers, the ball's hiding and the menus' greying read the session's
-// loop state and the match's phase through the program's binding: unbound
-// they read "no match" (never live), so nothing was marked.
-TEST_F(PbarTest, TheProgramBindsTheLoopStateAndPhaseTheSceneReads)
+// loop state and the match's phase and pitch through the program's binding:
+// unbound they read "no match" (never live), so nothing was marked.
+TEST_F(PbarTest, TheProgramBindsTheLoopStatePhaseAndPitchTheSceneReads)
 {
     const SceneServices saved = sceneservices;
     const SessionServices savedSession = sessionservices;
     const PbarQueries fakes = pbarqueries;
     const SessionState state = sessionstate;
     const MatchState match = matchstate;
+    const PitchGeometry pitch = pitchgeom;
     sceneservices = SceneServices{};
     EXPECT_EQ(svc_loopstate(), 1);
     SETUP_bindservices();
@@ -313,6 +315,12 @@ TEST_F(PbarTest, TheProgramBindsTheLoopStateAndPhaseTheSceneReads)
     }
     matchstate.phase = 9;
     EXPECT_EQ(svc_matchphase(), 9);
+    pitchgeom.width = 3264, pitchgeom.length = 5184;
+    int32_t width = 0, length = 0;
+    ASSERT_TRUE(svc_pitchsize(&width, &length));
+    EXPECT_EQ(width, 3264);
+    EXPECT_EQ(length, 5184);
+    pitchgeom = pitch;
     matchstate = match;
     sessionstate = state;
     sessionservices = savedSession;

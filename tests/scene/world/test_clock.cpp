@@ -9,6 +9,7 @@
 #include "match/match.h"
 #include "match/stat.h"
 #include "scene/meshes/meshmem.h"
+#include "scene/overlay/gamefont.h"
 #include "scene/overlay/screenquad.h"
 #include "scene/scenetest.h"
 #include "scene/world/world.h"
@@ -91,6 +92,34 @@ TEST(WorldClock, TeamNamesAreCopiedBoundedAndUpperCased)
     EXPECT_EQ(WORLD_awayName()[0], 'X');
     matchteamsetup[0] = saved[0];
     matchteamsetup[1] = saved[1];
+}
+
+// A name is narrowed to keep inside its box: at the board's scale a long
+// name ran on over the score box beside it ("HARRIERS0").
+TEST(WorldClock, ANameIsNarrowedToFitItsBox)
+{
+    GameFont font{};
+    for (GameFontGlyph& g : font.glyphs)
+        g.width = 12, g.height = 15;
+    const struct {
+        const char* name;
+        bool narrowed;
+    } cases[] = {
+        {"KALBY ROVERS", false},
+        {"SELMOUTH HARRIERS", true},                         // 17 glyphs: 210.8 pixels at 0.95
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM", true},   // the longest name kept
+        {"", false},
+    };
+    const int32_t box = 195;
+    for (const auto& c : cases) {
+        const float scale = WORLD_nameScale(&font, c.name, box);
+        EXPECT_EQ(scale < 0.95f, c.narrowed) << c.name;
+        EXPECT_GT(scale, 0.0f) << c.name;
+        // The width drawTextInBox lays out: two pixels clear at either end.
+        const float width = (float)strlen(c.name) * (12 * scale + 1.0f);
+        EXPECT_LE(width, box - 4 + 0.01f) << c.name;
+    }
+    EXPECT_FLOAT_EQ(WORLD_nameScale(nullptr, "ANY", box), 0.95f);
 }
 
 struct BoardTest : RecordingTest {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "database/matchside.h"
 #include "match/stat.h"
@@ -60,6 +61,18 @@ TEST_F(WorldTest, EveryStadiumStandsRoundThePitch)
             for (int32_t v = 0; v < w.sections[s]->vertexCount; ++v)
                 ASSERT_TRUE(outsidePitch(w.sections[s]->vertices + 3 * v)) << "section " << s << " vertex " << v;
         }
+        // The sides run on as far as the ends reach out, closing the
+        // corners: the page is not cleared in live play and a gap showed an
+        // old picture.
+        for (int tier = 0; tier < (row == 31 ? 1 : 2); ++tier)
+            for (int side = 1; side <= 2; ++side) {
+                const StadiumMesh* s = w.sections[side + 4 * tier];
+                for (int end = 3; end <= 4; ++end) {
+                    const StadiumMesh* e = w.sections[end + 4 * tier];
+                    EXPECT_LE(s->points[0][2], e->points[0][2] + 1.0f) << side << " " << end;
+                    EXPECT_GE(s->points[7][2], e->points[7][2] - 1.0f) << side << " " << end;
+                }
+            }
         // Lines, goal frames, flags, ball and sky came with it.
         ASSERT_NE(w.pitchLines, nullptr);
         EXPECT_NE(w.pitchLines->bank, nullptr);
@@ -72,6 +85,52 @@ TEST_F(WorldTest, EveryStadiumStandsRoundThePitch)
         EXPECT_EQ(w.lightCount, 4);
         EXPECT_EQ(w.flareCount, 4);
         EXPECT_EQ(w.showScoreboard, 1);
+        destroy();
+    }
+}
+
+// The drawing culls faces wound anticlockwise on the screen: every stand,
+// roof, wall and apron must be wound to face an eye high over the centre
+// spot.  The +x side and the -z end were wound as mirror images of their
+// opposites and vanished from the match camera's view.
+TEST_F(WorldTest, EveryStandFacesThePitch)
+{
+    for (int row : {0, 20, 31}) {
+        SCOPED_TRACE(WORLD_stadiumByNumber[row]);
+        matchsettings.stadiumindex = row;
+        MatchWorld& w = create();
+        const float eye[3] = {0, 3000, 0};
+        for (int s = 0; s < WORLD_SECTIONS; ++s) {
+            StadiumMesh* m = w.sections[s];
+            if (!m)
+                continue;
+            std::vector<const TriangleList*> lists{&m->highPart};
+            for (int32_t b = 0; b < m->partCount; ++b)
+                lists.push_back(&m->parts[b]);
+            int faces = 0;
+            for (const TriangleList* l : lists)
+                for (int32_t t = 0; t < l->triangleCount; ++t) {
+                    float corner[3][3], centre[3] = {0, 0, 0};
+                    for (int k = 0; k < 3; ++k)
+                        for (int a = 0; a < 3; ++a) {
+                            corner[k][a] = m->vertices[3 * l->keys[l->indices[3 * t + k]] + a];
+                            centre[a] += corner[k][a] / 3;
+                        }
+                    R3DTransform view;
+                    R3D_lookAt(&view, eye, centre);
+                    R3D_setCamera(view.m, view.t);
+                    float out[3][8];
+                    R3D_setOutputStride(32);
+                    R3D_project(3, &corner[0][0], out);
+                    const float area = (out[1][0] - out[0][0]) * (out[2][1] - out[0][1]) -
+                                       (out[1][1] - out[0][1]) * (out[2][0] - out[0][0]);
+                    EXPECT_GT(area, 0.0f) << "section " << s << " triangle " << t << " at " << centre[0] << ", "
+                                          << centre[1] << ", " << centre[2];
+                    ++faces;
+                }
+            if (row != 31 || s < 5)   // the training ground has no upper tier
+                EXPECT_GT(faces, 0) << "section " << s;
+        }
         destroy();
     }
 }
