@@ -1,5 +1,7 @@
 #include "system/bind/bindsvc.h"
 
+#include <cstdio>
+
 #include "audio/aev.h"
 #include "audio/aevchant.h"
 #include "audio/aevcrowd.h"
@@ -19,6 +21,7 @@
 #include "audio/audbank.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
+#include "database/matchside.h"
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/ctl.h"
@@ -53,6 +56,37 @@
 #include "system/shellsvc.h"
 
 namespace {
+
+// The n-th used place of a side's current sheet: its player's name id
+// (what the speech player lists) and surname; -1 for no such player.
+int nametestplayer(int side, int n, char* name, int size)
+{
+    if (size > 0)
+        name[0] = 0;
+    if (side < 0 || side > 1)
+        return -1;
+    const MatchTeamSetup& s = matchteamsetup[side];
+    if (!s.sheet)
+        return -1;
+    const FormationSheet& sheet = s.sheet->sheets[s.sheet->currentSheet <= 2 ? s.sheet->currentSheet : 0];
+    int used = 0;
+    for (const FormationPlace& p : sheet.places) {
+        if (!p.used || used++ != n)
+            continue;
+        const PlayerView* v = nullptr;
+        if (s.sheet->converted)
+            v = p.playerId < SQUAD_MAX ? s.squad[p.playerId] : nullptr;
+        else
+            for (int k = 0; k < SQUAD_MAX && !v; ++k)
+                if (s.squad[k] && s.squad[k]->id == p.playerId)
+                    v = s.squad[k];
+        if (!v)
+            return -1;
+        snprintf(name, size_t(size), "%.*s", int(sizeof v->surname), v->surname);
+        return v->nameSpeech & 0x0FFF;
+    }
+    return -1;
+}
 
 void bindaudio()
 {
@@ -160,6 +194,8 @@ void bindaudio()
     sessionservices.AEV_setreplayflag = AEV_setreplayflag;
     sessionservices.AEV_replaycomment = AEV_replaycomment;
     sessionservices.AEV_leadingteam = AEV_leadingteam;
+    sessionservices.AUD_saynamealone = AUD_saynamealone;
+    sessionservices.nametestplayer = nametestplayer;
 }
 
 } // namespace
@@ -270,6 +306,7 @@ void SETUP_bindservices()
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
     sessionservices.WORLD_scorePair = WORLD_scorePair;
     sessionservices.WORLD_bannerms = WORLD_bannerms;
+    sessionservices.WORLD_showMessageScreen = WORLD_showMessageScreen;
     // The heads-up display: the player bars, the end-of-match banner over
     // the world's text overlay, and the celebration's reset after a replay.
     sessionservices.PBAR_new = PBAR_new;
