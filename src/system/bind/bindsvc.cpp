@@ -49,6 +49,7 @@
 #include "system/ctrl.h"
 #include "system/settings.h"
 #include "system/inputsvc.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/scenesvc.h"
 #include "system/session.h"
@@ -63,23 +64,14 @@ int nametestplayer(int side, int n, char* name, int size)
 {
     if (size > 0)
         name[0] = 0;
-    if (side < 0 || side > 1)
+    const TeamSheet* t = matchteamsetup[side & 1].sheet;
+    if (!t)
         return -1;
-    const MatchTeamSetup& s = matchteamsetup[side];
-    if (!s.sheet)
-        return -1;
-    const FormationSheet& sheet = s.sheet->sheets[s.sheet->currentSheet <= 2 ? s.sheet->currentSheet : 0];
-    int used = 0;
-    for (const FormationPlace& p : sheet.places) {
-        if (!p.used || used++ != n)
+    const FormationSheet& sheet = t->sheets[t->currentSheet <= 2 ? t->currentSheet : 0];
+    for (int place = 0, used = 0; place < 17; ++place) {
+        if (!sheet.places[place].used || used++ != n)
             continue;
-        const PlayerView* v = nullptr;
-        if (s.sheet->converted)
-            v = p.playerId < SQUAD_MAX ? s.squad[p.playerId] : nullptr;
-        else
-            for (int k = 0; k < SQUAD_MAX && !v; ++k)
-                if (s.squad[k] && s.squad[k]->id == p.playerId)
-                    v = s.squad[k];
+        const PlayerView* v = MATCHSIDE_placeplayer(side & 1, place);
         if (!v)
             return -1;
         snprintf(name, size_t(size), "%.*s", int(sizeof v->surname), v->surname);
@@ -313,6 +305,7 @@ void SETUP_bindservices()
     sessionservices.PBAR_delete = PBAR_delete;
     sessionservices.PBAR_draw = PBAR_drawBars;
     sessionservices.PBAR_rebuild = PBAR_rebuildBars;
+    pbarqueries.energyOn = [] { return matchsettings.sprintenergy; };
     sessionservices.BANNER_new = [](int kind, MatchWorld* w) { return BANNER_new(kind, w ? &w->overlay : nullptr); };
     sessionservices.BANNER_delete = BANNER_delete;
     sessionservices.BANNER_step = [](MatchBanner* b, int32_t rate) { return BANNER_step(b, rate); };
