@@ -153,24 +153,8 @@ const StitchElement* findstitch(int id)
 // place order (0 for an unused place or an unnamed player).
 void sheetnames(int side, uint32_t out[17])
 {
-    for (int i = 0; i < 17; ++i)
-        out[i] = 0;
-    const MatchTeamSetup& s = matchteamsetup[side];
-    if (!s.sheet)
-        return;
-    int current = s.sheet->currentSheet <= 2 ? s.sheet->currentSheet : 0;
-    const FormationSheet& sheet = s.sheet->sheets[current];
     for (int i = 0; i < 17; ++i) {
-        const FormationPlace& p = sheet.places[i];
-        if (!p.used)
-            continue;
-        const PlayerView* v = nullptr;
-        if (s.sheet->converted)
-            v = p.playerId < SQUAD_MAX ? s.squad[p.playerId] : nullptr;
-        else
-            for (int k = 0; k < SQUAD_MAX && !v; ++k)
-                if (s.squad[k] && s.squad[k]->id == p.playerId)
-                    v = s.squad[k];
+        const PlayerView* v = MATCHSIDE_placeplayer(side, i);
         out[i] = v ? v->nameSpeech & 0x0FFFu : 0;
     }
 }

@@ -18,3 +18,22 @@ void MATCHSIDE_clear()
 {
     memset(matchteamsetup, 0, sizeof matchteamsetup);
 }
+
+const PlayerView* MATCHSIDE_placeplayer(int side, int place)
+{
+    if (side < 0 || side > 1 || place < 0 || place >= 17)
+        return nullptr;
+    const MatchTeamSetup& s = matchteamsetup[side];
+    if (!s.sheet)
+        return nullptr;
+    const FormationPlace& p = s.sheet->sheets[s.sheet->currentSheet <= 2 ? s.sheet->currentSheet : 0].places[place];
+    if (!p.used)
+        return nullptr;
+    // A match's sheet holds squad indices; another, player ids.
+    if (s.sheet->converted)
+        return p.playerId < SQUAD_MAX ? s.squad[p.playerId] : nullptr;
+    for (int k = 0; k < SQUAD_MAX; ++k)
+        if (s.squad[k] && s.squad[k]->id == p.playerId)
+            return s.squad[k];
+    return nullptr;
+}

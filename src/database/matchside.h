@@ -88,3 +88,6 @@ extern LeadingScorer leadingscorer;
 int MATCHSIDE_squadsize(int team);
 // Clears both sides.
 void MATCHSIDE_clear();
+// The player of a used place (0..16) of a side's current sheet; null for
+// an unused place or one whose player is not in the squad.
+const PlayerView* MATCHSIDE_placeplayer(int side, int place);

@@ -64,6 +64,14 @@ struct MatchSettings {
     int32_t compprogress;
     // Non-zero: no pre-match, period-end or result commentary.
     int32_t nocommentary;
+    // The fatigue word: 1 while the players' sprint energy is used up,
+    // 0 unlimited (the front end's first run sets 1; the command file's
+    // game leaves 0).  The player bars read it; the options exchange
+    // carries it.
+    int32_t sprintenergy;
+    // Set by the front end's first-run defaults (0); only the options
+    // exchange carries it.
+    int32_t exchangeword;
 };
 
 extern MatchSettings matchsettings;

@@ -142,6 +142,8 @@ struct SessionIO {
     void (*addtimer)(void (*tick)());      // the library's 100 Hz timer
     void (*removetimer)(void (*tick)());
     int (*playmovie)(const char* name);
+    int (*anykeydown)();                   // 1 while a key is held; null: no keyboard
+    void (*flushkeys)();                   // drops the pending keys
 };
 extern SessionIO sessionio;
 

@@ -76,6 +76,12 @@ struct SessionServices {
     void (*AUD_speechservice)();
     void (*AUD_musicservice)();
     void (*AUD_musicfadeout)(int ms);
+    // The commentary's name test: a player's name said alone (id negative:
+    // nothing), one line of text full screen, and the n-th of a side's
+    // eleven: the name id (-1 an empty place), the surname into 'name'.
+    int (*AUD_saynamealone)(int player, int mode);
+    void (*WORLD_showMessageScreen)(const char* text);
+    int (*nametestplayer)(int side, int n, char* name, int size);
     // The front end's camera setting byte and its fade record.
     int (*FE_cameraSetting)();
     void (*FE_setFullFade)(int level);

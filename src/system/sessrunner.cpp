@@ -292,6 +292,47 @@ int matchsetup(Runner& r, int home, int away)
     return 0;
 }
 
+// Until a key goes down that was up: the audio served and the name shown
+// every frame.  In fast pace each frame moves the game clock, which plays
+// the input script, so the wait ends at one moment of game time.
+void waitforkey(const char* name)
+{
+    if (!sessionio.anykeydown)
+        return;
+    bool held = sessionio.anykeydown();
+    for (;;) {
+        call(S.AUD_update);
+        if (V.WORLD_showMessageScreen)
+            V.WORLD_showMessageScreen(name);
+        if (sessionio.advance)
+            sessionio.advance(sessionio.frametime ? sessionio.frametime : 1);
+        else
+            call(sessionio.systemtasks);
+        const bool down = sessionio.anykeydown();
+        if (down && !held)
+            return;
+        held = down;
+    }
+}
+
+// The commentary's name test before the kick-off: every player's name of
+// both sides said and shown, one a key press; the presses are then dropped
+// so the match does not read them.
+void nametest()
+{
+    if (!S.AEV_nametestbed || !S.AEV_nametestbed() || !V.nametestplayer)
+        return;
+    for (int side = 0; side < 2; ++side)
+        for (int n = 0; n < 11; ++n) {
+            char name[32] = {};
+            const int id = V.nametestplayer(side, n, name, (int)sizeof name);
+            if (V.AUD_saynamealone)
+                V.AUD_saynamealone(id, 0);
+            waitforkey(name);
+        }
+    call(sessionio.flushkeys);
+}
+
 int finish(Runner& r, int status)
 {
     teardown(r);
@@ -342,7 +383,9 @@ int runcommand(RunnerKind kind, int home, int away)
     r.kind = kind;
     sessionstate = SessionState{};
     sessionstate.inmatch = 1;
-    db.FCDB_init(0, 0, 0, 0, 0, 100, 1000, 3000);
+    // The tables as the front end has them: default capacities, room for
+    // 7000 players in the player list.
+    db.FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
     if (db.FCDB_clearEdits)
         db.FCDB_clearEdits();
     if (db.FCDB_reserveStats)
@@ -375,6 +418,8 @@ int runcommand(RunnerKind kind, int home, int away)
     sides(r);
     if (const int st = matchsetup(r, home, away))
         return finish(r, st);
+    if (kind == RUN_GAME)
+        nametest();
     SESSION_hashbegin(&sessionhash);
     r.result = periodloop(r);
     return finish(r, kind == RUN_TRAINING ? 1 : r.result);

@@ -191,6 +191,20 @@ int keyboarddown(int scancode)
     return in && scancode >= 0 && scancode < 256 && (in->keystate[scancode] & 0x80);
 }
 
+// Any key of the keyboard held, after the input script's due events (in
+// fast pace they follow the game clock, which the waits move).
+int anykeydown()
+{
+    PACE_catchupinput();
+    const CDirectInput* in = gamesettings.input;
+    if (!in || !PAD_updatekeyboard())
+        return 0;
+    for (uint8_t k : in->keystate)
+        if (k & 0x80)
+            return 1;
+    return 0;
+}
+
 void overlaystate(int on)
 {
     GLIMRA_TABLE.setstate(4, on);
@@ -228,6 +242,8 @@ void bindsessionio()
     io.addtimer = addtimer;
     io.removetimer = removetimer;
     io.playmovie = [](const char* name) { return MAIN_playmovie(name, 1); };
+    io.anykeydown = anykeydown;
+    io.flushkeys = flushkeys;
 }
 
 } // namespace

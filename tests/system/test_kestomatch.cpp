@@ -105,3 +105,34 @@ TEST(KestoTraining, TheCommandFilesTrainingEndsWhenQIsPressedWithOneResultAndOne
     EXPECT_EQ(b.hash, a.hash);
     EXPECT_TRUE(testutil::exists(dir.path + "/frames/frame_000001.png"));
 }
+
+// The commentary's name test from the command file: the game waits on each
+// of the 22 names for a key, in game time, so the script's last press starts
+// the match and its Q leaves it soon after: one result and one hash.
+TEST(KestoNameTest, TheNamesWaitForTheScriptsKeysThenTheMatchPlays)
+{
+    testutil::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
+    std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
+    const size_t end = cmd.find("[/QRM_COMMAND_FILE]");
+    ASSERT_NE(end, std::string::npos);
+    cmd.insert(end, "ENABLE_NAME_TESTBED\n");
+    testutil::writefile(dir.path + "/data/names.cmd", cmd);
+    std::string script;
+    for (int k = 0; k < 22; ++k)
+        script += std::to_string(20000 + 600 * k) + " key SPACE press\n";
+    for (int k = 0; k < 6; ++k)
+        script += std::to_string(40000 + 1000 * k) + " key Q press 500\n";
+    testutil::writefile(dir.path + "/data/input/names.txt", script);
+
+    const std::string runs = "(" + command(dir, "first", "names.cmd", "input/names.txt", 240) + ") & (" +
+                             command(dir, "second", "names.cmd", "input/names.txt", 240) + "); wait";
+    ASSERT_EQ(std::system(runs.c_str()), 0);
+    const Played a = played(dir, "first"), b = played(dir, "second");
+    ASSERT_EQ(a.status, 0) << tail(a.out);
+    EXPECT_EQ(a.out.find("Cannot run Kesto"), std::string::npos);
+    ASSERT_FALSE(a.hash.empty()) << tail(a.out);
+    EXPECT_EQ(b.status, 0) << tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+}

@@ -249,6 +249,88 @@ TEST_F(SessionRunners, WithoutTheDatabaseTheGameSaysSoAndPlaysNothing)
     EXPECT_EQ(indexof("addtimer"), -1);
 }
 
+// The commentary's name test: the game's two sides, eleven names each, the
+// next one on a key going down; in game time, since the wait moves the
+// game clock.  The key is down from 400 to 800 ms of every 800.
+class SessionNameTest : public SessionRunners {
+protected:
+    void SetUp() override
+    {
+        SessionRunners::SetUp();
+        static int on;
+        on = 1;
+        nametest = &on;
+        shellservices.AEV_nametestbed = [] { return on; };
+        shellservices.AUD_update = [] { ++w->presents; };
+        SessionServices& v = sessionservices;
+        v.nametestplayer = [](int side, int n, char* name, int size) {
+            snprintf(name, size_t(size), "P%d.%d", side, n);
+            return n == 4 ? -1 : 100 * side + n + 1;   // one empty place
+        };
+        v.AUD_saynamealone = [](int id, int mode) {
+            L("say " + std::to_string(id) + "," + std::to_string(mode));
+            saidat.push_back(w->now);
+            return 1;
+        };
+        v.WORLD_showMessageScreen = [](const char* text) { shown.push_back(text); };
+        sessionio.anykeydown = [] { return (w->now / 400) % 2 ? 1 : 0; };
+        sessionio.flushkeys = [] { L("flushkeys"); };
+        saidat.clear();
+        shown.clear();
+        world.now = 1500;   // a key held when the first name comes
+        world.choices = {CHOICE_CLOSED};
+    }
+    static inline std::vector<uint32_t> saidat;
+    static inline std::vector<std::string> shown;
+    int* nametest = nullptr;
+};
+
+TEST_F(SessionNameTest, EveryPlayersNameIsSaidAndShownUntilAKeyGoesDown)
+{
+    EXPECT_EQ(SESSION_rungame(1, 9, 12), 1);
+    ASSERT_EQ(saidat.size(), 22u);
+    std::vector<std::string> said;
+    for (const std::string& e : world.log)
+        if (e.rfind("say ", 0) == 0)
+            said.push_back(e);
+    EXPECT_EQ(said[0], "say 1,0");
+    EXPECT_EQ(said[4], "say -1,0") << "an empty place waits as well";
+    EXPECT_EQ(said[11], "say 101,0");
+    EXPECT_EQ(said[21], "say 111,0");
+    // The key held when the test starts does not pass the first name.
+    EXPECT_GE(saidat[1], 2000u);
+    for (size_t i = 1; i < saidat.size(); ++i) {
+        const uint32_t down = saidat[i] / 800 * 800 + 400;
+        EXPECT_TRUE(saidat[i] >= down && saidat[i] - down < 33) << i << ": " << saidat[i];
+        EXPECT_EQ((saidat[i] - 400) / 800, (saidat[i - 1] - 400) / 800 + 1) << i << ": one press, one name";
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "P0.0"), shown.end());
+    EXPECT_EQ(shown.back(), "P1.10");
+    EXPECT_GE(std::count(shown.begin(), shown.end(), "P1.10"), 10) << "shown every frame of the wait";
+    // The presses are dropped before the kick-off.
+    EXPECT_GT(indexof("flushkeys"), indexof("say 111,0"));
+    EXPECT_LT(indexof("flushkeys"), indexof("startperiod 0"));
+    EXPECT_GT(indexof("say 1,0"), indexof("GFONT_create"));
+}
+
+TEST_F(SessionNameTest, NoTestWithoutItsSwitchOrInTraining)
+{
+    *nametest = 0;
+    EXPECT_EQ(SESSION_rungame(1, 9, 12), 1);
+    EXPECT_TRUE(saidat.empty());
+    EXPECT_EQ(indexof("flushkeys"), -1);
+
+    *nametest = 1;
+    world.log.clear();
+    world.total = 0;
+    sessionengine.trainsetup = [](int, int, int, int, int) {};
+    matchsettings.matchtype = 1;
+    world.periodsteps = 1 << 30;
+    world.qat[40] = 1;
+    EXPECT_EQ(SESSION_runtraining(1, 9, 12, 0), 1);
+    EXPECT_TRUE(saidat.empty());
+}
+
 } // namespace
 } // namespace sessiontest
 

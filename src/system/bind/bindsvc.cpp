@@ -1,5 +1,7 @@
 #include "system/bind/bindsvc.h"
 
+#include <cstdio>
+
 #include "audio/aev.h"
 #include "audio/aevchant.h"
 #include "audio/aevcrowd.h"
@@ -19,6 +21,7 @@
 #include "audio/audbank.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
+#include "database/matchside.h"
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/ctl.h"
@@ -47,6 +50,7 @@
 #include "system/ctrl.h"
 #include "system/settings.h"
 #include "system/inputsvc.h"
+#include "system/matchset.h"
 #include "system/matchsvc.h"
 #include "system/scenesvc.h"
 #include "system/session.h"
@@ -54,6 +58,28 @@
 #include "system/shellsvc.h"
 
 namespace {
+
+// The n-th used place of a side's current sheet: its player's name id
+// (what the speech player lists) and surname; -1 for no such player.
+int nametestplayer(int side, int n, char* name, int size)
+{
+    if (size > 0)
+        name[0] = 0;
+    const TeamSheet* t = matchteamsetup[side & 1].sheet;
+    if (!t)
+        return -1;
+    const FormationSheet& sheet = t->sheets[t->currentSheet <= 2 ? t->currentSheet : 0];
+    for (int place = 0, used = 0; place < 17; ++place) {
+        if (!sheet.places[place].used || used++ != n)
+            continue;
+        const PlayerView* v = MATCHSIDE_placeplayer(side & 1, place);
+        if (!v)
+            return -1;
+        snprintf(name, size_t(size), "%.*s", int(sizeof v->surname), v->surname);
+        return v->nameSpeech & 0x0FFF;
+    }
+    return -1;
+}
 
 void bindaudio()
 {
@@ -161,6 +187,8 @@ void bindaudio()
     sessionservices.AEV_setreplayflag = AEV_setreplayflag;
     sessionservices.AEV_replaycomment = AEV_replaycomment;
     sessionservices.AEV_leadingteam = AEV_leadingteam;
+    sessionservices.AUD_saynamealone = AUD_saynamealone;
+    sessionservices.nametestplayer = nametestplayer;
 }
 
 } // namespace
@@ -272,12 +300,14 @@ void SETUP_bindservices()
     sessionservices.WORLD_setTeamNames = WORLD_setTeamNames;
     sessionservices.WORLD_scorePair = WORLD_scorePair;
     sessionservices.WORLD_bannerms = WORLD_bannerms;
+    sessionservices.WORLD_showMessageScreen = WORLD_showMessageScreen;
     // The heads-up display: the player bars, the end-of-match banner over
     // the world's text overlay, and the celebration's reset after a replay.
     sessionservices.PBAR_new = PBAR_new;
     sessionservices.PBAR_delete = PBAR_delete;
     sessionservices.PBAR_draw = PBAR_drawBars;
     sessionservices.PBAR_rebuild = PBAR_rebuildBars;
+    pbarqueries.energyOn = [] { return matchsettings.sprintenergy; };
     sessionservices.BANNER_new = [](int kind, MatchWorld* w) { return BANNER_new(kind, w ? &w->overlay : nullptr); };
     sessionservices.BANNER_delete = BANNER_delete;
     sessionservices.BANNER_step = [](MatchBanner* b, int32_t rate) { return BANNER_step(b, rate); };
