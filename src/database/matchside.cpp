@@ -19,14 +19,21 @@ void MATCHSIDE_clear()
     memset(matchteamsetup, 0, sizeof matchteamsetup);
 }
 
+const FormationSheet* MATCHSIDE_currentsheet(int side)
+{
+    if (side < 0 || side > 1)
+        return nullptr;
+    const TeamSheet* t = matchteamsetup[side].sheet;
+    return t ? &t->sheets[t->currentSheet <= 2 ? t->currentSheet : 0] : nullptr;
+}
+
 const PlayerView* MATCHSIDE_placeplayer(int side, int place)
 {
-    if (side < 0 || side > 1 || place < 0 || place >= 17)
+    const FormationSheet* sheet = MATCHSIDE_currentsheet(side);
+    if (!sheet || place < 0 || place >= 17)
         return nullptr;
     const MatchTeamSetup& s = matchteamsetup[side];
-    if (!s.sheet)
-        return nullptr;
-    const FormationPlace& p = s.sheet->sheets[s.sheet->currentSheet <= 2 ? s.sheet->currentSheet : 0].places[place];
+    const FormationPlace& p = sheet->places[place];
     if (!p.used)
         return nullptr;
     // A match's sheet holds squad indices; another, player ids.

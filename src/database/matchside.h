@@ -88,6 +88,9 @@ extern LeadingScorer leadingscorer;
 int MATCHSIDE_squadsize(int team);
 // Clears both sides.
 void MATCHSIDE_clear();
+// The sheet a side plays to now (the first when the index is out of range);
+// null when the side has no team sheet.
+const FormationSheet* MATCHSIDE_currentsheet(int side);
 // The player of a used place (0..16) of a side's current sheet; null for
 // an unused place or one whose player is not in the squad.
 const PlayerView* MATCHSIDE_placeplayer(int side, int place);

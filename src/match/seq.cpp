@@ -99,7 +99,6 @@ constexpr uint32_t MEASURED_SLOTS = 256;
 Measured measured[MEASURED_SLOTS];
 uint32_t measuredTables = 1;     // counts seq_init calls
 
-
 uint32_t rd16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t rd32(const uint8_t* p) { return rd16(p) | rd16(p + 2) << 16; }
 

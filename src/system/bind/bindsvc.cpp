@@ -65,12 +65,11 @@ int nametestplayer(int side, int n, char* name, int size)
 {
     if (size > 0)
         name[0] = 0;
-    const TeamSheet* t = matchteamsetup[side & 1].sheet;
-    if (!t)
+    const FormationSheet* sheet = MATCHSIDE_currentsheet(side & 1);
+    if (!sheet)
         return -1;
-    const FormationSheet& sheet = t->sheets[t->currentSheet <= 2 ? t->currentSheet : 0];
     for (int place = 0, used = 0; place < 17; ++place) {
-        if (!sheet.places[place].used || used++ != n)
+        if (!sheet->places[place].used || used++ != n)
             continue;
         const PlayerView* v = MATCHSIDE_placeplayer(side & 1, place);
         if (!v)
