@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "7limra/glimrahost.h"
+#include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
 #include "cmn/bigfile.h"
@@ -79,11 +80,17 @@
 
 namespace {
 
-// A driver table that only counts what it is given.
+// A driver table that only counts what it is given, with a device whose
+// indexed draws (the device path's batches) are counted too.
 long countedTriangles = 0;
 uint32_t caps[GLIMRA_TEX_COUNT];
 GLIMRA_ABOUT about;
 int nextHandle = 1;
+GLIMRA_DEVICE countingDevice{[](GLIMRA_DEVICE*, uint32_t, uint32_t, const R3DVertex*, uint32_t, const uint16_t*,
+                                uint32_t indices, uint32_t) {
+    countedTriangles += indices / 3;
+    return 0;
+}};
 
 void countingTable()
 {
@@ -97,7 +104,11 @@ void countingTable()
     GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return nextHandle++; };
     GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
     GLIMRA_TABLE.treset = [] {};
-    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
+    GLIMRA_TABLE.setstate = [](int id, intptr_t value) {
+        if (id == GLS_DEVICE && value)
+            *reinterpret_cast<GLIMRA_DEVICE**>(value) = &countingDevice;
+        return 1;
+    };
     for (uint32_t& c : caps)
         c = GLIMRA_CAP_SUPPORTED;
     about.caps = caps;
@@ -544,10 +555,26 @@ struct ReplayMatch {
         situationstate.refMotion.channel = slots[22];
         ok = REPLAY_create(0x20000, 0) == 1;
     }
+    // The match records as they were before: no teams, no motions, everyone
+    // and the ball at the centre spot (the world's frame reads them).
     ~ReplayMatch()
     {
         REPLAY_destroy();
         MO_free();
+        for (int k = 0; k < 22; ++k) {
+            matchplayers[k].motion.channel = nullptr;
+            matchplayers[k].team = nullptr;
+            put(matchplayers[k].steer, 0, 0);
+        }
+        situationstate.refMotion.channel = nullptr;
+        put(situationstate.refSteer, 0, 0);
+        for (int t = 0; t < 2; ++t) {
+            matchteams[t].playerCount = 0;
+            for (int i = 0; i < TEAM_PLAYERS; ++i)
+                matchteams[t].players[i] = nullptr;
+        }
+        matchball.position = {};
+        matchclock.totalTicks = 0;
     }
     static void put(SteeringBlock& s, int32_t x, int32_t z)
     {
@@ -571,12 +598,13 @@ struct ReplayMatch {
     }
 };
 
+ReplayMatch* replayRun = nullptr;
+
 ReplayMatch* replayMatch()
 {
-    static ReplayMatch* m = nullptr;
-    if (!m && sampleData())
-        m = new ReplayMatch;
-    return m && m->ok ? m : nullptr;
+    if (!replayRun && sampleData())
+        replayRun = new ReplayMatch;
+    return replayRun && replayRun->ok ? replayRun : nullptr;
 }
 
 // A step's recording: capture of the 23 actors, the ball and the clock,
@@ -686,6 +714,9 @@ bool worldReady(benchmark::State& state)
         state.SkipWithError("cannot write the sample data with mkdata");
         return false;
     }
+    // The replay benchmarks' recording would place the ball and the camera.
+    delete replayRun;
+    replayRun = nullptr;
     static JumpClock clock;
     CPUINFO_setclock(&clock);
     pitch_init(2);
@@ -698,18 +729,50 @@ bool worldReady(benchmark::State& state)
     return true;
 }
 
+// The software driver, started once beside the counting table; null when
+// it cannot start.
+GLIMRA_ENTRIES countingEntries;
+
+const GLIMRA_ENTRIES* softwareDriver()
+{
+    static GLIMRA_ENTRIES driver{};
+    static int started = -1;
+    if (started < 0) {
+        countingEntries = GLIMRA_TABLE;
+        setenv("KESTO_VIDEO", "null", 0);
+        GLIMRA_host = GLIMRA_defaulthost();
+        GLIMRA_host.addexitfunc = [](void (*)()) {};
+        started = GLIMRA_setdriver("!GlimraSoftwareR") && inithal() && GLIMRA_initgraphics(0, 0, 0);
+        driver = GLIMRA_TABLE;
+        GLIMRA_TABLE = countingEntries;
+    }
+    return started ? &driver : nullptr;
+}
+
+// Over the counting table (0) or over the software driver (1), which is
+// given the textures in its own formats.
 void BM_WorldCreate(benchmark::State& state)
 {
     if (!worldReady(state))
         return;
+    const GLIMRA_ENTRIES* driver = state.range(0) ? softwareDriver() : nullptr;
+    if (state.range(0) && !driver) {
+        state.SkipWithError("cannot start the software 3D driver");
+        return;
+    }
+    if (driver)
+        GLIMRA_TABLE = *driver;
     for (auto _ : state) {
         WORLD_create(&benchWorld, nullptr);
         state.PauseTiming();
         WORLD_destroy(&benchWorld);
+        DTEX_reset();
         state.ResumeTiming();
     }
+    if (driver)
+        GLIMRA_TABLE = countingEntries;
 }
-BENCHMARK(BM_WorldCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldCreate)->ArgName("driver")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Open play's middle record (INPLAY5) on the ball at the centre spot, the
 // eye jumped to its rest place.
@@ -739,26 +802,6 @@ void BM_WorldFrame(benchmark::State& state)
     WORLD_destroy(&benchWorld);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
-
-// The software driver, started once beside the counting table; null when
-// it cannot start.
-GLIMRA_ENTRIES countingEntries;
-
-const GLIMRA_ENTRIES* softwareDriver()
-{
-    static GLIMRA_ENTRIES driver{};
-    static int started = -1;
-    if (started < 0) {
-        countingEntries = GLIMRA_TABLE;
-        setenv("KESTO_VIDEO", "null", 0);
-        GLIMRA_host = GLIMRA_defaulthost();
-        GLIMRA_host.addexitfunc = [](void (*)()) {};
-        started = GLIMRA_setdriver("!GlimraSoftwareR") && inithal() && GLIMRA_initgraphics(0, 0, 0);
-        driver = GLIMRA_TABLE;
-        GLIMRA_TABLE = countingEntries;
-    }
-    return started ? &driver : nullptr;
-}
 
 // The world made over the driver for as long as it lives (the driver's
 // texture handles are its own), drawing into the back page, rasterised or
@@ -1138,7 +1181,7 @@ struct Target {
 };
 
 const Target TARGETS[] = {
-    {"BM_WorldCreate", "world creation", 150.0},
+    {"BM_WorldCreate/driver:1", "world creation", 150.0},
     {"BM_WorldFrameDriver/null:0", "world frame", 1.5},
     {"BM_MatchFrameDriver/device:0/null:0", "match frame, software path", 2.0},
     {"BM_MatchFrameDriver/device:1/null:0", "match frame, device path", 2.0},
