@@ -927,7 +927,8 @@ BENCHMARK(BM_GlimraFrame)->ArgName("matchlike")->Arg(0)->Arg(1)->Unit(benchmark:
 
 // A fixed match moment: the sample data's default match (ids 9 and 1),
 // seed 5, after MATCH_STEPS steps of the engine with its motions, recorded
-// as the session records a step, and drawn from an eye behind the ball.
+// as the session records a step, and seen as in play: through open play's
+// middle camera record on the ball, the eye jumped to its rest place.
 constexpr int64_t MATCH_STEPS = 1500;
 
 bool matchReady(benchmark::State& state)
@@ -958,11 +959,8 @@ bool matchReady(benchmark::State& state)
     WORLD_create(&benchWorld, nullptr);
     PitchPoint ball{}, people[11];
     REPLAY_getScene(people, people, &ball, &ball, nullptr, nullptr, nullptr);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = (float)ball.x + 900, camstate.eye[1] = 600, camstate.eye[2] = (float)ball.z - 900;
-    camstate.rest[0] = camstate.eye[0] + 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    worldCamera();
+    CAM_update();
     ready = 1;
     return true;
 }
