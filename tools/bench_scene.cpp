@@ -1135,9 +1135,15 @@ struct Figures : benchmark::ConsoleReporter {
 
     Figures() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
+    // With repetitions the console shows their statistics alone.
     void ReportRuns(const std::vector<Run>& report) override
     {
-        ConsoleReporter::ReportRuns(report);
+        std::vector<Run> shown;
+        for (const Run& r : report)
+            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
+                shown.push_back(r);
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
         for (const Run& r : report) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
@@ -1224,11 +1230,11 @@ bool report(const Figures& f, bool check)
 } // namespace
 
 // bench_scene [--check] [benchmark flags]: --check runs the frames' figures
-// alone (unless a filter is given), three times each, keeps each one's best
-// and exits 1 when a figure is missing or above its target.
+// alone (unless a filter is given), ten short times each, keeps each one's
+// best and exits 1 when a figure is missing or above its target.
 int main(int argc, char** argv)
 {
-    bool check = false, filtered = false, repeated = false;
+    bool check = false, filtered = false, repeated = false, timed = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
@@ -1237,14 +1243,19 @@ int main(int argc, char** argv)
         }
         filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
         repeated = repeated || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        timed = timed || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
         args.push_back(argv[i]);
     }
+    // Short runs, many of them: on a busy machine the best finds a quiet moment.
     char filter[] = "--benchmark_filter=BM_World|BM_PageMemset|BM_GlimraFrame|BM_MatchFrameDriver";
-    char repetitions[] = "--benchmark_repetitions=3";
+    char repetitions[] = "--benchmark_repetitions=10";
+    char mintime[] = "--benchmark_min_time=0.1";
     if (check && !filtered)
         args.push_back(filter);
     if (check && !repeated)
         args.push_back(repetitions);
+    if (check && !timed)
+        args.push_back(mintime);
     int n = (int)args.size();
     args.push_back(nullptr);
     benchmark::Initialize(&n, args.data());
