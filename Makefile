@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match run-training
+	bench-session bench-speech bench-match bench-scene run-training
 
 all: build
 
@@ -60,6 +60,16 @@ bench-raster: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR bench_glimra
 	$(BUILD)/bin/bench_glimra
+
+# The match world's and the match frame's figures through the software
+# driver (rasterised, and drawing nothing for the scene side), pixels and
+# triangles a frame, beside a page's memset and bench_glimra's frames;
+# fails when the world's creation, a world or match frame, or a match
+# frame's scene side is above its target.
+bench-scene: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR mkdata bench_scene
+	$(BUILD)/bin/bench_scene --check
 
 # The match audio over a recorded match, silent and with the sound on;
 # fails when a budget is missed.

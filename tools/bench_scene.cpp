@@ -10,8 +10,14 @@
 // comparison of two frames; posing, skinning and submitting one medium-detail
 // person beside projecting the same number of vertices alone; and the match
 // frame: the default match played by the engine to a fixed step, its world
-// drawn on both paths through the counting table (the scene side) and
-// through the software driver.
+// drawn on both paths through the counting table and through the software
+// driver.  Through the driver, the world frame and the match frame are
+// timed rasterised and with the driver told to draw nothing (the scene
+// side), and one untimed frame counts the driver's triangles and pixels;
+// a page's memset and bench_glimra's frames (drawn here from the driver
+// tests' shared scenes) are the references.  After the table the frames'
+// figures are printed against their targets; --check (make bench-scene)
+// fails when one is missing or above its target.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,11 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "7limra/glimrahost.h"
+#include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
 #include "cmn/bigfile.h"
@@ -33,6 +41,8 @@
 #include "cmn/row.h"
 #include "database/fclg.h"
 #include "database/matchside.h"
+#include "drivers/glimra_soft/gsraster.h"
+#include "drivers/glimra_soft/gsscene.h"
 #include "match/ball.h"
 #include "match/match.h"
 #include "match/mochan.h"
@@ -70,11 +80,17 @@
 
 namespace {
 
-// A driver table that only counts what it is given.
+// A driver table that only counts what it is given, with a device whose
+// indexed draws (the device path's batches) are counted too.
 long countedTriangles = 0;
 uint32_t caps[GLIMRA_TEX_COUNT];
 GLIMRA_ABOUT about;
 int nextHandle = 1;
+GLIMRA_DEVICE countingDevice{[](GLIMRA_DEVICE*, uint32_t, uint32_t, const R3DVertex*, uint32_t, const uint16_t*,
+                                uint32_t indices, uint32_t) {
+    countedTriangles += indices / 3;
+    return 0;
+}};
 
 void countingTable()
 {
@@ -88,7 +104,11 @@ void countingTable()
     GLIMRA_TABLE.talloc = [](int, int, int, int, int) { return nextHandle++; };
     GLIMRA_TABLE.tupdate = [](int, const void*, const uint32_t*) { return 1; };
     GLIMRA_TABLE.treset = [] {};
-    GLIMRA_TABLE.setstate = [](int, intptr_t) { return 1; };
+    GLIMRA_TABLE.setstate = [](int id, intptr_t value) {
+        if (id == GLS_DEVICE && value)
+            *reinterpret_cast<GLIMRA_DEVICE**>(value) = &countingDevice;
+        return 1;
+    };
     for (uint32_t& c : caps)
         c = GLIMRA_CAP_SUPPORTED;
     about.caps = caps;
@@ -535,10 +555,26 @@ struct ReplayMatch {
         situationstate.refMotion.channel = slots[22];
         ok = REPLAY_create(0x20000, 0) == 1;
     }
+    // The match records as they were before: no teams, no motions, everyone
+    // and the ball at the centre spot (the world's frame reads them).
     ~ReplayMatch()
     {
         REPLAY_destroy();
         MO_free();
+        for (int k = 0; k < 22; ++k) {
+            matchplayers[k].motion.channel = nullptr;
+            matchplayers[k].team = nullptr;
+            put(matchplayers[k].steer, 0, 0);
+        }
+        situationstate.refMotion.channel = nullptr;
+        put(situationstate.refSteer, 0, 0);
+        for (int t = 0; t < 2; ++t) {
+            matchteams[t].playerCount = 0;
+            for (int i = 0; i < TEAM_PLAYERS; ++i)
+                matchteams[t].players[i] = nullptr;
+        }
+        matchball.position = {};
+        matchclock.totalTicks = 0;
     }
     static void put(SteeringBlock& s, int32_t x, int32_t z)
     {
@@ -562,12 +598,13 @@ struct ReplayMatch {
     }
 };
 
+ReplayMatch* replayRun = nullptr;
+
 ReplayMatch* replayMatch()
 {
-    static ReplayMatch* m = nullptr;
-    if (!m && sampleData())
-        m = new ReplayMatch;
-    return m && m->ok ? m : nullptr;
+    if (!replayRun && sampleData())
+        replayRun = new ReplayMatch;
+    return replayRun && replayRun->ok ? replayRun : nullptr;
 }
 
 // A step's recording: capture of the 23 actors, the ball and the clock,
@@ -657,8 +694,10 @@ BENCHMARK(BM_FrameCompareWords)->Unit(benchmark::kMicrosecond);
 // The match world over the sample data: creation (without the one-second
 // counter measurement) and one frame of the first stadium by day with the
 // sky dome through open play's middle camera record, the scene side alone
-// (the counting table rasterises nothing; the software path's indexed
-// entry); a page's memset as the reference.
+// through the counting table (the software path's indexed entry), and the
+// same frame through the software driver, rasterised or with the driver
+// told to draw nothing; a page's memset and the driver's benchmark frames
+// as references.
 struct JumpClock : plat::Clock {
     uint64_t t = 0;
     uint64_t nowms() override { return t += 1000; }
@@ -675,6 +714,9 @@ bool worldReady(benchmark::State& state)
         state.SkipWithError("cannot write the sample data with mkdata");
         return false;
     }
+    // The replay benchmarks' recording would place the ball and the camera.
+    delete replayRun;
+    replayRun = nullptr;
     static JumpClock clock;
     CPUINFO_setclock(&clock);
     pitch_init(2);
@@ -687,32 +729,69 @@ bool worldReady(benchmark::State& state)
     return true;
 }
 
+// The software driver, started once beside the counting table; null when
+// it cannot start.
+GLIMRA_ENTRIES countingEntries;
+
+const GLIMRA_ENTRIES* softwareDriver()
+{
+    static GLIMRA_ENTRIES driver{};
+    static int started = -1;
+    if (started < 0) {
+        countingEntries = GLIMRA_TABLE;
+        setenv("KESTO_VIDEO", "null", 0);
+        GLIMRA_host = GLIMRA_defaulthost();
+        GLIMRA_host.addexitfunc = [](void (*)()) {};
+        started = GLIMRA_setdriver("!GlimraSoftwareR") && inithal() && GLIMRA_initgraphics(0, 0, 0);
+        driver = GLIMRA_TABLE;
+        GLIMRA_TABLE = countingEntries;
+    }
+    return started ? &driver : nullptr;
+}
+
+// Over the counting table (0) or over the software driver (1), which is
+// given the textures in its own formats.
 void BM_WorldCreate(benchmark::State& state)
 {
     if (!worldReady(state))
         return;
+    const GLIMRA_ENTRIES* driver = state.range(0) ? softwareDriver() : nullptr;
+    if (state.range(0) && !driver) {
+        state.SkipWithError("cannot start the software 3D driver");
+        return;
+    }
+    if (driver)
+        GLIMRA_TABLE = *driver;
     for (auto _ : state) {
         WORLD_create(&benchWorld, nullptr);
         state.PauseTiming();
         WORLD_destroy(&benchWorld);
+        DTEX_reset();
         state.ResumeTiming();
     }
+    if (driver)
+        GLIMRA_TABLE = countingEntries;
 }
-BENCHMARK(BM_WorldCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldCreate)->ArgName("driver")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_WorldFrame(benchmark::State& state)
+// Open play's middle record (INPLAY5) on the ball at the centre spot, the
+// eye jumped to its rest place.
+void worldCamera()
 {
-    if (!worldReady(state))
-        return;
-    WORLD_create(&benchWorld, nullptr);
-    // Open play's middle record (INPLAY5) on the ball at the centre spot,
-    // the eye jumped to its rest place.
     CAM_loadScript();
     CAM_setOpenPlay(1, 1);
     camstate.current = &camrecords[CAM_INPLAY1 + 4];
     camstate.tourTimer = 0;
     camstate.snap = 1;
     camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+}
+
+void BM_WorldFrame(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    WORLD_create(&benchWorld, nullptr);
+    worldCamera();
     GLIMRA_TABLE.window = [](int) {};
     GLIMRA_TABLE.clearwindow = [] {};
     countedTriangles = 0;
@@ -723,6 +802,78 @@ void BM_WorldFrame(benchmark::State& state)
     WORLD_destroy(&benchWorld);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+// The world made over the driver for as long as it lives (the driver's
+// texture handles are its own), drawing into the back page, rasterised or
+// not; afterwards the counting table again.
+struct WorldOnDriver {
+    bool ok = false;
+    WorldOnDriver(benchmark::State& state, bool nullraster)
+    {
+        const GLIMRA_ENTRIES* driver = softwareDriver();
+        if (!driver) {
+            state.SkipWithError("cannot start the software 3D driver");
+            return;
+        }
+        GLIMRA_TABLE = *driver;
+        GLIMRA_TABLE.window(2);
+        GLIMRA_TABLE.clip(0, 0, 640, 480);
+        GLIMRA_TABLE.setstate(GS_STATE_NULLRASTER, nullraster);
+        WORLD_create(&benchWorld, nullptr);
+        DTEX_uploadAll();
+        ok = true;
+    }
+    ~WorldOnDriver()
+    {
+        if (!ok)
+            return;
+        WORLD_destroy(&benchWorld);
+        DTEX_reset();
+        GLIMRA_TABLE.setstate(GS_STATE_NULLRASTER, 0);
+        GLIMRA_TABLE = countingEntries;
+    }
+    // One frame drawn with the pixels counted, untimed (it warms the caches
+    // and lazily built state too): the driver's triangles and pixels of the
+    // frame as counters.
+    static void countFrame(benchmark::State& state)
+    {
+        // No flip here (the session flips the page): the frame is what the
+        // counts of the frame in progress grow by.
+        GsCounters before{}, after{};
+        GLIMRA_TABLE.setstate(GS_STATE_COUNTPIXELS, 1);
+        GLIMRA_TABLE.setstate(GS_STATE_COUNTERS, (intptr_t)&before);
+        WORLD_draw(&benchWorld);
+        GLIMRA_TABLE.setstate(GS_STATE_COUNTERS, (intptr_t)&after);
+        GLIMRA_TABLE.setstate(GS_STATE_COUNTPIXELS, 0);
+        const double pixels = (double)(after.pixels - before.pixels);
+        state.counters["triangles"] = (double)(after.triangles - before.triangles);
+        state.counters["pixels"] = pixels;
+        state.counters["screens"] = pixels / (640.0 * 480.0);
+    }
+    static void timeFrames(benchmark::State& state)
+    {
+        for (auto _ : state) {
+            WORLD_draw(&benchWorld);
+            GLIMRA_TABLE.sync(0);   // the frame finished
+        }
+    }
+};
+
+// The world frame through the software driver: rasterised (0) or with the
+// driver drawing nothing (1: the scene side and the calls into the driver).
+void BM_WorldFrameDriver(benchmark::State& state)
+{
+    if (!worldReady(state))
+        return;
+    WorldOnDriver on(state, state.range(0) != 0);
+    if (!on.ok)
+        return;
+    worldCamera();
+    WorldOnDriver::countFrame(state);
+    WorldOnDriver::timeFrames(state);
+    CAM_unhookEvents();
+}
+BENCHMARK(BM_WorldFrameDriver)->ArgName("null")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The reference for a frame's cost: clearing a 640 x 480 16-bit page.
 void BM_PageMemset(benchmark::State& state)
@@ -737,11 +888,47 @@ void BM_PageMemset(benchmark::State& state)
 }
 BENCHMARK(BM_PageMemset)->Unit(benchmark::kMicrosecond);
 
+// The references of the driver's own benchmark (bench_glimra), drawn the
+// same way in this process: its full-screen perspective textured quad with
+// the depth test (0) and its match-like frame (1).
+void BM_GlimraFrame(benchmark::State& state)
+{
+    if (!softwareDriver()) {
+        state.SkipWithError("cannot start the software 3D driver");
+        return;
+    }
+    GsApi api{};
+    std::string err;
+    plat::Module* module = gsload(api, &err);   // the library already loaded, bound by name
+    if (!module) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    const GsScene scene = state.range(0) ? gsscene_matchframe() : gsscene_quad(true);
+    api.treset();
+    const std::vector<int> handles = gsscene_upload(api, scene);
+    api.window(2);
+    api.clip(0, 0, 640, 480);
+    api.setstate(GLS_CLEARCOLOURON, 1);
+    api.clearwindow();
+    gsscene_draw(api, scene, handles);   // warm
+    api.sync(0);
+    for (auto _ : state) {
+        gsscene_draw(api, scene, handles);
+        api.sync(0);
+    }
+    state.counters["triangles"] = (double)scene.triangles();
+    api.treset();
+    plat::module_free(module);
+}
+BENCHMARK(BM_GlimraFrame)->ArgName("matchlike")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // ---- the match frame ----
 
 // A fixed match moment: the sample data's default match (ids 9 and 1),
 // seed 5, after MATCH_STEPS steps of the engine with its motions, recorded
-// as the session records a step, and drawn from an eye behind the ball.
+// as the session records a step, and seen as in play: through open play's
+// middle camera record on the ball, the eye jumped to its rest place.
 constexpr int64_t MATCH_STEPS = 1500;
 
 bool matchReady(benchmark::State& state)
@@ -772,11 +959,8 @@ bool matchReady(benchmark::State& state)
     WORLD_create(&benchWorld, nullptr);
     PitchPoint ball{}, people[11];
     REPLAY_getScene(people, people, &ball, &ball, nullptr, nullptr, nullptr);
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = (float)ball.x + 900, camstate.eye[1] = 600, camstate.eye[2] = (float)ball.z - 900;
-    camstate.rest[0] = camstate.eye[0] + 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    worldCamera();
+    CAM_update();
     ready = 1;
     return true;
 }
@@ -815,49 +999,32 @@ void writeFrame(int64_t path)
     GLIMRA_TABLE.unlockwindow(lock);
 }
 
-// The same frame rasterised by the software driver into its 640 x 480 back
-// page and finished, on the software path (0) or the device path (1): the
-// world is made again over the driver, whose texture handles it needs.
+// The same frame through the software driver into its 640 x 480 back page
+// and finished, on the software path (first argument 0) or the device path
+// (1), rasterised (second argument 0) or with the driver drawing nothing
+// (1: the scene side and the calls into the driver).
 void BM_MatchFrameDriver(benchmark::State& state)
 {
     if (!matchReady(state))
         return;
-    static GLIMRA_ENTRIES counting{}, driver{};
-    static int started = -1;
-    if (started < 0) {
-        counting = GLIMRA_TABLE;
-        setenv("KESTO_VIDEO", "null", 0);
-        GLIMRA_host = GLIMRA_defaulthost();
-        GLIMRA_host.addexitfunc = [](void (*)()) {};
-        started = GLIMRA_setdriver("!GlimraSoftwareR") && inithal() && GLIMRA_initgraphics(0, 0, 0);
-        driver = GLIMRA_TABLE;
-        GLIMRA_TABLE = counting;
-    }
-    if (!started) {
-        state.SkipWithError("cannot start the software 3D driver");
-        return;
-    }
     WORLD_destroy(&benchWorld);
-    GLIMRA_TABLE = driver;
-    GLIMRA_TABLE.window(2);
-    GLIMRA_TABLE.clip(0, 0, 640, 480);
     gamesettings.software = state.range(0) ? 0 : 1;
-    WORLD_create(&benchWorld, nullptr);
-    DTEX_uploadAll();
-    WORLD_draw(&benchWorld);   // warm caches and lazily built state
-    GLIMRA_TABLE.sync(0);
-    for (auto _ : state) {
-        WORLD_draw(&benchWorld);
-        GLIMRA_TABLE.sync(0);   // the frame finished
+    {
+        WorldOnDriver on(state, state.range(1) != 0);
+        if (on.ok) {
+            WorldOnDriver::countFrame(state);
+            WorldOnDriver::timeFrames(state);
+            if (!state.range(1))
+                writeFrame(state.range(0));
+        }
     }
-    writeFrame(state.range(0));
-    WORLD_destroy(&benchWorld);
-    DTEX_reset();
-    GLIMRA_TABLE = counting;
     gamesettings.software = 1;
     WORLD_create(&benchWorld, nullptr);
 }
-BENCHMARK(BM_MatchFrameDriver)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrameDriver)
+    ->ArgNames({"device", "null"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // One medium-detail person on the hardware path: the generated model dressed
 // from generated sheets, posed from a pose record, its bones chained, the
@@ -955,6 +1122,147 @@ void BM_PlayerProjectionAlone(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerProjectionAlone)->Unit(benchmark::kMicrosecond);
 
+// ---- the frames' figures and their targets ----
+
+// Each benchmark's best time a frame over its repetitions (ms) and its
+// counters, collected while the console shows them.
+struct Figures : benchmark::ConsoleReporter {
+    struct Figure {
+        double ms = 1e30;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Figure> runs;
+
+    Figures() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    // With repetitions the console shows their statistics alone.
+    void ReportRuns(const std::vector<Run>& report) override
+    {
+        std::vector<Run> shown;
+        for (const Run& r : report)
+            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
+                shown.push_back(r);
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
+        for (const Run& r : report) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
+            Figure& f = runs[r.benchmark_name()];
+            f.ms = std::min(f.ms, r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3);
+            for (const auto& [name, c] : r.counters)
+                f.counters[name] = c.value;
+        }
+    }
+    const Figure* find(const std::string& name) const
+    {
+        auto it = runs.find(name);
+        return it == runs.end() ? nullptr : &it->second;
+    }
+};
+
+// A frame through the driver beside the same frame with the driver drawing
+// nothing: the times, the rasteriser's share and the counts.
+void printFrame(const Figures& f, const char* what, const std::string& drawn, const std::string& scene)
+{
+    const Figures::Figure* d = f.find(drawn);
+    const Figures::Figure* n = f.find(scene);
+    if (!d || !n)
+        return;
+    auto count = [d](const char* c) {
+        auto it = d->counters.find(c);
+        return it == d->counters.end() ? 0.0 : it->second;
+    };
+    std::printf("%s: %.3f ms through the driver, scene side %.3f ms, rasteriser %.0f %%; %.0f triangles, "
+                "%.0f pixels (%.2f screens)\n",
+                what, d->ms, n->ms, d->ms > 0 ? 100.0 * (d->ms - n->ms) / d->ms : 0.0, count("triangles"),
+                count("pixels"), count("screens"));
+}
+
+struct Target {
+    const char* name;
+    const char* what;
+    double ms;
+};
+
+const Target TARGETS[] = {
+    {"BM_WorldCreate/driver:1", "world creation", 150.0},
+    {"BM_WorldFrameDriver/null:0", "world frame", 1.5},
+    {"BM_MatchFrameDriver/device:0/null:0", "match frame, software path", 2.0},
+    {"BM_MatchFrameDriver/device:1/null:0", "match frame, device path", 2.0},
+    {"BM_MatchFrameDriver/device:0/null:1", "match frame's scene side, software path", 0.5},
+    {"BM_MatchFrameDriver/device:1/null:1", "match frame's scene side, device path", 0.5},
+};
+
+// The figures the issue asks for; with 'check', false when one is missing
+// or above its target.
+bool report(const Figures& f, bool check)
+{
+    std::printf("\n");
+    printFrame(f, "world frame (INPLAY5, day, sky dome)", "BM_WorldFrameDriver/null:0", "BM_WorldFrameDriver/null:1");
+    printFrame(f, "match frame, software path", "BM_MatchFrameDriver/device:0/null:0",
+               "BM_MatchFrameDriver/device:0/null:1");
+    printFrame(f, "match frame, device path", "BM_MatchFrameDriver/device:1/null:0",
+               "BM_MatchFrameDriver/device:1/null:1");
+    const Figures::Figure* memset = f.find("BM_PageMemset");
+    const Figures::Figure* quad = f.find("BM_GlimraFrame/matchlike:0");
+    const Figures::Figure* like = f.find("BM_GlimraFrame/matchlike:1");
+    if (memset && quad && like)
+        std::printf("references: page memset %.3f ms; bench_glimra's textured quad %.3f ms, its match-like frame "
+                    "%.3f ms\n",
+                    memset->ms, quad->ms, like->ms);
+    bool ok = true;
+    for (const Target& t : TARGETS) {
+        const Figures::Figure* got = f.find(t.name);
+        if (!got) {
+            if (check) {
+                std::printf("%s: not measured\n", t.what);
+                ok = false;
+            }
+            continue;
+        }
+        const bool within = got->ms <= t.ms;
+        std::printf("%s: %.3f ms, target %.1f ms%s\n", t.what, got->ms, t.ms, within ? "" : ": ABOVE");
+        ok = ok && within;
+    }
+    return ok || !check;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// bench_scene [--check] [benchmark flags]: --check runs the frames' figures
+// alone (unless a filter is given), ten short times each, keeps each one's
+// best and exits 1 when a figure is missing or above its target.
+int main(int argc, char** argv)
+{
+    bool check = false, filtered = false, repeated = false, timed = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+            continue;
+        }
+        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
+        repeated = repeated || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        timed = timed || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+        args.push_back(argv[i]);
+    }
+    // Short runs, many of them: on a busy machine the best finds a quiet moment.
+    char filter[] = "--benchmark_filter=BM_World|BM_PageMemset|BM_GlimraFrame|BM_MatchFrameDriver";
+    char repetitions[] = "--benchmark_repetitions=10";
+    char mintime[] = "--benchmark_min_time=0.1";
+    if (check && !filtered)
+        args.push_back(filter);
+    if (check && !repeated)
+        args.push_back(repetitions);
+    if (check && !timed)
+        args.push_back(mintime);
+    int n = (int)args.size();
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
+        return 2;
+    Figures figures;
+    benchmark::RunSpecifiedBenchmarks(&figures);
+    benchmark::Shutdown();
+    return report(figures, check) ? 0 : 1;
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #define GLIMRA_EXPORT extern "C" __attribute__((visibility("default")))
@@ -52,6 +53,10 @@ struct Driver {
     GsQueue* queue = gs_queue_new(32);
     bool queueing = false;
 
+    // Timing and counting (GS_STATE_NULLRASTER, GS_STATE_COUNTERS).
+    bool nullraster = false, countpixels = false;
+    GsCounters counters{};
+
     GLIMRA_LOCK lockrec{};
     int locks = 0, lockedwindow = 0;
     const GLIMRA_CALLBACKS* callbacks = nullptr;
@@ -76,6 +81,7 @@ Driver& drv()
 
 __attribute__((destructor)) void freedriver()
 {
+    gs_countpixels(nullptr);
     if (g_driver)
         gs_queue_free(g_driver->queue);
     delete g_driver;
@@ -151,15 +157,18 @@ void present(Driver& d)
 }
 
 // Runs fn(target, render states, queue) under the lock when the arguments
-// are usable and a window is selected; the queue is null when triangles
-// are drawn at once (always while the page is locked: the host writes it
-// between our calls).
+// are usable and a window is selected, counting the call's 'triangles';
+// the queue is null when triangles are drawn at once (always while the
+// page is locked: the host writes it between our calls).
 template <typename F>
-void drawing(bool usable, F fn)
+void drawing(bool usable, int64_t triangles, F fn)
 {
     Driver& d = drv();
     Guard g(d.mutex);
-    if (usable && canDraw(d))
+    if (!usable || !canDraw(d))
+        return;
+    d.counters.triangles += (uint64_t)std::max<int64_t>(triangles, 0);
+    if (!d.nullraster)
         fn(target(d), render(d), d.queueing && d.locks == 0 ? d.queue : nullptr);
 }
 
@@ -169,7 +178,7 @@ void drawingnow(bool usable, F fn)
 {
     Driver& d = drv();
     Guard g(d.mutex);
-    if (usable && canDraw(d)) {
+    if (usable && canDraw(d) && !d.nullraster) {
         settle(d);
         fn(target(d), render(d));
     }
@@ -179,7 +188,7 @@ void drawingnow(bool usable, F fn)
 template <typename Index>
 void trilist(int count, const R3DVertex* v, const Index* idx)
 {
-    drawing(count > 0 && v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(count > 0 && v && idx, count, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i < count; ++i, idx += 3)
             gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]], q);
     });
@@ -190,7 +199,7 @@ int drawindexed(GLIMRA_DEVICE*, uint32_t primtype, uint32_t, const R3DVertex* v,
 {
     if (primtype != GLIMRA_PT_TRIANGLELIST)
         return -1;
-    drawing(v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(v && idx, icount / 3, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (uint32_t i = 0; i + 3 <= icount; i += 3) {
             if (idx[i] < vcount && idx[i + 1] < vcount && idx[i + 2] < vcount)
                 gs_triangle(t, r, v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], q);
@@ -230,7 +239,7 @@ GLIMRA_EXPORT void GLIMRA_clearwindow()
 {
     Driver& d = drv();
     Guard g(d.mutex);
-    if (!canDraw(d))
+    if (!canDraw(d) || d.nullraster)
         return;
     settle(d);
     if (d.clearcolouron) {
@@ -248,7 +257,7 @@ GLIMRA_EXPORT void GLIMRA_drawpoint(const R3DVertex* a)
 
 GLIMRA_EXPORT void GLIMRA_drawtri(const R3DVertex* a, const R3DVertex* b, const R3DVertex* c)
 {
-    drawing(a && b && c, [&](const GsTarget& t, const GsRender& r, GsQueue* q) { gs_triangle(t, r, *a, *b, *c, q); });
+    drawing(a && b && c, 1, [&](const GsTarget& t, const GsRender& r, GsQueue* q) { gs_triangle(t, r, *a, *b, *c, q); });
 }
 
 GLIMRA_EXPORT GLIMRA_LOCK* GLIMRA_lockwindow()
@@ -356,7 +365,7 @@ GLIMRA_EXPORT int GLIMRA_tupdate(int handle, const void* texels, const uint32_t*
 
 GLIMRA_EXPORT void GLIMRA_drawquadmesh(int quads, const R3DVertex* v, const uint32_t* idx)
 {
-    drawing(quads > 0 && v && idx, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(quads > 0 && v && idx, 2 * (int64_t)quads, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i < quads; ++i, idx += 4) {
             gs_triangle(t, r, v[idx[0]], v[idx[1]], v[idx[2]], q);
             gs_triangle(t, r, v[idx[0]], v[idx[2]], v[idx[3]], q);
@@ -372,6 +381,8 @@ GLIMRA_EXPORT void GLIMRA_pageflip()
         return;
     settle(d);
     d.visible = 1 - d.visible;
+    d.counters.lasttriangles = std::exchange(d.counters.triangles, 0);
+    d.counters.lastpixels = std::exchange(d.counters.pixels, 0);
     present(d);
 }
 
@@ -493,6 +504,21 @@ GLIMRA_EXPORT int GLIMRA_setstate(int id, intptr_t value)
         if (d.queueing)
             gs_setbandrows(*d.queue, (int)std::min<intptr_t>(value, PAGEH));
         return d.queueing ? gs_bandrows(*d.queue) : 0;
+    case GS_STATE_NULLRASTER:
+        settle(d);
+        d.nullraster = value != 0;
+        return d.nullraster ? 1 : 0;
+    case GS_STATE_COUNTPIXELS:
+        settle(d);   // queued triangles count under the setting they were drawn with
+        d.countpixels = value != 0;
+        gs_countpixels(d.countpixels ? &d.counters.pixels : nullptr);
+        return d.countpixels ? 1 : 0;
+    case GS_STATE_COUNTERS:
+        if (value) {
+            settle(d);
+            *reinterpret_cast<GsCounters*>(value) = d.counters;
+        }
+        break;
     case GS_STATE_SIMD: return gs_setsimdcap((int)std::min<intptr_t>(std::max<intptr_t>(value, 0), 16));
     case GLS_TEXBUDGET: d.textures.budget = (uint32_t)std::max<intptr_t>(value, 0); break;
     case GLS_STATS:
@@ -522,7 +548,7 @@ GLIMRA_EXPORT void GLIMRA_treset()
 
 GLIMRA_EXPORT void GLIMRA_drawtrifan(int count, const R3DVertex* v)
 {
-    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(count >= 3 && v, count - 2, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 1; i + 1 < count; ++i)
             gs_triangle(t, r, v[0], v[i], v[i + 1], q);
     });
@@ -546,7 +572,7 @@ GLIMRA_EXPORT void GLIMRA_drawlinestrip(int count, const R3DVertex* v)
 
 GLIMRA_EXPORT void GLIMRA_drawtristrip(int count, const R3DVertex* v)
 {
-    drawing(count >= 3 && v, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(count >= 3 && v, count - 2, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         for (int i = 0; i + 2 < count; ++i) {
             if (i & 1)   // every other triangle is wound the other way round
                 gs_triangle(t, r, v[i + 1], v[i], v[i + 2], q);
@@ -558,7 +584,7 @@ GLIMRA_EXPORT void GLIMRA_drawtristrip(int count, const R3DVertex* v)
 
 GLIMRA_EXPORT void GLIMRA_drawquad(const R3DVertex* a, const R3DVertex* b, const R3DVertex* c, const R3DVertex* e)
 {
-    drawing(a && b && c && e, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
+    drawing(a && b && c && e, 2, [&](const GsTarget& t, const GsRender& r, GsQueue* q) {
         gs_triangle(t, r, *a, *b, *c, q);
         gs_triangle(t, r, *a, *c, *e, q);
     });

@@ -462,6 +462,8 @@ struct Prim {
     GsRow first;     // a queued triangle's one due row
 };
 
+uint64_t* g_pixelcount = nullptr;
+
 // Draws the triangle's rows down to 'ylast'; 'rows' (room for 64) holds
 // the due rows.
 void run(Prim& pr, int ylast, GsRow* rows)
@@ -477,6 +479,12 @@ void run(Prim& pr, int ylast, GsRow* rows)
         n += pr.walk.fill(rows + n, 64 - n, ylast);
     // A fill short of the room it had reached the triangle's end or 'ylast'.
     while (n > 0) {
+        if (g_pixelcount) {
+            int64_t covered = 0;
+            for (int i = 0; i < n; ++i)
+                covered += rows[i].hi - rows[i].lo + 1;
+            *g_pixelcount += (uint64_t)covered;
+        }
         pr.tri.rows = rows, pr.tri.nrows = n;
         pr.spans(pr.tri);
         if (n < 64)
@@ -860,6 +868,11 @@ void gs_setbandrows(GsQueue& q, int rows)
     gs_flush(q);
     q.bandrows = std::max(rows, 1);
     q.bands.clear();
+}
+
+void gs_countpixels(uint64_t* into)
+{
+    g_pixelcount = into;
 }
 
 int gs_simdlevel()

@@ -85,6 +85,29 @@ enum { GS_STATE_SIMD = 0x4B5A0 };
 // once, n queues them for bands of n rows; setstate answers the rows then
 // in use (0 for none).
 enum { GS_STATE_BANDS = 0x4B5A1 };
+// The driver's own setstate id for timing its callers alone: non-zero takes
+// every call as usual but draws nothing into the pages or the depth buffer
+// (no triangles, lines, points or clears); setstate answers the setting.
+enum { GS_STATE_NULLRASTER = 0x4B5A2 };
+// The driver's own setstate id for its frame counters: the value points at
+// a GsCounters to fill.  A frame ends at pageflip.
+enum { GS_STATE_COUNTERS = 0x4B5A3 };
+// The driver's own setstate id for counting pixels (off by default, as it
+// costs a pass over each triangle's rows); setstate answers the setting.
+enum { GS_STATE_COUNTPIXELS = 0x4B5A4 };
+
+struct GsCounters {
+    // The frame being drawn: triangles handed to the driver, and the
+    // pixels of the rows the triangles cover inside the clip rectangle,
+    // before the depth and alpha tests (zero while pixels are not counted).
+    uint64_t triangles, pixels;
+    // The same for the last frame finished.
+    uint64_t lasttriangles, lastpixels;
+};
+
+// Where the rasteriser adds the pixels of the triangles' covered rows, a
+// row at a time; null counts nothing.
+void gs_countpixels(uint64_t* into);
 
 // Span code: 0 the baseline build (SSE2 on x86-64), 1 AVX2, 2 AVX-512.  The widest
 // the processor has is used unless a lower cap is set; the result is the

@@ -33,6 +33,7 @@ public:
             {GLS_CULL, 0}, {GLS_CLEARCOLOUR, 0}, {GLS_DEPTHTEST, 1}, {GLS_BLEND, 0},
             {GLS_COMBINE, 0}, {GLS_DEPTHWRITE, 1}, {GLS_ALPHAREF, 1}, {GLS_SPECULAR, 0},
             {GLS_PERSPECTIVE, 1}, {GLS_CLEARCOLOURON, 1}, {GLS_TEXBUDGET, 8 << 20}, {GS_STATE_BANDS, 0},
+            {GS_STATE_NULLRASTER, 0}, {GS_STATE_COUNTPIXELS, 0},
         };
         for (auto& s : defaults)
             api.setstate((int)s[0], s[1]);
@@ -88,6 +89,13 @@ public:
         GLIMRA_STATS s{};
         api.setstate(GLS_STATS, (intptr_t)&s);
         return s;
+    }
+
+    static GsCounters counters()
+    {
+        GsCounters c{};
+        api.setstate(GS_STATE_COUNTERS, (intptr_t)&c);
+        return c;
     }
 
     static void quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f)

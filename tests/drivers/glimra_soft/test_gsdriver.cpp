@@ -470,6 +470,86 @@ TEST_F(Glimra, SceneChecksums)
     }
 }
 
+// With the null state every call is taken and counted but nothing reaches
+// the pages or the depth buffer, and turning it off draws as before.
+TEST_F(Glimra, TheNullStateTakesEveryCallAndDrawsNothing)
+{
+    api.window(1);
+    std::vector<uint16_t> front = page();
+    api.window(2);
+    std::vector<uint16_t> back = page();
+    ASSERT_EQ(api.setstate(GS_STATE_NULLRASTER, 1), 1);
+    scene(api, 2);   // a clear, quads, a blended triangle, a line, a point and a flip
+    EXPECT_EQ(counters().lasttriangles, 3u);
+    EXPECT_EQ(counters().lastpixels, 0u);
+    EXPECT_TRUE(page() == front) << "the back page was drawn";
+    api.window(1);
+    EXPECT_TRUE(page() == back) << "the visible page was drawn";
+    api.window(2);
+    EXPECT_EQ(api.setstate(GS_STATE_NULLRASTER, 0), 0);
+    // No depth was written: a far quad where the scene's quad stood shows.
+    quad(300, 200, 340, 260, 0xFFFFFFFF, 0.99f);
+    EXPECT_EQ(pixel(320, 230), 0xFFFFFFu);
+    SetUp();
+    EXPECT_EQ(scene(api, 2), 0xc1cc7173u);
+}
+
+// Triangles are counted as handed over; pixels are those of the covered
+// rows inside the clip rectangle, before the depth test, while counting is
+// on; a flip keeps them as the last frame's and starts again.
+TEST_F(Glimra, FrameCountersCountTrianglesAndCoveredPixels)
+{
+    struct Case {
+        const char* name;
+        int bands, countpixels, nullraster;
+        std::function<void()> draw;
+        uint64_t triangles, pixels;
+    };
+    auto strip = [] {
+        R3DVertex v[4] = {vtx(20, 20), vtx(30, 20), vtx(20, 30), vtx(30, 30)};
+        api.drawtristrip(4, v);
+    };
+    const Case cases[] = {
+        {"a 10 x 10 quad", 0, 1, 0, [] { quad(0, 0, 10, 10, 0xFFFFFFFF); }, 2, 100},
+        {"queued for bands", 32, 1, 0, [] { quad(0, 0, 10, 10, 0xFFFFFFFF); }, 2, 100},
+        {"hidden behind another", 0, 1, 0,
+         [] {
+             quad(0, 0, 10, 10, 0xFFFFFFFF, 0.2f);
+             quad(0, 0, 10, 10, 0xFFFFFFFF, 0.8f);
+         },
+         4, 200},
+        {"half outside the clip", 0, 1, 0, [] { quad(630, 0, 650, 10, 0xFFFFFFFF); }, 2, 100},
+        {"a strip, and a list with an empty triangle", 0, 1, 0,
+         [strip] {
+             strip();
+             R3DVertex v[3] = {vtx(0, 0), vtx(8, 0), vtx(0, 8)};
+             const uint16_t idx[6] = {0, 1, 2, 0, 0, 1};
+             api.drawpointmesh(2, v, idx);
+         },
+         4, 100 + 28},   // the long edge is a right edge: x + y <= 6
+        {"pixels not counted", 0, 0, 0, [] { quad(0, 0, 10, 10, 0xFFFFFFFF); }, 2, 0},
+        {"the null state", 0, 1, 1, [] { quad(0, 0, 10, 10, 0xFFFFFFFF); }, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        api.pageflip();   // a frame boundary: what SetUp drew is not counted
+        api.setstate(GS_STATE_BANDS, c.bands);
+        EXPECT_EQ(api.setstate(GS_STATE_COUNTPIXELS, c.countpixels), c.countpixels);
+        api.setstate(GS_STATE_NULLRASTER, c.nullraster);
+        c.draw();
+        GsCounters now = counters();
+        EXPECT_EQ(now.triangles, c.triangles) << c.name;
+        EXPECT_EQ(now.pixels, c.pixels) << c.name;
+        api.pageflip();
+        GsCounters after = counters();
+        EXPECT_EQ(after.lasttriangles, c.triangles) << c.name;
+        EXPECT_EQ(after.lastpixels, c.pixels) << c.name;
+        EXPECT_EQ(after.triangles, 0u) << c.name;
+        EXPECT_EQ(after.pixels, 0u) << c.name;
+    }
+    SetUp();
+}
+
 } // namespace
 
 namespace {
