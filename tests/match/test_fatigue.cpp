@@ -3,46 +3,13 @@
 // and the sprint bars read it; with 0 the energy is unlimited.
 #include <gtest/gtest.h>
 
+#include "bindings.h"
 #include "enginefixture.h"
 #include "match/ctl.h"
-#include "scene/overlay/pbar.h"
-#include "system/bind/bindsvc.h"
-#include "system/cmdfile.h"
-#include "system/dbsvc.h"
-#include "system/inputsvc.h"
-#include "match/msv.h"
-#include "system/scenesvc.h"
-#include "system/sessionsvc.h"
-#include "system/shellsvc.h"
 
 namespace {
 
 class FatigueWord : public EngineTest {};
-
-// The program's bindings for one look: every table they fill goes back as
-// it was.
-struct Bound {
-    ShellServices shell = shellservices;
-    InputServices input = inputservices;
-    MatchServices match = matchservices;
-    CmdFileHooks hooks = cmdfilehooks;
-    DatabaseServices db = dbservices;
-    SessionServices session = sessionservices;
-    SceneServices scene = sceneservices;
-    PbarQueries bars = pbarqueries;
-    Bound() { SETUP_bindservices(); }
-    ~Bound()
-    {
-        shellservices = shell;
-        inputservices = input;
-        matchservices = match;
-        cmdfilehooks = hooks;
-        dbservices = db;
-        sessionservices = session;
-        sceneservices = scene;
-        pbarqueries = bars;
-    }
-};
 
 TEST_F(FatigueWord, DecidesTheMinuteJobTheHumanSprintAndTheBars)
 {
@@ -89,7 +56,7 @@ TEST_F(FatigueWord, DecidesTheMinuteJobTheHumanSprintAndTheBars)
         pad = ControllerRecord{};
 
         // The program's bars read the same word: off, every sprint bar is full.
-        const Bound bound;
+        const ProgramBindings bound;
         ASSERT_NE(pbarqueries.energyOn, nullptr);
         EXPECT_EQ(pbarqueries.energyOn(), c.word);
     }
