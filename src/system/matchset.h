@@ -1,7 +1,8 @@
 // The match settings: one global record of what the next match is played
 // with.  The start-up defaults and the command file fill the weather tables,
 // the day-or-night value and the stadium index; the session, the front end
-// and the competition engine fill the rest.
+// and the competition engine fill the rest, and a linked game's guest takes
+// the host's from the options record (system/gameoptions.h).
 #pragma once
 #include <cstdint>
 
