@@ -57,8 +57,8 @@ void clampsettings()
     s.matchtype = clampi(s.matchtype, 0, 17);
     if (s.weather > 4)
         s.weather = 4;
-    for (int32_t& v : s.onoff)
-        v = clampi(v, 0, 1);
+    s.ruleword = clampi(s.ruleword, 0, 1);
+    s.weathereffects = clampi(s.weathereffects, 0, 1);
     if (s.gamespeed < 0 || s.gamespeed > 4)
         s.gamespeed = 0;
     if (s.halflength < 0)
@@ -474,7 +474,7 @@ void match_tick(Fixed dt, Fixed clockDt)
     c.totalTicks += c.stepTicks;
     c.periodicTicks += c.stepTicks;
 
-    if (matchsettings.perminute) {
+    if (matchsettings.sprintenergy) {
         c.minuteCount += c.stepTicks;
         if (c.minuteCount > c.minuteTicks) {
             team_refreshspeeds(&matchteams[0]);

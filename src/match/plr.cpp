@@ -281,7 +281,7 @@ int plr_updatesprint(PlayerRecord* player, int load)
     if (!r || (r->sprintHeat == 0 && r->sprintLeft == 0))
         return 0;
     int32_t ticks = matchclock.stepTicks;
-    if (matchsettings.perminute && player->controller) {
+    if (matchsettings.sprintenergy && player->controller) {
         if (r->sprintLeft == 0) {
             r->sprintHeat = fx_low32(int64_t(r->sprintHeat) - 2 * int64_t(ticks));
             if (r->sprintHeat <= 0) {

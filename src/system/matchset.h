@@ -1,7 +1,8 @@
 // The match settings: one global record of what the next match is played
 // with.  The start-up defaults and the command file fill the weather tables,
 // the day-or-night value and the stadium index; the session, the front end
-// and the competition engine fill the rest.
+// and the competition engine fill the rest, and a linked game's guest takes
+// the host's from the options record (system/gameoptions.h).
 #pragma once
 #include <cstdint>
 
@@ -24,7 +25,11 @@ struct MatchSettings {
     int32_t windcount;
     int32_t halflength;             // minutes of one half
     int32_t drawrule;
-    int32_t constant;
+    // The fatigue word: 1 tracks the players' sprint energy (the per-minute
+    // fatigue job runs, a human's sprint heats him up until he is spent, the
+    // sprint bars drain); 0 is unlimited energy.  The command file's game
+    // sets 1, the front end its fatigue choice (first run 1).
+    int32_t sprintenergy;
     int32_t difficulty;
     int32_t dayornight;             // 0 day match
     int32_t stadiumindex;           // -1 when the command file names the teams
@@ -44,13 +49,13 @@ struct MatchSettings {
     // Read by the match engine.
     int32_t specialmode;            // 1: the session only plays the closing cut scene
     int32_t pitchsize;              // 0..5
-    int32_t perminute;              // non-zero: fatigue is applied once a displayed minute
     int32_t stopclock;              // 1: the clock stands while the ball is dead
     int32_t goaltarget;             // goal target of a special period
     int32_t subsallowed;            // substitutions per team; 9999 unlimited
+    // The two on/off options, 0 or 1 (the engine's start-up clamps them).
+    int32_t ruleword;               // the yes/no rule switch the referee reads
     int32_t weathereffects;         // 1: the ball's ground follows the weather
     int32_t pitchwetness;           // 0 dry
-    int32_t onoff[2];               // two on/off options, 0 or 1
     // Written by match preparation, read by the popups' top-scorer message.
     int32_t lastmatch;              // non-zero: the fixture is the last of its stage
     uint32_t compoptions;           // bit 0: the competition's scoring race closes with this match
@@ -64,14 +69,12 @@ struct MatchSettings {
     int32_t compprogress;
     // Non-zero: no pre-match, period-end or result commentary.
     int32_t nocommentary;
-    // The fatigue word: 1 while the players' sprint energy is used up,
-    // 0 unlimited (the front end's first run sets 1; the command file's
-    // game leaves 0).  The player bars read it; the options exchange
-    // carries it.
-    int32_t sprintenergy;
     // Set by the front end's first-run defaults (0); only the options
     // exchange carries it.
     int32_t exchangeword;
+    // Word 31 of the options exchange: a guest keeps the host's value;
+    // nothing reads it.
+    int32_t optionsword31;
 };
 
 extern MatchSettings matchsettings;

@@ -58,7 +58,7 @@ void SESSION_setup()
     m.halflength = (int32_t)g.halflength;
     m.refstrictness = (int32_t)g.refstrictness;
     m.difficulty = (int32_t)g.difficulty;
-    m.constant = 1;
+    m.sprintenergy = 1;
     if (g.bookings == 1)
         bits |= MOPT_BOOKINGS | MOPT_BOOKINGS2;
     if (g.offsides == 1)
@@ -76,7 +76,6 @@ void SESSION_setup()
     else
         bits |= MOPT_AUTOREPLAYS;
     m.optionbits = bits;
-    m.perminute = 1;
     if (shellservices.AUD_setoption)
         shellservices.AUD_setoption(0, 80);
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MatchImage forms{tables.data(), tables.size()}, none{};
     matchsettings = MatchSettings{};
     matchsettings.halflength = 3;
-    matchsettings.perminute = 1;
+    matchsettings.sprintenergy = 1;
     matchsettings.subsallowed = 3;
     matchsettings.difficulty = 1;
     for (int t = 0; t < 2; t++) {

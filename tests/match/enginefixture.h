@@ -32,7 +32,7 @@ protected:
     {
         matchsettings = MatchSettings{};
         matchsettings.halflength = 3;
-        matchsettings.perminute = 1;
+        matchsettings.sprintenergy = 1;
         matchsettings.subsallowed = 3;
         matchsettings.difficulty = 1;
         matchsettings.weather = 1;

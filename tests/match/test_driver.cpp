@@ -266,8 +266,8 @@ TEST_F(DriverTest, InitClampsTheSettingsBothWays)
 {
     matchsettings.matchtype = -4;
     matchsettings.weather = 9;
-    matchsettings.onoff[0] = -1;
-    matchsettings.onoff[1] = 7;
+    matchsettings.ruleword = -1;
+    matchsettings.weathereffects = 7;
     matchsettings.gamespeed = 9;
     matchsettings.halflength = -2;
     matchteamsetup[0].onPitch = 40;
@@ -278,8 +278,8 @@ TEST_F(DriverTest, InitClampsTheSettingsBothWays)
     match_init(&formations(), &none, &none, 0);
     EXPECT_EQ(matchsettings.matchtype, 0);
     EXPECT_EQ(matchsettings.weather, 4);
-    EXPECT_EQ(matchsettings.onoff[0], 0);
-    EXPECT_EQ(matchsettings.onoff[1], 1);
+    EXPECT_EQ(matchsettings.ruleword, 0);
+    EXPECT_EQ(matchsettings.weathereffects, 1);
     EXPECT_EQ(matchsettings.gamespeed, 0);
     EXPECT_EQ(matchsettings.halflength, 0);
     EXPECT_EQ(matchteamsetup[0].onPitch, 11);

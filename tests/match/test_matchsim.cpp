@@ -426,7 +426,7 @@ uint64_t playsession(const SessionMatch& m)
     s.refstrictness = 50;
     s.optionbits = m.options;
     s.pitchsize = m.pitch;
-    s.perminute = 1;
+    s.sprintenergy = 1;
     s.subsallowed = 3;
     s.weather = m.weather;
     s.weathereffects = 1;

@@ -336,7 +336,7 @@ protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        matchsettings.perminute = 1;
+        matchsettings.sprintenergy = 1;
         matchclock.stepTicks = 2;
         p = player(1, 6);
         p->controller = &controllers[0];

@@ -3,6 +3,7 @@
 // session's engine table, the same match a plain step loop plays, and one
 // seed gives one hash.
 #include "enginefixture.h"
+#include "bindings.h"
 #include "system/bind/bindsvc.h"
 #include "system/matchsvc.h"
 #include "system/session.h"
@@ -88,35 +89,8 @@ TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 #include "match/ctl.h"
 #include "match/msv.h"
 #include "match/train.h"
-#include "system/bind/bindsvc.h"
-#include "system/cmdfile.h"
-#include "system/dbsvc.h"
-#include "system/inputsvc.h"
-#include "system/shellsvc.h"
-#include "system/sessionsvc.h"
 
 namespace {
-
-// The program's bindings for one test: every table SETUP_bindservices fills
-// goes back as it was, so later matches in this program run unbound.
-struct ProgramBindings {
-    ShellServices shell = shellservices;
-    InputServices input = inputservices;
-    MatchServices match = matchservices;
-    CmdFileHooks hooks = cmdfilehooks;
-    DatabaseServices db = dbservices;
-    SessionServices session = sessionservices;
-    ProgramBindings() { SETUP_bindservices(); }
-    ~ProgramBindings()
-    {
-        shellservices = shell;
-        inputservices = input;
-        matchservices = match;
-        cmdfilehooks = hooks;
-        dbservices = db;
-        sessionservices = session;
-    }
-};
 
 // What the frame loop and the training runner read and set through the
 // engine's table.

@@ -37,7 +37,7 @@ TEST_F(SessionSetup, CopiesTheSettingsAndSetsTheOptionBits)
         g.refstrictness = 40;
         g.difficulty = 1;
         matchsettings.optionbits = c.start;
-        matchsettings.perminute = 0;
+        matchsettings.sprintenergy = 0;
         world.log.clear();
         SESSION_setup();
         const MatchSettings& m = matchsettings;
@@ -47,7 +47,7 @@ TEST_F(SessionSetup, CopiesTheSettingsAndSetsTheOptionBits)
         EXPECT_EQ(m.gamespeed, 2);
         EXPECT_EQ(m.halflength, 7);
         EXPECT_EQ(m.difficulty, 1);
-        EXPECT_EQ(m.perminute, 1);
+        EXPECT_EQ(m.sprintenergy, 1);
         EXPECT_EQ(world.log, (std::vector<std::string>{"AUD_setoption 0,80"}));
     }
 }

@@ -120,7 +120,7 @@ void settings(const SimOptions& o)
     s.refstrictness = 50;
     s.optionbits = o.options;
     s.pitchsize = o.pitch;
-    s.perminute = 1;
+    s.sprintenergy = 1;
     s.subsallowed = o.subs;
     s.weathereffects = 1;
     s.stadiumindex = -1;
