@@ -168,20 +168,6 @@ void mergepadinput()
     currentinput.pad |= kept;
 }
 
-uint32_t rotl(uint32_t v, int n)
-{
-    return n ? (v << n) | (v >> (32 - n)) : v;
-}
-
-// The step's input words of the four local slots in one word.
-uint32_t stepinput()
-{
-    uint32_t w = 0;
-    for (int slot = 0; slot < CTRL_PADS; ++slot)
-        w ^= rotl(slotinput(slot), slot * 8);
-    return w;
-}
-
 void endbanner(FrameLocals& L)
 {
     if (matchdata.banner && V.BANNER_delete)
@@ -272,7 +258,7 @@ int playsteps(int period, int32_t* pending, FrameLocals& L, SessionHash* hash)
             e.step(SESSION_STEP_TICKS, SESSION_STEP_TICKS);
             call(S.REPLAY_recordFrame);
             audupdate();
-            SESSION_hashstep(hash, e.statehash ? e.statehash() : 0, stepinput(), ss.framestate);
+            SESSION_hashstep(hash, e.statehash ? e.statehash() : 0, ss.framestate);
         }
         call(S.CAM_update);
         updatenets();

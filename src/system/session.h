@@ -72,13 +72,21 @@ void SESSION_timertick();
 // tick, read on the game thread.
 extern std::atomic<uint32_t> sessionfeframes;
 
-// The running hash of a session: every step folds in the engine's state
-// hash, the step's input word and the frame state.
+// The running hash of a session, a hash of the match's course: every step
+// that changed the match folds in the engine's state hash and the frame
+// state.  A step that left the match as it was (the period over under the
+// half-time or final page, a frozen match) folds nothing, so how long a
+// page stands, which follows when its closing key is seen, never moves the
+// hash.  Input is not folded: what the match reads of it shows in its
+// state, and what it does not read (menu keys, the keys of a computer
+// side) is seen at a drawn frame, not at a step.
 struct SessionHash {
     uint64_t h;
+    uint64_t last;   // the state hash last folded
+    int folded;      // 1 once a step was folded
 };
 void SESSION_hashbegin(SessionHash* hash);
-void SESSION_hashstep(SessionHash* hash, uint64_t statehash, uint32_t input, int32_t framestate);
+void SESSION_hashstep(SessionHash* hash, uint64_t statehash, int32_t framestate);
 // The hash the frame loop folds its steps into.
 extern SessionHash sessionhash;
 

@@ -301,10 +301,9 @@ TEST(KestoScenes, TheGoalPlaysItsSceneThenItsReplayWithoutTheScoreBoard)
     EXPECT_EQ(goalscenes, scored);
 }
 
-// Two frame times, one match: the same events at the same steps and the
-// same result, so no choice of the match hangs on a drawn frame.  (The
-// hashes differ by the steps the half-time panel stands, which follow when
-// the key press is seen.)
+// Two frame times, one match: the same events at the same steps, the same
+// result and the same hash, so no choice of the match hangs on a drawn
+// frame.
 TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
 {
     if (!KESTORUN_ENGINE)
@@ -319,6 +318,8 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     played(a);
     played(b);
     EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.periodhash, b.periodhash);
     const std::vector<Event> ca = course(a), cb = course(b);
     ASSERT_EQ(ca.size(), cb.size());
     for (size_t i = 0; i < ca.size(); ++i) {
@@ -332,6 +333,31 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     for (const Event& e : ca)
         periods += e.id == EV_PERIODSTART;
     EXPECT_EQ(periods, 2);
+}
+
+// make run's match at a frame of 16 and of 50 game milliseconds: its
+// presses end the replay and close the half-time and final pages at steps
+// that follow the drawn frames, and the pages stand for as many steps.  The
+// match under them stands still, so one result and one hash, at each
+// period's end too.
+TEST(KestoScenes, FramesOf16And50MillisecondsPrintOneHash)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    copydata(dir);
+    const std::string both = "(" + command(dir, "fine", "fast:16", "", "match.cmd", "input/match.txt") + ") & (" +
+                             command(dir, "coarse", "fast:50", "", "match.cmd", "input/match.txt") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = readrun(dir, "fine"), b = readrun(dir, "coarse");
+    played(a);
+    played(b);
+    EXPECT_EQ(a.result, b.result);
+    ASSERT_FALSE(a.hash.empty());
+    EXPECT_EQ(a.hash, b.hash);
+    ASSERT_EQ(a.periodhash.size(), 2u);
+    EXPECT_EQ(a.periodhash, b.periodhash);
 }
 
 namespace {

@@ -466,5 +466,37 @@ TEST_F(SessionFrame, OneSeedOneHashWhateverTheFramePace)
     EXPECT_NE(a, c);
 }
 
+// The half-time page stands for as many steps as the player takes to close
+// it, and a key is seen at whichever step follows its drawn frame.  Under
+// the page the match stands still: those steps, and the keys, leave the
+// hash as it was.  A match that moved under the page would change it.
+TEST_F(SessionFrame, StepsThatLeaveTheMatchAsItWasAndKeysAddNothingToTheHash)
+{
+    auto run = [&](size_t waits, uint32_t buttons, bool still) {
+        SESSION_hashbegin(&sessionhash);
+        world.steps = world.total = 0;
+        world.panels.clear();
+        world.choices.assign(waits, -1);
+        world.choices.push_back(CHOICE_CLOSED);
+        world.buttonsat.clear();
+        if (buttons)
+            world.buttonsat[20] = buttons;
+        if (still)
+            sessionengine.statehash = [] {
+                return (uint64_t)w->seed * 977 + (uint64_t)std::min(w->steps, w->periodsteps);
+            };
+        else
+            sessionengine.statehash = [] { return (uint64_t)w->seed * 977 + (uint64_t)w->steps; };
+        EXPECT_EQ(frame(0), 0);
+        EXPECT_EQ(countof("MENU_openPanel 2"), 1);
+        world.log.clear();
+        return sessionhash.h;
+    };
+    const uint64_t brief = run(2, 0, true);
+    EXPECT_EQ(run(40, 0, true), brief);
+    EXPECT_EQ(run(2, 0x30, true), brief) << "a button the match does not read";
+    EXPECT_NE(run(40, 0, false), run(2, 0, false));
+}
+
 } // namespace
 } // namespace sessiontest
