@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct MatchSettings;
+
 // Elapsed time is counted in 1/100000 of a step: 3000 a millisecond gives
 // 30 steps a second.
 constexpr uint64_t SESSION_UNITS_PER_MS = 3000;
@@ -202,6 +204,14 @@ enum : uint32_t {
 void SESSION_setup();
 // The seed of a start or restart and the engine's start and schedule.
 void SESSION_startmatch();
+// The command file's COMPETITION: and ROUND: (as the settings store them)
+// made the fixture of a competition match: match type 5 and the family,
+// cup, stage value and leg the end-of-match banner reads.  LEAGUE is a
+// league match; EURO, WORLD_CLUB, WORLD_CHAMP and DREAM_TEAM are cups 2,
+// 0, 1 and 3 at the round's stage (the final a single match, ROUND1 the
+// first knock-out round, QUAL the preliminary).  0, changing nothing, for
+// a competition not named (5) or a round out of range.
+int SESSION_commandcompetition(uint32_t competition, uint32_t round, MatchSettings* m);
 // The schedule kind of a match type.
 int SESSION_schedulekind(int32_t matchtype);
 // The match engine's set-up: its hooks, the three AI files, the stadium's

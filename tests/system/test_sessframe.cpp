@@ -359,6 +359,52 @@ TEST(SessionBanner, TheKindByCompetitionStageAndResult)
     matchsettings = savedm;
 }
 
+// The command file's COMPETITION: and ROUND: (stored 0..5 and 0..8) make a
+// competition match whose banner follows the table: the cups' finals their
+// own, the last legs and single matches of the rounds "through", the first
+// legs nothing (but in cup 1), the league none without its last match.
+TEST(SessionBanner, TheCommandFilesCompetitionAndRoundChooseTheBanner)
+{
+    enum { LEAGUE, EURO, WORLD_CLUB, WORLD_CHAMP, DREAM_TEAM, OTHER };
+    enum { FINAL, QTR_LEG1, QTR_LEG2, QUAL_LEG1, QUAL_LEG2, ROUND1_LEG1, ROUND1_LEG2, SEMI_LEG1, SEMI_LEG2 };
+    struct Case {
+        uint32_t competition, round;
+        int won, lost;   // banner kinds, -1 none
+    };
+    static const Case CASES[] = {
+        {EURO, FINAL, 7, 8},          {WORLD_CLUB, FINAL, 9, 10},     {WORLD_CHAMP, FINAL, 11, 12},
+        {DREAM_TEAM, FINAL, -1, -1},  {EURO, SEMI_LEG2, 3, 4},        {EURO, SEMI_LEG1, -1, -1},
+        {WORLD_CHAMP, SEMI_LEG1, 3, 4}, {EURO, QTR_LEG2, 2, 4},       {WORLD_CLUB, QTR_LEG1, -1, -1},
+        {EURO, ROUND1_LEG2, 0, 4},    {EURO, ROUND1_LEG1, -1, -1},    {EURO, QUAL_LEG1, 0, 4},
+        {LEAGUE, FINAL, -1, -1},      {LEAGUE, SEMI_LEG2, -1, -1},
+    };
+    SessionServices saved = sessionservices;
+    MatchSettings savedm = matchsettings;
+    sessionservices.sideDecidingFlags = [](int) { return 0u; };
+    sessionservices.teamId = [](int side) { return side ? 12 : 40; };
+    for (const Case& c : CASES) {
+        matchsettings = MatchSettings{};
+        ASSERT_EQ(SESSION_commandcompetition(c.competition, c.round, &matchsettings), 1);
+        EXPECT_EQ(matchsettings.matchtype, 5);
+        EXPECT_EQ(SESSION_bannerkind(1, 0), c.won) << c.competition << " " << c.round;
+        EXPECT_EQ(SESSION_bannerkind(0, 0), c.lost) << c.competition << " " << c.round;
+    }
+    // The single final's banner is the dream final's, by its teams.
+    sessionservices.teamId = [](int side) { return side ? 79 : 40; };
+    SESSION_commandcompetition(DREAM_TEAM, FINAL, &matchsettings);
+    EXPECT_EQ(SESSION_bannerkind(1, 0), 13);
+    EXPECT_EQ(SESSION_bannerkind(0, 0), 14);
+    // A competition not named, or a round out of range, leaves the ordinary match.
+    for (const auto& [competition, round] : {std::pair<uint32_t, uint32_t>{OTHER, FINAL}, {EURO, 9u}}) {
+        matchsettings = MatchSettings{};
+        EXPECT_EQ(SESSION_commandcompetition(competition, round, &matchsettings), 0);
+        EXPECT_EQ(matchsettings.matchtype, 0);
+        EXPECT_EQ(matchsettings.compfamily, 0);
+    }
+    sessionservices = saved;
+    matchsettings = savedm;
+}
+
 class SessionChooseBanner : public SessionFixture {
 protected:
     void SetUp() override
