@@ -334,6 +334,17 @@ void endautoreplay()
     setlive(1);
 }
 
+// A replay a button ends still draws the simulation generator's numbers of
+// the passes it did not show (a camera pick of no pass leaves the camera):
+// the step a button is seen at follows the drawn frames, and the match's
+// numbers must not.
+void skippasses()
+{
+    if (S.CAM_pickReplayCamera)
+        for (int32_t left = sessionstate.replaysleft; left > 1; --left)
+            S.CAM_pickReplayCamera(-1);
+}
+
 // State 3: an automatic replay, shown three times unless a button ends it.
 void autoreplaysteps(int32_t* pending)
 {
@@ -346,6 +357,7 @@ void autoreplaysteps(int32_t* pending)
             break;
         for (int slot = 0; slot < CTRL_PADS; ++slot)
             if (slotinput(slot) & REPLAY_ENDBUTTONS) {
+                skippasses();
                 SESSION_endreplay();
                 ss.framestate = FRAME_PLAY;
                 call(V.GOALSTAR_reset);

@@ -283,6 +283,30 @@ TEST_F(SessionReplay, AButtonOnSlotsZeroToThreeEndsItAtOnce)
     EXPECT_EQ(indexof("CAM_pickReplayCamera 2"), -1);
 }
 
+// The camera picks draw from the simulation's generator: a replay ended by
+// a button, whenever it is seen, draws for every pass it did not show, and
+// picks no camera for them.
+TEST_F(SessionReplay, AReplayEndedByAButtonStillDrawsForThePassesItDidNotShow)
+{
+    struct Case {
+        uint32_t pressed;   // the frame counter at the press, 0 none
+        int shown;          // passes after the first shown before it
+    };
+    // The replay starts after step 20; a pass runs 25 steps (10 frames at 0.4).
+    for (const Case c : {Case{0, 2}, Case{22, 0}, Case{55, 1}, Case{80, 2}}) {
+        world.steps = world.total = 0;
+        sessionstate.framecounter = 0;
+        world.log.clear();
+        world.buttonsatframe.clear();
+        if (c.pressed)
+            world.buttonsatframe[c.pressed] = 0x10;
+        EXPECT_EQ(frame(1), 0);
+        const int picks = countof("CAM_pickReplayCamera 2") + countof("CAM_pickReplayCamera 1");
+        EXPECT_EQ(picks, c.shown) << c.pressed;
+        EXPECT_EQ(picks + countof("CAM_pickReplayCamera -1"), 2) << c.pressed;
+    }
+}
+
 TEST_F(SessionReplay, NoneWithReplaysOffInAShootOutOrInSituationsNineteenAndTwenty)
 {
     matchsettings.optionbits = 0;
