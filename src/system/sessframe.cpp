@@ -168,20 +168,6 @@ void mergepadinput()
     currentinput.pad |= kept;
 }
 
-uint32_t rotl(uint32_t v, int n)
-{
-    return n ? (v << n) | (v >> (32 - n)) : v;
-}
-
-// The step's input words of the four local slots in one word.
-uint32_t stepinput()
-{
-    uint32_t w = 0;
-    for (int slot = 0; slot < CTRL_PADS; ++slot)
-        w ^= rotl(slotinput(slot), slot * 8);
-    return w;
-}
-
 void endbanner(FrameLocals& L)
 {
     if (matchdata.banner && V.BANNER_delete)
@@ -272,7 +258,7 @@ int playsteps(int period, int32_t* pending, FrameLocals& L, SessionHash* hash)
             e.step(SESSION_STEP_TICKS, SESSION_STEP_TICKS);
             call(S.REPLAY_recordFrame);
             audupdate();
-            SESSION_hashstep(hash, e.statehash ? e.statehash() : 0, stepinput(), ss.framestate);
+            SESSION_hashstep(hash, e.statehash ? e.statehash() : 0, ss.framestate);
         }
         call(S.CAM_update);
         updatenets();
@@ -348,6 +334,17 @@ void endautoreplay()
     setlive(1);
 }
 
+// A replay a button ends still draws the simulation generator's numbers of
+// the passes it did not show (a camera pick of no pass leaves the camera):
+// the step a button is seen at follows the drawn frames, and the match's
+// numbers must not.
+void skippasses()
+{
+    if (S.CAM_pickReplayCamera)
+        for (int32_t left = sessionstate.replaysleft; left > 1; --left)
+            S.CAM_pickReplayCamera(-1);
+}
+
 // State 3: an automatic replay, shown three times unless a button ends it.
 void autoreplaysteps(int32_t* pending)
 {
@@ -360,6 +357,7 @@ void autoreplaysteps(int32_t* pending)
             break;
         for (int slot = 0; slot < CTRL_PADS; ++slot)
             if (slotinput(slot) & REPLAY_ENDBUTTONS) {
+                skippasses();
                 SESSION_endreplay();
                 ss.framestate = FRAME_PLAY;
                 call(V.GOALSTAR_reset);

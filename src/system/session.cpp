@@ -80,12 +80,17 @@ void SESSION_timertick()
 void SESSION_hashbegin(SessionHash* hash)
 {
     hash->h = 0xcbf29ce484222325ULL;
+    hash->last = 0;
+    hash->folded = 0;
 }
 
-void SESSION_hashstep(SessionHash* hash, uint64_t statehash, uint32_t input, int32_t framestate)
+void SESSION_hashstep(SessionHash* hash, uint64_t statehash, int32_t framestate)
 {
+    if (hash->folded && statehash == hash->last)
+        return;
+    hash->folded = 1;
+    hash->last = statehash;
     foldword(hash, statehash);
-    foldword(hash, input);
     foldword(hash, (uint32_t)framestate);
 }
 
@@ -143,7 +148,7 @@ int runperiod(const SessionClockHooks& clock, SessionHash* hash, SessionResult* 
             --pending;
             ++sessionstate.framecounter;
             ++r->steps;
-            SESSION_hashstep(hash, e.statehash(), 0, sessionstate.framestate);
+            SESSION_hashstep(hash, e.statehash(), sessionstate.framestate);
             const int ps = e.periodstate();
             if (ps)
                 return ps == 2 ? 2 : 0;

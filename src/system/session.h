@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct MatchSettings;
+
 // Elapsed time is counted in 1/100000 of a step: 3000 a millisecond gives
 // 30 steps a second.
 constexpr uint64_t SESSION_UNITS_PER_MS = 3000;
@@ -72,13 +74,21 @@ void SESSION_timertick();
 // tick, read on the game thread.
 extern std::atomic<uint32_t> sessionfeframes;
 
-// The running hash of a session: every step folds in the engine's state
-// hash, the step's input word and the frame state.
+// The running hash of a session, a hash of the match's course: every step
+// that changed the match folds in the engine's state hash and the frame
+// state.  A step that left the match as it was (the period over under the
+// half-time or final page, a frozen match) folds nothing, so how long a
+// page stands, which follows when its closing key is seen, never moves the
+// hash.  Input is not folded: what the match reads of it shows in its
+// state, and what it does not read (menu keys, the keys of a computer
+// side) is seen at a drawn frame, not at a step.
 struct SessionHash {
     uint64_t h;
+    uint64_t last;   // the state hash last folded
+    int folded;      // 1 once a step was folded
 };
 void SESSION_hashbegin(SessionHash* hash);
-void SESSION_hashstep(SessionHash* hash, uint64_t statehash, uint32_t input, int32_t framestate);
+void SESSION_hashstep(SessionHash* hash, uint64_t statehash, int32_t framestate);
 // The hash the frame loop folds its steps into.
 extern SessionHash sessionhash;
 
@@ -194,6 +204,14 @@ enum : uint32_t {
 void SESSION_setup();
 // The seed of a start or restart and the engine's start and schedule.
 void SESSION_startmatch();
+// The command file's COMPETITION: and ROUND: (as the settings store them)
+// made the fixture of a competition match: match type 5 and the family,
+// cup, stage value and leg the end-of-match banner reads.  LEAGUE is a
+// league match; EURO, WORLD_CLUB, WORLD_CHAMP and DREAM_TEAM are cups 2,
+// 0, 1 and 3 at the round's stage (the final a single match, ROUND1 the
+// first knock-out round, QUAL the preliminary).  0, changing nothing, for
+// a competition not named (5) or a round out of range.
+int SESSION_commandcompetition(uint32_t competition, uint32_t round, MatchSettings* m);
 // The schedule kind of a match type.
 int SESSION_schedulekind(int32_t matchtype);
 // The match engine's set-up: its hooks, the three AI files, the stadium's

@@ -80,6 +80,34 @@ void SESSION_setup()
         shellservices.AUD_setoption(0, 80);
 }
 
+int SESSION_commandcompetition(uint32_t competition, uint32_t round, MatchSettings* m)
+{
+    // The cups by the command file's names: the cup number the banner reads.
+    static const int8_t CUPS[5] = {-1, 2, 0, 1, 3};
+    // By round: the stage value and the leg (2 a single match).
+    static const int8_t STAGES[9][2] = {
+        {8, 2},                    // FINAL
+        {6, 0}, {6, 1},            // QTR_LEG1, QTR_LEG2
+        {0, 0}, {0, 1},            // QUAL_LEG1, QUAL_LEG2: the preliminary
+        {4, 0}, {4, 1},            // ROUND1_LEG1, ROUND1_LEG2: the first knock-out round
+        {7, 0}, {7, 1},            // SEMI_LEG1, SEMI_LEG2
+    };
+    if (competition > 4 || round > 8)
+        return 0;
+    m->matchtype = 5;
+    if (competition == 0) {
+        m->compfamily = 2;
+        m->stagevalue = 1;
+        m->leg = 2;
+        return 1;
+    }
+    m->compfamily = 3;
+    m->cup = CUPS[competition];
+    m->stagevalue = STAGES[round][0];
+    m->leg = STAGES[round][1];
+    return 1;
+}
+
 int SESSION_schedulekind(int32_t matchtype)
 {
     switch (matchtype) {

@@ -12,6 +12,7 @@
 #include "system/matchsvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
+#include "system/settings.h"
 #include "system/shellsvc.h"
 
 const char* const SESSION_COMPLETEMOVIE = "data\\video\\complete.mad";
@@ -411,6 +412,8 @@ int runcommand(RunnerKind kind, int home, int away)
     char why[128] = {};
     if (!db.TOURN_prepareCommandMatch(kind == RUN_TRAINING ? 2 : 0, home, away, why, (int)sizeof why))
         return finish(r, SESSION_fail("the command file's match cannot be prepared: %s", why));
+    if (kind == RUN_GAME)
+        SESSION_commandcompetition(gamesettings.competition, gamesettings.round, &matchsettings);
     if (S.REPLAY_create)
         S.REPLAY_create(0x20000, 0);
     if (kind == RUN_GAME)

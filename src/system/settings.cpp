@@ -75,6 +75,7 @@ void SETUP_defaults()
     s.writepackets = 0;
     s.difficulty = DIFFICULTY_NOVICE;
     s.soundoff = 0;
+    s.competition = 5;   // none named: an ordinary match
     s.input = nullptr;
     s.cpuinfo = &setupcpuinfo;
 

@@ -43,6 +43,7 @@ struct World {
     std::map<int64_t, int> escapeat;   // total step -> pause seen
     std::map<int64_t, int> qat;        // total step -> Q down
     std::map<int64_t, uint32_t> buttonsat;
+    std::map<uint32_t, uint32_t> buttonsatframe;   // frame counter -> buttons (replay steps count too)
     std::map<int64_t, int> eventat;    // total step -> match event fired
     int64_t total = 0;
     std::map<std::string, std::string> files;   // path -> contents
@@ -280,7 +281,10 @@ protected:
         io.findpause = [] { return w->escapeat.count(w->total) ? 27 : 0; };
         io.getinput = [](int slot) {
             auto it = w->buttonsat.find(w->total);
-            return (it != w->buttonsat.end() && slot == 2) ? it->second : 0u;
+            auto at = w->buttonsatframe.find(sessionstate.framecounter);
+            const uint32_t b = (it != w->buttonsat.end() ? it->second : 0u) |
+                               (at != w->buttonsatframe.end() ? at->second : 0u);
+            return slot == 2 ? b : 0u;
         };
         io.keydown = [](int code) { return code == SESSION_QKEY && w->qat.count(w->total) ? 1 : 0; };
         io.present = [] { ++w->presents; };

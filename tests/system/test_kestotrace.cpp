@@ -301,10 +301,9 @@ TEST(KestoScenes, TheGoalPlaysItsSceneThenItsReplayWithoutTheScoreBoard)
     EXPECT_EQ(goalscenes, scored);
 }
 
-// Two frame times, one match: the same events at the same steps and the
-// same result, so no choice of the match hangs on a drawn frame.  (The
-// hashes differ by the steps the half-time panel stands, which follow when
-// the key press is seen.)
+// Two frame times, one match: the same events at the same steps, the same
+// result and the same hash, so no choice of the match hangs on a drawn
+// frame.
 TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
 {
     if (!KESTORUN_ENGINE)
@@ -319,6 +318,8 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     played(a);
     played(b);
     EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.periodhash, b.periodhash);
     const std::vector<Event> ca = course(a), cb = course(b);
     ASSERT_EQ(ca.size(), cb.size());
     for (size_t i = 0; i < ca.size(); ++i) {
@@ -332,6 +333,31 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     for (const Event& e : ca)
         periods += e.id == EV_PERIODSTART;
     EXPECT_EQ(periods, 2);
+}
+
+// make run's match at a frame of 16 and of 50 game milliseconds: its
+// presses end the replay and close the half-time and final pages at steps
+// that follow the drawn frames, and the pages stand for as many steps.  The
+// match under them stands still, so one result and one hash, at each
+// period's end too.
+TEST(KestoScenes, FramesOf16And50MillisecondsPrintOneHash)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    copydata(dir);
+    const std::string both = "(" + command(dir, "fine", "fast:16", "", "match.cmd", "input/match.txt") + ") & (" +
+                             command(dir, "coarse", "fast:50", "", "match.cmd", "input/match.txt") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = readrun(dir, "fine"), b = readrun(dir, "coarse");
+    played(a);
+    played(b);
+    EXPECT_EQ(a.result, b.result);
+    ASSERT_FALSE(a.hash.empty());
+    EXPECT_EQ(a.hash, b.hash);
+    ASSERT_EQ(a.periodhash.size(), 2u);
+    EXPECT_EQ(a.periodhash, b.periodhash);
 }
 
 namespace {
@@ -506,4 +532,90 @@ TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
     ASSERT_GT(r.end, opened) << "the match never ended";
     EXPECT_LE(r.end - opened, 300);
     EXPECT_GE(r.end - opened, 300 - 9);
+}
+
+namespace {
+
+struct BannerSeen {
+    int made = -1, kind = -1, letters = -1, shown = -1, firstframe = -1, end = -1, draws = 0;
+};
+
+// The banner's lines of a run's trace.
+BannerSeen bannerseen(const testutil::TempDir& dir, const std::string& tag)
+{
+    BannerSeen b;
+    std::istringstream trace(testutil::readfile(dir.path + "/" + tag + "/trace"));
+    for (std::string line; std::getline(trace, line);) {
+        int step = 0, kind = 0, n = 0, frame = 0;
+        char end[4] = {};
+        if (std::sscanf(line.c_str(), "step %d banner %d letters %d", &step, &kind, &n) == 3) {
+            b.made = step, b.kind = kind, b.letters = n;
+        } else if (std::sscanf(line.c_str(), "frame %d step %d banner %d shown %d", &frame, &step, &kind, &n) == 4) {
+            if (b.firstframe < 0)
+                b.firstframe = frame;
+            b.shown = std::max(b.shown, n);
+            ++b.draws;
+        } else if (std::sscanf(line.c_str(), "step %d banner %3s", &step, end) == 2 && std::string(end) == "end") {
+            b.end = step;
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+// The command file's cup final with a human home side ends with the
+// European cup's banner, "WINNER" or "RUNNER UP" by the home side's result,
+// spelt out letter by letter before the final page.  The same final played
+// computer against computer has none: the banner is the human side's.
+TEST(KestoScenes, ACupFinalFromTheCommandFileEndsWithItsBanner)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    copydata(dir);
+    std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
+    const size_t close = cmd.find("[/QRM_COMMAND_FILE]");
+    ASSERT_NE(close, std::string::npos);
+    cmd.insert(close, "COMPETITION: EURO\nROUND: FINAL\n");
+    testutil::writefile(dir.path + "/data/final.cmd", cmd);
+    cmd.insert(cmd.find("[/QRM_COMMAND_FILE]"), "CONTROLLER1_SIDE: HOME\n");
+    testutil::writefile(dir.path + "/data/human.cmd", cmd);
+    const std::string both = "(" + command(dir, "human", "fast:300", "", "human.cmd", "input/match.txt") + ") & (" +
+                             command(dir, "computer", "fast:300", "", "final.cmd", "input/match.txt") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played r = readrun(dir, "human"), c = readrun(dir, "computer");
+    played(r);
+    played(c);
+
+    const BannerSeen b = bannerseen(dir, "human");
+    int home = 0, away = 0;
+    ASSERT_EQ(std::sscanf(r.result.c_str(), "%d-%d", &home, &away), 2);
+    // "EUROPEAN CUP|WINNER|" and "EUROPEAN CUP|RUNNER UP|" without blanks.
+    if (home != away) {
+        EXPECT_EQ(b.kind, home > away ? 7 : 8) << r.result;
+    } else {
+        EXPECT_TRUE(b.kind == 7 || b.kind == 8) << b.kind;
+    }
+    EXPECT_EQ(b.letters, b.kind == 7 ? 17 : 19);
+    int fulltime = -1;
+    for (const Event& e : r.events)
+        if (e.id == EV_PERIODOVER)
+            fulltime = e.step;
+    EXPECT_GE(b.made, fulltime) << "made at the match's end";
+    // Drawn while it spells itself out, to its last letter, then freed
+    // before the final page opens.
+    EXPECT_GE(b.draws, 2);
+    EXPECT_EQ(b.shown, b.letters);
+    ASSERT_GT(b.end, b.made);
+    const size_t k = findshown(r, 0, [](const Shown& s) { return s.page == PAGE_FINAL; });
+    ASSERT_LT(k, r.shown.size()) << "no final page";
+    EXPECT_GT(r.shown[k].frame, b.firstframe);
+    EXPECT_GE(r.shown[k].step, b.end);
+
+    const BannerSeen none = bannerseen(dir, "computer");
+    EXPECT_EQ(none.made, -1) << "a banner with no human side";
+    EXPECT_EQ(none.draws, 0);
+    EXPECT_LT(findshown(c, 0, [](const Shown& s) { return s.page == PAGE_FINAL; }), c.shown.size());
 }

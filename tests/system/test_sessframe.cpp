@@ -283,6 +283,30 @@ TEST_F(SessionReplay, AButtonOnSlotsZeroToThreeEndsItAtOnce)
     EXPECT_EQ(indexof("CAM_pickReplayCamera 2"), -1);
 }
 
+// The camera picks draw from the simulation's generator: a replay ended by
+// a button, whenever it is seen, draws for every pass it did not show, and
+// picks no camera for them.
+TEST_F(SessionReplay, AReplayEndedByAButtonStillDrawsForThePassesItDidNotShow)
+{
+    struct Case {
+        uint32_t pressed;   // the frame counter at the press, 0 none
+        int shown;          // passes after the first shown before it
+    };
+    // The replay starts after step 20; a pass runs 25 steps (10 frames at 0.4).
+    for (const Case c : {Case{0, 2}, Case{22, 0}, Case{55, 1}, Case{80, 2}}) {
+        world.steps = world.total = 0;
+        sessionstate.framecounter = 0;
+        world.log.clear();
+        world.buttonsatframe.clear();
+        if (c.pressed)
+            world.buttonsatframe[c.pressed] = 0x10;
+        EXPECT_EQ(frame(1), 0);
+        const int picks = countof("CAM_pickReplayCamera 2") + countof("CAM_pickReplayCamera 1");
+        EXPECT_EQ(picks, c.shown) << c.pressed;
+        EXPECT_EQ(picks + countof("CAM_pickReplayCamera -1"), 2) << c.pressed;
+    }
+}
+
 TEST_F(SessionReplay, NoneWithReplaysOffInAShootOutOrInSituationsNineteenAndTwenty)
 {
     matchsettings.optionbits = 0;
@@ -355,6 +379,52 @@ TEST(SessionBanner, TheKindByCompetitionStageAndResult)
     sessionservices.teamId = [](int side) { return side ? 80 : 40; };
     EXPECT_EQ(SESSION_bannerkind(1, 0), 13);
     EXPECT_EQ(SESSION_bannerkind(0, 0), 14);
+    sessionservices = saved;
+    matchsettings = savedm;
+}
+
+// The command file's COMPETITION: and ROUND: (stored 0..5 and 0..8) make a
+// competition match whose banner follows the table: the cups' finals their
+// own, the last legs and single matches of the rounds "through", the first
+// legs nothing (but in cup 1), the league none without its last match.
+TEST(SessionBanner, TheCommandFilesCompetitionAndRoundChooseTheBanner)
+{
+    enum { LEAGUE, EURO, WORLD_CLUB, WORLD_CHAMP, DREAM_TEAM, OTHER };
+    enum { FINAL, QTR_LEG1, QTR_LEG2, QUAL_LEG1, QUAL_LEG2, ROUND1_LEG1, ROUND1_LEG2, SEMI_LEG1, SEMI_LEG2 };
+    struct Case {
+        uint32_t competition, round;
+        int won, lost;   // banner kinds, -1 none
+    };
+    static const Case CASES[] = {
+        {EURO, FINAL, 7, 8},          {WORLD_CLUB, FINAL, 9, 10},     {WORLD_CHAMP, FINAL, 11, 12},
+        {DREAM_TEAM, FINAL, -1, -1},  {EURO, SEMI_LEG2, 3, 4},        {EURO, SEMI_LEG1, -1, -1},
+        {WORLD_CHAMP, SEMI_LEG1, 3, 4}, {EURO, QTR_LEG2, 2, 4},       {WORLD_CLUB, QTR_LEG1, -1, -1},
+        {EURO, ROUND1_LEG2, 0, 4},    {EURO, ROUND1_LEG1, -1, -1},    {EURO, QUAL_LEG1, 0, 4},
+        {LEAGUE, FINAL, -1, -1},      {LEAGUE, SEMI_LEG2, -1, -1},
+    };
+    SessionServices saved = sessionservices;
+    MatchSettings savedm = matchsettings;
+    sessionservices.sideDecidingFlags = [](int) { return 0u; };
+    sessionservices.teamId = [](int side) { return side ? 12 : 40; };
+    for (const Case& c : CASES) {
+        matchsettings = MatchSettings{};
+        ASSERT_EQ(SESSION_commandcompetition(c.competition, c.round, &matchsettings), 1);
+        EXPECT_EQ(matchsettings.matchtype, 5);
+        EXPECT_EQ(SESSION_bannerkind(1, 0), c.won) << c.competition << " " << c.round;
+        EXPECT_EQ(SESSION_bannerkind(0, 0), c.lost) << c.competition << " " << c.round;
+    }
+    // The single final's banner is the dream final's, by its teams.
+    sessionservices.teamId = [](int side) { return side ? 79 : 40; };
+    SESSION_commandcompetition(DREAM_TEAM, FINAL, &matchsettings);
+    EXPECT_EQ(SESSION_bannerkind(1, 0), 13);
+    EXPECT_EQ(SESSION_bannerkind(0, 0), 14);
+    // A competition not named, or a round out of range, leaves the ordinary match.
+    for (const auto& [competition, round] : {std::pair<uint32_t, uint32_t>{OTHER, FINAL}, {EURO, 9u}}) {
+        matchsettings = MatchSettings{};
+        EXPECT_EQ(SESSION_commandcompetition(competition, round, &matchsettings), 0);
+        EXPECT_EQ(matchsettings.matchtype, 0);
+        EXPECT_EQ(matchsettings.compfamily, 0);
+    }
     sessionservices = saved;
     matchsettings = savedm;
 }
@@ -464,6 +534,38 @@ TEST_F(SessionFrame, OneSeedOneHashWhateverTheFramePace)
     const uint64_t a = run(7, 33), b = run(7, 200), c = run(8, 33);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+// The half-time page stands for as many steps as the player takes to close
+// it, and a key is seen at whichever step follows its drawn frame.  Under
+// the page the match stands still: those steps, and the keys, leave the
+// hash as it was.  A match that moved under the page would change it.
+TEST_F(SessionFrame, StepsThatLeaveTheMatchAsItWasAndKeysAddNothingToTheHash)
+{
+    auto run = [&](size_t waits, uint32_t buttons, bool still) {
+        SESSION_hashbegin(&sessionhash);
+        world.steps = world.total = 0;
+        world.panels.clear();
+        world.choices.assign(waits, -1);
+        world.choices.push_back(CHOICE_CLOSED);
+        world.buttonsat.clear();
+        if (buttons)
+            world.buttonsat[20] = buttons;
+        if (still)
+            sessionengine.statehash = [] {
+                return (uint64_t)w->seed * 977 + (uint64_t)std::min(w->steps, w->periodsteps);
+            };
+        else
+            sessionengine.statehash = [] { return (uint64_t)w->seed * 977 + (uint64_t)w->steps; };
+        EXPECT_EQ(frame(0), 0);
+        EXPECT_EQ(countof("MENU_openPanel 2"), 1);
+        world.log.clear();
+        return sessionhash.h;
+    };
+    const uint64_t brief = run(2, 0, true);
+    EXPECT_EQ(run(40, 0, true), brief);
+    EXPECT_EQ(run(2, 0x30, true), brief) << "a button the match does not read";
+    EXPECT_NE(run(40, 0, false), run(2, 0, false));
 }
 
 } // namespace

@@ -9,6 +9,11 @@
 //                                           from drawn frame F on (the frame
 //                                           dump's numbering); P the menu page
 //                                           open, -1 none
+//   step S banner K letters N               the end-of-match banner of kind K
+//                                           is made, N letters long
+//   frame F step S banner K shown R         from drawn frame F on, the banner
+//                                           shows R letters
+//   step S banner end                       the banner is freed
 //   step S end                              the match's world is deleted
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include "7limra/inithal.h"
 #include "match/evt.h"
 #include "scene/camera/camera.h"
+#include "scene/overlay/banner.h"
 #include "scene/cutscenes/scene.h"
 #include "scene/world/world.h"
 #include "system/bind/bindsvc.h"
@@ -29,6 +35,10 @@ namespace {
 FILE* out;
 void (*worlddraw)(MatchWorld*);
 void (*worlddelete)(MatchWorld*);
+MatchBanner* (*bannernew)(int, MatchWorld*);
+void (*bannerdraw)(MatchBanner*);
+void (*bannerdelete)(MatchBanner*);
+int32_t bannershown = -1;
 struct Shown {
     int32_t state = -1, board = -1, camera = -2, page = -2;
 } shown;
@@ -80,6 +90,32 @@ void traceend(MatchWorld* w)
     worlddelete(w);
 }
 
+MatchBanner* tracebannernew(int kind, MatchWorld* w)
+{
+    MatchBanner* b = bannernew(kind, w);
+    fprintf(out, "step %u banner %d letters %d\n", (unsigned)sessionstate.framecounter, kind,
+            b ? (int)b->letterCount : -1);
+    bannershown = -1;
+    return b;
+}
+
+// Drawn after the world, so the frame's number is the one the world's
+// line gave.
+void tracebannerdraw(MatchBanner* b)
+{
+    if (b && b->revealed != bannershown)
+        fprintf(out, "frame %llu step %u banner %d shown %d\n", (unsigned long long)presented() + 1,
+                (unsigned)sessionstate.framecounter, (int)b->kind, (int)b->revealed);
+    bannershown = b ? b->revealed : -1;
+    bannerdraw(b);
+}
+
+void tracebannerdelete(MatchBanner* b)
+{
+    fprintf(out, "step %u banner end\n", (unsigned)sessionstate.framecounter);
+    bannerdelete(b);
+}
+
 } // namespace
 
 void BIND_trace()
@@ -96,6 +132,14 @@ void BIND_trace()
     worlddraw = sessionservices.WORLD_draw;
     sessionservices.WORLD_draw = tracedraw;
     setvbuf(out, nullptr, _IOLBF, 0);
+    if (sessionservices.BANNER_new && sessionservices.BANNER_draw && sessionservices.BANNER_delete) {
+        bannernew = sessionservices.BANNER_new;
+        bannerdraw = sessionservices.BANNER_draw;
+        bannerdelete = sessionservices.BANNER_delete;
+        sessionservices.BANNER_new = tracebannernew;
+        sessionservices.BANNER_draw = tracebannerdraw;
+        sessionservices.BANNER_delete = tracebannerdelete;
+    }
     if (sessionservices.WORLD_delete) {
         worlddelete = sessionservices.WORLD_delete;
         sessionservices.WORLD_delete = traceend;
