@@ -95,6 +95,32 @@ struct AdpcmTables {
 
 } // namespace
 
+// A few values past the last whole round go one by one: on the scalar
+// ports, beside the vector work, rather than as a round of their own.
+constexpr int SCALARTAIL = 8;
+
+// Lane 'lane' of a half as a lone value.
+inline int32_t deltavalue(const MotionDeltaPlan* plan, int half, int lane, const uint8_t* stream)
+{
+    const uint32_t lsh = plan->lsh[half][lane];
+    if (lsh >= 32)
+        return 0;
+    const uint32_t at = 2 * (plan->base[half] + (plan->pick[half][lane] >> 16));
+    const uint32_t window = mo_rd16(stream, at) << 16 | mo_rd16(stream, at + 2);
+    return int32_t(window << lsh) >> plan->rsh[half][lane];
+}
+
+inline void adpcmvalue(int k, uint32_t code, const uint8_t* prev, int16_t* out, int16_t* adpcmIndex)
+{
+    const int held = adpcmIndex[k];
+    const int index = held < 0 ? 0 : held > 88 ? 88 : held;
+    const int32_t step = MO_adpcmsteps[index];
+    int32_t d = (step >> 3) + (code & 1 ? step >> 2 : 0) + (code & 2 ? step >> 1 : 0) + (code & 4 ? step : 0);
+    out[k] = int16_t(mo_rd16(prev, uint32_t(2 * k)) + uint32_t(code & 8 ? -d : d));
+    const int next = index + MO_adpcmindexstep[code];
+    adpcmIndex[k] = int16_t(next < 0 ? 0 : next > 88 ? 88 : next);
+}
+
 // Each 32-bit lane takes the two stream words its value starts in (the
 // earlier one high), shifted left by its bit position and arithmetically
 // right by 32 - width: the scalar window W << p >> (32 - b), a value a lane.
@@ -116,6 +142,12 @@ MOVEC_TARGET void MOVEC_deltaframe(const MotionDeltaPlan* plan, int32_t vc, cons
     const uint8_t* stream = raw + 20;
     for (int r = 0; 32 * r < n; ++r) {
         const int left = n - 32 * r;
+        if (left <= SCALARTAIL) {
+            for (int j = 0; j < left; ++j)
+                out[10 + 32 * r + j] = int16_t(mo_rd16(prev, uint32_t(20 + 64 * r + 2 * j)) +
+                                               deltavalue(plan, 2 * r + (j >> 2), j & 3, stream));
+            break;
+        }
         // Widths are at most 16, so the pack never saturates.
         const __m512i d = _mm512_packs_epi32(deltahalf(plan, 2 * r, stream), deltahalf(plan, 2 * r + 1, stream));
         const uint8_t* pv = prev + 20 + 64 * r;
@@ -142,18 +174,24 @@ MOVEC_TARGET void MOVEC_adpcmframe(int32_t vc, const uint8_t* raw, const uint8_t
     const __m512i top = _mm512_set1_epi16(88);
     for (int g = 0; 32 * g < n; ++g) {
         const int left = n - 32 * g;
+        if (left <= SCALARTAIL) {
+            for (int k = 10 + 32 * g; k <= vc; ++k)
+                adpcmvalue(k, raw[20 + (k - 10) / 2] >> (4 * ((k - 10) & 1)) & 15, prev, out, adpcmIndex);
+            break;
+        }
         const int bl = codebytes - 16 * g;
-        __m512i index = _mm512_loadu_si512(adpcmIndex + 10 + 32 * g);
-        index = _mm512_min_epi16(_mm512_max_epi16(index, zero), top);
+        const __m512i held = _mm512_loadu_si512(adpcmIndex + 10 + 32 * g);
+        __m512i index = _mm512_min_epi16(_mm512_max_epi16(held, zero), top);
         __m512i step = _mm512_permutex2var_epi16(steps0, index, steps1);
         step = _mm512_mask_permutexvar_epi16(step, _mm512_cmpge_epu16_mask(index, _mm512_set1_epi16(64)), index,
                                              steps2);
-        // Byte i's two codes into words 2i (low nibble) and 2i + 1.
+        // Byte i's two codes into words 2i (low nibble) and 2i + 1, in their
+        // low four bits; the bits above are never read (the index-step
+        // table repeats for 16..31).
         const uint8_t* at = raw + 20 + 16 * g;
         const __m512i b = _mm512_cvtepu8_epi32(bl >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
                                                         : _mm_maskz_loadu_epi8(__mmask16((1u << bl) - 1), at));
-        const __m512i code = _mm512_or_si512(_mm512_and_si512(b, _mm512_set1_epi32(0x0F)),
-                                             _mm512_slli_epi32(_mm512_and_si512(b, _mm512_set1_epi32(0xF0)), 12));
+        const __m512i code = _mm512_or_si512(b, _mm512_slli_epi32(b, 12));
         __m512i d = _mm512_srli_epi16(step, 3);
         d = _mm512_mask_add_epi16(d, _mm512_test_epi16_mask(code, _mm512_set1_epi16(1)), d,
                                   _mm512_srli_epi16(step, 2));
@@ -163,6 +201,10 @@ MOVEC_TARGET void MOVEC_adpcmframe(int32_t vc, const uint8_t* raw, const uint8_t
         d = _mm512_mask_sub_epi16(d, _mm512_test_epi16_mask(code, _mm512_set1_epi16(8)), zero, d);
         index = _mm512_add_epi16(index, _mm512_permutexvar_epi16(code, indexstep));
         index = _mm512_min_epi16(_mm512_max_epi16(index, zero), top);
+        // Past the last value the indexes stay as they were (a later motion
+        // with more values may carry on from them).
+        if (left < 32)
+            index = _mm512_mask_blend_epi16((1u << left) - 1, held, index);
         const uint8_t* pv = prev + 20 + 64 * g;
         const __m512i p = left >= 32 || prevwhole ? _mm512_loadu_si512(pv)
                                                   : _mm512_maskz_loadu_epi16((1u << left) - 1, pv);
