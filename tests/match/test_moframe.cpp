@@ -210,10 +210,11 @@ TEST(MotionVector, GivesThePlainLoopsValuesOnRandomFrames)
         for (int k = 10; k <= vc; ++k) {
             ASSERT_EQ(got[k], want[k]) << "trial " << trial << " value " << k << (adpcm ? " adpcm" : " delta");
             ASSERT_EQ(fromwhole[k], want[k]) << "trial " << trial << " value " << k;
-            if (adpcm) {
-                ASSERT_EQ(gotindex[k], wantindex[k]) << "trial " << trial << " index " << k;
-                ASSERT_EQ(wholeindex[k], wantindex[k]) << "trial " << trial << " index " << k;
-            }
+        }
+        // Every step index, those past the last value left as they were.
+        for (int k = 0; k < MO_FRAMEWORDS; ++k) {
+            ASSERT_EQ(gotindex[k], wantindex[k]) << "trial " << trial << " index " << k;
+            ASSERT_EQ(wholeindex[k], wantindex[k]) << "trial " << trial << " index " << k;
         }
     }
 }
