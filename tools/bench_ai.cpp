@@ -1,9 +1,12 @@
 // The player AI's hot paths (Google Benchmark; run by hand on a release
-// build, one core).  Motion frames: a delta or ADPCM frame decoded as the
-// cache does it (joint values, then words 1..9) against copying a plain one
-// word by word (the budget is 4 times); since the cache hands out a plain
-// frame in place, also each coding's frame decoded and turned into a pose
-// against a plain frame's pose alone.  Run with
+// build, one core).  Motion frames, each figure a frame ("frame="): the
+// frame cache decoding delta and ADPCM frames as forward play does
+// (budget 4 times copying a plain frame), against copying the same plain
+// frames alone (framecopy) and the same cache walk copying each plain frame
+// into its buffer (framecachecopy); best of 12 at load 20: delta 18.8 ns,
+// ADPCM 23.4 ns (the plain loops, BENCH_AI_PLAIN_DECODE=1: 96 and 71 ns),
+// framecopy 2.9 ns, framecachecopy 6.6 ns.  Also each frame turned into a
+// pose.  Run with
 // --benchmark_enable_random_interleaving --benchmark_repetitions=10 on a
 // shared machine.  23 actors' channels advanced one
 // tick (5 us together); one actor's pose and joint transforms (3 us).
@@ -52,6 +55,7 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "match/movec.h"
 #include "match/plangeom.h"
 #include "match/keeper.h"
 #include "match/plan.h"
@@ -195,11 +199,38 @@ void framecopy(benchmark::State& state)
 }
 BENCHMARK(framecopy);
 
+// The same walk through the cache over the plain motion, each frame it
+// takes in copied into the slot's buffer as a decoded one is written there:
+// the cache path with a copy where the decoders decode.
+void framecachecopy(benchmark::State& state)
+{
+    setup();
+    FrameCache c{};
+    c.tag = -1;
+    MO_bindcache(&c, MO_find("PLAIN"));
+    for (auto _ : state) {
+        for (int32_t n = 0; n < WALKFRAMES; n += 3) {
+            const int32_t from = n == 0 ? 1 : c.end;
+            MO_decodeframe(&c, n);
+            for (int32_t m = from; m < c.end; ++m) {
+                const uint32_t slot = (c.ringFirst + uint32_t(m - c.first)) & 3;
+                memcpy(c.buffers[slot], c.decoded[slot], mo_rd16(c.decoded[slot], 0));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame"] = perframe();
+}
+BENCHMARK(framecachecopy);
+
 // Forward play through the cache; for PLAIN it only hands out frames.
+// BENCH_AI_PLAIN_DECODE=1 times the plain loops in place of the vector
+// decoders.
 void framecache(benchmark::State& state, const char* name)
 {
     setup();
     MO_setprint(quiet);
+    MOVEC_enable(!getenv("BENCH_AI_PLAIN_DECODE"));
     const MotionDescriptor* d = MO_find(name);
     if (MO_duration(d) != 512 * (WALKFRAMES - 1))
         abort();
