@@ -1,9 +1,12 @@
 // The player AI's hot paths (Google Benchmark; run by hand on a release
-// build, one core).  Motion frames: a delta or ADPCM frame decoded as the
-// cache does it (joint values, then words 1..9) against copying a plain one
-// word by word (the budget is 4 times); since the cache hands out a plain
-// frame in place, also each coding's frame decoded and turned into a pose
-// against a plain frame's pose alone.  Run with
+// build, one core).  Motion frames, each figure a frame ("frame="): the
+// frame cache decoding delta and ADPCM frames as forward play does
+// (budget 4 times copying a plain frame), against copying the same plain
+// frames alone (framecopy) and the same cache walk copying each plain frame
+// into its buffer (framecachecopy); best of 12 at load 20: delta 18.8 ns,
+// ADPCM 23.4 ns (the plain loops, BENCH_AI_PLAIN_DECODE=1: 96 and 71 ns),
+// framecopy 2.9 ns, framecachecopy 6.6 ns.  Also each frame turned into a
+// pose.  Run with
 // --benchmark_enable_random_interleaving --benchmark_repetitions=10 on a
 // shared machine.  23 actors' channels advanced one
 // tick (5 us together); one actor's pose and joint transforms (3 us).
@@ -52,6 +55,7 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "match/movec.h"
 #include "match/plangeom.h"
 #include "match/keeper.h"
 #include "match/plan.h"
@@ -161,108 +165,112 @@ SeqSetup& seqsetup()
     return s;
 }
 
-// Frame 5 of a motion and the frame before it, decoded.
-struct Pair {
-    const uint8_t* header;
-    const uint8_t* raw;
-    std::vector<uint8_t> prev;
-};
+// Motion frame decoding, timed a frame.  The three test motions hold the
+// same values, so each coding is timed on the same frames.  The cache is
+// walked as forward play walks it: a call every third frame, each one
+// decoding three (frame 0 is used in place), then a restart at frame 0
+// (the ADPCM restart's line goes to a silent hook, as in a match).  The
+// reference copies the same 18 plain frames, each as stored.
+constexpr int32_t WALKFRAMES = 19;
 
-Pair pairof(const char* name)
+void quiet(const char*) {}
+
+benchmark::Counter perframe()
+{
+    return benchmark::Counter(WALKFRAMES - 1,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void framecopy(benchmark::State& state)
 {
     setup();
+    const MotionDescriptor* d = MO_find("PLAIN");
+    const uint8_t* frames[WALKFRAMES];
+    for (int32_t n = 0; n < WALKFRAMES; ++n)
+        frames[n] = MO_framedata(d, n);
+    int16_t buffers[4][MO_MAXVALUES + 1];
+    for (auto _ : state) {
+        for (int32_t n = 1; n < WALKFRAMES; ++n)
+            memcpy(buffers[n & 3], frames[n], mo_rd16(frames[n], 0));
+        benchmark::DoNotOptimize(buffers);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame"] = perframe();
+}
+BENCHMARK(framecopy);
+
+// The same walk through the cache over the plain motion, each frame it
+// takes in copied into the slot's buffer as a decoded one is written there:
+// the cache path with a copy where the decoders decode.
+void framecachecopy(benchmark::State& state)
+{
+    setup();
+    FrameCache c{};
+    c.tag = -1;
+    MO_bindcache(&c, MO_find("PLAIN"));
+    for (auto _ : state) {
+        for (int32_t n = 0; n < WALKFRAMES; n += 3) {
+            const int32_t from = n == 0 ? 1 : c.end;
+            MO_decodeframe(&c, n);
+            for (int32_t m = from; m < c.end; ++m) {
+                const uint32_t slot = (c.ringFirst + uint32_t(m - c.first)) & 3;
+                memcpy(c.buffers[slot], c.decoded[slot], mo_rd16(c.decoded[slot], 0));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame"] = perframe();
+}
+BENCHMARK(framecachecopy);
+
+// Forward play through the cache; for PLAIN it only hands out frames.
+// BENCH_AI_PLAIN_DECODE=1 times the plain loops in place of the vector
+// decoders.
+void framecache(benchmark::State& state, const char* name)
+{
+    setup();
+    MO_setprint(quiet);
+    MOVEC_enable(!getenv("BENCH_AI_PLAIN_DECODE"));
     const MotionDescriptor* d = MO_find(name);
+    if (MO_duration(d) != 512 * (WALKFRAMES - 1))
+        abort();
     FrameCache c{};
     c.tag = -1;
     MO_bindcache(&c, d);
-    const uint8_t* p = MO_decodeframe(&c, 4);
-    Pair r{MO_lockheader(d), MO_framedata(d, 5), std::vector<uint8_t>(p, p + 2 * (MO_MAXVALUES + 1))};
-    return r;
-}
-
-// A plain frame copied word by word into a frame buffer, as the cache
-// copies the plain words of every coded frame.
-void frameplain(benchmark::State& state)
-{
-    Pair p = pairof("PLAIN");
-    const int vc = int(mo_rd16(p.header, MOH_VALUECOUNT));
-    int16_t out[MO_MAXVALUES + 1];
     for (auto _ : state) {
-        for (int k = 1; k <= vc; ++k) {
-            const uint16_t w = uint16_t(mo_word(p.raw, k));
-            memcpy(&out[k], &w, 2);
-        }
-        benchmark::DoNotOptimize(out);
+        for (int32_t n = 0; n < WALKFRAMES; n += 3)
+            benchmark::DoNotOptimize(MO_decodeframe(&c, n));
         benchmark::ClobberMemory();
     }
+    MO_setprint(nullptr);
+    state.counters["frame"] = perframe();
 }
-BENCHMARK(frameplain);
+BENCHMARK_CAPTURE(framecache, plain, "PLAIN");
+BENCHMARK_CAPTURE(framecache, delta, "DELTA");
+BENCHMARK_CAPTURE(framecache, adpcm, "ADPCM");
 
-// The same frame as one block copy.
-void framememcpy(benchmark::State& state)
-{
-    Pair p = pairof("PLAIN");
-    const uint32_t bytes = mo_rd16(p.raw, 0);
-    int16_t out[MO_MAXVALUES + 1];
-    for (auto _ : state) {
-        memcpy(out, p.raw, bytes);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(framememcpy);
-
-void framedelta(benchmark::State& state)
-{
-    Pair p = pairof("DELTA");
-    int16_t out[MO_MAXVALUES + 1];
-    for (auto _ : state) {
-        MO_codedframe(p.header, p.raw, p.prev.data(), out, nullptr);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(framedelta);
-
-void frameadpcm(benchmark::State& state)
-{
-    Pair p = pairof("ADPCM");
-    int16_t out[MO_MAXVALUES + 1];
-    int16_t index[MO_MAXVALUES + 1];
-    for (int16_t& i : index)
-        i = 15;
-    // The step indexes carry on from call to call, as they do from frame to
-    // frame in the cache (resetting them here, with wide stores, timed
-    // store-forwarding stalls rather than the decoder).
-    for (auto _ : state) {
-        MO_codedframe(p.header, p.raw, p.prev.data(), out, index);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(frameadpcm);
-
-// Frame 5 turned into a pose: a plain frame is read in place, a coded one
-// is decoded first (the step indexes carry on, as in framecoded above).
+// Each frame of the walk above turned into a pose as well: a plain frame
+// is read in place, a coded one from the cache's buffer.
 void framepose(benchmark::State& state, const char* name)
 {
-    Pair p = pairof(name);
-    const bool plain = p.header[MOH_CODING] & MO_ALLPLAIN;
-    int16_t out[MO_MAXVALUES + 1];
-    int16_t index[MO_MAXVALUES + 1];
-    for (int16_t& i : index)
-        i = 15;
+    setup();
+    MO_setprint(quiet);
+    const MotionDescriptor* d = MO_find(name);
+    const uint8_t* h = MO_lockheader(d);
+    FrameCache c{};
+    c.tag = -1;
+    MO_bindcache(&c, d);
     Pose pose{};
     for (auto _ : state) {
-        const uint8_t* frame = p.raw;
-        if (!plain) {
-            MO_codedframe(p.header, p.raw, p.prev.data(), out, index);
-            frame = reinterpret_cast<const uint8_t*>(out);
+        for (int32_t n = 1; n < WALKFRAMES; ++n) {
+            MO_framepose(&pose, h, MO_decodeframe(&c, n), 0, 0);
+            benchmark::DoNotOptimize(&pose);
         }
-        MO_framepose(&pose, p.header, frame, 0, 0);
-        benchmark::DoNotOptimize(&pose);
+        benchmark::DoNotOptimize(MO_decodeframe(&c, 0));
         benchmark::ClobberMemory();
     }
+    MO_setprint(nullptr);
+    state.counters["frame"] = perframe();
 }
 BENCHMARK_CAPTURE(framepose, plain, "PLAIN");
 BENCHMARK_CAPTURE(framepose, delta, "DELTA");

@@ -59,6 +59,28 @@ struct JointTransform {
 extern const int8_t MO_parent[MO_JOINTS];
 extern const int8_t MO_mirrorjoint[MO_JOINTS];
 
+// Where each joint value of a delta frame lies in the bit stream, worked
+// out once per motion from its widths for the vector decoder.  Values go
+// in rounds of 32 as two halves of 16 lanes; lane L of half H of round r is
+// value 32r + 8(L / 4) + 4H + L % 4, so packing the halves gives the values
+// in order.  A half reads the stream from word 'base' ('words' of them are
+// in the frame); each lane takes words rel and rel + 1 from there ('pick',
+// the earlier word high), shifted left by 'lsh' and arithmetically right
+// by 'rsh' (32 and 32 for width 0 and lanes past the last value).
+constexpr int MO_DELTAHALVES = 6;   // 96 lanes, 74 values at most
+struct MotionDeltaPlan {
+    const uint8_t* header;   // the motion it was made for; null none
+    uint8_t base[MO_DELTAHALVES];
+    uint8_t words[MO_DELTAHALVES];
+    uint32_t pick[MO_DELTAHALVES][16];
+    uint32_t lsh[MO_DELTAHALVES][16];
+    uint32_t rsh[MO_DELTAHALVES][16];
+};
+
+// Words of a decoded frame buffer: 84 used, the rest room for the vector
+// decoder's whole groups past the last value.
+constexpr int MO_FRAMEWORDS = 112;
+
 // Four decoded frames of one motion, decoding forward.
 struct FrameCache {
     const MotionDescriptor* desc;
@@ -69,9 +91,10 @@ struct FrameCache {
     uint32_t ringNext;      // ring slot for the next decoded frame
     const uint8_t* raw[4];
     const uint8_t* decoded[4];   // little-endian 16-bit words; plain frames in place
-    int16_t buffers[4][MO_MAXVALUES + 1];
-    int16_t adpcmIndex[MO_MAXVALUES + 1];
+    int16_t buffers[4][MO_FRAMEWORDS];
+    int16_t adpcmIndex[MO_FRAMEWORDS];
     uint32_t generation;    // the library's binding it was filled under
+    MotionDeltaPlan plan;   // of the bound motion, made at its first delta frame
 };
 
 using MotionEventFn = void (*)(MotionChannel* channel);

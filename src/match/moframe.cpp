@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmn/fixmath.h"
+#include "match/movec.h"
 
 const int16_t MO_adpcmsteps[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
@@ -336,6 +337,7 @@ void MO_bindcache(FrameCache* cache, const MotionDescriptor* desc)
         cache->ringFirst = cache->ringNext = 0;
         cache->tag = tag;
         cache->generation = molib.generation;
+        cache->plan.header = nullptr;
     }
 }
 
@@ -389,14 +391,34 @@ void MO_adpcmframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, in
         adpcmvalue(k, codes & 15, prev, out, adpcmIndex);
 }
 
-void MO_codedframe(const uint8_t* h, const uint8_t* raw, const uint8_t* prev, int16_t* out, int16_t* adpcmIndex)
+namespace {
+
+// A coded frame as the cache decodes it: the joint values by the frame's
+// coding, then its plain words 1..9.  The vector paths take delta frames
+// once the motion's plan is made (a plan is refused only for widths the
+// archive check lets through to no motion).
+void codedframe(FrameCache* c, const uint8_t* h, const uint8_t* raw, const uint8_t* prev, bool prevwhole,
+                int16_t* out)
 {
-    if (mo_rd16(raw, 2) & MO_EVADPCM)
-        MO_adpcmframe(h, raw, prev, out, adpcmIndex);
-    else
+    const bool adpcm = mo_rd16(raw, 2) & MO_EVADPCM;
+    if (MOVEC_enabled()) {
+        const int32_t vc = int32_t(mo_rd16(h, MOH_VALUECOUNT));
+        if (adpcm) {
+            MOVEC_adpcmframe(vc, raw, prev, prevwhole, out, c->adpcmIndex);
+        } else if (c->plan.header == h || MOVEC_plan(&c->plan, h)) {
+            MOVEC_deltaframe(&c->plan, vc, raw, prev, prevwhole, out);
+        } else {
+            MO_deltaframe(h, raw, prev, out);
+        }
+    } else if (adpcm) {
+        MO_adpcmframe(h, raw, prev, out, c->adpcmIndex);
+    } else {
         MO_deltaframe(h, raw, prev, out);
+    }
     memcpy(out + 1, raw + 2, 18);   // words 1..9, as they are
 }
+
+} // namespace
 
 const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
 {
@@ -424,25 +446,33 @@ const uint8_t* MO_decodeframe(FrameCache* c, int32_t n)
             MO_print("adpcm\n");
         }
     }
-    for (int32_t i = 0; i < k + 2 && c->end < count; ++i) {
-        const uint32_t prev = (c->ringNext - 1) & 3, slot = c->ringNext;
-        const uint8_t* raw = c->raw[prev] + mo_rd16(c->raw[prev], 0);
-        c->raw[slot] = raw;
+    // The window is kept in locals while frames are decoded: the buffers
+    // are written as bytes, which would make every field be read again.
+    int32_t end = c->end, first = c->first;
+    uint32_t ringFirst = c->ringFirst, next = c->ringNext;
+    const uint8_t* raw = c->raw[(next - 1) & 3];
+    const uint8_t* frame = c->decoded[(next - 1) & 3];
+    const int32_t stop = count - end < k + 2 ? count : end + k + 2;
+    for (; end < stop; ++end, next = (next + 1) & 3) {
+        raw += mo_rd16(raw, 0);
+        c->raw[next] = raw;
         if (coding & MO_ALLPLAIN) {
-            c->decoded[slot] = raw;
+            frame = raw;
         } else {
-            int16_t* buf = c->buffers[slot];
-            MO_codedframe(h, raw, c->decoded[prev], buf, c->adpcmIndex);
-            c->decoded[slot] = reinterpret_cast<const uint8_t*>(buf);
+            codedframe(c, h, raw, frame, end > 1, c->buffers[next]);
+            frame = reinterpret_cast<const uint8_t*>(c->buffers[next]);
         }
-        c->end += 1;
-        c->ringNext = (c->ringNext + 1) & 3;
-        if (c->end - c->first > 4) {
-            c->first += 1;
-            c->ringFirst = (c->ringFirst + 1) & 3;
+        c->decoded[next] = frame;
+        if (end + 1 - first > 4) {
+            first += 1;
+            ringFirst = (ringFirst + 1) & 3;
         }
     }
-    return c->decoded[(c->ringFirst + uint32_t(n - c->first)) & 3];
+    c->end = end;
+    c->first = first;
+    c->ringFirst = ringFirst;
+    c->ringNext = next;
+    return c->decoded[(ringFirst + uint32_t(n - first)) & 3];
 }
 
 void MO_framepose(Pose* pose, const uint8_t* h, const uint8_t* frame, int mirror, int32_t heading)

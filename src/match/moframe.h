@@ -99,10 +99,6 @@ const uint8_t* MO_decodeframe(FrameCache* cache, int32_t n);
 void MO_deltaframe(const uint8_t* header, const uint8_t* raw, const uint8_t* prev, int16_t* out);
 void MO_adpcmframe(const uint8_t* header, const uint8_t* raw, const uint8_t* prev, int16_t* out,
                    int16_t* adpcmIndex);
-// A coded frame as the cache decodes it: the joint values by the frame's
-// coding, then its plain words 1..9.
-void MO_codedframe(const uint8_t* header, const uint8_t* raw, const uint8_t* prev, int16_t* out,
-                   int16_t* adpcmIndex);
 
 void MO_framepose(Pose* pose, const uint8_t* header, const uint8_t* frame, int mirror, int32_t heading);
 void MO_blendframe(Pose* pose, const uint8_t* header, const uint8_t* frame, int mirror, int32_t heading,

@@ -84,7 +84,7 @@ bool sample(const MotionDescriptor* desc, int32_t time, FrameCache* cache, Sampl
     return s.a && s.b;
 }
 
-FrameCache worldcache{nullptr, -1, 0, 0, 0, 0, {}, {}, {}, {}, 0};
+FrameCache worldcache{nullptr, -1, 0, 0, 0, 0, {}, {}, {}, {}, 0, {}};
 
 } // namespace
 

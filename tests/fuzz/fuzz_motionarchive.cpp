@@ -9,6 +9,7 @@
 #include "match/mo.h"
 #include "match/mochan.h"
 #include "match/moframe.h"
+#include "match/movec.h"
 #include "match/mopose.h"
 #include "system/arena.h"
 #include "win/abort.h"
@@ -64,6 +65,23 @@ void play(const MotionDescriptor* d, uint32_t flags, int32_t heading)
         slot = MO_unlink(slot);
 }
 
+// Two caches walked alike, one by the decoder in use and one by the plain
+// loops: every frame the same words, or the run stops.  (A motion whose
+// ADPCM frames are not flagged in its header carries the step indexes on
+// from the motions before, so the two see only these walks.)
+FrameCache both[2];
+
+void decodeboth(int32_t f, int32_t vc)
+{
+    const uint8_t* a = MO_decodeframe(&both[0], f);
+    const bool vector = MOVEC_enabled();
+    MOVEC_enable(false);
+    const uint8_t* b = MO_decodeframe(&both[1], f);
+    MOVEC_enable(vector);
+    if (!a || !b || memcmp(a + 2, b + 2, 2 * size_t(vc)) != 0)
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FrameCache cache{};
     cache.tag = -1;
+    for (FrameCache& c : both) {
+        c = FrameCache{};
+        c.tag = -1;
+    }
     const Fixed root[3] = {0, 0, 0};
     for (int i = 0; i < NNAMES; ++i) {
         const MotionDescriptor* d = &descs[size_t(i)];
@@ -103,6 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             MO_decodeframe(&cache, f);
         for (int32_t f = n - 1; f >= 0; f -= 3)
             MO_decodeframe(&cache, f);
+        MO_bindcache(&both[0], d);
+        MO_bindcache(&both[1], d);
+        for (int32_t f = 0; f < n; ++f)
+            decodeboth(f, m.valueCount);
+        for (int32_t f = n - 1; f >= 0; f -= 3)
+            decodeboth(f, m.valueCount);
         const int32_t duration = MO_duration(d);
         JointTransform jt[MO_JOINTS];
         for (int32_t t : {0, duration / 3 + 77, duration, duration + 999}) {

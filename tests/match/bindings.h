@@ -2,6 +2,7 @@
 // goes back as it was, so later matches in this program run unbound.
 #pragma once
 
+#include "match/mo.h"
 #include "match/msv.h"
 #include "scene/overlay/pbar.h"
 #include "system/bind/bindsvc.h"
@@ -32,5 +33,6 @@ struct ProgramBindings {
         sessionservices = session;
         sceneservices = scene;
         pbarqueries = bars;
+        MO_setprint(nullptr);   // the program sets the motion library's print hook
     }
 };

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "cmn/fixmath.h"
 #include "match/mo.h"
 #include "match/moframe.h"
+#include "match/movec.h"
 #include "motionwriter.h"
 
 namespace {
@@ -41,6 +43,42 @@ int16_t wordof(const int16_t* frame, int k)
     return int16_t(mo_rd16(reinterpret_cast<const uint8_t*>(frame), uint32_t(2 * k)));
 }
 
+// The decoders a frame may take: the plain loops, and the vector paths
+// where the machine has them (restored to on when the test ends).
+struct Decoders {
+    std::vector<bool> vector{false};
+    Decoders()
+    {
+        if (MOVEC_enable(true))
+            vector.push_back(true);
+        MOVEC_enable(false);
+    }
+    ~Decoders() { MOVEC_enable(true); }
+};
+
+// One delta frame by either decoder; 'prev' exactly as long as its words,
+// so a vector read past them is caught.
+void deltaframe(bool vector, const std::vector<uint8_t>& h, const std::vector<uint8_t>& raw,
+                const std::vector<uint8_t>& prev, int16_t* out)
+{
+    if (!vector) {
+        MO_deltaframe(h.data(), raw.data(), prev.data(), out);
+        return;
+    }
+    MotionDeltaPlan plan;
+    ASSERT_TRUE(MOVEC_plan(&plan, h.data()));
+    MOVEC_deltaframe(&plan, int32_t(mo_rd16(h.data(), MOH_VALUECOUNT)), raw.data(), prev.data(), false, out);
+}
+
+void adpcmframe(bool vector, const std::vector<uint8_t>& h, const std::vector<uint8_t>& raw,
+                const std::vector<uint8_t>& prev, int16_t* out, int16_t* index)
+{
+    if (vector)
+        MOVEC_adpcmframe(int32_t(mo_rd16(h.data(), MOH_VALUECOUNT)), raw.data(), prev.data(), false, out, index);
+    else
+        MO_adpcmframe(h.data(), raw.data(), prev.data(), out, index);
+}
+
 TEST(MotionDelta, BitStreamValuesAgainstThePreviousFrame)
 {
     struct Case {
@@ -64,10 +102,12 @@ TEST(MotionDelta, BitStreamValuesAgainstThePreviousFrame)
         for (int16_t v : c.prev)
             prevw.push_back(uint16_t(v));
         auto rb = words(raw), pb = words(prevw);
-        int16_t out[MO_MAXVALUES + 1] = {};
-        MO_deltaframe(h.data(), rb.data(), pb.data(), out);
-        for (size_t i = 0; i < c.want.size(); ++i)
-            EXPECT_EQ(wordof(out, int(10 + i)), c.want[i]) << c.what << " value " << i;
+        for (bool vector : Decoders().vector) {
+            int16_t out[MO_FRAMEWORDS] = {};
+            deltaframe(vector, h, rb, pb, out);
+            for (size_t i = 0; i < c.want.size(); ++i)
+                EXPECT_EQ(wordof(out, int(10 + i)), c.want[i]) << c.what << " value " << i << " vector " << vector;
+        }
     }
 }
 
@@ -88,12 +128,14 @@ TEST(MotionAdpcm, CodesStepsAndIndexes)
         auto h = header(10, {0});
         auto rb = words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint16_t(c.code)});
         auto pb = words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint16_t(c.prev)});
-        int16_t out[MO_MAXVALUES + 1] = {};
-        int16_t index[MO_MAXVALUES + 1] = {};
-        index[10] = int16_t(c.index);
-        MO_adpcmframe(h.data(), rb.data(), pb.data(), out, index);
-        EXPECT_EQ(wordof(out, 10), int16_t(c.want)) << "code " << c.code;
-        EXPECT_EQ(index[10], c.nextindex) << "code " << c.code;
+        for (bool vector : Decoders().vector) {
+            int16_t out[MO_FRAMEWORDS] = {};
+            int16_t index[MO_FRAMEWORDS] = {};
+            index[10] = int16_t(c.index);
+            adpcmframe(vector, h, rb, pb, out, index);
+            EXPECT_EQ(wordof(out, 10), int16_t(c.want)) << "code " << c.code << " vector " << vector;
+            EXPECT_EQ(index[10], c.nextindex) << "code " << c.code << " vector " << vector;
+        }
     }
 }
 
@@ -102,14 +144,89 @@ TEST(MotionAdpcm, FourCodesAWordLowNibbleFirst)
     auto h = header(14, {0, 0, 0, 0, 0});
     auto rb = words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF710, 0x0007});
     auto pb = words(std::vector<uint16_t>(15, 100));
-    int16_t out[MO_MAXVALUES + 1] = {};
-    int16_t index[MO_MAXVALUES + 1] = {};
-    MO_adpcmframe(h.data(), rb.data(), pb.data(), out, index);
-    EXPECT_EQ(wordof(out, 10), 100);   // code 0
-    EXPECT_EQ(wordof(out, 11), 101);   // code 1: 0 + 1
-    EXPECT_EQ(wordof(out, 12), 111);   // code 7
-    EXPECT_EQ(wordof(out, 13), 89);    // code 15
-    EXPECT_EQ(wordof(out, 14), 111);   // code 7, from the second word
+    for (bool vector : Decoders().vector) {
+        int16_t out[MO_FRAMEWORDS] = {};
+        int16_t index[MO_FRAMEWORDS] = {};
+        adpcmframe(vector, h, rb, pb, out, index);
+        EXPECT_EQ(wordof(out, 10), 100) << vector;   // code 0
+        EXPECT_EQ(wordof(out, 11), 101) << vector;   // code 1: 0 + 1
+        EXPECT_EQ(wordof(out, 12), 111) << vector;   // code 7
+        EXPECT_EQ(wordof(out, 13), 89) << vector;    // code 15
+        EXPECT_EQ(wordof(out, 14), 111) << vector;   // code 7, from the second word
+    }
+}
+
+// The vector paths give the plain loops' values, bit for bit, on frames of
+// every length with any widths, codes, step indexes and previous values:
+// whole 32-value rounds and short tails, the previous frame read both from
+// a decoded buffer and from an exactly sized one (as frame 0 in the archive).
+TEST(MotionVector, GivesThePlainLoopsValuesOnRandomFrames)
+{
+    if (!MOVEC_enable(true))
+        GTEST_SKIP() << "no vector decoder on this machine";
+    std::mt19937 rng(35);
+    auto below = [&](uint32_t n) { return int(rng() % n); };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int vc = trial < 74 ? 10 + trial : 10 + below(74);
+        std::vector<uint8_t> widths;
+        uint32_t bits = 0;
+        for (int k = 10; k <= vc; ++k) {
+            const int pick = below(8);
+            widths.push_back(uint8_t(pick == 0 ? 0 : pick == 1 ? 16 : below(17)));
+            bits += widths.back();
+        }
+        auto h = header(vc, widths);
+        // The frame exactly as long as its coding needs.
+        const bool adpcm = trial % 2;
+        std::vector<uint16_t> w(size_t(adpcm ? 10 + (vc - 9 + 3) / 4 : 12 + bits / 16));
+        for (uint16_t& x : w)
+            x = uint16_t(rng());
+        const auto rb = words(w);
+        std::vector<uint16_t> pw(size_t(vc + 1));
+        for (uint16_t& x : pw)
+            x = uint16_t(rng());
+        const auto pb = words(pw);
+        std::vector<uint8_t> padded(2 * MO_FRAMEWORDS, 0);
+        std::copy(pb.begin(), pb.end(), padded.begin());
+        int16_t index[MO_FRAMEWORDS];
+        for (int k = 0; k < MO_FRAMEWORDS; ++k)
+            index[k] = int16_t(below(100) - 5);   // a few outside 0..88, clamped
+        int16_t want[MO_FRAMEWORDS] = {}, got[MO_FRAMEWORDS] = {}, fromwhole[MO_FRAMEWORDS] = {};
+        int16_t wantindex[MO_FRAMEWORDS], gotindex[MO_FRAMEWORDS], wholeindex[MO_FRAMEWORDS];
+        std::copy(index, index + MO_FRAMEWORDS, wantindex);
+        std::copy(index, index + MO_FRAMEWORDS, gotindex);
+        std::copy(index, index + MO_FRAMEWORDS, wholeindex);
+        MotionDeltaPlan plan;
+        if (adpcm) {
+            MO_adpcmframe(h.data(), rb.data(), pb.data(), want, wantindex);
+            MOVEC_adpcmframe(vc, rb.data(), pb.data(), false, got, gotindex);
+            MOVEC_adpcmframe(vc, rb.data(), padded.data(), true, fromwhole, wholeindex);
+        } else {
+            ASSERT_TRUE(MOVEC_plan(&plan, h.data()));
+            MO_deltaframe(h.data(), rb.data(), pb.data(), want);
+            MOVEC_deltaframe(&plan, vc, rb.data(), pb.data(), false, got);
+            MOVEC_deltaframe(&plan, vc, rb.data(), padded.data(), true, fromwhole);
+        }
+        for (int k = 10; k <= vc; ++k) {
+            ASSERT_EQ(got[k], want[k]) << "trial " << trial << " value " << k << (adpcm ? " adpcm" : " delta");
+            ASSERT_EQ(fromwhole[k], want[k]) << "trial " << trial << " value " << k;
+        }
+        // Every step index, those past the last value left as they were.
+        for (int k = 0; k < MO_FRAMEWORDS; ++k) {
+            ASSERT_EQ(gotindex[k], wantindex[k]) << "trial " << trial << " index " << k;
+            ASSERT_EQ(wholeindex[k], wantindex[k]) << "trial " << trial << " index " << k;
+        }
+    }
+}
+
+// Widths outside the format get no plan (the cache decodes such a motion
+// with the plain loop); the archive check refuses them anyway.
+TEST(MotionVector, NoPlanForAWidthAboveSixteen)
+{
+    MotionDeltaPlan plan;
+    EXPECT_TRUE(MOVEC_plan(&plan, header(12, {16, 0, 16}).data()));
+    EXPECT_FALSE(MOVEC_plan(&plan, header(12, {3, 17, 0}).data()));
+    EXPECT_EQ(plan.header, nullptr);
 }
 
 TEST(MotionEvents, MirrorSwapsSidesKeepsNeutralBitsDropsTheRest)
@@ -140,9 +257,9 @@ TEST(MotionQuat, HemisphereFlipsTheFartherSign)
 }
 
 // A motion whose value 10.. runs along a smooth curve, frame by frame.
-Motion curve(motest::Coding coding, int frames)
+Motion curve(motest::Coding coding, int frames, uint32_t rotMask = 0x3)
 {
-    Motion m = motest::shaped(0x1, 0x3);
+    Motion m = motest::shaped(0x1, rotMask);
     m.coding = coding;
     for (int f = 0; f < frames; ++f) {
         motest::Words w = m.blank();
@@ -161,11 +278,27 @@ Motion curve(motest::Coding coding, int frames)
 
 struct Decoding : ::testing::TestWithParam<motest::Coding> {};
 
+void decodeall(const Motion& m);
+
 // Every frame decodes to what the writer says the decoder will see, going
 // forward, back and jumping, and the lossy codes stay near the source.
 TEST_P(Decoding, EveryFrameInAnyOrderMatchesTheWriter)
 {
-    Motion m = curve(GetParam(), 24);
+    for (bool vector : Decoders().vector)
+        for (uint32_t rotMask : {0x3u, 0xFFFFu}) {
+            MOVEC_enable(vector);
+            SCOPED_TRACE(testing::Message() << "vector " << vector << " rotations " << rotMask);
+            decodeall(curve(GetParam(), 24, rotMask));
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, Decoding,
+                         ::testing::Values(motest::Coding::Plain, motest::Coding::Delta,
+                                           motest::Coding::Adpcm, motest::Coding::Mixed));
+
+void decodeall(const Motion& m)
+{
+    const motest::Coding coding = m.coding;
     std::vector<motest::Words> expect;
     std::string entry = motest::encode(m, &expect);
     Library lib({"AAAAAA", "M"}, motest::archive({{"AAAAAA", entry}, {"M", entry}}));
@@ -187,17 +320,12 @@ TEST_P(Decoding, EveryFrameInAnyOrderMatchesTheWriter)
             int16_t got = int16_t(mo_rd16(f, uint32_t(2 * k)));
             int16_t exp = expect[size_t(want)][size_t(k)];
             ASSERT_EQ(got, exp) << "frame " << n << " word " << k;
-            if (GetParam() != motest::Coding::Plain && k >= 10) {
-                EXPECT_LE(std::abs(got - m.frames[size_t(want)][size_t(k)]),
-                          GetParam() == motest::Coding::Delta ? 0 : 24);
+            if (coding != motest::Coding::Plain && k >= 10) {
+                EXPECT_LE(std::abs(got - m.frames[size_t(want)][size_t(k)]), coding == motest::Coding::Delta ? 0 : 24);
             }
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Codings, Decoding,
-                         ::testing::Values(motest::Coding::Plain, motest::Coding::Delta,
-                                           motest::Coding::Adpcm, motest::Coding::Mixed));
 
 TEST(MotionWindow, HoldsFourFramesAndRestartsWhenAskedForAnEarlierOne)
 {

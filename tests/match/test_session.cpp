@@ -2,8 +2,11 @@
 // and the scaffold's stand-in players): it plays a whole match through the
 // session's engine table, the same match a plain step loop plays, and one
 // seed gives one hash.
+#include <cstdlib>
+
 #include "enginefixture.h"
 #include "bindings.h"
+#include "match/mo.h"
 #include "system/bind/bindsvc.h"
 #include "system/matchsvc.h"
 #include "system/session.h"
@@ -91,6 +94,32 @@ TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 #include "match/train.h"
 
 namespace {
+
+// The motion library's lines go to the program's log: a damaged motion's
+// at once, the ADPCM restart line (hundreds a match) only from level 2.
+TEST(ProgramLog, TheMotionLibrarysLinesGoToTheLogTheRestartLineFromLevelTwo)
+{
+    struct Case {
+        const char* level;   // KESTO_MOTION_LOG; null unset
+        const char* printed;
+    } cases[] = {
+        {nullptr, "moai.viv: RUNA: no frames\n"},
+        {"0", ""},
+        {"2", "adpcm\nmoai.viv: RUNA: no frames\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.level)
+            setenv("KESTO_MOTION_LOG", c.level, 1);
+        {
+            ProgramBindings bound;
+            testing::internal::CaptureStdout();
+            MO_print("adpcm\n");
+            MO_print("moai.viv: RUNA: no frames\n");
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << (c.level ? c.level : "unset");
+        }
+        unsetenv("KESTO_MOTION_LOG");
+    }
+}
 
 // What the frame loop and the training runner read and set through the
 // engine's table.

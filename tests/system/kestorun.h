@@ -31,9 +31,9 @@ inline KestoPlayed kestorun_played(const std::string& own)
         p.status = std::atoi(status.c_str());
     p.out = testutil::readfile(own + "/out");
     std::smatch m;
-    if (std::regex_search(p.out, m, std::regex("\nresult ([0-9]+-[0-9]+)\n")))
+    if (std::regex_search(p.out, m, std::regex("(?:^|\n)result ([0-9]+-[0-9]+)\n")))
         p.result = m[1];
-    if (std::regex_search(p.out, m, std::regex("\nhash ([0-9a-f]{16})\n")))
+    if (std::regex_search(p.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")))
         p.hash = m[1];
     return p;
 }

@@ -25,15 +25,18 @@ using Played = KestoPlayed;
 // The command of one run in the shared data folder, with a lock folder of
 // its own (a second copy of the program would end at once); a run that
 // has not ended after 'limit' seconds (0: no limit) is stopped, status 124.
+// The error output joins "out", or goes to "err" when 'errapart'.
 std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& cmd = "match.cmd",
-                    const std::string& script = "input/match.txt", int limit = 0, const std::string& env = "")
+                    const std::string& script = "input/match.txt", int limit = 0, const std::string& env = "",
+                    bool errapart = false)
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=" + script + " KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " + std::to_string(limit) + " " + KESTO_BIN_DIR +
-           PROGRAM + " " + cmd + " >" + own + "/out 2>&1; echo $? >" + own + "/status";
+           PROGRAM + " " + cmd + " >" + own + "/out 2>" + (errapart ? own + "/err" : std::string("&1")) +
+           "; echo $? >" + own + "/status";
 }
 
 void sampleinto(const testutil::TempDir& dir)
@@ -63,7 +66,8 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
 
     // The two runs side by side: the window, timer and sound threads of
     // each meet another process's load, and still play one match.
-    const std::string both = "(" + command(dir, "first") + ") & (" + command(dir, "second") + "); wait";
+    const std::string both = "(" + command(dir, "first") + ") & (" +
+                             command(dir, "second", "match.cmd", "input/match.txt", 0, "", true) + "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played a = played(dir, "first"), b = played(dir, "second");
     ASSERT_EQ(a.status, 0) << tail(a.out);
@@ -75,6 +79,13 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     EXPECT_EQ(b.status, 0) << tail(b.out);
     EXPECT_EQ(b.result, a.result);
     EXPECT_EQ(b.hash, a.hash);
+    // The second run's standard output alone: the match's lines there are
+    // its result and hash, last; the motion library's ADPCM restart line
+    // (hundreds a match) goes to the log.
+    EXPECT_EQ(b.out.find("adpcm"), std::string::npos) << tail(b.out);
+    const std::string last = "result " + b.result + "\nhash " + b.hash + "\n";
+    ASSERT_GE(b.out.size(), last.size());
+    EXPECT_EQ(b.out.substr(b.out.size() - last.size()), last) << tail(b.out);
 #if KESTO_MATCH_ENGINE
     // The game's own match is pinned (make simcheck checks the release
     // build against the same line).

@@ -1,6 +1,8 @@
 #include "system/bind/bindsvc.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "audio/aev.h"
 #include "audio/aevchant.h"
@@ -56,6 +58,7 @@
 #include "system/session.h"
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
+#include "win/abort.h"
 
 namespace {
 
@@ -190,6 +193,16 @@ void bindaudio()
     sessionservices.nametestplayer = nametestplayer;
 }
 
+// The motion library's lines go to the log: a damaged motion at level 1,
+// as the other data warnings; the ADPCM restart trace (hundreds a match)
+// at level 2, shown with KESTO_MOTION_LOG=2.
+int motionloglevel;
+
+void motionlog(const char* text)
+{
+    logprintf(&motionloglevel, std::strcmp(text, "adpcm\n") == 0 ? 2 : 1, "%s", text);
+}
+
 } // namespace
 
 void SETUP_bindservices()
@@ -200,6 +213,9 @@ void SETUP_bindservices()
     // Match engine and the motion library.
     shellservices.rnd_seed = rnd_seed;
     shellservices.MO_free = MO_free;
+    const char* level = std::getenv("KESTO_MOTION_LOG");
+    motionloglevel = level ? std::atoi(level) : 1;
+    MO_setprint(motionlog);
     // Sound library: the movie player's sound stream and the effect bus.
     shellservices.SNDSTRM_calcmemext = SNDSTRM_calcmemext;
     shellservices.SNDSTRM_createext = SNDSTRM_createext;
