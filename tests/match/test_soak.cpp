@@ -104,6 +104,57 @@ TEST(SoakCheck, ShorterHalvesScaleThePerMatchCounts)
     EXPECT_TRUE(soak_check(set, SoakLimits{}).size() > fails.size()) << "the long form asks for more";
 }
 
+// One happening on the ball: player (team = player / 10) gains it, launches
+// a kick of a kind, or the ball goes dead.
+struct OnBall {
+    char what;      // 'g' gains, 'k' kicks, 'd' dead
+    int32_t player;
+    SoakKick kick;
+};
+
+TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
+{
+    using K = SoakKick;
+    const OnBall dead{'d', 0, K::Pass};
+    auto g = [](int32_t p) { return OnBall{'g', p, K::Pass}; };
+    auto k = [](int32_t p, K kick) { return OnBall{'k', p, kick}; };
+    const struct {
+        const char* what;
+        std::vector<OnBall> play;
+        int32_t completed[2];
+    } cases[] = {
+        {"to a team-mate's feet", {k(1, K::Pass), g(2)}, {1, 0}},
+        {"the other side's pass", {k(11, K::Pass), g(12)}, {0, 1}},
+        {"intercepted", {k(1, K::Pass), g(11), g(2)}, {0, 0}},
+        {"back to the passer", {k(1, K::Pass), g(1), g(2)}, {0, 0}},
+        {"out of play before anyone", {k(1, K::Pass), dead, g(2)}, {0, 0}},
+        {"played on first time", {k(1, K::Pass), k(2, K::Pass), k(3, K::Pass), g(4)}, {3, 0}},
+        {"controlled with a touch", {k(1, K::Pass), k(2, K::Touch), g(2)}, {1, 0}},
+        {"a team-mate's shot is played", {k(1, K::Pass), k(2, K::Shot), g(3)}, {1, 0}},
+        {"glancing off an opponent", {k(1, K::Pass), k(11, K::Deflection), g(2)}, {1, 0}},
+        {"glancing off the receiver to an opponent", {k(1, K::Pass), k(2, K::Deflection), g(12)}, {0, 0}},
+        {"the passer kicks again", {k(1, K::Pass), k(1, K::Touch), g(2)}, {0, 0}},
+        {"a shot saved by nobody", {k(1, K::Shot), g(2)}, {0, 0}},
+        {"a clearance to a team-mate", {k(1, K::Clearance), g(2)}, {0, 0}},
+        {"a throw-in to a team-mate", {k(1, K::Throw), g(2)}, {0, 0}},
+        {"a touch on to a team-mate", {k(1, K::Touch), g(2)}, {0, 0}},
+        {"a give-and-go", {k(1, K::Pass), g(2), k(2, K::Pass), g(1)}, {2, 0}},
+    };
+    for (const auto& c : cases) {
+        SoakPasses passes;
+        for (const OnBall& e : c.play) {
+            if (e.what == 'g')
+                passes.touched(e.player, e.player / 10);
+            else if (e.what == 'k')
+                passes.launched(e.player, e.player / 10, e.kick);
+            else
+                passes.dead();
+        }
+        EXPECT_EQ(passes.completed[0], c.completed[0]) << c.what;
+        EXPECT_EQ(passes.completed[1], c.completed[1]) << c.what;
+    }
+}
+
 TEST(SoakTeams, TwoDifferentDatabaseTeamsForEverySeedOrTheInventedSides)
 {
     for (uint32_t seed = 0; seed < 64; seed++) {

@@ -18,8 +18,10 @@
 // --soak plays the seeds FIRST to LAST computer against computer (two
 // halves of 5 minutes unless --half says otherwise) between teams of the
 // data folder's football database (the invented sides without one), prints
-// a line of figures a match and the checks that fail; it exits 1 when one
-// does.
+// a line of figures a match, the set's summary and the checks that fail;
+// it exits 1 when one does.  A completed pass there is a pass (a kick other
+// than a shot, a clearance or a throw-in) whose next controlling player is
+// a team-mate of the passer.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "match/kick.h"
 #include "match/mo.h"
 #include "simrun.h"
 #include "soak.h"
@@ -43,7 +46,8 @@ void usage()
                     "                [--inputs FILE]\n"
                     "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n"
                     "                [--teams HOME-AWAY]\n"
-                    "       matchsim --soak FIRST-LAST [--half MIN] [--data DIR] [...]\n");
+                    "       matchsim --soak FIRST-LAST [--half MIN] [--data DIR] [...]\n"
+                    "       (the soak's %s)\n", SOAK_PASSDEFINITION);
 }
 
 bool number(const char* s, long long* out)
@@ -83,6 +87,8 @@ int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
     o.watch = true;
     // The motion library's diagnostic lines would bury the figures.
     MO_setprint([](const char*) {});
+    kick_setprint([](const char*) {});
+    printf("soak: %s\n", SOAK_PASSDEFINITION);
     std::string error;
     const bool database = !o.data.empty() && sim_attachdatabase(o.data, &error);
     if (!database)
@@ -108,6 +114,7 @@ int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
         fflush(stdout);
         set.push_back(m);
     }
+    soak_summary(stdout, set);
     std::vector<std::string> fails = soak_check(set, limits);
     for (const std::string& f : fails)
         printf("soak check failed: %s\n", f.c_str());

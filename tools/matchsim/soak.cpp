@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdint>
 
 namespace {
 
@@ -54,6 +55,48 @@ void soak_print(FILE* out, const SoakMatch& m)
             k[4], s.longest.ticks, s.longest.state, s.longest.team, s.longest.index, s.held.ticks, s.held.state,
             s.held.team, s.held.index, s.refusedStarts,
             s.fullTime ? "" : " unfinished", r.hash, m.stepsPerSecond);
+}
+
+const char* const SOAK_PASSDEFINITION =
+    "completed passes: passes (kicks other than shots, clearances and throw-ins, restart kicks included) whose next "
+    "controlling player is a team-mate of the passer";
+
+void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
+{
+    if (set.empty())
+        return;
+    const double n = (double)set.size();
+    int64_t goals = 0, passes = 0, kicks = 0, shots[2] = {0, 0}, refused = 0;
+    int32_t maxGoals = 0, minPasses = INT32_MAX, withSaves = 0, unfinished = 0, restarts[6] = {0};
+    const SoakMatch* held = &set[0];
+    for (const SoakMatch& m : set) {
+        const SimSoak& s = m.result.soak;
+        const int32_t p = s.passes[0] + s.passes[1];
+        goals += m.result.goals;
+        maxGoals = m.result.goals > maxGoals ? m.result.goals : maxGoals;
+        passes += p;
+        minPasses = p < minPasses ? p : minPasses;
+        kicks += s.kicks[0] + s.kicks[1];
+        shots[0] += s.shots[0];
+        shots[1] += s.shots[1];
+        withSaves += s.saves[0] + s.saves[1] > 0;
+        unfinished += !s.fullTime || m.result.stalled;
+        refused += s.refusedStarts;
+        for (int k = 0; k < 6; k++)
+            restarts[k] += m.result.restarts[k];
+        if (s.held.ticks > held->result.soak.held.ticks)
+            held = &m;
+    }
+    fprintf(out, "soak summary: %zu matches, %d unfinished; goals mean %.2f max %d; kicks mean %.1f;"
+                 " completed passes min %d mean %.1f\n",
+            set.size(), unfinished, goals / n, maxGoals, kicks / n, minPasses, passes / n);
+    fprintf(out, "soak summary: shots a match %.2f and %.2f; saves in %d matches; restarts", shots[0] / n,
+            shots[1] / n, withSaves);
+    for (int k : {0, 1, 2, 3, 5, 4})
+        fprintf(out, " %s %d", RESTARTS[k], restarts[k]);
+    const SimSpell& h = held->result.soak.held;
+    fprintf(out, "; longest held spell %d ticks in state %u (seed %u team %d player %d); refused starts %" PRId64 "\n",
+            h.ticks, h.state, held->seed, h.team, h.index, refused);
 }
 
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)

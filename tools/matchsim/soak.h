@@ -31,6 +31,11 @@ struct SoakLimits {
 void soak_teams(uint32_t seed, bool database, int32_t out[2]);
 // The match's line of figures.
 void soak_print(FILE* out, const SoakMatch& m);
+// What the soak counts as a completed pass, said once before the figures.
+extern const char* const SOAK_PASSDEFINITION;
+// The set's totals in a few lines: goals, completed passes, shots, saves,
+// restarts by kind and the longest held spell.
+void soak_summary(FILE* out, const std::vector<SoakMatch>& set);
 // The checks over the whole set: one line for each that fails, none when
 // every check passes.
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& limits);
