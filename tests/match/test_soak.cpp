@@ -95,12 +95,17 @@ TEST(SoakCheck, ShorterHalvesScaleThePerMatchCounts)
         m.result.soak.passes[0] = m.result.soak.passes[1] = 4;   // 8 of 20 x 2 / 5
         m.result.goals = 1;
     }
+    set[0].result.soak.shots[1] = 2;                             // 2 shots in 4 matches: 0.4 of 1 x 2 / 5
+    for (int i = 1; i < 4; i++)
+        set[i].result.soak.shots[1] = 0;
     EXPECT_TRUE(soak_check(set, two).empty());
     set[0].result.soak.passes[1] = 3;
     set[1].result.goals = 9;                                     // above 20 x 2 / 5
+    set[0].result.soak.shots[1] = 1;
     const std::vector<std::string> fails = soak_check(set, two);
     EXPECT_TRUE(mentions(fails, "seed 0: 7 completed passes, fewer than 8"));
     EXPECT_TRUE(mentions(fails, "seed 1: 9 goals, more than 8"));
+    EXPECT_TRUE(mentions(fails, "team 1: 0.25 shots a match on average, fewer than 0.40"));
     EXPECT_TRUE(soak_check(set, SoakLimits{}).size() > fails.size()) << "the long form asks for more";
 }
 
@@ -152,6 +157,35 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
         }
         EXPECT_EQ(passes.completed[0], c.completed[0]) << c.what;
         EXPECT_EQ(passes.completed[1], c.completed[1]) << c.what;
+    }
+}
+
+TEST(SoakSeeds, RangesAndSeedsInTheOrderGiven)
+{
+    const struct {
+        const char* text;
+        std::vector<uint32_t> seeds;
+    } good[] = {
+        {"0-31", {}},
+        {"7", {7}},
+        {"0-2,62", {0, 1, 2, 62}},
+        {"62,5-6,5", {62, 5, 6, 5}},
+        {"4294967295", {4294967295u}},
+        {"4294967294-4294967295", {4294967294u, 4294967295u}},
+    };
+    for (const auto& c : good) {
+        std::vector<uint32_t> got;
+        EXPECT_TRUE(soak_seeds(c.text, &got)) << c.text;
+        if (c.seeds.empty())
+            EXPECT_EQ(got.size(), 32u) << c.text;
+        else
+            EXPECT_EQ(got, c.seeds) << c.text;
+    }
+    for (const char* bad : {"", "3-1", "x-2", "4,", ",4", "1,,2", "1-", "-1", "1-2-3", "4294967296", "0-99999999",
+                            "1 2", "+1", "0x10"}) {
+        std::vector<uint32_t> got{99};
+        EXPECT_FALSE(soak_seeds(bad, &got)) << bad;
+        EXPECT_EQ(got, std::vector<uint32_t>{99}) << bad << ": refused leaves the list alone";
     }
 }
 

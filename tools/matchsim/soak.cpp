@@ -1,7 +1,9 @@
 // The soak's sides, figures and checks (see soak.h).
 #include "soak.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdint>
 
@@ -27,6 +29,52 @@ int32_t scaled(int32_t count, int32_t half, int32_t longHalf)
 }
 
 }  // namespace
+
+namespace {
+
+// A seed below 2^32 at `s`, its digits passed over.
+bool seedat(const char** s, uint32_t* out)
+{
+    if (**s < '0' || **s > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(*s, &end, 10);
+    if (errno || v > 0xFFFFFFFFull)
+        return false;
+    *s = end;
+    *out = (uint32_t)v;
+    return true;
+}
+
+}  // namespace
+
+bool soak_seeds(const char* text, std::vector<uint32_t>* out)
+{
+    std::vector<uint32_t> seeds;
+    const char* s = text;
+    for (;;) {
+        uint32_t first = 0, last = 0;
+        if (!seedat(&s, &first))
+            return false;
+        last = first;
+        if (*s == '-') {
+            s++;
+            if (!seedat(&s, &last) || last < first)
+                return false;
+        }
+        if ((uint64_t)last - first + 1 > SOAK_MAXSEEDS - seeds.size())
+            return false;
+        for (uint64_t seed = first; seed <= last; seed++)
+            seeds.push_back((uint32_t)seed);
+        if (*s == 0)
+            break;
+        if (*s++ != ',')
+            return false;
+    }
+    *out = std::move(seeds);
+    return true;
+}
 
 void soak_teams(uint32_t seed, bool database, int32_t out[2])
 {
@@ -144,8 +192,8 @@ std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const Soa
         fails.push_back(format("mean goals %.2f a match, outside %.2f to %.2f", mean, l.minMeanGoals * scale,
                                l.maxMeanGoals * scale));
     for (int t = 0; t < 2; t++)
-        if (shots[t] / n < 1.0)
-            fails.push_back(format("team %d: %.2f shots a match on average, fewer than one", t, shots[t] / n));
+        if (shots[t] / n < scale)
+            fails.push_back(format("team %d: %.2f shots a match on average, fewer than %.2f", t, shots[t] / n, scale));
     if (2 * withSaves <= (int32_t)set.size())
         fails.push_back(format("saves in %d of %zu matches, not most", withSaves, set.size()));
     for (int k = 0; k < 6; k++)
