@@ -41,6 +41,7 @@ constexpr int32_t NEAR_RANGE = 1680;
 constexpr int32_t FAR_BALL = 2400;
 constexpr int32_t HIGH_BALL = 142;
 constexpr int32_t SPRINT_GAP = 320;
+constexpr int32_t SETPOS_NEAR = 144;   // nearer the steering target he is in place
 
 enum : uint32_t {
     ST_GUARDLINE = 514,
@@ -249,7 +250,7 @@ void keeper_decide(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
     plan_keeperpossession(k);
-    if (s.targetDist < 144)
+    if (s.targetDist < SETPOS_NEAR)
         k->flags &= ~KF_SETPOS;
     if (k->flags & KF_POSE) {
         plan_steerto(k, loco_pos(&s));
@@ -261,6 +262,12 @@ void keeper_decide(PlayerRecord* k)
     }
     if (matchclock.periodKind == PERIOD_SHOOTOUT) {
         shootoutstance(k);
+        // Arrived at his stance, the stop point hands the steering back to
+        // the head point the set-up left, far off: measured against that
+        // alone he would never count as in place, and the restart would
+        // wait for its cap.  The stance itself counts.
+        if (s.targetDist < SETPOS_NEAR)
+            k->flags &= ~KF_SETPOS;
         return;
     }
     if (matchstate.phase == PHASE_OPENPLAY && s.ballDist <= NEAR_RANGE) {

@@ -19,6 +19,8 @@
 #include "match/team.h"
 #include "match/teamq.h"
 
+void (*pst_clearancehook)(const PlayerRecord* player) = nullptr;
+
 namespace {
 
 constexpr uint32_t STATE_KICK = 768;
@@ -226,6 +228,8 @@ int clearance(Carrier& c, OnBallKick& k)
     k.strength = 228;
     PitchPoint to{c.p->steer.x + v.x, c.p->steer.y, c.p->steer.z + v.z};
     c.t->support = nearestmate(c, &to);
+    if (pst_clearancehook)
+        pst_clearancehook(c.p);
     return 1;
 }
 

@@ -37,6 +37,10 @@ struct OnBallLimits {
     int32_t passGood, passOk, passMin, shotBase, shotNeed;
 };
 void pst_onballlimits(const TeamRecord* team, OnBallLimits* out);
+// Told of each clearance a computer player decides on, before its kick;
+// null (the default) tells nobody.  Tools that count passes leave
+// clearances out with it; the match itself never reads it.
+extern void (*pst_clearancehook)(const PlayerRecord* player);
 // A clearance's direction: upfield, bent away from a challenger within
 // 240 of the player (one draw when it is that close).
 Angle pst_clearancedir(PlayerRecord* player, PlayerRecord* challenger, Angle challengerAngle);

@@ -284,6 +284,8 @@ int pst_firsttouchkick(PlayerRecord* p, int32_t height)
                     offset = polardelta(g.halfWidth, dir);
                     offset.dist = fx_octdist(offset.dx, offset.dz);
                     strength = 114;
+                    if (pst_clearancehook)
+                        pst_clearancehook(p);
                 } else {
                     diff(p, cands[idx].target, &offset);
                     strength = cands[idx].strength;

@@ -605,6 +605,55 @@ TEST_F(KeeperPlayTest, APenaltyKeeperSettlesOnHisLineWhereverHeStarts)
     }
 }
 
+// The keeper of the side taking a shoot-out kick walks to his stance beside
+// the box (320 nearer his goal line when he comes from there).  Whatever
+// head-to point the set-up left him, he counts as in place once he stands
+// there (flag 0x80 clear), or the restart waits for him until its cap.  In
+// the dead ball's 30-tick slices he can pass the stop point in one step from
+// outside 144; snapped onto it, his steering goes back to that head-to point
+// at once.
+TEST_F(KeeperPlayTest, TheWaitingShootOutKeeperIsInPlaceAtHisStance)
+{
+    const int32_t x = pitchgeom.boxHalfWidth + 48, z = -(pitchgeom.halfLength - 720);
+    const PitchPoint stance{x, 0, z}, deeper{x, 0, z - 320}, upfield{x + 768, 0, z + 480};
+    const int32_t goalside = -(pitchgeom.halfLength - 60);
+    const struct {
+        const char* what;
+        int32_t x, z, step;
+        PitchPoint stale, place;
+    } cases[] = {
+        {"from his goal line in slices", -600, goalside, 30, upfield, deeper},
+        {"from his goal line tick by tick", -600, goalside, 1, upfield, deeper},
+        {"from the halfway line in slices", -300, 0, 30, upfield, stance},
+        {"from the halfway line tick by tick", -300, 0, 1, upfield, stance},
+        {"from his goal line in slices, the set-up's point where he stops", -600, goalside, 30, deeper, deeper},
+    };
+    for (const auto& c : cases) {
+        PlayerRecord* k = keeper[1];
+        matchclock.periodKind = PERIOD_SHOOTOUT;
+        matchstate.phase = PHASE_SHOOTOUT;
+        matchball.restartSpot = pitchgeom.penaltySpot[0];
+        ballat(matchball.restartSpot.x, matchball.restartSpot.z);
+        stand(k, c.x, c.z);
+        start(k);
+        loco_place(&k->steer, loco_pos(&k->steer), nullptr);
+        loco_headto(&k->steer, &c.stale);
+        pst_set(k, PST_THINK, 0, 1, 0, 0);
+        k->flags |= 0x80;
+        int ticks = 0;
+        for (; ticks < 2400 && (k->flags & 0x80); ticks += c.step) {
+            matchclock.stepTicks = c.step;
+            matchclock.totalTicks += c.step;
+            seq_advanceclock(c.step << 16);
+            plan_tickkeeper(k);
+        }
+        EXPECT_FALSE(k->flags & 0x80) << c.what << ": still taking up his place after " << ticks << " ticks";
+        EXPECT_EQ(k->state, PST_KEEPERIDLE) << c.what;
+        EXPECT_LE(fx_octdist(k->steer.x - c.place.x, k->steer.z - c.place.z), 144)
+            << c.what << ": at " << k->steer.x << ", " << k->steer.z << " after " << ticks << " ticks";
+    }
+}
+
 TEST_F(KeeperPlayTest, ABallAtHisFeetInTheBoxIsPickedUpAndHeld)
 {
     PlayerRecord* k = keeper[0];

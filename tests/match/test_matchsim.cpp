@@ -273,7 +273,7 @@ TEST(MatchsimSoak, PlaysDatabaseTeamsAndPrintsTheFiguresOfEveryMatch)
     EXPECT_EQ(hashat(alone[0]), hashat(played[1]));
     EXPECT_NE(hashat(played[0]), hashat(played[1]));
 
-    for (const char* bad : {"--soak 3-1", "--soak 4", "--soak x-2", "--teams 0-3", "--teams 3"}) {
+    for (const char* bad : {"--soak 3-1", "--soak 4,", "--soak x-2", "--soak 1,3-2", "--teams 0-3", "--teams 3"}) {
         matchsimstatus(bad, &status);
         EXPECT_EQ(status, 2) << bad;
     }

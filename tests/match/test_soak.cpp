@@ -95,13 +95,98 @@ TEST(SoakCheck, ShorterHalvesScaleThePerMatchCounts)
         m.result.soak.passes[0] = m.result.soak.passes[1] = 4;   // 8 of 20 x 2 / 5
         m.result.goals = 1;
     }
+    set[0].result.soak.shots[1] = 2;                             // 2 shots in 4 matches: 0.4 of 1 x 2 / 5
+    for (int i = 1; i < 4; i++)
+        set[i].result.soak.shots[1] = 0;
     EXPECT_TRUE(soak_check(set, two).empty());
     set[0].result.soak.passes[1] = 3;
     set[1].result.goals = 9;                                     // above 20 x 2 / 5
+    set[0].result.soak.shots[1] = 1;
     const std::vector<std::string> fails = soak_check(set, two);
     EXPECT_TRUE(mentions(fails, "seed 0: 7 completed passes, fewer than 8"));
     EXPECT_TRUE(mentions(fails, "seed 1: 9 goals, more than 8"));
+    EXPECT_TRUE(mentions(fails, "team 1: 0.25 shots a match on average, fewer than 0.40"));
     EXPECT_TRUE(soak_check(set, SoakLimits{}).size() > fails.size()) << "the long form asks for more";
+}
+
+// One happening on the ball: player (team = player / 10) gains it, launches
+// a kick of a kind, or the ball goes dead.
+struct OnBall {
+    char what;      // 'g' gains, 'k' kicks, 'd' dead
+    int32_t player;
+    SoakKick kick;
+};
+
+TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
+{
+    using K = SoakKick;
+    const OnBall dead{'d', 0, K::Pass};
+    auto g = [](int32_t p) { return OnBall{'g', p, K::Pass}; };
+    auto k = [](int32_t p, K kick) { return OnBall{'k', p, kick}; };
+    const struct {
+        const char* what;
+        std::vector<OnBall> play;
+        int32_t completed[2];
+    } cases[] = {
+        {"to a team-mate's feet", {k(1, K::Pass), g(2)}, {1, 0}},
+        {"the other side's pass", {k(11, K::Pass), g(12)}, {0, 1}},
+        {"intercepted", {k(1, K::Pass), g(11), g(2)}, {0, 0}},
+        {"back to the passer", {k(1, K::Pass), g(1), g(2)}, {0, 0}},
+        {"out of play before anyone", {k(1, K::Pass), dead, g(2)}, {0, 0}},
+        {"played on first time", {k(1, K::Pass), k(2, K::Pass), k(3, K::Pass), g(4)}, {3, 0}},
+        {"controlled with a touch", {k(1, K::Pass), k(2, K::Touch), g(2)}, {1, 0}},
+        {"a team-mate's shot is played", {k(1, K::Pass), k(2, K::Shot), g(3)}, {1, 0}},
+        {"glancing off an opponent", {k(1, K::Pass), k(11, K::Deflection), g(2)}, {1, 0}},
+        {"glancing off the receiver to an opponent", {k(1, K::Pass), k(2, K::Deflection), g(12)}, {0, 0}},
+        {"the passer kicks again", {k(1, K::Pass), k(1, K::Touch), g(2)}, {0, 0}},
+        {"a shot saved by nobody", {k(1, K::Shot), g(2)}, {0, 0}},
+        {"a clearance to a team-mate", {k(1, K::Clearance), g(2)}, {0, 0}},
+        {"a throw-in to a team-mate", {k(1, K::Throw), g(2)}, {0, 0}},
+        {"a touch on to a team-mate", {k(1, K::Touch), g(2)}, {0, 0}},
+        {"a give-and-go", {k(1, K::Pass), g(2), k(2, K::Pass), g(1)}, {2, 0}},
+    };
+    for (const auto& c : cases) {
+        SoakPasses passes;
+        for (const OnBall& e : c.play) {
+            if (e.what == 'g')
+                passes.touched(e.player, e.player / 10);
+            else if (e.what == 'k')
+                passes.launched(e.player, e.player / 10, e.kick);
+            else
+                passes.dead();
+        }
+        EXPECT_EQ(passes.completed[0], c.completed[0]) << c.what;
+        EXPECT_EQ(passes.completed[1], c.completed[1]) << c.what;
+    }
+}
+
+TEST(SoakSeeds, RangesAndSeedsInTheOrderGiven)
+{
+    const struct {
+        const char* text;
+        std::vector<uint32_t> seeds;
+    } good[] = {
+        {"0-31", {}},
+        {"7", {7}},
+        {"0-2,62", {0, 1, 2, 62}},
+        {"62,5-6,5", {62, 5, 6, 5}},
+        {"4294967295", {4294967295u}},
+        {"4294967294-4294967295", {4294967294u, 4294967295u}},
+    };
+    for (const auto& c : good) {
+        std::vector<uint32_t> got;
+        EXPECT_TRUE(soak_seeds(c.text, &got)) << c.text;
+        if (c.seeds.empty())
+            EXPECT_EQ(got.size(), 32u) << c.text;
+        else
+            EXPECT_EQ(got, c.seeds) << c.text;
+    }
+    for (const char* bad : {"", "3-1", "x-2", "4,", ",4", "1,,2", "1-", "-1", "1-2-3", "4294967296", "0-99999999",
+                            "1 2", "+1", "0x10"}) {
+        std::vector<uint32_t> got{99};
+        EXPECT_FALSE(soak_seeds(bad, &got)) << bad;
+        EXPECT_EQ(got, std::vector<uint32_t>{99}) << bad << ": refused leaves the list alone";
+    }
 }
 
 TEST(SoakTeams, TwoDifferentDatabaseTeamsForEverySeedOrTheInventedSides)

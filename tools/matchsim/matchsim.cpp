@@ -10,16 +10,19 @@
 // script through it (lines of a step number and a pad word in hex, each
 // word held until the next line).
 //   matchsim --training practice|penalties [--players N] [--drills N] ...
-//   matchsim --soak FIRST-LAST [--half MIN] [--data DIR] ...
+//   matchsim --soak FIRST-LAST|SEEDS [--half MIN] [--data DIR] ...
 //
 // --teams HOME-AWAY plays two teams of the data folder's football database
 // in place of the invented sides.
 //
-// --soak plays the seeds FIRST to LAST computer against computer (two
+// --soak plays the seeds FIRST to LAST, or a list of ranges and seeds such
+// as 0-2,62, computer against computer (two
 // halves of 5 minutes unless --half says otherwise) between teams of the
 // data folder's football database (the invented sides without one), prints
-// a line of figures a match and the checks that fail; it exits 1 when one
-// does.
+// a line of figures a match, the set's summary and the checks that fail;
+// it exits 1 when one does.  A completed pass there is a pass (a kick other
+// than a shot, a clearance or a throw-in) whose next controlling player is
+// a team-mate of the passer.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "match/kick.h"
 #include "match/mo.h"
 #include "simrun.h"
 #include "soak.h"
@@ -43,7 +47,9 @@ void usage()
                     "                [--inputs FILE]\n"
                     "       matchsim --training practice|penalties [--players N] [--drills N] [...]\n"
                     "                [--teams HOME-AWAY]\n"
-                    "       matchsim --soak FIRST-LAST [--half MIN] [--data DIR] [...]\n");
+                    "       matchsim --soak FIRST-LAST|SEEDS [--half MIN] [--data DIR] [...]\n"
+                    "       (SEEDS: ranges and seeds such as 0-2,62; the soak's %s)\n",
+            SOAK_PASSDEFINITION);
 }
 
 bool number(const char* s, long long* out)
@@ -74,7 +80,7 @@ bool pair(const char* s, uint32_t* first, uint32_t* last)
     return true;
 }
 
-int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
+int soak(SimOptions o, const std::vector<uint32_t>& seeds, bool halfGiven)
 {
     SoakLimits limits;
     if (halfGiven)
@@ -83,14 +89,16 @@ int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
     o.watch = true;
     // The motion library's diagnostic lines would bury the figures.
     MO_setprint([](const char*) {});
+    kick_setprint([](const char*) {});
+    printf("soak: %s\n", SOAK_PASSDEFINITION);
     std::string error;
     const bool database = !o.data.empty() && sim_attachdatabase(o.data, &error);
     if (!database)
         printf("soak: invented sides (%s)\n", o.data.empty() ? "no data folder" : error.c_str());
     std::vector<SoakMatch> set;
-    for (uint64_t seed = first; seed <= last; seed++) {
+    for (uint32_t seed : seeds) {
         SoakMatch m{};
-        m.seed = (uint32_t)seed;
+        m.seed = seed;
         soak_teams(m.seed, database, m.teams);
         o.seed = m.seed;
         o.teams[0] = m.teams[0];
@@ -108,6 +116,7 @@ int soak(SimOptions o, uint32_t first, uint32_t last, bool halfGiven)
         fflush(stdout);
         set.push_back(m);
     }
+    soak_summary(stdout, set);
     std::vector<std::string> fails = soak_check(set, limits);
     for (const std::string& f : fails)
         printf("soak check failed: %s\n", f.c_str());
@@ -122,7 +131,7 @@ int main(int argc, char** argv)
     SimOptions o;
     long long repeat = 1;
     bool bench = false, halfGiven = false, soaking = false;
-    uint32_t soakFirst = 0, soakLast = 0;
+    std::vector<uint32_t> soakSeeds;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (!strcmp(a, "--events")) {
@@ -154,8 +163,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (!strcmp(a, "--soak")) {
-            if (!pair(v, &soakFirst, &soakLast) || soakFirst > soakLast) {
-                fprintf(stderr, "matchsim: --soak takes seeds FIRST-LAST, not \"%s\"\n", v);
+            if (!soak_seeds(v, &soakSeeds)) {
+                fprintf(stderr, "matchsim: --soak takes seeds FIRST-LAST or a list such as 0-2,62, not \"%s\"\n", v);
                 return 2;
             }
             soaking = true;
@@ -225,7 +234,7 @@ int main(int argc, char** argv)
     if (repeat < 1)
         repeat = 1;
     if (soaking)
-        return soak(o, soakFirst, soakLast, halfGiven);
+        return soak(o, soakSeeds, halfGiven);
     std::string error;
     if (o.teams[0] && !sim_attachdatabase(o.data, &error)) {
         fprintf(stderr, "matchsim: %s\n", error.c_str());

@@ -20,6 +20,7 @@
 #include "match/pitch.h"
 #include "match/plr.h"
 #include "match/pst.h"
+#include "match/pstonball.h"
 #include "match/pstscene.h"
 #include "match/squad.h"
 #include "match/stat.h"
@@ -244,13 +245,20 @@ struct HumanWatch {
     }
 };
 
+// The launch classes the kick code gives a bare touch, a shot and a throw.
+constexpr int KICKCLASS_TOUCH = 0, KICKCLASS_SHOT = 3, KICKCLASS_THROW = 9;
+
 // The soak's figures, read after every step: launches by team (throws
-// aside), and each outfield player's spell in one state.
+// aside), completed passes, and each outfield player's spell in one state.
 struct SoakWatch {
+    static SoakWatch* current;             // the watch the clearance hook tells
     SimSoak* soak = nullptr;
     int32_t prevLaunch = 0;
     const PlayerRecord* prevKicker = nullptr;
-    int32_t phase = 0;
+    uint32_t prevGained = 0;
+    int32_t phase = 0, lastPhase = 0;     // at the step's start; after the step before
+    SoakPasses passes;
+    bool clearing[MATCH_PLAYERS];          // a clearance decided, its kick still to come
     uint32_t state[MATCH_PLAYERS];
     uint32_t since[MATCH_PLAYERS];
     uint32_t heldSince[MATCH_PLAYERS];     // since when the spell counts for the check
@@ -259,10 +267,59 @@ struct SoakWatch {
     {
         soak = s;
         *s = SimSoak{};
+        passes = SoakPasses{};
+        prevGained = matchball.possessionTick;
+        lastPhase = matchstate.phase;
         for (int i = 0; i < MATCH_PLAYERS; i++)
-            state[i] = 0xFFFFFFFFu, since[i] = heldSince[i] = 0;
+            state[i] = 0xFFFFFFFFu, since[i] = heldSince[i] = 0, clearing[i] = false;
+        current = this;
+        pst_clearancehook = [](const PlayerRecord* p) {
+            const int n = number(p);
+            if (current && n >= 0)
+                current->clearing[n] = true;
+        };
+    }
+    static int number(const PlayerRecord* p)
+    {
+        const int n = p ? (int)(p - matchplayers) : -1;
+        return n >= 0 && n < MATCH_PLAYERS ? n : -1;
     }
     void before() { phase = matchstate.phase; }
+    // The kick just launched by `k`, from the ball and his ball action.
+    SoakKick kickof(const PlayerRecord* k)
+    {
+        const MatchBall& b = matchball;
+        const int n = number(k);
+        const bool cleared = n >= 0 && clearing[n];
+        if (n >= 0)
+            clearing[n] = false;
+        if (phase == PHASE_THROWIN || b.kickKind == KICKCLASS_THROW)
+            return SoakKick::Throw;
+        if (b.kickKind == KICKCLASS_TOUCH)
+            return b.launchFlag ? SoakKick::Deflection : SoakKick::Touch;
+        if (b.kickKind == KICKCLASS_SHOT || (b.flags & BALL_SHOTONGOAL))
+            return SoakKick::Shot;
+        // A shot from the own half goes upfield as a long ball.
+        if (cleared || k->action.kickClass == KICKCLASS_SHOT)
+            return SoakKick::Clearance;
+        return SoakKick::Pass;
+    }
+    void countpasses(bool launched)
+    {
+        const MatchBall& b = matchball;
+        // A stoppage begun: whatever was on the ball's way is over.
+        if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY))
+            passes.dead();
+        lastPhase = matchstate.phase;
+        if (b.possessionTick != prevGained) {
+            prevGained = b.possessionTick;
+            const PlayerRecord* g = b.owner ? b.owner : b.prevOwner;
+            if (g)
+                passes.touched(number(g), team_indexof(g) & 1);
+        }
+        if (launched)
+            passes.launched(number(b.lastKicker), team_indexof(b.lastKicker) & 1, kickof(b.lastKicker));
+    }
     void after()
     {
         if (!soak)
@@ -271,6 +328,7 @@ struct SoakWatch {
         bool launched = b.lastKicker && (b.ticksSinceLaunch < prevLaunch || b.lastKicker != prevKicker);
         if (launched && phase != PHASE_THROWIN)
             soak->kicks[team_indexof(b.lastKicker) & 1]++;
+        countpasses(launched);
         prevLaunch = b.ticksSinceLaunch;
         prevKicker = b.lastKicker;
         for (const TeamRecord& t : matchteams)
@@ -319,13 +377,15 @@ struct SoakWatch {
             const TeamLog& log = matchlog.teams[t];
             soak->shots[t] = (int32_t)log.stats.shots;
             soak->saves[t] = (int32_t)log.stats.saves;
-            for (const PlayerRatings& r : log.ratings)
-                soak->passes[t] += r.completedPasses;
+            soak->passes[t] = passes.completed[t];
         }
         soak->refusedStarts = molib.refusedStarts;
         soak->fullTime = (matchclock.periodFlags & PERF_FULLTIME) != 0;
+        pst_clearancehook = nullptr;
+        current = nullptr;
     }
 };
+SoakWatch* SoakWatch::current = nullptr;
 
 // The football database of the data folder, attached for the database
 // sides.

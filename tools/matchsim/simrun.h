@@ -52,10 +52,47 @@ struct SimSpell {
     int32_t team, index;
 };
 
+// What a launch of the ball was, for the count of completed passes.
+enum class SoakKick { Pass, Shot, Clearance, Throw, Touch, Deflection };
+
+// Completed passes as a player counts them: a pass (a kick that is not a
+// shot, a clearance or a throw-in) whose next controlling player is a
+// team-mate of the passer.  A player controls the ball when he gains it
+// or plays it (a kick or a touch); a ball that glances off him does not.
+// The passer on it again, an opponent, or the ball going dead first, and
+// the pass is not completed.  Players are any distinct numbers, teams 0
+// and 1.
+struct SoakPasses {
+    int32_t completed[2] = {0, 0};
+    int32_t passer = -1, passerTeam = 0;
+
+    // The player gained the ball.
+    void touched(int32_t player, int32_t team)
+    {
+        if (passer >= 0 && player != passer && team == passerTeam)
+            completed[team & 1]++;
+        passer = -1;
+    }
+    // The player launched the ball: unless it glanced off him he played
+    // it, and a pass of his is on.
+    void launched(int32_t player, int32_t team, SoakKick kick)
+    {
+        if (kick == SoakKick::Deflection)
+            return;
+        touched(player, team);
+        if (kick == SoakKick::Pass && player >= 0) {
+            passer = player;
+            passerTeam = team;
+        }
+    }
+    // Out of play, a goal or a whistle: no pass is on.
+    void dead() { passer = -1; }
+};
+
 // What the soak reads of a match as it is played.
 struct SimSoak {
     int32_t kicks[2];              // balls launched, by the kicker's team
-    int32_t passes[2];             // completed passes
+    int32_t passes[2];             // completed passes (SoakPasses)
     int32_t shots[2];
     int32_t saves[2];              // by the team's goalkeeper
     int32_t refusedStarts;         // motion starts refused for want of a free state

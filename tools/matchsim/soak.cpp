@@ -1,8 +1,11 @@
 // The soak's sides, figures and checks (see soak.h).
 #include "soak.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdarg>
+#include <cstdint>
 
 namespace {
 
@@ -26,6 +29,52 @@ int32_t scaled(int32_t count, int32_t half, int32_t longHalf)
 }
 
 }  // namespace
+
+namespace {
+
+// A seed below 2^32 at `s`, its digits passed over.
+bool seedat(const char** s, uint32_t* out)
+{
+    if (**s < '0' || **s > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(*s, &end, 10);
+    if (errno || v > 0xFFFFFFFFull)
+        return false;
+    *s = end;
+    *out = (uint32_t)v;
+    return true;
+}
+
+}  // namespace
+
+bool soak_seeds(const char* text, std::vector<uint32_t>* out)
+{
+    std::vector<uint32_t> seeds;
+    const char* s = text;
+    for (;;) {
+        uint32_t first = 0, last = 0;
+        if (!seedat(&s, &first))
+            return false;
+        last = first;
+        if (*s == '-') {
+            s++;
+            if (!seedat(&s, &last) || last < first)
+                return false;
+        }
+        if ((uint64_t)last - first + 1 > SOAK_MAXSEEDS - seeds.size())
+            return false;
+        for (uint64_t seed = first; seed <= last; seed++)
+            seeds.push_back((uint32_t)seed);
+        if (*s == 0)
+            break;
+        if (*s++ != ',')
+            return false;
+    }
+    *out = std::move(seeds);
+    return true;
+}
 
 void soak_teams(uint32_t seed, bool database, int32_t out[2])
 {
@@ -54,6 +103,48 @@ void soak_print(FILE* out, const SoakMatch& m)
             k[4], s.longest.ticks, s.longest.state, s.longest.team, s.longest.index, s.held.ticks, s.held.state,
             s.held.team, s.held.index, s.refusedStarts,
             s.fullTime ? "" : " unfinished", r.hash, m.stepsPerSecond);
+}
+
+const char* const SOAK_PASSDEFINITION =
+    "completed passes: passes (kicks other than shots, clearances and throw-ins, restart kicks included) whose next "
+    "controlling player is a team-mate of the passer";
+
+void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
+{
+    if (set.empty())
+        return;
+    const double n = (double)set.size();
+    int64_t goals = 0, passes = 0, kicks = 0, shots[2] = {0, 0}, refused = 0;
+    int32_t maxGoals = 0, minPasses = INT32_MAX, withSaves = 0, unfinished = 0, restarts[6] = {0};
+    const SoakMatch* held = &set[0];
+    for (const SoakMatch& m : set) {
+        const SimSoak& s = m.result.soak;
+        const int32_t p = s.passes[0] + s.passes[1];
+        goals += m.result.goals;
+        maxGoals = m.result.goals > maxGoals ? m.result.goals : maxGoals;
+        passes += p;
+        minPasses = p < minPasses ? p : minPasses;
+        kicks += s.kicks[0] + s.kicks[1];
+        shots[0] += s.shots[0];
+        shots[1] += s.shots[1];
+        withSaves += s.saves[0] + s.saves[1] > 0;
+        unfinished += !s.fullTime || m.result.stalled;
+        refused += s.refusedStarts;
+        for (int k = 0; k < 6; k++)
+            restarts[k] += m.result.restarts[k];
+        if (s.held.ticks > held->result.soak.held.ticks)
+            held = &m;
+    }
+    fprintf(out, "soak summary: %zu matches, %d unfinished; goals mean %.2f max %d; kicks mean %.1f;"
+                 " completed passes min %d mean %.1f\n",
+            set.size(), unfinished, goals / n, maxGoals, kicks / n, minPasses, passes / n);
+    fprintf(out, "soak summary: shots a match %.2f and %.2f; saves in %d matches; restarts", shots[0] / n,
+            shots[1] / n, withSaves);
+    for (int k : {0, 1, 2, 3, 5, 4})
+        fprintf(out, " %s %d", RESTARTS[k], restarts[k]);
+    const SimSpell& h = held->result.soak.held;
+    fprintf(out, "; longest held spell %d ticks in state %u (seed %u team %d player %d); refused starts %" PRId64 "\n",
+            h.ticks, h.state, held->seed, h.team, h.index, refused);
 }
 
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)
@@ -101,8 +192,8 @@ std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const Soa
         fails.push_back(format("mean goals %.2f a match, outside %.2f to %.2f", mean, l.minMeanGoals * scale,
                                l.maxMeanGoals * scale));
     for (int t = 0; t < 2; t++)
-        if (shots[t] / n < 1.0)
-            fails.push_back(format("team %d: %.2f shots a match on average, fewer than one", t, shots[t] / n));
+        if (shots[t] / n < scale)
+            fails.push_back(format("team %d: %.2f shots a match on average, fewer than %.2f", t, shots[t] / n, scale));
     if (2 * withSaves <= (int32_t)set.size())
         fails.push_back(format("saves in %d of %zu matches, not most", withSaves, set.size()));
     for (int k = 0; k < 6; k++)

@@ -26,11 +26,20 @@ struct SoakLimits {
     int32_t maxSpell = 600;          // ticks in one state the think step may not replace
 };
 
+// The seeds of "A-B,C,...": ranges and single seeds in the order given, at
+// most SOAK_MAXSEEDS in all; false for anything else.
+constexpr size_t SOAK_MAXSEEDS = 100000;
+bool soak_seeds(const char* text, std::vector<uint32_t>* out);
 // The sides of a soak seed: two different teams of the sample set's top
 // division (ids 1 to 20), or the invented sides without a database.
 void soak_teams(uint32_t seed, bool database, int32_t out[2]);
 // The match's line of figures.
 void soak_print(FILE* out, const SoakMatch& m);
+// What the soak counts as a completed pass, said once before the figures.
+extern const char* const SOAK_PASSDEFINITION;
+// The set's totals in a few lines: goals, completed passes, shots, saves,
+// restarts by kind and the longest held spell.
+void soak_summary(FILE* out, const std::vector<SoakMatch>& set);
 // The checks over the whole set: one line for each that fails, none when
 // every check passes.
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& limits);
