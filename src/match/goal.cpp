@@ -434,6 +434,12 @@ void goal_reset()
     driver.boundary = keep;
 }
 
+const void* goal_driverstate(size_t* size)
+{
+    *size = sizeof driver;
+    return &driver;
+}
+
 void goal_setboundary(GoalBoundaryFn callback) { driver.boundary = callback; }
 
 int goal_boundarykind() { return driver.boundaryKind; }
