@@ -327,7 +327,7 @@ void capture(StepState* st)
     memcpy(st->ballTail, b + offsetof(MatchBall, path) + sizeof(BallPath), sizeof st->ballTail);
     memcpy(st->pathTail, b + offsetof(MatchBall, path) + offsetof(BallPath, head), sizeof st->pathTail);
     // The tick count moves on every step.
-    memset(st->pathTail + offsetof(BallPath, generatedTicks) - offsetof(BallPath, head), 0, sizeof(int32_t));
+    memset(st->pathTail + (offsetof(BallPath, generatedTicks) - offsetof(BallPath, head)), 0, sizeof(int32_t));
     memcpy(&st->flight, &ballflight, sizeof st->flight);
     memcpy(&st->marks, &ballflightmarks, sizeof st->marks);
     size_t n = 0;
