@@ -250,7 +250,7 @@ TEST_F(BallTest, ABallComingToRestReadsAsTheStepsThatFollowGiveIt)
         for (int t = 0; t < BPATH_SLOTS; t++) {
             tick();
             const BallSample& s = matchball.path.samples[matchball.path.lastSlot];
-            ASSERT_EQ(matchball.path.generatedTicks, BPATH_SLOTS + t + 1);
+            ASSERT_EQ(matchball.path.generatedTicks, BPATH_SLOTS + t) << "a step a tick, after the first";
             ASSERT_TRUE(memcmp(&s, &rest, sizeof rest) == 0) << c.x << " tick " << t;
         }
         EXPECT_EQ(matchball.path.rollTick, marks.rollTick);
