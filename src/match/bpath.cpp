@@ -233,15 +233,21 @@ void bpath_rebuild(BallPath* path, Fixed vx, Fixed vy, Fixed vz, int32_t spin, i
 
 namespace {
 
-// One generated step into sample s.
-void genstep(MatchBall* ball, BallPath* path, BallSample& s)
+// One generated step into sample s.  `vel` is the flight's velocity as the
+// last step of the same call left it (nothing moves it between steps), when
+// `known`.
+void genstep(MatchBall* ball, BallPath* path, BallSample& s, FixedPoint* vel, bool* known)
 {
     s.flags = 0;
     path->genPrevPosition = path->genPosition;
-    float fv[3], fp[3];
-    bphys_getvel(fv);
+    float fp[3];
+    if (!*known) {
+        float fv[3];
+        bphys_getvel(fv);
+        *vel = floattofixed(fv);
+    }
     bphys_getpos(fp);
-    path->genVelocity = floattofixed(fv);
+    path->genVelocity = *vel;
     path->genPosition = floattofixed(fp);
     refreshabs(path);
 
@@ -274,7 +280,9 @@ void genstep(MatchBall* ball, BallPath* path, BallSample& s)
     // The velocity the step leaves, against the one the sample had.
     float after[3];
     bphys_getvel(after);
-    FixedPoint now = floattofixed(after);
+    const FixedPoint now = floattofixed(after);
+    *vel = now;
+    *known = true;
     uint16_t tick = (uint16_t)path->generatedTicks;
     if ((v.x > 0 && now.x < 1) || (v.x < 0 && now.x >= 0))
         path->xReverseTick = tick;
@@ -315,13 +323,12 @@ struct StepState {
     unsigned char pathTail[sizeof(BallPath) - offsetof(BallPath, head)];
     BallFlight flight;
     BallFlightMarks marks;
-    unsigned char driver[128];
+    unsigned char driver[128];      // the unused end stays zero
     uint32_t draws;
 };
 
 void capture(StepState* st)
 {
-    memset(st, 0, sizeof *st);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&matchball);
     memcpy(st->ballHead, b, sizeof st->ballHead);
     memcpy(st->ballTail, b + offsetof(MatchBall, path) + sizeof(BallPath), sizeof st->ballTail);
@@ -356,6 +363,8 @@ void bpath_generate(MatchBall* ball, BallPath* path, int count)
     // Only the match's ball is compared (the steps also read it by name).
     const bool watch = ball == &matchball && path == &matchball.path;
     int slot = path->lastSlot, prev = -1, still = 0;
+    FixedPoint vel{};
+    bool known = false;
 #ifdef KESTO_BPATH_CHECK
     int checkedstill = 0;
 #endif
@@ -366,12 +375,12 @@ void bpath_generate(MatchBall* ball, BallPath* path, int count)
         if (watch && (n - k > 2 || still >= 2) && restflight()) {
             static StepState before, after;
             capture(&before);
-            genstep(ball, path, s);
+            genstep(ball, path, s, &vel, &known);
             capture(&after);
             const bool same = memcmp(&before, &after, sizeof before) == 0 && prev >= 0 && samesample(s, path->samples[prev]);
             still = same ? still + 1 : 0;
         } else {
-            genstep(ball, path, s);
+            genstep(ball, path, s, &vel, &known);
             still = 0;
         }
 #ifdef KESTO_BPATH_CHECK
