@@ -65,6 +65,14 @@ bool inring(const BallPath* p, int tick)
     return tick >= 0 && tick != BPATH_NOTICK && tick < p->generatedTicks && p->generatedTicks - tick <= BPATH_SLOTS;
 }
 
+void setorient(BallSample& s, const Fixed q[4])
+{
+    s.qw = q[0];
+    s.qx = q[1];
+    s.qy = q[2];
+    s.qz = q[3];
+}
+
 const BallSample& sampleof(const BallPath* p, int tick) { return p->samples[(uint32_t)tick % BPATH_SLOTS]; }
 
 void dropfirst(uint16_t* list, int16_t* count)
@@ -305,10 +313,7 @@ void genstep(MatchBall* ball, BallPath* path, BallSample& s, FixedPoint* vel, bo
     s.z = path->genPosition.z;
     Fixed q[4];
     bphys_getorient(q);
-    s.qw = q[0];
-    s.qx = q[1];
-    s.qy = q[2];
-    s.qz = q[3];
+    setorient(s, q);
     path->generatedTicks++;
 }
 
@@ -458,10 +463,7 @@ void bpath_carry(MatchBall* ball, BallPath* path, int n)
         bphys_setvel(&v);
         Fixed q[4];
         bphys_carryrotate(q);
-        s.qw = q[0];
-        s.qx = q[1];
-        s.qy = q[2];
-        s.qz = q[3];
+        setorient(s, q);
         path->generatedTicks++;
     }
     path->lastSlot = slot;
