@@ -49,7 +49,14 @@ void refreshabs(BallPath* path)
 }
 
 // The float state as read (already times 65536), truncated to Fixed.
-FixedPoint floattofixed(const float v[3]) { return {bphys_toint(v[0]), bphys_toint(v[1]), bphys_toint(v[2])}; }
+// Field by field: a whole record built at once went through the stack and
+// was read back wider than it was written, which stalls every step.
+void floattofixed(FixedPoint* out, const float v[3])
+{
+    out->x = bphys_toint(v[0]);
+    out->y = bphys_toint(v[1]);
+    out->z = bphys_toint(v[2]);
+}
 
 void resetmarks(BallPath* p)
 {
@@ -252,11 +259,11 @@ void genstep(MatchBall* ball, BallPath* path, BallSample& s, FixedPoint* vel, bo
     if (!*known) {
         float fv[3];
         bphys_getvel(fv);
-        *vel = floattofixed(fv);
+        floattofixed(vel, fv);
     }
     bphys_getpos(fp);
     path->genVelocity = *vel;
-    path->genPosition = floattofixed(fp);
+    floattofixed(&path->genPosition, fp);
     refreshabs(path);
 
     bphys_goalcollide(ball, path, &s);
@@ -288,7 +295,8 @@ void genstep(MatchBall* ball, BallPath* path, BallSample& s, FixedPoint* vel, bo
     // The velocity the step leaves, against the one the sample had.
     float after[3];
     bphys_getvel(after);
-    const FixedPoint now = floattofixed(after);
+    FixedPoint now;
+    floattofixed(&now, after);
     *vel = now;
     *known = true;
     uint16_t tick = (uint16_t)path->generatedTicks;
