@@ -19,10 +19,12 @@
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us; 0.81 us), the five shot aims (2 us; 0.40 us), the
 // whole decision with both of them (10 us; 1.5 us), a tick of the run with
-// the ball without a touch (2 us; 1.8 us) and with one (2 us; 9.1 us): the
-// touch rebuilds the ball's 180-tick path, 7.1 us on its own (pathrebuild),
-// of which the orientation's chain of square roots and divisions, one a
-// flight step, takes about 2 us.  The keeper's save planning on a shot at
+// the ball without a touch (2 us; 1.8 us) and with one (2 us; 6.6 us): the
+// touch rebuilds the ball's 180-tick path, 4.3 us on its own (pathrebuild:
+// about 105 flight steps until the ball lies still, then its last sample
+// repeated), of which the orientation's chain of square roots and
+// divisions, one a flight step, takes about 1.3 us; with the path built
+// only as far as the tick reads it (6 samples) the touch tick took 2.2 us.  The keeper's save planning on a shot at
 // his goal (budget, then measured): a fresh save choice found in the first
 // round (20 us; 0.63 us) and a record search that finds one only in the tenth round
 // (150 us; 0.43 us), a cached plane answer (0.3 us; 0.01 us), a fresh block

@@ -1,6 +1,10 @@
 // The predicted ball path.
 #include "match/bpath.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "cmn/fixdiv.h"
@@ -45,7 +49,14 @@ void refreshabs(BallPath* path)
 }
 
 // The float state as read (already times 65536), truncated to Fixed.
-FixedPoint floattofixed(const float v[3]) { return {bphys_toint(v[0]), bphys_toint(v[1]), bphys_toint(v[2])}; }
+// Field by field: a whole record built at once went through the stack and
+// was read back wider than it was written, which stalls every step.
+void floattofixed(FixedPoint* out, const float v[3])
+{
+    out->x = bphys_toint(v[0]);
+    out->y = bphys_toint(v[1]);
+    out->z = bphys_toint(v[2]);
+}
 
 void resetmarks(BallPath* p)
 {
@@ -59,6 +70,14 @@ void resetmarks(BallPath* p)
 bool inring(const BallPath* p, int tick)
 {
     return tick >= 0 && tick != BPATH_NOTICK && tick < p->generatedTicks && p->generatedTicks - tick <= BPATH_SLOTS;
+}
+
+void setorient(BallSample& s, const Fixed q[4])
+{
+    s.qw = q[0];
+    s.qx = q[1];
+    s.qy = q[2];
+    s.qz = q[3];
 }
 
 const BallSample& sampleof(const BallPath* p, int tick) { return p->samples[(uint32_t)tick % BPATH_SLOTS]; }
@@ -227,82 +246,178 @@ void bpath_rebuild(BallPath* path, Fixed vx, Fixed vy, Fixed vz, int32_t spin, i
     bpath_generate(ball, path, BPATH_SLOTS);
 }
 
+namespace {
+
+// One generated step into sample s.  `vel` is the flight's velocity as the
+// last step of the same call left it (nothing moves it between steps), when
+// `known`.
+void genstep(MatchBall* ball, BallPath* path, BallSample& s, FixedPoint* vel, bool* known)
+{
+    s.flags = 0;
+    path->genPrevPosition = path->genPosition;
+    float fp[3];
+    if (!*known) {
+        float fv[3];
+        bphys_getvel(fv);
+        floattofixed(vel, fv);
+    }
+    bphys_getpos(fp);
+    path->genVelocity = *vel;
+    floattofixed(&path->genPosition, fp);
+    refreshabs(path);
+
+    bphys_goalcollide(ball, path, &s);
+    const FixedPoint v = path->genVelocity;
+
+    if (v.y == 0 && path->genPosition.y > REST_HEIGHT) {
+        path->genVelocity.y = GRAVITY_TICK;
+        bphys_setvel(&path->genVelocity);
+    } else if (v.y == 0) {
+        if (v.x > HOP_SPEED || v.z > HOP_SPEED) {
+            int r = (rnd_match() + 1) % 100;
+            if (r < 15)
+                path->genPosition.y = HOP_HEIGHT;
+        }
+        s.flags |= BPS_ROLLING;
+        if (path->rollTick == BPATH_NOTICK)
+            path->rollTick = (uint16_t)path->generatedTicks;
+    }
+
+    bphys_step(0.0f);
+
+    if (path->netState == 2) {
+        goal_netstep(path);
+    } else if (path->netState == 1 && --path->netTimer < 1) {
+        path->netState = 0;
+        path->netPart = 0;
+    }
+
+    // The velocity the step leaves, against the one the sample had.
+    float after[3];
+    bphys_getvel(after);
+    FixedPoint now;
+    floattofixed(&now, after);
+    *vel = now;
+    *known = true;
+    uint16_t tick = (uint16_t)path->generatedTicks;
+    if ((v.x > 0 && now.x < 1) || (v.x < 0 && now.x >= 0))
+        path->xReverseTick = tick;
+    if ((v.z > 0 && now.z < 1) || (v.z < 0 && now.z >= 0))
+        path->zReverseTick = tick;
+    if (now.y < 1) {
+        s.flags |= BPS_NOTRISING;
+        if (v.y > 0) {
+            s.flags |= BPS_RISEEND;
+            if (path->riseEndCount < LIST_MAX) {
+                path->riseEndList[path->riseEndCount++] = tick;
+                if (path->riseEndCount == 1)
+                    ball->bounceHeight = path->genPosition.y >> 16;
+            }
+        }
+    }
+
+    s.x = path->genPosition.x;
+    s.y = path->genPosition.y;
+    s.z = path->genPosition.z;
+    Fixed q[4];
+    bphys_getorient(q);
+    setorient(s, q);
+    path->generatedTicks++;
+}
+
+// Everything a step writes besides its sample and the tick count.  A step
+// that leaves all of it as it was, twice running, meets a ball that lies
+// still: every later step gives the same sample again (the steps read
+// nothing else, and the tick count is written only by the marks a still
+// ball never sets, as two unchanged steps in a row prove).
+struct StepState {
+    unsigned char ballHead[offsetof(MatchBall, path)];
+    unsigned char ballTail[sizeof(MatchBall) - offsetof(MatchBall, path) - sizeof(BallPath)];
+    unsigned char pathTail[sizeof(BallPath) - offsetof(BallPath, head)];
+    BallFlight flight;
+    BallFlightMarks marks;
+    unsigned char driver[128];      // the unused end stays zero
+    uint32_t draws;
+};
+
+void capture(StepState* st)
+{
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&matchball);
+    memcpy(st->ballHead, b, sizeof st->ballHead);
+    memcpy(st->ballTail, b + offsetof(MatchBall, path) + sizeof(BallPath), sizeof st->ballTail);
+    memcpy(st->pathTail, b + offsetof(MatchBall, path) + offsetof(BallPath, head), sizeof st->pathTail);
+    // The tick count moves on every step.
+    memset(st->pathTail + (offsetof(BallPath, generatedTicks) - offsetof(BallPath, head)), 0, sizeof(int32_t));
+    memcpy(&st->flight, &ballflight, sizeof st->flight);
+    memcpy(&st->marks, &ballflightmarks, sizeof st->marks);
+    size_t n = 0;
+    const void* d = goal_driverstate(&n);
+    memcpy(st->driver, d, n < sizeof st->driver ? n : sizeof st->driver);
+    st->draws = rnd_matchdraws();
+}
+
+bool samesample(const BallSample& a, const BallSample& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// The flight at rest: the only state worth comparing.
+bool restflight()
+{
+    const BallFlight& f = ballflight;
+    return f.rolling && f.vel[0] == 0.0f && f.vel[1] == 0.0f && f.vel[2] == 0.0f;
+}
+
+}  // namespace
+
 void bpath_generate(MatchBall* ball, BallPath* path, int count)
 {
     (void)count;
     int n = path->freeSlots < BPATH_SLOTS ? path->freeSlots : BPATH_SLOTS;
     if (n <= 0)
         return;
-    int slot = path->lastSlot;
-    for (int k = 0; k < n; k++) {
+    // Only the match's ball is compared (the steps also read it by name).
+    const bool watch = ball == &matchball && path == &matchball.path;
+    int slot = path->lastSlot, prev = -1, still = 0;
+    FixedPoint vel{};
+    bool known = false;
+#ifdef KESTO_BPATH_CHECK
+    int checkedstill = 0;
+#endif
+    int k = 0;
+    for (; k < n; k++) {
         slot = nextslot(slot);
         BallSample& s = path->samples[slot];
-        s.flags = 0;
-        path->genPrevPosition = path->genPosition;
-        float fv[3], fp[3];
-        bphys_getvel(fv);
-        bphys_getpos(fp);
-        path->genVelocity = floattofixed(fv);
-        path->genPosition = floattofixed(fp);
-        refreshabs(path);
-
-        bphys_goalcollide(ball, path, &s);
-        const FixedPoint v = path->genVelocity;
-
-        if (v.y == 0 && path->genPosition.y > REST_HEIGHT) {
-            path->genVelocity.y = GRAVITY_TICK;
-            bphys_setvel(&path->genVelocity);
-        } else if (v.y == 0) {
-            if (v.x > HOP_SPEED || v.z > HOP_SPEED) {
-                int r = (rnd_match() + 1) % 100;
-                if (r < 15)
-                    path->genPosition.y = HOP_HEIGHT;
-            }
-            s.flags |= BPS_ROLLING;
-            if (path->rollTick == BPATH_NOTICK)
-                path->rollTick = (uint16_t)path->generatedTicks;
+        if (watch && (n - k > 2 || still >= 2) && restflight()) {
+            static StepState before, after;
+            capture(&before);
+            genstep(ball, path, s, &vel, &known);
+            capture(&after);
+            const bool same = memcmp(&before, &after, sizeof before) == 0 && prev >= 0 && samesample(s, path->samples[prev]);
+            still = same ? still + 1 : 0;
+        } else {
+            genstep(ball, path, s, &vel, &known);
+            still = 0;
         }
-
-        bphys_step(0.0f);
-
-        if (path->netState == 2) {
-            goal_netstep(path);
-        } else if (path->netState == 1 && --path->netTimer < 1) {
-            path->netState = 0;
-            path->netPart = 0;
+#ifdef KESTO_BPATH_CHECK
+        // The checking build steps on and holds the skip to its promise.
+        if (prev >= 0 && checkedstill >= 2 && (still < 3 || !samesample(s, path->samples[prev]))) {
+            fprintf(stderr, "bpath: a still ball's step %d changed\n", path->generatedTicks);
+            abort();
         }
-
-        // The velocity the step leaves, against the one the sample had.
-        float after[3];
-        bphys_getvel(after);
-        FixedPoint now = floattofixed(after);
-        uint16_t tick = (uint16_t)path->generatedTicks;
-        if ((v.x > 0 && now.x < 1) || (v.x < 0 && now.x >= 0))
-            path->xReverseTick = tick;
-        if ((v.z > 0 && now.z < 1) || (v.z < 0 && now.z >= 0))
-            path->zReverseTick = tick;
-        if (now.y < 1) {
-            s.flags |= BPS_NOTRISING;
-            if (v.y > 0) {
-                s.flags |= BPS_RISEEND;
-                if (path->riseEndCount < LIST_MAX) {
-                    path->riseEndList[path->riseEndCount++] = tick;
-                    if (path->riseEndCount == 1)
-                        ball->bounceHeight = path->genPosition.y >> 16;
-                }
-            }
+        checkedstill = still;
+#endif
+        prev = slot;
+#ifndef KESTO_BPATH_CHECK
+        if (still >= 2)
+            break;
+#endif
+    }
+    // The rest repeats the last sample.
+    if (k < n) {
+        const BallSample last = path->samples[slot];
+        for (k++; k < n; k++) {
+            slot = nextslot(slot);
+            path->samples[slot] = last;
+            path->generatedTicks++;
         }
-
-        s.x = path->genPosition.x;
-        s.y = path->genPosition.y;
-        s.z = path->genPosition.z;
-        Fixed q[4];
-        bphys_getorient(q);
-        s.qw = q[0];
-        s.qx = q[1];
-        s.qy = q[2];
-        s.qz = q[3];
-        path->generatedTicks++;
     }
     path->lastSlot = slot;
     path->freeSlots -= n;
@@ -356,10 +471,7 @@ void bpath_carry(MatchBall* ball, BallPath* path, int n)
         bphys_setvel(&v);
         Fixed q[4];
         bphys_carryrotate(q);
-        s.qw = q[0];
-        s.qx = q[1];
-        s.qy = q[2];
-        s.qz = q[3];
+        setorient(s, q);
         path->generatedTicks++;
     }
     path->lastSlot = slot;

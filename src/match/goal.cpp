@@ -1,6 +1,8 @@
 // The goal frame, nets, walls and boards against the predicted ball.
 #include "match/goal.h"
 
+#include <cstring>
+
 #include "cmn/fixdiv.h"
 #include "cmn/fixmath.h"
 #include "match/ball.h"
@@ -55,10 +57,20 @@ struct Frame {
     Fixed sideIn, sideOut;        // side netting x for the ball centre
 };
 
-Frame frame()
+// Kept from the last call: every generated step asks, and the sizes change
+// only between matches.
+const Frame& frame()
 {
+    static Frame kept;
+    static int32_t key[9] = {-1};
     const PitchGeometry& g = pitchgeom;
-    Frame f;
+    const int32_t now[9] = {g.halfWidth,  g.halfLength,  g.goalHalfWidth, g.postThickness,
+                            g.barThickness, g.goalHeight, g.netTopDepth,   g.netDepth,
+                            matchball.radius ? matchball.radius : BALL_RADIUS};
+    if (memcmp(now, key, sizeof key) == 0)
+        return kept;
+    memcpy(key, now, sizeof key);
+    Frame& f = kept;
     f.W2 = whole(g.halfWidth);
     f.L2 = whole(g.halfLength);
     f.G = whole(g.goalHalfWidth);
@@ -67,7 +79,7 @@ Frame frame()
     f.H = whole(g.goalHeight);
     f.Dt = whole(g.netTopDepth);
     f.Db = whole(g.netDepth);
-    f.r = whole(matchball.radius ? matchball.radius : BALL_RADIUS);
+    f.r = whole(now[8]);
     f.postX = f.G + f.P / 2;
     f.postZ = f.L2 - f.P / 2;
     f.barY = f.H + f.B / 2 - f.r;
@@ -132,7 +144,7 @@ bool backvertical(const Frame& f) { return f.Dt == f.Db; }
 // The back plane crossed outward (inner plane) or inward (outer plane).
 int backplane(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, int check, bool inner)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     FixedPoint a = folded(*prev), b = folded(*cur);
     Fixed sa = fx_wrapsub(a.z, inner ? backinner(f, a.y) : backouter(f, a.y));
     Fixed sb = fx_wrapsub(b.z, inner ? backinner(f, b.y) : backouter(f, b.y));
@@ -281,7 +293,8 @@ int goalframe(const Frame& f, BallPath* path, Fixed* best)
 }
 
 // The goal mouth crossing and the net seen from inside.
-int netentry(const Frame& f, BallPath* path, BallSample* s, Fixed* best)
+// The mouth test's record of the last point inside the field, in floats.
+void keepinside(const BallSample* s)
 {
     DriverState& d = driver;
     Fixed HL = whole(pitchgeom.length) / 2;
@@ -290,6 +303,19 @@ int netentry(const Frame& f, BallPath* path, BallSample* s, Fixed* best)
         d.prevInsideWhole[1] = bphys_tofloat(d.prevInside.y);
         d.prevInsideWhole[2] = bphys_tofloat(d.prevInside.z);
     }
+}
+
+// A step that meets nothing: the record alone.
+void insidepoint(BallPath* path, const BallSample* s)
+{
+    keepinside(s);
+    driver.prevInside = path->genPosition;
+}
+
+int netentry(const Frame& f, BallPath* path, BallSample* s, Fixed* best)
+{
+    DriverState& d = driver;
+    keepinside(s);
     const FixedPoint& cur = path->genPosition;
     float now[3] = {bphys_tofloat(cur.x), bphys_tofloat(cur.y), bphys_tofloat(cur.z)};
     // The mouth test answers only for a step over a goal line.
@@ -434,13 +460,19 @@ void goal_reset()
     driver.boundary = keep;
 }
 
+const void* goal_driverstate(size_t* size)
+{
+    *size = sizeof driver;
+    return &driver;
+}
+
 void goal_setboundary(GoalBoundaryFn callback) { driver.boundary = callback; }
 
 int goal_boundarykind() { return driver.boundaryKind; }
 
 void goal_initnet()
 {
-    Frame f = frame();
+    const Frame& f = frame();
     Fixed rt = f.r, rovert = f.r;
     if (f.Dt != f.Db) {
         int32_t a = fixatan2fine(pitchgeom.goalHeight + pitchgeom.barThickness / 2,
@@ -479,7 +511,7 @@ int goal_circlehit(Fixed cx, Fixed cz, Fixed dx, Fixed dz, int32_t r2, Fixed* t)
 
 int goal_posttest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     int32_t r = (f.P / 2 + f.r) >> 16;
     return circletest(prev->x, prev->z, cur->x, cur->z, withsign(f.postX, cur->x), withsign(f.postZ, cur->z), r * r,
                       best);
@@ -487,7 +519,7 @@ int goal_posttest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best)
 
 int goal_bartest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     int32_t r = (f.B / 2 + f.r) >> 16;
     return circletest(prev->y, prev->z, cur->y, cur->z, f.barY, withsign(f.postZ, cur->z), r * r, best);
 }
@@ -500,7 +532,7 @@ int goal_backtest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, in
 
 int goal_sideinnertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, int check)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     return planetest(prev, cur, best, check, AXIS_X, f.sideIn, true, [&](const FixedPoint& h) {
         return h.y <= f.roofIn && h.z >= f.L2 && h.z <= backinner(f, h.y);
     });
@@ -508,7 +540,7 @@ int goal_sideinnertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* bes
 
 int goal_roofinnertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, int check)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     return planetest(prev, cur, best, check, AXIS_Y, f.roofIn, true, [&](const FixedPoint& h) {
         return h.x <= f.sideIn && h.z >= f.L2 && h.z <= goalnet.backInnerTop;
     });
@@ -516,7 +548,7 @@ int goal_roofinnertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* bes
 
 int goal_roofoutertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, int check)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     return planetest(prev, cur, best, check, AXIS_Y, f.roofOut, false, [&](const FixedPoint& h) {
         return h.x <= f.sideOut && h.z >= f.L2 && h.z <= goalnet.backOuterTop;
     });
@@ -524,7 +556,7 @@ int goal_roofoutertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* bes
 
 int goal_sideoutertest(const FixedPoint* prev, const FixedPoint* cur, Fixed* best, int check)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     return planetest(prev, cur, best, check, AXIS_X, f.sideOut, false, [&](const FixedPoint& h) {
         return h.y <= f.roofOut && h.z >= f.L2 && h.z <= backouter(f, h.y);
     });
@@ -547,7 +579,7 @@ void goal_reflect(BallPath* path, const FixedPoint* n, Fixed restitution)
 
 void goal_respond(MatchBall* ball, BallPath* path, BallSample* s, int kind, const FixedPoint* impact)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     const FixedPoint I = *impact;
     FixedPoint& v = path->genVelocity;
     switch (kind) {
@@ -629,7 +661,7 @@ void goal_respond(MatchBall* ball, BallPath* path, BallSample* s, int kind, cons
 
 void goal_netdamp(BallPath* path)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     FixedPoint& v = path->genVelocity;
     const FixedPoint& p = path->genPosition;
     auto xrule = [&] {
@@ -661,7 +693,7 @@ void goal_netdamp(BallPath* path)
 
 void goal_netstep(BallPath* path)
 {
-    Frame f = frame();
+    const Frame& f = frame();
     FixedPoint& v = path->genVelocity;
     FixedPoint& p = path->genPosition;
     int part = path->netPart;
@@ -785,7 +817,7 @@ void goal_entered(BallPath* path, BallSample* sample)
 Fixed goal_boardstest(const FixedPoint* prev, const FixedPoint* cur, FixedPoint* normal)
 {
     // In 64 bits: a ball far beyond the boards must not wrap round.
-    Frame f = frame();
+    const Frame& f = frame();
     int64_t ax = fxabs(prev->x), ay = prev->y, az = fxabs(prev->z);
     int64_t bx = fxabs(cur->x), by = cur->y, bz = fxabs(cur->z);
     int64_t stand = 160 << 16;
@@ -813,10 +845,36 @@ Fixed goal_boardstest(const FixedPoint* prev, const FixedPoint* cur, FixedPoint*
     return -1;
 }
 
+namespace {
+
+// Walls, goal frame and nets: the contact met first in the step, or none.
+int contacts(MatchBall* ball, BallPath* path, BallSample* s, const Frame& f, Fixed* best)
+{
+    int kind = GOALK_NONE;
+    if (int k = walls(f, path, best))
+        kind = k;
+    if (path->netState == 2) {
+        goal_netdamp(path);
+        if (int k = netentry(f, path, s, best))
+            kind = k;
+    } else {
+        if (int k = goalframe(f, path, best))
+            kind = k;
+        if (int k = netentry(f, path, s, best))
+            kind = k;
+        if (int k = netoutside(f, path, best))
+            kind = k;
+    }
+    (void)ball;
+    return kind;
+}
+
+}  // namespace
+
 void bphys_goalcollide(MatchBall* ball, BallPath* path, BallSample* s)
 {
     DriverState& d = driver;
-    Frame f = frame();
+    const Frame& f = frame();
     d.entered = 0;
     Fixed best = NOFRACTION;
     int kind = GOALK_NONE;
@@ -826,20 +884,16 @@ void bphys_goalcollide(MatchBall* ball, BallPath* path, BallSample* s)
     crossing(ball, path, s, HEAD_CROSS, BPS_CROSS85, &path->headCrossCount, &ball->headCrossPoint,
              &ball->headCrossTick);
     bounce(ball, path, s);
-    if (int k = walls(f, path, &best))
-        kind = k;
 
-    if (path->netState == 2) {
-        goal_netdamp(path);
-        if (int k = netentry(f, path, s, &best))
-            kind = k;
+    // Well inside the field, with the ball not held by a net, no wall, post,
+    // bar, net or goal line is within the step: only the mouth test's
+    // record of the last point inside is kept.
+    const Fixed two = 2 << 16;
+    if (path->netState != 2 && fxmax(path->genAbs[0], path->genAbs[2]) < f.W2 - f.r - ONE - two &&
+        fxmax(path->genAbs[1], path->genAbs[3]) < f.L2 - f.P - f.r - two - two) {
+        insidepoint(path, s);
     } else {
-        if (int k = goalframe(f, path, &best))
-            kind = k;
-        if (int k = netentry(f, path, s, &best))
-            kind = k;
-        if (int k = netoutside(f, path, &best))
-            kind = k;
+        kind = contacts(ball, path, s, f, &best);
     }
 
     if (kind == GOALK_NONE) {

@@ -5,6 +5,7 @@
 // contacts, and decides the tick at which the ball enters a goal.  Both
 // goals are handled through absolute values of x and z.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "match/fx.h"
@@ -40,6 +41,9 @@ enum : int {
 
 // Forgets the driver's state between steps (each match starts clean).
 void goal_reset();
+// The driver's state carried between steps, as bytes: the path generator
+// compares it to tell a ball that no longer changes.
+const void* goal_driverstate(size_t* size);
 void bphys_goalcollide(MatchBall* ball, BallPath* path, BallSample* sample);
 void goal_setboundary(GoalBoundaryFn callback);
 Fixed goal_boardstest(const FixedPoint* prev, const FixedPoint* cur, FixedPoint* normal);

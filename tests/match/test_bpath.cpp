@@ -1,5 +1,7 @@
 // The predicted path: the ring and its queries, the marks of a flight, the
 // rolling hop, bounces near the owner, and what the advance reports.
+#include <cstring>
+
 #include "ballfixture.h"
 #include "match/evt.h"
 #include "match/rnd.h"
@@ -223,6 +225,38 @@ TEST_F(BallTest, ABallPlacedOnTheGroundAnswersOnlyForTheTicksGenerated)
     // Once the clock has passed the generated ticks, no limit.
     matchclock.totalTicks += 10;
     EXPECT_EQ(bpath_pos(100, 0, &out), 0);
+}
+
+TEST_F(BallTest, ABallComingToRestReadsAsTheStepsThatFollowGiveIt)
+{
+    // A push along the ground, a lob that bounces and rolls to a stop, a
+    // ball over the touch line, one rolling into the goal: each at rest
+    // within the ring, whose last samples repeat the resting one.
+    const struct {
+        double x, y, z, vx, vy, vz;
+    } cases[] = {{300, 9, 1530, 0.5, 0, 5.0},
+                 {0, 9, 0, -1.0, 3.0, 1.5},
+                 {-1700, 9, 200, -5.0, 0, 0.5},
+                 {30, 9, 2300, 0.3, 0, 12.0}};
+    for (const auto& c : cases) {
+        rnd_seed(7);
+        launch(c.x, c.y, c.z, c.vx, c.vy, c.vz);
+        ASSERT_EQ(matchball.path.generatedTicks, BPATH_SLOTS);
+        const BallSample rest = sample(BPATH_SLOTS - 1);
+        ASSERT_TRUE(memcmp(&rest, &sample(BPATH_SLOTS - 2), sizeof rest) == 0) << c.x << " still within the ring";
+        const BallPath marks = matchball.path;
+        // The update steps on a tick at a time: every later step gives the
+        // resting sample again and leaves the marks as they were.
+        for (int t = 0; t < BPATH_SLOTS; t++) {
+            tick();
+            const BallSample& s = matchball.path.samples[matchball.path.lastSlot];
+            ASSERT_EQ(matchball.path.generatedTicks, BPATH_SLOTS + t) << "a step a tick, after the first";
+            ASSERT_TRUE(memcmp(&s, &rest, sizeof rest) == 0) << c.x << " tick " << t;
+        }
+        EXPECT_EQ(matchball.path.rollTick, marks.rollTick);
+        EXPECT_EQ(matchball.path.outTick, marks.outTick);
+        EXPECT_EQ(matchball.path.goalTick, marks.goalTick);
+    }
 }
 
 TEST(PathLists, FirstAbove)
