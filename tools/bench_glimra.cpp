@@ -7,9 +7,11 @@
 // one thread in the same process, the two taking turns, and the ratio is
 // printed.  Each figure is the best of several rounds.
 //
-//   bench_glimra [--rounds N] [--bands ROWS] [--simd LEVEL] [--only WORDS] [--alone]
+//   bench_glimra [--rounds N] [--bands ROWS] [--simd LEVEL] [--only WORDS] [--alone] [--cpu]
 //   (--bands 0: every triangle drawn at once; --only: the workloads whose
-//   name holds WORDS; --alone: without llvmpipe)
+//   name holds WORDS; --alone: without llvmpipe; --cpu: the thread's
+//   processor time instead of the clock's, for a busy machine, where the
+//   clock also counts the time other processes had the core)
 #include "7limra/glimrastate.h"
 #include "drivers/glimra_soft/gsbind.h"
 #include "drivers/glimra_soft/gsraster.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,13 +43,24 @@ struct Workload {
     int frames;   // a round
 };
 
+bool g_cputime = false;
+
+double nowms()
+{
+    if (!g_cputime)
+        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+}
+
 // Milliseconds a frame of 'frames' calls of draw.
 double timeframes(int frames, const std::function<void()>& draw)
 {
-    auto t0 = Clock::now();
+    double t0 = nowms();
     for (int i = 0; i < frames; ++i)
         draw();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+    return (nowms() - t0) / frames;
 }
 
 struct Ours {
@@ -228,7 +242,7 @@ int main(int argc, char** argv)
     const char* only = nullptr;
     bool alone = false;
     for (int i = 1; i < argc; ++i)
-        alone = alone || std::strcmp(argv[i], "--alone") == 0;
+        alone = alone || std::strcmp(argv[i], "--alone") == 0, g_cputime = g_cputime || std::strcmp(argv[i], "--cpu") == 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -261,7 +275,7 @@ int main(int argc, char** argv)
     work.push_back({"quad, no depth", gsscene_quad(false), 20});
     work.push_back({"match frame", gsscene_matchframe(), 8});
     work.push_back({"scattered triangles", gsscene_scattered(), 8});
-    std::printf("640 x 480, one core, best of %d rounds; ms a frame\n", rounds);
+    std::printf("640 x 480, one core, best of %d rounds; ms a frame%s\n", rounds, g_cputime ? " (thread time)" : "");
     std::printf("%-20s %10s %12s %8s\n", "workload", "ours", "llvmpipe", "ratio");
     for (const Workload& w : work) {
         if (only && !std::strstr(w.name, only))
