@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "mkdata/mkcamera.h"
 #include "scene/camera/camera.h"
+#include "scene/replay/replay.h"
 #include "worldfixture.h"
 
 namespace {
@@ -181,6 +183,61 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     for (int x = 0; x < 640; x += 8)
         covered += px[60 * 640 + x] != 0;
     EXPECT_GT(covered, 60);
+}
+
+// In live open play the view turns the sky off once the screen's top
+// looks down, and then nothing clears the page: every pixel must come from
+// the stadium.  Each open-play camera at rest on the ball at the centre,
+// the touch lines, the goal lines and the corners, on the largest, the
+// default and the smallest pitch, over a page painted a marker colour.
+// Edges the ground, apron, boards and crowd only shared let the page show
+// through in rows of single pixels.
+TEST_F(DriverFrameTest, TheOpenPlayCamerasLeaveNoOldPictureInLivePlay)
+{
+    gamesettings.skydome = 0;
+    sceneservices.SessionLoopState = [] { return (int32_t)0; };
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    sceneservices.pitchsize = [](int32_t* w, int32_t* l) { *w = pitchgeom.width, *l = pitchgeom.length; };
+    const std::string script = mkcamera_script();
+    CAM_loadScriptText(script.data(), (uint32_t)script.size());
+    const CameraState keepCamera = camstate;
+    const ReplayBuffer keepReplay = replay;
+    static ReplayFrame frame;
+    frame = ReplayFrame{};
+    replay.current = replay.nextFrame = &frame;
+    replay.playing = 0;
+    constexpr uint16_t MARK = 0xF81F;   // magenta, 5-6-5
+    for (int size : {0, 2, 3}) {
+        pitch_init(size);
+        create();
+        const float hw = (float)pitchgeom.halfWidth, hl = (float)pitchgeom.halfLength;
+        for (int r = CAM_INPLAY1; r < CAM_INPLAY1 + 9; ++r)
+            for (float x : {-hw, 0.0f, hw})
+                for (float z : {-hl, 0.0f, hl}) {
+                    frame.ball[0] = (int16_t)x, frame.ball[1] = 9, frame.ball[2] = (int16_t)z;
+                    camstate.current = &camrecords[r];
+                    camstate.tourTimer = 0;
+                    camstate.snap = 1;
+                    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+                    WORLD_draw(&world);   // the sky flag of this view
+                    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFFFF00FFu);
+                    GLIMRA_TABLE.clearwindow();
+                    WORLD_draw(&world);
+                    int stale = 0, top = 480;
+                    const std::vector<uint16_t> px = SoftwareDriver::page();
+                    for (size_t i = 0; i < px.size(); ++i)
+                        if (px[i] == MARK)
+                            ++stale, top = std::min(top, (int)(i / 640));
+                    EXPECT_EQ(stale, 0) << "pitch " << size << " camera INPLAY" << r + 1 << " ball " << x << ", "
+                                        << z << " eye " << camstate.eye[0] << ", " << camstate.eye[1] << ", "
+                                        << camstate.eye[2] << " first row " << top;
+                }
+        destroy();
+    }
+    CAM_unhookEvents();
+    replay = keepReplay;
+    camstate = keepCamera;
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
 }
 
 } // namespace
