@@ -3,7 +3,9 @@
 // the real software driver showing stands, sky, pitch, lines and board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "mkdata/mkcamera.h"
 #include "scene/camera/camera.h"
@@ -238,6 +240,43 @@ TEST_F(DriverFrameTest, TheOpenPlayCamerasLeaveNoOldPictureInLivePlay)
     replay = keepReplay;
     camstate = keepCamera;
     GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+}
+
+// A camera sweeping round to its open-play place looks toward -x for a
+// while: the view's side test in live play finds no stand it faces, and
+// the page kept with the sky off showed an old picture above the pitch.
+TEST_F(DriverFrameTest, AViewTurnedAwayFromTheOpenPlaySideIsClearedInLivePlay)
+{
+    gamesettings.skydome = 1;
+    sceneservices.SessionLoopState = [] { return (int32_t)0; };
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    sceneservices.pitchsize = [](int32_t* w, int32_t* l) { *w = pitchgeom.width, *l = pitchgeom.length; };
+    pitch_init(0);
+    create();
+    const CameraState keep = camstate;
+    struct Case {
+        float eye[3], look[3];
+    } cases[] = {
+        {{220, 362, -756}, {-732, 40, -798}},   // a frame of a live match, on its way round
+        {{-1700, 680, -300}, {0, 40, -300}},    // the open-play camera at its place
+    };
+    for (const Case& c : cases) {
+        camstate = CameraState{};
+        memcpy(camstate.eye, c.eye, sizeof c.eye);
+        memcpy(camstate.look, c.look, sizeof c.look);
+        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+        WORLD_draw(&world);
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFFFF00FFu);
+        GLIMRA_TABLE.clearwindow();
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+        WORLD_draw(&world);
+        EXPECT_EQ(gamesettings.sideflag & 0xFF, 0u) << "the sky is off";
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        EXPECT_EQ(std::count(px.begin(), px.end(), (uint16_t)0xF81F), 0) << c.eye[0];
+        // Below the horizon the picture is this frame's pitch either way.
+        EXPECT_NE(px[400 * 640 + 320], 0) << c.eye[0];
+    }
+    camstate = keep;
 }
 
 } // namespace
