@@ -10,10 +10,12 @@
 
 namespace mkkit {
 
+// The shirt back is 128 wide: a keeper's number goes onto it at (37, 29),
+// 55 across, which is its middle.
 const Place KITPLACES[9] = {
-    {"SRTF", 0, 0, 64, 64},   {"SRTB", 64, 0, 96, 96},  {"SLEV", 160, 0, 32, 32},
-    {"SHRT", 192, 0, 32, 32}, {"SOCK", 224, 0, 32, 32}, {"boot", 96, 96, 32, 32},
-    {"legs", 0, 96, 32, 32},  {"arms", 32, 96, 32, 32}, {"hand", 64, 96, 32, 32},
+    {"SRTF", 0, 0, 64, 64},    {"SRTB", 64, 0, 128, 128}, {"SLEV", 192, 0, 32, 32},
+    {"SHRT", 224, 0, 32, 32},  {"SOCK", 192, 32, 32, 32}, {"boot", 224, 32, 32, 32},
+    {"legs", 0, 128, 32, 32},  {"arms", 32, 128, 32, 32}, {"hand", 64, 128, 32, 32},
 };
 const char* const PARTS[5] = {"shirtfront", "shirtback", "sleeve", "short", "sock"};
 
