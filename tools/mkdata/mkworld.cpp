@@ -431,6 +431,41 @@ SdfModel cornerFlag()
     return m;
 }
 
+// The ball: a sphere of diameter 1 round the origin (the world scales it),
+// the "ball" entry spread round it once; wound as the box's faces are, to
+// face outward.
+SdfModel football()
+{
+    SdfModel m = mksdf_box(1, 1, 1, {"ball"});   // for its reference points
+    m.vertices.clear();
+    m.faces.clear();
+    const int rings = 8, segments = 12;
+    for (int r = 0; r <= rings; ++r)
+        for (int k = 0; k <= segments; ++k) {
+            const double e = M_PI * r / rings - M_PI / 2, a = 2 * M_PI * k / segments;
+            m.vertices.insert(m.vertices.end(),
+                              {float(0.5 * cos(e) * cos(a)), float(0.5 * cos(e) * sin(a)), float(0.5 * sin(e))});
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            const uint32_t a = uint32_t(r * (segments + 1) + k), b = a + 1;
+            const uint32_t c = a + uint32_t(segments + 1), d = c + 1;
+            const float u0 = float(k) / segments, u1 = float(k + 1) / segments;
+            const float v0 = 1.0f - float(r) / rings, v1 = 1.0f - float(r + 1) / rings;
+            SdfModel::Face f1, f2;
+            f1.v[0] = a, f1.v[1] = d, f1.v[2] = b;
+            const float uv1[6] = {u0, v0, u1, v1, u1, v0};
+            memcpy(f1.uv, uv1, sizeof uv1);
+            f2.v[0] = a, f2.v[1] = c, f2.v[2] = d;
+            const float uv2[6] = {u0, v0, u0, v1, u1, v1};
+            memcpy(f2.uv, uv2, sizeof uv2);
+            f1.code = f2.code = "ball";
+            m.faces.push_back(f1);
+            m.faces.push_back(f2);
+        }
+    return m;
+}
+
 // A trophy standing along +Y (the world's turn keeps Y up): a base, a stem
 // and a cup.
 SdfModel trophy()
@@ -531,7 +566,7 @@ std::vector<MkWorldFile> mkworld_files()
     put(models + "miscSNOWENG.fsh", miscSheet(true));
     put(models + "filet.sdf", mksdf(goalFrame()));
     put(models + "flag.sdf", mksdf(cornerFlag()));
-    put(models + "mitre.sdf", mksdf(mksdf_box(1, 1, 1, {"ball"})));
+    put(models + "mitre.sdf", mksdf(football()));
     const char* cups[] = {"velteng", "worldcup", "1cup", "eurocup", "3cup"};
     const uint32_t metals[] = {0xFFD8B040, 0xFFE0C050, 0xFFC0C0C8, 0xFFD0A838, 0xFFB08040};
     for (int k = 0; k < 5; ++k) {
