@@ -19,7 +19,10 @@
 // the first stadium: a goal's stars flying in and its letters standing
 // (OUTDIR/goal-stars.png, goal-letters.png), every end-of-match banner
 // (OUTDIR/banner-KK.png), and the bars with one human controller and his
-// marker (OUTDIR/hud-bars.png).  Headless; runs in the data folder.
+// marker (OUTDIR/hud-bars.png).  Last the data set's default match played
+// by the engine to its kick-off and drawn: the line-up, and close views of
+// both sides' players from the front and the back, the keeper, the referee
+// and the ball (OUTDIR/kit-*.png).  Headless; runs in the data folder.
 #include <unistd.h>
 
 #include <climits>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "../tools/mkdata/mkpcmodel.h"
+#include "matchsim/simrun.h"
 
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
@@ -67,6 +71,7 @@
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "system/cpuinfo.h"
 #include "system/scenesvc.h"
@@ -81,6 +86,9 @@
 #include "win/abort.h"
 
 namespace {
+
+// The engine's steps from the start of the default match to its kick-off.
+constexpr int64_t KIT_STEPS = 60;
 
 TeamView teams[2];
 PlayerView players[2][SQUAD_MAX];
@@ -515,6 +523,95 @@ bool showModels(const std::string& out)
     return ok;
 }
 
+// ---- the teams in their kits ----
+
+// The camera at an eye looking at a point, nothing tracked.
+void lookFrom(const float* eye, const float* at, float fov)
+{
+    camstate = CameraState{};
+    memcpy(camstate.eye, eye, sizeof camstate.eye);
+    memcpy(camstate.look, at, sizeof camstate.look);
+    camstate.fov = camstate.fovTarget = fov;
+}
+
+// One frame of the world from an eye (drawn twice: the second knows the
+// sky flag of the first).
+bool kitFrame(MatchWorld& world, const float* eye, const float* at, float fov, const std::string& path)
+{
+    lookFrom(eye, at, fov);
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+    GLIMRA_TABLE.clearwindow();
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    return writeScreen(path);
+}
+
+// The sample database's default match (ids 9 and 1) played by the engine
+// to the kick-off's line-up, then drawn: the whole line-up from behind a
+// goal, and close to people so faces, numbers and kit detail show: the
+// home and away players nearest the centre spot from both sides, the home
+// keeper, the referee and the ball with its shadow (OUTDIR/kit-*.png).
+bool showKits(const std::string& out)
+{
+    std::string error;
+    if (!sim_attachdatabase(".", &error))
+        return fail(error.c_str());
+    SimOptions o;
+    o.seed = 5;
+    o.half = 1;
+    o.data = ".";
+    o.teams[0] = 9, o.teams[1] = 1;
+    o.maxSteps = KIT_STEPS;
+    const SimResult r = sim_playmatch(o, nullptr);
+    if (r.failed || r.steps < KIT_STEPS || !REPLAY_create(0x20000, 0))
+        return fail("the default match did not reach its kick-off");
+    REPLAY_recordFrame();
+    static MatchWorld world;
+    pitch_init(2);
+    gamesettings.software = 1;
+    gamesettings.skydome = 1;
+    matchsettings.stadiumindex = 0;
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    PitchPoint home[11], away[11], referee{}, ball{};
+    REPLAY_getScene(home, away, &referee, &ball, nullptr, nullptr, nullptr);
+    // The outfield player of a side nearest the centre spot.
+    auto nearest = [](const PitchPoint* side) {
+        int best = 1;
+        for (int i = 1; i < 11; ++i)
+            if (std::abs(side[i].x) + std::abs(side[i].z) < std::abs(side[best].x) + std::abs(side[best].z))
+                best = i;
+        return side[best];
+    };
+    struct Shot {
+        const char* name;
+        PitchPoint at;
+        float height, distance;   // of the look point, of the eye along z
+    };
+    const Shot shots[] = {
+        {"home-front", nearest(home), 110, 220},  {"home-back", nearest(home), 110, -220},
+        {"away-front", nearest(away), 110, -220}, {"away-back", nearest(away), 110, 220},
+        {"keeper", home[0], 100, 300},            {"referee", referee, 100, 300},
+        {"ball", ball, 10, 260},
+    };
+    const float lineEye[3] = {0, 900, -3400}, lineAt[3] = {0, 0, 0};
+    bool ok = kitFrame(world, lineEye, lineAt, CAM_FOVWIDE, out + "/kit-lineup.png");
+    for (const Shot& s : shots) {
+        const float at[3] = {(float)s.at.x, s.height, (float)s.at.z};
+        // Facing the pitch's middle or his own goal: the eye in front or behind along z, a little aside.
+        const float side = s.at.z > 0 ? 1.0f : -1.0f;
+        const float eye[3] = {at[0] + 60, s.height + 40, at[2] + side * s.distance};
+        ok = ok && kitFrame(world, eye, at, CAM_FOVPLAY, out + "/kit-" + s.name + ".png");
+    }
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
+    REPLAY_destroy();
+    return ok;
+}
+
 } // namespace
 
 // Every menu page opened and drawn over a dark green screen.
@@ -607,5 +704,8 @@ int main(int argc, char** argv)
     if (!showHud(out))
         return 1;
     printf("sceneview: the celebration, banners, bars and marker drawn to %s\n", out.c_str());
+    if (!showKits(out))
+        return 1;
+    printf("sceneview: the teams in their kits drawn to %s\n", out.c_str());
     return 0;
 }
