@@ -214,6 +214,33 @@ TEST_F(WorldTest, TheStandsCloseTheSkylineAllRound)
     }
 }
 
+// The ball is round: along each axis from its middle some point of its
+// surface lies close (the generated ball was a cube, whose corners are all
+// over 54 degrees from the axes).
+TEST_F(WorldTest, TheBallIsRound)
+{
+    MatchWorld& w = create();
+    ASSERT_NE(w.ball, nullptr);
+    const SdfMesh* m = w.ball->getMesh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->vertexCount, 0);
+    float centre[3] = {0, 0, 0};
+    for (int32_t v = 0; v < m->vertexCount; ++v)
+        for (int k = 0; k < 3; ++k)
+            centre[k] += m->vertices[3 * v + k] / (float)m->vertexCount;
+    for (int axis = 0; axis < 6; ++axis) {
+        float best = -1;
+        for (int32_t v = 0; v < m->vertexCount; ++v) {
+            float d[3], len = 0;
+            for (int k = 0; k < 3; ++k)
+                d[k] = m->vertices[3 * v + k] - centre[k], len += d[k] * d[k];
+            if (len > 0)
+                best = std::max(best, (axis % 2 ? -1.0f : 1.0f) * d[axis / 2] / std::sqrt(len));
+        }
+        EXPECT_GT(best, std::cos(25.0f * 3.14159265f / 180)) << "axis " << axis;
+    }
+}
+
 TEST_F(WorldTest, TheMatchChoosesTheStadium)
 {
     struct Case {
