@@ -183,6 +183,10 @@ std::vector<uint8_t> numberFile(bool second)
         snprintf(name, sizeof name, "%02d", n);
         SheetShape sh = solid(name, 0, 0, 32, 32, 0);
         sh.argb.assign(32 * 32, 0x00000000u);
+        // Outlined in black, so a light number reads on a light shirt too.
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                text(sh, name, 4 + dx, 8 + dy, 2, 0xFF101010u);
         text(sh, name, 4, 8, 2, second ? 0xFFFFF0A0u : 0xFFFFFFFFu);
         s.push_back(sh);
     }
