@@ -320,6 +320,20 @@ bool showTour(const std::string& out)
 
 // ---- the heads-up display over the world ----
 
+// The first stadium by day made on the software path (the path the world
+// views use), with the font it is made with.
+GameFont* firstStadiumByDay(MatchWorld& world)
+{
+    gamesettings.software = 1;
+    matchsettings.stadiumindex = 0;
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    return font;
+}
+
 PlayerRecord* hudOwner = nullptr;
 
 // The first stadium by day from the fixed eye, one frame drawn, then the
@@ -337,13 +351,7 @@ bool hudFrame(MatchWorld& world, const std::string& path, void (*extra)(MatchWor
 bool showHud(const std::string& out)
 {
     static MatchWorld world;
-    gamesettings.software = 1;   // the path the world views use
-    matchsettings.stadiumindex = 0;
-    matchsettings.dayornight = 0;
-    matchsettings.weather = 0;
-    GameFont* font = GFONT_create();
-    WORLD_setTeamNames(0, 1);
-    WORLD_create(&world, font);
+    GameFont* font = firstStadiumByDay(world);
     parkCamera();
     world.frameRate = 20.0f;
     sceneservices.SessionLoopState = [] { return (int32_t)0; };
@@ -568,14 +576,8 @@ bool showKits(const std::string& out)
     REPLAY_recordFrame();
     static MatchWorld world;
     pitch_init(2);
-    gamesettings.software = 1;
     gamesettings.skydome = 1;
-    matchsettings.stadiumindex = 0;
-    matchsettings.dayornight = 0;
-    matchsettings.weather = 0;
-    GameFont* font = GFONT_create();
-    WORLD_setTeamNames(0, 1);
-    WORLD_create(&world, font);
+    GameFont* font = firstStadiumByDay(world);
     PitchPoint home[11], away[11], referee{}, ball{};
     REPLAY_getScene(home, away, &referee, &ball, nullptr, nullptr, nullptr);
     // The outfield player of a side nearest the centre spot.

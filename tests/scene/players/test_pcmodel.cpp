@@ -240,7 +240,22 @@ TEST_F(ModelFile, BadFilesAreRefused)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot open"), std::string::npos);
 }
 
-using Skeleton = PlayerFixture;
+struct Skeleton : PlayerFixture {
+    // A generated model's body in the rest pose, world coordinates (null
+    // when the model cannot be made).
+    PlayerModelNode* restBody(int level)
+    {
+        SkinnedPlayerModel* m = generated(level);
+        if (!m)
+            return nullptr;
+        const Pose p = restPose();
+        m->setPose(&p);
+        const R3DTransform id = identity();
+        m->updateMatrices(&id, &id);
+        m->body->bindPose();
+        return m->body;
+    }
+};
 
 TEST_F(Skeleton, IdentityRotationsPlaceEachJointAtTheChainedOffsets)
 {
@@ -308,14 +323,8 @@ TEST_F(Skeleton, RestTableScaledAndTheRestHierarchy)
 TEST_F(Skeleton, TheRestPoseOfTheMotionsRebuildsTheGeneratedBody)
 {
     for (int level : {0, 3}) {
-        SkinnedPlayerModel* m = generated(level);
-        ASSERT_NE(m, nullptr);
-        const Pose p = restPose();
-        m->setPose(&p);
-        const R3DTransform id = identity();
-        m->updateMatrices(&id, &id);
-        PlayerModelNode* body = m->body;
-        body->bindPose();
+        PlayerModelNode* body = restBody(level);
+        ASSERT_NE(body, nullptr);
         // The body stands on the ground, about 94 tall with the head.
         float low = 1e9f, high = -1e9f;
         int knees = 0;
@@ -342,14 +351,8 @@ TEST_F(Skeleton, TheShirtBacksMiddleIsTheMiddleOfTheBack)
     const float target[2] = {64.5f / 128, 56.5f / 128};
     for (int level = 0; level < mkpc::LEVELS; ++level) {
         SCOPED_TRACE(mkpc::fileName(level));
-        SkinnedPlayerModel* m = generated(level);
-        ASSERT_NE(m, nullptr);
-        const Pose p = restPose();
-        m->setPose(&p);
-        const R3DTransform id = identity();
-        m->updateMatrices(&id, &id);
-        PlayerModelNode* body = m->body;
-        body->bindPose();
+        PlayerModelNode* body = restBody(level);
+        ASSERT_NE(body, nullptr);
         int found = 0;
         for (int32_t i = 0; i < body->faceCount; ++i) {
             const PcFace& f = body->faces[i];
