@@ -41,6 +41,7 @@
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
+#include "cmn/fvec.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "database/fclg.h"
@@ -586,26 +587,41 @@ bool showKits(const std::string& out)
         for (int i = 1; i < 11; ++i)
             if (std::abs(side[i].x) + std::abs(side[i].z) < std::abs(side[best].x) + std::abs(side[best].z))
                 best = i;
-        return side[best];
+        return best;
     };
+    const int h = nearest(home), a = nearest(away);
     struct Shot {
         const char* name;
         PitchPoint at;
-        float height, distance;   // of the look point, of the eye along z
+        const PlayerRecord* who;   // the eye ahead of him (behind with a negative distance); none: along z
+        float height, distance;    // of the look point; of the eye from him
     };
     const Shot shots[] = {
-        {"home-front", nearest(home), 110, 220},  {"home-back", nearest(home), 110, -220},
-        {"away-front", nearest(away), 110, -220}, {"away-back", nearest(away), 110, 220},
-        {"keeper", home[0], 100, 300},            {"referee", referee, 100, 300},
-        {"ball", ball, 10, 260},
+        {"home-front", home[h], matchteams[0].players[h], 70, 220},
+        {"home-back", home[h], matchteams[0].players[h], 70, -220},
+        {"away-front", away[a], matchteams[1].players[a], 70, 220},
+        {"away-back", away[a], matchteams[1].players[a], 70, -220},
+        {"keeper", home[0], matchteams[0].players[0], 70, -300},
+        {"referee", referee, nullptr, 70, 300},
+        {"ball", ball, nullptr, 10, 260},
     };
     const float lineEye[3] = {0, 900, -3400}, lineAt[3] = {0, 0, 0};
     bool ok = kitFrame(world, lineEye, lineAt, CAM_FOVWIDE, out + "/kit-lineup.png");
     for (const Shot& s : shots) {
         const float at[3] = {(float)s.at.x, s.height, (float)s.at.z};
-        // Facing the pitch's middle or his own goal: the eye in front or behind along z, a little aside.
-        const float side = s.at.z > 0 ? 1.0f : -1.0f;
-        const float eye[3] = {at[0] + 60, s.height + 40, at[2] + side * s.distance};
+        // A little to his right and above, ahead of or behind him by his
+        // facing (1024 a turn, z ahead), or toward the nearer end.
+        float off[3] = {60, 40, s.distance};
+        if (s.who) {
+            float m[9];
+            yrotmatrix(m, (float)s.who->steer.facing / 1024.0f);
+            const float v[3] = {off[0], off[1], off[2]};
+            for (int k = 0; k < 3; ++k)
+                off[k] = v[0] * m[k] + v[1] * m[3 + k] + v[2] * m[6 + k];
+        } else if (s.at.z < 0) {
+            off[2] = -off[2];
+        }
+        const float eye[3] = {at[0] + off[0], at[1] + off[1], at[2] + off[2]};
         ok = ok && kitFrame(world, eye, at, CAM_FOVPLAY, out + "/kit-" + s.name + ".png");
     }
     GFONT_destroy(font);
