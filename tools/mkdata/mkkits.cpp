@@ -152,13 +152,16 @@ std::vector<uint8_t> headParts(int kind, int count)
         char name[16];
         snprintf(name, sizeof name, "%04d", n);
         if (kind == 0) {
-            // Skin by tone (n - 1) % 3, eyes and a mouth.
+            // Skin by tone (n - 1) % 3, eyes and a mouth; the eyes' whites
+            // and a light mouth show on the darkest skin too.
             const uint32_t skin = SKINS[(n - 1) % 3];
             s.push_back(painted(name, 0, 0, 32, 64, [&](int i, int j) {
                 if (j >= 24 && j < 28 && (i == 10 || i == 11 || i == 20 || i == 21))
                     return 0xFF101010u;
+                if (j >= 24 && j < 28 && (i == 9 || i == 12 || i == 19 || i == 22))
+                    return 0xFFF4F4F0u;
                 if (j == 40 && i >= 12 && i < 20)
-                    return 0xFF802020u;
+                    return 0xFFD04848u;
                 return skin;
             }));
         } else {
