@@ -19,7 +19,10 @@
 // the first stadium: a goal's stars flying in and its letters standing
 // (OUTDIR/goal-stars.png, goal-letters.png), every end-of-match banner
 // (OUTDIR/banner-KK.png), and the bars with one human controller and his
-// marker (OUTDIR/hud-bars.png).  Headless; runs in the data folder.
+// marker (OUTDIR/hud-bars.png).  Last the data set's default match played
+// by the engine to its kick-off and drawn: the line-up, and close views of
+// both sides' players from the front and the back, the keeper, the referee
+// and the ball (OUTDIR/kit-*.png).  Headless; runs in the data folder.
 #include <unistd.h>
 
 #include <climits>
@@ -33,10 +36,12 @@
 #include <vector>
 
 #include "../tools/mkdata/mkpcmodel.h"
+#include "matchsim/simrun.h"
 
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
+#include "cmn/fvec.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "database/fclg.h"
@@ -67,6 +72,7 @@
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
+#include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "system/cpuinfo.h"
 #include "system/scenesvc.h"
@@ -81,6 +87,9 @@
 #include "win/abort.h"
 
 namespace {
+
+// The engine's steps from the start of the default match to its kick-off.
+constexpr int64_t KIT_STEPS = 60;
 
 TeamView teams[2];
 PlayerView players[2][SQUAD_MAX];
@@ -312,6 +321,20 @@ bool showTour(const std::string& out)
 
 // ---- the heads-up display over the world ----
 
+// The first stadium by day made on the software path (the path the world
+// views use), with the font it is made with.
+GameFont* firstStadiumByDay(MatchWorld& world)
+{
+    gamesettings.software = 1;
+    matchsettings.stadiumindex = 0;
+    matchsettings.dayornight = 0;
+    matchsettings.weather = 0;
+    GameFont* font = GFONT_create();
+    WORLD_setTeamNames(0, 1);
+    WORLD_create(&world, font);
+    return font;
+}
+
 PlayerRecord* hudOwner = nullptr;
 
 // The first stadium by day from the fixed eye, one frame drawn, then the
@@ -329,13 +352,7 @@ bool hudFrame(MatchWorld& world, const std::string& path, void (*extra)(MatchWor
 bool showHud(const std::string& out)
 {
     static MatchWorld world;
-    gamesettings.software = 1;   // the path the world views use
-    matchsettings.stadiumindex = 0;
-    matchsettings.dayornight = 0;
-    matchsettings.weather = 0;
-    GameFont* font = GFONT_create();
-    WORLD_setTeamNames(0, 1);
-    WORLD_create(&world, font);
+    GameFont* font = firstStadiumByDay(world);
     parkCamera();
     world.frameRate = 20.0f;
     sceneservices.SessionLoopState = [] { return (int32_t)0; };
@@ -515,6 +532,104 @@ bool showModels(const std::string& out)
     return ok;
 }
 
+// ---- the teams in their kits ----
+
+// The camera at an eye looking at a point, nothing tracked.
+void lookFrom(const float* eye, const float* at, float fov)
+{
+    camstate = CameraState{};
+    memcpy(camstate.eye, eye, sizeof camstate.eye);
+    memcpy(camstate.look, at, sizeof camstate.look);
+    camstate.fov = camstate.fovTarget = fov;
+}
+
+// One frame of the world from an eye (drawn twice: the second knows the
+// sky flag of the first).
+bool kitFrame(MatchWorld& world, const float* eye, const float* at, float fov, const std::string& path)
+{
+    lookFrom(eye, at, fov);
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+    GLIMRA_TABLE.clearwindow();
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    return writeScreen(path);
+}
+
+// The sample database's default match (ids 9 and 1) played by the engine
+// to the kick-off's line-up, then drawn: the whole line-up from behind a
+// goal, and close to people so faces, numbers and kit detail show: the
+// home and away players nearest the centre spot from both sides, the home
+// keeper, the referee and the ball with its shadow (OUTDIR/kit-*.png).
+bool showKits(const std::string& out)
+{
+    std::string error;
+    if (!sim_attachdatabase(".", &error))
+        return fail(error.c_str());
+    SimOptions o;
+    o.seed = 5;
+    o.half = 1;
+    o.data = ".";
+    o.teams[0] = 9, o.teams[1] = 1;
+    o.maxSteps = KIT_STEPS;
+    const SimResult r = sim_playmatch(o, nullptr);
+    if (r.failed || r.steps < KIT_STEPS || !REPLAY_create(0x20000, 0))
+        return fail("the default match did not reach its kick-off");
+    REPLAY_recordFrame();
+    static MatchWorld world;
+    pitch_init(2);
+    gamesettings.skydome = 1;
+    GameFont* font = firstStadiumByDay(world);
+    PitchPoint home[11], away[11], referee{}, ball{};
+    REPLAY_getScene(home, away, &referee, &ball, nullptr, nullptr, nullptr);
+    // The outfield player of a side nearest the centre spot.
+    auto nearest = [](const PitchPoint* side) {
+        int best = 1;
+        for (int i = 1; i < 11; ++i)
+            if (std::abs(side[i].x) + std::abs(side[i].z) < std::abs(side[best].x) + std::abs(side[best].z))
+                best = i;
+        return best;
+    };
+    const int h = nearest(home), a = nearest(away);
+    struct Shot {
+        const char* name;
+        PitchPoint at;
+        const PlayerRecord* who;   // the eye ahead of him (behind with a negative distance); none: along z
+        float height, distance;    // of the look point; of the eye from him
+    };
+    const Shot shots[] = {
+        {"home-front", home[h], matchteams[0].players[h], 70, 220},
+        {"home-back", home[h], matchteams[0].players[h], 70, -220},
+        {"away-front", away[a], matchteams[1].players[a], 70, 220},
+        {"away-back", away[a], matchteams[1].players[a], 70, -220},
+        {"keeper", home[0], matchteams[0].players[0], 70, -300},
+        {"referee", referee, nullptr, 70, 300},
+        {"ball", ball, nullptr, 10, 260},
+    };
+    const float lineEye[3] = {0, 900, -3400}, lineAt[3] = {0, 0, 0};
+    bool ok = kitFrame(world, lineEye, lineAt, CAM_FOVWIDE, out + "/kit-lineup.png");
+    for (const Shot& s : shots) {
+        const float at[3] = {(float)s.at.x, s.height, (float)s.at.z};
+        // A little to his right and above, ahead of or behind him by his
+        // facing (1024 a turn, z ahead), or toward the nearer end.
+        float off[3] = {60, 40, s.distance};
+        if (s.who) {
+            float m[9];
+            yrotmatrix(m, (float)s.who->steer.facing / 1024.0f);
+            const float v[3] = {off[0], off[1], off[2]};
+            for (int k = 0; k < 3; ++k)
+                off[k] = v[0] * m[k] + v[1] * m[3 + k] + v[2] * m[6 + k];
+        } else if (s.at.z < 0) {
+            off[2] = -off[2];
+        }
+        const float eye[3] = {at[0] + off[0], at[1] + off[1], at[2] + off[2]};
+        ok = ok && kitFrame(world, eye, at, CAM_FOVPLAY, out + "/kit-" + s.name + ".png");
+    }
+    GFONT_destroy(font);
+    WORLD_destroy(&world);
+    REPLAY_destroy();
+    return ok;
+}
+
 } // namespace
 
 // Every menu page opened and drawn over a dark green screen.
@@ -607,5 +722,8 @@ int main(int argc, char** argv)
     if (!showHud(out))
         return 1;
     printf("sceneview: the celebration, banners, bars and marker drawn to %s\n", out.c_str());
+    if (!showKits(out))
+        return 1;
+    printf("sceneview: the teams in their kits drawn to %s\n", out.c_str());
     return 0;
 }

@@ -10,10 +10,12 @@
 
 namespace mkkit {
 
+// The shirt back is 128 wide: a keeper's number goes onto it at (37, 29),
+// 55 across, which is its middle.
 const Place KITPLACES[9] = {
-    {"SRTF", 0, 0, 64, 64},   {"SRTB", 64, 0, 96, 96},  {"SLEV", 160, 0, 32, 32},
-    {"SHRT", 192, 0, 32, 32}, {"SOCK", 224, 0, 32, 32}, {"boot", 96, 96, 32, 32},
-    {"legs", 0, 96, 32, 32},  {"arms", 32, 96, 32, 32}, {"hand", 64, 96, 32, 32},
+    {"SRTF", 0, 0, 64, 64},    {"SRTB", 64, 0, 128, 128}, {"SLEV", 192, 0, 32, 32},
+    {"SHRT", 224, 0, 32, 32},  {"SOCK", 192, 32, 32, 32}, {"boot", 224, 32, 32, 32},
+    {"legs", 0, 128, 32, 32},  {"arms", 32, 128, 32, 32}, {"hand", 64, 128, 32, 32},
 };
 const char* const PARTS[5] = {"shirtfront", "shirtback", "sleeve", "short", "sock"};
 
@@ -150,13 +152,16 @@ std::vector<uint8_t> headParts(int kind, int count)
         char name[16];
         snprintf(name, sizeof name, "%04d", n);
         if (kind == 0) {
-            // Skin by tone (n - 1) % 3, eyes and a mouth.
+            // Skin by tone (n - 1) % 3, eyes and a mouth; the eyes' whites
+            // and a light mouth show on the darkest skin too.
             const uint32_t skin = SKINS[(n - 1) % 3];
             s.push_back(painted(name, 0, 0, 32, 64, [&](int i, int j) {
                 if (j >= 24 && j < 28 && (i == 10 || i == 11 || i == 20 || i == 21))
                     return 0xFF101010u;
+                if (j >= 24 && j < 28 && (i == 9 || i == 12 || i == 19 || i == 22))
+                    return 0xFFF4F4F0u;
                 if (j == 40 && i >= 12 && i < 20)
-                    return 0xFF802020u;
+                    return 0xFFD04848u;
                 return skin;
             }));
         } else {
@@ -181,6 +186,10 @@ std::vector<uint8_t> numberFile(bool second)
         snprintf(name, sizeof name, "%02d", n);
         SheetShape sh = solid(name, 0, 0, 32, 32, 0);
         sh.argb.assign(32 * 32, 0x00000000u);
+        // Outlined in black, so a light number reads on a light shirt too.
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                text(sh, name, 4 + dx, 8 + dy, 2, 0xFF101010u);
         text(sh, name, 4, 8, 2, second ? 0xFFFFF0A0u : 0xFFFFFFFFu);
         s.push_back(sh);
     }

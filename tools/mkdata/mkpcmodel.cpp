@@ -216,6 +216,9 @@ int sides(int level)
     return level <= 1 ? 4 : level == 2 || level == 4 ? 6 : 8;
 }
 
+// The torso's half width at the chest, its widest.
+constexpr double TORSOHALF = 9.5;
+
 void torso(Mesh& m, int level)
 {
     const int n = sides(level);
@@ -228,6 +231,7 @@ void torso(Mesh& m, int level)
     if (level == 0)
         r.erase(r.begin() + 2);
     const size_t shortsBand = r.size() - 2;
+    const size_t faces = m.faces.size();
     tube(
         m, r, n,
         [&](size_t band, double x, double z) {
@@ -236,6 +240,21 @@ void torso(Mesh& m, int level)
             return z > 0 ? SRTF : SRTB;
         },
         SRTB, SHTL);
+    // The shirt's front and back pictures each span their side from one
+    // flank to the other and from the collar down to the waist: round the
+    // tube the back's picture was split at its middle (a keeper's number
+    // on it showed in pieces at a side), and the band above the waist,
+    // ending on the shorts' first row, showed the picture's top upside down.
+    for (size_t f = faces; f < m.faces.size(); ++f) {
+        Face& face = m.faces[f];
+        if (face.texture != SRTF && face.texture != SRTB)
+            continue;
+        for (Corner& corner : face.corners) {
+            const double* p = m.vertices[corner.vertex].p;
+            corner.u = std::clamp(0.5 + 0.5 * p[0] / TORSOHALF, 0.0, 1.0);
+            corner.v = std::clamp((r.front().y - p[1]) / (r.front().y - r[shortsBand].y), 0.0, 1.0);
+        }
+    }
 }
 
 void arm(Mesh& m, int level, int side, bool keeper)

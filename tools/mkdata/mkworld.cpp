@@ -133,6 +133,11 @@ void at(const Side& s, float out, float along, float height, float* p)
     p[1] = height;
 }
 
+// How far the apron reaches in under the ground and out under the boards,
+// and how far below the ground it lies (the boards reach down to it); how
+// far a stand's crowd and wall reach down behind the part in front.
+constexpr float APRONLAP = 32, APRONY = -4, LAP = 8;
+
 // Section 0: the ground (faces 0 and 1) and the apron round it.
 Section baseSection()
 {
@@ -140,14 +145,17 @@ Section baseSection()
     const float g[4][3] = {{GROUNDY, 0, -GROUNDX}, {-GROUNDY, 0, -GROUNDX}, {-GROUNDY, 0, GROUNDX}, {GROUNDY, 0, GROUNDX}};
     s.quad(g, "gras", "0###");
     for (const Side& side : SIDES) {
-        const float inner = side.axis == 0 ? GROUNDY : GROUNDX, outer = inner + 96;
+        // The apron runs on under the ground's edge, a little below it, and
+        // under the boards: the three are drawn apart, and edges they only
+        // shared let the page show through in rows of single pixels.
+        const float edge = side.axis == 0 ? GROUNDY : GROUNDX, inner = edge - APRONLAP, outer = edge + 96 + APRONLAP;
         const float h = side.half + 96;
         float q[4][3];
         // Wound to face up, as the ground does.
-        at(side, inner, -h, 0, q[0]);
-        at(side, inner, h, 0, q[1]);
-        at(side, outer, h, 0, q[2]);
-        at(side, outer, -h, 0, q[3]);
+        at(side, inner, -h, APRONY, q[0]);
+        at(side, inner, h, APRONY, q[1]);
+        at(side, outer, h, APRONY, q[2]);
+        at(side, outer, -h, APRONY, q[3]);
         s.quad(q, "apro", "1###");
     }
     return s;
@@ -164,19 +172,24 @@ Section standSection(const Side& side, bool upper, int stadium)
     Section s;
     const float inner = (side.axis == 0 ? GROUNDY : GROUNDX) + 96;
     const float rise = 480 + 40 * float(stadium % 3);
-    // The sides run on past the ends' stands to close the corners: in live
-    // play the page is not cleared where the view looks down, so a gap
-    // between the stands would show an old picture.
-    const float h = side.half + 96 + (side.axis == 0 ? DEPTH : 0.0f);
+    // Every stand runs on into the corners as far as its neighbours reach
+    // out, so the two cross on the corner's diagonal and the depth test
+    // mitres them: in live play the page is not cleared where the view
+    // looks down, and a gap between the stands (the ends once stopped at
+    // the sides' boards, leaving a notch under the roofs) showed an old
+    // picture.
+    const float h = side.half + 96 + DEPTH;
     float q[4][3];
     if (!upper) {
-        at(side, inner, -h, 0, q[0]), at(side, inner, h, 0, q[1]), at(side, inner, h, 48, q[2]),
+        // Each part reaches a little behind the one in front of it: edges
+        // only shared let the page show through in single pixels.
+        at(side, inner, -h, APRONY, q[0]), at(side, inner, h, APRONY, q[1]), at(side, inner, h, 48, q[2]),
             at(side, inner, -h, 48, q[3]);
         s.quad(q, "bord", "1###");
-        at(side, inner, -h, 48, q[0]), at(side, inner, h, 48, q[1]), at(side, inner + 800, h, rise, q[2]),
+        at(side, inner, -h, 48 - LAP, q[0]), at(side, inner, h, 48 - LAP, q[1]), at(side, inner + 800, h, rise, q[2]),
             at(side, inner + 800, -h, rise, q[3]);
         s.quad(q, "crwd", "1###");
-        at(side, inner + 800, -h, rise, q[0]), at(side, inner + 800, h, rise, q[1]),
+        at(side, inner + 800, -h, rise - LAP, q[0]), at(side, inner + 800, h, rise - LAP, q[1]),
             at(side, inner + 800, h, rise + 40, q[2]), at(side, inner + 800, -h, rise + 40, q[3]);
         s.quad(q, "wall", "1###");
     } else {
@@ -418,6 +431,41 @@ SdfModel cornerFlag()
     return m;
 }
 
+// The ball: a sphere of diameter 1 round the origin (the world scales it),
+// the "ball" entry spread round it once; wound as the box's faces are, to
+// face outward.
+SdfModel football()
+{
+    SdfModel m = mksdf_box(1, 1, 1, {"ball"});   // for its reference points
+    m.vertices.clear();
+    m.faces.clear();
+    const int rings = 8, segments = 12;
+    for (int r = 0; r <= rings; ++r)
+        for (int k = 0; k <= segments; ++k) {
+            const double e = M_PI * r / rings - M_PI / 2, a = 2 * M_PI * k / segments;
+            m.vertices.insert(m.vertices.end(),
+                              {float(0.5 * cos(e) * cos(a)), float(0.5 * cos(e) * sin(a)), float(0.5 * sin(e))});
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            const uint32_t a = uint32_t(r * (segments + 1) + k), b = a + 1;
+            const uint32_t c = a + uint32_t(segments + 1), d = c + 1;
+            const float u0 = float(k) / segments, u1 = float(k + 1) / segments;
+            const float v0 = 1.0f - float(r) / rings, v1 = 1.0f - float(r + 1) / rings;
+            SdfModel::Face f1, f2;
+            f1.v[0] = a, f1.v[1] = d, f1.v[2] = b;
+            const float uv1[6] = {u0, v0, u1, v1, u1, v0};
+            memcpy(f1.uv, uv1, sizeof uv1);
+            f2.v[0] = a, f2.v[1] = c, f2.v[2] = d;
+            const float uv2[6] = {u0, v0, u0, v1, u1, v1};
+            memcpy(f2.uv, uv2, sizeof uv2);
+            f1.code = f2.code = "ball";
+            m.faces.push_back(f1);
+            m.faces.push_back(f2);
+        }
+    return m;
+}
+
 // A trophy standing along +Y (the world's turn keeps Y up): a base, a stem
 // and a cup.
 SdfModel trophy()
@@ -518,7 +566,7 @@ std::vector<MkWorldFile> mkworld_files()
     put(models + "miscSNOWENG.fsh", miscSheet(true));
     put(models + "filet.sdf", mksdf(goalFrame()));
     put(models + "flag.sdf", mksdf(cornerFlag()));
-    put(models + "mitre.sdf", mksdf(mksdf_box(1, 1, 1, {"ball"})));
+    put(models + "mitre.sdf", mksdf(football()));
     const char* cups[] = {"velteng", "worldcup", "1cup", "eurocup", "3cup"};
     const uint32_t metals[] = {0xFFD8B040, 0xFFE0C050, 0xFFC0C0C8, 0xFFD0A838, 0xFFB08040};
     for (int k = 0; k < 5; ++k) {

@@ -239,6 +239,8 @@ void MATCHPLAYERS_destroy(MatchPlayers* p)
 void MATCHPLAYERS_setShadowBank(MatchPlayers* p, TextureBank* bank)
 {
     p->shadowBank = bank;
+    if (p->farModel)
+        p->farModel->shadowBank = bank;
     if (!bank)
         return;
     float* c = &p->shadowCorners[0][0];

@@ -258,6 +258,9 @@ private:
 // the whole body as one untextured silhouette.
 class FarPlayerModel : public SkinnedPlayerModel {
 public:
+    // The shadow bank the match players hand over with their own.
+    TextureBank* shadowBank = nullptr;
+
     FarPlayerModel() = default;
     ~FarPlayerModel() override = default;
     void buildSilhouette();

@@ -201,6 +201,12 @@ void WORLD_draw(MatchWorld* w)
     if (camstate.current)
         target[1] += (float)camstate.current->lookHeight;
     R3D_lookAt(&w->camera, eyeNow, target);
+    // In live play the view looks for the +x side and the ends only (the
+    // open-play cameras stand on the -x side): a view turned toward -x, a
+    // camera sweeping round to its place, gets no stand it faces, and with
+    // the sky off the kept page showed an old picture above the pitch.
+    if (gamesettings.software && !STADIUM_skyFlag() && w->camera.m[2] < 0.0f)
+        GLIMRA_TABLE.clearwindow();
     // 6. Pitch detail by eye height.
     if (w->pitchBank) {
         const int level = eyeNow[1] < 600 ? 0 : eyeNow[1] < 1000 ? 1 : 2;

@@ -154,6 +154,32 @@ TEST_F(KitTest, NumbersGoToTheCommonBankAndOntoTheKeepersShirtBack)
     EXPECT_GT(painted, 20);
 }
 
+// The generated numbers are outlined: every light pixel of a number has
+// opaque neighbours, so it reads on a light shirt (white on the white
+// away shirts was lost).
+TEST_F(KitTest, NumbersAreOutlinedSoTheyReadOnAnyShirt)
+{
+    dataSet();
+    ASSERT_EQ(build(), 1);
+    for (int slot : {1, 15}) {
+        const void* image = KIT_numberImage(slot);
+        ASSERT_NE(image, nullptr);
+        int light = 0, bare = 0;
+        for (int y = 1; y < 31; ++y)
+            for (int x = 1; x < 31; ++x) {
+                const uint32_t p = pixel(image, x, y);
+                if ((p >> 24) == 0 || (p & 0xFF) < 0x80)
+                    continue;
+                ++light;
+                for (const auto& d : {std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1),
+                                      std::make_pair(0, -1)})
+                    bare += (pixel(image, x + d.first, y + d.second) >> 24) == 0;
+            }
+        EXPECT_GT(light, 20) << slot;
+        EXPECT_EQ(bare, 0) << slot;
+    }
+}
+
 TEST_F(KitTest, ASubstitutionRepaintsOneFaceAndOneNumberOnly)
 {
     dataSet();

@@ -240,7 +240,22 @@ TEST_F(ModelFile, BadFilesAreRefused)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot open"), std::string::npos);
 }
 
-using Skeleton = PlayerFixture;
+struct Skeleton : PlayerFixture {
+    // A generated model's body in the rest pose, world coordinates (null
+    // when the model cannot be made).
+    PlayerModelNode* restBody(int level)
+    {
+        SkinnedPlayerModel* m = generated(level);
+        if (!m)
+            return nullptr;
+        const Pose p = restPose();
+        m->setPose(&p);
+        const R3DTransform id = identity();
+        m->updateMatrices(&id, &id);
+        m->body->bindPose();
+        return m->body;
+    }
+};
 
 TEST_F(Skeleton, IdentityRotationsPlaceEachJointAtTheChainedOffsets)
 {
@@ -308,14 +323,8 @@ TEST_F(Skeleton, RestTableScaledAndTheRestHierarchy)
 TEST_F(Skeleton, TheRestPoseOfTheMotionsRebuildsTheGeneratedBody)
 {
     for (int level : {0, 3}) {
-        SkinnedPlayerModel* m = generated(level);
-        ASSERT_NE(m, nullptr);
-        const Pose p = restPose();
-        m->setPose(&p);
-        const R3DTransform id = identity();
-        m->updateMatrices(&id, &id);
-        PlayerModelNode* body = m->body;
-        body->bindPose();
+        PlayerModelNode* body = restBody(level);
+        ASSERT_NE(body, nullptr);
         // The body stands on the ground, about 94 tall with the head.
         float low = 1e9f, high = -1e9f;
         int knees = 0;
@@ -329,6 +338,47 @@ TEST_F(Skeleton, TheRestPoseOfTheMotionsRebuildsTheGeneratedBody)
         EXPECT_NEAR(high, level == 0 ? 93.8f : 79.5f, 1e-3f);
         // Both bones of a knee put its shared ring in the same place.
         EXPECT_EQ(knees, 2 * (level == 0 ? 4 : 8));
+    }
+}
+
+// A keeper's number goes onto his shirt back's picture centred at
+// (64.5, 56.5) of 128 x 128: on every generated model that point of the
+// picture lands once, in the middle of the back.  Round the tube the
+// picture was split at the back's middle (the number showed in pieces at
+// a side), and the band above the waist showed it again upside down.
+TEST_F(Skeleton, TheShirtBacksMiddleIsTheMiddleOfTheBack)
+{
+    const float target[2] = {64.5f / 128, 56.5f / 128};
+    for (int level = 0; level < mkpc::LEVELS; ++level) {
+        SCOPED_TRACE(mkpc::fileName(level));
+        PlayerModelNode* body = restBody(level);
+        ASSERT_NE(body, nullptr);
+        int found = 0;
+        for (int32_t i = 0; i < body->faceCount; ++i) {
+            const PcFace& f = body->faces[i];
+            if (f.texture != R3D_nameToCode("srtb"))
+                continue;
+            // The target's barycentric weights in the face's picture.
+            const float* t = f.uv;
+            const float d = (t[3] - t[5]) * (t[0] - t[4]) + (t[4] - t[2]) * (t[1] - t[5]);
+            if (std::fabs(d) < 1e-9f)
+                continue;
+            const float a = ((t[3] - t[5]) * (target[0] - t[4]) + (t[4] - t[2]) * (target[1] - t[5])) / d;
+            const float b = ((t[5] - t[1]) * (target[0] - t[4]) + (t[0] - t[4]) * (target[1] - t[5])) / d;
+            if (a < 0 || b < 0 || a + b > 1)
+                continue;
+            const uint32_t v[3] = {f.i0, f.i1, f.i2};
+            float at[3];
+            for (int k = 0; k < 3; ++k)
+                at[k] = a * body->vertices[4 * v[0] + k] + b * body->vertices[4 * v[1] + k] +
+                        (1 - a - b) * body->vertices[4 * v[2] + k];
+            EXPECT_NEAR(at[0], 0.0f, 1.0f) << "face " << i;
+            EXPECT_LT(at[2], 0.0f) << "face " << i;
+            EXPECT_GT(at[1], 60.0f) << "face " << i;   // the upper back
+            ++found;
+        }
+        EXPECT_GE(found, 1);
+        EXPECT_LE(found, 2);   // on an edge two faces share it
     }
 }
 

@@ -3,9 +3,13 @@
 // the real software driver showing stands, sky, pitch, lines and board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "mkdata/mkcamera.h"
 #include "scene/camera/camera.h"
+#include "scene/replay/replay.h"
 #include "worldfixture.h"
 
 namespace {
@@ -181,6 +185,98 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     for (int x = 0; x < 640; x += 8)
         covered += px[60 * 640 + x] != 0;
     EXPECT_GT(covered, 60);
+}
+
+// In live open play the view turns the sky off once the screen's top
+// looks down, and then nothing clears the page: every pixel must come from
+// the stadium.  Each open-play camera at rest on the ball at the centre,
+// the touch lines, the goal lines and the corners, on the largest, the
+// default and the smallest pitch, over a page painted a marker colour.
+// Edges the ground, apron, boards and crowd only shared let the page show
+// through in rows of single pixels.
+TEST_F(DriverFrameTest, TheOpenPlayCamerasLeaveNoOldPictureInLivePlay)
+{
+    gamesettings.skydome = 0;
+    sceneservices.SessionLoopState = [] { return (int32_t)0; };
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    sceneservices.pitchsize = [](int32_t* w, int32_t* l) { *w = pitchgeom.width, *l = pitchgeom.length; };
+    const std::string script = mkcamera_script();
+    CAM_loadScriptText(script.data(), (uint32_t)script.size());
+    const CameraState keepCamera = camstate;
+    const ReplayBuffer keepReplay = replay;
+    static ReplayFrame frame;
+    frame = ReplayFrame{};
+    replay.current = replay.nextFrame = &frame;
+    replay.playing = 0;
+    constexpr uint16_t MARK = 0xF81F;   // magenta, 5-6-5
+    for (int size : {0, 2, 3}) {
+        pitch_init(size);
+        create();
+        const float hw = (float)pitchgeom.halfWidth, hl = (float)pitchgeom.halfLength;
+        for (int r = CAM_INPLAY1; r < CAM_INPLAY1 + 9; ++r)
+            for (float x : {-hw, 0.0f, hw})
+                for (float z : {-hl, 0.0f, hl}) {
+                    frame.ball[0] = (int16_t)x, frame.ball[1] = 9, frame.ball[2] = (int16_t)z;
+                    camstate.current = &camrecords[r];
+                    camstate.tourTimer = 0;
+                    camstate.snap = 1;
+                    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+                    WORLD_draw(&world);   // the sky flag of this view
+                    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFFFF00FFu);
+                    GLIMRA_TABLE.clearwindow();
+                    WORLD_draw(&world);
+                    int stale = 0, top = 480;
+                    const std::vector<uint16_t> px = SoftwareDriver::page();
+                    for (size_t i = 0; i < px.size(); ++i)
+                        if (px[i] == MARK)
+                            ++stale, top = std::min(top, (int)(i / 640));
+                    EXPECT_EQ(stale, 0) << "pitch " << size << " camera INPLAY" << r + 1 << " ball " << x << ", "
+                                        << z << " eye " << camstate.eye[0] << ", " << camstate.eye[1] << ", "
+                                        << camstate.eye[2] << " first row " << top;
+                }
+        destroy();
+    }
+    CAM_unhookEvents();
+    replay = keepReplay;
+    camstate = keepCamera;
+    GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+}
+
+// A camera sweeping round to its open-play place looks toward -x for a
+// while: the view's side test in live play finds no stand it faces, and
+// the page kept with the sky off showed an old picture above the pitch.
+TEST_F(DriverFrameTest, AViewTurnedAwayFromTheOpenPlaySideIsClearedInLivePlay)
+{
+    gamesettings.skydome = 1;
+    sceneservices.SessionLoopState = [] { return (int32_t)0; };
+    sceneservices.matchphase = [] { return (int32_t)9; };
+    sceneservices.pitchsize = [](int32_t* w, int32_t* l) { *w = pitchgeom.width, *l = pitchgeom.length; };
+    pitch_init(0);
+    create();
+    const CameraState keep = camstate;
+    struct Case {
+        float eye[3], look[3];
+    } cases[] = {
+        {{220, 362, -756}, {-732, 40, -798}},   // a frame of a live match, on its way round
+        {{-1700, 680, -300}, {0, 40, -300}},    // the open-play camera at its place
+    };
+    for (const Case& c : cases) {
+        camstate = CameraState{};
+        memcpy(camstate.eye, c.eye, sizeof c.eye);
+        memcpy(camstate.look, c.look, sizeof c.look);
+        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+        WORLD_draw(&world);
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFFFF00FFu);
+        GLIMRA_TABLE.clearwindow();
+        GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
+        WORLD_draw(&world);
+        EXPECT_EQ(gamesettings.sideflag & 0xFF, 0u) << "the sky is off";
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        EXPECT_EQ(std::count(px.begin(), px.end(), (uint16_t)0xF81F), 0) << c.eye[0];
+        // Below the horizon the picture is this frame's pitch either way.
+        EXPECT_NE(px[400 * 640 + 320], 0) << c.eye[0];
+    }
+    camstate = keep;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // checks and the ground light lookup.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -132,6 +133,111 @@ TEST_F(WorldTest, EveryStandFacesThePitch)
                 EXPECT_GT(faces, 0) << "section " << s;
         }
         destroy();
+    }
+}
+
+// Whether the segment a..b crosses the triangle p, q, r (either side).
+bool crosses(const float* a, const float* b, const float* p, const float* q, const float* r)
+{
+    float e1[3], e2[3], d[3], s[3];
+    for (int k = 0; k < 3; ++k)
+        e1[k] = q[k] - p[k], e2[k] = r[k] - p[k], d[k] = b[k] - a[k], s[k] = a[k] - p[k];
+    const float h[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+    const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+    if (fabsf(det) < 1e-6f)
+        return false;
+    const float u = (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]) / det;
+    const float g[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+    const float v = (d[0] * g[0] + d[1] * g[1] + d[2] * g[2]) / det;
+    const float t = (e2[0] * g[0] + e2[1] * g[1] + e2[2] * g[2]) / det;
+    return u >= 0 && v >= 0 && u + v <= 1 && t > 0 && t < 1;
+}
+
+// Seen from the pitch the stands close the view all round, up to the top
+// of their back walls: no sight line from the centre or a corner flag to a
+// point just outside the stadium's outline below that height gets through.
+// The ends stopped at the sides' boards and left a notch in each corner
+// under the roofs, where the page showed through.
+TEST_F(WorldTest, TheStandsCloseTheSkylineAllRound)
+{
+    for (int row : {0, 20, 31}) {
+        SCOPED_TRACE(WORLD_stadiumByNumber[row]);
+        matchsettings.stadiumindex = row;
+        MatchWorld& w = create();
+        std::vector<std::array<float, 9>> triangles;
+        float outX = 0, outZ = 0, top = 0;   // the outline and the highest point
+        for (int s = 1; s < WORLD_SECTIONS; ++s) {
+            const StadiumMesh* m = w.sections[s];
+            if (!m)
+                continue;
+            std::vector<const TriangleList*> lists{&m->highPart};
+            for (int32_t b = 0; b < m->partCount; ++b)
+                lists.push_back(&m->parts[b]);
+            for (const TriangleList* l : lists)
+                for (int32_t t = 0; t < l->triangleCount; ++t) {
+                    std::array<float, 9> tri;
+                    for (int k = 0; k < 9; ++k)
+                        tri[(size_t)k] = m->vertices[3 * l->keys[l->indices[3 * t + k / 3]] + k % 3];
+                    triangles.push_back(tri);
+                }
+            for (int32_t v = 0; v < m->vertexCount; ++v) {
+                outX = std::max(outX, fabsf(m->vertices[3 * v]));
+                top = std::max(top, m->vertices[3 * v + 1]);
+                outZ = std::max(outZ, fabsf(m->vertices[3 * v + 2]));
+            }
+        }
+        ASSERT_FALSE(triangles.empty());
+        // The top of the back walls (the training ground has one tier).
+        const float wall = top;
+        const float hw = pitchgeom.width / 2.0f, hl = pitchgeom.length / 2.0f;
+        const float eyes[5][3] = {{0, 200, 0}, {hw, 200, hl}, {-hw, 200, hl}, {hw, 200, -hl}, {-hw, 200, -hl}};
+        int open = 0;
+        // Points round the outline, 50 outside it, every 100 units.
+        std::vector<std::array<float, 2>> round;
+        for (float x = -outX; x <= outX; x += 100)
+            round.push_back({x, outZ + 50}), round.push_back({x, -outZ - 50});
+        for (float z = -outZ; z <= outZ; z += 100)
+            round.push_back({outX + 50, z}), round.push_back({-outX - 50, z});
+        for (const auto& eye : eyes)
+            for (const auto& p : round)
+                for (float height : {0.5f * wall, wall - 20}) {
+                    const float target[3] = {p[0], height, p[1]};
+                    bool hit = false;
+                    for (size_t t = 0; t < triangles.size() && !hit; ++t)
+                        hit = crosses(eye, target, &triangles[t][0], &triangles[t][3], &triangles[t][6]);
+                    if (!hit && ++open <= 5)
+                        ADD_FAILURE() << "open from " << eye[0] << ", " << eye[2] << " to " << p[0] << ", " << height
+                                      << ", " << p[1];
+                }
+        EXPECT_EQ(open, 0);
+        destroy();
+    }
+}
+
+// The ball is round: along each axis from its middle some point of its
+// surface lies close (the generated ball was a cube, whose corners are all
+// over 54 degrees from the axes).
+TEST_F(WorldTest, TheBallIsRound)
+{
+    MatchWorld& w = create();
+    ASSERT_NE(w.ball, nullptr);
+    const SdfMesh* m = w.ball->getMesh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->vertexCount, 0);
+    float centre[3] = {0, 0, 0};
+    for (int32_t v = 0; v < m->vertexCount; ++v)
+        for (int k = 0; k < 3; ++k)
+            centre[k] += m->vertices[3 * v + k] / (float)m->vertexCount;
+    for (int axis = 0; axis < 6; ++axis) {
+        float best = -1;
+        for (int32_t v = 0; v < m->vertexCount; ++v) {
+            float d[3], len = 0;
+            for (int k = 0; k < 3; ++k)
+                d[k] = m->vertices[3 * v + k] - centre[k], len += d[k] * d[k];
+            if (len > 0)
+                best = std::max(best, (axis % 2 ? -1.0f : 1.0f) * d[axis / 2] / std::sqrt(len));
+        }
+        EXPECT_GT(best, std::cos(25.0f * 3.14159265f / 180)) << "axis " << axis;
     }
 }
 

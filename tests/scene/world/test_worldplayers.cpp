@@ -70,6 +70,7 @@ TEST_F(WorldPlayersTest, CreationDressesTheTeamsLoadsTheModelsAndHandsOverTheSha
     EXPECT_TRUE(BLOBSHADOW_buffer.bank->hasName("sleg"));
     EXPECT_TRUE(BLOBSHADOW_buffer.bank->hasName("sarm"));
     EXPECT_EQ(p.shadowBank, w.miscBanks->banks[0]);
+    EXPECT_EQ(p.farModel->shadowBank, p.shadowBank);   // the silhouettes' model has it too
     EXPECT_GT(p.shadowCorners[3][0], p.shadowCorners[0][0]);
     EXPECT_NE(p.ballNormals, nullptr);
 }
