@@ -73,6 +73,8 @@ TEST(SoakCheck, EachCheckFailsOnItsOwn)
         {"no penalty", [](auto& s) { for (auto& m : s) m.result.restarts[4] = 0; }, "no penalty over the set"},
         {"a long spell", [](auto& s) { s[2].result.soak.held.ticks = 601; }, "seed 2: team 0 player 0 stayed 601"},
         {"a refused start", [](auto& s) { s[1].result.soak.refusedStarts = 1; }, "seed 1: 1 motion starts refused"},
+        {"a shoot-out kicker stuck", [](auto& s) { s[3].result.soak.shootout = {2400, 393, 1, 7}; },
+         "seed 3: shoot-out kicker team 1 player 7 stayed 2400 ticks"},
     };
     for (const auto& c : cases) {
         std::vector<SoakMatch> set = goodset(4);
@@ -84,6 +86,10 @@ TEST(SoakCheck, EachCheckFailsOnItsOwn)
     std::vector<SoakMatch> set = goodset(4);
     set[0].result.soak.held.ticks = 600;
     EXPECT_TRUE(soak_check(set, SoakLimits{}).empty()) << "600 ticks is still allowed";
+    // A shoot-out kicker's written waits, walk-in and run-up pass 600 ticks
+    // by themselves; he is held to the referee's placement wait instead.
+    set[1].result.soak.shootout = {2399, 393, 0, 9};
+    EXPECT_TRUE(soak_check(set, SoakLimits{}).empty()) << "a kicker's spell short of the placement wait";
 }
 
 TEST(SoakCheck, ShorterHalvesScaleThePerMatchCounts)

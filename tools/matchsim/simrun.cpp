@@ -366,7 +366,7 @@ struct SoakWatch {
             heldSince[n] = now;
             return;
         }
-        note(&soak->held, p, (int32_t)(now - heldSince[n]));
+        note(p->state == PST_SHOOTOUTKICK ? &soak->shootout : &soak->held, p, (int32_t)(now - heldSince[n]));
     }
     // The match's own counts, read at its end.
     void finish()

@@ -117,6 +117,7 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
     int64_t goals = 0, passes = 0, kicks = 0, shots[2] = {0, 0}, refused = 0;
     int32_t maxGoals = 0, minPasses = INT32_MAX, withSaves = 0, unfinished = 0, restarts[6] = {0};
     const SoakMatch* held = &set[0];
+    const SoakMatch* kicker = &set[0];
     for (const SoakMatch& m : set) {
         const SimSoak& s = m.result.soak;
         const int32_t p = s.passes[0] + s.passes[1];
@@ -134,6 +135,8 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
             restarts[k] += m.result.restarts[k];
         if (s.held.ticks > held->result.soak.held.ticks)
             held = &m;
+        if (s.shootout.ticks > kicker->result.soak.shootout.ticks)
+            kicker = &m;
     }
     fprintf(out, "soak summary: %zu matches, %d unfinished; goals mean %.2f max %d; kicks mean %.1f;"
                  " completed passes min %d mean %.1f\n",
@@ -145,6 +148,10 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
     const SimSpell& h = held->result.soak.held;
     fprintf(out, "; longest held spell %d ticks in state %u (seed %u team %d player %d); refused starts %" PRId64 "\n",
             h.ticks, h.state, held->seed, h.team, h.index, refused);
+    const SimSpell& k = kicker->result.soak.shootout;
+    if (k.ticks > 0)
+        fprintf(out, "soak summary: longest shoot-out kicker's spell %d ticks (seed %u team %d player %d)\n", k.ticks,
+                kicker->seed, k.team, k.index);
 }
 
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)
@@ -176,6 +183,9 @@ std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const Soa
         if (s.held.ticks > l.maxSpell)
             fails.push_back(format("seed %u: team %d player %d stayed %d ticks in state %u", m.seed, s.held.team,
                                    s.held.index, s.held.ticks, s.held.state));
+        if (s.shootout.ticks >= l.maxShootoutSpell)
+            fails.push_back(format("seed %u: shoot-out kicker team %d player %d stayed %d ticks in state %u", m.seed,
+                                   s.shootout.team, s.shootout.index, s.shootout.ticks, s.shootout.state));
         if (s.refusedStarts > 0)
             fails.push_back(format("seed %u: %d motion starts refused for want of a free state", m.seed,
                                    s.refusedStarts));
