@@ -2,6 +2,7 @@
 // names kept upper-cased, and which boxes are drawn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "database/fcdbview.h"
@@ -53,6 +54,45 @@ TEST(WorldClock, ShowsDisplayTimeWhateverTheRealLength)
     matchclock.periodLength = 0;
     EXPECT_EQ(WORLD_clockTime(), 0);
     EXPECT_EQ(WORLD_addedTime(), 0);
+    matchclock = saved;
+}
+
+// The board at each period's end of a cup final with one-minute halves
+// (the schedule's lengths: 60, 60, 20, 20 and 0 seconds for the shoot-out).
+// Every period stops its clock at its own cap and counts on as added time;
+// the shoot-out has no clock and shows 00:00.
+TEST(WorldClock, EachPeriodOfACupFinalEndsAtItsOwnCap)
+{
+    const MatchClock saved = matchclock;
+    const struct {
+        int32_t length, kind, index, seconds;
+        const char *shown, *added;
+    } cases[] = {
+        {60, 0, 0, 60, "45:00", "00:00"},   // half time
+        {60, 0, 0, 67, "45:00", "05:15"},   // the attack played out past it
+        {60, 1, 1, 0, "45:00", "00:00"},    // the second half starts where the first stopped
+        {60, 1, 1, 60, "90:00", "00:00"},
+        {60, 1, 1, 89, "90:00", "21:45"},   // a long dead ball after time is up
+        {20, 2, 2, 20, "15:00", "00:00"},   // extra time: each period shows 15 minutes
+        {20, 2, 3, 20, "15:00", "00:00"},
+        {20, 2, 3, 28, "15:00", "06:00"},
+        {0, 3, 4, 0, "00:00", "06:00"},     // shoot-out: no clock; the added time is kept,
+                                            // its boxes hidden (the period start clears the bit)
+        {0, 3, 4, 240, "00:00", "06:00"},
+    };
+    matchclock = MatchClock{};
+    for (const auto& c : cases) {
+        matchclock.periodLength = c.length;
+        matchclock.periodKind = c.kind;
+        matchclock.periodIndex = c.index;
+        matchclock.periodSeconds = c.seconds;
+        const int32_t t = WORLD_clockTime(), a = WORLD_addedTime();
+        char shown[16], added[16];
+        snprintf(shown, sizeof shown, "%02d:%02d", t / 60, t % 60);
+        snprintf(added, sizeof added, "%02d:%02d", a / 60, a % 60);
+        EXPECT_STREQ(shown, c.shown) << c.index << " " << c.seconds;
+        EXPECT_STREQ(added, c.added) << c.index << " " << c.seconds;
+    }
     matchclock = saved;
 }
 
