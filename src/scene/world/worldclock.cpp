@@ -36,14 +36,9 @@ void copyName(char* out, const MatchTeamSetup& side)
     }
 }
 
+// A box's text, narrowed to fit inside it: a long name, and the clock,
+// whose four digits are wider than its box in the game font.
 void box(MatchWorld* world, int32_t i, const char* text, int32_t align)
-{
-    if (world->scoreboard && world->scoreboard[i])
-        world->scoreboard[i]->drawWithText(text, WORLD_font(), align);
-}
-
-// A name box: the name narrowed to fit inside it.
-void nameBox(MatchWorld* world, int32_t i, const char* text, int32_t align)
 {
     if (world->scoreboard && world->scoreboard[i]) {
         ScreenQuad* q = world->scoreboard[i];
@@ -131,12 +126,12 @@ void WORLD_drawScoreboard(MatchWorld* world)
     if (sceneoptions.score) {
         const bool training = matchsettings.matchtype == 1;
         char text[16];
-        nameBox(world, 0, homeName, GFONT_RIGHT);
+        box(world, 0, homeName, GFONT_RIGHT);
         if (!training) {
             snprintf(text, sizeof text, "%d", matchlog.score[0]);
             box(world, 1, text, GFONT_CENTRE);
         }
-        nameBox(world, 2, awayName, GFONT_LEFT);
+        box(world, 2, awayName, GFONT_LEFT);
         if (!training) {
             snprintf(text, sizeof text, "%d", matchlog.score[1]);
             box(world, 3, text, GFONT_CENTRE);

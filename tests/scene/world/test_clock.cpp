@@ -144,14 +144,17 @@ TEST(WorldClock, ANameIsNarrowedToFitItsBox)
     const struct {
         const char* name;
         bool narrowed;
+        int32_t box = 195;   // a name's box, or the clock's
     } cases[] = {
         {"KALBY ROVERS", false},
         {"SELMOUTH HARRIERS", true},                         // 17 glyphs: 210.8 pixels at 0.95
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM", true},   // the longest name kept
         {"", false},
+        {"90:00", true, 47},                                 // five glyphs: 62 pixels in a box of 47
+        {"9", false, 24},                                    // a score
     };
-    const int32_t box = 195;
     for (const auto& c : cases) {
+        const int32_t box = c.box;
         const float scale = WORLD_nameScale(&font, c.name, box);
         EXPECT_EQ(scale < 0.95f, c.narrowed) << c.name;
         EXPECT_GT(scale, 0.0f) << c.name;
@@ -159,7 +162,7 @@ TEST(WorldClock, ANameIsNarrowedToFitItsBox)
         const float width = (float)strlen(c.name) * (12 * scale + 1.0f);
         EXPECT_LE(width, box - 4 + 0.01f) << c.name;
     }
-    EXPECT_FLOAT_EQ(WORLD_nameScale(nullptr, "ANY", box), 0.95f);
+    EXPECT_FLOAT_EQ(WORLD_nameScale(nullptr, "ANY", 195), 0.95f);
 }
 
 struct BoardTest : RecordingTest {
