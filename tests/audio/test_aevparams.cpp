@@ -152,4 +152,22 @@ TEST(SpeechTable, TheTellingRowsAreAsTheEnginesCallersExpect)
     EXPECT_EQ(AEV_repeatgaps[13], 162000u);
 }
 
+// The period-end pairs are said whatever is still playing at the whistle:
+// neither line of the half-time or result pair is a line "only when quiet".
+TEST(SpeechTable, NoLineOfAPeriodEndPairIsDroppedForALineStillPlaying)
+{
+    const struct {
+        const char* pair;
+        int first, second, count;
+    } pairs[] = {
+        {"half time", 554, 423, 22},
+        {"result", 595, 401, 22},
+    };
+    for (const auto& p : pairs)
+        for (int k = 0; k < p.count; k++) {
+            EXPECT_NE(AEV_eventmode(AEV_speechevents[p.first + k]), 0) << p.pair << " line " << p.first + k;
+            EXPECT_NE(AEV_eventmode(AEV_speechevents[p.second + k]), 0) << p.pair << " line " << p.second + k;
+        }
+}
+
 } // namespace
