@@ -940,19 +940,12 @@ bool matchReady(benchmark::State& state)
     if (!worldReady(state))
         return false;
     std::string error;
-    if (!sim_attachdatabase(".", &error)) {
+    if (!sim_playtomoment(".", MATCH_STEPS, &error)) {
         state.SkipWithError(error.c_str());
         return false;
     }
-    SimOptions o;
-    o.seed = 5;
-    o.half = 1;
-    o.data = ".";
-    o.teams[0] = 9, o.teams[1] = 1;
-    o.maxSteps = MATCH_STEPS;
-    const SimResult r = sim_playmatch(o, nullptr);
-    if (r.failed || r.steps < MATCH_STEPS || !REPLAY_create(0x20000, 0)) {
-        state.SkipWithError("the match did not reach its moment");
+    if (!REPLAY_create(0x20000, 0)) {
+        state.SkipWithError("no replay store for the match moment");
         return false;
     }
     REPLAY_recordFrame();

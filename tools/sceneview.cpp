@@ -563,17 +563,10 @@ bool kitFrame(MatchWorld& world, const float* eye, const float* at, float fov, c
 bool showKits(const std::string& out)
 {
     std::string error;
-    if (!sim_attachdatabase(".", &error))
+    if (!sim_playtomoment(".", KIT_STEPS, &error))
         return fail(error.c_str());
-    SimOptions o;
-    o.seed = 5;
-    o.half = 1;
-    o.data = ".";
-    o.teams[0] = 9, o.teams[1] = 1;
-    o.maxSteps = KIT_STEPS;
-    const SimResult r = sim_playmatch(o, nullptr);
-    if (r.failed || r.steps < KIT_STEPS || !REPLAY_create(0x20000, 0))
-        return fail("the default match did not reach its kick-off");
+    if (!REPLAY_create(0x20000, 0))
+        return fail("no replay store for the kick-off");
     REPLAY_recordFrame();
     static MatchWorld world;
     pitch_init(2);

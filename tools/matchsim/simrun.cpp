@@ -584,6 +584,24 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
     return r;
 }
 
+bool sim_playtomoment(const std::string& dir, int64_t steps, std::string* error)
+{
+    if (!sim_attachdatabase(dir, error))
+        return false;
+    SimOptions o;
+    o.seed = 5;
+    o.half = 1;
+    o.data = dir;
+    o.teams[0] = 9, o.teams[1] = 1;
+    o.maxSteps = steps;
+    const SimResult r = sim_playmatch(o, nullptr);
+    if (r.failed || r.steps < steps) {
+        *error = "the default match did not reach step " + std::to_string(steps);
+        return false;
+    }
+    return true;
+}
+
 SimResult sim_playdrills(const SimOptions& o, FILE* out)
 {
     SimOptions t = o;

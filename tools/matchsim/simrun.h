@@ -135,6 +135,10 @@ bool sim_attachdatabase(const std::string& dir, std::string* error);
 
 // Plays one match; prints its lines to `out` (null: silent).
 SimResult sim_playmatch(const SimOptions& options, FILE* out);
+// Plays the sample data's default match (ids 9 and 1, seed 5, one-minute
+// halves) in the data folder `dir` to step `steps` and stops there, for a
+// fixed match moment; false with a message when it cannot get there.
+bool sim_playtomoment(const std::string& dir, int64_t steps, std::string* error);
 // Plays options.drills training drills as the training runner does: set-up,
 // first drill, then steps; prints each drill's result and the history.
 SimResult sim_playdrills(const SimOptions& options, FILE* out);
