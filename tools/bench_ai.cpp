@@ -64,6 +64,8 @@
 #include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
+#include "match/bphys.h"
+#include "match/rnd.h"
 #include "match/ball.h"
 #include "match/team.h"
 #include "match/loco.h"
@@ -906,26 +908,45 @@ BENCHMARK(onballdecide);
 // Ticks of the run with the ball, unchallenged, the ball `ahead` in front:
 // the decision leaves a step upfield, then the touch or the run to the
 // ball.  The ball and the carrier are put back between ticks, untimed.
-void dribbleticks(benchmark::State& state, int32_t ahead)
+struct DribbleScene {
+    PlayerRecord* p;
+    PitchPoint at;
+    PitchPoint ballAt;
+    int32_t ahead;
+};
+
+DribbleScene dribblesetup(int32_t ahead)
 {
     PlayerRecord* p = carriersetup();
     matchteams[1].chaser = nullptr;
     const PitchPoint at = *loco_pos(&p->steer);
-    const PitchPoint ballAt{at.x, 0, at.z + ahead};
+    return {p, at, {at.x, 0, at.z + ahead}, ahead};
+}
+
+// The scene as every tick starts it.
+void dribblereset(const DribbleScene& d)
+{
+    PlayerRecord* p = d.p;
+    matchclock.totalTicks += 11;
+    loco_setpos(&p->steer, &d.at);
+    ball_place(&d.ballAt, 0, 0);
+    ball_setowner(p, 0);
+    pst_set(p, 776, 0, 1, 1, 0);
+    p->steer.ballDist = p->steer.prevBallDist = d.ahead;
+    p->steer.speed = p->steer.velZ = 3 << 16;
+    // The ball's path is predicted ahead as the ball's update leaves it.
+    PitchPoint later;
+    bpath_pos(BPATH_SLOTS - 1, 1, &later);
+}
+
+void dribbleticks(benchmark::State& state, int32_t ahead)
+{
+    const DribbleScene d = dribblesetup(ahead);
     for (auto _ : state) {
         state.PauseTiming();
-        matchclock.totalTicks += 11;
-        loco_setpos(&p->steer, &at);
-        ball_place(&ballAt, 0, 0);
-        ball_setowner(p, 0);
-        pst_set(p, 776, 0, 1, 1, 0);
-        p->steer.ballDist = p->steer.prevBallDist = ahead;
-        p->steer.speed = p->steer.velZ = 3 << 16;
-        // The ball's path is predicted ahead as the ball's update leaves it.
-        PitchPoint later;
-        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        dribblereset(d);
         state.ResumeTiming();
-        pst_dribble(p);
+        pst_dribble(d.p);
     }
 }
 // With a touch 30 from the ball (the push rebuilds the ball's predicted
@@ -934,6 +955,76 @@ void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
 void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
+
+// The rebuild of the touch tick on its own: the ball placed and pushed as
+// the touch leaves it (carried, so the flight keeps its turn), the path
+// then rebuilt with the touch's velocity and spin.  The touch tick less
+// this is what the tick spends besides the path.  The path must come out
+// sample for sample as the tick's.
+void dribbletouchpath(benchmark::State& state)
+{
+    const DribbleScene d = dribblesetup(30);
+    dribblereset(d);
+    const RandomState before = rndmatch;
+    rnd_cleardraws();
+    pst_dribble(d.p);
+    const uint32_t draws = rnd_matchdraws();
+    const BallPath& path = matchball.path;
+    const FixedPoint v = path.startVel;
+    const int32_t spin = path.startSpin;
+    std::vector<BallSample> want(path.samples, path.samples + BPATH_SLOTS);
+    // The generator as the push found it: after the decision's draws.
+    RandomState atpush = before;
+    auto prepare = [&] {
+        dribblereset(d);
+        rndmatch = atpush;
+        rnd_cleardraws();
+        bphys_setfastspin(pst_sprinting(d.p) && matchball.position.y < 19);
+        bphys_setcarried(1);
+        const FixedPoint here = matchball.positionFx;
+        ball_place(&here, 0, 1);
+    };
+    auto rebuild = [&] { bpath_rebuild(&matchball.path, v.x, v.y, v.z, spin, BPATH_SLOTS); };
+    auto finish = [] {
+        bphys_setcarried(0);
+        bphys_setfastspin(0);
+    };
+    bool same = false;
+    for (uint32_t k = 0; k <= draws && !same; k++) {
+        rndmatch = before;
+        for (uint32_t i = 0; i < k; i++)
+            rnd_match();
+        atpush = rndmatch;
+        prepare();
+        rebuild();
+        finish();
+        same = k + rnd_matchdraws() == draws &&
+               memcmp(want.data(), matchball.path.samples, sizeof(BallSample) * BPATH_SLOTS) == 0;
+    }
+    if (!same) {
+        state.SkipWithError("the rebuild differs from the touch tick's");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        finish();
+        prepare();
+        state.ResumeTiming();
+        rebuild();
+    }
+}
+BENCHMARK(dribbletouchpath);
+
+// The timer's own share in the figures of the benchmarks above, which
+// stop it for their set-up: a stop and restart around nothing.
+void pausedtimer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(pausedtimer);
 
 // What a touch costs beyond the decision: the ball's path rebuilt, 180
 // flight steps with their goal, net and line tests, for a ball pushed
