@@ -19,12 +19,15 @@
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us; 0.81 us), the five shot aims (2 us; 0.40 us), the
 // whole decision with both of them (10 us; 1.5 us), a tick of the run with
-// the ball without a touch (2 us; 1.8 us) and with one (2 us; 6.6 us): the
-// touch rebuilds the ball's 180-tick path, 4.3 us on its own (pathrebuild:
-// about 105 flight steps until the ball lies still, then its last sample
-// repeated), of which the orientation's chain of square roots and
-// divisions, one a flight step, takes about 1.3 us; with the path built
-// only as far as the tick reads it (6 samples) the touch tick took 2.2 us.  The keeper's save planning on a shot at
+// the ball without a touch (2 us; 1.8 us, nearly all of it the decision)
+// and with one (2 us; 5.6-5.9 us).  The touch rebuilds the ball's 180-tick
+// path, 3.8-3.9 us of the tick (dribbletouchpath: the same rebuild on its
+// own, 115 flight steps until the ball lies still, then its last sample
+// repeated), so the tick spends 1.7-1.8 us besides the path.  pathrebuild
+// (106 steps) takes 3.2-3.3 us, of which the orientation's chain of square
+// roots and divisions, one a flight step, about 0.55 us.  The paused
+// benchmarks' figures include the timer's own stop and restart, 0.23 us
+// (pausedtimer).  The keeper's save planning on a shot at
 // his goal (budget, then measured): a fresh save choice found in the first
 // round (20 us; 0.63 us) and a record search that finds one only in the tenth round
 // (150 us; 0.43 us), a cached plane answer (0.3 us; 0.01 us), a fresh block
@@ -41,8 +44,9 @@
 // saves: a tick of a dive waiting for its moment (1 us; 0.07 us).  A
 // restart handler's waiting tick (1 us each; 3-7 ns).
 // Measured on a loaded machine (load 10-14), CPU time, means of 5; the
-// carrier's and the keeper's figures best of 5 at load 11-17.  Later AI
-// modules add their own.
+// carrier's and the keeper's figures best of 5 at load 11-17, the
+// dribble tick's and the rebuild's medians of 10 at load 1.2-2.1.  Later
+// AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
