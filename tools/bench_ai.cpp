@@ -25,7 +25,7 @@
 // own, 115 flight steps until the ball lies still, then its last sample
 // repeated), so the tick spends 1.7-1.8 us besides the path.  In matchsim
 // (seeds 0-9, --half 3) 1,785 of 6,470 ticks of the run touch the ball
-// (27.6 %), so a tick there averages about 2.8 us.  pathrebuild
+// (27.6 %), so a tick there averages about 2.9 us.  pathrebuild
 // (106 steps) takes 3.2-3.3 us, of which the orientation's chain of square
 // roots and divisions, one a flight step, about 0.55 us.  The paused
 // benchmarks' figures include the timer's own stop and restart, 0.23 us
