@@ -23,7 +23,9 @@
 // and with one (2 us; 5.6-5.9 us).  The touch rebuilds the ball's 180-tick
 // path, 3.8-3.9 us of the tick (dribbletouchpath: the same rebuild on its
 // own, 115 flight steps until the ball lies still, then its last sample
-// repeated), so the tick spends 1.7-1.8 us besides the path.  In matchsim
+// repeated), so the tick spends 1.7-1.8 us besides the path: the decision
+// 1.5 us (dribbledecide, 1.7 us less the timer's 0.23), the touch's own
+// work about 0.2 us.  In matchsim
 // (seeds 0-9, --half 3) 1,785 of 6,470 ticks of the run touch the ball
 // (27.6 %), so a tick there averages about 2.9 us.  pathrebuild
 // (106 steps) takes 3.2-3.3 us, of which the orientation's chain of square
@@ -961,6 +963,20 @@ void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
 void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
+
+// The decision the touch tick takes before its touch, on its own: the
+// tick less it and less the rebuild is the touch's own work.
+void dribbledecide(benchmark::State& state)
+{
+    const DribbleScene d = dribblesetup(30);
+    for (auto _ : state) {
+        state.PauseTiming();
+        dribblereset(d);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pst_onballdecide(d.p));
+    }
+}
+BENCHMARK(dribbledecide);
 
 // The rebuild of the touch tick on its own: the ball placed and pushed as
 // the touch leaves it (carried, so the flight keeps its turn), the path
