@@ -21,16 +21,16 @@
 // whole decision with both of them (10 us; 1.5 us), a tick of the run with
 // the ball without a touch (2 us; 1.8 us, nearly all of it the decision)
 // and with one (2 us; 5.6-5.9 us).  The touch rebuilds the ball's 180-tick
-// path, 3.8-3.9 us of the tick (dribbletouchpath: the same rebuild on its
+// path, 3.8-4.0 us of the tick (dribbletouchpath: the same rebuild on its
 // own, 115 flight steps until the ball lies still, then its last sample
 // repeated), so the tick spends 1.7-1.8 us besides the path: the decision
-// 1.5 us (dribbledecide, 1.7 us less the timer's 0.23), the touch's own
-// work about 0.2 us.  In matchsim
-// (seeds 0-9, --half 3) 1,785 of 6,470 ticks of the run touch the ball
-// (27.6 %), so a tick there averages about 2.9 us.  pathrebuild
-// (106 steps) takes 3.2-3.3 us, of which the orientation's chain of square
-// roots and divisions, one a flight step, about 0.55 us.  The paused
-// benchmarks' figures include the timer's own stop and restart, 0.23 us
+// 1.5-1.7 us (dribbledecide less the timer), the touch's own work 0.1-0.2
+// us.  In matchsim (seeds 0-9, --half 3) 1,785 of 6,470 ticks of the run
+// touch the ball (27.6 %), so a tick there averages about 2.9 us.
+// pathrebuild (106 steps) takes 3.2-3.4 us, of which the orientation's
+// chain of square roots and divisions, one a flight step, about 0.55 us.
+// The paused benchmarks' figures include the timer's own stop and
+// restart, 0.23 us
 // (pausedtimer).  The keeper's save planning on a shot at
 // his goal (budget, then measured): a fresh save choice found in the first
 // round (20 us; 0.63 us) and a record search that finds one only in the tenth round
