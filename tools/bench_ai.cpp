@@ -19,12 +19,19 @@
 // choice (2 us).  The computer ball carrier: every team-mate scored as a
 // pass receiver (5 us; 0.81 us), the five shot aims (2 us; 0.40 us), the
 // whole decision with both of them (10 us; 1.5 us), a tick of the run with
-// the ball without a touch (2 us; 1.8 us) and with one (2 us; 6.6 us): the
-// touch rebuilds the ball's 180-tick path, 4.3 us on its own (pathrebuild:
-// about 105 flight steps until the ball lies still, then its last sample
-// repeated), of which the orientation's chain of square roots and
-// divisions, one a flight step, takes about 1.3 us; with the path built
-// only as far as the tick reads it (6 samples) the touch tick took 2.2 us.  The keeper's save planning on a shot at
+// the ball without a touch (2 us; 1.8 us, nearly all of it the decision)
+// and with one (2 us; 5.6-5.9 us).  The touch rebuilds the ball's 180-tick
+// path, 3.8-4.0 us of the tick (dribbletouchpath: the same rebuild on its
+// own, 115 flight steps until the ball lies still, then its last sample
+// repeated), so the tick spends 1.7-1.8 us besides the path: the decision
+// 1.5-1.7 us (dribbledecide less the timer), the touch's own work 0.1-0.2
+// us.  In matchsim (seeds 0-9, --half 3) 1,785 of 6,470 ticks of the run
+// touch the ball (27.6 %), so a tick there averages about 2.9 us.
+// pathrebuild (106 steps) takes 3.2-3.4 us, of which the orientation's
+// chain of square roots and divisions, one a flight step, about 0.55 us.
+// The paused benchmarks' figures include the timer's own stop and
+// restart, 0.23 us
+// (pausedtimer).  The keeper's save planning on a shot at
 // his goal (budget, then measured): a fresh save choice found in the first
 // round (20 us; 0.63 us) and a record search that finds one only in the tenth round
 // (150 us; 0.43 us), a cached plane answer (0.3 us; 0.01 us), a fresh block
@@ -41,8 +48,9 @@
 // saves: a tick of a dive waiting for its moment (1 us; 0.07 us).  A
 // restart handler's waiting tick (1 us each; 3-7 ns).
 // Measured on a loaded machine (load 10-14), CPU time, means of 5; the
-// carrier's and the keeper's figures best of 5 at load 11-17.  Later AI
-// modules add their own.
+// carrier's and the keeper's figures best of 5 at load 11-17, the
+// dribble tick's and the rebuild's medians of 10 at load 1.2-2.1.  Later
+// AI modules add their own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -64,6 +72,8 @@
 #include "match/keeper.h"
 #include "match/launch.h"
 #include "match/bpath.h"
+#include "match/bphys.h"
+#include "match/rnd.h"
 #include "match/ball.h"
 #include "match/team.h"
 #include "match/loco.h"
@@ -906,26 +916,45 @@ BENCHMARK(onballdecide);
 // Ticks of the run with the ball, unchallenged, the ball `ahead` in front:
 // the decision leaves a step upfield, then the touch or the run to the
 // ball.  The ball and the carrier are put back between ticks, untimed.
-void dribbleticks(benchmark::State& state, int32_t ahead)
+struct DribbleScene {
+    PlayerRecord* p;
+    PitchPoint at;
+    PitchPoint ballAt;
+    int32_t ahead;
+};
+
+DribbleScene dribblesetup(int32_t ahead)
 {
     PlayerRecord* p = carriersetup();
     matchteams[1].chaser = nullptr;
     const PitchPoint at = *loco_pos(&p->steer);
-    const PitchPoint ballAt{at.x, 0, at.z + ahead};
+    return {p, at, {at.x, 0, at.z + ahead}, ahead};
+}
+
+// The scene as every tick starts it.
+void dribblereset(const DribbleScene& d)
+{
+    PlayerRecord* p = d.p;
+    matchclock.totalTicks += 11;
+    loco_setpos(&p->steer, &d.at);
+    ball_place(&d.ballAt, 0, 0);
+    ball_setowner(p, 0);
+    pst_set(p, 776, 0, 1, 1, 0);
+    p->steer.ballDist = p->steer.prevBallDist = d.ahead;
+    p->steer.speed = p->steer.velZ = 3 << 16;
+    // The ball's path is predicted ahead as the ball's update leaves it.
+    PitchPoint later;
+    bpath_pos(BPATH_SLOTS - 1, 1, &later);
+}
+
+void dribbleticks(benchmark::State& state, int32_t ahead)
+{
+    const DribbleScene d = dribblesetup(ahead);
     for (auto _ : state) {
         state.PauseTiming();
-        matchclock.totalTicks += 11;
-        loco_setpos(&p->steer, &at);
-        ball_place(&ballAt, 0, 0);
-        ball_setowner(p, 0);
-        pst_set(p, 776, 0, 1, 1, 0);
-        p->steer.ballDist = p->steer.prevBallDist = ahead;
-        p->steer.speed = p->steer.velZ = 3 << 16;
-        // The ball's path is predicted ahead as the ball's update leaves it.
-        PitchPoint later;
-        bpath_pos(BPATH_SLOTS - 1, 1, &later);
+        dribblereset(d);
         state.ResumeTiming();
-        pst_dribble(p);
+        pst_dribble(d.p);
     }
 }
 // With a touch 30 from the ball (the push rebuilds the ball's predicted
@@ -934,6 +963,90 @@ void dribbletick(benchmark::State& state) { dribbleticks(state, 30); }
 void dribblenotouch(benchmark::State& state) { dribbleticks(state, 80); }
 BENCHMARK(dribbletick);
 BENCHMARK(dribblenotouch);
+
+// The decision the touch tick takes before its touch, on its own: the
+// tick less it and less the rebuild is the touch's own work.
+void dribbledecide(benchmark::State& state)
+{
+    const DribbleScene d = dribblesetup(30);
+    for (auto _ : state) {
+        state.PauseTiming();
+        dribblereset(d);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pst_onballdecide(d.p));
+    }
+}
+BENCHMARK(dribbledecide);
+
+// The rebuild of the touch tick on its own: the ball placed and pushed as
+// the touch leaves it (carried, so the flight keeps its turn), the path
+// then rebuilt with the touch's velocity and spin.  The touch tick less
+// this is what the tick spends besides the path.  The path must come out
+// sample for sample as the tick's.
+void dribbletouchpath(benchmark::State& state)
+{
+    const DribbleScene d = dribblesetup(30);
+    dribblereset(d);
+    const RandomState before = rndmatch;
+    rnd_cleardraws();
+    pst_dribble(d.p);
+    const uint32_t draws = rnd_matchdraws();
+    const BallPath& path = matchball.path;
+    const FixedPoint v = path.startVel;
+    const int32_t spin = path.startSpin;
+    std::vector<BallSample> want(path.samples, path.samples + BPATH_SLOTS);
+    // The generator as the push found it: after the decision's draws.
+    RandomState atpush = before;
+    auto prepare = [&] {
+        dribblereset(d);
+        rndmatch = atpush;
+        rnd_cleardraws();
+        bphys_setfastspin(pst_sprinting(d.p) && matchball.position.y < 19);
+        bphys_setcarried(1);
+        const FixedPoint here = matchball.positionFx;
+        ball_place(&here, 0, 1);
+    };
+    auto rebuild = [&] { bpath_rebuild(&matchball.path, v.x, v.y, v.z, spin, BPATH_SLOTS); };
+    auto finish = [] {
+        bphys_setcarried(0);
+        bphys_setfastspin(0);
+    };
+    bool same = false;
+    for (uint32_t k = 0; k <= draws && !same; k++) {
+        rndmatch = before;
+        for (uint32_t i = 0; i < k; i++)
+            rnd_match();
+        atpush = rndmatch;
+        prepare();
+        rebuild();
+        finish();
+        same = k + rnd_matchdraws() == draws &&
+               memcmp(want.data(), matchball.path.samples, sizeof(BallSample) * BPATH_SLOTS) == 0;
+    }
+    if (!same) {
+        state.SkipWithError("the rebuild differs from the touch tick's");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        finish();
+        prepare();
+        state.ResumeTiming();
+        rebuild();
+    }
+}
+BENCHMARK(dribbletouchpath);
+
+// The timer's own share in the figures of the benchmarks above, which
+// stop it for their set-up: a stop and restart around nothing.
+void pausedtimer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(pausedtimer);
 
 // What a touch costs beyond the decision: the ball's path rebuilt, 180
 // flight steps with their goal, net and line tests, for a ball pushed

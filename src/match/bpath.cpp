@@ -356,6 +356,25 @@ void capture(StepState* st)
     st->draws = rnd_matchdraws();
 }
 
+// Whether the state as it is now is the one captured, read in place.
+bool samestate(const StepState& st)
+{
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&matchball);
+    const unsigned char* tail = b + offsetof(MatchBall, path) + offsetof(BallPath, head);
+    const size_t ticks = offsetof(BallPath, generatedTicks) - offsetof(BallPath, head);
+    const size_t afterTicks = ticks + sizeof(int32_t);
+    size_t n = 0;
+    const void* d = goal_driverstate(&n);
+    if (n > sizeof st.driver)
+        n = sizeof st.driver;
+    return st.draws == rnd_matchdraws() && memcmp(st.ballHead, b, sizeof st.ballHead) == 0 &&
+           memcmp(st.ballTail, b + offsetof(MatchBall, path) + sizeof(BallPath), sizeof st.ballTail) == 0 &&
+           memcmp(st.pathTail, tail, ticks) == 0 &&
+           memcmp(st.pathTail + afterTicks, tail + afterTicks, sizeof st.pathTail - afterTicks) == 0 &&
+           memcmp(&st.flight, &ballflight, sizeof st.flight) == 0 &&
+           memcmp(&st.marks, &ballflightmarks, sizeof st.marks) == 0 && memcmp(st.driver, d, n) == 0;
+}
+
 bool samesample(const BallSample& a, const BallSample& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 // The flight at rest: the only state worth comparing.
@@ -378,6 +397,10 @@ void bpath_generate(MatchBall* ball, BallPath* path, int count)
     int slot = path->lastSlot, prev = -1, still = 0;
     FixedPoint vel{};
     bool known = false;
+    // The state after the last watched step, which is the state before the
+    // next one: nothing between two steps writes it.
+    static StepState last;
+    bool havelast = false;
 #ifdef KESTO_BPATH_CHECK
     int checkedstill = 0;
 #endif
@@ -386,15 +409,19 @@ void bpath_generate(MatchBall* ball, BallPath* path, int count)
         slot = nextslot(slot);
         BallSample& s = path->samples[slot];
         if (watch && (n - k > 2 || still >= 2) && restflight()) {
-            static StepState before, after;
-            capture(&before);
+            if (!havelast)
+                capture(&last);
             genstep(ball, path, s, &vel, &known);
-            capture(&after);
-            const bool same = memcmp(&before, &after, sizeof before) == 0 && prev >= 0 && samesample(s, path->samples[prev]);
+            const bool unchanged = samestate(last);
+            if (!unchanged)
+                capture(&last);
+            havelast = true;
+            const bool same = unchanged && prev >= 0 && samesample(s, path->samples[prev]);
             still = same ? still + 1 : 0;
         } else {
             genstep(ball, path, s, &vel, &known);
             still = 0;
+            havelast = false;
         }
 #ifdef KESTO_BPATH_CHECK
         // The checking build steps on and holds the skip to its promise.

@@ -53,10 +53,13 @@ void rotate(float q[4], const float a[3])
     q[3] = v2[2];
 }
 
-void integrate()
+// The spin comes in registers: read back from the record just after its
+// three stores, it made every step wait for them.
+void integrate(float ax, float ay, float az)
 {
     BallFlight& b = ballflight;
-    rotate(b.orientation, b.angVel);
+    const float spin[3] = {ax, ay, az};
+    rotate(b.orientation, spin);
     b.pos[0] = b.pos[0] + b.vel[0];
     if (!b.rolling)
         b.pos[1] = b.pos[1] + b.vel[1];
@@ -180,16 +183,19 @@ void bphys_step(float lift)
     } else if (b.rolling && b.vel[0] * b.vel[0] + b.vel[2] * b.vel[2] < STOP_SPEED2) {
         set3(b.vel, 0.0f, 0.0f, 0.0f);
         set3(b.angVel, 0.0f, 0.0f, 0.0f);
-        integrate();
+        integrate(0.0f, 0.0f, 0.0f);
         return;
     }
     if (b.vel[0] != 0.0f || b.vel[2] != 0.0f) {
         float f = FLY_SPIN;
         if (b.rolling)
             f = m.carried && !m.fastSpin && !m.ownerSpecial ? CARRY_SPIN : ROLL_SPIN;
-        set3(b.angVel, -b.vel[2] * f, 0.0f, b.vel[0] * f);
+        const float ax = -b.vel[2] * f, az = b.vel[0] * f;
+        set3(b.angVel, ax, 0.0f, az);
+        integrate(ax, 0.0f, az);
+        return;
     }
-    integrate();
+    integrate(b.angVel[0], b.angVel[1], b.angVel[2]);
 }
 
 void bphys_carryrotate(Fixed out[4])

@@ -8,6 +8,9 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "match/fx.h"
 
@@ -44,6 +47,14 @@ inline float bphys_tofloat(Fixed v) { return (float)v * 1.5258789e-5f; }
 // range the nearest end of it.
 inline int32_t bphys_toint(float v)
 {
+#if defined(__SSE__) || defined(_M_X64)
+    // The truncating conversion answers INT32_MIN for NaN and for anything
+    // out of range, so one test of the result finds every special case.
+    const int32_t r = _mm_cvttss_si32(_mm_set_ss(v));
+    if (r != INT32_MIN)
+        return r;
+    return v != v ? 0 : v > 0.0f ? INT32_MAX : INT32_MIN;
+#else
     if (v != v)
         return 0;
     if (v >= 2147483648.0f)
@@ -51,6 +62,7 @@ inline int32_t bphys_toint(float v)
     if (v <= -2147483648.0f)
         return INT32_MIN;
     return (int32_t)v;
+#endif
 }
 // Float to Fixed: times 65536, then as bphys_toint.
 inline Fixed bphys_tofixed(float v) { return bphys_toint(v * 65536.0f); }

@@ -160,7 +160,12 @@ TEST(FlightConversion, TowardZeroAndSaturated)
         Fixed out;
     } cases[] = {{1.5f, 98304},         {-1.00001f, -65536},      {0.0f, 0},          {nan, 0},
                  {1e30f, INT32_MAX},    {-1e30f, INT32_MIN},      {inf, INT32_MAX},   {-inf, INT32_MIN},
-                 {32767.99f, 2147483008}};
+                 {32767.99f, 2147483008},
+                 // The range's ends: -2^31 is a whole number that the processor's
+                 // conversion answers with its out-of-range mark; the next floats
+                 // inside on either side convert as they are.
+                 {-32768.0f, INT32_MIN}, {32768.0f, INT32_MAX}, {32767.998046875f, 2147483520},
+                 {-32767.998046875f, -2147483520}, {-1.5e-5f, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(bphys_tofixed(c.in), c.out) << c.in;
     EXPECT_EQ(bphys_tofloat(98304), 1.5f);
