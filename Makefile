@@ -133,6 +133,7 @@ run-training: build
 
 # The headless match gives the pinned hash in release and in debug (no
 # sanitizers), and Kesto's own match of make run its pinned hash in release.
+# The other compiler's build plays alike and its mkdata writes the same files.
 SIMBUILD ?= build-simdebug
 # The same match built by the other compiler must play alike.
 SIMCLANG ?= build-simclang
@@ -142,7 +143,9 @@ simcheck: build
 	rm -rf $(SIMBUILD)/simdata && $(SIMBUILD)/bin/mkdata $(SIMBUILD)/simdata >/dev/null
 	if command -v clang++ >/dev/null; then \
 	  CC=clang CXX=clang++ cmake -S . -B $(SIMCLANG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF && \
-	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim; fi
+	  cmake --build $(SIMCLANG) -j $(JOBS) --target matchsim mkdata && \
+	  rm -rf $(SIMCLANG)/simdata && $(SIMCLANG)/bin/mkdata $(SIMCLANG)/simdata >/dev/null && \
+	  diff -r -q $(SIMBUILD)/simdata $(SIMCLANG)/simdata && echo "the other compiler's mkdata writes the same data"; fi
 	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
 	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
 	@want=$$(tail -n 1 tests/data/system/kestomatch.pinned); \

@@ -31,9 +31,11 @@ std::vector<int16_t> voices(const CROWDVOICE& v)
     Wave w = synth_silence(LOOPFRAMES + JOIN);
     SynthNoise n(v.seed);
     for (int k = 0; k < v.count; ++k) {
-        double cents = n.uniform() * v.spread;
-        synth_harmonics(w, RATE, 220.0 * std::pow(2.0, cents / 1200.0), 20, 0.3f, 1.2, 12.0 + 8.0 * n.uniform(),
-                        4.0 + n.uniform());
+        // The draws in named steps: arguments are evaluated in no set order.
+        const double cents = n.uniform() * v.spread;
+        const double vibcents = 12.0 + 8.0 * n.uniform();
+        const double vibhz = 4.0 + n.uniform();
+        synth_harmonics(w, RATE, 220.0 * std::pow(2.0, cents / 1200.0), 20, 0.3f, 1.2, vibcents, vibhz);
     }
     Wave breath = synth_silence(int(w.size()));
     synth_noise(breath, 0.05f, v.seed ^ 0x5A5A);

@@ -43,9 +43,11 @@ Wave voices(double seconds, double f0, int count, const double formants[3], uint
     Wave w = synth_silence(int(seconds * RATE));
     SynthNoise n(seed);
     for (int v = 0; v < count; ++v) {
-        double cents = (n.uniform() * 35.0);
-        synth_harmonics(w, RATE, f0 * std::pow(2.0, cents / 1200.0), 24, 0.3f, 1.1, 15.0 + 10.0 * n.uniform(),
-                        4.5 + n.uniform());
+        // The draws in named steps: arguments are evaluated in no set order.
+        const double cents = n.uniform() * 35.0;
+        const double vibcents = 15.0 + 10.0 * n.uniform();
+        const double vibhz = 4.5 + n.uniform();
+        synth_harmonics(w, RATE, f0 * std::pow(2.0, cents / 1200.0), 24, 0.3f, 1.1, vibcents, vibhz);
     }
     const double bw[3] = {120.0, 160.0, 220.0};
     const float gain[3] = {1.0f, 0.45f, 0.2f};

@@ -113,8 +113,12 @@ void names(FcdbBuildTeam& t, int id)
 
 std::string surname(Rng& rng)
 {
-    std::string s = std::string(SYLLABLES1[rng.range(0, 23)]) + SYLLABLES2[rng.range(0, 15)] +
-                    SYLLABLES3[rng.range(0, 7)];
+    // One draw a statement: the operands of + are evaluated in no set
+    // order, and the names must not depend on the compiler.
+    const int first = rng.range(0, 23);
+    const int second = rng.range(0, 15);
+    const int third = rng.range(0, 7);
+    std::string s = std::string(SYLLABLES1[first]) + SYLLABLES2[second] + SYLLABLES3[third];
     // A few names begin with a letter of the upper half of the character set.
     if (rng.range(0, 40) == 0)
         s[0] = (char)(uint8_t)(rng.range(0, 1) ? 0xC9 : 0xD6);
