@@ -357,12 +357,20 @@ struct Walker {
         for (int i = 0; i < 3; ++i)
             ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
         const unsigned inbox = (2u << (x1 - x0)) - 1;
-        for (; y <= yend && n < max; ++y) {
-            unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
-            for (int i = 0; i < 3; ++i)
-                ev[i] += step[i];
-            if (bits)
-                out[n++] = GsRow{y, x0 + __builtin_ctz(bits), x0 + 31 - __builtin_clz(bits)};
+        // As in fillrun: runs the room left allows, each row written and
+        // kept when not empty (the extra bits only keep ctz and clz
+        // defined for an empty one).
+        while (n < max && y <= yend) {
+            int stop = (int)std::min<int64_t>(yend, (int64_t)y + (max - n) - 1);
+            GsRow* o = out + n;
+            for (; y <= stop; ++y) {
+                unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
+                for (int i = 0; i < 3; ++i)
+                    ev[i] += step[i];
+                *o = GsRow{y, x0 + __builtin_ctz(bits | 0x100u), x0 + 31 - __builtin_clz(bits | 1u)};
+                o += bits != 0;
+            }
+            n = (int)(o - out);
         }
         for (int i = 0; i < 3; ++i)
             e0[i] = (int64_t)ev[i][0] - K[i] * x0;
