@@ -223,6 +223,39 @@ TEST_F(Glimra, TextureFormatsDecode)
     EXPECT_EQ(pixel(8, 8), 0x848284u);
 }
 
+// A 1-5-5-5 texel drawn alone lands as its channels widened to eight bits
+// and packed to the page would (green's sixth bit repeats its top one),
+// and the alpha reference keeps exactly the texels whose alpha reaches it.
+TEST_F(Glimra, FiveBitTexelsDrawnAloneKeepTheirBitsAndTheAlphaReference)
+{
+    api.setstate(GLS_DEPTHTEST, 0);
+    api.setstate(GLS_COMBINE, 2);   // texture colour alone
+    auto e5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+    const uint16_t texels[] = {0xFFFF, 0x83E0, 0x8200, 0x81E0, 0x8421, 0xFC1F, 0x7C00, 0x03FF};
+    struct Case {
+        int format, alpharef;
+    } cases[] = {
+        {GLIMRA_TEX_ARGB_1555, 0},   {GLIMRA_TEX_ARGB_1555, 1},   {GLIMRA_TEX_ARGB_1555, 255},
+        {GLIMRA_TEX_ARGB_1555, 256}, {GLIMRA_TEX_XRGB_1555, 255}, {GLIMRA_TEX_XRGB_1555, 256},
+    };
+    for (const Case& c : cases)
+        for (uint16_t v : texels) {
+            api.clearwindow();
+            api.setstate(GLS_ALPHAREF, c.alpharef);
+            int h = api.talloc(2, 2, c.format, 0, 0);
+            ASSERT_NE(h, 0);
+            const uint16_t four[4] = {v, v, v, v};
+            api.tupdate(h, four, nullptr);
+            api.settexture(h);
+            quad(0, 0, 16, 16, 0xFFFFFFFF);
+            int alpha = c.format == GLIMRA_TEX_XRGB_1555 || (v & 0x8000) ? 255 : 0;
+            uint16_t expect = alpha >= c.alpharef ? gs_pack565(e5((v >> 10) & 31), e5((v >> 5) & 31), e5(v & 31)) : 0;
+            EXPECT_EQ(page()[8 * 640 + 8], expect) << "format " << c.format << " reference " << c.alpharef << " texel "
+                                                   << std::hex << v;
+            api.treset();
+        }
+}
+
 TEST_F(Glimra, TallocRefusesBadTexturesAndStopsAtTheBudget)
 {
     EXPECT_EQ(api.talloc(48, 48, GLIMRA_TEX_RGB_565, 0, 0), 0);
