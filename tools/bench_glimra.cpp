@@ -7,11 +7,13 @@
 // one thread in the same process, the two taking turns, and the ratio is
 // printed.  Each figure is the best of several rounds.
 //
-//   bench_glimra [--rounds N] [--bands ROWS] [--simd LEVEL] [--only WORDS] [--alone] [--cpu]
+//   bench_glimra [--rounds N] [--bands ROWS] [--simd LEVEL] [--only WORDS] [--alone] [--cpu] [--pixels]
 //   (--bands 0: every triangle drawn at once; --only: the workloads whose
 //   name holds WORDS; --alone: without llvmpipe; --cpu: the thread's
 //   processor time instead of the clock's, for a busy machine, where the
-//   clock also counts the time other processes had the core)
+//   clock also counts the time other processes had the core; --pixels: no
+//   timing, a checksum of each workload's page after one frame instead, so
+//   a faster build can be checked against another one's pixels)
 #include "7limra/glimrastate.h"
 #include "drivers/glimra_soft/gsbind.h"
 #include "drivers/glimra_soft/gsraster.h"
@@ -44,6 +46,17 @@ struct Workload {
 };
 
 bool g_cputime = false;
+
+// FNV-1a over the page's pixels.
+uint64_t pagesum(const GsApi& api)
+{
+    std::vector<uint16_t> page(640 * 480);
+    api.readrect(0, 0, 640, 480, page.data());
+    uint64_t h = 1469598103934665603ull;
+    for (uint16_t p : page)
+        h = (h ^ p) * 1099511628211ull;
+    return h;
+}
 
 double nowms()
 {
@@ -240,9 +253,12 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     int rounds = 15, bands = -1, simd = -1;
     const char* only = nullptr;
-    bool alone = false;
-    for (int i = 1; i < argc; ++i)
+    bool alone = false, pixels = false;
+    for (int i = 1; i < argc; ++i) {
         alone = alone || std::strcmp(argv[i], "--alone") == 0, g_cputime = g_cputime || std::strcmp(argv[i], "--cpu") == 0;
+        pixels = pixels || std::strcmp(argv[i], "--pixels") == 0;
+    }
+    alone = alone || pixels;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -281,6 +297,11 @@ int main(int argc, char** argv)
         if (only && !std::strstr(w.name, only))
             continue;
         std::function<void()> a = ours.prepare(w.scene);
+        if (pixels) {
+            a();
+            std::printf("%-20s page %016llx\n", w.name, (unsigned long long)pagesum(ours.api));
+            continue;
+        }
         std::function<void()> b;
 #ifdef KESTO_HAVE_OSMESA
         if (withmesa)

@@ -357,38 +357,59 @@ struct Walker {
         for (int i = 0; i < 3; ++i)
             ev[i] = (v8{} + (int32_t)(e0[i] + K[i] * x0)) + lane * (int32_t)K[i], step[i] = v8{} + (int32_t)dxs[i];
         const unsigned inbox = (2u << (x1 - x0)) - 1;
-        for (; y <= yend && n < max; ++y) {
-            unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
-            for (int i = 0; i < 3; ++i)
-                ev[i] += step[i];
-            if (bits)
-                out[n++] = GsRow{y, x0 + __builtin_ctz(bits), x0 + 31 - __builtin_clz(bits)};
+        // As in fillrun: runs the room left allows, each row written and
+        // kept when not empty (the extra bits only keep ctz and clz
+        // defined for an empty one).
+        while (n < max && y <= yend) {
+            int stop = (int)std::min<int64_t>(yend, (int64_t)y + (max - n) - 1);
+            GsRow* o = out + n;
+            for (; y <= stop; ++y) {
+                unsigned bits = ~signbits(ev[0] | ev[1] | ev[2]) & inbox;
+                for (int i = 0; i < 3; ++i)
+                    ev[i] += step[i];
+                *o = GsRow{y, x0 + __builtin_ctz(bits | 0x100u), x0 + 31 - __builtin_clz(bits | 1u)};
+                o += bits != 0;
+            }
+            n = (int)(o - out);
         }
         for (int i = 0; i < 3; ++i)
             e0[i] = (int64_t)ev[i][0] - K[i] * x0;
         return n;
     }
 
-    // The first-pixel edge in slot fs and the last-pixel edge in slot ls;
-    // their bounds live in registers meanwhile.
+    // The first-pixel edge in slot fs and the last-pixel edge in slot ls.
     int fillwide(GsRow* out, int max, int yend)
+    {
+        int n = 0;
+        while (n < max && y <= yend)
+            n += fillrun(out + n, (int)std::min<int64_t>(yend, (int64_t)y + (max - n) - 1));
+        return n;
+    }
+
+    // Rows y..stop, at most as many as 'out' has room for: each is written
+    // and kept if it is not empty, so the loop takes no branch but its
+    // own, and its bounds live in registers meanwhile.
+    int fillrun(GsRow* out, int stop)
     {
         int64_t f0 = f[fs], r0 = r[fs], a0 = a[fs], b0 = b[fs], m0 = M[fs];
         int64_t f1 = f[ls], r1 = r[ls], a1 = a[ls], b1 = b[ls], m1 = M[ls];
-        int n = 0;
-        for (; y <= yend && n < max; ++y) {
-            int64_t lo = -f0 > x0 ? -f0 : x0, hi = f1 < x1 ? f1 : x1;
+        const int64_t lx = x0, hx = x1;
+        GsRow* o = out;
+        int yy = y;
+        for (; yy <= stop; ++yy) {
+            int64_t lo = -f0 > lx ? -f0 : lx, hi = f1 < hx ? f1 : hx;
             f0 += a0, r0 += b0;
             int64_t over0 = r0 >= m0;
             r0 -= m0 & -over0, f0 += over0;
             f1 += a1, r1 += b1;
             int64_t over1 = r1 >= m1;
             r1 -= m1 & -over1, f1 += over1;
-            if (lo <= hi)
-                out[n++] = GsRow{y, (int)lo, (int)hi};
+            *o = GsRow{yy, (int)lo, (int)hi};
+            o += lo <= hi;
         }
+        y = yy;
         f[fs] = f0, r[fs] = r0, f[ls] = f1, r[ls] = r1;
-        return n;
+        return (int)(o - out);
     }
 };
 

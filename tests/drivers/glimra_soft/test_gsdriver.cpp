@@ -223,6 +223,46 @@ TEST_F(Glimra, TextureFormatsDecode)
     EXPECT_EQ(pixel(8, 8), 0x848284u);
 }
 
+// A texel drawn alone lands as its channels widened to eight bits and
+// packed to the page would (a 5-bit green's sixth bit repeats its top one),
+// and the alpha reference keeps exactly the texels whose alpha reaches it.
+TEST_F(Glimra, TexelsDrawnAloneKeepTheirBitsAndTheAlphaReference)
+{
+    api.setstate(GLS_DEPTHTEST, 0);
+    api.setstate(GLS_COMBINE, 2);   // texture colour alone
+    auto e5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+    struct Texel {
+        int format;
+        uint32_t value;   // as the format stores it
+        uint32_t argb;    // widened
+    };
+    std::vector<Texel> texels;
+    for (uint16_t v : {0xFFFF, 0x83E0, 0x8200, 0x81E0, 0x8421, 0xFC1F, 0x7C00, 0x03FF}) {
+        uint32_t rgb = e5((v >> 10) & 31u) << 16 | e5((v >> 5) & 31u) << 8 | e5(v & 31u);
+        texels.push_back({GLIMRA_TEX_ARGB_1555, v, (v & 0x8000 ? 0xFF000000u : 0) | rgb});
+        texels.push_back({GLIMRA_TEX_XRGB_1555, v, 0xFF000000u | rgb});
+    }
+    for (uint32_t v : {0xFFFFFFFFu, 0x80FF8040u, 0x00123456u, 0x7F808080u, 0x01FEFDFCu, 0xFE07F8E7u})
+        texels.push_back({GLIMRA_TEX_ARGB_8888, v, v});
+    for (int alpharef : {0, 1, 128, 255, 256})
+        for (const Texel& x : texels) {
+            api.clearwindow();
+            api.setstate(GLS_ALPHAREF, alpharef);
+            int h = api.talloc(2, 2, x.format, 0, 0);
+            ASSERT_NE(h, 0);
+            const uint32_t four32[4] = {x.value, x.value, x.value, x.value};
+            const uint16_t four16[4] = {(uint16_t)x.value, (uint16_t)x.value, (uint16_t)x.value, (uint16_t)x.value};
+            api.tupdate(h, x.format == GLIMRA_TEX_ARGB_8888 ? (const void*)four32 : (const void*)four16, nullptr);
+            api.settexture(h);
+            quad(0, 0, 16, 16, 0xFFFFFFFF);
+            uint32_t c = x.argb;
+            uint16_t expect = (int)(c >> 24) >= alpharef ? gs_pack565((c >> 16) & 255, (c >> 8) & 255, c & 255) : 0;
+            EXPECT_EQ(page()[8 * 640 + 8], expect)
+                << "format " << x.format << " reference " << alpharef << " texel " << std::hex << x.value;
+            api.treset();
+        }
+}
+
 TEST_F(Glimra, TallocRefusesBadTexturesAndStopsAtTheBudget)
 {
     EXPECT_EQ(api.talloc(48, 48, GLIMRA_TEX_RGB_565, 0, 0), 0);
