@@ -45,11 +45,13 @@ fuzz: deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The game runs many times slower under ThreadSanitizer: a whole match
+# takes several minutes, hence the longer time a test.
 tsan: deps
 	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TSAN=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # The software 3D driver's frame times, beside Mesa's llvmpipe on one thread
 # (Mesa's off-screen renderer is installed for it when missing, as root).

@@ -24,7 +24,8 @@ using Played = KestoPlayed;
 
 // The command of one run in the shared data folder, with a lock folder of
 // its own (a second copy of the program would end at once); a run that
-// has not ended after 'limit' seconds (0: no limit) is stopped, status 124.
+// has not ended after 'limit' seconds (0: no limit; longer under
+// ThreadSanitizer) is stopped, status 124.
 // The error output joins "out", or goes to "err" when 'errapart'.
 std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& cmd = "match.cmd",
                     const std::string& script = "input/match.txt", int limit = 0, const std::string& env = "",
@@ -34,7 +35,8 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=" + script + " KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " + std::to_string(limit) + " " + KESTO_BIN_DIR +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " +
+           std::to_string(limit * KESTORUN_SLOWDOWN) + " " + KESTO_BIN_DIR +
            PROGRAM + " " + cmd + " >" + own + "/out 2>" + (errapart ? own + "/err" : std::string("&1")) +
            "; echo $? >" + own + "/status";
 }

@@ -32,22 +32,6 @@ namespace {
 
 const char* const PROGRAM = KESTORUN_PROGRAM;
 
-// Under ThreadSanitizer the game runs many times slower than in the other
-// builds: waits on a run get longer, and two whole matches drawn at 16
-// milliseconds a frame take longer than a test may.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool THREADSANITIZER = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool THREADSANITIZER = true;
-#else
-constexpr bool THREADSANITIZER = false;
-#endif
-#else
-constexpr bool THREADSANITIZER = false;
-#endif
-constexpr int SLOWDOWN = THREADSANITIZER ? 4 : 1;
-
 constexpr int EV_KICKOFF = 0, EV_PERIODSTART = 1, EV_GOAL = 2, EV_PERIODOVER = 38, EV_SCENEOVER = 42,
               EV_SCENESTART = 45, EV_SCENEIDLE = 46;
 constexpr int FRAME_PLAY = 0, FRAME_AUTOREPLAY = 3;
@@ -360,7 +344,9 @@ TEST(KestoScenes, FramesOf16And50MillisecondsPrintOneHash)
 {
     if (!KESTORUN_ENGINE)
         GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
-    if (THREADSANITIZER)
+    // Two whole matches drawn at 16 milliseconds a frame outlast a test's
+    // time under ThreadSanitizer.
+    if (KESTORUN_TSAN)
         GTEST_SKIP() << "two whole matches at 16 ms a frame outlast the test's time under ThreadSanitizer";
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
@@ -428,7 +414,7 @@ TEST(KestoScenes, AManualReplayFromThePausePageLeavesTheMatchAsItWas)
     rununtil(dir,
              {{"replay", command(dir, "replay", "fast:300", "", "long.cmd", "input/replay.txt")},
               {"pause", command(dir, "pause", "fast:300", "", "long.cmd", "input/pause.txt")}},
-             "event 38", 120 * SLOWDOWN);
+             "event 38", 120 * KESTORUN_SLOWDOWN);
     const Played r = readrun(dir, "replay"), p = readrun(dir, "pause");
     ASSERT_EQ(r.periodhash.size(), 1u) << "the first half never ended";
     ASSERT_EQ(p.periodhash.size(), 1u) << "the first half never ended";
