@@ -69,4 +69,21 @@ struct ScopedEnv {
     }
 };
 
+// Under ThreadSanitizer the game runs many times slower than in the other
+// builds: a run of the program gets this many times longer before it is
+// given up.
+#if defined(__SANITIZE_THREAD__)
+#define TESTUTIL_THREADSANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESTUTIL_THREADSANITIZER 1
+#endif
+#endif
+#ifdef TESTUTIL_THREADSANITIZER
+constexpr bool THREADSANITIZER = true;
+#else
+constexpr bool THREADSANITIZER = false;
+#endif
+constexpr int SLOWDOWN = THREADSANITIZER ? 4 : 1;
+
 } // namespace testutil

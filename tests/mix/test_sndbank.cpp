@@ -426,6 +426,9 @@ struct Plays : SndFixture {
 
 TEST_F(Plays, RequestsOutOfRangeStopTheProgram)
 {
+    // The mixer's threads are running: a forked child could wait forever on
+    // a lock one of them held.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     b.patch(0, SndPatch{{loop()}});
     build();
     PLAYOPTS o;

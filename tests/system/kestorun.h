@@ -18,22 +18,6 @@
 #define KESTORUN_ENGINE 0
 #endif
 
-// Under ThreadSanitizer the game runs many times slower than in the other
-// builds, so a run gets longer before it is given up.
-#if defined(__SANITIZE_THREAD__)
-#define KESTORUN_THREADSANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTORUN_THREADSANITIZER 1
-#endif
-#endif
-#ifdef KESTORUN_THREADSANITIZER
-constexpr bool KESTORUN_TSAN = true;
-#else
-constexpr bool KESTORUN_TSAN = false;
-#endif
-constexpr int KESTORUN_SLOWDOWN = KESTORUN_TSAN ? 4 : 1;
-
 struct KestoPlayed {
     int status = -1;
     std::string out, result, hash;

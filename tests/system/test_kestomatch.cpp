@@ -36,7 +36,7 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=" + script + " KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " +
-           std::to_string(limit * KESTORUN_SLOWDOWN) + " " + KESTO_BIN_DIR +
+           std::to_string(limit * testutil::SLOWDOWN) + " " + KESTO_BIN_DIR +
            PROGRAM + " " + cmd + " >" + own + "/out 2>" + (errapart ? own + "/err" : std::string("&1")) +
            "; echo $? >" + own + "/status";
 }

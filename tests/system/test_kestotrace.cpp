@@ -346,7 +346,7 @@ TEST(KestoScenes, FramesOf16And50MillisecondsPrintOneHash)
         GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
     // Two whole matches drawn at 16 milliseconds a frame outlast a test's
     // time under ThreadSanitizer.
-    if (KESTORUN_TSAN)
+    if (testutil::THREADSANITIZER)
         GTEST_SKIP() << "two whole matches at 16 ms a frame outlast the test's time under ThreadSanitizer";
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
@@ -414,7 +414,7 @@ TEST(KestoScenes, AManualReplayFromThePausePageLeavesTheMatchAsItWas)
     rununtil(dir,
              {{"replay", command(dir, "replay", "fast:300", "", "long.cmd", "input/replay.txt")},
               {"pause", command(dir, "pause", "fast:300", "", "long.cmd", "input/pause.txt")}},
-             "event 38", 120 * KESTORUN_SLOWDOWN);
+             "event 38", 120 * testutil::SLOWDOWN);
     const Played r = readrun(dir, "replay"), p = readrun(dir, "pause");
     ASSERT_EQ(r.periodhash.size(), 1u) << "the first half never ended";
     ASSERT_EQ(p.periodhash.size(), 1u) << "the first half never ended";

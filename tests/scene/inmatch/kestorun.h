@@ -91,10 +91,11 @@ inline Run start(const Data& d, const std::string& tag, int seed, int every)
 }
 
 // Waits for every run: each is stopped once its frame 'last' is written,
-// or ends by itself; after 'seconds' the rest are killed.
+// or ends by itself; after 'seconds' (longer under ThreadSanitizer) the
+// rest are killed.
 inline void finish(std::vector<Run*> runs, int last, int seconds)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * testutil::SLOWDOWN);
     for (;;) {
         bool waiting = false;
         for (Run* r : runs) {
