@@ -1,6 +1,6 @@
 // Pitch line markings: the fixed points, the circle and arcs built from the
 // pitch geometry, one winding for every triangle, and the frame's
-// projection with the far-corner widening.
+// projection with every strip kept at least two pixels wide.
 #include "scene/world/pitchlines.h"
 
 #include <cmath>
@@ -269,15 +269,29 @@ void PitchLines::widenPair(int32_t a, int32_t b)
     R3D_outcode(&second, &outcodes[b]);
 }
 
+void PitchLines::widenStrips()
+{
+    // The outline's four corner pairs first, as the far camera needs them;
+    // then every other strip's edge pairs the same way.  Far off a line 12
+    // units wide projects under a pixel high, and the rasteriser, which
+    // fills only the pixels whose centres a triangle covers, broke the far
+    // half of the circle and the halfway line into dashes.
+    for (int32_t p = 0; p < 8; p += 2)
+        widenPair(p, p + 1);
+    widenPair(8, 10);   // the halfway line's pairs lie across it
+    widenPair(9, 11);
+    for (int32_t p = 12; p < 44; p += 2)   // boxes and goal areas
+        widenPair(p, p + 1);
+    for (int32_t p = 56; p < PITCHLINES_POINTS; p += 2)   // circle, arcs, corner arcs
+        widenPair(p, p + 1);
+}
+
 void PitchLines::draw()
 {
     if (bank)
         DTEX_select(bank->current);
     R3D_setOutputStride(32);
     R3D_projectCoded(PITCHLINES_POINTS, &points[0][0], vertices, outcodes);
-    widenPair(0, 1);
-    widenPair(2, 3);
-    widenPair(4, 5);
-    widenPair(6, 7);
+    widenStrips();
     drawIndexedClipped(vertices, PITCHLINES_POINTS, PitchLineIndices, PITCHLINES_TRIANGLES * 3, outcodes);
 }

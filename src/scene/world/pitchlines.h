@@ -61,8 +61,11 @@ struct PitchLines {
     void setCorners();
     // Every triangle turned to one winding in the x-z plane.
     void orient();
-    // Keeps the outline's corner pair at least 2 pixels apart on screen.
+    // Keeps a pair of a strip's edge points at least 2 pixels apart on
+    // screen.
     void widenPair(int32_t a, int32_t b);
+    // Every line strip's edge pairs widened, the outline's corners first.
+    void widenStrips();
     // Projects and submits the markings (camera set).
     void draw();
 

@@ -8,8 +8,13 @@
 #include <cstring>
 
 #include "mkdata/mkcamera.h"
+#include "match/match.h"
+#include "match/team.h"
+#include "match/stat.h"
+#include "scene/effects/goalstar.h"
 #include "scene/camera/camera.h"
 #include "scene/replay/replay.h"
+#include "scene/world/pitchlines.h"
 #include "worldfixture.h"
 
 namespace {
@@ -27,15 +32,6 @@ struct DrawTest : WorldFixture {
     {
         camstate = savedCamera;
         WorldFixture::TearDown();
-    }
-    // The camera parked at an eye looking at the centre spot.
-    static void eye(float x, float y, float z)
-    {
-        camstate = CameraState{};
-        camstate.tourTimer = 1;
-        camstate.eye[0] = x, camstate.eye[1] = y, camstate.eye[2] = z;
-        camstate.rest[0] = x + 1000;
-        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
     }
     // The setstate lines of the frame, without the texture selection's.
     std::vector<std::string> frame()
@@ -61,7 +57,7 @@ TEST_F(DrawTest, DevicePathDomeDayRain)
 {
     matchsettings.weather = 2;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();   // the sky flag of the first view
     const std::string got = join(frame());
     // Clear, sky, stadium (opaque, translucent, ground with its own states,
@@ -80,7 +76,7 @@ TEST_F(DrawTest, SoftwarePathNight)
     gamesettings.skydome = 0;
     matchsettings.dayornight = 2;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();
     const std::string got = join(frame());
     // Cleared (no dome, sky in view), far and near planes round the stands,
@@ -99,7 +95,7 @@ TEST_F(DrawTest, SoftwarePathUnderTheDomeClearsOnlyTheDepths)
     gamesettings.software = 1;
     gamesettings.skydome = 1;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();
     const std::string got = join(frame());
     EXPECT_EQ(got.rfind("56009 0, clearwindow, 56009 1, ", 0), 0u) << got;
@@ -112,7 +108,7 @@ TEST_F(DrawTest, AGoalIsDrawnAfterThePlayersOnlyFromBehindIt)
     const float halfL = pitchgeom.length / 2.0f;
     // Where the first goal's states fall: before the players (0xDAC8 = 1) or after.
     auto frontGoals = [&](float z) {
-        eye(0, 300, z);
+        parkEye(0, 300, z);
         std::vector<std::string> f = frame();
         int before = 0, after = 0;
         bool players = false;
@@ -159,11 +155,7 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     sceneoptions.clock = sceneoptions.score = 1;
     create();
     CameraState keep = camstate;
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = 2600, camstate.eye[1] = 700, camstate.eye[2] = -600;
-    camstate.rest[0] = 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkEye(2600, 700, -600);
     WORLD_draw(&world);
     WORLD_draw(&world);
     std::vector<uint16_t> px = SoftwareDriver::page();
@@ -185,6 +177,105 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     for (int x = 0; x < 640; x += 8)
         covered += px[60 * 640 + x] != 0;
     EXPECT_GT(covered, 60);
+}
+
+// Columns along the halfway line, seen from behind a goal, without a line
+// pixel between its two projected edges: a line drawn after the ground in
+// the same plane lost the depth test to it in patches, far off where it is
+// under a pixel high, and showed as dashes.
+TEST_F(DriverFrameTest, TheFarHalfwayLineIsWholeNotDashed)
+{
+    create();
+    const CameraState keep = camstate;
+    parkEye(300, 640, -3300);
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    const std::vector<uint16_t> px = SoftwareDriver::page();
+    camstate = keep;
+    ASSERT_EQ(px.size(), 640u * 480u);
+    ASSERT_NE(world.pitchLines, nullptr);
+    auto white = [](uint16_t p) { return ((p >> 11) & 31) > 24 && ((p >> 5) & 63) > 48 && (p & 31) > 24; };
+    const R3DVertex* v = world.pitchLines->vertices;
+    // Points 8, 9 one edge (z = -6), 10, 11 the other (z = +6).
+    auto edgeY = [](const R3DVertex& a, const R3DVertex& b, float x) {
+        return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    };
+    const int from = std::max(0, (int)std::ceil(std::min(v[8].x, v[9].x)) + 2);
+    const int to = std::min(639, (int)std::floor(std::max(v[8].x, v[9].x)) - 2);
+    ASSERT_GT(to - from, 300) << "the line crosses the picture";
+    int columns = 0, gaps = 0;
+    for (int x = from; x <= to; ++x) {
+        const float a = edgeY(v[8], v[9], (float)x), b = edgeY(v[10], v[11], (float)x);
+        const int top = (int)std::floor(std::min(a, b)) - 1, bottom = (int)std::ceil(std::max(a, b)) + 1;
+        bool found = false;
+        for (int y = std::max(top, 0); y <= std::min(bottom, 479) && !found; ++y)
+            found = white(px[(size_t)y * 640 + x]);
+        ++columns;
+        gaps += !found;
+    }
+    EXPECT_EQ(gaps, 0) << gaps << " of " << columns << " columns without the line, its height "
+                       << std::fabs(v[10].y - v[8].y) << " pixels";
+}
+
+// The goal celebration frame by frame at 30 a second, through the real
+// driver.  A letter stands out of its glow from the frame it arrives: the
+// glow's mesh left its transform and a 16-byte stride behind, and the
+// letter was drawn scaled by the glow from two of its corners, so no
+// letter showed while its glow did.  And the glows flare round the
+// letters: blown up to several times the screen's width, they lit more
+// than half the picture white in blocks of magnified texels.
+TEST_F(DriverFrameTest, TheGoalLettersStandInASoftGlow)
+{
+    create();
+    const CameraState keep = camstate;
+    parkEye(2600, 700, -600);
+    static PlayerRecord scorer{};
+    matchstate = MatchState{};
+    matchstate.scorer = &scorer;
+    matchlog = MatchLog{};
+    GOALSTAR_rememberedGoals = -1;
+    world.frameRate = 30.0f;
+    WORLD_draw(&world);
+    matchlog.score[0] = 1;
+    auto lum = [](uint16_t p) { return ((p >> 11) & 31) * 8 + ((p >> 5) & 63) * 4 + (p & 31) * 8; };
+    int worstWhite = 0, letterFrames = 0;
+    std::vector<std::string> missing;
+    for (int frame = 1; frame <= 150; ++frame) {
+        WORLD_draw(&world);
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        const int white = (int)std::count_if(px.begin(), px.end(), [&](uint16_t p) { return lum(p) > 700; });
+        worstWhite = std::max(worstWhite, white);
+        // Each standing letter that no later letter's glow lights over:
+        // its dark outline inside its rectangle.
+        for (int i = 0; i < GOALSTAR_LETTERS; ++i) {
+            const GoalLetter& l = *world.goalStar->letters[i];
+            bool covered = false;
+            for (int j = i + 1; j < GOALSTAR_LETTERS; ++j)
+                covered |= world.goalStar->letters[j]->glowVisible != 0;
+            if (!l.letterVisible || covered)
+                continue;
+            R3D_setFieldOfView(l.fieldOfView);
+            R3D_setOutputStride(32);
+            R3D_setCamera(l.viewMatrix.m, l.viewMatrix.t);
+            const float box[6] = {l.position[0] + l.halfWidth, l.position[1] + l.halfHeight, l.position[2],
+                                  l.position[0] - l.halfWidth, l.position[1] - l.halfHeight, l.position[2]};
+            R3DVertex c[2] = {};
+            R3D_project(2, box, c);
+            int dark = 0;
+            for (int y = std::max(0, (int)std::min(c[0].y, c[1].y)); y < std::min(480, (int)std::max(c[0].y, c[1].y)); ++y)
+                for (int x = std::max(0, (int)std::min(c[0].x, c[1].x)); x < std::min(640, (int)std::max(c[0].x, c[1].x)); ++x)
+                    dark += lum(px[(size_t)y * 640 + x]) < 200;
+            ++letterFrames;
+            if (dark < 60)
+                missing.push_back("GOAL"[i] + std::string(" at frame ") + std::to_string(frame));
+        }
+    }
+    camstate = keep;
+    matchstate = MatchState{};
+    matchlog = MatchLog{};
+    EXPECT_GT(letterFrames, 60) << "the letters stand for seconds";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " letter frames without the letter, the first " << missing[0];
+    EXPECT_LT(worstWhite, 640 * 480 / 5) << "white pixels at the celebration's brightest";
 }
 
 // In live open play the view turns the sky off once the screen's top
