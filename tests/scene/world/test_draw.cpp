@@ -12,6 +12,7 @@
 #include "match/team.h"
 #include "match/stat.h"
 #include "scene/effects/goalstar.h"
+#include "scene/effects/weather.h"
 #include "scene/camera/camera.h"
 #include "scene/replay/replay.h"
 #include "scene/world/pitchlines.h"
@@ -276,6 +277,52 @@ TEST_F(DriverFrameTest, TheGoalLettersStandInASoftGlow)
     EXPECT_GT(letterFrames, 60) << "the letters stand for seconds";
     EXPECT_TRUE(missing.empty()) << missing.size() << " letter frames without the letter, the first " << missing[0];
     EXPECT_LT(worstWhite, 640 * 480 / 5) << "white pixels at the celebration's brightest";
+}
+
+// Rain and snow in drawn frames, against the same frame without weather,
+// at the start and over two seconds (particles fall, land and start again
+// at the top): pixels changed in the whole picture and over the stands.
+// The particles were scattered with the C library's rand taken as 0..32767,
+// and glibc's reaches 2^31 - 1: nearly all fell 65536 times too far away,
+// and rain changed 72 pixels of a match's kick-off and none later.
+TEST_F(DriverFrameTest, RainAndSnowShowOverThePitchAndTheStands)
+{
+    struct Case {
+        uint8_t kind;
+        int picture, stands;   // fewest changed pixels
+    } cases[] = {{2, 1000, 150}, {4, 400, 40}};
+    matchclock = MatchClock{};
+    matchclock.periodLength = 100;
+    matchsettings.ndropscount = 1, matchsettings.ndrops[0] = 100;
+    matchsettings.speedscount = 1, matchsettings.speeds[0] = 100;
+    matchsettings.windcount = 1, matchsettings.wind[0][0] = matchsettings.wind[0][1] = 50;
+    const CameraState keep = camstate;
+    srand(11);
+    for (const Case& c : cases) {
+        matchsettings.weather = 0;
+        create();
+        parkEye(2600, 700, -600);
+        WORLD_draw(&world);
+        WORLD_draw(&world);
+        const std::vector<uint16_t> clear = SoftwareDriver::page();
+        matchsettings.weather = c.kind;
+        WEATHER_firstUse();
+        for (int frame = 1; frame <= 60; ++frame) {
+            WORLD_draw(&world);
+            if (frame != 1 && frame % 20)
+                continue;
+            const std::vector<uint16_t> px = SoftwareDriver::page();
+            int changed = 0, stands = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                if (px[i] != clear[i])
+                    ++changed, stands += i >= 640 * 80 && i < 640 * 180;
+            EXPECT_GE(changed, c.picture) << "weather " << (int)c.kind << " frame " << frame;
+            EXPECT_GE(stands, c.stands) << "weather " << (int)c.kind << " frame " << frame;
+        }
+        destroy();
+    }
+    camstate = keep;
+    matchsettings.weather = 0;
 }
 
 // In live open play the view turns the sky off once the screen's top
