@@ -64,7 +64,10 @@ struct PitchLines {
     // Keeps a pair of a strip's edge points at least 2 pixels apart on
     // screen.
     void widenPair(int32_t a, int32_t b);
-    // Every line strip's edge pairs widened, the outline's corners first.
+    // Keeps the pair a, b at least a pixel and a half apart across the
+    // strip's run toward the pair c, d on screen (none behind the eye).
+    void thicken(int32_t a, int32_t b, int32_t c, int32_t d);
+    // Every line strip's edge pairs widened, then kept thick across.
     void widenStrips();
     // Projects and submits the markings (camera set).
     void draw();

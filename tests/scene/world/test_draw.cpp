@@ -81,9 +81,10 @@ TEST_F(DrawTest, SoftwarePathNight)
     frame();
     const std::string got = join(frame());
     // Cleared (no dome, sky in view), far and near planes round the stands,
-    // the ground's states, the flares' states, then as by day, except that
-    // the shadows are drawn before the people and the buffer flushed again.
-    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
+    // the ground and markings untested for depth and their states, the
+    // flares' states, then as by day, except that the shadows are drawn
+    // before the people and the buffer flushed again.
+    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 4 0, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
                    "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 2 0, 2 1, 2 1, "
                    "56008 0, 706 1, 4 1, "
                    "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
@@ -180,42 +181,68 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     EXPECT_GT(covered, 60);
 }
 
-// Columns along the halfway line, seen from behind a goal, without a line
-// pixel between its two projected edges: a line drawn after the ground in
-// the same plane lost the depth test to it in patches, far off where it is
-// under a pixel high, and showed as dashes.
-TEST_F(DriverFrameTest, TheFarHalfwayLineIsWholeNotDashed)
+// The middle of the halfway line and of the centre circle walked a pixel
+// at a step on screen, from behind a goal and from high over the half: a
+// step without a line pixel beside it is a gap.  Far off a line 12 units
+// wide projects under a pixel across, and the rasteriser fills only the
+// pixels whose centres a triangle covers; and on the software path the
+// markings were tested against the depths of the ground in their plane
+// and lost in patches: the halfway line and the circle broke into dashes.
+TEST_F(DriverFrameTest, TheFarLinesAreWholeNotDashed)
 {
     create();
-    const CameraState keep = camstate;
-    parkEye(300, 640, -3300);
-    WORLD_draw(&world);
-    WORLD_draw(&world);
-    const std::vector<uint16_t> px = SoftwareDriver::page();
-    camstate = keep;
-    ASSERT_EQ(px.size(), 640u * 480u);
     ASSERT_NE(world.pitchLines, nullptr);
+    const CameraState keep = camstate;
     auto white = [](uint16_t p) { return ((p >> 11) & 31) > 24 && ((p >> 5) & 63) > 48 && (p & 31) > 24; };
-    const R3DVertex* v = world.pitchLines->vertices;
-    // Points 8, 9 one edge (z = -6), 10, 11 the other (z = +6).
-    auto edgeY = [](const R3DVertex& a, const R3DVertex& b, float x) {
-        return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
-    };
-    const int from = std::max(0, (int)std::ceil(std::min(v[8].x, v[9].x)) + 2);
-    const int to = std::min(639, (int)std::floor(std::max(v[8].x, v[9].x)) - 2);
-    ASSERT_GT(to - from, 300) << "the line crosses the picture";
-    int columns = 0, gaps = 0;
-    for (int x = from; x <= to; ++x) {
-        const float a = edgeY(v[8], v[9], (float)x), b = edgeY(v[10], v[11], (float)x);
-        const int top = (int)std::floor(std::min(a, b)) - 1, bottom = (int)std::ceil(std::max(a, b)) + 1;
-        bool found = false;
-        for (int y = std::max(top, 0); y <= std::min(bottom, 479) && !found; ++y)
-            found = white(px[(size_t)y * 640 + x]);
-        ++columns;
-        gaps += !found;
+    // Runs of point pairs along a line: the halfway line's two pairs, the
+    // circle's 32 and back to the first.
+    std::vector<std::pair<int, int>> halfway = {{8, 10}, {9, 11}}, circle;
+    for (int i = 0; i <= 32; ++i)
+        circle.push_back({56 + 2 * (i % 32), 57 + 2 * (i % 32)});
+    const float eyes[2][3] = {{300, 640, -3300}, {0, 2200, -1400}};
+    for (const auto& e : eyes) {
+        parkEye(e[0], e[1], e[2]);
+        WORLD_draw(&world);
+        WORLD_draw(&world);
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        ASSERT_EQ(px.size(), 640u * 480u);
+        R3D_setCamera(world.camera.m, world.camera.t);
+        R3D_setOutputStride(32);
+        for (const auto* run : {&halfway, &circle}) {
+            std::vector<R3DVertex> mid;
+            for (auto [outer, inner] : *run) {
+                const float* p = world.pitchLines->points[outer];
+                const float* q = world.pitchLines->points[inner];
+                const float m[3] = {(p[0] + q[0]) / 2, 0, (p[2] + q[2]) / 2};
+                R3DVertex v{};
+                R3D_project(1, m, &v);
+                mid.push_back(v);
+            }
+            int steps = 0, gaps = 0;
+            for (size_t k = 0; k + 1 < mid.size(); ++k) {
+                const R3DVertex &a = mid[k], &b = mid[k + 1];
+                if (a.w <= 0 || b.w <= 0 || a.w >= 1 || b.w >= 1)
+                    continue;
+                const int n = (int)std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+                for (int i = 0; i < n; ++i) {
+                    const int x = (int)std::lround(a.x + (b.x - a.x) * i / n);
+                    const int y = (int)std::lround(a.y + (b.y - a.y) * i / n);
+                    if (x < 2 || y < 40 || x > 637 || y > 477)
+                        continue;   // the edges, and the score board
+                    bool found = false;
+                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                        for (int dx = -1; dx <= 1 && !found; ++dx)
+                            found = white(px[(size_t)(y + dy) * 640 + (x + dx)]);
+                    ++steps;
+                    gaps += !found;
+                }
+            }
+            EXPECT_GT(steps, 200);
+            EXPECT_EQ(gaps, 0) << gaps << " of " << steps << " steps without the line, "
+                               << (run == &circle ? "circle" : "halfway line") << ", eye " << e[1];
+        }
     }
-    EXPECT_EQ(gaps, 0) << gaps << " of " << columns << " columns without the line, its height "
-                       << std::fabs(v[10].y - v[8].y) << " pixels";
+    camstate = keep;
 }
 
 // The goal celebration frame by frame at 30 a second, through the real
