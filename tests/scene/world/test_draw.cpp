@@ -352,6 +352,39 @@ TEST_F(DriverFrameTest, RainAndSnowShowOverThePitchAndTheStands)
     matchsettings.weather = 0;
 }
 
+// The stands seen from the stand opposite: runs of equal pixels along the
+// rows and down the columns of the crowd.  The crowd sheet spread once
+// along a whole stand made texels ten times as wide as high: the crowd
+// read as horizontal streaks of noise.  Seats repeated along the stand
+// make them about square.
+TEST_F(DriverFrameTest, TheCrowdIsSeatsNotStreaks)
+{
+    create();
+    const CameraState keep = camstate;
+    parkEye(2600, 700, -600);
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    const std::vector<uint16_t> px = SoftwareDriver::page();
+    camstate = keep;
+    ASSERT_EQ(px.size(), 640u * 480u);
+    auto at = [&](int x, int y) { return px[(size_t)y * 640 + x]; };
+    // The crowd's band in this view, clear of the roof and the boards.
+    int across = 0, acrossRuns = 0, down = 0, downRuns = 0;
+    for (int y = 100; y < 170; ++y)
+        for (int x = 0; x < 640; ++x) {
+            ++across;
+            acrossRuns += x == 0 || at(x, y) != at(x - 1, y);
+        }
+    for (int x = 0; x < 640; ++x)
+        for (int y = 100; y < 170; ++y) {
+            ++down;
+            downRuns += y == 100 || at(x, y) != at(x, y - 1);
+        }
+    const double runAcross = (double)across / acrossRuns, runDown = (double)down / downRuns;
+    EXPECT_LT(runAcross, 2.5 * runDown) << "pixels a run along the rows " << runAcross << ", down the columns "
+                                        << runDown;
+}
+
 // In live open play the view turns the sky off once the screen's top
 // looks down, and then nothing clears the page: every pixel must come from
 // the stadium.  Each open-play camera at rest on the ball at the centre,
