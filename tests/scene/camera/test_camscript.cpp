@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "camfixture.h"
 #include "cmn/fvec.h"
+#include "match/pitch.h"
 #include "mkdata/mkcamera.h"
+#include "scene/pipeline/r3dview.h"
+#include "scene/scenetest.h"
 #include "testutil.h"
 
 namespace {
@@ -212,7 +216,7 @@ TEST(CameraScriptFile, TheScriptIsReadFromTheDataFolder)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     CAM_unhookEvents();
     ASSERT_EQ(chdir(old), 0);
-    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[2], 2200.0f);
+    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[2], 200.0f);
 }
 
 // The generated script: every key, television framing, every eye inside
@@ -271,6 +275,41 @@ TEST_F(CameraTest, TheGeneratedScriptFramesEverySituation)
                 EXPECT_GE(o[1], 77.5f) << k;
             }
     }
+}
+
+// The generated half-time view, over a whole turn: the centre spot and the
+// centre circle, where the players stand at the whistle, in the picture.
+// Looking level from the centre spot at 2200 ahead, it showed an empty goal
+// end and none of them.
+TEST_F(CameraTest, TheGeneratedHalfTimeViewLooksDownOnTheCentreCircle)
+{
+    load(mkcamera_script());
+    scenetest::matchViewport();
+    CAM_onEvent(38);
+    const CameraRecord& h = camrecords[CAM_HALFTIME];
+    ASSERT_EQ(camstate.current, &h);
+    int fewest = 9;
+    for (int frame = 0; frame < 4000; ++frame) {
+        const View v = view();
+        if (frame % 100)
+            continue;
+        float target[3] = {v.look[0], v.look[1] + (float)h.lookHeight, v.look[2]};
+        R3DTransform cam;
+        R3D_setFieldOfView(v.fov);
+        R3D_lookAt(&cam, v.eye, target);
+        R3D_setCamera(cam.m, cam.t);
+        R3D_setOutputStride(32);
+        int inside = 0;
+        for (int k = -1; k < 8; ++k) {
+            const float a = (float)k * 0.7853982f, r = k < 0 ? 0.0f : (float)pitchgeom.centreRadius;
+            const float p[3] = {r * std::sin(a), 0, r * std::cos(a)};
+            R3DVertex s{};
+            R3D_project(1, p, &s);
+            inside += s.w > 0 && s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480;
+        }
+        fewest = std::min(fewest, inside);
+    }
+    EXPECT_EQ(fewest, 9) << "of the centre spot and eight points of the circle";
 }
 
 } // namespace
