@@ -3,7 +3,7 @@
 // side stand at three heights (rows) and three distances (columns);
 // restarts look over the taker's shoulder, turned by his facing; replays
 // circle the highlighted player; out of play is wide and high; half time
-// turns slowly, looking down from over the centre spot.
+// turns slowly from over the centre spot, looking at the stands.
 //
 // Every eye stays inside the camera's stadium limit (half the pitch plus
 // 480 on each axis) on the smallest pitch for the target at the centre
@@ -92,10 +92,11 @@ std::string mkcamera_script()
     line(out, {"MANUALREPLAY:", BALL, -600, 380, -420, OFFSET, 40, "SWEEP", 0.85, "NONE"});
     line(out, {"OUTOFPLAY:", BALL, -2100, 1500, 0, OFFSET, 0, "SWEEP", 0.90, "NONE"});
     // Half and full time put the eye over the centre spot at the offset's
-    // height and the look-at point at the offset, turning slowly round;
-    // the look height brings that point down to the grass ahead, so the
-    // view looks down on the centre circle where the players stand at the
-    // whistle.  (Looking level at 2200 ahead, it showed an empty goal end.)
-    line(out, {"HALFTIME:", BALL, 0, 2400, 200, OFFSET, -2400, "SWEEP", 0.85, "NONE"});
+    // height and the look-at point at the offset, turning slowly round
+    // (a turn takes two minutes); the players have left the pitch, so the
+    // view looks a little down across the pitch at the side stand and its
+    // crowd.  (Looking level at 2200 along the pitch, it showed an empty
+    // goal end.)
+    line(out, {"HALFTIME:", BALL, 2200, 600, 0, OFFSET, -300, "SWEEP", 0.85, "NONE"});
     return out;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,6 @@
 #include "cmn/fvec.h"
 #include "match/pitch.h"
 #include "mkdata/mkcamera.h"
-#include "scene/pipeline/r3dview.h"
-#include "scene/scenetest.h"
 #include "testutil.h"
 
 namespace {
@@ -216,7 +213,7 @@ TEST(CameraScriptFile, TheScriptIsReadFromTheDataFolder)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     CAM_unhookEvents();
     ASSERT_EQ(chdir(old), 0);
-    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[2], 200.0f);
+    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[0], 2200.0f);
 }
 
 // The generated script: every key, television framing, every eye inside
@@ -277,39 +274,28 @@ TEST_F(CameraTest, TheGeneratedScriptFramesEverySituation)
     }
 }
 
-// The generated half-time view, over a whole turn: the centre spot and the
-// centre circle, where the players stand at the whistle, in the picture.
-// Looking level from the centre spot at 2200 ahead, it showed an empty goal
-// end and none of them.
-TEST_F(CameraTest, TheGeneratedHalfTimeViewLooksDownOnTheCentreCircle)
+// The generated half-time view while a half-time or full-time page would
+// show (ten seconds): the players have left the pitch, and the view looks
+// across it at a stand, its middle a little down onto the crowd between
+// the boards and the stand's top.  Looking level at 2200 along the pitch,
+// it showed an empty goal end.
+TEST_F(CameraTest, TheGeneratedHalfTimeViewLooksAtACrowdedStand)
 {
     load(mkcamera_script());
-    scenetest::matchViewport();
     CAM_onEvent(38);
     const CameraRecord& h = camrecords[CAM_HALFTIME];
     ASSERT_EQ(camstate.current, &h);
-    int fewest = 9;
-    for (int frame = 0; frame < 4000; ++frame) {
+    const float edge = (float)pitchgeom.halfWidth + 256 + 96;   // the side stands' boards
+    for (int frame = 0; frame < 300; ++frame) {
         const View v = view();
-        if (frame % 100)
-            continue;
-        float target[3] = {v.look[0], v.look[1] + (float)h.lookHeight, v.look[2]};
-        R3DTransform cam;
-        R3D_setFieldOfView(v.fov);
-        R3D_lookAt(&cam, v.eye, target);
-        R3D_setCamera(cam.m, cam.t);
-        R3D_setOutputStride(32);
-        int inside = 0;
-        for (int k = -1; k < 8; ++k) {
-            const float a = (float)k * 0.7853982f, r = k < 0 ? 0.0f : (float)pitchgeom.centreRadius;
-            const float p[3] = {r * std::sin(a), 0, r * std::cos(a)};
-            R3DVertex s{};
-            R3D_project(1, p, &s);
-            inside += s.w > 0 && s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480;
-        }
-        fewest = std::min(fewest, inside);
+        // Where the view's middle meets the side stand's front.
+        const float dir[3] = {v.look[0] - v.eye[0], v.look[1] + (float)h.lookHeight - v.eye[1], v.look[2] - v.eye[2]};
+        ASSERT_GT(dir[0], 0.0f) << "frame " << frame;
+        const float k = (edge - v.eye[0]) / dir[0], y = v.eye[1] + k * dir[1];
+        EXPECT_LT(dir[1], 0.0f) << "a little down, frame " << frame;
+        EXPECT_GT(y, 48.0f) << "over the boards, frame " << frame;
+        EXPECT_LT(y, 520.0f) << "on the lower tier's crowd, frame " << frame;
     }
-    EXPECT_EQ(fewest, 9) << "of the centre spot and eight points of the circle";
 }
 
 } // namespace
