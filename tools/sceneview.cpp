@@ -253,6 +253,11 @@ bool showWorlds(const std::string& out)
     matchsettings.matchtype = 0;
     matchclock.periodLength = 300;
     matchclock.periodSeconds = 174;
+    // A full shower or snowfall: every particle, falling at the tables'
+    // usual speed in the usual wind.
+    matchsettings.ndropscount = matchsettings.speedscount = matchsettings.windcount = 1;
+    matchsettings.ndrops[0] = matchsettings.speeds[0] = 100;
+    matchsettings.wind[0][0] = matchsettings.wind[0][1] = 50;
     struct Look {
         const char* name;
         int night, weather;
@@ -290,12 +295,15 @@ bool showTour(const std::string& out)
     CAM_loadScript();
     bool ok = true;
     // Every record of the script on the ball at the centre spot, the eye
-    // jumped to its rest place (OUTDIR/camera-NN.png).
+    // jumped to its rest place, the half-time one where the end of a
+    // period puts it (OUTDIR/camera-NN.png).
     for (int32_t r = 0; r < CAM_RECORDS && ok; ++r) {
         camstate.current = &camrecords[r];
         camstate.tourTimer = 0;
         camstate.snap = 1;
         camstate.fov = camstate.fovTarget = r == CAM_OUTOFPLAY || r == CAM_HALFTIME ? CAM_FOVWIDE : CAM_FOVPLAY;
+        if (r == CAM_HALFTIME)
+            CAM_onEvent(38);   // placed as the end of a period places it
         GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
         GLIMRA_TABLE.clearwindow();
         WORLD_draw(&world);
