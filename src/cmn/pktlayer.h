@@ -28,8 +28,8 @@ struct PKTLAYERSTATE {
     int32_t maxpayload;
     uint8_t ownmemory;          // the work area is our "PKTBUF"
     uint8_t active;             // under lock
-    uint8_t opened;             // the open succeeded: the lost hook may be called
-    uint8_t linkopen;
+    uint8_t linkopen;           // ordered by the active list's lock
+    std::atomic<uint8_t> opened;    // the open succeeded: the lost hook may be called
     std::atomic<uint8_t> closing;   // a close packet arrived: the next tick shuts down
     uint16_t number;            // connection number, the trace entries' code
     LOCK lock;

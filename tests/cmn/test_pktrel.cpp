@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -424,10 +425,14 @@ TEST_F(ReliableTest, MisuseStops)
 TEST_F(ReliableTest, CaptureSwitchWritesAReadableDumpAtExit)
 {
     makelink(false);
-    testutil::TempDir dir;
-    std::string path = dir / "capture.txt";
-    // Forked as it is: the child writes where the parent reads.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The death test's child runs this test again: it writes where the
+    // parent, which made the folder, reads.
+    const char* given = getenv("KESTO_TEST_CAPTUREFILE");
+    std::optional<testutil::TempDir> dir;
+    if (!given)
+        dir.emplace();
+    std::string path = given ? given : *dir / "capture.txt";
+    testutil::ScopedEnv handed("KESTO_TEST_CAPTUREFILE", path.c_str());
     EXPECT_EXIT(
         {
             setenv("KESTO_CAPTURE", path.c_str(), 1);
