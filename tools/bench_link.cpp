@@ -156,13 +156,12 @@ bool report(Figures& f, bool check)
            stream, datagram, copy);
     printf("round trip of one payload and its acknowledgement: %.1f us of work\n", f.us["BM_RoundTrip"]);
     printf("an idle connection's processing tick: %.3f us (target under 2)\n", idle);
-    TestLink* stream = testlink_create(false);
-    TestLink* datagrams = testlink_create(true);
+    TestLink* links[2] = {testlink_create(false), testlink_create(true)};
     printf("work area for 250-byte payloads and window bits 6: %d bytes on a stream, %d as datagrams\n",
-           openpacketconnection(nullptr, testlink_ops(stream), PAYLOAD, 6),
-           openpacketconnection(nullptr, testlink_ops(datagrams), PAYLOAD, 6));
-    testlink_destroy(stream);
-    testlink_destroy(datagrams);
+           openpacketconnection(nullptr, testlink_ops(links[0]), PAYLOAD, 6),
+           openpacketconnection(nullptr, testlink_ops(links[1]), PAYLOAD, 6));
+    for (TestLink* l : links)
+        testlink_destroy(l);
     if (!check)
         return true;
     bool ok = stream >= 20 && datagram >= 20 && idle < 2;

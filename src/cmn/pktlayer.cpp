@@ -95,8 +95,7 @@ int pktopencheck(PKTCONN* conn, const LinkOps* ops, int32_t* payload, int32_t* w
         *windowbits = 2;
     if (*windowbits > 7)
         *windowbits = 7;
-    if (*payload < ops->minpayload)
-        *payload = ops->minpayload;
+    *payload = std::min(std::max(*payload, (int32_t)ops->minpayload), PKT_MAXPAYLOAD);
     return 1;
 }
 
