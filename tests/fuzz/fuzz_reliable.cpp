@@ -41,12 +41,9 @@ bool online(const Bytes& fed, uint32_t k, const std::string& payload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 2048)
-        return 0;
     fuzzlink::Run run;
-    int32_t payload = (data[0] & 0x20) ? 28 : 250;
-    fuzzlink::play(run, data, size, &reliablepacketlayer, payload, frame(false, (const uint8_t*)"\xFB", 2),
-                   frame);
+    fuzzlink::Bytes hello = frame(false, (const uint8_t*)"\xFB", 2);
+    int32_t payload = fuzzlink::play(run, data, size, &reliablepacketlayer, hello, frame);
     for (size_t k = 0; k < run.got.size(); k++) {
         const std::string& p = run.got[k];
         if (p.empty() || p.size() > (size_t)payload || !online(run.fed, (uint32_t)k + 1, p))

@@ -41,11 +41,9 @@ size_t find(const Bytes& fed, size_t from, const std::string& payload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 2048)
-        return 0;
     fuzzlink::Run run;
-    int32_t payload = (data[0] & 0x20) ? 28 : 250;
-    fuzzlink::play(run, data, size, &unreliablepacketlayer, payload, frame(false, (const uint8_t*)"", 0), frame);
+    fuzzlink::Bytes hello = frame(false, (const uint8_t*)"", 0);
+    int32_t payload = fuzzlink::play(run, data, size, &unreliablepacketlayer, hello, frame);
     size_t at = 0;
     for (const std::string& p : run.got) {
         if (p.empty() || p.size() > (size_t)payload)

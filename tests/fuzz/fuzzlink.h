@@ -55,12 +55,16 @@ inline TestLink* link(bool datagram)
     return links[datagram ? 1 : 0];
 }
 
-// Opens, plays the records and closes.  'frame' builds a packet from a
-// record: data (true) or control, and the record's bytes.
-inline void play(Run& r, const uint8_t* data, size_t size, const PacketLayer* layer, int32_t payload,
-                 const Bytes& hello, Bytes (*frame)(bool data, const uint8_t* p, size_t n))
+// Opens, plays the records and closes; the connection's payload size (mode
+// bit 5: 28, else 250), 0 for an input out of bounds.  'frame' builds a
+// packet from a record: data (true) or control, and the record's bytes.
+inline int32_t play(Run& r, const uint8_t* data, size_t size, const PacketLayer* layer, const Bytes& hello,
+                    Bytes (*frame)(bool data, const uint8_t* p, size_t n))
 {
+    if (size < 1 || size > 2048)
+        return 0;
     r.mode = data[0];
+    int32_t payload = (r.mode & 0x20) ? 28 : 250;
     bool datagram = r.mode & 1;
     TestLink* l = link(datagram);
     TestLinkEnd* self = testlink_end(l, 0);
@@ -107,6 +111,7 @@ inline void play(Run& r, const uint8_t* data, size_t size, const PacketLayer* la
         qposition(closedconnections(), &r.conn) >= 0)
         __builtin_trap();
     g_run = nullptr;
+    return payload;
 }
 
 } // namespace fuzzlink
