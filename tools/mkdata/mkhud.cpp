@@ -208,6 +208,9 @@ std::vector<SheetShape> mkhud_starShapes()
     return {light("star", 64, 0xFFF080, 3.0f)};
 }
 
+// The share of the glow's box its light covers (see mkhud_glowModel).
+constexpr float GLOW_LIT = 0.3f;
+
 std::vector<SheetShape> mkhud_glowShapes()
 {
     // The flares of a letter as it lands: "02gl", "03gl" and "04gl" in turn
@@ -219,7 +222,8 @@ std::vector<SheetShape> mkhud_glowShapes()
     struct Flare {
         float peak, spread;   // alpha in the middle; radius of the fall-off, as a share of the square
     };
-    const Flare flares[4] = {{0.7f, 0.45f}, {0.8f, 0.42f}, {0.9f, 0.26f}, {0.9f, 0.14f}};
+    const Flare flares[4] = {{0.7f, 0.45f / GLOW_LIT}, {0.8f, 0.42f / GLOW_LIT}, {0.9f, 0.26f / GLOW_LIT},
+                             {0.9f, 0.14f / GLOW_LIT}};
     std::vector<SheetShape> out;
     for (int k = 0; k < 4; ++k)
         out.push_back(placed(flare("0" + std::to_string(k + 1) + "gl", 128, 0xFFFFE0, flares[k].peak, flares[k].spread),
@@ -235,8 +239,17 @@ SdfModel mkhud_starModel()
 
 SdfModel mkhud_glowModel()
 {
+    // The game fits the glow to a 20-unit box and blows it up nine times:
+    // the textured fan covers only the middle GLOW_LIT of the box, so its
+    // 128 texels span some 430 pixels at the largest instead of 1400 (a
+    // texel 11 pixels across showed as blocks); four corners no face uses
+    // keep the box.
     const float radii[1] = {1.0f};
-    return fan(24, radii, 1, 20.0f, "01gl");
+    SdfModel m = fan(24, radii, 1, 20.0f * GLOW_LIT, "01gl");
+    for (float y : {-10.0f, 10.0f})
+        for (float x : {-10.0f, 10.0f})
+            m.vertices.insert(m.vertices.end(), {x, y, 0.0f});
+    return m;
 }
 
 std::vector<MkHudFile> mkhud_files()
