@@ -222,7 +222,8 @@ TEST_F(Seasons, EachFixtureOnceAndEveryCupsEnd)
     ASSERT_EQ(s.status, 0);
     const auto& league = s.fixtures[4];
     EXPECT_EQ(league.size(), 380u);
-    EXPECT_EQ(std::set<std::tuple<int, int, int>>(league.begin(), league.end()).size(), 380u);
+    const std::set<std::tuple<int, int, int>> distinct(league.begin(), league.end());
+    EXPECT_EQ(distinct.size(), 380u);
     EXPECT_EQ(s.stages[4], (std::set<int>{0}));
     EXPECT_EQ(s.fixtures[19].size(), 71u) << "the national cup's ten preliminary ties and 61 fixtures after";
     EXPECT_EQ(s.stages[19], (std::set<int>{0, 1}));

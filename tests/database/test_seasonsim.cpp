@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commandoutput.h"
 #include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "database/tourn.h"
@@ -375,12 +376,9 @@ TEST_F(Generated, SeasonsimRefusesWhatItCannotRun)
     // A league or cup without user teams is refused as the engine refuses
     // it, not played with a team picked for the user.
     for (int kind : {4, 6, 19}) {
-        std::string cmd = base + dir + " --kind " + std::to_string(kind) + " 2>&1 >/dev/null";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        char line[256] = "";
-        std::string said = fgets(line, sizeof line, p) ? line : "";
-        EXPECT_NE(pclose(p), 0) << kind;
+        int status = 0;
+        std::string said = testutil::commandoutput(base + dir + " --kind " + std::to_string(kind) + " 2>&1", &status);
+        EXPECT_EQ(status, 1) << kind;
         EXPECT_NE(said.find("refused without user teams"), std::string::npos) << said;
     }
 }
@@ -391,14 +389,10 @@ TEST_F(Generated, TheReportNamesTeamsRoundsAndTheWinner)
 {
     Outcome lines = run(19, 8, {4});
     ASSERT_EQ(lines.status, 0);
-    FILE* p = popen((std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind 19 --seed 8 --user 4").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string report;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        report.append(buf, n);
-    ASSERT_EQ(pclose(p), 0);
+    int status = -1;
+    const std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind 19 --seed 8 --user 4";
+    const std::string report = testutil::commandoutput(cmd, &status);
+    ASSERT_EQ(status, 0);
     EXPECT_EQ(report.find("fix "), std::string::npos);
     EXPECT_EQ(report.find("row "), std::string::npos);
     for (const char* words : {"National Cup\n  Preliminary Round\n", "  First Round\n", "  Second Round\n",
