@@ -184,25 +184,29 @@ bench-match: build
 	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
 	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
 
-# The autoplay launcher on the sample CD.  Headless a scripted player
-# presses PLAY and the frames shown are written to build/run-launcher/frames.
+# The autoplay launcher on the sample CD, played headless as a player would
+# (scripts/cdroad.sh): INSTALL copies the game from the CD into C:\Games\Kesto
+# and registers it, PLAY starts the installed Kesto on its match (its result
+# and hash are printed), UNINSTALL hands the installation to its uninstaller,
+# QUIT.  Afterwards C:\Games\Kesto is gone and the rest is as it was.  The
+# machine is build/run-launcher/machine: its drives c/ and cd/, its
+# registry, and the frames each program showed in frames/vantrel and
+# frames/Kesto.
 LAUNCHDIR = $(abspath $(BUILD))/run-launcher
 run-launcher: build
-	rm -rf $(LAUNCHDIR) && mkdir -p $(LAUNCHDIR)/frames
+	rm -rf $(LAUNCHDIR) && mkdir -p $(LAUNCHDIR)
 	$(BUILD)/bin/mkdata $(LAUNCHDIR)/data
-	cp $(BUILD)/bin/vantrel $(LAUNCHDIR)/data/cd/
-	cd $(LAUNCHDIR)/data/cd && KESTO_INPUT=$${KESTO_INPUT:-../input/launcher.txt} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(LAUNCHDIR)/frames} \
-	  XDG_RUNTIME_DIR=$(LAUNCHDIR) ./vantrel
-	@echo "frames shown: $(LAUNCHDIR)/frames"
+	sh scripts/cdroad.sh $(abspath $(BUILD))/bin $(LAUNCHDIR)/data $(LAUNCHDIR)/machine
+	@echo "frames shown: $(LAUNCHDIR)/machine/frames"
 
 # A season on make run's data, played the front end's way with one user
-# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+# team (USERS=1..4, SEED=n): the season's report (the user matches, the
+# tables and cup rounds as they end, the honours) and its hash.
 USERS ?= 1
 SEED  ?= 1
 season: build
 	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
-	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED)
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

@@ -24,7 +24,7 @@ inline void mkdata_put32(std::vector<uint8_t>& b, uint32_t v)
 }
 
 // Sections.
-bool mkcd(const std::string& dir);      // the launcher's sample CD folder
+bool mkcd(const std::string& out);      // the launcher's sample CD folder OUTDIR/cd, once the set is written
 bool mkfonts(const std::string& dir);   // font files (FNTx)
 bool mkshapes(const std::string& dir);  // shape banks (SHPx)
 bool mkshell(const std::string& dir);   // 3D options file and a match command file
