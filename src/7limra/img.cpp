@@ -30,6 +30,9 @@ void filltable()
         for (int c = 0; c < 256; ++c)
             IMG_multable[a][c] = (uint8_t)((a * c) >> 8);
 }
+// Ready before the first blend: the front end's text and pictures blend
+// into images that need no display.
+[[maybe_unused]] const bool multableready = (filltable(), true);
 
 inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b)
 {
