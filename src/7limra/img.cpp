@@ -149,9 +149,11 @@ bool is32(const WIND* image)
 {
     return image && image->bpp == 32;
 }
+// A 32-bit picture: not packed, and not one of the 32-bit palette blocks
+// (whose width counts entries, not pixels).
 bool is32(const SHAPEHDR* shape)
 {
-    return shape && shapetypebpp(shape->type) == 32 && !(shape->type & 0x80);
+    return shape && shapetypebpp(shape->type) == 32 && !(shape->type & 0x80) && !clutentrybytes(shape->type);
 }
 
 // Bytes of a back-buffer row of 'width' pixels for a lock format code.

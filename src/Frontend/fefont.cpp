@@ -125,7 +125,7 @@ int32_t advanceOf(const uint8_t* g)
 
 int tint(int32_t channel)
 {
-    return std::clamp(channel * 2, 0, 255);
+    return (int)std::clamp<int64_t>((int64_t)channel * 2, 0, 255);
 }
 
 // One character at the pen, then the pen moves on; codes below 16 and
@@ -321,6 +321,14 @@ int32_t measure(const uint8_t* s, Args& args, bool oneLine, int32_t* height)
     return widest;
 }
 
+int32_t measureArgs(const char* text, va_list ap, bool oneLine, int32_t* height)
+{
+    if (!text)
+        return 0;
+    Args args(ap);
+    return measure((const uint8_t*)text, args, oneLine, height);
+}
+
 [[nodiscard]] bool refuse(const char* what, const char* path)
 {
     char text[160];
@@ -379,21 +387,36 @@ bool prepare()
 int FE_openFont()
 {
     FE_closeFont();
+    uint32_t metricsSize = 0, bankSize = 0;
+    void* metrics = FILE_LoadSized(FE_FONTFILE, 0, &metricsSize);
+    if (!metrics)
+        return refuse("Cannot load the font file", FE_FONTFILE);
+    void* bank = FILE_LoadSized(FE_GLYPHFILE, 0, &bankSize);
+    if (!bank) {
+        ARENA_purgememadr(metrics);
+        return refuse("Cannot load the font's glyphs", FE_GLYPHFILE);
+    }
+    return FE_openFontImages(metrics, metricsSize, bank, bankSize);
+}
+
+int FE_openFontImages(void* metrics, uint32_t metricsSize, void* bank, uint32_t bankSize)
+{
+    FE_closeFont();
     FE_text.spacing = 4;
     FE_text.red = FE_text.green = FE_text.blue = 128;
     FE_text.upper = FE_text.lower = 0;
+    font.metrics = static_cast<uint8_t*>(metrics);
+    font.metricsSize = metricsSize;
     font.memory = static_cast<FeFontMemory*>(ARENA_reservememadrz("Font Memory", sizeof(FeFontMemory), 0));
-    if (!font.memory)
+    if (!font.memory) {
+        ARENA_purgememadr(bank);
         return refuse("No memory for the font", FE_FONTFILE);
-    font.metrics = static_cast<uint8_t*>(FILE_LoadSized(FE_FONTFILE, 0, &font.metricsSize));
-    if (!font.metrics)
-        return refuse("Cannot load the font file", FE_FONTFILE);
-    font.memory->bank = FILE_LoadSized(FE_GLYPHFILE, 0, &font.bankSize);
-    if (!font.memory->bank)
-        return refuse("Cannot load the font's glyphs", FE_GLYPHFILE);
-    if (!FE_isShapeBank(font.memory->bank, font.bankSize))
+    }
+    font.memory->bank = bank;
+    font.bankSize = bankSize;
+    if (!FE_isShapeBank(bank, bankSize))
         return refuse("Damaged font glyph file", FE_GLYPHFILE);
-    shapeimageadd(font.memory->bank, font.bankSize);
+    shapeimageadd(bank, bankSize);
     if (!checkMetrics())
         return refuse("Damaged font file", FE_FONTFILE);
     return prepare();
@@ -440,13 +463,11 @@ void FE_drawTextList(const char* format, const FeArg* args, int count)
 
 int32_t FE_measureText(const char* text, ...)
 {
-    if (!text)
-        return 0;
     va_list ap;
     va_start(ap, text);
-    Args args(ap);
+    const int32_t width = measureArgs(text, ap, false, nullptr);
     va_end(ap);
-    return measure((const uint8_t*)text, args, false, nullptr);
+    return width;
 }
 
 int32_t FE_measureTextList(const char* text, const FeArg* args, int count)
@@ -467,25 +488,20 @@ int32_t FE_measureTextStyle(const char* text, uint32_t style)
 
 int32_t FE_measureLine(const char* text, ...)
 {
-    if (!text)
-        return 0;
     va_list ap;
     va_start(ap, text);
-    Args args(ap);
+    const int32_t width = measureArgs(text, ap, true, nullptr);
     va_end(ap);
-    return measure((const uint8_t*)text, args, true, nullptr);
+    return width;
 }
 
 int32_t FE_measureHeight(const char* text, ...)
 {
-    if (!text)
-        return FE_LINEHEIGHT;
     va_list ap;
     va_start(ap, text);
-    Args args(ap);
-    va_end(ap);
     int32_t height = 0;
-    measure((const uint8_t*)text, args, false, &height);
+    measureArgs(text, ap, false, &height);
+    va_end(ap);
     return height + FE_LINEHEIGHT;
 }
 

@@ -53,6 +53,9 @@ struct FeArg {
 // 1 when open.  A missing or damaged font file stops the program with a
 // message naming it (0 when FE_banghook cancelled the stop).
 int FE_openFont();
+// The same on a metrics file and a glyph bank loaded into game arena
+// blocks, which the font owns from here on (closing it frees them).
+int FE_openFontImages(void* metrics, uint32_t metricsSize, void* bank, uint32_t bankSize);
 void FE_closeFont();
 int FE_fontOpen();
 

@@ -111,21 +111,24 @@ void shadedSpan(const Edge& l, const Edge& r, int32_t clipw)
         return;
     const int32_t x0 = std::max(l.x, 0), x1 = std::min(r.x, clipw);
     const uint32_t* table = FERAST_shade[R.level >> 2];
-    const uint32_t c = R.colour;
+    const int cb = (int)(R.colour & 0xFF), cg = (int)(R.colour >> 8 & 0xFF), cr = (int)(R.colour >> 16 & 0xFF);
     uint32_t* row = R.target + (size_t)l.y * (size_t)R.width;
+    // One channel: its byte, and the carry it hands on.
+    auto channel = [table](int c, int d, uint32_t& carry) {
+        const int diff = c - d;
+        uint32_t sum = (uint32_t)c + table[(diff >> 1) & 0xFF] + carry;
+        carry = sum >> 8;
+        if (diff < 0 && sum > 0xFF)
+            sum = 0xFF, carry = 0;
+        return sum & 0xFF;
+    };
     for (int32_t x = x0; x < x1; ++x) {
         const uint32_t d = row[x];
-        uint32_t out = 0, carry = 0;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const int diff = (int)(c >> sh & 0xFF) - (int)(d >> sh & 0xFF);
-            const uint32_t t = table[(diff >> 1) & 0xFF];
-            uint32_t sum = (c >> sh & 0xFF) + t + carry;
-            carry = sum >> 8;
-            if (diff < 0 && sum > 0xFF)
-                sum = 0xFF, carry = 0;
-            out |= (sum & 0xFF) << sh;
-        }
-        row[x] = out | carry << 24;
+        uint32_t carry = 0;
+        const uint32_t b = channel(cb, (int)(d & 0xFF), carry);
+        const uint32_t g = channel(cg, (int)(d >> 8 & 0xFF), carry);
+        const uint32_t red = channel(cr, (int)(d >> 16 & 0xFF), carry);
+        row[x] = carry << 24 | red << 16 | g << 8 | b;
     }
 }
 
@@ -156,13 +159,18 @@ void texturedSpan(const Edge& l, const Edge& r, int32_t clipw)
     }
     const int32_t x1 = std::min(r.x, clipw);
     uint32_t* row = R.target + (size_t)l.y * (size_t)R.width;
+    // The per-texture constants, kept out of reach of the stores below.
+    const uint32_t* const texture = R.texture;
+    const int shift = R.shift;
+    const uint32_t rowMask = R.rowMask, last = R.lastTexel;
     for (int32_t x = x0; x < x1; ++x, u += du, v += dv) {
-        const uint32_t index = std::min((v >> R.shift & R.rowMask) | u >> 16, R.lastTexel);
-        const uint32_t t = R.texture[index], d = row[x];
-        uint32_t out = t & 0xFF000000;
-        for (int sh = 0; sh <= 16; sh += 8)
-            out |= std::min<uint32_t>((t >> sh & 0xFF) + (d >> sh & 0xFF), 255) << sh;
-        row[x] = out;
+        const uint32_t index = std::min((v >> shift & rowMask) | u >> 16, last);
+        const uint32_t t = texture[index], d = row[x];
+        // Three byte sums at once, each capped at 255 by its carry.
+        const uint32_t a = t & 0xFFFFFF, b = d & 0xFFFFFF;
+        const uint32_t low = (a & 0x7F7F7F) + (b & 0x7F7F7F);
+        const uint32_t carry = ((a & b) | ((a | b) & low)) & 0x808080;
+        row[x] = (t & 0xFF000000) | ((low ^ ((a ^ b) & 0x808080)) | (carry >> 7) * 0xFF);
     }
 }
 

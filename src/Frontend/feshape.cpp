@@ -309,10 +309,11 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
 {
     if (!window || window->bpp != 32 || !is32(shape) || !is32(mask))
         return 0;
-    // The part of the shape inside the clip rectangle (and the mask).
-    const int64_t x0 = std::max<int64_t>(x, window->minx), y0 = std::max<int64_t>(y, window->miny);
-    const int64_t x1 = std::min<int64_t>((int64_t)x + std::min(shape->width, mask->width), window->maxx);
-    const int64_t y1 = std::min<int64_t>((int64_t)y + std::min(shape->height, mask->height), window->maxy);
+    // The part of the shape inside the clip rectangle, the window and the mask.
+    const int64_t x0 = std::max<int64_t>({x, window->minx, 0}), y0 = std::max<int64_t>({y, window->miny, 0});
+    const int64_t x1 = std::min<int64_t>({(int64_t)x + std::min(shape->width, mask->width), window->maxx, window->width});
+    const int64_t y1 =
+        std::min<int64_t>({(int64_t)y + std::min(shape->height, mask->height), window->maxy, window->height});
     for (int64_t py = y0; py < y1; ++py) {
         const uint8_t* s = pixelRow(shape, (int32_t)(py - y));
         const uint8_t* m = pixelRow(mask, (int32_t)(py - y));
