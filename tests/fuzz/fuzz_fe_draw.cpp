@@ -12,37 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "7limra/img.h"
 #include "Frontend/feobj.h"
-#include "Frontend/fegfx.h"
 #include "Frontend/fepoly.h"
-#include "Frontend/ferast.h"
-#include "Frontend/feshape.h"
-#include "cmn/memstd.h"
-#include "cmn/row.h"
 #include "cmn/shape.h"
-#include "win/abort.h"
+#include "fuzzfront.h"
 
 namespace {
 
-FeObject* quad = nullptr;
-
-void setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    FE_banghook = [](const char*) { return 0; };
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    FE_graphics.image = IMG_create(160, 120);
-    FERAST_open();
-    quad = new FeObject();
-}
+FeObject* const quad = new FeObject();
 
 void clip(Image32 image, const uint8_t* k)
 {
@@ -81,7 +58,7 @@ void draw(const SHAPEHDR* shape, const SHAPEHDR* mask, const uint8_t* k)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setup();
+    fuzzfront(160, 120);
     if (size < 12 + 16 || size > (1u << 18))
         return 0;
     std::vector<uint8_t> bank(data + 12, data + size);

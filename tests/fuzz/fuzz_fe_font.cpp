@@ -12,35 +12,13 @@
 #include <string>
 
 #include "Frontend/fefont.h"
-#include "Frontend/fegfx.h"
-#include "Frontend/feshape.h"
-#include "cmn/memstd.h"
-#include "cmn/row.h"
-#include "system/arena.h"
-#include "win/abort.h"
+#include "fuzzfront.h"
 
 namespace {
 
 const FeArg ARGS[] = {{0, "x"}, {-45, "A%dB"}, {1000000000, nullptr}, {INT32_MIN, "\n\n"},
                       {7, "\xe9\x94"},  {640, ""}, {-9999, "%s%c"}, {3, "long text, two\nlines"}};
 const char* const FORMATS[] = {"%d %s %c%s", "%@x%P%g%bA\nB%", "T7 \xe9%p%t %c", "%%q%", "%sZ"};
-
-void setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    aborthook = [](const char*) { return 0; };
-    abortonerror = 0;
-    FE_banghook = [](const char*) { return 0; };
-    const size_t size = 16 << 20;
-    initmemadr(aligned_alloc(64, size), size);
-    initrow();
-    ARENA_reserve(ARENA_SIZE);
-    // A small image keeps the blends short; the text state places the box.
-    FE_graphics.image = IMG_create(160, 96);
-}
 
 void* arenaCopy(const uint8_t* data, size_t size)
 {
@@ -69,7 +47,7 @@ void exercise(const char* format, uint8_t knobs)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setup();
+    fuzzfront(160, 96);
     if (size < 3 || size > (1u << 18))
         return 0;
     const size_t n = data[0];
