@@ -37,6 +37,8 @@ void FE_drawTexturedPolygon(const FeObject* object);
 void FE_buildLineRamp(int r, int g, int b, int a);
 // Wu's line with 32 levels from the ramp.
 void FE_drawSmoothLine(int x0, int y0, int x1, int y1);
-// Ramp entry 'index' over image pixel (x, y) at the fade level; pixels
-// outside the image (or its clip rectangle) stay.
+// Ramp entry 'index' over image pixel (x, y) at the fade level L: each
+// channel (ramp x L >> 8) + (picture x (255 - L) >> 8), the picture itself
+// at level 0 and the ramp's colour at 255; pixels outside the image (or
+// its clip rectangle) stay.
 void FE_blendPixel(int x, int y, int index);
