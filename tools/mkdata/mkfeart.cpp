@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "mkfeface.h"
 #include "mksheet.h"
 
 namespace {
 
-using Inside = std::function<bool(double x, double y)>;
-using Colour = std::function<uint32_t(double x, double y)>;
+// A colour everywhere (a fill's colour is a function of the position).
+struct Flat {
+    uint32_t c;
+    uint32_t operator()(double, double) const { return c; }
+};
 
 uint8_t chan(uint32_t c, int shift)
 {
@@ -70,10 +72,18 @@ struct Paint {
         auto one = [&](int shift) { return (int)((chan(c, shift) * as + chan(d, shift) * ad * (1 - as)) / ao + 0.5); };
         d = argb((int)(ao * 255 + 0.5), one(16), one(8), one(0));
     }
-    void fill(const Inside& in, const Colour& colour)
+    // Shapes and colours are functions of the position (x, y) in pixels;
+    // 'area' bounds what the shape can reach (default: all of the picture).
+    struct Area {
+        double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
+    };
+    template <class In, class Col>
+    void fill(const In& in, const Col& colour, Area area = {})
     {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
+        const int ya = std::max(0, (int)std::floor(area.y0)), yb = std::min(h, (int)std::ceil(area.y1) + 1);
+        const int xa = std::max(0, (int)std::floor(area.x0)), xb = std::min(w, (int)std::ceil(area.x1) + 1);
+        for (int y = ya; y < yb; ++y)
+            for (int x = xa; x < xb; ++x) {
                 int hits = 0;
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i)
@@ -82,9 +92,10 @@ struct Paint {
                     blend(x, y, colour(x + 0.5, y + 0.5), hits / 16.0);
             }
     }
-    void fill(const Inside& in, uint32_t colour)
+    template <class In>
+    void fill(const In& in, uint32_t colour, Area area = {})
     {
-        fill(in, [colour](double, double) { return colour; });
+        fill(in, Flat{colour}, area);
     }
     // A coverage map (0..255) at (ox, oy) in one colour.
     void cover(const std::vector<uint8_t>& map, int mw, int ox, int oy, uint32_t colour)
@@ -114,7 +125,7 @@ struct Paint {
     }
 };
 
-Inside roundRect(double x0, double y0, double x1, double y1, double r)
+auto roundRect(double x0, double y0, double x1, double y1, double r)
 {
     return [=](double x, double y) {
         if (x < x0 || x > x1 || y < y0 || y > y1)
@@ -124,12 +135,12 @@ Inside roundRect(double x0, double y0, double x1, double y1, double r)
     };
 }
 
-Inside ellipse(double cx, double cy, double rx, double ry)
+auto ellipse(double cx, double cy, double rx, double ry)
 {
     return [=](double x, double y) { return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1; };
 }
 
-Inside polygon(std::vector<double> pts)
+auto polygon(std::vector<double> pts)
 {
     return [pts](double x, double y) {
         bool in = false;
@@ -144,7 +155,7 @@ Inside polygon(std::vector<double> pts)
 }
 
 // A five-pointed star: points on two radii, the first straight up.
-Inside star(double cx, double cy, double outer, double inner)
+auto star(double cx, double cy, double outer, double inner)
 {
     static const double C[10] = {0, 0.58778525229247313, 0.95105651629515357, 0.95105651629515357,
                                  0.58778525229247313, 0, -0.58778525229247313, -0.95105651629515357,
@@ -162,7 +173,7 @@ Inside star(double cx, double cy, double outer, double inner)
 }
 
 // Vertical gradient between two colours over [y0, y1].
-Colour vertical(uint32_t top, uint32_t bottom, double y0, double y1)
+auto vertical(uint32_t top, uint32_t bottom, double y0, double y1)
 {
     return [=](double, double y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0, 1.0)); };
 }
@@ -264,12 +275,13 @@ BadgeDesign design(const MkFeTeam& t)
 // A ball: white with dark patches.
 void ball(Paint& p, double cx, double cy, double r)
 {
-    p.fill(ellipse(cx, cy, r, r), INK);
-    p.fill(ellipse(cx, cy, r * 0.86, r * 0.86), WHITE);
+    const Paint::Area around{cx - r, cy - r, cx + r, cy + r};
+    p.fill(ellipse(cx, cy, r, r), INK, around);
+    p.fill(ellipse(cx, cy, r * 0.86, r * 0.86), WHITE, around);
     const double k = r * 0.34;
     p.fill(polygon({cx, cy - k, cx + k * 0.95, cy - k * 0.31, cx + k * 0.59, cy + k * 0.81, cx - k * 0.59,
                     cy + k * 0.81, cx - k * 0.95, cy - k * 0.31}),
-           INK);
+           INK, around);
 }
 
 Paint badge(const BadgeDesign& d, int w, int h, int textScale)
@@ -289,25 +301,27 @@ Paint badge(const BadgeDesign& d, int w, int h, int textScale)
     p.fill(at(0), INK);
     p.fill(at(1.5 * unit), d.trim);
     p.fill(at(3 * unit), INK);
-    const Inside field = at(4 * unit);
+    const auto field = at(4 * unit);
     p.fill(field, [&](double x, double y) {
         const double u = (x - ox) / bw, v = (y - oy) / bh;
         return pattern(d.field, u, v) ? d.secondary : d.primary;
     });
     // Emblem above the banner.
     const double ey = oy + bh * 0.25;
+    const double r = bh * 0.12;
     if (d.emblem == 0)
-        p.fill(star(w / 2.0, ey, bh * 0.12, bh * 0.05), d.trim);
+        p.fill(star(w / 2.0, ey, r, bh * 0.05), d.trim, {w / 2.0 - r, ey - r, w / 2.0 + r, ey + r});
     else if (d.emblem == 1)
         ball(p, w / 2.0, ey, bh * 0.1);
     // The banner with the initials.
     const double b0 = oy + bh * 0.42, b1 = oy + bh * 0.7;
-    p.fill([&](double x, double y) { return y >= b0 && y <= b1 && field(x, y); }, INK);
-    p.fill([&](double x, double y) { return y >= b0 + unit && y <= b1 - unit && field(x, y); }, CREAM);
+    p.fill([&](double x, double y) { return y >= b0 && y <= b1 && field(x, y); }, INK, {0, b0, (double)w, b1});
+    p.fill([&](double x, double y) { return y >= b0 + unit && y <= b1 - unit && field(x, y); }, CREAM,
+           {0, b0, (double)w, b1});
     p.text(d.initials, textScale, w / 2.0, (b0 + b1) / 2, INK);
     // A gloss over the upper part.
     p.fill([&](double x, double y) { return y < b0 && field(x, y); },
-           vertical(argb(70, 255, 255, 255), argb(0, 255, 255, 255), oy, b0));
+           vertical(argb(70, 255, 255, 255), argb(0, 255, 255, 255), oy, b0), {0, 0, (double)w, b0});
     return p;
 }
 

@@ -317,45 +317,59 @@ void accent(Reader& r, Accent kind, double cx, bool capital, int width)
     r.pa = 1.0, r.pb = 0.5;
 }
 
-bool covered(const Strokes& st, double px, double py)
+// Whether the pen of segment s covers point (px, py).
+bool covers(const Seg& s, double px, double py)
 {
-    for (const Disc& d : st.discs)
-        if ((px - d.x) * (px - d.x) + (py - d.y) * (py - d.y) <= d.r * d.r)
-            return true;
-    for (const Seg& s : st.segs) {
-        if (s.x0 == s.x1 || s.y0 == s.y1) {
-            const double cx = std::clamp(px, std::min(s.x0, s.x1), std::max(s.x0, s.x1));
-            const double cy = std::clamp(py, std::min(s.y0, s.y1), std::max(s.y0, s.y1));
-            if (std::fabs(px - cx) <= s.a && std::fabs(py - cy) <= s.b)
-                return true;
-            continue;
-        }
-        // Distance to the segment with the pen scaled to a unit circle.
-        const double qx = px / s.a, qy = py / s.b;
-        const double ax = s.x0 / s.a, ay = s.y0 / s.b, bx = s.x1 / s.a, by = s.y1 / s.b;
-        const double vx = bx - ax, vy = by - ay, len = vx * vx + vy * vy;
-        double t = len > 0 ? ((qx - ax) * vx + (qy - ay) * vy) / len : 0;
-        t = std::clamp(t, 0.0, 1.0);
-        const double dx = qx - (ax + t * vx), dy = qy - (ay + t * vy);
-        if (dx * dx + dy * dy <= 1.0)
-            return true;
+    if (s.x0 == s.x1 || s.y0 == s.y1) {
+        const double cx = std::clamp(px, std::min(s.x0, s.x1), std::max(s.x0, s.x1));
+        const double cy = std::clamp(py, std::min(s.y0, s.y1), std::max(s.y0, s.y1));
+        return std::fabs(px - cx) <= s.a && std::fabs(py - cy) <= s.b;
     }
-    return false;
+    // Distance to the segment with the pen scaled to a unit circle.
+    const double qx = px / s.a, qy = py / s.b;
+    const double ax = s.x0 / s.a, ay = s.y0 / s.b, bx = s.x1 / s.a, by = s.y1 / s.b;
+    const double vx = bx - ax, vy = by - ay, len = vx * vx + vy * vy;
+    double t = len > 0 ? ((qx - ax) * vx + (qy - ay) * vy) / len : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = qx - (ax + t * vx), dy = qy - (ay + t * vy);
+    return dx * dx + dy * dy <= 1.0;
 }
 
-// Coverage of a cell 'width' x MKFE_CELL at 'scale', 8 x 8 samples a pixel.
+// Coverage of a cell 'width' x MKFE_CELL at 'scale', 8 x 8 samples a pixel;
+// each pixel tries only the strokes whose reach meets it.
 std::vector<uint8_t> render(const Strokes& st, int width, int scale)
 {
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> reach;
+    for (const Seg& s : st.segs)
+        reach.push_back(Box{std::min(s.x0, s.x1) - s.a, std::min(s.y0, s.y1) - s.b, std::max(s.x0, s.x1) + s.a,
+                            std::max(s.y0, s.y1) + s.b});
     const int w = width * scale, h = MKFE_CELL * scale;
     std::vector<uint8_t> out((size_t)w * (size_t)h, 0);
+    std::vector<const Seg*> near;
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
+            const double left = (double)col / scale, right = (col + 1.0) / scale;
+            const double top = MKFE_BASELINE - (double)row / scale, bottom = MKFE_BASELINE - (row + 1.0) / scale;
+            near.clear();
+            for (size_t i = 0; i < st.segs.size(); ++i)
+                if (reach[i].x1 >= left && reach[i].x0 <= right && reach[i].y1 >= bottom && reach[i].y0 <= top)
+                    near.push_back(&st.segs[i]);
+            if (near.empty() && st.discs.empty())
+                continue;
             int hits = 0;
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i) {
                     const double px = (col + (i + 0.5) / 8.0) / scale;
                     const double py = MKFE_BASELINE - (row + (j + 0.5) / 8.0) / scale;
-                    hits += covered(st, px, py);
+                    bool in = false;
+                    for (const Disc& d : st.discs)
+                        in = in || (px - d.x) * (px - d.x) + (py - d.y) * (py - d.y) <= d.r * d.r;
+                    for (size_t k = 0; k < near.size() && !in; ++k)
+                        in = covers(*near[k], px, py);
+                    hits += in;
                 }
             out[(size_t)row * (size_t)w + (size_t)col] = (uint8_t)((hits * 255 + 32) / 64);
         }
