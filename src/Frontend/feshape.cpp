@@ -186,6 +186,10 @@ void* FE_loadShapeFile(uint32_t code)
         logprintf(nullptr, 0, "FE_loadShapeFile - no free slot for bank %s\n", text);
         return nullptr;
     }
+    // Codes come from layout files: one that would leave the bank folder
+    // names no bank.
+    if (strpbrk(text, "./\\:"))
+        return nullptr;
     snprintf(path, sizeof path, "artingame\\fescreens\\fsh\\%s.fsh", text);
     uint32_t size = 0;
     void* bank = FILE_LoadSized(path, 0, &size);

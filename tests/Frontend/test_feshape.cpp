@@ -60,6 +60,15 @@ TEST_F(ShapeCache, AMissingBankGivesNoneAndLeavesTheCache)
 {
     EXPECT_EQ(FE_loadShapeFile(code("zz99")), nullptr);
     EXPECT_EQ(FE_shapeCache.count, 0);
+    // Codes that would reach out of the bank folder name no bank.
+    testutil::TempDir dir;
+    copyInto(dir, {std::string(FSH) + "NULL.fsh"});
+    std::filesystem::copy_file(dir / (std::string(FSH) + "NULL.fsh"), dir / "artingame/fescreens/X.fsh");
+    EXPECT_EQ(FE_loadShapeFile(code("../x")), nullptr);
+    EXPECT_EQ(FE_loadShapeFile(code("..\\x")), nullptr);
+    EXPECT_NE(FE_loadShapeFile(code("null")), nullptr);
+    EXPECT_EQ(FE_shapeCache.count, 1);
+    EXPECT_TRUE(bangs.empty());
 }
 
 TEST_F(ShapeCache, ThePreloadTakesTheFifteenSharedBanks)

@@ -54,6 +54,11 @@ double distance(double x0, double y0, double x1, double y1)
     return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
 }
 
+// A rectangle of a picture, in pixels.
+struct Area {
+    double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
+};
+
 struct Paint {
     int w, h;
     std::vector<uint32_t> px;
@@ -74,9 +79,6 @@ struct Paint {
     }
     // Shapes and colours are functions of the position (x, y) in pixels;
     // 'area' bounds what the shape can reach (default: all of the picture).
-    struct Area {
-        double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
-    };
     template <class In, class Col>
     void fill(const In& in, const Col& colour, Area area = {})
     {
@@ -275,7 +277,7 @@ BadgeDesign design(const MkFeTeam& t)
 // A ball: white with dark patches.
 void ball(Paint& p, double cx, double cy, double r)
 {
-    const Paint::Area around{cx - r, cy - r, cx + r, cy + r};
+    const Area around{cx - r, cy - r, cx + r, cy + r};
     p.fill(ellipse(cx, cy, r, r), INK, around);
     p.fill(ellipse(cx, cy, r * 0.86, r * 0.86), WHITE, around);
     const double k = r * 0.34;
