@@ -23,7 +23,6 @@
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/shape.h"
-#include "system/arena.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ bool ready()
         const size_t region = 16 << 20;
         initmemadr(aligned_alloc(64, region), region);
         initrow();
-        if (!ARENA_reserve(ARENA_SIZE))
-            return false;
+        // The game arena is reserved by its first block (or kept when
+        // another part of this program reserved it first).
         FE_graphics.image = IMG_create(FE_WIDTH, FE_HEIGHT);
         FE_initShapeCache();
         FERAST_open();
