@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden
 
 all: build
 
@@ -207,6 +207,22 @@ SEED  ?= 1
 season: build
 	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
 	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED)
+
+# The front end's sheet: fesheet on a fresh sample set draws every glyph,
+# the badges and the polygons into build/fe-golden/fesheet.png; look at it,
+# then the checksum this writes into tests/data/Frontend/fesheet.pinned is
+# what the fesheet_as_pinned test expects.
+FEGOLDEN = $(abspath $(BUILD))/fe-golden
+FEPIN = tests/data/Frontend/fesheet.pinned
+fe-golden: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata fesheet
+	rm -rf $(FEGOLDEN) && $(BUILD)/bin/mkdata $(FEGOLDEN)/data >/dev/null
+	$(BUILD)/bin/fesheet $(FEGOLDEN)/data $(FEGOLDEN)/fesheet.png > $(FEGOLDEN)/checksum
+	{ printf '%s\n' "# fesheet's picture of the sample set (make fe-golden): the checksum of its" \
+	    "# RGB pixels, pinned after a person looked at build/fe-golden/fesheet.png."; \
+	  sed -n 's/^checksum //p' $(FEGOLDEN)/checksum; } > $(FEPIN).tmp && mv $(FEPIN).tmp $(FEPIN)
+	@echo "fesheet: look at $(FEGOLDEN)/fesheet.png; pinned $$(tail -n 1 $(FEPIN)) in $(FEPIN)"
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

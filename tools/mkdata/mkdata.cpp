@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string out = argv[1];
-    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) ||
+    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) || !mkfrontart(out) ||
         !mkdata_write(out + "/artingame/qrmFONT15.fsh", mkgamefont())) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;

@@ -37,6 +37,7 @@ bool mkforms(const std::string& dir);
 bool mkworld(const std::string& dir);   // the match world's stadiums and models (mkworld.h)   // the formation tables "gen4tbls.t" (mkform.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mkmenus(const std::string& dir);   // the in-match menus' and replay controls' sheets, the badges
+bool mkfrontart(const std::string& dir); // the front end's font glyphs, shared banks and team badges (mkfeart.h)
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
 
 bool mkmusic(const std::string& dir);   // the music folder's tracks (mkaudio.h)
