@@ -121,14 +121,9 @@ bool samename(const char* v, const char* name)
 // The upper-cased first four characters of a name.
 void basename4(const char* v, char out[5])
 {
-    for (int i = 0; i < 4; i++)
+    memset(out, 0, 5);
+    for (int i = 0; i < 4 && v[i]; i++)
         out[i] = (char)toupper((unsigned char)v[i]);
-    out[4] = 0;
-    for (int i = 0; i < 4; i++)
-        if (!out[i]) {
-            memset(out + i, 0, 5 - i);
-            break;
-        }
 }
 
 bool beginsnocase(uint32_t id, char a, char b)

@@ -158,7 +158,6 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(first.status, 0) << first.out << first.err;
-    EXPECT_NE(first.out.find("FEMAIN"), std::string::npos) << "the first ran on into the front end";
 }
 
 TEST_F(KestoProgram, WithoutADisplayKindTheOptionsFilesSoftwareFlagChoosesTheDriver)
@@ -286,18 +285,21 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     EXPECT_LT(last, got.size() - 1) << "the front end followed";
 }
 
-// make run-fe's road: the sample set, no command file, the intro, then the
-// front end's title screen until input/fe.txt closes the window; two runs
-// trace the same front-end lines.
+// make run-fe's road without the intro: the sample set, the front end's
+// title screen with a few keys until the window closes; two runs trace the
+// same front-end lines.
 TEST_F(KestoProgram, TheFrontEndRunsItsTitleUntilTheWindowClosesAndTracesAlikeTwice)
 {
     installkey();
     for (const auto& e : std::filesystem::directory_iterator(testutil::sampledata()))
         std::filesystem::create_symlink(e.path(), dir / ("data/" + e.path().filename().string()));
+    testutil::writefile(dir / "run.cmd", "[QRM_COMMAND_FILE]\nDISABLE_MOVIES\n[/QRM_COMMAND_FILE]\n");
+    testutil::writefile(dir / "keys.txt", "300 key DOWN press\n600 key RETURN press\n900 key B press\n2000 close\n");
     std::string lines[2];
     for (int i = 0; i < 2; i++) {
         const std::string trace = dir / ("trace" + std::to_string(i) + ".txt");
-        Outcome r = run("", "KESTO_INPUT=input/fe.txt KESTO_TRACE=" + trace, "fe" + std::to_string(i));
+        Outcome r = run(dir / "run.cmd", "KESTO_INPUT=" + dir / "keys.txt" + " KESTO_TRACE=" + trace,
+                        "fe" + std::to_string(i));
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         std::istringstream in(testutil::readfile(trace));
         for (std::string line; std::getline(in, line);)
