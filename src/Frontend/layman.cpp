@@ -2,7 +2,6 @@
 #include "Frontend/layman.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +65,16 @@ int fail(const char* format, const char* path, int n = 0)
     return -1;
 }
 
+// The format's words are plain ASCII: case folds without the locale.
+inline unsigned char lower(char c)
+{
+    return (unsigned char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
 bool startsnocase(const char* s, const char* end, const char* word)
 {
     for (; *word; ++s, ++word)
-        if (s >= end || tolower((unsigned char)*s) != tolower((unsigned char)*word))
+        if (s >= end || lower(*s) != lower(*word))
             return false;
     return true;
 }
@@ -105,7 +110,7 @@ uint32_t valueid(const char* v)
 bool eqnocase(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
+        if (lower(a[i]) != lower(b[i]))
             return false;
         if (!a[i])
             return true;
@@ -123,12 +128,12 @@ void basename4(const char* v, char out[5])
 {
     memset(out, 0, 5);
     for (int i = 0; i < 4 && v[i]; i++)
-        out[i] = (char)toupper((unsigned char)v[i]);
+        out[i] = (char)(v[i] >= 'a' && v[i] <= 'z' ? v[i] - 32 : v[i]);
 }
 
 bool beginsnocase(uint32_t id, char a, char b)
 {
-    return toupper((int)(id & 0xFF)) == a && toupper((int)((id >> 8) & 0xFF)) == b;
+    return lower((char)(id & 0xFF)) == lower(a) && lower((char)((id >> 8) & 0xFF)) == lower(b);
 }
 
 void setdefaults(LayoutObject* r)

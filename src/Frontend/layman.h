@@ -1,7 +1,8 @@
-// The layout manager: reads a screen's layout file ("artingame\fescreens\
-// %s.lay"), with the containers it includes and the pop-up menus it pulls
-// in ("...\menus\%s", laid out by the common "menu" layout), into a list of
-// layout records that the screen manager turns into objects.
+// The layout manager: reads a screen's layout file (in the folder
+// "artingame\fescreens", named "%s.lay"), with the containers it includes
+// and the pop-up menus it pulls in (its "menus" folder, laid out by the
+// common "menu" layout), into a list of layout records that the screen
+// manager turns into objects.
 //
 //     LAYMAN_open(FEOBJ_POOLSIZE);
 //     if (LAYMAN_readLayout("SC04", nullptr) < 0) ... LAYMAN_error() ...

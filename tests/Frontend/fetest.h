@@ -22,35 +22,12 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
+#include "layoutfiles.h"
 #include "system/arena.h"
 
 namespace fetest {
 
-// Layout and menu files by path, without regard to case or slashes.
-inline std::map<std::string, std::string>& files()
-{
-    static std::map<std::string, std::string> f;
-    return f;
-}
-
-inline std::string filekey(std::string path)
-{
-    for (char& c : path)
-        c = c == '/' ? '\\' : (char)std::tolower((unsigned char)c);
-    return path;
-}
-
-inline void* loadfile(const char* path, uint32_t* size)
-{
-    auto it = files().find(filekey(path));
-    if (it == files().end())
-        return nullptr;
-    void* p = ARENA_reservememadr("layout", (int32_t)std::max<size_t>(it->second.size(), 1), 0);
-    if (p)
-        memcpy(p, it->second.data(), it->second.size());
-    *size = (uint32_t)it->second.size();
-    return p;
-}
+using layoutfiles::files;
 
 // A layout file "artingame\fescreens\NAME.lay" (lines given without line
 // ends get CR LF).
@@ -59,12 +36,12 @@ inline void layout(const std::string& name, const std::vector<std::string>& line
     std::string text;
     for (const std::string& l : lines)
         text += l + "\r\n";
-    files()[filekey("artingame\\fescreens\\" + name + ".lay")] = text;
+    layoutfiles::put("artingame\\fescreens\\" + name + ".lay", text);
 }
 
 inline void menufile(const std::string& name, const std::string& text)
 {
-    files()[filekey("artingame\\fescreens\\menus\\" + name)] = text;
+    layoutfiles::put("artingame\\fescreens\\menus\\" + name, text);
 }
 
 inline uint32_t id(const char* name)
@@ -109,7 +86,7 @@ struct FrontEnd : ::testing::Test {
         FE_setExitCode(0);
         for (int n = 1; n < FE_SCREENS; n++)
             FE_setScreenHandler(n, nullptr);
-        LAYMAN_setLoader(loadfile);
+        LAYMAN_setLoader(layoutfiles::load);
         ASSERT_NE(FEOBJ_createPool(FEOBJ_POOLSIZE), nullptr);
     }
     void TearDown() override

@@ -136,7 +136,7 @@ TEST_F(Layouts, KeysPrefixesAndValues)
 
 TEST_F(Layouts, LinesEndAtCrLfOrTheEnd)
 {
-    files()[filekey("artingame\\fescreens\\LF.lay")] = "[object]\nxposition=3\n\nyposition=4\r\n[object]\r\nwidth=9";
+    layoutfiles::put("artingame\\fescreens\\LF.lay", "[object]\nxposition=3\n\nyposition=4\r\n[object]\r\nwidth=9");
     std::vector<LayoutObject*> rs = read("LF", 2);
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(rs[0]->f.x, 3);
@@ -301,8 +301,8 @@ TEST_F(Layouts, TheSampleLayoutsReadBack)
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().extension() == ".lay") {
-            files()[filekey("artingame\\fescreens\\" + e.path().filename().string())] =
-                testutil::readfile(e.path().string());
+            layoutfiles::put("artingame\\fescreens\\" + e.path().filename().string(),
+                             testutil::readfile(e.path().string()));
             names.push_back(e.path().stem().string());
         }
     for (const char* need : {"SC04", "SC05", "CEDL", "CEBK", "CEBB", "CEMO", "menu"})

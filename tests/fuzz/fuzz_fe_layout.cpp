@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "Frontend/feobj.h"
 #include "Frontend/layman.h"
+#include "Frontend/layoutfiles.h"
 #include "system/arena.h"
 
 namespace {
@@ -20,25 +20,6 @@ const char* const NAMES[] = {
     "artingame\\fescreens\\menus\\m1",
 };
 
-std::map<std::string, std::string> files;
-
-void* load(const char* path, uint32_t* size)
-{
-    std::string key(path);
-    for (char& c : key)
-        c = (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    auto it = files.find(key);
-    if (it == files.end())
-        return nullptr;
-    // Exactly the file's bytes, so a read past them shows.
-    void* p = ARENA_reservememadr("layout", (int32_t)it->second.size() + 1, 0);
-    if (!p)
-        return nullptr;
-    memcpy(p, it->second.data(), it->second.size());
-    *size = (uint32_t)it->second.size();
-    return p;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = ARENA_reserve(16u << 20) == 1;
     if (!ready)
         return 0;
-    files.clear();
+    layoutfiles::files().clear();
     size_t n = 0, start = 0;
     for (size_t i = 0; i <= size && n < sizeof NAMES / sizeof NAMES[0]; i++)
         if (i == size || data[i] == 0x01) {
-            files[NAMES[n++]] = std::string((const char*)data + start, i - start);
+            layoutfiles::put(NAMES[n++], std::string((const char*)data + start, i - start));
             start = i + 1;
         }
-    LAYMAN_setLoader(load);
+    LAYMAN_setLoader(layoutfiles::load);
     ArenaMark mark;
     ARENA_mark(&mark);
     if (LAYMAN_open(FEOBJ_POOLSIZE) && FEOBJ_createPool(FEOBJ_POOLSIZE)) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "Frontend/fectrl.h"
@@ -14,30 +13,11 @@
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/layman.h"
+#include "Frontend/layoutfiles.h"
 #include "mkfelayout.h"
 #include "system/arena.h"
 
 namespace {
-
-std::map<std::string, std::string> files;
-
-std::string keyof(std::string path)
-{
-    for (char& c : path)
-        c = c == '/' ? '\\' : (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return path;
-}
-
-void* load(const char* path, uint32_t* size)
-{
-    auto it = files.find(keyof(path));
-    if (it == files.end())
-        return nullptr;
-    void* p = ARENA_reservememadr("layout", (int32_t)it->second.size(), 0);
-    memcpy(p, it->second.data(), it->second.size());
-    *size = (uint32_t)it->second.size();
-    return p;
-}
 
 // The generated layouts, and "SCBG": a screen as full as a layout gets,
 // four menus of eight buttons and rows of repeated buttons and captions
@@ -50,7 +30,7 @@ void prepare()
     done = true;
     ARENA_reserve(32u << 20);
     for (const MkLayoutFile& f : mklayout_files())
-        files[keyof(f.path)] = f.text;
+        layoutfiles::put(f.path, f.text);
     std::vector<MkLayObject> body;
     for (int m = 0; m < 4; m++) {
         MkLayObject menu;
@@ -66,7 +46,7 @@ void prepare()
             snprintf(id, sizeof id, "M%d%02d", m, b);
             buttons.push_back({id, 100 + b, b % 2 ? "SC05" : ""});
         }
-        files[keyof("artingame/fescreens/menus/bench" + std::to_string(m))] = mklayout_menu(120, buttons);
+        layoutfiles::put("artingame/fescreens/menus/bench" + std::to_string(m), mklayout_menu(120, buttons));
     }
     for (int row = 0; row < 26; row++) {
         MkLayObject button;
@@ -90,8 +70,8 @@ void prepare()
     all.insert(all.end(), body.begin(), body.end());
     for (const MkLayObject& o : mklayout_screenend())
         all.push_back(o);
-    files[keyof("artingame/fescreens/SCBG.lay")] = mklayout_text("; the benchmark's screen", all);
-    LAYMAN_setLoader(load);
+    layoutfiles::put("artingame/fescreens/SCBG.lay", mklayout_text("; the benchmark's screen", all));
+    LAYMAN_setLoader(layoutfiles::load);
     FEOBJ_createPool(FEOBJ_POOLSIZE);
 }
 
@@ -116,6 +96,7 @@ void BM_ReadAndBuildLargestLayout(benchmark::State& state)
         ARENA_mark(&m);
         made = build();
         benchmark::DoNotOptimize(made);
+        ARENA_release(&m);
     }
     if (made < 0)
         state.SkipWithError(LAYMAN_error());
@@ -161,7 +142,8 @@ void BM_TranslateInputFrame(benchmark::State& state)
     FE_resetNavigation();
     FE_setSlotReader(readslot);
     FE_controlCommand(0, nullptr, 0);
-    files[keyof("artingame/fescreens/SC77.lay")] = files[keyof("artingame/fescreens/SCBG.lay")];
+    const std::string screen = layoutfiles::files()[layoutfiles::key("artingame/fescreens/SCBG.lay")];
+    layoutfiles::put("artingame/fescreens/SC77.lay", screen);
     FE_enterScreen("SC77");
     uint32_t n = 0;
     for (auto _ : state) {
