@@ -322,9 +322,11 @@ int FE_frameCallback()
 void FE_tick()
 {
     if (aborted()) {
-        sessionservices.COMM_endsession ? sessionservices.COMM_endsession() : (void)0;
-        if (sessionservices.COMM_clearabort)
-            sessionservices.COMM_clearabort();
+        const SessionServices& v = sessionservices;
+        if (v.COMM_endsession)
+            v.COMM_endsession();
+        if (v.COMM_clearabort)
+            v.COMM_clearabort();
         S.linkstate = 0;
         return;
     }

@@ -10,6 +10,7 @@
 #include "cmn/row.h"
 #include "cmn/ticks.h"
 #include "database/fclg.h"
+#include "database/season.h"
 #include "database/tourn.h"
 #include "fetest.h"
 #include "platform/clock.h"
@@ -174,6 +175,29 @@ TEST_F(Runs, AFriendlyIsPreparedAndLeavesNoCompetitionBehind)
     const std::string t = traced();
     EXPECT_NE(t.find("fe prepare 0 home 4 away 9\n"), std::string::npos) << t;
     EXPECT_NE(fekits.home.kit + fekits.away.kit, 0u) << "the kits were resolved";
+}
+
+TEST_F(Runs, ACustomCupsMatchIsItsCurrentFixturePackedWithTheSettings)
+{
+    plan.during = [] {
+        const uint8_t settings[8] = {0, 20, 1, 0, 1, 1, 0, 2};
+        uint16_t teams[20];
+        for (int i = 0; i < 20; i++)
+            teams[i] = (uint16_t)(i + 1);
+        const uint16_t users[1] = {3};
+        const uint8_t numbers[1] = {0};
+        ASSERT_EQ(SEASON_startCustomCup(settings, teams, 20, users, numbers, 1), 1);
+        SEASON_recordHonours();
+        FE_setSettingsField(FE_modeSettings(MODESET_CUSTOMCUP), MSF_MUSIC, 30);
+    };
+    run();
+    const std::string t = traced();
+    int home = -1, away = -1;
+    ASSERT_EQ(sscanf(t.substr(t.find("fe prepare")).c_str(), "fe prepare 22 home %d away %d", &home, &away), 2) << t;
+    EXPECT_TRUE(home == 3 || away == 3) << "the user team's fixture: " << home << " " << away;
+    EXPECT_EQ(FE_getCompetitionSlot(1), nullptr) << "the cup's block is freed before the match";
+    EXPECT_EQ(memcmp(tournstate.settings, FE_modeSettings(MODESET_CUSTOMCUP)->bytes, sizeof tournstate.settings), 0)
+        << "the compact form carries the cup's settings";
 }
 
 TEST_F(Runs, GameMode23LeavesWithNothingPrepared)
