@@ -10,8 +10,7 @@
 #include "cmn/row.h"
 #include "cmn/ticks.h"
 #include "database/fclg.h"
-#include "database/season.h"
-#include "database/tourn.h"
+#include "database/tournfixture.h"
 #include "fetest.h"
 #include "platform/clock.h"
 #include "platform/hostfs.h"
@@ -180,13 +179,7 @@ TEST_F(Runs, AFriendlyIsPreparedAndLeavesNoCompetitionBehind)
 TEST_F(Runs, ACustomCupsMatchIsItsCurrentFixturePackedWithTheSettings)
 {
     plan.during = [] {
-        const uint8_t settings[8] = {0, 20, 1, 0, 1, 1, 0, 2};
-        uint16_t teams[20];
-        for (int i = 0; i < 20; i++)
-            teams[i] = (uint16_t)(i + 1);
-        const uint16_t users[1] = {3};
-        const uint8_t numbers[1] = {0};
-        ASSERT_EQ(SEASON_startCustomCup(settings, teams, 20, users, numbers, 1), 1);
+        ASSERT_EQ(tourntest::startcustomcup(3), 1);
         SEASON_recordHonours();
         FE_setSettingsField(FE_modeSettings(MODESET_CUSTOMCUP), MSF_MUSIC, 30);
     };
