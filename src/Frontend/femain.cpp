@@ -232,10 +232,11 @@ int FEMAIN()
     if (fehooks.mouseClose)
         fehooks.mouseClose();
     FEPC_close();
-    if (code == FE_EXIT_QUIT) {
-        FCDB_freeStats();
+    // The statistics table lies in the run's memory, which the shell drops
+    // next: no table may outlive it, whatever the run left for.
+    FCDB_freeStats();
+    if (code == FE_EXIT_QUIT)
         return 0;
-    }
     FE_inMatch = 1;
     return 0;
 }

@@ -289,6 +289,9 @@ TEST_F(Layouts, WhatTheReaderRefusesNamesTheFile)
 
 TEST_F(Layouts, AScreenWhoseLayoutIsMissingStopsTheProgramNamingIt)
 {
+    // A forked child's exit would run the parent's clean-ups (a sample set
+    // of its own among them).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     LAYMAN_close();
     EXPECT_EXIT(FE_loadLayout("SC42"), ::testing::ExitedWithCode(3), "SC42.lay is missing");
 }
