@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mkdata.h"
+#include "mkfelayout.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ std::vector<uint8_t> language(bool german)
     for (int id = 0; id < COUNT; id++)
         text[id] = (german ? "Text " : "String ") + std::to_string(id);
     for (const LangString& s : STRINGS)
+        text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_strings())
         text[s.id] = german ? s.german : s.english;
     std::vector<uint8_t> bytes;
     for (const std::string& s : text) {
