@@ -33,6 +33,8 @@
 #include "match/rnd.h"
 #include "match/team.h"
 #include "mix/sndfx.h"
+#include "netgame/comm.h"
+#include "netgame/commstart.h"
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -193,6 +195,36 @@ void bindaudio()
     sessionservices.nametestplayer = nametestplayer;
 }
 
+// The network session: its entry point and queries for the input layer
+// and the shell, the match start exchange and the abort flag for the match
+// session, the command file's port and dial number.  The exchange reads and
+// writes the match settings and the sides' team views.
+void bindnetwork()
+{
+    inputservices.COMM_command = COMM_command;
+    inputservices.COMM_isnetgame = COMM_isnetgame;
+    inputservices.COMM_machinecount = COMM_machinecount;
+    inputservices.COMM_machine = COMM_machine;
+    shellservices.COMM_resetpadslots = COMM_resetpadslots;
+    sessionservices.COMM_exchangestart = COMM_exchangestart;
+    sessionservices.COMM_isaborted = COMM_isaborted;
+    sessionservices.COMM_endsession = COMM_endsession;
+    sessionservices.COMM_clearabort = COMM_clearabort;
+    sessionservices.COMM_seed = COMM_seed;
+    cmdfilehooks.setdialstring = COMM_setdialstring;
+    cmdfilehooks.setport = COMM_setport;
+    commstart.settings = &matchsettings;
+    commstart.teamid = [](int side) {
+        const TeamView* v = matchteamsetup[side & 1].view;
+        return v ? (int)v->id : 0;
+    };
+    commstart.setteamid = [](int side, int id) {
+        if (TeamView* v = matchteamsetup[side & 1].view)
+            v->id = (uint16_t)id;
+    };
+    commstart.teamexists = [](int id) { return FCDB_getTeam(nullptr, id); };
+}
+
 // The motion library's lines go to the log: a damaged motion at level 1,
 // as the other data warnings; the ADPCM restart trace (hundreds a match)
 // at level 2, shown with KESTO_MOTION_LOG=2.
@@ -336,6 +368,8 @@ void SETUP_bindservices()
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
     // Match audio.
     bindaudio();
+    // The network session.
+    bindnetwork();
     // The match engine and the cut scenes, once the player AI is built; till
     // then the session says what is missing.
 #if KESTO_MATCH_ENGINE
