@@ -186,6 +186,100 @@ TEST_F(SessionTest, APeerLostInAMatchCallsTheLeaveHook)
     testlink_cut(g_link, 0);
 }
 
+// ---- The match start exchange ----
+
+// Each side's match settings, option bytes and team ids.
+MatchSettings g_settings[2];
+OptionBytes g_bytes[2];
+int g_team[2][2];
+template <int side>
+const CommStartTarget* targetof()
+{
+    static const CommStartTarget t{
+        &g_settings[side],
+        [](OptionBytes* out) { *out = g_bytes[side]; },
+        [](const OptionBytes& in) { g_bytes[side] = in; },
+        [](int which) { return g_team[side][which]; },
+        [](int which, int id) { g_team[side][which] = id; },
+        [](int id) { return (int)(id >= 1 && id <= 500); },
+    };
+    return &t;
+}
+
+struct ExchangeTest : SessionFixture {
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        MatchSettings& h = g_settings[0];
+        h = MatchSettings{};
+        h.halflength = 7;
+        h.weather = 2;
+        h.gamespeed = 2;
+        h.difficulty = 1;
+        h.optionbits = 0xA95 | 0x2000;
+        h.refstrictness = 40;
+        h.stadiumindex = 5;
+        g_settings[1] = MatchSettings{};
+        g_settings[1].optionbits = 0x40001000;   // bits 12 and 30: the guest's own
+        g_bytes[0] = OptionBytes{4, 5, 0x22, -3, 9, 12, 5, 7, 11};   // byte 37 agrees with bit 10
+        g_bytes[1] = OptionBytes{};
+        g_team[0][0] = 17;
+        g_team[0][1] = 230;
+        g_team[1][0] = g_team[1][1] = 0;
+    }
+};
+
+TEST_F(ExchangeTest, TheGuestTakesTheHostsSeedOptionsAndTeams)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    uint32_t seed[2] = {};
+    both([&](int side) {
+        COMM_settarget(side ? targetof<1>() : targetof<0>());
+        COMM_exchangestart();
+        seed[side] = COMM_seed();
+        COMM_settarget(nullptr);
+    });
+    EXPECT_EQ(seed[0], seed[1]);
+    EXPECT_EQ(logcount("Game Options Sent\n"), 1);
+    EXPECT_EQ(logcount("Game Options received\n"), 1);
+    const MatchSettings &h = g_settings[0], &g = g_settings[1];
+    EXPECT_EQ(g.halflength, 7);
+    EXPECT_EQ(g.gamespeed, 2);
+    EXPECT_EQ(g.difficulty, 1);
+    EXPECT_EQ(g.refstrictness, 40);
+    EXPECT_EQ(g.weather, 2);
+    EXPECT_EQ(g.optionbits & 0xFFF, h.optionbits & 0xFFF);
+    EXPECT_EQ(g.optionbits & ~0xFFFu, 0x40001000u) << "bits 12 and up kept, 13-21 cleared";
+    EXPECT_EQ(h.optionbits & 0x3FE000u, 0u) << "the host clears bits 13-21 too";
+    EXPECT_EQ(g_bytes[1].live33, 5);
+    EXPECT_EQ(g_bytes[1].kept45, -3);
+    EXPECT_EQ(g_team[1][0], 17);
+    EXPECT_EQ(g_team[1][1], 230);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(on(i, COMM_LINKED), 1);
+        EXPECT_EQ(on(i, COMM_ERRORS), 0);
+    }
+}
+
+// A team id the guest's database does not hold ends linked play.
+TEST_F(ExchangeTest, AnUnknownTeamEndsLinkedPlay)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    g_team[0][1] = 999;
+    both([&](int side) {
+        COMM_settarget(side ? targetof<1>() : targetof<0>());
+        COMM_exchangestart();
+        COMM_settarget(nullptr);
+    });
+    EXPECT_EQ(on(1, COMM_LINKED), 0);
+    EXPECT_EQ(g_team[1][0], 17);
+    EXPECT_EQ(g_team[1][1], 0) << "not taken";
+}
+
 // ---- Unlinked: the local machine combines for itself ----
 
 // Own input is filed by one tick's send step and combined by the next.
