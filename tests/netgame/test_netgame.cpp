@@ -186,6 +186,68 @@ TEST_F(SessionTest, APeerLostInAMatchCallsTheLeaveHook)
     testlink_cut(g_link, 0);
 }
 
+// ---- Bad packets ----
+
+// A 28-byte cable packet: head byte, frame stamp (or length), payload.
+Bytes packet(int position, int kind, int sender, uint16_t stamp, std::vector<std::pair<int, uint32_t>> words = {})
+{
+    Bytes p(COMM_SERIALPACKET, 0);
+    p[0] = packethead(position, kind, sender);
+    putle(p.data() + 2, stamp, 2);
+    for (auto [at, v] : words)
+        putle(p.data() + 4 + at, v, 4);
+    return p;
+}
+
+// Each packet arrives on the guest from the host's connection; none may
+// leave a trace: no block, no relay value, no new number or sync value.
+TEST_F(SessionTest, MalformedPacketsAreDropped)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    CommSession* guest = s[1];
+    MACHINE* host = reinterpret_cast<MACHINE*>(guest->connected.head);
+    ASSERT_NE(host, nullptr);
+    const int sync = host->syncvalue;
+    const struct {
+        const char* what;
+        Bytes p;
+        int32_t length;
+    } cases[] = {
+        {"a whole block of length 0", packet(POS_WHOLE, KIND_MESSAGE, 0, 0), 28},
+        {"a whole block longer than the payload", packet(POS_WHOLE, KIND_DATA, 0, 25), 28},
+        {"a first packet over 64 KiB", packet(POS_FIRST, KIND_DATA, 0, 0, {{8, 65537}}), 28},
+        {"a middle packet without a first", packet(POS_MIDDLE, KIND_MESSAGE, 0, 0), 28},
+        {"a sender past machine 3", packet(POS_WHOLE, KIND_MESSAGE, 5, 4, {{0, 0x41414141}}), 28},
+        {"a relay value cut short", packet(0, KIND_RELAY, 0, 0, {{0, 7}}), 27},
+        {"control 1 with number 0", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_NUMBER}, {4, 0}}), 28},
+        {"control 1 with number 9", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_NUMBER}, {4, 9}}), 28},
+        {"sync 0", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_SYNC}, {4, 0}}), 28},
+        {"sync 32", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_SYNC}, {4, 32}}), 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        commreceive(&host->conn, c.p.data(), c.length);
+        uint8_t buffer[256];
+        EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 0);
+        EXPECT_EQ(on(1, COMM_TAKEDATA, buffer, sizeof buffer), 0);
+        EXPECT_EQ(on(1, COMM_RELAYCOUNT), 0);
+        EXPECT_EQ(on(1, COMM_MACHINENUMBER), 1);
+        EXPECT_EQ(host->syncvalue, sync);
+        EXPECT_EQ(on(1, COMM_ERRORS), 0);
+    }
+    // The same way in, a sound block is filed; one too big for the
+    // caller's buffer is dropped.
+    Bytes ok = packet(POS_WHOLE, KIND_MESSAGE, 0, 4, {{0, 0x44434241}});
+    commreceive(&host->conn, ok.data(), 28);
+    commreceive(&host->conn, ok.data(), 28);
+    uint8_t small[2], buffer[8] = {};
+    EXPECT_EQ(on(1, COMM_TAKEMESSAGE, small, sizeof small), 0);
+    EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 4);
+    EXPECT_EQ(memcmp(buffer, "ABCD", 4), 0);
+}
+
 // ---- The match start exchange ----
 
 // Each side's match settings, option bytes and team ids.
