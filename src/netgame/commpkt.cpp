@@ -33,6 +33,23 @@ void announce(CommSession* s, uint8_t* p)
         putle(p + COMM_MASKAT, s->announcedmask, 4);
 }
 
+// A free element with its head written (under the session lock).
+PCKTELEM* headed(CommSession* s, int position, int kind)
+{
+    PCKTELEM* e = commtakeelement(s);
+    if (e)
+        head(s, e->packet, position, kind);
+    return e;
+}
+
+// Out to every connected machine, with the announced mask.
+void queueall(CommSession* s, PCKTELEM* e)
+{
+    announce(s, e->packet);
+    e->sendmask = (uint16_t)s->connectedmask;
+    qbottom(&s->outgoing, e);
+}
+
 int combines(CommSession* s)
 {
     return !s->linked || !commnetwork(s) || commishost(s);
@@ -141,9 +158,7 @@ void combine(CommSession* s)
     for (QLINK* q = s->connected.head; q; q = q->next)
         slot(reinterpret_cast<MACHINE*>(q));
     head(s, p, s->inputtag() & 3, KIND_COMBINED);
-    announce(s, p);
-    e->sendmask = (uint16_t)s->connectedmask;
-    qbottom(&s->outgoing, e);
+    queueall(s, e);
 }
 
 // The next outgoing element on the network joins this one when it is a
@@ -296,9 +311,7 @@ void filepacket(CommSession* s, MACHINE* m, const uint8_t* p)
         if (network && host) {
             // Every guest gets it back from the host, the sender too.
             head(s, e->packet, 0, KIND_RELAY);
-            announce(s, e->packet);
-            e->sendmask = (uint16_t)s->connectedmask;
-            qbottom(&s->outgoing, e);
+            queueall(s, e);
         } else {
             qbottom(&s->relay, e);
         }
@@ -348,10 +361,9 @@ void commfreeelement(CommSession* s, PCKTELEM* e)
 int commsendcontrol(CommSession* s, int code, uint32_t value, uint32_t mask)
 {
     CommLock l(s);
-    PCKTELEM* e = commtakeelement(s);
+    PCKTELEM* e = headed(s, 0, KIND_CONTROL);
     if (!e)
         return 0;
-    head(s, e->packet, 0, KIND_CONTROL);
     e->packet[4] = (uint8_t)code;
     putle(e->packet + 8, value, 4);
     e->sendmask = (uint16_t)(mask & s->connectedmask);
@@ -364,16 +376,13 @@ int commsendinput(CommSession* s, const void* record)
     if (s->syncing)
         return 0;
     CommLock l(s);
-    PCKTELEM* e = commtakeelement(s);
+    PCKTELEM* e = headed(s, s->inputtag() & 3, KIND_INPUT);
     if (!e)
         return 0;
     uint8_t* p = e->packet;
-    head(s, p, s->inputtag() & 3, KIND_INPUT);
     memcpy(payload(p), record, COMM_INPUTRECORD);
     putle(payload(p) + COMM_INPUTRECORD, desyncword(s), 4);
-    announce(s, p);
-    e->sendmask = (uint16_t)s->connectedmask;
-    qbottom(&s->outgoing, e);
+    queueall(s, e);
     s->inflight++;
     return 1;
 }
@@ -401,14 +410,11 @@ int commsendrelay(CommSession* s, uint32_t value)
     if (s->syncing)
         return 0;
     CommLock l(s);
-    PCKTELEM* e = commtakeelement(s);
+    PCKTELEM* e = headed(s, 0, KIND_RELAY);
     if (!e)
         return 0;
-    head(s, e->packet, 0, KIND_RELAY);
     putle(payload(e->packet), value, 4);
-    announce(s, e->packet);
-    e->sendmask = (uint16_t)s->connectedmask;
-    qbottom(&s->outgoing, e);
+    queueall(s, e);
     return 1;
 }
 
