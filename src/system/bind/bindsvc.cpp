@@ -21,6 +21,12 @@
 #include "audio/audmusic.h"
 #include "audio/audspeech.h"
 #include "audio/audbank.h"
+#include "Frontend/fectrl.h"
+#include "Frontend/femain.h"
+#include "Frontend/feobj.h"
+#include "Frontend/fesession.h"
+#include "Frontend/festate.h"
+#include "Frontend/feshape.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
@@ -98,6 +104,8 @@ void bindaudio()
     shellservices.AUD_getoption = AUD_getoption;
     shellservices.AUD_setuivolume = AUD_setuivolume;
     shellservices.AUD_playuisound = AUD_playuisound;
+    shellservices.AUD_musicplay = AUD_musicplay;
+    shellservices.AEV_setbeforematchbyte = AEV_setbeforematchbyte;
     shellservices.AEV_free = AEV_free;
     shellservices.AEV_setnametestbed = AEV_setnametestbed;
     shellservices.AEV_nametestbed = AEV_nametestbed;
@@ -223,6 +231,28 @@ void bindnetwork()
             v->id = (uint16_t)id;
     };
     commstart.teamexists = [](int id) { return FCDB_getTeam(nullptr, id); };
+    // The option bytes travel from and to the front end's third record and
+    // its kept copy.
+    commstart.getbytes = [](OptionBytes* o) {
+        const GameOptionRecord* l = FE_gameOptions(2);
+        const GameOptionRecord* k = FE_keptGameOptions(2);
+        *o = OptionBytes{(int8_t)k->strictness, k->stadium, (int8_t)k->replays, (int8_t)k->option45,
+                         (int8_t)k->option48, (int8_t)l->strictness, l->stadium, (int8_t)l->option45,
+                         (int8_t)l->option48};
+    };
+    commstart.putbytes = [](const OptionBytes& o) {
+        GameOptionRecord* l = FE_gameOptions(2);
+        GameOptionRecord* k = FE_keptGameOptions(2);
+        k->strictness = (uint8_t)o.kept14;
+        k->stadium = o.kept33;
+        k->replays = (uint8_t)o.kept37;
+        k->option45 = (uint8_t)o.kept45;
+        k->option48 = (uint8_t)o.kept48;
+        l->strictness = (uint8_t)o.live14;
+        l->stadium = o.live33;
+        l->option45 = (uint8_t)o.live45;
+        l->option48 = (uint8_t)o.live48;
+    };
 }
 
 // The motion library's lines go to the log: a damaged motion at level 1,
@@ -366,8 +396,22 @@ void SETUP_bindservices()
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
+    // The front end's shape lookup, which stops in its "BANG" box.
+    shellservices.FE_locateshape = FE_locateshape;
     // Match audio.
     bindaudio();
+    // The front end: the shell's runs, its objects for the movie player, the
+    // joysticks for the input poll, the camera the match starts with, and
+    // the command file's two switches.
+    shellservices.FE_resetState = FE_resetState;
+    shellservices.FE_enter = FE_enter;
+    shellservices.FE_getExitCode = FE_getExitCode;
+    shellservices.FEOBJ_findObject = FEOBJ_findObject;
+    shellservices.FEOBJ_setRedraw = FEOBJ_setRedraw;
+    inputservices.FE_getJoystickCount = FE_getJoystickCount;
+    sessionservices.FE_cameraSetting = FE_cameraSetting;
+    cmdfilehooks.femouse = [](int on) { FE_mouseFlag = (uint8_t)(on != 0); };
+    cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
     // The network session.
     bindnetwork();
     // The match engine and the cut scenes, once the player AI is built; till
