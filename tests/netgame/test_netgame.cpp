@@ -2,6 +2,7 @@
 // sync points and closing, lockstep input, blocks, the match start
 // exchange, lost machines, and what the session makes of bad packets.
 #include "netfixture.h"
+#include "netstandin.h"
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
@@ -99,6 +100,52 @@ TEST_F(SessionTest, LockstepInputOverTheCable)
         EXPECT_LE(maxinflight[i], 6) << "command 15 holds own input back";
         EXPECT_EQ(on(i, COMM_ERRORS), 0);
     }
+}
+
+// The guest's combined input is changed after delivery: its next inputs
+// carry a digest the host's does not match.
+TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    constexpr int FLIPAT = 10, FRAMES = 60;
+    both([&](int side) {
+        COMM_command(COMM_STARTPLAY, nullptr, 1);
+        const int me = COMM_machine();
+        int sent = 0, taken = 0;
+        bool flipped = side == 0;
+        for (int guard = 0; taken < FRAMES && !(COMM_command(COMM_ERRORS, nullptr, 0) & COMM_ERR_DESYNC) &&
+                            guard < 20000;
+             guard++) {
+            if (sent < FRAMES && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(me, sent++, r);
+                COMM_command(COMM_SENDINPUT, r, 0);
+            }
+            if (!flipped && taken == FLIPAT) {
+                CommLock l(s[1]);
+                if (auto* e = reinterpret_cast<PCKTELEM*>(s[1]->combined.head)) {
+                    e->packet[COMM_SLOTAT + 3] ^= 0x10;
+                    flipped = true;
+                }
+            }
+            uint8_t packet[COMM_COMBINEDSIZE];
+            while ((flipped || taken < FLIPAT) && COMM_command(COMM_TAKEINPUT, packet, 0) == 3)
+                taken++;
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        for (int guard = 0; !(on(i, COMM_ERRORS) & COMM_ERR_DESYNC) && guard < 2000; guard++)
+            waitstep();
+        EXPECT_EQ(on(i, COMM_ERRORS) & COMM_ERR_DESYNC, (int)COMM_ERR_DESYNC);
+        COMM_use(s[i]);
+        EXPECT_EQ(COMM_isaborted(), 1) << "linked play ends";
+        COMM_use(nullptr);
+    }
+    EXPECT_GE(logcount("Game states differ (input digests): linked play ends\n"), 1) << "said, not silent";
 }
 
 TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
@@ -383,6 +430,120 @@ TEST_F(SessionTest, UnlinkedLockstepOnHoldsInputPastFourWaiting)
     uint8_t packet[COMM_COMBINEDSIZE];
     COMM_command(COMM_TAKEINPUT, packet, 0);
     EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0);
+    COMM_use(nullptr);
+}
+
+// ---- One machine's view, its peers on the stand-in layer ----
+
+using netstandin::link;
+using netstandin::machine;
+
+// An input packet from machine m on the network: head, record, the ignored
+// words zero.
+Bytes netinput(int m, int frame)
+{
+    Bytes p(COMM_NETPACKET, 0);
+    p[0] = packethead(0, KIND_INPUT, m);
+    inputof(m, frame, p.data() + 4);
+    return p;
+}
+
+TEST_F(SessionTest, MachinesZeroAndTwoFillSlotsZeroAndTwo)
+{
+    link(s[0], COMM_LINK_NETWORK, 0, 0x4, 1);     // lockstep on
+    uint8_t r[COMM_INPUTRECORD];
+    inputof(0, 0, r);
+    ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+    const Bytes in = netinput(2, 0);
+    commreceive(&machine(s[0], 2)->conn, in.data(), COMM_NETPACKET);
+    uint8_t packet[COMM_COMBINEDSIZE] = {};
+    for (int guard = 0; !COMM_command(COMM_TAKEINPUT, packet, 0) && guard < 2000; guard++)
+        waitstep();
+    uint8_t want[COMM_INPUTRECORD];
+    for (int m = 0; m < COMM_MACHINES; m++) {
+        SCOPED_TRACE(m);
+        const uint8_t* slot = packet + COMM_SLOTAT + COMM_SLOTSIZE * m;
+        if (m == 0 || m == 2) {
+            inputof(m, 0, want);
+            EXPECT_EQ(memcmp(slot, want, sizeof want), 0);
+        } else {
+            EXPECT_EQ(Bytes(slot, slot + COMM_SLOTSIZE), Bytes(COMM_SLOTSIZE, 0)) << "a silent slot";
+        }
+        EXPECT_EQ(COMM_command(COMM_PRESENT, nullptr, m), (int)(m == 0 || m == 2));
+    }
+    EXPECT_EQ(COMM_command(COMM_COUNT, nullptr, 0), 2);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// A silent machine's time-out answers 0 and loses it once; later time-outs
+// of its connection find it gone.
+TEST_F(SessionTest, TheTimeOutHookLosesAConnectedMachineOnce)
+{
+    link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+    static std::atomic<int> calls{0};
+    calls = 0;
+    COMM_setleavehook([](int machine) {
+        EXPECT_EQ(machine, 1);
+        calls++;
+        return 1;
+    });
+    PKTCONN* conn = &machine(s[0], 1)->conn;
+    EXPECT_EQ(commtimeouthook(conn), 0);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), (int)COMM_ERR_LOST);
+    EXPECT_EQ(COMM_command(COMM_LINKED, nullptr, 0), 0);
+    s[0]->errors = 0;
+    EXPECT_EQ(commtimeouthook(conn), 0);
+    EXPECT_EQ(calls.load(), 1) << "not lost again";
+    EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), 0);
+    COMM_setleavehook(nullptr);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// A data block that the peer's connection will not take: the send holds
+// the session lock only while it tries, so the tick client and the other
+// commands go on; it gives up when the machine leaves or the abort check
+// answers.
+TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
+{
+    struct Case {
+        const char* what;
+        bool lose;      // else the abort check answers
+    } cases[] = {{"the machine leaves", true}, {"the abort check answers", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+        netstandin::g_refuse = 2;
+        static std::atomic<int> abort{0};
+        abort = 0;
+        s[0]->abortcheck = [](CommSession*) { return abort.load(); };
+        std::atomic<int> result{-1};
+        const Bytes data(100, 0x5A);
+        std::thread sender([&] {
+            COMM_use(s[0]);
+            result = COMM_command(COMM_SENDDATA, const_cast<uint8_t*>(data.data()), 100);
+            COMM_use(nullptr);
+        });
+        const int tries = netstandin::g_sends;
+        for (int guard = 0; netstandin::g_sends < tries + 20 && guard < 20000; guard++)
+            waitstep();
+        // The lock is free between attempts.
+        for (int i = 0; i < 20; i++) {
+            CommLock l(s[0]);
+            EXPECT_EQ(result.load(), -1);
+        }
+        EXPECT_EQ(COMM_command(COMM_RELAYCOUNT, nullptr, 0), 0);
+        if (c.lose)
+            commlosthook(&machine(s[0], 1)->conn);
+        else
+            abort = 1;
+        sender.join();
+        EXPECT_EQ(result.load(), 0);
+        netstandin::g_refuse = 0;
+        COMM_command(COMM_CLOSE, nullptr, 0);
+    }
     COMM_use(nullptr);
 }
 
