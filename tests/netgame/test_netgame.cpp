@@ -1,8 +1,11 @@
-// The game network session over the in-memory cable: the host election,
-// sync points and closing, lockstep input, blocks, the match start
+// The game network session over the in-memory cable and datagrams: the
+// host election, sync points and closing, lockstep input and its desync
+// check, blocks, the network path through the host, the match start
 // exchange, lost machines, and what the session makes of bad packets.
 #include "netfixture.h"
 #include "netstandin.h"
+
+#include <cstdio>
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
@@ -431,6 +434,72 @@ TEST_F(SessionTest, UnlinkedLockstepOnHoldsInputPastFourWaiting)
     COMM_command(COMM_TAKEINPUT, packet, 0);
     EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0);
     COMM_use(nullptr);
+}
+
+// ---- The network path ----
+
+// The network service stand-ins: the service is there at once and each
+// player's connection is this side's end of the in-memory link, carrying
+// datagrams.
+int32_t opennet(PKTCONN* conn, int32_t payload, int32_t windowbits)
+{
+    testlink_attach(conn, testlink_end(g_link, t_side));
+    return openlinkconnection(conn, &g_ops, LINK_NETWORK, payload, windowbits);
+}
+
+// A guest joins the host through the pending machines, asks its number,
+// and its message comes back to it through the host; the message's packets
+// travel two to a datagram.
+TEST_F(SessionTest, AGuestOnTheNetworkJoinsAndItsMessageReturnsThroughTheHost)
+{
+    {
+        std::lock_guard<std::mutex> l(g_steplock);
+        testlink_destroy(g_link);
+        g_link = testlink_create(true);
+        g_ops = *testlink_ops(g_link);
+        g_ops.write = spywrite;
+    }
+    commlinks.startservice = [] { return 1; };
+    commlinks.opennet = opennet;
+    int connected[2] = {};
+    both([&](int side) {
+        COMM_command(COMM_SETLINK, nullptr, COMM_LINK_NETWORK);
+        COMM_use(nullptr);
+        s[side]->hostrole = side == 0;      // the lobby's part
+        COMM_use(s[side]);
+        ASSERT_EQ(COMM_command(COMM_OPEN, nullptr, 0), 1);
+        NetPlayerEntry other{};
+        snprintf(other.name, sizeof other.name, "%s", side ? "host" : "guest");
+        ASSERT_EQ(COMM_addpending(&other), 1);
+        connected[side] = COMM_connectpending();
+    });
+    ASSERT_EQ(connected[0], 1);
+    ASSERT_EQ(connected[1], 1);
+    EXPECT_EQ(on(0, COMM_MACHINENUMBER), 0);
+    EXPECT_EQ(on(1, COMM_MACHINENUMBER), 1) << "the number the host gave";
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(on(i, COMM_LINKED), 1);
+    const std::string text(150, 'g');
+    char got[2][256] = {};
+    int n[2] = {};
+    both([&](int side) {
+        if (side == 1)
+            EXPECT_EQ(COMM_command(COMM_SENDMESSAGE, const_cast<char*>(text.data()), 150), 1);
+        for (int guard = 0; !n[side] && guard < 5000; guard++) {
+            n[side] = COMM_command(COMM_TAKEMESSAGE, got[side], sizeof got[side]);
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(n[i], 150);
+        EXPECT_EQ(std::string(got[i], 150), text);
+    }
+    int joined = 0;
+    for (const Bytes& p : payloads(1, 2 * COMM_NETPACKET))
+        joined += packetkind(p.data()) == KIND_MESSAGE && packetkind(p.data() + COMM_NETPACKET) == KIND_MESSAGE;
+    EXPECT_GE(joined, 1) << "two message packets in one datagram";
+    both([](int) { COMM_command(COMM_CLOSE, nullptr, 0); });
 }
 
 // ---- One machine's view, its peers on the stand-in layer ----
