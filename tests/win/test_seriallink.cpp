@@ -1,5 +1,6 @@
-// Serial-cable packet connections between two processes over ptycable, in
-// real pace (the attention sequence's guard times are wall-clock times).
+// Serial-cable and Hayes-modem packet connections between processes over
+// ptycable and modemsim, in real pace (the attention sequence's guard
+// times are wall-clock times that modemsim measures).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -42,6 +43,40 @@ struct Cable {
     }
 };
 
+// A modemsim run with its lines linked into a temporary folder by number.
+struct Exchange {
+    testutil::TempDir dir;
+    int pid = -1;
+    std::vector<std::string> numbers;
+    explicit Exchange(const std::vector<std::string>& specs)
+    {
+        std::vector<std::string> argv = {"modemsim", "--time", "100", "--link", dir.path};
+        for (const std::string& spec : specs) {
+            argv.insert(argv.end(), {"--line", spec});
+            numbers.push_back(spec.substr(0, spec.find(',')));
+        }
+        if (!plat::process_start(bin("modemsim"), argv, &pid))
+            pid = -1;
+    }
+    ~Exchange()
+    {
+        if (pid > 0 && !plat::process_wait(pid, 0)) {
+            kill(pid, SIGTERM);
+            plat::process_wait(pid, 5000);
+        }
+    }
+    std::string line(const std::string& number) const { return dir.path + "/" + number; }
+    bool ready()
+    {
+        return pid > 0 && linktest::eventually([&] {
+                   for (const std::string& n : numbers)
+                       if (!testutil::exists(line(n)))
+                           return false;
+                   return true;
+               });
+    }
+};
+
 // Starts serialpeer on the device; its id.
 int peer(const std::string& device, const std::vector<std::string>& args)
 {
@@ -72,6 +107,53 @@ TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
     int b = peer(cable.b, {"cable", "1000"});
     EXPECT_EQ(finish(a), 0);
     EXPECT_EQ(finish(b), 0);
+}
+
+// Runs serialpeer to its end with the modem log on; its output.
+std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code)
+{
+    testutil::ScopedEnv com{"KESTO_COM1", device.c_str()};
+    testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
+    std::vector<std::string> argv = {"serialpeer"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<unsigned char> out;
+    *code = -1;
+    plat::process_capture(bin("serialpeer"), argv, &out, code);
+    return std::string(out.begin(), out.end());
+}
+
+TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
+{
+    Exchange exchange({"100"});
+    ASSERT_TRUE(exchange.ready());
+    int code;
+    std::string out = peerrun(exchange.line("100"), {"cable", "10"}, &code);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("modem is attentive"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OpenPktConn"), std::string::npos) << out;
+}
+
+TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
+{
+    Exchange exchange({"100", "200,numeric"});
+    ASSERT_TRUE(exchange.ready());
+    int answer = peer(exchange.line("200"), {"hayes", "200"});
+    int dial = peer(exchange.line("100"), {"hayes", "200", "200"});
+    EXPECT_EQ(finish(dial), 0);
+    EXPECT_EQ(finish(answer), 0);
+}
+
+TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
+{
+    Exchange exchange({"100", "300,busy"});
+    ASSERT_TRUE(exchange.ready());
+    int code;
+    std::string out = peerrun(exchange.line("100"), {"hayes", "10", "300"}, &code);
+    EXPECT_EQ(code, 2);
+    size_t busy = out.find("matched to [BUSY]");
+    EXPECT_NE(busy, std::string::npos) << out;
+    EXPECT_NE(out.find("Modem command [ATZS7=60S11=55]", busy), std::string::npos) << out;
 }
 
 } // namespace

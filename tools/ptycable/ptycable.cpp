@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "faults.h"
 #include "platform/serialdev.h"
 
 namespace {
@@ -26,23 +27,11 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     uint64_t seed = 1;
-    double drop = 0, corrupt = 0, inject = 0;
+    linkfaults::Faults faults;
     int delayms = 0;
     uint32_t rate = 0;
     double seconds = 0;
     std::string linka, linkb;
-};
-
-struct Random {
-    uint64_t s;
-    uint64_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    bool chance(double p) { return p > 0 && (double)(next() >> 11) / 9007199254740992.0 < p; }
 };
 
 struct Byte {
@@ -77,11 +66,11 @@ Options parse(int argc, char** argv)
         if (a == "--seed")
             o.seed = std::strtoull(value(), nullptr, 10);
         else if (a == "--drop")
-            o.drop = std::atof(value());
+            o.faults.drop = std::atof(value());
         else if (a == "--corrupt")
-            o.corrupt = std::atof(value());
+            o.faults.corrupt = std::atof(value());
         else if (a == "--inject")
-            o.inject = std::atof(value());
+            o.faults.inject = std::atof(value());
         else if (a == "--delay")
             o.delayms = std::atoi(value());
         else if (a == "--rate")
@@ -112,23 +101,16 @@ void enqueue(Lane& lane, const Options& o, uint8_t v, Clock::time_point now)
     lane.queue.push_back({due, v});
 }
 
-void take(Lane& lane, const Options& o, Random& rnd, Clock::time_point now)
+void take(Lane& lane, const Options& o, linkfaults::Random& rnd, Clock::time_point now)
 {
     uint8_t buf[4096];
     while (lane.queue.size() < 65536) {
         long n = plat::serialdev_read(lane.from, buf, sizeof buf);
         if (n <= 0)
             return;
-        for (long i = 0; i < n; ++i) {
-            if (rnd.chance(o.inject))
-                enqueue(lane, o, (uint8_t)rnd.next(), now);
-            if (rnd.chance(o.drop))
-                continue;
-            uint8_t v = buf[i];
-            if (rnd.chance(o.corrupt))
-                v ^= (uint8_t)(1u << (rnd.next() % 8));
-            enqueue(lane, o, v, now);
-        }
+        for (long i = 0; i < n; ++i)
+            for (char v : o.faults.apply(rnd, buf[i]))
+                enqueue(lane, o, (uint8_t)v, now);
     }
 }
 
@@ -176,7 +158,7 @@ int main(int argc, char** argv)
     std::printf("%s\n%s\n", pa.c_str(), pb.c_str());
     std::fflush(stdout);
 
-    Random rnd{o.seed};
+    linkfaults::Random rnd{o.seed};
     Lane lanes[2] = {{ma, mb, {}, {}}, {mb, ma, {}, {}}};
     int waker = plat::waker_create();
     Clock::time_point end = Clock::now() + std::chrono::milliseconds((int64_t)(o.seconds * 1000));
