@@ -7,7 +7,8 @@
 //   serialpeer cable|hayes COUNT [DIAL]     (hayes: DIAL dials, else answers)
 //
 // Prints the open's trace lines and "received N"; exit 0 on success, 2 when
-// the open failed, 3 on a wrong payload, 4 when the time ran out.
+// the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
+// SERIALPEER_SECONDS).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     pkttracelevel = 1;
     modemloglevel = std::getenv("SERIALPEER_MODEMLOG") ? 1 : 0;
     createcapture(64, 0);
-    g_deadline = Clock::now() + std::chrono::seconds(60);
+    const char* limit = std::getenv("SERIALPEER_SECONDS");
+    g_deadline = Clock::now() + std::chrono::seconds(limit ? std::atoi(limit) : 60);
 
     PKTCONN conn{};
     conn.serial.port = 0;
