@@ -2,13 +2,14 @@
 // tests (real pace).  Opens a reliable serial-cable (or Hayes modem)
 // connection on port 0 (KESTO_COM1), sends COUNT payloads and takes the
 // other end's COUNT, checking each whole and in order, waits until its
-// own were acknowledged, then closes.
+// own were acknowledged, then closes (a modem's close hangs up: that
+// runs from the library's waits, which it then runs).
 //
 //   serialpeer cable|hayes COUNT [DIAL]     (hayes: DIAL dials, else answers)
 //
 // Prints the open's trace lines and "received N"; exit 0 on success, 2 when
 // the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
-// SERIALPEER_SECONDS).
+// SERIALPEER_SECONDS), 5 when a modem's hang-up did not finish.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "cmn/memstd.h"
 #include "cmn/pktrel.h"
 #include "cmn/serlink.h"
+#include "cmn/systask.h"
 #include "win/serial.h"
 #include "win/timer.h"
 
@@ -117,6 +119,17 @@ int main(int argc, char** argv)
     int got = received();
     std::printf("received %d\n", got);
     closeconnection(&conn);
+    // A modem close hangs up from the library's waits: give it ten seconds.
+    bool hungup = kind != "hayes";
+    for (int i = 0; i < 1000 && !hungup; ++i) {
+        waitsystemtasks(1);
+        hungup = true;
+        for (int slot = 0; slot < SYSTASK_SLOTS; ++slot)
+            hungup = hungup && getsystemtask(slot).func != hayeshanguptask;
+    }
+    printtrace();
+    if (!hungup)
+        return 5;
     if (g_bad)
         return 3;
     return got == count && sent == count ? 0 : 4;
