@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cmn/capture.h"
+#include "cmn/hayes.h"
 #include "cmn/memstd.h"
+#include "cmn/serlink.h"
 #include "platform/serialdev.h"
 #include "ptyport.h"
 #include "testutil.h"
@@ -207,6 +211,61 @@ TEST_F(SerialDeathTest, BadCallsStopTheProgram)
     char buf[600];
     EXPECT_EXIT(waitserialin(0, 513, buf, 0), testing::ExitedWithCode(3),
                 "waitserialin - SORRY, READING MORE THAN 512 BYTES AT ONCE IS NOT SUPPORTED");
+}
+
+} // namespace
+
+namespace {
+
+// Link opens that fail before any byte goes out.
+struct LinkOpenTest : SerialTest {
+    PKTCONN conn{};
+    void SetUp() override
+    {
+        SerialTest::SetUp();
+        conn.serial.speed = 13;
+        conn.serial.databits = 3;
+        conn.waithook = [](PKTCONN*) { return 1; };
+    }
+};
+
+TEST_F(LinkOpenTest, AnInvalidPortFailsTheOpenWithItsTrace)
+{
+    pkttracelevel = 1;
+    createcapture(16, 0);
+    for (int port : {-1, 16}) {
+        conn.serial.port = port;
+        EXPECT_EQ(openserialconnection(&conn, 250, 6), 0);
+        EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    }
+    int traced = 0;
+    for (int i = 0; i < capturecount(); ++i) {
+        CAPTUREENTRY e;
+        char line[128];
+        if (captureentry(i, &e) && captureline(&e, line, sizeof line) && strstr(line, "InvalidSerialPort"))
+            ++traced;
+    }
+    EXPECT_EQ(traced, 4);
+    freecapture();
+    pkttracelevel = 0;
+}
+
+TEST_F(LinkOpenTest, AModemTextWithAControlCharacterIsRefusedBeforeAnythingIsSent)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok());
+    const char* bad[] = {"5551234\rATH0", "ATD\n"};
+    conn.serial.port = 0;
+    conn.serial.dialnumber = bad[0];
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    conn.serial.dialnumber = "5551234";
+    conn.serial.dialprefix = bad[1];
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    conn.serial.dialprefix = nullptr;
+    conn.serial.init[1] = "AT&F\r+++";
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    EXPECT_EQ(serialisopen(0), 0);
+    EXPECT_EQ(far.take(1, 100), "");
 }
 
 } // namespace
