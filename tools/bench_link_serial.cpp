@@ -8,6 +8,7 @@
 //   - the latency of one 250-byte payload on an idle line.
 #include "bench_link_serial.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "cmn/capture.h"
 #include "cmn/pktrel.h"
 #include "cmn/serlink.h"
 #include "platform/process.h"
@@ -89,6 +91,8 @@ bool benchserialleg(const char* argv0, bool check)
     plat::setenvironment("KESTO_COM1", a.c_str());
     plat::setenvironment("KESTO_COM2", b.c_str());
     inittimer(100);
+    pkttracelevel = 2;
+    createcapture(256, 0);
 
     static const LinkOps ops = countedops();
     PKTCONN ca{}, cb{};
@@ -103,7 +107,7 @@ bool benchserialleg(const char* argv0, bool check)
     int32_t openb = openlinkconnection(&cb, &ops, LINK_SERIAL, 250, 6);
     other.join();
     bool ok = opena && openb;
-    double share = 0, usage = 0, latency = 0;
+    double share = 0, usage = 0, latency = 0, overhead = 0;
     if (ok) {
         // Payloads one way: count from the second second on.
         std::string big(250, 'x');
@@ -114,9 +118,10 @@ bool benchserialleg(const char* argv0, bool check)
                     sleepms(1);
         });
         sleepms(1000);
-        int64_t from = g_delivered[1];
+        int64_t from = g_delivered[1], wfrom = g_written;
         Clock::time_point t0 = Clock::now();
         sleepms(6000);
+        overhead = (double)(g_written - wfrom) / (double)std::max<int64_t>(1, g_delivered[1] - from);
         share = (double)(g_delivered[1] - from) / std::chrono::duration<double>(Clock::now() - t0).count() / LINEBYTES;
         stop = true;
         pump.join();
@@ -155,12 +160,18 @@ bool benchserialleg(const char* argv0, bool check)
         kill(cable, SIGTERM);
     plat::process_wait(cable, 5000);
     if (!ok) {
-        std::printf("serial leg: the connections did not open\n");
+        std::printf("serial leg: the connections did not open (%d %d)\n", opena, openb);
+        for (int i = 0; i < capturecount(); ++i) {
+            CAPTUREENTRY e;
+            char line[160];
+            if (captureentry(i, &e) && captureline(&e, line, sizeof line))
+                std::fputs(line, stdout);
+        }
         return false;
     }
     std::printf("serial cable over ptycable at 57600 bit/s: 250-byte payloads at %.0f %% of the line rate "
-                "(target 80); 30 session packets a second each way use %.1f %% of it (target under 20); "
+                "(target 80; %.2f bytes written, both ways, a payload byte); 30 session packets a second each way use %.1f %% of it (target under 20); "
                 "one payload's latency %.0f ms\n",
-                share * 100, usage * 100, latency);
+                share * 100, overhead, usage * 100, latency);
     return !check || (share >= 0.8 && usage < 0.2);
 }

@@ -27,7 +27,6 @@ int cableopen(PKTCONN* c, LINKNOTIFY notify)
         serialclose(port);
         return 0;
     }
-    serialpurgerx(port);
     c->serial.connected = 1;
     return 1;
 }
