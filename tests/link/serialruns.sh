@@ -14,7 +14,7 @@ pair() {
     name=$1
     start=$(date +%s)
     KESTO_COM1=$4 timeout 320 "$BIN/serialpeer" $5 > "$DIR/b.out" 2>&1 & b=$!
-    sleep 1
+    sleep 2
     KESTO_COM1=$2 timeout 320 "$BIN/serialpeer" $3 > "$DIR/a.out" 2>&1; ra=$?
     wait $b; rb=$?
     echo "$name: $ra $rb ($(( $(date +%s) - start )) s; $(grep received "$DIR/a.out"))"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "ptyport.h"
 #include "testutil.h"
 
@@ -138,7 +139,9 @@ TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
 {
     Exchange exchange({"100", "200,numeric"});
     ASSERT_TRUE(exchange.ready());
+    // The answering side starts first, as its player would.
     int answer = peer(exchange.line("200"), {"hayes", "200"});
+    plat::sleepms(2000);
     int dial = peer(exchange.line("100"), {"hayes", "200", "200"});
     EXPECT_EQ(finish(dial), 0);
     EXPECT_EQ(finish(answer), 0);

@@ -211,8 +211,10 @@ int execute(Line& l, const std::string& cmd)
             break;
         }
         case 'H':
+            // A call still ringing in is not this line's to drop.
             number();
-            hangup(l);
+            if (l.state != Line::RINGING)
+                hangup(l);
             break;
         case 'A':
             if (l.state != Line::RINGING)
