@@ -15,19 +15,12 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
+#include "mkmotion.h"
 #include "motionwriter.h"
 #include "sampledata.h"
 #include "testutil.h"
 
 namespace {
-
-std::string generate(const std::string& dir)
-{
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0)
-        return std::string();
-    return testutil::readfile(dir + "/dataingame/moai.viv");
-}
 
 // The archive of the shared sample set.
 const std::string& generated()
@@ -300,12 +293,13 @@ TEST_F(Archive, RunningCyclesPlantBothFeetAndLoopOnTheirTravel)
     EXPECT_NEAR(u(p[2]), 550, 3);
 }
 
+// A second run, in this process, against the sample set's.
 TEST(ArchiveGenerator, WritesTheSameBytesEveryRun)
 {
-    testutil::TempDir again;
-    const std::string second = generate(again.path);
+    const std::vector<uint8_t> second = mkmotion_archive();
     ASSERT_FALSE(second.empty());
-    EXPECT_TRUE(second == generated());
+    ASSERT_FALSE(generated().empty());
+    EXPECT_TRUE(std::string(second.begin(), second.end()) == generated());
 }
 
 TEST(ArchiveGenerator, MotiondumpDrawsAContactSheet)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "adpcmenc.h"
 #include "mix/sdecode.h"
@@ -8,20 +9,24 @@
 #include "mix/sndcrowd.h"
 #include "mix/sndstrm.h"
 #include "mkaudio.h"
+#include "sampledata.h"
 #include "sndfixture.h"
 #include "synth.h"
+#include "testutil.h"
 
 namespace {
 
+// A file of the demonstration set as the generator wrote it into the
+// sample set (empty when missing).
 const Bytes& demo(const std::string& name)
 {
-    static const std::vector<MkAudioFile> files = mkaudio_demo();
-    for (const MkAudioFile& f : files) {
-        if (f.path == std::string(mkaudio::DIR) + "/" + name)
-            return f.data;
+    static std::map<std::string, Bytes> files;
+    auto [at, added] = files.try_emplace(name);
+    if (added && !testutil::sampledata().empty()) {
+        const std::string b = testutil::readfile(testutil::sampledata() + "/" + mkaudio::DIR + "/" + name);
+        at->second.assign(b.begin(), b.end());
     }
-    static const Bytes none;
-    return none;
+    return at->second;
 }
 
 std::vector<float> decode(const Bytes& blocks, ADPCMSTATE* st)
@@ -76,13 +81,17 @@ TEST(AdpcmEncoder, SilenceAndAFullScaleStepStayExact)
         EXPECT_EQ(v, 7.0f * 256);
 }
 
+// A run in this process against the sample set's.
 TEST(MkAudio, TheDemonstrationSetIsTheSameOnEveryRun)
 {
-    auto a = mkaudio_demo(), b = mkaudio_demo();
+    auto a = mkaudio_demo();
     ASSERT_EQ(a.size(), 7u);
     for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].path, b[i].path);
-        EXPECT_TRUE(a[i].data == b[i].data) << a[i].path;
+        const std::string prefix = std::string(mkaudio::DIR) + "/";
+        ASSERT_EQ(a[i].path.rfind(prefix, 0), 0u) << a[i].path;
+        const Bytes& b = demo(a[i].path.substr(prefix.size()));
+        EXPECT_FALSE(b.empty()) << a[i].path;
+        EXPECT_TRUE(a[i].data == b) << a[i].path;
     }
 }
 

@@ -67,7 +67,7 @@ inline Run start(const Data& d, const std::string& tag, int seed, int every)
     const std::string data = d.dir / "data", out = r.folder + "/out";
     const std::string dump = r.folder + "/frames:" + std::to_string(every);
     const std::string registry = d.dir / "registry.txt";
-    const std::string program = std::string(KESTO_BIN_DIR) + "/Kesto";
+    const std::string program = testutil::programs() + "/Kesto";
     r.pid = fork();
     if (r.pid == 0) {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
