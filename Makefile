@@ -26,8 +26,10 @@ build: deps
 SANITIZE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 TEST_START := $(shell date +%s)
-# The wall time, and the slowest entries of the ctest run that wrote $(1).
-TEST_TIME = echo "make $@: $$(( $$(date +%s) - $(TEST_START) )) s wall"; sh scripts/slowest.sh $(1) 5
+COMMA := ,
+# The wall time ($(2): ", failed" when so), and the slowest entries of the
+# ctest run that wrote the JUnit file $(1).
+TEST_TIME = echo "make $@: $$(( $$(date +%s) - $(TEST_START) )) s wall$(2)"; sh $(CURDIR)/scripts/slowest.sh $(abspath $(1)) 5
 # A folder configured earlier for another compiler is started afresh:
 # clang for the sanitizer builds, the system's own (g++) for the others.
 FRESH = grep -qs '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt || rm -rf $(1)
@@ -49,7 +51,7 @@ test: deps
 	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
 	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST) --timeout 300 $(if $(T),-L '^test_$(T)$$') \
-	  || { $(call TEST_TIME,$(TESTBUILD)/ctest.xml), failed; exit 1; }
+	  || { $(call TEST_TIME,$(TESTBUILD)/ctest.xml,$(COMMA) failed); exit 1; }
 	@$(call TEST_TIME,$(TESTBUILD)/ctest.xml)
 
 # Every loader's fuzz target: the kept inputs, then FUZZ_SECONDS of fuzzing.
@@ -68,7 +70,7 @@ tsan: deps
 	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TSAN=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DKESTO_RELEASE_BUILD=$(abspath $(RELBUILD))
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	@cd $(TSANBUILD) && $(CTEST) --timeout 1200 || { $(call TEST_TIME,$(TSANBUILD)/ctest.xml), failed; exit 1; }
+	@cd $(TSANBUILD) && $(CTEST) --timeout 1200 || { $(call TEST_TIME,$(TSANBUILD)/ctest.xml,$(COMMA) failed); exit 1; }
 	@$(call TEST_TIME,$(TSANBUILD)/ctest.xml)
 
 # The software 3D driver's frame times, beside Mesa's llvmpipe on one thread

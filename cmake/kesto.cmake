@@ -166,6 +166,12 @@ function(kesto_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${K_DEPS} kesto_testpaths GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${KESTO_TEST_OPTIONS})
+  # ctest starts the program once a test: linked at a fixed address it
+  # starts without relocating half a million pointers (a quarter of an
+  # AddressSanitizer program's start).  ThreadSanitizer wants it movable.
+  if(NOT KESTO_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   if(KESTO_TEST_PCH)
     target_compile_options(${name} PRIVATE -include-pch ${KESTO_TEST_PCH})
     set_source_files_properties(${srcs} PROPERTIES OBJECT_DEPENDS ${KESTO_TEST_PCH})

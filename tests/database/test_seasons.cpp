@@ -40,7 +40,7 @@ struct Seasons : ::testing::Test {
     }
     static Season run(const std::string& args)
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --season " + args;
+        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --season " + args;
         Season r;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p)

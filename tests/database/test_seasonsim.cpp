@@ -45,7 +45,7 @@ struct Generated : ::testing::Test {
     }
     static Outcome run(int kind, int seed, std::vector<int> users = {})
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind " + std::to_string(kind) +
+        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --kind " + std::to_string(kind) +
                           " --seed " + std::to_string(seed);
         for (int u : users)
             cmd += " --user " + std::to_string(u);
@@ -351,7 +351,7 @@ TEST_F(Generated, TheSameSeedGivesTheSameCompetition)
 
 TEST_F(Generated, SeasonsimRefusesWhatItCannotRun)
 {
-    std::string base = std::string(KESTO_BIN_DIR) + "/seasonsim ";
+    std::string base = testutil::programs() + "/seasonsim ";
     EXPECT_NE(std::system((base + dir + " --kind 4 --user 1 --user 2 --what >/dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((base + dir + "/nowhere --kind 4 >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(std::system((base + dir + " --bench >/dev/null").c_str()), 0);

@@ -15,7 +15,6 @@
 #include "match/mochan.h"
 #include "match/moframe.h"
 #include "match/mopose.h"
-#include "mkmotion.h"
 #include "motionwriter.h"
 #include "sampledata.h"
 #include "testutil.h"
@@ -293,13 +292,14 @@ TEST_F(Archive, RunningCyclesPlantBothFeetAndLoopOnTheirTravel)
     EXPECT_NEAR(u(p[2]), 550, 3);
 }
 
-// A second run, in this process, against the sample set's.
+// The sample set's archive against its second copy's (two runs of mkdata).
 TEST(ArchiveGenerator, WritesTheSameBytesEveryRun)
 {
-    const std::vector<uint8_t> second = mkmotion_archive();
+    ASSERT_FALSE(testutil::sampleagain().empty());
+    const std::string second = testutil::readfile(testutil::sampleagain() + "/dataingame/moai.viv");
     ASSERT_FALSE(second.empty());
     ASSERT_FALSE(generated().empty());
-    EXPECT_TRUE(std::string(second.begin(), second.end()) == generated());
+    EXPECT_TRUE(second == generated());
 }
 
 TEST(ArchiveGenerator, MotiondumpDrawsAContactSheet)

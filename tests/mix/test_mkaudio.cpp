@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "adpcmenc.h"
@@ -17,13 +18,14 @@
 namespace {
 
 // A file of the demonstration set as the generator wrote it into the
-// sample set (empty when missing).
-const Bytes& demo(const std::string& name)
+// sample set, or into its second copy (empty when missing).
+const Bytes& demo(const std::string& name, bool again = false)
 {
-    static std::map<std::string, Bytes> files;
-    auto [at, added] = files.try_emplace(name);
-    if (added && !testutil::sampledata().empty()) {
-        const std::string b = testutil::readfile(testutil::sampledata() + "/" + mkaudio::DIR + "/" + name);
+    static std::map<std::string, Bytes> files[2];
+    auto [at, added] = files[again].try_emplace(name);
+    const std::string& root = again ? testutil::sampleagain() : testutil::sampledata();
+    if (added && !root.empty()) {
+        const std::string b = testutil::readfile(root + "/" + mkaudio::DIR + "/" + name);
         at->second.assign(b.begin(), b.end());
     }
     return at->second;
@@ -81,17 +83,19 @@ TEST(AdpcmEncoder, SilenceAndAFullScaleStepStayExact)
         EXPECT_EQ(v, 7.0f * 256);
 }
 
-// A run in this process against the sample set's.
+// The sample set's demonstration files against its second copy's (two
+// runs of mkdata).
 TEST(MkAudio, TheDemonstrationSetIsTheSameOnEveryRun)
 {
-    auto a = mkaudio_demo();
-    ASSERT_EQ(a.size(), 7u);
-    for (size_t i = 0; i < a.size(); ++i) {
-        const std::string prefix = std::string(mkaudio::DIR) + "/";
-        ASSERT_EQ(a[i].path.rfind(prefix, 0), 0u) << a[i].path;
-        const Bytes& b = demo(a[i].path.substr(prefix.size()));
-        EXPECT_FALSE(b.empty()) << a[i].path;
-        EXPECT_TRUE(a[i].data == b) << a[i].path;
+    ASSERT_FALSE(testutil::sampledata().empty());
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(testutil::sampledata() + "/" + mkaudio::DIR, ec))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+        EXPECT_FALSE(demo(name).empty()) << name;
+        EXPECT_TRUE(demo(name) == demo(name, true)) << name;
     }
 }
 
