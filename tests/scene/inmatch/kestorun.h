@@ -134,11 +134,12 @@ inline bool frame(const Run& r, int number, pngread::Frame& f)
     return pngread::readpng(testutil::readfile(framename(r, number)), f);
 }
 
-// The dumped frames' numbers from 'first' on, in order.
-inline std::vector<int> frames(const Run& r, int first, int every)
+// The dumped frames' numbers from 'first' to 'last', in order: a run may
+// write a few past 'last' before it is stopped, more on a fast machine.
+inline std::vector<int> frames(const Run& r, int first, int every, int last)
 {
     std::vector<int> n;
-    for (int k = first; testutil::exists(framename(r, k)); k += every)
+    for (int k = first; k <= last && testutil::exists(framename(r, k)); k += every)
         n.push_back(k);
     return n;
 }
