@@ -73,7 +73,7 @@ struct KestoProgram : ::testing::Test {
     {
         return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME KESTO_VIDEO=null " +
                "KESTO_AUDIO=null KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " + env +
-               " " + KESTO_BIN_DIR + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
+               " " + testutil::programs() + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
                tag + ".err";
     }
     Outcome run(const std::string& args, const std::string& env = "", const std::string& tag = "run") const
