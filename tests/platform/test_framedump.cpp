@@ -1,4 +1,5 @@
 #include "platform/display.h"
+#include "platform/path.h"
 
 #include "pngread.h"
 #include "testutil.h"
@@ -154,13 +155,21 @@ TEST(DisplayCreate, SettingsChooseTheBackendAndCheckTheirValues)
         EXPECT_EQ(display_create(err), nullptr);
         EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
     }
+    {
+        // "%p" is the program's own name: one setting gives each program a
+        // script of its own, here the test program's (line 2 is wrong).
+        testutil::writefile(t / (plat::programname() + ".txt"), "0 key A down\n10 key NOSUCHKEY up\n");
+        testutil::ScopedEnv in("KESTO_INPUT", (t / "%p.txt").c_str());
+        EXPECT_EQ(display_create(err), nullptr);
+        EXPECT_NE(err.find(plat::programname() + ".txt: line 2"), std::string::npos) << err;
+    }
     auto d = display_create(err);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name(), "null");
 }
 
 #ifdef KESTO_HAVE_SDL
-TEST(DisplayCreate, SdlWithoutADisplayFailsCleanlyWhenAskedAndFallsBackOtherwise)
+TEST(DisplayCreate, SdlWithoutADisplayFailsWhenAskedAndFallsBackOtherwiseSayingSo)
 {
     testutil::ScopedEnv x("DISPLAY", nullptr);
     testutil::ScopedEnv w("WAYLAND_DISPLAY", nullptr);
@@ -170,6 +179,24 @@ TEST(DisplayCreate, SdlWithoutADisplayFailsCleanlyWhenAskedAndFallsBackOtherwise
         testutil::ScopedEnv v("KESTO_VIDEO", "sdl");
         EXPECT_EQ(display_create(err), nullptr);
         EXPECT_NE(err.find("KESTO_VIDEO=sdl"), std::string::npos) << err;
+    }
+    {
+        // Left to itself SDL starts without a display on a driver that
+        // shows nothing; the game ran on into no window and said nothing.
+        // Asked for, it fails; opened, the null display stands in and
+        // standard error says why.
+        testutil::ScopedEnv free("SDL_VIDEODRIVER", nullptr);
+        testutil::ScopedEnv v("KESTO_VIDEO", "sdl");
+        err.clear();
+        EXPECT_EQ(display_create(err), nullptr);
+        EXPECT_NE(err.find("KESTO_VIDEO=sdl: no display"), std::string::npos) << err;
+        testing::internal::CaptureStderr();
+        auto d = display_open();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->name(), "null");
+        EXPECT_NE(said.find("KESTO_VIDEO=sdl: no display"), std::string::npos) << said;
+        EXPECT_NE(said.find("using the null display"), std::string::npos) << said;
     }
     {
         // A display that names no server: the automatic choice tries SDL and falls back.
