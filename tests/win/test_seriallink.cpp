@@ -19,6 +19,15 @@ std::string bin(const char* name)
     return std::string(kesto_bin_dir) + "/" + name;
 }
 
+// Ends a tool this test started, unless it ended on its own.
+void stop(int pid)
+{
+    if (pid > 0 && !plat::process_wait(pid, 0)) {
+        kill(pid, SIGTERM);
+        plat::process_wait(pid, 5000);
+    }
+}
+
 // A ptycable run that links its two ends into a temporary folder.
 struct Cable {
     testutil::TempDir dir;
@@ -31,13 +40,7 @@ struct Cable {
         if (!plat::process_start(bin("ptycable"), argv, &pid))
             pid = -1;
     }
-    ~Cable()
-    {
-        if (pid > 0 && !plat::process_wait(pid, 0)) {
-            kill(pid, SIGTERM);
-            plat::process_wait(pid, 5000);
-        }
-    }
+    ~Cable() { stop(pid); }
     bool ready()
     {
         return pid > 0 && linktest::eventually([&] { return testutil::exists(a) && testutil::exists(b); });
@@ -59,13 +62,7 @@ struct Exchange {
         if (!plat::process_start(bin("modemsim"), argv, &pid))
             pid = -1;
     }
-    ~Exchange()
-    {
-        if (pid > 0 && !plat::process_wait(pid, 0)) {
-            kill(pid, SIGTERM);
-            plat::process_wait(pid, 5000);
-        }
-    }
+    ~Exchange() { stop(pid); }
     std::string line(const std::string& number) const { return dir.path + "/" + number; }
     bool ready()
     {
