@@ -614,9 +614,6 @@ void move_tick(PlayerRecord* player)
     }
 }
 
-// The state table's handler of the contact state.
-void pst_contactmove(PlayerRecord* player) { move_tick(player); }
-
 // ------------------------------------------------------------- the outcome
 
 namespace {

@@ -17,6 +17,7 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pstchase.h"
+#include "match/pstclose.h"
 #include "match/pstdribble.h"
 #include "match/pstreceive.h"
 #include "match/pstscene.h"
@@ -27,19 +28,6 @@
 #include "match/team.h"
 #include "match/teamai.h"
 #include "match/teamq.h"
-
-// Handlers of the states the ball-contact, restart, goalkeeper, ball-carrier
-// and team-tactic modules play.  A module that is not linked leaves its
-// states without a handler: such a state is entered but runs nothing.
-#define PST_LATER(name) __attribute__((weak)) void name(PlayerRecord* player)
-PST_LATER(pst_contactmove);
-PST_LATER(pst_closedown);
-PST_LATER(pst_mark);
-PST_LATER(pst_stepup);
-PST_LATER(pst_farsiderun);
-PST_LATER(pst_overlap);
-PST_LATER(pst_doubleteam);
-#undef PST_LATER
 
 Fixed pstreciprocals[PST_RECIPROCALS];
 
@@ -55,7 +43,7 @@ const PlayerStateFn Group1[] = {pst_state128, pst_state129, pst_state130, pst_st
                                 pst_state132, pst_state133, pst_state134};
 const uint8_t Flags1[] = {0, 0, 0, 0, 0, 0, 0};
 
-const PlayerStateFn Group2[] = {pst_contactmove};
+const PlayerStateFn Group2[] = {move_tick};
 const uint8_t Flags2[] = {0};
 
 const PlayerStateFn Group3[] = {pst_kickofftaker,  pst_kickoffpartner, pst_throwintaker, pst_cornertaker,

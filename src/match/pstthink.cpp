@@ -20,6 +20,7 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pst.h"
+#include "match/pstclose.h"
 #include "match/ref.h"
 #include "match/rnd.h"
 #include "match/seq.h"
@@ -28,9 +29,6 @@
 #include "match/team.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
-
-// The marking step of the marking state, when its module is linked.
-__attribute__((weak)) void pst_mark(PlayerRecord* player);
 
 namespace {
 
@@ -462,8 +460,7 @@ void pst_attackzone(PlayerRecord* player)
     PlayerRecord* keeper = team_goalkeeper(team);
     bool keeperHolds = keeper && keeper->state == PST_KEEPERBALL;
     if (player->markTarget && !inphase({PHASE_KICKOFF, PHASE_GOALKICK, PHASE_OPENING}) && !keeperHolds) {
-        if (pst_mark)
-            pst_mark(player);
+        pst_mark(player);
         if (team->flags & TEAMF_DEEP)
             pst_startsprint(player);
     } else {
