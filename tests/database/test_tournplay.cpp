@@ -290,9 +290,9 @@ TEST_F(Play, PlayerLinesOfAMatch)
     EXPECT_EQ(TOURN_recordPlayerMatch(rec.get(), 101, 1, 2, 0, 0, 0, 1, 1, 4, 10), 1);
     PlayerStatsView v = dbtest::statsof(101);
     EXPECT_EQ(v.count, 2);
-    EXPECT_EQ(v.count1, 1);
-    EXPECT_EQ(v.count2, 1);
-    EXPECT_EQ(v.count3, 4);
+    EXPECT_EQ(v.assists, 1);
+    EXPECT_EQ(v.cleanSheets, 1);
+    EXPECT_EQ(v.saves, 4);
     EXPECT_EQ(v.team, 1);
     // A red card after one yellow: suspended for the option's matches, the
     // yellow not counted.
