@@ -25,6 +25,7 @@
 #include "match/setp.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -69,9 +70,10 @@ int32_t rnd() { return rnd_match(); }
 int32_t rndmod(int32_t n) { return n > 0 ? rnd_match() % n : 0; }
 int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-TeamRecord* teamof(const PlayerRecord* p) { return p->team ? p->team : &matchteams[team_indexof(p) & 1]; }
-int32_t& gauge(const PlayerRecord* p) { return kickGauge[team_indexof(p) & 1]; }
-bool called(const PlayerRecord* p) { return teamof(p)->callPlayer == p; }
+// The player's team: his own link, else his side's record.
+TeamRecord* ownteam(const PlayerRecord* p) { return p->team ? p->team : team_recordof(p); }
+int32_t& gauge(const PlayerRecord* p) { return kickGauge[team_sideof(p)]; }
+bool called(const PlayerRecord* p) { return ownteam(p)->callPlayer == p; }
 bool penaltytaker(const PlayerRecord* p) { return p->state == PST_PENALTY || p->state == PST_SHOOTOUTKICK; }
 int32_t barvalue() { return pitchgeom.goalHeight; }
 int32_t halfgoal() { return pitchgeom.goalWidth / 2; }
@@ -83,7 +85,7 @@ int32_t attackedline(const TeamRecord* t)
     uint32_t end = t->opponent ? t->opponent->end : t->end ^ 1;
     return end == 1 ? pitchgeom.halfLength : -pitchgeom.halfLength;
 }
-bool ownhalf(const PlayerRecord* p) { return teamof(p)->end == (p->steer.z < 0 ? 0u : 1u); }
+bool ownhalf(const PlayerRecord* p) { return ownteam(p)->end == (p->steer.z < 0 ? 0u : 1u); }
 
 int skill(const PlayerRecord* p, int i)
 {
@@ -355,7 +357,7 @@ int kick_crosstarget(PlayerRecord* kicker, PointDelta* record, PitchPoint* targe
         farMove = (c / 4) * 48;
         side = c / 4;
     }
-    int32_t dir = teamof(kicker)->end == 0 ? 1 : -1;
+    int32_t dir = ownteam(kicker)->end == 0 ? 1 : -1;
     target->z += dir * (fx_abs(target->z - b.z) < 960 ? nearMove : farMove);
     record->dz = target->z - b.z;
     if (fx_abs(record->dz) < 2 * fx_abs(record->dx)) {
@@ -371,7 +373,7 @@ int kick_crosstarget(PlayerRecord* kicker, PointDelta* record, PitchPoint* targe
     }
     record->dist = fx_octdist(record->dx, record->dz);
     PitchPoint at{xBefore, 0, target->z};
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     PlayerRecord* s = team_nearesttopoint(&at, t, -1, nullptr);
     if (s)
         t->support = s;
@@ -471,7 +473,7 @@ int penaltyaim(const PlayerRecord* kicker, int* mode, PitchPoint* target)
         *target = aimgrid[MiddleTargets[rndmod(3)]];
         return 1;
     }
-    TeamRecord* opp = teamof(kicker)->opponent;
+    TeamRecord* opp = ownteam(kicker)->opponent;
     // The keeper's mark is empty while he puts the ball into play from his
     // hands: the team's goalkeeper stands in, or the goal's centre.
     const PlayerRecord* k = opp ? opp->keeperWithBall : nullptr;
@@ -494,7 +496,7 @@ int kick_padtarget(const PlayerRecord* kicker, int32_t code)
 {
     const ControllerRecord* c = kicker->controller;
     bool analogue = c && c->analogue;
-    bool near = teamof(kicker)->end == 0 && matchstate.phase != PHASE_SHOOTOUT;
+    bool near = ownteam(kicker)->end == 0 && matchstate.phase != PHASE_SHOOTOUT;
     int table = penaltytaker(kicker) ? (analogue ? 4 : 2) : 0;
     table += near ? 0 : 1;
     // A code from a device or a linked machine outside 0..8 counts as the centre.
@@ -505,7 +507,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
 {
     const PitchPoint from = kickpoint(kicker);
     kickstate.kickPoint = from;
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     bool penalty = penaltytaker(kicker);
     int32_t g2 = halfgoal(), h = barvalue(), L2 = pitchgeom.halfLength;
     PitchPoint target{0, 0, 0};
@@ -624,7 +626,7 @@ PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mod
                                   PlayerRecord* forced)
 {
     (void)restriction;
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     const MatchBall& b = matchball;
     // Another player is taking the restart: this kicker has nobody to aim at.
     if (!kicker->controller && t->restartTaker && t->restartTaker != kicker && t->restartTaker != forced) {
@@ -799,7 +801,7 @@ void ball_launchpass(PlayerRecord* kicker, const PointDelta* record)
         }
         if (kicker->ratings)
             kicker->ratings->passes++;
-        if (teamof(kicker)->support)
+        if (ownteam(kicker)->support)
             kicker->flags |= PLF_PASSPENDING;
     }
     rebuild();
@@ -841,7 +843,7 @@ void perform(PlayerRecord* kicker, int kind, int32_t aux)
     KickState& ks = kickstate;
     ks.kind = kind;
     bphys_setbouncespin(0, 1.0f);
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     int actionKind = LAUNCH_GENERAL;
     int32_t loft = 0, height = 0;
     PointDelta rec{0, 0, 0, 0};

@@ -18,6 +18,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/train.h"
 
 namespace {
@@ -31,12 +32,10 @@ constexpr uint32_t TOLD_TO_STOP = 0x80000000u;
 
 enum : uint32_t { STEP_START, STEP_HEADHEIGHT, STEP_CHASE, STEP_HEADER, STEP_MEET, STEP_WAIT, STEP_STRAIGHT, STEP_SHADOW };
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
 PlayerRecord* opponentof(const PlayerRecord* p)
 {
-    const TeamRecord* opp = teamof(p)->opponent;
+    const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
 int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
@@ -47,7 +46,7 @@ const PitchPoint& targetof(const PlayerRecord* p)
 int32_t now() { return matchball.ticksSinceLaunch; }
 bool movingaway(const PlayerRecord* p) { return p->steer.ballDist > p->steer.prevBallDist; }
 bool airplay(const PlayerRecord* p) { return p->controller && (p->controller->options & 0x4); }
-bool computerteam(const PlayerRecord* p) { return teamof(p)->humanCount == 0; }
+bool computerteam(const PlayerRecord* p) { return team_recordof(p)->humanCount == 0; }
 // The opponents' half beyond the middle band.
 bool attackingpart(const TeamRecord* t, int32_t z) { return z * attackdir(t) > pitchgeom.length / 8; }
 bool ownpart(const TeamRecord* t, int32_t z) { return z * attackdir(t) < -pitchgeom.length / 8; }
@@ -95,7 +94,7 @@ void readmessages(PlayerRecord* p)
     else if (code == DUEL_TURNAWAY && step == STEP_SHADOW)
         step = STEP_START;
     const PlayerRecord* o = opponentof(p);
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     if (p->controller || !o || o->steer.targetDist >= GIVEWAY_NEAR || movingaway(o) ||
         attackingpart(t, matchball.landingPoint.z) || step == STEP_START || step == STEP_SHADOW ||
         code == DUEL_SHADOW || code == DUEL_TURNAWAY)
@@ -122,7 +121,7 @@ struct Aim {
 bool chaselow(PlayerRecord* p, Aim& aim)
 {
     const MatchBall& b = matchball;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     SteeringBlock& s = p->steer;
     if (t->callPlayer == p && s.ballDist <= 48 && !(p->motion.seqFlags & SEQF_FLAG4)) {
         ball_setowner(p, 0);
@@ -162,7 +161,7 @@ bool chaselow(PlayerRecord* p, Aim& aim)
 bool choosetarget(PlayerRecord* p, Aim& aim)
 {
     MatchBall& b = matchball;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     SteeringBlock& s = p->steer;
     PlayerRecord* o = opponentof(p);
     const int32_t h = pst_ballheight();
@@ -282,7 +281,7 @@ void takeball(PlayerRecord* p)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = p->steer;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     PlayerRecord* o = opponentof(p);
     if ((p->stateWord0 & TOLD_TO_STOP) || s.ballDist > TAKE_REACH || b.position.y >= GROUND_CEILING)
         return;
@@ -314,7 +313,7 @@ int pst_chasesprint(PlayerRecord* player, int32_t height)
     if (!o)
         return 0;
     const SteeringBlock& s = player->steer;
-    const TeamRecord* t = teamof(player);
+    const TeamRecord* t = team_recordof(player);
     const int32_t dir = attackdir(t);
     if (height > 0) {
         if (s.targetDist <= 321)
@@ -339,7 +338,7 @@ void pst_chase(PlayerRecord* player)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     readmessages(player);
     const bool told = (player->stateWord0 & TOLD_TO_STOP) != 0;
     if (player->thinkDelay != 0 || matchclock.periodKind == PERIOD_SHOOTOUT || trainingstate.drillType == 3 ||

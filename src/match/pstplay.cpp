@@ -20,6 +20,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ constexpr int32_t BUSY_TICKS = 90;
 constexpr int SEQ_VOLLEYA = 243;
 constexpr int SEQ_TOCONTACT = -100;
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 PlayerRecord* opponentof(const PlayerRecord* p)
 {
-    const TeamRecord* opp = teamof(p)->opponent;
+    const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
 int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -186,7 +185,7 @@ bool outsidepitch(const PitchPoint& at)
 int afterkick(PlayerRecord* p)
 {
     MatchBall& b = matchball;
-    const int team = teamindex(p);
+    const int team = team_sideof(p);
     const int32_t phase = matchstate.phase;
     if (phase == PHASE_OPENPLAY || phase == PHASE_OFFSIDE) {
         if (b.owner == p) {
@@ -222,7 +221,7 @@ void followthrough(PlayerRecord* p)
     loco_headto(&p->steer, &matchball.position);
     if (!(p->motion.seqFlags & SEQF_RUNCYCLE))
         return;
-    if (p->prevState == PST_KICKOFF && teamof(p)->playerCount > 1)
+    if (p->prevState == PST_KICKOFF && team_recordof(p)->playerCount > 1)
         p->thinkDelay = 0;
     if (matchclock.periodKind != PERIOD_SHOOTOUT)
         pst_reset(p);
@@ -232,7 +231,7 @@ void followthrough(PlayerRecord* p)
 void volleyshot(PlayerRecord* p)
 {
     MatchBall& b = matchball;
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     ball_setowner(p, 0);
     int32_t tx;
     if (p->controller) {
@@ -450,7 +449,7 @@ void pst_volley(PlayerRecord* player)
         if (d < a.measure - 48 || d > a.measure + 160)
             return;
         const Angle toq = fx_atan2(q.x - s.x, q.z - s.z);
-        const Angle attack = teamof(player)->end == 0 ? 0 : 512;
+        const Angle attack = team_recordof(player)->end == 0 ? 0 : 512;
         if (!player->controller && fx_abs(fx_anglewrap(toq - attack)) > 242) {
             pst_reset(player);
             return;

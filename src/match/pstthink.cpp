@@ -27,6 +27,7 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -46,17 +47,13 @@ constexpr int SEQ_GETUP = 39;
 constexpr int SEQ_GESTUREA = 62;
 constexpr int SEQ_STYLEFIXED = 11;
 
-MatchState& M() { return matchstate; }
-MatchBall& B() { return matchball; }
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 // +1 for a team attacking the +z goal.
 int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
 
 bool inphase(std::initializer_list<int32_t> phases)
 {
     for (int32_t p : phases)
-        if (M().phase == p)
+        if (matchstate.phase == p)
             return true;
     return false;
 }
@@ -90,7 +87,7 @@ void padsteer(PlayerRecord* p)
 
 int32_t distto(const PlayerRecord* p, const PitchPoint& q) { return fx_octdist(q.x - p->steer.x, q.z - p->steer.z); }
 
-bool inownhalf(const PlayerRecord* p) { return p->steer.z * attackdir(teamof(p)) <= 0; }
+bool inownhalf(const PlayerRecord* p) { return p->steer.z * attackdir(team_recordof(p)) <= 0; }
 
 int playingid(const PlayerRecord* p) { return p->motion.seq ? p->motion.seq->id : -1; }
 
@@ -106,7 +103,7 @@ void stop(PlayerRecord* p) { loco_stopat(&p->steer, loco_pos(&p->steer)); }
 void letgo(PlayerRecord* p)
 {
     bact_cancel(&p->action);
-    if (B().owner == p)
+    if (matchball.owner == p)
         ball_clearowner(p);
     plan_forget(p);
 }
@@ -136,7 +133,7 @@ bool faced(PlayerRecord* p)
     if (p->stateWord0 == 0) {
         p->flags &= ~PLF_STATE10;
         stop(p);
-        loco_facepoint(&p->steer, &B().restartSpot);
+        loco_facepoint(&p->steer, &matchball.restartSpot);
         p->stateWord0 = 1;
     }
     if (p->stateWord0 == 1 && loco_turned(&p->steer)) {
@@ -149,7 +146,7 @@ bool faced(PlayerRecord* p)
 
 void substitute(PlayerRecord* p)
 {
-    int t = teamindex(p);
+    int t = team_sideof(p);
     int in = squad_choosesub(t, (int)p->index, 0);
     if (in == SQUAD_NONE || !p->ratings)
         return;
@@ -200,8 +197,8 @@ void pst_humantarget(PlayerRecord* player, PitchPoint* out)
     out->x = player->steer.x + ox;
     out->y = 0;
     out->z = player->steer.z + oz;
-    MatchBall& b = B();
-    if (M().phase == PHASE_OPENPLAY && !b.owner && pushed) {
+    MatchBall& b = matchball;
+    if (matchstate.phase == PHASE_OPENPLAY && !b.owner && pushed) {
         int32_t ticks = b.headCrossTick;
         PitchPoint cross = b.headCrossPoint;
         if (ticks > 5 && distto(player, cross) <= 12 * ticks + 64) {
@@ -212,9 +209,9 @@ void pst_humantarget(PlayerRecord* player, PitchPoint* out)
             out->x = b.position.x + (b.velocity.x >> 16);
             out->z = b.position.z + (b.velocity.z >> 16);
             out->y = bpath_posat(1, 0, &ahead) ? ahead.y : b.position.y;
-            teamof(player)->sprintPlayer = player;
+            team_recordof(player)->sprintPlayer = player;
         }
-    } else if (M().phase == PHASE_THROWIN && b.owner && b.owner->team == player->team && b.owner != player) {
+    } else if (matchstate.phase == PHASE_THROWIN && b.owner && b.owner->team == player->team && b.owner != player) {
         // A target beyond the thrower's reach: the player holds its place.
         if (fx_octdist(out->x - b.owner->steer.x, out->z - b.owner->steer.z) > kickpower.THROW_IN_MAX_DIST)
             *out = *loco_pos(&player->steer);
@@ -228,8 +225,8 @@ void pst_humancontrol(PlayerRecord* player)
         padsteer(player);
     if (!player->controller && player->thinkDelay)
         return;
-    if (M().phase != PHASE_OPENPLAY) {
-        if (M().flags & MSF_DEADBALL) {
+    if (matchstate.phase != PHASE_OPENPLAY) {
+        if (matchstate.flags & MSF_DEADBALL) {
             pst_set(player, PST_THINK, 1, 0, 0, 0);
         } else if (!player->controller) {
             PitchPoint at;
@@ -264,12 +261,12 @@ bool sprinting(const PlayerRecord* p) { return p->ratings && p->ratings->sprintL
 // z measured in the team's attacking direction.
 int32_t forward(const TeamRecord* team, int32_t z) { return z * attackdir(team); }
 
-bool inopphalf(const PlayerRecord* p) { return forward(teamof(p), p->steer.z) > 0; }
+bool inopphalf(const PlayerRecord* p) { return forward(team_recordof(p), p->steer.z) > 0; }
 
 // The ball's landing point less than 432 units ahead of the player.
 bool landingahead(const PlayerRecord* p)
 {
-    return forward(teamof(p), B().landingPoint.z - p->steer.z) < 432;
+    return forward(team_recordof(p), matchball.landingPoint.z - p->steer.z) < 432;
 }
 
 PitchPoint onside(PlayerRecord* p, const PitchPoint& at)
@@ -291,11 +288,11 @@ void zonetarget(PlayerRecord* p, PitchPoint* out)
 // a goal kick.
 void zonedeadball(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PitchPoint at;
     rolepos(p, &at);
-    if (M().phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
-        int32_t bx = B().position.x * attackdir(team);
+    if (matchstate.phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
+        int32_t bx = matchball.position.x * attackdir(team);
         if (p->supportRole == 1 ? bx < 0 : bx > 0)
             at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
     }
@@ -306,14 +303,14 @@ void zonedeadball(PlayerRecord* p)
 // carrier blocked when the ball is near.
 void zonesweeper(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PlayerRecord* t = team->ballPlayer;
     PitchPoint at;
     zonetarget(p, &at);
     int32_t limit = pitchgeom.boxLine;
-    if (t && B().owner == t) {
-        int32_t z = t->steer.z - 144 * attackdir(teamof(t));
-        if (forward(teamof(t), z) <= 0 && fx_abs(z) > limit)
+    if (t && matchball.owner == t) {
+        int32_t z = t->steer.z - 144 * attackdir(team_recordof(t));
+        if (forward(team_recordof(t), z) <= 0 && fx_abs(z) > limit)
             limit = fx_abs(z);
     }
     at.z = at.z > limit ? limit : at.z < -limit ? -limit : at.z;
@@ -323,7 +320,7 @@ void zonesweeper(PlayerRecord* p)
         pst_startsprint(p);
         return;
     }
-    if (landingahead(p) && distto(p, at) > sprintline(team) && !(B().flags & BALL_CONTROLLED))
+    if (landingahead(p) && distto(p, at) > sprintline(team) && !(matchball.flags & BALL_CONTROLLED))
         pst_startsprint(p);
     goto_(p, onside(p, at));
 }
@@ -331,10 +328,10 @@ void zonesweeper(PlayerRecord* p)
 // Step 0 of a zone player: where to stand, and the next step.
 void zonechoose(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PlayerRecord* t = team->ballPlayer;
-    MatchBall& b = B();
-    bool open = M().phase == PHASE_OPENPLAY;
+    MatchBall& b = matchball;
+    bool open = matchstate.phase == PHASE_OPENPLAY;
     bool wide = (team->flags & TEAMF_BREAK) != 0;
     PitchPoint at;
     zonetarget(p, &at);
@@ -388,7 +385,7 @@ void zonechoose(PlayerRecord* p)
             }
         }
     }
-    if ((p->line == 2 || p->roleSlot == 1) && !(p->flags & 0x2000u) && M().ownerTicks < 60 &&
+    if ((p->line == 2 || p->roleSlot == 1) && !(p->flags & 0x2000u) && matchstate.ownerTicks < 60 &&
         forward(team, at.z) > pitchgeom.middleLine[1] && forward(team, b.landingPoint.z) <= pitchgeom.middleLine[1])
         at = first;
     at = onside(p, at);
@@ -413,7 +410,7 @@ void zonechoose(PlayerRecord* p)
 // Steps 1 and 2: on toward the chosen point, onside.
 void zonemove(PlayerRecord* p, bool chasing)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     bool free = !(team->flags & TEAMF_BREAK) && !team->breakPlayer;
     bool deep = p->supportRole >= 4;
     if (!chasing && !((free && p->steer.ballDist >= 384) || deep)) {
@@ -438,7 +435,7 @@ void zonemove(PlayerRecord* p, bool chasing)
 
 void pst_defendzone(PlayerRecord* player)
 {
-    if (inphase({PHASE_KICKOFF, PHASE_CORNER, PHASE_GOALKICK, PHASE_OPENING}) || (M().flags & MSF_DEADBALL)) {
+    if (inphase({PHASE_KICKOFF, PHASE_CORNER, PHASE_GOALKICK, PHASE_OPENING}) || (matchstate.flags & MSF_DEADBALL)) {
         zonedeadball(player);
         return;
     }
@@ -454,8 +451,8 @@ void pst_defendzone(PlayerRecord* player)
 
 void pst_attackzone(PlayerRecord* player)
 {
-    MatchState& m = M();
-    TeamRecord* team = teamof(player);
+    MatchState& m = matchstate;
+    TeamRecord* team = team_recordof(player);
     SteeringBlock& s = player->steer;
     PlayerRecord* keeper = team_goalkeeper(team);
     bool keeperHolds = keeper && keeper->state == PST_KEEPERBALL;
@@ -497,7 +494,7 @@ void pst_attackzone(PlayerRecord* player)
                 pitch_clamp(&cut);
                 loco_stopat(&s, &cut);
             } else {
-                const MatchBall& b = B();
+                const MatchBall& b = matchball;
                 int32_t own = -attackdir(team) * pitchgeom.halfLength;
                 goto_(player, PitchPoint{b.position.x / 2, 0, (own + b.position.z) / 2});
             }
@@ -522,9 +519,9 @@ void pst_attackzone(PlayerRecord* player)
 
 void pst_think(PlayerRecord* player)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     SteeringBlock& s = player->steer;
-    TeamRecord* team = teamof(player);
+    TeamRecord* team = team_recordof(player);
     if (playingid(player) == SEQ_DOWN) {
         seq_play(&player->motion, SEQ_GETUP, nullptr, s.facing);
         return;
@@ -535,14 +532,14 @@ void pst_think(PlayerRecord* player)
     if (m.flags & MSF_DEADBALL) {
         bool asked = (m.flags & MSF_RESTARTHELD) != 0;
         bool near = !pst_farfromrestart(loco_pos(&s));
-        bool ours = m.restartTeam == teamindex(player);
+        bool ours = m.restartTeam == team_sideof(player);
         bool keep = false;
         if (m.phase == PHASE_KICKOFF)
             keep = !inownhalf(player) || (near && asked);
         else if (inphase({PHASE_THROWIN, PHASE_CORNER, PHASE_FREEKICK}))
             keep = !ours && near && asked;
         else if (inphase({PHASE_GOALKICK, PHASE_PENALTY, PHASE_SHOOTOUT}))
-            keep = pitch_inbox(B().restartSpot.z < 0 ? 0 : 1, loco_pos(&s)) != 0;
+            keep = pitch_inbox(matchball.restartSpot.z < 0 ? 0 : 1, loco_pos(&s)) != 0;
         if (keep && player->stateTicks <= 900) {
             player->flags |= PLF_TEAMWIDE;
             pst_aispeed(player);
@@ -583,8 +580,8 @@ void pst_think(PlayerRecord* player)
     zonestep(player, defend);
     if (m.phase != PHASE_OPENPLAY)
         return;
-    if (B().owner != player)
-        loco_facepoint(&s, &B().position);
+    if (matchball.owner != player)
+        loco_facepoint(&s, &matchball.position);
     int32_t far = defend && player->supportRole < 4 ? 288 : 480;
     int32_t near = defend && player->supportRole < 4 ? 144 : 240;
     bool sprint = player->ratings && player->ratings->sprintLeft > 0;
@@ -639,9 +636,9 @@ void pst_state130(PlayerRecord* player)
     if (player->stateWord1 == 0) {
         player->stateWord1 = 1;
         bact_cancel(&player->action);
-        if (B().owner == player)
+        if (matchball.owner == player)
             ball_clearowner(player);
-        TeamRecord* opp = teamof(player)->opponent;
+        TeamRecord* opp = team_recordof(player)->opponent;
         PlayerRecord* r = opp ? opp->chaser : nullptr;
         msv_AEV_tacklebegin(player, r);
         int id = SEQ_FALL;
@@ -653,14 +650,14 @@ void pst_state130(PlayerRecord* player)
             fallsound(player);
         }
         seq_play(&player->motion, id, nullptr, (int)player->stateArgB);
-        if (M().phase == PHASE_OPENPLAY && r) {
+        if (matchstate.phase == PHASE_OPENPLAY && r) {
             const PitchPoint* at = loco_pos(&player->steer);
             int32_t d = plr_distance(r, player);
             bool booking = false;
             if (d < 32) {
                 ref_callfoul(FOUL_NOCARD, r, player, at, 0);
                 if (refentry)
-                    refentry(REF_FOUL, teamindex(player));
+                    refentry(REF_FOUL, team_sideof(player));
             } else if (r->slot != 0) {
                 if (d < 96) {
                     booking = true;
@@ -678,7 +675,7 @@ void pst_state130(PlayerRecord* player)
             if (booking) {
                 ref_callfoul(FOUL_BOOKING, player, r, at, 0);
                 if (refentry)
-                    refentry(REF_FOUL, teamindex(r));
+                    refentry(REF_FOUL, team_sideof(r));
             }
         }
         for (TeamRecord& t : matchteams)
@@ -701,10 +698,10 @@ void pst_state131(PlayerRecord* player)
     if (!runcycle(player))
         return;
     player->flags &= ~PLF_ONGROUND;
-    if (M().phase == PHASE_FOUL) {
+    if (matchstate.phase == PHASE_FOUL) {
         player->flags &= ~PLF_STATE10;
         stop(player);
-        loco_facepoint(&player->steer, &B().restartSpot);
+        loco_facepoint(&player->steer, &matchball.restartSpot);
     }
     pst_reset(player);
 }
@@ -738,8 +735,8 @@ void pst_state133(PlayerRecord* player)
     switch (player->stateWord1) {
     case 0: {
         evt_fire(EVT_PLAYERDOWN);
-        const TeamRecord* team = teamof(player);
-        if (team->humanCount == 0 || matchteamsetup[teamindex(player)].allComputer)
+        const TeamRecord* team = team_recordof(player);
+        if (team->humanCount == 0 || matchteamsetup[team_sideof(player)].allComputer)
             substitute(player);
         player->stateWord1 = 1;
         return;

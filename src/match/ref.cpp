@@ -23,6 +23,7 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "match/teamupd.h"
 #include "match/train.h"
@@ -51,19 +52,14 @@ constexpr uint32_t SITF_SECONDWAIT = 0x2;   // step 4 of the restart waits on it
 
 int subbatch = 1;
 
-SituationState& S() { return situationstate; }
-MatchState& M() { return matchstate; }
-MatchClock& C() { return matchclock; }
 
-int teamof(const PlayerRecord* p) { return team_indexof(p) & 1; }
 TeamRecord* team(int t) { return &matchteams[t & 1]; }
-uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
 
 // Next step: its tick count starts again.
 void nextstep(uint32_t step)
 {
-    S().step = step;
-    S().ticks = 0;
+    situationstate.step = step;
+    situationstate.ticks = 0;
 }
 
 void whistlelater() { msv_AEV_playcrowdsamplelater(SAMPLE_WHISTLE); }
@@ -71,13 +67,13 @@ void whistlelater() { msv_AEV_playcrowdsamplelater(SAMPLE_WHISTLE); }
 void endskips()
 {
     match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
-    M().flags &= ~MSF_SKIPWAITALLOWED;
+    matchstate.flags &= ~MSF_SKIPWAITALLOWED;
 }
 
 void placeref(int32_t x, int32_t z)
 {
     const PitchPoint p{x, 0, z};
-    loco_place(&S().refSteer, &p, nullptr);
+    loco_place(&situationstate.refSteer, &p, nullptr);
 }
 
 // The stance beside a penalty spot.
@@ -110,7 +106,7 @@ void keepersdrop()
         if (!keeper || matchball.owner != keeper || !(matchball.flags & BALL_CONTROLLED))
             continue;
         ball_clearowner(keeper);
-        seq_play(&keeper->motion, SEQ_STANDING, nullptr, S().refSteer.facing);
+        seq_play(&keeper->motion, SEQ_STANDING, nullptr, situationstate.refSteer.facing);
         if (keeper->controller)
             plan_switchtonearest(keeper);
     }
@@ -135,11 +131,11 @@ PlayerRecord* lasttoucher()
 // Scorer and own-goal player for a goal by team s.
 void attributegoal(int s)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     PlayerRecord* k = matchball.lastKicker;
     PlayerRecord* o = matchball.owner;
     m.scorer = m.ownGoalPlayer = nullptr;
-    bool kOther = k && teamof(k) != s, oOther = o && teamof(o) != s;
+    bool kOther = k && team_sideof(k) != s, oOther = o && team_sideof(o) != s;
     if (k && !kOther)
         m.scorer = k;
     if (o && !oOther)
@@ -162,12 +158,12 @@ void attributegoal(int s)
 
 void goalbranch(int s)
 {
-    MatchState& m = M();
-    C().periodFlags |= PERF_BALLDEAD;
+    MatchState& m = matchstate;
+    matchclock.periodFlags |= PERF_BALLDEAD;
     PlayerRecord* scorer = m.scorer;
     bool own = m.ownGoalPlayer != nullptr;
-    m.restartTeam = own ? teamof(m.ownGoalPlayer) : scorer ? 1 - teamof(scorer) : 1 - s;
-    int scorerTeam = scorer ? teamof(scorer) : s;
+    m.restartTeam = own ? team_sideof(m.ownGoalPlayer) : scorer ? 1 - team_sideof(scorer) : 1 - s;
+    int scorerTeam = scorer ? team_sideof(scorer) : s;
     bool penalty = m.prevPhase == PHASE_PENALTY && scorer && scorer == m.takerInFocus;
     stat_loggoal(scorerTeam, scorer, own, penalty, ref_logseconds());
     if (!own && scorer)
@@ -181,7 +177,7 @@ void goalbranch(int s)
     }
     m.flags &= ~0x200u;
 
-    int32_t kind = C().periodKind;
+    int32_t kind = matchclock.periodKind;
     bool golden = kind == PERIOD_EXTRA ||
                   (kind == PERIOD_SPECIAL && matchlog.score[s] >= matchsettings.goaltarget);
     if (golden) {
@@ -202,34 +198,34 @@ void goalbranch(int s)
 
 void resumeplay(int team)
 {
-    C().periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
-    M().flags &= ~MSF_RESTARTHELD;
+    matchclock.periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
+    matchstate.flags &= ~MSF_RESTARTHELD;
     matchball.flags &= ~BALL_OUTOFPLAY;
-    M().cameraTarget = &matchball.position;
+    matchstate.cameraTarget = &matchball.position;
     match_setphase(PHASE_OPENPLAY, team);
 }
 
 void fulltime(int32_t result)
 {
-    C().periodFlags |= PERF_FULLTIME;
-    M().whistles = 2;
-    M().endPhase = PHASE_WON;
-    M().result = result;
+    matchclock.periodFlags |= PERF_FULLTIME;
+    matchstate.whistles = 2;
+    matchstate.endPhase = PHASE_WON;
+    matchstate.result = result;
     match_summarise(result);
 }
 
 void carryon()
 {
-    M().result = 2;
-    M().whistles = 1;
-    M().endPhase = PHASE_BREAK;
+    matchstate.result = 2;
+    matchstate.whistles = 1;
+    matchstate.endPhase = PHASE_BREAK;
 }
 
 // The restart phase's taker-less state changes of every player by the
 // random event of the option word.
 void countdownevent()
 {
-    MatchClock& c = C();
+    MatchClock& c = matchclock;
     if (!(matchsettings.optionbits & 0x20000) || c.eventCountdown != 0)
         return;
     c.eventCountdown = 10 + (rnd_match() & 15);
@@ -239,7 +235,7 @@ void countdownevent()
         return;
     if (owner)
         ball_clearowner(owner);
-    TeamRecord* t = team(teamof(from));
+    TeamRecord* t = team(team_sideof(from));
     team_playsequence(t, 16, 15);
     team_setallstates(t, PST_IDLE, ALL_STATES, TEAMQ_NOSLOT);
     team_clearengaged(t, 0, nullptr);
@@ -251,12 +247,12 @@ PlayerRecord* shoottaker(int t)
 {
     TeamRecord* tr = team(t);
     uint32_t i = shootoutrecord.takerIndex[t];
-    return onpitch(tr) && i < TEAM_PLAYERS ? tr->players[i] : nullptr;
+    return team_onpitch(tr) && i < TEAM_PLAYERS ? tr->players[i] : nullptr;
 }
 
 void shootoutdecision(int w)
 {
-    M().restartPhase = PHASE_WHISTLES;
+    matchstate.restartPhase = PHASE_WHISTLES;
     int r = ref_finalresult();
     if (r == 0 || r == 1)
         ref_setend(2, PHASE_DECIDED, r);
@@ -271,27 +267,27 @@ void shootoutdecision(int w)
 
 int ref_skipcheck()
 {
-    uint32_t f = M().flags;
+    uint32_t f = matchstate.flags;
     if (!(f & MSF_SKIPWAITALLOWED) || (f & MSF_SKIPWAITREQUEST) || !(f & MSF_SKIPBUTTON))
         return 0;
     match_skipdeadball(SKIP_WAIT);
-    M().flags &= ~MSF_SKIPWAITALLOWED;
+    matchstate.flags &= ~MSF_SKIPWAITALLOWED;
     return 1;
 }
 
 int ref_scenewaitdone()
 {
-    if (!(M().flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && S().ticks <= SCENE_WAIT_MAX)
+    if (!(matchstate.flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && situationstate.ticks <= SCENE_WAIT_MAX)
         return 0;
-    if (!(M().flags & MSF_SKIPWAITREQUEST))
+    if (!(matchstate.flags & MSF_SKIPWAITREQUEST))
         match_skipdeadball(SKIP_PLAIN);
     return 1;
 }
 
 int32_t ref_logseconds()
 {
-    int32_t over = C().periodSeconds - C().periodLength;
-    return C().matchSeconds - (over > 0 ? over : 0);
+    int32_t over = matchclock.periodSeconds - matchclock.periodLength;
+    return matchclock.matchSeconds - (over > 0 ? over : 0);
 }
 
 // ---- The queue and the machine ----
@@ -317,7 +313,7 @@ void ref_queue(uint32_t situation)
 void ref_advance(int run)
 {
     SituationQueue& q = situationqueue;
-    SituationState& s = S();
+    SituationState& s = situationstate;
     q.entries[q.head] = 0;
     if (q.head != q.tail)
         q.head = q.head + 1 >= SIT_QUEUE ? 0 : q.head + 1;
@@ -333,7 +329,7 @@ void ref_advance(int run)
 
 void ref_init()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     memset(&s.refSteer, 0, sizeof s.refSteer);
     foulrecord = FoulRecord{};
     // A shoot-out order is drawn when one starts; the last match's goes.
@@ -347,7 +343,7 @@ void ref_init()
 
 void ref_reset()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     ref_queuereset();
     s.handler = nullptr;
     s.situation = s.step = s.ticks = s.waitEvent = 0;
@@ -363,7 +359,7 @@ void ref_reset()
 
 void ref_startperiod(int32_t periodKind)
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     ref_reset();
     if (matchsettings.matchtype == MATCHTYPE_TRAINING) {
         refentry = ref_training;
@@ -382,7 +378,7 @@ void ref_startperiod(int32_t periodKind)
         ref_moveto(PHASE_KICKOFF);
         refentry = ref_normal;
         s.refereeMode = REFMODE_NORMAL;
-        if (C().periodIndex == 0)
+        if (matchclock.periodIndex == 0)
             loco_headto(&s.refSteer, &pitchgeom.endPoint[0]);
     }
     if (s.refSteer.target) {
@@ -393,8 +389,8 @@ void ref_startperiod(int32_t periodKind)
 
 void ref_update()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     m.tickPlayer = nullptr;
     if (s.refereeMode != REFMODE_NORMAL) {
         if (s.refereeMode == REFMODE_TRAINING)
@@ -423,7 +419,7 @@ void ref_update()
         s.refMotion.locoFlags = s.refSteer.options >> 16;
     }
     if (s.handler) {
-        s.ticks += (uint32_t)C().stepTicks;
+        s.ticks += (uint32_t)matchclock.stepTicks;
         s.handler();
     }
     if ((s.refMotion.seqFlags & SEQF_BALLATFEET) && s.refMotion.channel) {
@@ -436,7 +432,7 @@ void ref_update()
     }
 }
 
-int ref_isfoulstate() { return S().situation == SIT_FOUL; }
+int ref_isfoulstate() { return situationstate.situation == SIT_FOUL; }
 
 void ref_setsubbatch(int on) { subbatch = on ? 1 : 0; }
 
@@ -446,8 +442,8 @@ int ref_subbatch() { return subbatch; }
 
 void ref_normal(int code, int teamArg)
 {
-    MatchState& m = M();
-    MatchClock& c = C();
+    MatchState& m = matchstate;
+    MatchClock& c = matchclock;
     // A foul the referee lets go and an offside that is not given change
     // nothing: the running situation and what waits behind it go on.
     if (code == REF_FOUL && !ref_judgefoul())
@@ -489,14 +485,14 @@ void ref_normal(int code, int teamArg)
         break;
     case REF_FOUL:
         c.periodFlags |= PERF_BALLDEAD;
-        m.restartTeam = foulrecord.offender ? 1 - teamof(foulrecord.offender) : teamArg;
+        m.restartTeam = foulrecord.offender ? 1 - team_sideof(foulrecord.offender) : teamArg;
         m.restartPhase = foulrecord.inBox ? PHASE_PENALTY : PHASE_FREEKICK;
         ref_queue(SIT_FOUL);
         ref_queue(SIT_RESTART);
         run = true;
         break;
     case REF_OFFSIDE:
-        m.restartTeam = foulrecord.offender ? 1 - teamof(foulrecord.offender) : teamArg;
+        m.restartTeam = foulrecord.offender ? 1 - team_sideof(foulrecord.offender) : teamArg;
         c.periodFlags |= PERF_BALLDEAD;
         m.restartPhase = PHASE_FREEKICK;
         stat_countoffside();
@@ -543,7 +539,7 @@ void ref_moveto(int kind)
 {
     if (matchsettings.matchtype == MATCHTYPE_TRAINING)
         return;
-    SteeringBlock& r = S().refSteer;
+    SteeringBlock& r = situationstate.refSteer;
     const PitchPoint& spot = matchball.restartSpot;
     r.runSpeed = r.baseSpeed;
     PitchPoint to;
@@ -595,12 +591,12 @@ void ref_moveto(int kind)
 
 void ref_outofplay()
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     const MatchBall& b = matchball;
     PlayerRecord* toucher = lasttoucher();
     // Every restart gives the ball a kicker; without one the side that did
     // not take the last restart is taken as the toucher.
-    int tt = toucher ? teamof(toucher) : 1 - (m.restartTeam & 1);
+    int tt = toucher ? team_sideof(toucher) : 1 - (m.restartTeam & 1);
     const PitchPoint& exit = b.exitPoint;
 
     if (fx_abs(exit.x) >= b.radius + 3 + pitchgeom.halfWidth) {
@@ -611,7 +607,7 @@ void ref_outofplay()
     }
     bool fromThrow = toucher && m.throwInTaker == toucher && m.prevPhase == PHASE_THROWIN;
     if ((b.flags & BALL_OUTAFTERGOAL) && !fromThrow) {
-        int s = C().periodKind == PERIOD_SHOOTOUT ? (int)(shootflags() & SHOOT_NEXTTEAM) : team_atend(b.position.z);
+        int s = matchclock.periodKind == PERIOD_SHOOTOUT ? (int)(shootflags() & SHOOT_NEXTTEAM) : team_atend(b.position.z);
         attributegoal(s);
         refentry(REF_GOAL, s);
         return;
@@ -620,10 +616,10 @@ void ref_outofplay()
         return;
 
     uint32_t crossEnd = exit.z >= 0 ? 1 : 0;
-    if (!bpath_goalinwindow(&b) && C().periodKind != PERIOD_SHOOTOUT && fx_abs(exit.x) <= pitchgeom.boxHalfWidth) {
+    if (!bpath_goalinwindow(&b) && matchclock.periodKind != PERIOD_SHOOTOUT && fx_abs(exit.x) <= pitchgeom.boxHalfWidth) {
         int defending = 1 - team_atend(exit.z);
         PlayerRecord* kicker = b.lastKicker ? b.lastKicker : (!b.owner ? b.prevOwner : nullptr);
-        if (kicker && teamof(kicker) != defending) {
+        if (kicker && team_sideof(kicker) != defending) {
             TeamMatchStats& st = matchlog.teams[1 - defending].stats;
             st.shots++;
             st.shotsWide++;
@@ -678,7 +674,7 @@ void ref_restartspot(int kind)
         p = {sx * (480 - 16), 0, sz * (L - 288 + 32)};
         break;
     case PHASE_PENALTY:
-        p = g.penaltySpot[1 - (M().restartEnd & 1)];
+        p = g.penaltySpot[1 - (matchstate.restartEnd & 1)];
         break;
     case PHASE_FREEKICK: {
         const PitchPoint& f = foulrecord.spot;
@@ -689,7 +685,7 @@ void ref_restartspot(int kind)
         break;
     }
     case PHASE_SHOOTOUT:
-        p = g.penaltySpot[M().restartEnd & 1];
+        p = g.penaltySpot[matchstate.restartEnd & 1];
         break;
     default:
         break;
@@ -706,8 +702,8 @@ void ref_restartspot(int kind)
 
 void ref_sitprekickoff()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
@@ -736,7 +732,7 @@ void ref_sitprekickoff()
         return;
     default: {
         endskips();
-        const MatchClock& c = C();
+        const MatchClock& c = matchclock;
         if (!(c.periodFlags & PERF_FULLTIME) && c.matchSeconds == 0 && c.clockTicks == 0 &&
             (stat_toofewplayers(0) || stat_toofewplayers(1))) {
             uint32_t n0 = matchteams[0].playerCount, n1 = matchteams[1].playerCount;
@@ -754,8 +750,8 @@ void ref_sitprekickoff()
 
 void ref_sitrestart()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     int32_t k = m.restartPhase;
     switch (s.step) {
     case 0:
@@ -780,7 +776,7 @@ void ref_sitrestart()
     case 1: {
         if ((squads[0].pending || squads[1].pending) && s.ticks < 60)
             return;
-        bool subsNow = C().matchSeconds != 0 && C().periodKind != PERIOD_SHOOTOUT &&
+        bool subsNow = matchclock.matchSeconds != 0 && matchclock.periodKind != PERIOD_SHOOTOUT &&
                        (m.phase <= PHASE_GOALKICK || m.phase == PHASE_FREEKICK);
         if (subsNow) {
             if (!(m.flags & MSF_SUBSTITUTING)) {
@@ -869,13 +865,13 @@ void ref_sitrestart()
 
 void ref_sitoffside()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     PlayerRecord* offender = foulrecord.offender;
     if (s.step == 0) {
         if (s.ticks < 15)
             return;
-        TeamRecord* other = offender ? team(1 - teamof(offender)) : nullptr;
+        TeamRecord* other = offender ? team(1 - team_sideof(offender)) : nullptr;
         if (!offender || pst_offsidedistance(offender, other->deepestPlayer) < 1) {
             msv_AEV_notetouch8(offender);
             ref_advance(1);
@@ -898,8 +894,8 @@ void ref_sitoffside()
 
 void ref_sitgoal()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
@@ -912,7 +908,7 @@ void ref_sitgoal()
     case 1:
         if (evt_poll(EVT_GOAL) || s.ticks <= 90)
             return;
-        msv_SCENE_startCutScene(m.phase == PHASE_SHOOTOUT || C().periodKind == PERIOD_SHOOTOUT ? 6 : 13);
+        msv_SCENE_startCutScene(m.phase == PHASE_SHOOTOUT || matchclock.periodKind == PERIOD_SHOOTOUT ? 6 : 13);
         m.flags &= ~MSF_DEADBALL;
         nextstep(2);
         return;
@@ -934,7 +930,7 @@ void ref_sitgoal()
         nextstep(6);
         return;
     case 6:
-        if (C().periodKind == PERIOD_SHOOTOUT) {
+        if (matchclock.periodKind == PERIOD_SHOOTOUT) {
             PitchPoint at = penaltystance(matchball.restartSpot);
             placeref(at.x, at.z);
             ball_place(&matchball.restartSpot, 0, 0);
@@ -951,8 +947,8 @@ void ref_sitgoal()
 
 void ref_sitnearmiss()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
@@ -999,7 +995,7 @@ void ref_sitnearmiss()
 
 void ref_clockstep()
 {
-    MatchClock& c = C();
+    MatchClock& c = matchclock;
     const MatchSettings& set = matchsettings;
     bool dead = c.periodFlags & PERF_BALLDEAD;
     bool runs = !(c.periodFlags & (PERF_CLOCKSTOPPED | PERF_TIMEUP)) && (!dead || set.stopclock != 1);
@@ -1029,7 +1025,7 @@ void ref_clockstep()
         c.periodFlags |= PERF_ADDEDANNOUNCED;
         evt_fire(EVT_ADDEDTIME);
     }
-    if (c.periodSeconds >= c.periodLength + c.addedSeconds && M().phase == PHASE_OPENPLAY &&
+    if (c.periodSeconds >= c.periodLength + c.addedSeconds && matchstate.phase == PHASE_OPENPLAY &&
         !(c.periodFlags & PERF_TIMEUP) && (set.stopclock == 1 || !ref_playon())) {
         c.periodFlags |= PERF_TIMEUP;
         if (set.matchtype != MATCHTYPE_DECIDED && (c.periodKind == PERIOD_FIRST || c.periodKind == PERIOD_EXTRA))
@@ -1043,15 +1039,15 @@ void ref_clockstep()
 int ref_playon()
 {
     const MatchBall& b = matchball;
-    const MatchClock& c = C();
-    if (M().phase != PHASE_OPENPLAY || (b.flags & BALL_SHOTONGOAL))
+    const MatchClock& c = matchclock;
+    if (matchstate.phase != PHASE_OPENPLAY || (b.flags & BALL_SHOTONGOAL))
         return 1;
     if (bpath_goalinwindow(&b) || stillahead(b.path.goalAreaTick) || stillahead(b.path.woodworkTick))
         return 1;
-    if (S().situation == SIT_FOUL)
+    if (situationstate.situation == SIT_FOUL)
         return 1;
     for (const TeamRecord& t : matchteams)
-        for (uint32_t i = 0; i < onpitch(&t); i++) {
+        for (uint32_t i = 0; i < team_onpitch(&t); i++) {
             const PlayerRecord* p = t.players[i];
             if (move_iskind0(p) || move_iskind1(p) || move_iskind2(p))
                 return 1;
@@ -1062,17 +1058,17 @@ int ref_playon()
     int32_t limit = c.periodLength + c.addedSeconds;
     if (!b.owner)
         return fx_abs(b.position.z) > eighth || fx_abs(b.landingPoint.z) > eighth;
-    const TeamRecord* t = b.owner->team ? b.owner->team : team(teamof(b.owner));
+    const TeamRecord* t = b.owner->team ? b.owner->team : team(team_sideof(b.owner));
     int32_t z = b.owner->steer.z;
     bool attacking = t->end == 0 ? z >= eighth : z < -eighth;
     if (attacking) {
-        if (M().ownerSlowTicks > 300 || M().ownerTicks > 600)
+        if (matchstate.ownerSlowTicks > 300 || matchstate.ownerTicks > 600)
             return 0;
         return c.periodSeconds < limit + 30;
     }
     if (pitch_inanybox(&b.position) && c.periodSeconds < limit + 5)
         return 1;
-    return M().ownerTicks < 60;
+    return matchstate.ownerTicks < 60;
 }
 
 int ref_outcome(uint32_t a, uint32_t b)
@@ -1124,7 +1120,7 @@ int ref_finalresult()
 
 void ref_decideend()
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     int32_t g0 = matchlog.score[0], g1 = matchlog.score[1];
     const MatchSettings& set = matchsettings;
     if (set.matchtype == MATCHTYPE_NORMAL) {
@@ -1161,7 +1157,7 @@ void ref_decideend()
         m.endPhase = PHASE_DECIDED;
         return;
     }
-    if (C().periodKind == PERIOD_SHOOTOUT) {
+    if (matchclock.periodKind == PERIOD_SHOOTOUT) {
         fulltime(shootoutrecord.scored[0] > shootoutrecord.scored[1] ? 0 : 1);
         return;
     }
@@ -1170,7 +1166,7 @@ void ref_decideend()
             carryon();
             return;
         }
-        C().periodFlags |= PERF_FULLTIME;
+        matchclock.periodFlags |= PERF_FULLTIME;
         m.whistles = 2;
         m.endPhase = PHASE_DRAWN;
         m.result = 2;
@@ -1182,20 +1178,20 @@ void ref_decideend()
 
 void ref_setend(int32_t whistles, int32_t endPhase, int32_t result)
 {
-    M().whistles = whistles;
-    M().endPhase = endPhase;
-    M().result = result;
+    matchstate.whistles = whistles;
+    matchstate.endPhase = endPhase;
+    matchstate.result = result;
     if (endPhase != PHASE_BREAK) {
-        C().periodFlags |= PERF_FULLTIME;
+        matchclock.periodFlags |= PERF_FULLTIME;
         match_summarise(result);
     }
 }
 
 void ref_sithalftime()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     if (s.step == 0) {
-        match_setphase(PHASE_WHISTLES, M().result);
+        match_setphase(PHASE_WHISTLES, matchstate.result);
         msv_AEV_playcrowdsample(SAMPLE_ENDWHISTLE);
         nextstep(1);
         return;
@@ -1208,10 +1204,10 @@ void ref_sithalftime()
 
 void ref_sitfulltime()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     switch (s.step) {
     case 0:
-        match_setphase(PHASE_WHISTLES, M().result);
+        match_setphase(PHASE_WHISTLES, matchstate.result);
         msv_AEV_playcrowdsample(SAMPLE_ENDWHISTLE);
         nextstep(1);
         return;
@@ -1231,8 +1227,8 @@ void ref_sitfulltime()
 
 void ref_sitperiodover()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     s.refSteer.options |= 0x4000000u;
     s.refMotion.locoFlags = s.refSteer.options >> 16;
     s.refUpdateLook = 0;
@@ -1306,7 +1302,7 @@ void ref_sitperiodover()
     default:
         match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
         evt_fire(EVT_PERIODOVER);
-        C().periodFlags |= PERF_PERIODOVER;
+        matchclock.periodFlags |= PERF_PERIODOVER;
         ref_advance(0);
     }
 }
@@ -1314,10 +1310,10 @@ void ref_sitperiodover()
 void ref_special(int code, int teamArg)
 {
     ref_queuereset();
-    M().restartTeam = teamArg;
+    matchstate.restartTeam = teamArg;
     bool run = false;
     if (code == REF_PERIODSTART) {
-        M().restartPhase = PHASE_BREAK;
+        matchstate.restartPhase = PHASE_BREAK;
         match_setphase(PHASE_SPECIAL, teamArg);
         msv_SCENE_startCutScene(21);
         ref_queue(SIT_SPECIALEND);
@@ -1328,10 +1324,10 @@ void ref_special(int code, int teamArg)
 
 void ref_sitspecialend()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     switch (s.step) {
     case 0:
-        M().flags &= ~MSF_SKIPWAITALLOWED;
+        matchstate.flags &= ~MSF_SKIPWAITALLOWED;
         if (msv_SCENE_restartReferee() != 0)
             nextstep(1);
         return;
@@ -1351,7 +1347,7 @@ void ref_sitspecialend()
     default:
         match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
         ref_setend(0, PHASE_DECIDED, 0);
-        C().periodFlags |= PERF_PERIODOVER;
+        matchclock.periodFlags |= PERF_PERIODOVER;
         ref_advance(0);
     }
 }
@@ -1374,7 +1370,7 @@ void ref_shootoutorder(int t)
         used[p->index] = true;
     }
     int keeper = -1;
-    for (uint32_t i = 0; i < onpitch(tr) && n < TEAM_PLAYERS; i++) {
+    for (uint32_t i = 0; i < team_onpitch(tr) && n < TEAM_PLAYERS; i++) {
         const PlayerRecord* p = tr->players[i];
         if (used[p->index])
             continue;
@@ -1393,7 +1389,7 @@ int ref_shootoutkick(int scored)
 {
     ShootoutRecord& r = shootoutrecord;
     if (r.flags & SHOOT_DECIDED)
-        return M().result;
+        return matchstate.result;
     int s = (int)(r.flags & SHOOT_NEXTTEAM), o = 1 - s;
     r.kicksLeft[s]--;
     PlayerRecord* taker = shoottaker(s);
@@ -1415,7 +1411,7 @@ int ref_shootoutkick(int scored)
     if (winner >= 0) {
         r.flags = (r.flags | SHOOT_DECIDED) & ~(SHOOT_WINSIFSCORES | SHOOT_LOSESIFMISSES);
         matchlog.score[winner]++;
-        M().shootoutTaker = shoottaker((int)(r.flags & SHOOT_NEXTTEAM));
+        matchstate.shootoutTaker = shoottaker((int)(r.flags & SHOOT_NEXTTEAM));
         return winner;
     }
     if (r.kicksLeft[0] == 0 && r.kicksLeft[1] == 0)
@@ -1427,7 +1423,7 @@ int ref_shootoutkick(int scored)
             memset(r.marks, 0, sizeof r.marks);
     }
     // A team with nobody on the pitch takes no kick.
-    uint32_t count = onpitch(team(o));
+    uint32_t count = team_onpitch(team(o));
     r.takerIndex[o] = count ? shootoutorder.order[o][r.kickNumber % count] : 0;
     r.marks[o][r.kickNumber % 5] = SHOT_TOCOME;
     uint32_t ss = r.scored[s], so = r.scored[o];
@@ -1437,7 +1433,7 @@ int ref_shootoutkick(int scored)
         r.flags |= SHOOT_WINSIFSCORES;
     if (so + lo - 1 < ss)
         r.flags |= SHOOT_LOSESIFMISSES;
-    M().shootoutTaker = shoottaker(o);
+    matchstate.shootoutTaker = shoottaker(o);
     return 2;
 }
 
@@ -1445,7 +1441,7 @@ void ref_shootout(int code, int teamArg)
 {
     if (code == REF_FOUL)
         return;
-    MatchState& m = M();
+    MatchState& m = matchstate;
     ShootoutRecord& r = shootoutrecord;
     ref_queuereset();
     m.restartTeam = teamArg;
@@ -1518,7 +1514,7 @@ void ref_shootout(int code, int teamArg)
     }
     case REF_RESUME:
         resumeplay(teamArg);
-        S().ticks = 0;
+        situationstate.ticks = 0;
         evt_fire(EVT_PLAYRESUMED);
         ref_queue(SIT_PENALTYFLIGHT);
         break;
@@ -1530,14 +1526,14 @@ void ref_shootout(int code, int teamArg)
 
 void ref_sitpenaltyflight()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     if (s.step != 0)
         return;
     if (!((matchball.horizSpeed == 0 && !matchball.owner) || s.ticks > 239))
         return;
     if (matchsettings.matchtype == MATCHTYPE_SHOOTOUT || trainingstate.drillType == 3) {
         trainingstate.result = 5;
-        refentry(REF_DRILLOVER, M().restartTeam);
+        refentry(REF_DRILLOVER, matchstate.restartTeam);
     } else {
         refentry(REF_THROWIN, 0);
     }
@@ -1545,8 +1541,8 @@ void ref_sitpenaltyflight()
 
 void ref_sitshootoutmiss()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
