@@ -11,6 +11,7 @@
 #include "match/pitch.h"
 #include "match/pst.h"
 #include "match/ref.h"
+#include "match/refsteps.h"
 #include "match/rnd.h"
 #include "match/squad.h"
 #include "match/stat.h"
@@ -35,12 +36,6 @@ bool holdsball(const PlayerRecord* p) { return p && matchball.owner == p && (mat
 // The referee blows for ordinary fouls only when strict at all and with
 // fouls switched on.
 bool foulsplayed() { return matchsettings.refstrictness != 0 && (matchsettings.optionbits & OPT_FOULS); }
-
-void nextstep(uint32_t step)
-{
-    situationstate.step = step;
-    situationstate.ticks = 0;
-}
 
 // Chance c in 2048 that a carded offence is let off with a plain foul:
 // short halves give the referee fewer chances to be lenient.
@@ -248,12 +243,12 @@ void ref_sitfoul()
     case 0:
         m.flags |= MSF_DEADBALL;
         match_setphase(PHASE_FOUL, m.restartTeam);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         if (s.ticks > 14) {
             msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
-            nextstep(2);
+            ref_nextstep(2);
         }
         return;
     case 2:
@@ -266,29 +261,29 @@ void ref_sitfoul()
         team_setallstates(&matchteams[1], PST_FOULREACT, ALL_STATES, TEAMQ_NOSLOT);
         m.shownPlayer = f.victim;
         evt_fire(EVT_FOULWHISTLE);
-        nextstep(3);
+        ref_nextstep(3);
         return;
     case 3:
         if (evt_poll(EVT_FOULWHISTLE))
             return;
         m.flags &= ~(MSF_BOOKINGSHOWN | MSF_DEADBALL | MSF_FOULSHOWN);
-        nextstep(4);
+        ref_nextstep(4);
         [[fallthrough]];
     case 4:
         if (msv_SCENE_restartReferee() != 0)
-            nextstep(5);
+            ref_nextstep(5);
         return;
     case 5:
         m.flags |= MSF_SKIPWAITALLOWED;
         s.waitEvent = f.card ? EVT_FOULCARD : EVT_FOULNOCARD;
         evt_fire((int)s.waitEvent);
-        nextstep(6);
+        ref_nextstep(6);
         return;
     case 6:
         if (!ref_scenewaitdone())
             return;
         msv_AEV_foulcommentdue();
-        nextstep(7);
+        ref_nextstep(7);
         return;
     case 7: {
         if (evt_poll((int)s.waitEvent))
@@ -296,7 +291,7 @@ void ref_sitfoul()
         const PitchPoint at = f.spot;
         loco_place(&s.refSteer, &at, nullptr);
         PlayerRecord* offender = f.offender;
-        nextstep(8);
+        ref_nextstep(8);
         if (offender && offender->ratings && (offender->ratings->status & RATE_BARRED) &&
             offender->index < matchteams[team_sideof(offender)].playerCount) {
             sendoff(offender);
@@ -307,7 +302,7 @@ void ref_sitfoul()
         return;
     }
     case 8:
-        nextstep(9);
+        ref_nextstep(9);
         return;
     default:
         ref_advance(1);

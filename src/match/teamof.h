@@ -21,3 +21,6 @@ inline uint32_t team_onpitch(const TeamRecord* team) { return team_onpitch(*team
 
 // The other side's team record.
 inline TeamRecord* team_opponentsof(const PlayerRecord* player) { return &matchteams[1 - team_sideof(player)]; }
+
+// A side's team record by its number (only its low bit counts).
+inline TeamRecord* team_ofside(int side) { return &matchteams[side & 1]; }

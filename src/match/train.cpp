@@ -1,5 +1,6 @@
 // Training: set-up with reduced squads, the drill restart and placing, the
 // training referee and clock, the drill-over situation and the results.
+#include "match/refsteps.h"
 #include "match/teamof.h"
 #include "match/train.h"
 
@@ -38,12 +39,6 @@ constexpr uint8_t SquadLines[2][TRAIN_MAXOUTFIELD + 1][3] = {
 bool penalties() { return trainingstate.drillType == DRILL_PENALTIES; }
 int32_t drillphase() { return penalties() ? PHASE_PENALTY : PHASE_KICKOFF; }
 int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-void nextstep(uint32_t step)
-{
-    situationstate.step = step;
-    situationstate.ticks = 0;
-}
 
 void setupteam(int t, int outfield, int keepers)
 {
@@ -355,18 +350,18 @@ void ref_sitdrillover()
         matchclock.periodFlags |= PERF_CLOCKSTOPPED;
         msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
         match_setphase(PHASE_WHISTLES, 0);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         if (s.goalScored == 1 && evt_poll(EVT_GOAL))
             return;
         s.goalScored = 0;
         evt_fire(EVT_PERIODEND);
-        nextstep(2);
+        ref_nextstep(2);
         return;
     case 2:
         if (!evt_poll(EVT_PERIODEND))
-            nextstep(3);
+            ref_nextstep(3);
         return;
     default:
         if (st.ticks <= 119)
