@@ -3,6 +3,7 @@
 // kick (514), the penalty stance (515), coming out (517), smothering (518),
 // the block (519) and picking up a still ball (520).  The save moves they
 // start live in their own module.
+#include "match/fx.h"
 #include "match/keeper.h"
 
 #include "match/ball.h"
@@ -57,7 +58,6 @@ enum : uint32_t {
 
 // Toward the pitch from the own goal: +1 for end 0, -1 for end 1.
 int32_t pitchdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 int32_t skill8(const PlayerRecord* k) { return k->ratings ? k->ratings->skills[8] : 0; }
 
 void enter(PlayerRecord* k, uint32_t state) { pst_set(k, state, 0, 0, 0, 0); }
@@ -185,7 +185,7 @@ void shootoutstance(PlayerRecord* k)
 
 int32_t nearestball(const TeamRecord* t)
 {
-    return t && t->nearestToBall ? octdist(*loco_pos(&t->nearestToBall->steer), matchball.position) : 16000;
+    return t && t->nearestToBall ? fx_octdistto(*loco_pos(&t->nearestToBall->steer), matchball.position) : 16000;
 }
 
 void position(PlayerRecord* k)
@@ -194,7 +194,7 @@ void position(PlayerRecord* k)
     const TeamRecord* t = k->team;
     PitchPoint at;
     keeper_positiontarget(k, &at);
-    if (matchstate.phase == PHASE_OPENPLAY && octdist(*loco_pos(&s), at) > SPRINT_GAP) {
+    if (matchstate.phase == PHASE_OPENPLAY && fx_octdistto(*loco_pos(&s), at) > SPRINT_GAP) {
         pst_startsprint(k);
         if (!matchball.owner && nearestball(t) > 160 && nearestball(t ? t->opponent : nullptr) > 160) {
             k->flags |= KF_TURNS;
@@ -294,7 +294,7 @@ void keeper_guardline(PlayerRecord* k)
     plan_steerto(k, &at);
     if (k->stateWord1 == 0) {
         k->flags |= KF_SETPOS;
-        if (octdist(*loco_pos(&s), at) < 16)
+        if (fx_octdistto(*loco_pos(&s), at) < 16)
             k->stateWord1 = 1;
     } else if (k->motion.seqFlags & SEQF_RUNCYCLE) {
         k->flags &= ~KF_SETPOS;
@@ -439,7 +439,6 @@ Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, in
     return plr_angleto(keeper, other);
 }
 
-
 // ---- 513
 
 namespace {
@@ -455,8 +454,6 @@ void standstill(PlayerRecord* k)
     const PitchPoint here = *loco_pos(&k->steer);
     loco_headto(&k->steer, &here);
 }
-
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // With the movement step's turn off the holder sets his facing himself:
 // he faces the point at once (stays as he is when he stands on it).
@@ -511,7 +508,7 @@ void holdturn(PlayerRecord* k)
         return;
     }
     const int32_t line = outfromline(t, 0), depth = (s.z - line) * pitchdir(t);
-    const PitchPoint to{clampi(s.x, -half, half), 0, outfromline(t, clampi(depth, 320, 544))};
+    const PitchPoint to{fx_clamp(s.x, -half, half), 0, outfromline(t, fx_clamp(depth, 320, 544))};
     turnto(k, to);
     loco_headto(&s, &to);
     k->stateWord1 = HOLD_WALKOUT;
@@ -716,7 +713,7 @@ void keeper_hold(PlayerRecord* k)
         return;
     }
     const PitchPoint& at = *loco_pos(&k->steer);
-    keeperhold.walked += octdist(keeperhold.last, at);
+    keeperhold.walked += fx_octdistto(keeperhold.last, at);
     keeperhold.last = at;
 }
 
@@ -826,9 +823,9 @@ void smotherstart(PlayerRecord* k)
     plan->saveState = PLAN_SMOTHER;
     plan->smotherSequence = m.sequence;
     const PitchPoint& at = *loco_pos(&k->steer);
-    const int32_t toMeet = octdist(at, m.meet);
+    const int32_t toMeet = fx_octdistto(at, m.meet);
     bool ready = matchball.position.y <= 31 &&
-                 (octdist(at, m.start) <= 24 || (toMeet < octdist(m.start, m.meet) && toMeet <= m.run));
+                 (fx_octdistto(at, m.start) <= 24 || (toMeet < fx_octdistto(m.start, m.meet) && toMeet <= m.run));
     if (matchball.position.y <= 31 && attacker && attacker->state == ST_KICK && !matchstate.restartHelper) {
         if (reflex(k, attacker) && toMeet <= 336)
             ready = true;
@@ -966,7 +963,7 @@ void pickupstart(PlayerRecord* k)
         bpath_pos(ticks, 0, &ball);
     PitchPoint start{};
     plan_approachpoint(k, sequence, &ball, 0, 0, nullptr, &start);
-    if (octdist(*loco_pos(&s), start) > 8) {
+    if (fx_octdistto(*loco_pos(&s), start) > 8) {
         plan_steerto(k, &start);
         if (fx_abs(b.velocity.x) > FX_ONE || fx_abs(b.velocity.z) > FX_ONE) {
             FixedPoint v{(Fixed)((int64_t)b.velocity.x * 9 / 10), b.velocity.y, (Fixed)((int64_t)b.velocity.z * 9 / 10)};

@@ -2,6 +2,7 @@
 // loft and a kick class for the kicker's ball action, the aim of pad-aimed
 // kicks, the receiver of passes, and the launches at contact.
 
+#include "match/fx.h"
 #include "match/kick.h"
 
 #include <cstdio>
@@ -68,7 +69,6 @@ void print(const char* line)
 
 int32_t rnd() { return rnd_match(); }
 int32_t rndmod(int32_t n) { return n > 0 ? rnd_match() % n : 0; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The player's team: his own link, else his side's record.
 TeamRecord* ownteam(const PlayerRecord* p) { return p->team ? p->team : team_recordof(p); }
@@ -90,7 +90,7 @@ bool ownhalf(const PlayerRecord* p) { return ownteam(p)->end == (p->steer.z < 0 
 int skill(const PlayerRecord* p, int i)
 {
     int v = p->ratings ? p->ratings->skills[i] : 10;
-    return clampi(v, 0, 19);
+    return fx_clamp(v, 0, 19);
 }
 
 int viewpercent(const PlayerRecord* p, int byte) { return plr_skillpercent(PV_byte(p->view, byte)); }
@@ -229,7 +229,7 @@ void kick_initaim()
         aimgrid[i] = {xs[i % 3], ys[i / 3], 0};
 }
 
-PitchPoint kick_aimtarget(int i) { return aimgrid[clampi(i, 0, 8)]; }
+PitchPoint kick_aimtarget(int i) { return aimgrid[fx_clamp(i, 0, 8)]; }
 
 int kick_powercorner(PlayerRecord* kicker, Fixed* speed, Fixed* vertical)
 {
@@ -336,7 +336,7 @@ void kick_longball(PlayerRecord* kicker, PointDelta* record, PitchPoint* target)
 {
     int32_t p = called(kicker) ? 50 : gauge(kicker);
     gauge(kicker) = 0;
-    int32_t d = clampi(960 + 1200 * p / 100, 960, 2160);
+    int32_t d = fx_clamp(960 + 1200 * p / 100, 960, 2160);
     polar(d, record->angle, record);
     const PitchPoint& b = matchball.position;
     target->x = b.x + record->dx;
@@ -458,7 +458,7 @@ int kick_overhit(PlayerRecord* kicker, PitchPoint* target, int32_t* loft, int32_
     if (over > 19)
         target->y += target->y < 0 ? -2 * spread : 2 * spread;
     if (w)
-        *loft += clampi(w, 350, 450);
+        *loft += fx_clamp(w, 350, 450);
     return 1;
 }
 
@@ -526,7 +526,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
             }
             target = aimgrid[kick_padtarget(kicker, d)];
             if (penalty && analogue) {
-                Fixed deflect = fixmul(clampi(c->stickLength, 0, FX_ONE), 0x10CCC);
+                Fixed deflect = fixmul(fx_clamp(c->stickLength, 0, FX_ONE), 0x10CCC);
                 target.x = fixmul(target.x, deflect);
                 target.y = fixmul(target.y, deflect);
             }
@@ -563,7 +563,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
         int32_t r = kick_shootingpercent(kicker), g = gauge(kicker);
         if (kicker->controller && g > r) {
             int32_t over = g - r;
-            int32_t lift = clampi((over / 5) * 32, 32, 96);
+            int32_t lift = fx_clamp((over / 5) * 32, 32, 96);
             if (target.y == 76)
                 target.y = 121;
             else if (target.y == 120)
@@ -609,7 +609,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
         (void)rnd();
         int32_t before = rec.dist;
         target.z += -48 + (rnd() & 7) * 16;
-        *loft = clampi(before / 16 + 228, 160, 400);
+        *loft = fx_clamp(before / 16 + 228, 160, 400);
         recordto(&from, &target, &rec);
         break;
     }
@@ -657,8 +657,8 @@ PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mod
         PolarVector v;
         fx_polar(lead << 16, receiver->steer.moveDir, &v);
         int32_t W2 = pitchgeom.halfWidth, L2 = pitchgeom.halfLength;
-        target.x = clampi(receiver->steer.x + (v.x >> 16), -(W2 - 80), W2 - 80);
-        target.z = clampi(receiver->steer.z + (v.z >> 16), -(L2 - lead / 8 - 160), L2 - lead / 4 - 160);
+        target.x = fx_clamp(receiver->steer.x + (v.x >> 16), -(W2 - 80), W2 - 80);
+        target.z = fx_clamp(receiver->steer.z + (v.z >> 16), -(L2 - lead / 8 - 160), L2 - lead / 4 - 160);
         target.y = 0;
     } else {
         int32_t L2 = pitchgeom.halfLength;
@@ -913,11 +913,11 @@ void perform(PlayerRecord* kicker, int kind, int32_t aux)
     if (kind == 25) {
         // Every thrower's percentage lies in 35..100: the range always reaches
         // the longest throw.
-        int32_t r = clampi(plr_skillpercent(skill(kicker, SKILL_KICKPOWER)) - 5, 0, 10);
+        int32_t r = fx_clamp(plr_skillpercent(skill(kicker, SKILL_KICKPOWER)) - 5, 0, 10);
         maxDist = kickpower.THROW_IN_MIN_DIST + (kickpower.THROW_IN_MAX_DIST - kickpower.THROW_IN_MIN_DIST) / 10 * r;
     }
     if (row.minDist || maxDist)
-        d = clampi(d, row.minDist, maxDist);
+        d = fx_clamp(d, row.minDist, maxDist);
     if (kind == 9) {
         loft = ((d & ~63) > 1024 ? d / 64 : 16) << 16;
         height = -16;

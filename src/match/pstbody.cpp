@@ -7,6 +7,7 @@
 #include "match/ball.h"
 #include "match/bact.h"
 #include "match/bpath.h"
+#include "match/fx.h"
 #include "match/launch.h"
 #include "match/loco.h"
 #include "match/match.h"
@@ -36,15 +37,11 @@ constexpr int32_t CONTACT_PREDICT = 6;
 constexpr int32_t LIMB_NEAR = 25;
 constexpr int32_t CROWD_DIST = 288;
 
-int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
-
 PitchPoint straightrun(PlayerRecord* p, int32_t step)
 {
     const TeamRecord* t = team_recordof(p);
     PitchPoint aim{p->steer.x < 1 ? -pitchgeom.goalHalfWidth : pitchgeom.goalHalfWidth, 0,
-                   attackdir(t) * pitchgeom.halfLength};
+                   team_attackdir(t) * pitchgeom.halfLength};
     PitchPoint out = *loco_pos(&p->steer);
     fx_projectfrom(loco_pos(&p->steer), step, fx_atan2(aim.x - p->steer.x, aim.z - p->steer.z), &out);
     return out;
@@ -60,7 +57,7 @@ PlayerRecord* nearestmate(PlayerRecord* p, const PitchPoint& at)
         PlayerRecord* q = t->players[i];
         if (q == p)
             continue;
-        int32_t d = octdist(*loco_pos(&q->steer), at);
+        int32_t d = fx_octdistto(*loco_pos(&q->steer), at);
         if (d < bestDist) {
             bestDist = d;
             best = q;
@@ -216,7 +213,7 @@ void pst_sidestep(PlayerRecord* player, PlayerRecord* other, int32_t step, int s
 PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
 {
     const TeamRecord* t = team_recordof(player);
-    const int32_t dir = attackdir(t);
+    const int32_t dir = team_attackdir(t);
     const int32_t step = radius;
     const PitchPoint& at = *loco_pos(&player->steer);
     PitchPoint out = at;
@@ -278,8 +275,8 @@ PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord*
         out = at;
         out.z += dir * step;
     }
-    out.x = clampi(out.x, -hx, hx);
-    out.z = clampi(out.z, -hz, hz);
+    out.x = fx_clamp(out.x, -hx, hx);
+    out.z = fx_clamp(out.z, -hz, hz);
     out.y = 0;
     return out;
 }
@@ -298,11 +295,11 @@ int pst_goforheader(PlayerRecord* player, PlayerRecord* other)
     const PitchPoint c = b.highCrossPoint;
     const Angle bearing = fx_atan2(c.x - player->steer.x, c.z - player->steer.z);
     const int32_t ticks = b.highCrossTick - b.ticksSinceLaunch;
-    const int32_t dp = octdist(*loco_pos(&player->steer), c);
+    const int32_t dp = fx_octdistto(*loco_pos(&player->steer), c);
     const int32_t r = loco_reachdist(&player->steer, player->steer.runSpeed, bearing, ticks, 0, 0);
     if (r - dp < HEADER_REACHMARGIN)
         return 0;
-    const int32_t dq = octdist(c, *loco_pos(&other->steer));
+    const int32_t dq = fx_octdistto(c, *loco_pos(&other->steer));
     const bool inwidth = fx_abs(c.x) < pitchgeom.boxHalfWidth;
     if (inwidth && fx_abs(c.z) > pitchgeom.boxLine) {
         const bool ownbox = (c.z < 0) == (t->end == 0);
@@ -326,7 +323,7 @@ int pst_lineballpoint(PlayerRecord* player, PlayerRecord* challenger, PitchPoint
     const TeamRecord* t = team_recordof(player);
     const BallPath& path = b.path;
     const bool outValid = path.outTick != BPATH_NOTICK;
-    if (outValid && path.goalTick != BPATH_NOTICK && b.position.z * attackdir(t) > 0)
+    if (outValid && path.goalTick != BPATH_NOTICK && b.position.z * team_attackdir(t) > 0)
         return 0;
     const int32_t margin = (challenger ? challenger->steer.ballDist / 4 : 0) + 60;
     if (outValid && b.prevOwner && team_recordof(b.prevOwner) != t && path.outTick - b.ticksSinceLaunch < margin) {
@@ -355,7 +352,7 @@ int pst_lineballpoint(PlayerRecord* player, PlayerRecord* challenger, PitchPoint
 Angle pst_firsttouchdir(PlayerRecord* player)
 {
     const TeamRecord* t = team_recordof(player);
-    const int32_t goalZ = attackdir(t) * pitchgeom.halfLength;
+    const int32_t goalZ = team_attackdir(t) * pitchgeom.halfLength;
     PitchPoint aim{0, 0, goalZ};
     if (t->flags & TEAMF_BREAK)
         aim.x = player->steer.x < 0 ? -(pitchgeom.halfWidth - 192) : pitchgeom.halfWidth - 192;

@@ -42,7 +42,6 @@ PlayerRecord* opponentof(const PlayerRecord* p)
     const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 int32_t now() { return matchball.ticksSinceLaunch; }
 bool movingaway(const PlayerRecord* p) { return p->steer.ballDist > p->steer.prevBallDist; }
 bool airplay(const PlayerRecord* p) { return p->controller && (p->controller->options & 0x4); }
@@ -108,7 +107,7 @@ int pst_planmeeting(PlayerRecord* p, PassMeeting& m)
     for (;;) {
         const Angle to = fx_atan2(m.point.x - s.x, m.point.z - s.z);
         const int32_t reach = loco_reachdist(&s, s.runSpeed, to, m.tick - now(), 0, 0);
-        if (octdist(*loco_pos(&s), m.point) - reach <= 0)
+        if (fx_octdistto(*loco_pos(&s), m.point) - reach <= 0)
             return 1;
         m.tick += MEET_POSTPONE;
         if (m.tick > first + MEET_GIVEUP || m.tick >= last) {
@@ -300,7 +299,7 @@ void pst_headball(PlayerRecord* player)
     }
     default: {
         const PitchPoint to = keptpoint(player);
-        if (octdist(*loco_pos(&s), to) <= 32)
+        if (fx_octdistto(*loco_pos(&s), to) <= 32)
             loco_stopat(&s, &to);
         if (b.highCrossTick - now() <= a.contactFrame) {
             pst_set(player, 768, 1, 0, 0, 0);
@@ -483,7 +482,7 @@ int touchchest(PlayerRecord* player)
     bpath_pos(k, 0, &q);
     const int32_t lead = b.radius + 16;
     fx_projectfrom(&q, lead, fx_atan2(s.x - q.x, s.z - q.z), &q);
-    if (octdist(root, q) <= 64) {
+    if (fx_octdistto(root, q) <= 64) {
         seq_slide(&player->motion, q.x - root.x, q.z - root.z, k > 0 ? k : 1);
     } else {
         PitchPoint front{0, b.position.y, 0};

@@ -48,7 +48,6 @@ constexpr int SEQ_GESTUREA = 62;
 constexpr int SEQ_STYLEFIXED = 11;
 
 // +1 for a team attacking the +z goal.
-int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
 
 bool inphase(std::initializer_list<int32_t> phases)
 {
@@ -87,7 +86,7 @@ void padsteer(PlayerRecord* p)
 
 int32_t distto(const PlayerRecord* p, const PitchPoint& q) { return fx_octdist(q.x - p->steer.x, q.z - p->steer.z); }
 
-bool inownhalf(const PlayerRecord* p) { return p->steer.z * attackdir(team_recordof(p)) <= 0; }
+bool inownhalf(const PlayerRecord* p) { return p->steer.z * team_attackdir(team_recordof(p)) <= 0; }
 
 int playingid(const PlayerRecord* p) { return p->motion.seq ? p->motion.seq->id : -1; }
 
@@ -259,7 +258,7 @@ int32_t sprintline(const TeamRecord* team) { return (3 - (int32_t)team->aiLevel[
 bool sprinting(const PlayerRecord* p) { return p->ratings && p->ratings->sprintLeft > 0; }
 
 // z measured in the team's attacking direction.
-int32_t forward(const TeamRecord* team, int32_t z) { return z * attackdir(team); }
+int32_t forward(const TeamRecord* team, int32_t z) { return z * team_attackdir(team); }
 
 bool inopphalf(const PlayerRecord* p) { return forward(team_recordof(p), p->steer.z) > 0; }
 
@@ -292,9 +291,9 @@ void zonedeadball(PlayerRecord* p)
     PitchPoint at;
     rolepos(p, &at);
     if (matchstate.phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
-        int32_t bx = matchball.position.x * attackdir(team);
+        int32_t bx = matchball.position.x * team_attackdir(team);
         if (p->supportRole == 1 ? bx < 0 : bx > 0)
-            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+            at.z = -team_attackdir(team) * (pitchgeom.boxLine - 240);
     }
     goto_(p, onside(p, at));
 }
@@ -309,7 +308,7 @@ void zonesweeper(PlayerRecord* p)
     zonetarget(p, &at);
     int32_t limit = pitchgeom.boxLine;
     if (t && matchball.owner == t) {
-        int32_t z = t->steer.z - 144 * attackdir(team_recordof(t));
+        int32_t z = t->steer.z - 144 * team_attackdir(team_recordof(t));
         if (forward(team_recordof(t), z) <= 0 && fx_abs(z) > limit)
             limit = fx_abs(z);
     }
@@ -339,7 +338,7 @@ void zonechoose(PlayerRecord* p)
     uint32_t next = 1;
     if (open && (p->supportRole != 3 || p->line == 4)) {
         if (!wide && !team->breakPlayer) {
-            int32_t lineZ = t ? t->steer.z + 144 * attackdir(team) : 0;
+            int32_t lineZ = t ? t->steer.z + 144 * team_attackdir(team) : 0;
             if (t && (p->line != 4 || (p->flags & 0x2000u)) && forward(team, b.landingPoint.z) > 0 &&
                 forward(team, at.z - lineZ) > 0) {
                 at.z = lineZ;
@@ -351,7 +350,7 @@ void zonechoose(PlayerRecord* p)
             }
         } else if (team->breakPlayer) {
             const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
-            at.z = attackdir(team) * (pitchgeom.halfLength - 480 - 16 * deep);
+            at.z = team_attackdir(team) * (pitchgeom.halfLength - 480 - 16 * deep);
             next = 2;
             p->flags |= 0x4000u;
         } else {
@@ -361,7 +360,7 @@ void zonechoose(PlayerRecord* p)
                 const int32_t across = rnd_match() % (pitchgeom.boxHalfWidth / 16);
                 const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
                 at.x = (p->steer.x < 0 ? -16 : 16) * across;
-                at.z = attackdir(team) * (pitchgeom.halfLength - 144 - 16 * deep);
+                at.z = team_attackdir(team) * (pitchgeom.halfLength - 144 - 16 * deep);
             }
             p->flags |= 0x4000u;
             pst_startsprint(p);
@@ -370,11 +369,11 @@ void zonechoose(PlayerRecord* p)
     }
     if (open && p->supportRole <= 3) {
         PlayerRecord* owner = b.owner;
-        int32_t bx = b.position.x * attackdir(team);
+        int32_t bx = b.position.x * team_attackdir(team);
         bool wing = (p->supportRole == 1 && bx < 0) || (p->supportRole == 2 && bx > 0);
         if (owner && owner->team == team && owner->slot != 0 && (b.flags & BALL_CONTROLLED) && wing) {
             at = first;
-            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+            at.z = -team_attackdir(team) * (pitchgeom.boxLine - 240);
         } else {
             const PitchPoint& shape = team->spots[p->supportRole & 3];
             int32_t d = 0;
@@ -495,7 +494,7 @@ void pst_attackzone(PlayerRecord* player)
                 loco_stopat(&s, &cut);
             } else {
                 const MatchBall& b = matchball;
-                int32_t own = -attackdir(team) * pitchgeom.halfLength;
+                int32_t own = -team_attackdir(team) * pitchgeom.halfLength;
                 goto_(player, PitchPoint{b.position.x / 2, 0, (own + b.position.z) / 2});
             }
         }
@@ -565,8 +564,8 @@ void pst_think(PlayerRecord* player)
                 t = held;
             }
         }
-        if (m.phase == PHASE_KICKOFF && t.z * attackdir(team) > -32)
-            t.z = -32 * attackdir(team);
+        if (m.phase == PHASE_KICKOFF && t.z * team_attackdir(team) > -32)
+            t.z = -32 * team_attackdir(team);
         goto_(player, t);
         player->flags |= 0x100000u;
         return;

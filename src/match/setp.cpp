@@ -3,6 +3,7 @@
 // elevation, bend and power, or a free aim spot, or the second taker), the
 // taker's stance behind the ball, and the launch values the kick commands
 // and the restart sequences use.
+#include "match/fx.h"
 #include "match/setp.h"
 
 #include "cmn/fixdiv.h"
@@ -30,7 +31,6 @@ constexpr Fixed POWER_START = 19661;   // 0.3
 enum : uint32_t { PAD_RIGHT = 0x1, PAD_LEFT = 0x2, PAD_DOWN = 0x4, PAD_UP = 0x8, PAD_BENDNEG = 0x400, PAD_BENDPOS = 0x800 };
 
 int32_t step() { return matchclock.stepTicks; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 uint32_t padof(const PlayerRecord* p) { return p && p->controller ? p->controller->pad : 0; }
 
 const CornerRange* cornerrow(const PlayerRecord* p)
@@ -69,7 +69,7 @@ void cornerclamp(PlayerRecord* p)
 {
     SetPieceAim& a = setpieceaim;
     a.cornerRange = cornerrow(p);
-    a.direction = clampi(a.direction, a.cornerRange->min, a.cornerRange->max);
+    a.direction = fx_clamp(a.direction, a.cornerRange->min, a.cornerRange->max);
     int32_t t = a.direction - (a.curl >> 1);
     if (t < a.cornerRange->min)
         a.curl = fx_anglewrap(2 * fx_anglewrap(a.direction - a.cornerRange->min));
@@ -82,7 +82,7 @@ void goalkickclamp(PlayerRecord* p)
     SetPieceAim& a = setpieceaim;
     a.direction = fx_anglewrap(a.direction);
     if (p->steer.z < 0)
-        a.direction = clampi(a.direction, -256, 256);
+        a.direction = fx_clamp(a.direction, -256, 256);
     else if (a.direction > 0 && a.direction < 256)
         a.direction = 256;
     else if (a.direction < 0 && a.direction > -256)
@@ -93,9 +93,9 @@ void bend(uint32_t padA, uint32_t padB)
 {
     SetPieceAim& a = setpieceaim;
     if ((padA | padB) & PAD_BENDNEG)
-        a.curl = clampi(a.curl - 2 * step(), -CURL_MAX, CURL_MAX);
+        a.curl = fx_clamp(a.curl - 2 * step(), -CURL_MAX, CURL_MAX);
     else if ((padA | padB) & PAD_BENDPOS)
-        a.curl = clampi(a.curl + 2 * step(), -CURL_MAX, CURL_MAX);
+        a.curl = fx_clamp(a.curl + 2 * step(), -CURL_MAX, CURL_MAX);
 }
 
 // The stance `back` units behind the ball along the kick line, facing it.
@@ -127,7 +127,6 @@ int32_t spinofcurl() { return setpieceaim.curl * 8192 / CURL_MAX; }
 // (50 - trunc(5e / 85)) x power.
 Fixed elevationspeed(Angle e, Fixed power) { return (50 - 5 * e / 85) * power; }
 
-
 Fixed throwhalf(Fixed S)
 {
     if (matchstate.phase != PHASE_THROWIN)
@@ -154,8 +153,8 @@ void setp_defaultspot(PlayerRecord* p)
         break;
     case PHASE_FREEKICK: {
         uint32_t end = p->team ? p->team->end & 1 : 0;
-        int32_t dx = clampi(0 - p->steer.x, -320, 320);
-        int32_t dz = clampi(-pitchgeom.goalLine[end] - p->steer.z, -320, 320);
+        int32_t dx = fx_clamp(0 - p->steer.x, -320, 320);
+        int32_t dz = fx_clamp(-pitchgeom.goalLine[end] - p->steer.z, -320, 320);
         s = {p->steer.x + dx, 0, p->steer.z + dz};
         break;
     }
@@ -232,8 +231,8 @@ void setp_update()
         return;
     int32_t n = step(), dx = 0, dz = 0;
     if (c->analogue) {
-        dx = (clampi(c->stickX, -80, 80) >> 3) * n;
-        dz = (clampi(c->stickZ, -80, 80) >> 3) * n;
+        dx = (fx_clamp(c->stickX, -80, 80) >> 3) * n;
+        dz = (fx_clamp(c->stickZ, -80, 80) >> 3) * n;
     } else {
         int32_t s = 16 * n;
         dx = (c->command & DIR_POSX) ? s : (c->command & DIR_NEGX) ? -s : 0;
@@ -242,8 +241,8 @@ void setp_update()
     PitchPoint& spot = matchstate.setPieceSpot;
     const PitchPoint old = spot;
     int32_t W = pitchgeom.halfWidth - 32, L = pitchgeom.halfLength - 32;
-    spot.x = clampi(spot.x + dx, -W, W);
-    spot.z = clampi(spot.z + dz, -L, L);
+    spot.x = fx_clamp(spot.x + dx, -W, W);
+    spot.z = fx_clamp(spot.z + dz, -L, L);
     spot.y = 0;
     if (matchstate.phase == PHASE_GOALKICK && (spot.z > 0) == (matchball.position.z > 0)) {
         int32_t edge = pitchgeom.halfLength - pitchgeom.boxDepth;
@@ -288,9 +287,9 @@ void setp_humancontrol(PlayerRecord* p)
     if (a.powerSource) {
         Fixed t = fixdivwide(fx_wrapshl(*a.powerSource, 16), 100 << 16);
         if (phase == PHASE_GOALKICK)
-            a.power = clampi(t + FX_ONE / 2, FX_ONE / 2, FX_ONE);
+            a.power = fx_clamp(t + FX_ONE / 2, FX_ONE / 2, FX_ONE);
         else
-            a.power = clampi(t + 13107, POWER_START, FX_ONE);
+            a.power = fx_clamp(t + 13107, POWER_START, FX_ONE);
     }
     const ControllerRecord* c = p->controller;
     if (!c)
@@ -300,8 +299,8 @@ void setp_humancontrol(PlayerRecord* p)
     int32_t sx = 0, sz = 0;
     if (c->analogue) {
         ctl_stickvector(c, 4, &sx, &sz);
-        sx = clampi(sx, -4, 4);
-        sz = clampi(sz, -4, 4);
+        sx = fx_clamp(sx, -4, 4);
+        sz = fx_clamp(sz, -4, 4);
     }
     if (!a.controlPlayer) {
         a.controlPlayer = p;
@@ -312,7 +311,7 @@ void setp_humancontrol(PlayerRecord* p)
     uint32_t pad = c->pad;
     int32_t lo = phase == PHASE_GOALKICK ? ELEV_MIN_GOALKICK : ELEV_MIN;
     if (c->analogue) {
-        a.elevation = clampi(a.elevation + n * sx, lo, ELEV_MAX);
+        a.elevation = fx_clamp(a.elevation + n * sx, lo, ELEV_MAX);
     } else if (!(pad & (PAD_DOWN | PAD_UP))) {
         if (pad & PAD_LEFT)
             a.elevation = a.elevation + n > ELEV_MAX ? ELEV_MAX : a.elevation + n;
@@ -331,7 +330,7 @@ void setp_humancontrol(PlayerRecord* p)
             a.direction += x > 0 ? n * sz : -n * sz;
         }
         if (state == PST_THROWIN)
-            a.direction = x < 1 ? clampi(a.direction, 43, 469) : clampi(a.direction, -469, -43);
+            a.direction = x < 1 ? fx_clamp(a.direction, 43, 469) : fx_clamp(a.direction, -469, -43);
         a.direction = fx_anglewrap(a.direction);
         a.controlPlayer = p;
         p->steer.wantFacing = a.direction;
@@ -428,10 +427,10 @@ void setp_loftlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
     Angle e = setp_degrees(deg);
     launch(throwhalf(elevationspeed(e, FX_ONE)), e, 0, out, apex, spin);
     if (phase == PHASE_FREEKICK) {
-        *apex = clampi(*apex, 250, 400);
+        *apex = fx_clamp(*apex, 250, 400);
         int32_t W = pitchgeom.halfWidth - 250, L = pitchgeom.halfLength - 500;
-        out->x = clampi(out->x, -W, W);
-        out->z = clampi(out->z, -L, L);
+        out->x = fx_clamp(out->x, -W, W);
+        out->z = fx_clamp(out->z, -L, L);
         out->length = fx_octdist(out->x, out->z);
     }
     setplastlaunchkind = 2;

@@ -42,7 +42,6 @@ constexpr uint32_t NOSLOT = 17;
 bool myturn(const TeamRecord* t) { return matchstate.teamTurn == (int32_t)t->index; }
 bool openplay() { return matchstate.phase == PHASE_OPENPLAY; }
 const PitchPoint& pos(const PlayerRecord* p) { return *loco_pos(&p->steer); }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 // Fit: on its feet, not excluded and not lying injured.
 bool fit(const PlayerRecord* p) { return !(p->flags & PLF_ONGROUND) && p->state != STATE_INJURED; }
 bool defensive(const PlayerRecord* p) { return p->line == 1 || p->line == 2; }
@@ -136,7 +135,7 @@ int teamai_isattacking(TeamRecord* team)
     if (!team->chaser || !o->chaser)
         return 0;
     if (teamai_depth(team, land.z) < teamai_depth(team, b.position.z) &&
-        octdist(b.position, land) > g.length / 4) {
+        fx_octdistto(b.position, land) > g.length / 4) {
         team->flags |= TEAMF_DEEP;
         return 0;
     }
@@ -176,8 +175,8 @@ int teamai_isattacking(TeamRecord* team)
 
     team->flags &= ~TEAMF_BREAK;
     o->breakPlayer = nullptr;
-    int32_t dT = team->ballPlayer ? octdist(land, pos(team->ballPlayer)) : 0x7FFF;
-    int32_t dO = o->ballPlayer ? octdist(land, pos(o->ballPlayer)) : 0x7FFF;
+    int32_t dT = team->ballPlayer ? fx_octdistto(land, pos(team->ballPlayer)) : 0x7FFF;
+    int32_t dO = o->ballPlayer ? fx_octdistto(land, pos(o->ballPlayer)) : 0x7FFF;
     int32_t diff = dO - dT;
     if (fx_abs(land.x) > g.boxHalfWidth / 2) {
         if (!eighthattack(o, land.z) || diff < -159) {
@@ -372,7 +371,7 @@ void teamai_swappositions(TeamRecord* team)
         // places him, and a role flipping under him stalls his run.
         if (carrier && !(k->line == 4 && team->style > 2) && !k->controller) {
             wanted = teamai_depth(team, pos(k).z) < teamai_depth(team, team->lineDepthA) ? 2 : 3;
-            kdist = octdist(pos(k), rolepos(k));
+            kdist = fx_octdistto(pos(k), rolepos(k));
         }
     }
     PlayerRecord* partner = nullptr;
@@ -383,7 +382,7 @@ void teamai_swappositions(TeamRecord* team)
         p->flags &= ~(SWAPPED | TEAMAI_OUTOFPOS);
         if (!openplay() || !wanted || p == k || p->lineB != wanted)
             continue;
-        int32_t d = octdist(pos(k), rolepos(p));
+        int32_t d = fx_octdistto(pos(k), rolepos(p));
         if (d < kdist) {
             kdist = d;
             partner = p;
@@ -538,7 +537,7 @@ void teamai_assignmarking(TeamRecord* team)
         int32_t best = 0;
         for (uint32_t i = 0; i < n; i++) {
             PlayerRecord* p = team->players[i];
-            int32_t d = octdist(pos(p), goal);
+            int32_t d = fx_octdistto(pos(p), goal);
             if (fit(p) && (!nearest || d < best)) {
                 nearest = p;
                 best = d;

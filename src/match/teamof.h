@@ -22,5 +22,8 @@ inline uint32_t team_onpitch(const TeamRecord* team) { return team_onpitch(*team
 // The other side's team record.
 inline TeamRecord* team_opponentsof(const PlayerRecord* player) { return &matchteams[1 - team_sideof(player)]; }
 
+// The direction along z a team attacks: 1 from end 0, -1 from end 1.
+inline int32_t team_attackdir(const TeamRecord* team) { return team->end == 0 ? 1 : -1; }
+
 // A side's team record by its number (only its low bit counts).
 inline TeamRecord* team_ofside(int side) { return &matchteams[side & 1]; }
