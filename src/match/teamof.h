@@ -1,5 +1,6 @@
-// From a player to his side, and from a team to the players it has on the
-// pitch: the small helpers every module of the match uses.
+// From a player to his side and its team record, from a side's number to
+// its record, and from a team to its players on the pitch and the way it
+// attacks: the small helpers every module of the match uses.
 #pragma once
 #include <cstdint>
 
