@@ -24,6 +24,7 @@ inline void resetengine()
     memset(tournworkareas, 0, sizeof tournworkareas);
     TOURN_setActiveSlot0();
     tournresulthook = nullptr;
+    tournstagehook = nullptr;
 }
 
 inline CompetitionSetup makesetup(int kind, std::vector<uint16_t> users, uint32_t seed = 1)

@@ -1,5 +1,8 @@
 // mkdata OUTDIR: writes the sample data set below OUTDIR.
-//   OUTDIR/cd/         the CD folder the autoplay launcher runs from
+//   OUTDIR/cd/         the CD folder the autoplay launcher runs from: its
+//                      script installs the game from the CD's folder game/,
+//                      which holds the programs and a copy of the set
+//                      (scripts/cdroad.sh puts them there)
 //   OUTDIR/artingame/  the game's fonts (the match's game font sheet among them)
 //                      and the popups' sheets, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
@@ -94,11 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string out = argv[1];
-    if (!mkcd(out + "/cd")) {
-        fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
-        return 1;
-    }
-    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) ||
+    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) || !mkfrontart(out) ||
         !mkdata_write(out + "/artingame/qrmFONT15.fsh", mkgamefont())) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
@@ -158,6 +157,11 @@ int main(int argc, char** argv)
     }
     if (!mkfcdb(out) || !mklang(out)) {
         fprintf(stderr, "mkdata: cannot write the database below %s\n", out.c_str());
+        return 1;
+    }
+    // Last: the CD holds the game, every file written above.
+    if (!mkcd(out)) {
+        fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());

@@ -21,6 +21,7 @@
 #include "audio/audmusic.h"
 #include "audio/audspeech.h"
 #include "audio/audbank.h"
+#include "Frontend/feshape.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
@@ -328,6 +329,8 @@ void SETUP_bindservices()
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
+    // The front end's shape lookup, which stops in its "BANG" box.
+    shellservices.FE_locateshape = FE_locateshape;
     // Match audio.
     bindaudio();
     // The match engine and the cut scenes, once the player AI is built; till
