@@ -6,7 +6,7 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
+.PHONY: all deps build test tsan fuzz run run-fe run-launcher season simcheck soak clean bench-raster bench-audio \
 	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden
 
 all: build
@@ -132,6 +132,17 @@ run: build
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
 	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
+
+# The front end on make run's data (for now, until its screens lead to the
+# match): Kesto with no command file starts the front end's first screen
+# after the intro, headless driven by input/fe.txt, which presses a few
+# keys and closes the window; the front end's trace lines go to
+# build/run-fe/trace.txt.
+FEDIR = $(abspath $(BUILD))/run-fe
+run-fe: export KESTO_TRACE = $(FEDIR)/trace.txt
+run-fe: build
+	$(call KESTORUN,$(FEDIR),,input/fe.txt)
+	@grep '^fe ' $(FEDIR)/trace.txt | head -20
 
 # The command file's training: the practice drill between match.cmd's two
 # teams.  The drills restart until the player leaves with Q; headless its

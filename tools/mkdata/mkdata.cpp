@@ -21,6 +21,7 @@
 //   OUTDIR/artingame/stads/, OUTDIR/artingame/models/   the match world's stadiums and models
 #include "mkdata.h"
 #include "mkcamera.h"
+#include "mkfelayout.h"
 #include "mkform.h"
 #include "mkpcmodel.h"
 #include "mkgfont.h"
@@ -90,6 +91,14 @@ bool mkkits(const std::string& dir)
 
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
+bool mkfelayouts(const std::string& dir)
+{
+    for (const MkLayoutFile& f : mklayout_files())
+        if (!mkdata_write(dir + "/" + f.path, f.text))
+            return false;
+    return mkdata_write(dir + "/input/fe.txt", mklayout_runscript());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -153,6 +162,10 @@ int main(int argc, char** argv)
     }
     if (!mkkits(out)) {
         fprintf(stderr, "mkdata: cannot write the team kits below %s\n", out.c_str());
+        return 1;
+    }
+    if (!mkfelayouts(out)) {
+        fprintf(stderr, "mkdata: cannot write the front end's layouts below %s\n", out.c_str());
         return 1;
     }
     if (!mkfcdb(out) || !mklang(out)) {

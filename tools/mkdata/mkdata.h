@@ -39,6 +39,7 @@ bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mkmenus(const std::string& dir);   // the in-match menus' and replay controls' sheets, the badges
 bool mkfrontart(const std::string& dir); // the front end's font glyphs, shared banks and team badges (mkfeart.h)
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
+bool mkfelayouts(const std::string& dir);   // the front end's layouts and make run-fe's input (mkfelayout.h)
 
 bool mkmusic(const std::string& dir);   // the music folder's tracks (mkaudio.h)
 bool mkcommentary(const std::string& dir);   // the commentary's speech set (mkcommentary.h)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mkdata.h"
+#include "mkfelayout.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const LangString STRINGS[] = {
     {26, "Normal", "Normal"},
     {27, "Attack", "Angriff"},
     {32, "Statistics", "Statistik"},
-    {33, "Match Statistics", "Spielstatistik"},
+    {33, "Zones", "Zonen"},   // over the page's three territory boxes, 91 pixels wide
     {34, "Shots", "Torschuesse"},
     {35, "On Target", "Aufs Tor"},
     {37, "Fouls", "Fouls"},
@@ -102,6 +103,8 @@ std::vector<uint8_t> language(bool german)
     for (int id = 0; id < COUNT; id++)
         text[id] = (german ? "Text " : "String ") + std::to_string(id);
     for (const LangString& s : STRINGS)
+        text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_strings())
         text[s.id] = german ? s.german : s.english;
     std::vector<uint8_t> bytes;
     for (const std::string& s : text) {
