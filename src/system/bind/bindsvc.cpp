@@ -39,7 +39,9 @@
 #include "match/rnd.h"
 #include "match/team.h"
 #include "mix/sndfx.h"
+#include "cmn/serlink.h"
 #include "netgame/comm.h"
+#include "netgame/commlink.h"
 #include "netgame/commstart.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -220,6 +222,8 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
+    // The links built so far: the serial cable.
+    commlinks.openserial = openserialconnection;
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;
