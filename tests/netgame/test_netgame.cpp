@@ -1,7 +1,11 @@
-// The game network session over the in-memory cable: the host election,
-// sync points and closing, lockstep input, blocks, the match start
+// The game network session over the in-memory cable and datagrams: the
+// host election, sync points and closing, lockstep input and its desync
+// check, blocks, the network path through the host, the match start
 // exchange, lost machines, and what the session makes of bad packets.
 #include "netfixture.h"
+#include "netstandin.h"
+
+#include <cstdio>
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
@@ -99,6 +103,52 @@ TEST_F(SessionTest, LockstepInputOverTheCable)
         EXPECT_LE(maxinflight[i], 6) << "command 15 holds own input back";
         EXPECT_EQ(on(i, COMM_ERRORS), 0);
     }
+}
+
+// The guest's combined input is changed after delivery: its next inputs
+// carry a digest the host's does not match.
+TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    constexpr int FLIPAT = 10, FRAMES = 60;
+    both([&](int side) {
+        COMM_command(COMM_STARTPLAY, nullptr, 1);
+        const int me = COMM_machine();
+        int sent = 0, taken = 0;
+        bool flipped = side == 0;
+        for (int guard = 0; taken < FRAMES && !(COMM_command(COMM_ERRORS, nullptr, 0) & COMM_ERR_DESYNC) &&
+                            guard < 20000;
+             guard++) {
+            if (sent < FRAMES && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(me, sent++, r);
+                COMM_command(COMM_SENDINPUT, r, 0);
+            }
+            if (!flipped && taken == FLIPAT) {
+                CommLock l(s[1]);
+                if (auto* e = reinterpret_cast<PCKTELEM*>(s[1]->combined.head)) {
+                    e->packet[COMM_SLOTAT + 3] ^= 0x10;
+                    flipped = true;
+                }
+            }
+            uint8_t packet[COMM_COMBINEDSIZE];
+            while ((flipped || taken < FLIPAT) && COMM_command(COMM_TAKEINPUT, packet, 0) == 3)
+                taken++;
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        for (int guard = 0; !(on(i, COMM_ERRORS) & COMM_ERR_DESYNC) && guard < 2000; guard++)
+            waitstep();
+        EXPECT_EQ(on(i, COMM_ERRORS) & COMM_ERR_DESYNC, (int)COMM_ERR_DESYNC);
+        COMM_use(s[i]);
+        EXPECT_EQ(COMM_isaborted(), 1) << "linked play ends";
+        COMM_use(nullptr);
+    }
+    EXPECT_GE(logcount("Game states differ (input digests): linked play ends\n"), 1) << "said, not silent";
 }
 
 TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
@@ -383,6 +433,186 @@ TEST_F(SessionTest, UnlinkedLockstepOnHoldsInputPastFourWaiting)
     uint8_t packet[COMM_COMBINEDSIZE];
     COMM_command(COMM_TAKEINPUT, packet, 0);
     EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0);
+    COMM_use(nullptr);
+}
+
+// ---- The network path ----
+
+// The network service stand-ins: the service is there at once and each
+// player's connection is this side's end of the in-memory link, carrying
+// datagrams.
+int32_t opennet(PKTCONN* conn, int32_t payload, int32_t windowbits)
+{
+    testlink_attach(conn, testlink_end(g_link, t_side));
+    return openlinkconnection(conn, &g_ops, LINK_NETWORK, payload, windowbits);
+}
+
+// A guest joins the host through the pending machines, asks its number,
+// and its message comes back to it through the host; the message's packets
+// travel two to a datagram.
+TEST_F(SessionTest, AGuestOnTheNetworkJoinsAndItsMessageReturnsThroughTheHost)
+{
+    {
+        std::lock_guard<std::mutex> l(g_steplock);
+        testlink_destroy(g_link);
+        g_link = testlink_create(true);
+        g_ops = *testlink_ops(g_link);
+        g_ops.write = spywrite;
+    }
+    commlinks.startservice = [] { return 1; };
+    commlinks.opennet = opennet;
+    int connected[2] = {};
+    both([&](int side) {
+        COMM_command(COMM_SETLINK, nullptr, COMM_LINK_NETWORK);
+        COMM_use(nullptr);
+        s[side]->hostrole = side == 0;      // the lobby's part
+        COMM_use(s[side]);
+        ASSERT_EQ(COMM_command(COMM_OPEN, nullptr, 0), 1);
+        NetPlayerEntry other{};
+        snprintf(other.name, sizeof other.name, "%s", side ? "host" : "guest");
+        ASSERT_EQ(COMM_addpending(&other), 1);
+        connected[side] = COMM_connectpending();
+    });
+    ASSERT_EQ(connected[0], 1);
+    ASSERT_EQ(connected[1], 1);
+    EXPECT_EQ(on(0, COMM_MACHINENUMBER), 0);
+    EXPECT_EQ(on(1, COMM_MACHINENUMBER), 1) << "the number the host gave";
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(on(i, COMM_LINKED), 1);
+    const std::string text(150, 'g');
+    char got[2][256] = {};
+    int n[2] = {};
+    both([&](int side) {
+        if (side == 1)
+            EXPECT_EQ(COMM_command(COMM_SENDMESSAGE, const_cast<char*>(text.data()), 150), 1);
+        for (int guard = 0; !n[side] && guard < 5000; guard++) {
+            n[side] = COMM_command(COMM_TAKEMESSAGE, got[side], sizeof got[side]);
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(n[i], 150);
+        EXPECT_EQ(std::string(got[i], 150), text);
+    }
+    int joined = 0;
+    for (const Bytes& p : payloads(1, 2 * COMM_NETPACKET))
+        joined += packetkind(p.data()) == KIND_MESSAGE && packetkind(p.data() + COMM_NETPACKET) == KIND_MESSAGE;
+    EXPECT_GE(joined, 1) << "two message packets in one datagram";
+    both([](int) { COMM_command(COMM_CLOSE, nullptr, 0); });
+}
+
+// ---- One machine's view, its peers on the stand-in layer ----
+
+using netstandin::link;
+using netstandin::machine;
+
+// An input packet from machine m on the network: head, record, the ignored
+// words zero.
+Bytes netinput(int m, int frame)
+{
+    Bytes p(COMM_NETPACKET, 0);
+    p[0] = packethead(0, KIND_INPUT, m);
+    inputof(m, frame, p.data() + 4);
+    return p;
+}
+
+TEST_F(SessionTest, MachinesZeroAndTwoFillSlotsZeroAndTwo)
+{
+    link(s[0], COMM_LINK_NETWORK, 0, 0x4, 1);     // lockstep on
+    uint8_t r[COMM_INPUTRECORD];
+    inputof(0, 0, r);
+    ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+    const Bytes in = netinput(2, 0);
+    commreceive(&machine(s[0], 2)->conn, in.data(), COMM_NETPACKET);
+    uint8_t packet[COMM_COMBINEDSIZE] = {};
+    for (int guard = 0; !COMM_command(COMM_TAKEINPUT, packet, 0) && guard < 2000; guard++)
+        waitstep();
+    uint8_t want[COMM_INPUTRECORD];
+    for (int m = 0; m < COMM_MACHINES; m++) {
+        SCOPED_TRACE(m);
+        const uint8_t* slot = packet + COMM_SLOTAT + COMM_SLOTSIZE * m;
+        if (m == 0 || m == 2) {
+            inputof(m, 0, want);
+            EXPECT_EQ(memcmp(slot, want, sizeof want), 0);
+        } else {
+            EXPECT_EQ(Bytes(slot, slot + COMM_SLOTSIZE), Bytes(COMM_SLOTSIZE, 0)) << "a silent slot";
+        }
+        EXPECT_EQ(COMM_command(COMM_PRESENT, nullptr, m), (int)(m == 0 || m == 2));
+    }
+    EXPECT_EQ(COMM_command(COMM_COUNT, nullptr, 0), 2);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// A silent machine's time-out answers 0 and loses it once; later time-outs
+// of its connection find it gone.
+TEST_F(SessionTest, TheTimeOutHookLosesAConnectedMachineOnce)
+{
+    link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+    static std::atomic<int> calls{0};
+    calls = 0;
+    COMM_setleavehook([](int machine) {
+        EXPECT_EQ(machine, 1);
+        calls++;
+        return 1;
+    });
+    PKTCONN* conn = &machine(s[0], 1)->conn;
+    EXPECT_EQ(commtimeouthook(conn), 0);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), (int)COMM_ERR_LOST);
+    EXPECT_EQ(COMM_command(COMM_LINKED, nullptr, 0), 0);
+    s[0]->errors = 0;
+    EXPECT_EQ(commtimeouthook(conn), 0);
+    EXPECT_EQ(calls.load(), 1) << "not lost again";
+    EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), 0);
+    COMM_setleavehook(nullptr);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// A data block that the peer's connection will not take: the send holds
+// the session lock only while it tries, so the tick client and the other
+// commands go on; it gives up when the machine leaves or the abort check
+// answers.
+TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
+{
+    struct Case {
+        const char* what;
+        bool lose;      // else the abort check answers
+    } cases[] = {{"the machine leaves", true}, {"the abort check answers", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+        netstandin::g_refuse = 2;
+        static std::atomic<int> abort{0};
+        abort = 0;
+        s[0]->abortcheck = [](CommSession*) { return abort.load(); };
+        std::atomic<int> result{-1};
+        const Bytes data(100, 0x5A);
+        std::thread sender([&] {
+            COMM_use(s[0]);
+            result = COMM_command(COMM_SENDDATA, const_cast<uint8_t*>(data.data()), 100);
+            COMM_use(nullptr);
+        });
+        const int tries = netstandin::g_sends;
+        for (int guard = 0; netstandin::g_sends < tries + 20 && guard < 20000; guard++)
+            waitstep();
+        // The lock is free between attempts.
+        for (int i = 0; i < 20; i++) {
+            CommLock l(s[0]);
+            EXPECT_EQ(result.load(), -1);
+        }
+        EXPECT_EQ(COMM_command(COMM_RELAYCOUNT, nullptr, 0), 0);
+        if (c.lose)
+            commlosthook(&machine(s[0], 1)->conn);
+        else
+            abort = 1;
+        sender.join();
+        EXPECT_EQ(result.load(), 0);
+        netstandin::g_refuse = 0;
+        COMM_command(COMM_CLOSE, nullptr, 0);
+    }
     COMM_use(nullptr);
 }
 
