@@ -1,9 +1,9 @@
 // Popups from arbitrary bytes: a message, the match figures the popups
 // print (scores, corners, shots, kick marks, possession, team names) and
-// the language strings they format, composed by every popup kind into the
-// popup window and shown through the state machine.  The font and sheets
-// come from the generator's writers, once a process (only those, not the
-// whole sample set): they have their own fuzz targets.
+// the language strings they format, composed by the popup kind the input
+// picks into the popup window and shown through the state machine.  The
+// font and sheets come from the generator's writers, once a process (only
+// those, not the whole sample set): they have their own fuzz targets.
 #include <unistd.h>
 
 #include <cstdint>
@@ -151,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         strings.insert(strings.end(), data + in.at, data + size);
     FCLG_buildIndex(strings.data(), (uint32_t)strings.size());
 
-    for (int32_t k = 0; k < POPUP_KINDS; ++k) {
-        Popup* p = manager->popups[k];
+    // One popup kind an input, chosen by its last byte (every kind over the
+    // inputs), so that thousands of inputs run a minute.
+    {
+        Popup* p = manager->popups[size ? data[size - 1] % POPUP_KINDS : 0];
         p->init(manager->font->font, manager->banks[p->style + 1]);
         msg.type = p->type();
         p->compose(manager->image->window, msg);
