@@ -1,7 +1,8 @@
 // Compact competitions from outside: a compact form and the state block
 // beside it, as a save slot carries them.  A pair the save file's checks
 // let through is rebuilt in either mode (a saved competition, or the one in
-// use after a match, abandoned or not) and played to its end.
+// use after a match, abandoned or not) and played for its first turns (a
+// short competition to its end), so that thousands of inputs run a minute.
 //
 // Input: the 1104-byte compact form, the 6484-byte state block, then one
 // byte: bit 0 the mode, bit 1 abandoned, bit 2 without the tables.
@@ -12,6 +13,9 @@
 #include "database/loadsave.h"
 #include "database/tourncompact.h"
 #include "fuzzclubs.h"
+
+// The turns a competition plays.
+constexpr int TURNS = 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -42,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memset(r, 0, sizeof *r);
     if (!TOURN_rebuild(r, &slot.cup, (flags & 4) ? nullptr : settings, sizeof settings, flags & 1, flags & 2))
         return 0;
-    fuzzclubs::play(r);
+    fuzzclubs::play(r, TURNS);
     uint8_t again[sizeof(CompactCompetition)];
     TOURN_packCompact(r, again, (flags & 4) ? nullptr : settings, sizeof settings, 1);
     return 0;

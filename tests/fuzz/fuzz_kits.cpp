@@ -3,7 +3,9 @@
 // the input, the others from the generator, and the teams' kit words and
 // appearance bytes taken from the input; then a whole build through the
 // pipeline's counting driver table, a substitution's repaint and the
-// teardown.
+// teardown.  The good kit sheet's entries are shrunk to small places in
+// their cells, so its six pages are small and thousands of inputs run a
+// minute; an input standing for the sheet picks its own sizes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +66,9 @@ void setup()
     root = dir;
     std::filesystem::create_directories(root + "/artingame/models/strips");
     good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
+    for (mkkit::File& f : good)
+        if (f.path.size() >= 10 && f.path.compare(f.path.size() - 10, 10, "/strip.fsh") == 0)
+            f.bytes = mkkit::stripSheet(6, 8);
     for (const mkkit::File& f : good)
         put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
     if (chdir(root.c_str()) != 0)

@@ -1,14 +1,16 @@
 // Popups from arbitrary bytes: a message, the match figures the popups
 // print (scores, corners, shots, kick marks, possession, team names) and
-// the language strings they format, composed by every popup kind into the
-// popup window and shown through the state machine.  The fonts and sheets
-// are the sample data's: they have their own fuzz targets.
+// the language strings they format, composed by the popup kind the input
+// picks into the popup window and shown through the state machine.  The
+// font and sheets come from the generator's writers, once a process (only
+// those, not the whole sample set): they have their own fuzz targets.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,19 @@
 #include "system/matchset.h"
 #include "system/settings.h"
 #include "win/abort.h"
-#include "sampledata.h"
+#include "../../tools/mkdata/mkdata.h"
+
+// The generator's writers write through this.
+bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
 
 namespace {
 
@@ -57,8 +71,8 @@ void setup()
     GLIMRA_host.addexitfunc = [](void (*)()) {};
     if (!GLIMRA_setdriver("!GlimraSoftwareR") || !inithal() || !GLIMRA_initgraphics(0, 0, 0))
         abort();
-    const std::string& dir = testutil::sampledata();
-    if (dir.empty() || chdir(dir.c_str()) != 0)
+    char dir[] = "/tmp/fuzz-popups-XXXXXX";
+    if (!mkdtemp(dir) || !mkfonts(dir) || !mkpopups(dir) || chdir(dir) != 0)
         abort();
     gamesettings.popups = 1;
     IGPOPUP_startMatch(0, nullptr);
@@ -99,7 +113,7 @@ struct Reader {
 
 } // namespace
 
-// The sample data are written once, before the first input, so their
+// The font and sheets are written once, before the first input, so their
 // time never counts against an input's time limit.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -137,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         strings.insert(strings.end(), data + in.at, data + size);
     FCLG_buildIndex(strings.data(), (uint32_t)strings.size());
 
-    for (int32_t k = 0; k < POPUP_KINDS; ++k) {
-        Popup* p = manager->popups[k];
+    // One popup kind an input, chosen by its last byte (every kind over the
+    // inputs), so that thousands of inputs run a minute.
+    {
+        Popup* p = manager->popups[size ? data[size - 1] % POPUP_KINDS : 0];
         p->init(manager->font->font, manager->banks[p->style + 1]);
         msg.type = p->type();
         p->compose(manager->image->window, msg);

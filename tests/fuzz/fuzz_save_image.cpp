@@ -2,7 +2,7 @@
 // "import\savefile.bin".  A file of the right size gets its CRC recomputed
 // so the field checks behind it are reached.  The image is read, the edits
 // restored, and every used season and custom cup slot rebuilt and played
-// to its end.
+// for its first turns (so that thousands of inputs run a minute).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,8 +34,8 @@ void put(const char* rel, const uint8_t* data, size_t size)
 
 void playslots()
 {
-    fuzzclubs::play(FE_getCompetitionSlot(0));
-    fuzzclubs::play(FE_getCompetitionSlot(1));
+    fuzzclubs::play(FE_getCompetitionSlot(0), 4);
+    fuzzclubs::play(FE_getCompetitionSlot(1), 4);
 }
 
 } // namespace

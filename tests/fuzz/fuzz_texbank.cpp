@@ -1,7 +1,10 @@
 // Texture banks and bank lists from arbitrary bytes: loaded as a sheet
 // file, built through the headless software driver (pages drawn, reduced,
 // textures made and uploaded), every look-up asked, rebuilt and freed.
-// Stops are cancelled so the paths behind each report run too.
+// Stops are cancelled so the paths behind each report run too.  A sheet
+// whose pages together would pass a 256-square page's pixels is only
+// loaded and asked, not built, so that thousands of inputs run a minute.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +83,18 @@ void askEverything(const TextureBank& b, uint32_t extra)
     }
 }
 
+// The pixels of a bank's page: the side is its larger extent rounded up
+// (32 at least); negative extents count as none.
+uint64_t pagePixels(const TextureBank& b)
+{
+    uint64_t side = 32, extent = (uint64_t)std::max(0, std::max(b.pageWidth, b.pageHeight));
+    while (side < extent && side < 512)
+        side *= 2;
+    return side * side;
+}
+
+constexpr uint64_t PIXEL_BUDGET = 256 * 256;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,13 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         TextureBank bank(sheetPath.c_str(), kind);
         askEverything(bank, extra);
-        bank.build();
-        askEverything(bank, extra);
-        bank.rebuild();
-
         TextureBankList list;
-        if (list.load(sheetPath.c_str(), kind)) {
-            list.buildAll();
+        const bool listed = list.load(sheetPath.c_str(), kind);
+        uint64_t pixels = pagePixels(bank);
+        for (int32_t i = 0; listed && i < list.bankCount; ++i)
+            pixels += pagePixels(*list.banks[i]);
+        const bool small = pixels <= PIXEL_BUDGET;
+        if (small) {
+            bank.build();
+            askEverything(bank, extra);
+            bank.rebuild();
+        }
+        if (listed) {
+            if (small)
+                list.buildAll();
             for (int32_t i = 0; i < list.bankCount; ++i) {
                 askEverything(*list.banks[i], extra);
                 for (int32_t k = 0; k < list.banks[i]->count() && k < 8; ++k)

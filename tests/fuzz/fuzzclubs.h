@@ -57,13 +57,14 @@ inline void setup()
                       (uint32_t)images.teamText.size(), images.playerText.data(), (uint32_t)images.playerText.size());
 }
 
-// Plays a competition to its end, every user fixture as the computer would.
-inline void play(Competition* r)
+// Plays a competition to its end, every user fixture as the computer would,
+// or for its first 'turns' turns (a short competition still ends in them).
+inline void play(Competition* r, int turns = 3000)
 {
     if (!r)
         return;
     CompetitionBody& b = r->body;
-    for (int turn = 0; turn < 3000; turn++) {
+    for (int turn = 0; turn < turns; turn++) {
         TOURN_advanceAndSort(r);
         if (r->finished) {
             if (b.stagesCompleted < b.stageCount)

@@ -2,6 +2,7 @@
 // parts and shirt numbers.
 #include "mkkits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -97,9 +98,13 @@ uint32_t colourOf(int index)
     return PALETTE[index >= 0 && index < 23 ? index : 0];
 }
 
-std::vector<uint8_t> stripSheet(int cells)
+std::vector<uint8_t> stripSheet(int cells, int shrink)
 {
     std::vector<SheetShape> s;
+    // An entry at (x, y) of the cell at x0, w x h, shrunk.
+    auto place = [&](const std::string& name, int x0, int x, int y, int w, int h, uint32_t colour) {
+        s.push_back(solid(name, x0 + x / shrink, y / shrink, std::max(1, w / shrink), std::max(1, h / shrink), colour));
+    };
     const uint32_t kit[5][3] = {{0xFFD02020u, 0xFFF0F0F0u, 0xFFD02020u}, {0xFF2040D0u, 0xFF2040D0u, 0xFFF0F0F0u},
                                 {0xFF20C040u, 0xFF202020u, 0xFF20C040u}, {0xFFF0D020u, 0xFF202020u, 0xFFF0D020u},
                                 {0xFF202020u, 0xFF202020u, 0xFF202020u}};
@@ -110,18 +115,18 @@ std::vector<uint8_t> stripSheet(int cells)
             uint32_t colour = p < 5 ? kit[c][p < 3 ? 0 : p - 2] : 0xFF181818u;
             if (p >= 6)   // skin tones in the outfield and referee cells, gloves for keepers
                 colour = c == 2 || c == 3 ? (p == 8 ? GLOVES : SKINS[0]) : SKINS[c == 4 ? 2 : c];
-            s.push_back(solid(at.name, x0 + at.x, at.y, at.width, at.height, colour));
+            place(at.name, x0, at.x, at.y, at.width, at.height, colour);
         }
     }
     if (cells >= 6) {
         // The common cell: "NUMB" first, so the keeper's face covers it.
         const int x0 = 256 * 5;
-        s.push_back(solid("NUMB", x0, 0, 32, 32, 0xFFFFFFFFu));
+        place("NUMB", x0, 0, 0, 32, 32, 0xFFFFFFFFu);
         for (int i = 0; i < 22; ++i) {
             char name[8];
             snprintf(name, sizeof name, i == 0 ? "FACE" : "F%03d", i);
             const int x = 32 * (i % 8), y = 64 * (i / 8);
-            s.push_back(solid(name, x0 + x, y, 32, 64, SKINS[0]));
+            place(name, x0, x, y, 32, 64, SKINS[0]);
         }
         for (int i = 0; i < 20; ++i) {
             // The number cells: x 192..255 of rows 128..191, then the last two rows.
@@ -129,11 +134,11 @@ std::vector<uint8_t> stripSheet(int cells)
             const int y = i < 4 ? 128 + 32 * (i / 2) : i < 12 ? 192 : 224;
             char name[8];
             snprintf(name, sizeof name, "%04d", i + 1);
-            s.push_back(solid(name, x0 + x, y, 32, 32, 0x00FFFFFFu));
+            place(name, x0, x, y, 32, 32, 0x00FFFFFFu);
         }
     }
     for (int c = 6; c < cells; ++c)   // extra cells, for refusals
-        s.push_back(solid("XTRA", 256 * c, 0, 8, 8, 0xFFFFFFFFu));
+        place("XTRA", 256 * c, 0, 0, 8, 8, 0xFFFFFFFFu);
     return mksheet(s);
 }
 

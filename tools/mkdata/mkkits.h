@@ -25,8 +25,10 @@ struct Kit {
     bool keeper = false;   // the shirt back takes a number
 };
 
-// The kit sheet with 'cells' cells (6 for a good sheet; tests ask for others).
-std::vector<uint8_t> stripSheet(int cells = 6);
+// The kit sheet with 'cells' cells (6 for a good sheet; tests ask for others);
+// 'shrink' divides every entry's place and size within its cell (the fuzz
+// target's small pages).
+std::vector<uint8_t> stripSheet(int cells = 6, int shrink = 1);
 // A strip file of one part with one shape per (entry name, kit).
 std::vector<uint8_t> stripFile(int part, const std::vector<std::pair<std::string, Kit>>& entries);
 // Faces, hair or beards ("%04d" shapes 1..count, 32 x 64); 'kind' 0, 1, 2.
