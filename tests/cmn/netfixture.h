@@ -17,6 +17,8 @@
 #include "win/abort.h"
 #include "win/ipx.h"
 #include "win/threads.h"
+#include "cmn/memcopy.h"
+#include "platform/udp.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+#include <cstring>
 
 namespace nettest {
 
@@ -49,6 +53,46 @@ inline int acceptall(NETSERVICE*, const NETADDR*)
 {
     return 1;
 }
+
+// A raw peer on a UDP socket of its own: sends tagged datagrams and reads
+// what arrives, by tag.
+struct RawPeer {
+    plat::UdpSocket* udp = nullptr;
+    NETADDR addr{};
+    explicit RawPeer(int n)
+    {
+        plat::Ip4 ip;
+        setenv("KESTO_IPX_ADDR", machine(n).c_str(), 1);
+        plat::udp_localaddr(&ip);
+        udp = plat::udp_open(ip, 0);
+        ipxaddrfromip(&addr, ip.b, plat::udp_port(udp));
+    }
+    ~RawPeer() { plat::udp_close(udp); }
+    void send(const NETADDR& to, const char* tag, const std::vector<uint8_t>& payload = {})
+    {
+        std::vector<uint8_t> d(4);
+        putbe(d.data(), nettag(tag), 4);
+        d.insert(d.end(), payload.begin(), payload.end());
+        plat::Ip4 ip;
+        memcpy(ip.b, to.node, 4);
+        plat::udp_sendto(udp, ip, ipxsocketof(&to), d.data(), d.size());
+    }
+    // The tags of what arrives until nothing came for 'ms' of real time.
+    std::vector<std::string> tags(int ms = 200)
+    {
+        std::vector<std::string> out;
+        for (std::vector<uint8_t> d; !(d = next(ms)).empty();)
+            out.emplace_back(reinterpret_cast<char*>(d.data()) + 1, 3);
+        return out;
+    }
+    // The next datagram (empty after 'ms' without one).
+    std::vector<uint8_t> next(int ms = 2000)
+    {
+        uint8_t b[400];
+        long n = plat::udp_recvfrom(udp, b, sizeof b, nullptr, nullptr, ms);
+        return n > 0 ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>{};
+    }
+};
 
 struct NetFixture : ::testing::Test {
     void SetUp() override

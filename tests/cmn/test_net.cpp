@@ -47,41 +47,6 @@ int openother(PKTCONN*)
     return !p->opened || ++p->waits > 3000;
 }
 
-// A raw peer on a UDP socket of its own: sends tagged datagrams and reads
-// what arrives, by tag.
-struct RawPeer {
-    plat::UdpSocket* udp = nullptr;
-    NETADDR addr{};
-    explicit RawPeer(int n)
-    {
-        plat::Ip4 ip;
-        setenv("KESTO_IPX_ADDR", machine(n).c_str(), 1);
-        plat::udp_localaddr(&ip);
-        udp = plat::udp_open(ip, 0);
-        ipxaddrfromip(&addr, ip.b, plat::udp_port(udp));
-    }
-    ~RawPeer() { plat::udp_close(udp); }
-    void send(const NETADDR& to, const char* tag, const std::vector<uint8_t>& payload = {})
-    {
-        std::vector<uint8_t> d(4);
-        putbe(d.data(), nettag(tag), 4);
-        d.insert(d.end(), payload.begin(), payload.end());
-        plat::Ip4 ip;
-        memcpy(ip.b, to.node, 4);
-        plat::udp_sendto(udp, ip, ipxsocketof(&to), d.data(), d.size());
-    }
-    // The tags of what arrives within 'ms' of real time after the last one.
-    std::vector<std::string> tags(int ms = 200)
-    {
-        std::vector<std::string> out;
-        uint8_t b[400];
-        long n;
-        while ((n = plat::udp_recvfrom(udp, b, sizeof b, nullptr, nullptr, ms)) >= 4)
-            out.emplace_back(reinterpret_cast<char*>(b) + 1, 3);
-        return out;
-    }
-};
-
 struct NetTest : NetFixture {
     NETSERVICE a{}, b{};
     PKTCONN ca{}, cb{};
