@@ -293,8 +293,10 @@ int WINIPXSend(NETSOCKET* s, const NETADDR* to, uint32_t tag, const void* data, 
         memcpy(ip.b, to->node, 4);
         ok = plat::udp_sendto(s->udp, ip, ipxsocketof(to), datagram, (size_t)length + 4);
     }
-    tracecapture(nettracelevel, ok ? 4 : 2, ok ? "WINIPXSend" : "ipxfailsend", datagram, datagram + 4,
-                 std::min<int32_t>(length, 16), !ok, 0);
+    // A join request carries the password: its payload is never recorded.
+    int32_t shown = tag == nettag("add") ? 0 : std::min<int32_t>(length, 16);
+    tracecapture(nettracelevel, ok ? 4 : 2, ok ? "WINIPXSend" : "ipxfailsend", datagram, datagram + 4, shown, !ok,
+                 0);
     return ok ? 1 : 0;
 }
 
