@@ -53,10 +53,12 @@ void firstuse()
     });
 }
 
+// In the list (kept in start order, so not by qposition, which stops at
+// a higher key).
 bool listed(NETSERVICE* svc)
 {
     firstuse();
-    return qposition(&g_services, svc) >= 0;
+    return qfind(&g_services, [](void* e, void* s) { return e == s ? 1 : 0; }, svc) != nullptr;
 }
 
 NETSERVICE* serviceof(PKTCONN* conn)
