@@ -17,6 +17,7 @@
 #include "cmn/pktrel.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "loopback.h"
 #include "testlink.h"
 #include "win/ipx.h"
 #include "win/threads.h"
@@ -39,8 +40,7 @@ const uint8_t kGameId[16] = {0x4B, 0x65, 0x73, 0x74, 0x6F, 0x47, 0x61, 0x6D, 0x6
 
 std::string machine(int n)
 {
-    int pid = (int)getpid();
-    return "127." + std::to_string(100 + (pid >> 8) % 150) + "." + std::to_string(pid & 255) + "." + std::to_string(n);
+    return loopbackmachine(n);
 }
 
 std::atomic<int64_t> g_delivered{0};

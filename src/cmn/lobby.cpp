@@ -626,7 +626,8 @@ int lobbyreadgame(NETSERVICE* svc, const NETADDR* server, LobbyGameInfo* out)
 int lobbynewgame(NETSERVICE* svc, const LobbyGameInfo* game, const char* password, NETACCEPTFN accept)
 {
     int32_t max = game->maxplayers ? (int32_t)game->maxplayers : LOBBY_MAXPLAYERS;
-    if (svc->joined)
+    // A game joined or hosted before is left (a hosted one would leak).
+    if (svc->joined || svc->hosted)
         lobbyendgame(svc);
     if (max < 2) {
         ABORTPOS();

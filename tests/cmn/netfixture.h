@@ -13,6 +13,7 @@
 #include "cmn/net.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "loopback.h"
 #include "testlink.h"
 #include "win/abort.h"
 #include "win/ipx.h"
@@ -34,10 +35,7 @@ namespace nettest {
 
 inline std::string machine(int n)
 {
-    int pid = (int)getpid();
-    char text[32];
-    snprintf(text, sizeof text, "127.%d.%d.%d", 100 + (pid >> 8) % 150, pid & 255, n);
-    return text;
+    return loopbackmachine(n);
 }
 
 inline int breathe(int32_t, int32_t)

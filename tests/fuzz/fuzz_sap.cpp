@@ -4,6 +4,7 @@
 // by the fault switch (drop=100), so nothing leaves the process; the
 // process binds its own 127.x address.
 #include "cmn/memstd.h"
+#include "loopback.h"
 #include "platform/udp.h"
 #include "win/ipx.h"
 #include "win/threads.h"
@@ -19,11 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!s) {
         initmem(16 << 20);
         initthreads();
-        char addr[32];
-        int pid = (int)getpid();
-        snprintf(addr, sizeof addr, "127.%d.%d.250", 100 + (pid >> 8) % 150, pid & 255);
-        setenv("KESTO_IPX_ADDR", addr, 1);
-        setenv("KESTO_IPX_BROADCAST", addr, 1);
+        std::string addr = loopbackmachine(250);
+        setenv("KESTO_IPX_ADDR", addr.c_str(), 1);
+        setenv("KESTO_IPX_BROADCAST", addr.c_str(), 1);
         setenv("KESTO_NETFAULTS", "drop=100", 1);
         plat::udp_reloadfaults();
         s = ipxopensocket(0, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "platform/udp.h"
 
+#include "loopback.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,9 @@ using testutil::ScopedEnv;
 
 namespace {
 
-// This test process's own 127.x.y.n.
 std::string machine(int n)
 {
-    int pid = (int)getpid();
-    return "127." + std::to_string(100 + (pid >> 8) % 150) + "." + std::to_string(pid & 255) + "." +
-           std::to_string(n);
+    return loopbackmachine(n);
 }
 
 plat::Ip4 ip(const std::string& text)
