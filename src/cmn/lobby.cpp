@@ -196,6 +196,17 @@ void forgetgame(NETSERVICE* svc)
     svc->pulse = 0;
 }
 
+// The joined game's server, copied under the lock (a 'bye' may clear it).
+bool joinedserver(NETSERVICE* svc, NETADDR* out)
+{
+    enterlock(svc->lock);
+    bool joined = svc->joined.load() != 0;
+    if (joined)
+        *out = svc->server;
+    leavelock(svc->lock);
+    return joined;
+}
+
 // The pending request this answer is for, or null (traced).
 LOBBYREQUEST* pendingfor(NETSERVICE* svc, const NETADDR* from, const uint8_t* id, const char* badaddr)
 {
@@ -582,7 +593,8 @@ int lobbygetgames(NETSERVICE* svc, NETGAMEFN callback, int32_t ticks, void*)
 
 int lobbysetgame(NETSERVICE* svc, const NETADDR* server, const char* password)
 {
-    if (svc->joined && netaddrsame(&svc->server, server))
+    NETADDR joined;
+    if (joinedserver(svc, &joined) && netaddrsame(&joined, server))
         return 1;
     if (svc->joined || svc->hosted)
         lobbyendgame(svc);
@@ -601,10 +613,11 @@ int lobbysetgame(NETSERVICE* svc, const NETADDR* server, const char* password)
 // Settings and player mask of a server (the joined one when none given).
 int readgame(NETSERVICE* svc, const NETADDR* server, LobbyGameInfo* out, uint32_t* mask)
 {
+    NETADDR joined;
     if (!server) {
-        if (!svc->joined)
+        if (!joinedserver(svc, &joined))
             return 0;
-        server = &svc->server;
+        server = &joined;
     }
     uint8_t m[LOBBY_REQSIZE] = {};
     LOBBYREQUEST r{};
@@ -776,12 +789,11 @@ int lobbygetplayers(NETSERVICE* svc, const NETADDR* server, NETPLAYERFN callback
         return reported;
     }
     leavelock(svc->lock);
-    if (!server) {
-        if (!svc->joined)
-            return 0;
-        server = &svc->server;
-    }
-    NETADDR target = *server;
+    NETADDR target;
+    if (server)
+        target = *server;
+    else if (!joinedserver(svc, &target))
+        return 0;
     uint32_t mask = 0;
     if (!readgame(svc, &target, nullptr, &mask))
         return 0;
