@@ -123,7 +123,7 @@ struct NETSERVICE {
     QLINK link;
     const NETSERVICEOPS* ops;
     const NETPROTOCOL* protocol;
-    NETSOCKET* socket;
+    std::atomic<NETSOCKET*> socket;     // the receive thread may look before the open returns
     NETGATEFN acceptgate;
     NETSRVR* hosted;
     LOBBYREQUEST* pending;
