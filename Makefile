@@ -8,7 +8,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-fe run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked
 
 all: build
 
@@ -108,9 +108,16 @@ bench-audio: deps
 # and a join (fails beyond three retry intervals).
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link bench_netlink
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink
 	$(BUILD)/bin/bench_link --check
 	$(BUILD)/bin/bench_netlink --check
+
+# Two processes linked over pseudo-terminals in real pace: the serial
+# cable over ptycable (noisy and paced) and Hayes modems over modemsim.
+linked: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer
+	sh tests/link/serialruns.sh $(BUILD)/bin
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.
