@@ -102,11 +102,15 @@ bench-audio: deps
 
 # The packet layers: 250-byte payloads through a reliable pair over the
 # in-memory link on one core beside a plain copy, a payload's round trip and
-# an idle connection's tick; fails below 20 MB/s or at 2 us a tick.
+# an idle connection's tick; fails below 20 MB/s or at 2 us a tick.  Then
+# the network link over UDP loopback: a reliable connection's throughput
+# and round trip, the lobby's pulse with 31 players (fails at 20 us a tick)
+# and a join (fails beyond three retry intervals).
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink
 	$(BUILD)/bin/bench_link --check
+	$(BUILD)/bin/bench_netlink --check
 
 # Two processes linked over pseudo-terminals in real pace: the serial
 # cable over ptycable (noisy and paced) and Hayes modems over modemsim.

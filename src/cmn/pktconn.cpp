@@ -213,8 +213,10 @@ void processconnections()
             break;
         if (conn->layer && conn->layer->process)
             conn->layer->process(conn);
-        // One that shut down left the list: the next took its place.
-        if (qposition(&g_active, conn) < 0)
+        // One that shut down left the list: the next took its place.  (The
+        // list is in opening order, not key order, so qposition, which
+        // stops at a higher key, cannot tell.)
+        if (!qfind(&g_active, [](void* e, void* c) { return e == c ? 1 : 0; }, conn))
             i--;
     }
     qunlock(&g_active);

@@ -152,7 +152,7 @@ int COMM_addpending(const NetPlayerEntry* player)
     c.work = commworkarea(s, m);
     c.losthook = commlosthook;
     c.receivehook = commreceive;
-    memcpy(c.net.peer, player->address, sizeof c.net.peer);
+    memcpy(c.net.peer, &player->address, sizeof c.net.peer);
     m->player = *player;
     m->syncvalue = 0;
     qinsert(&s->pending, m);

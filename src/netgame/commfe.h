@@ -6,16 +6,9 @@
 #pragma once
 #include <cstdint>
 
-struct CommSession;
+#include "cmn/net.h"    // NetPlayerEntry: a player of the lobby's list
 
-// A player of the lobby's list: network address, name and id text.
-struct NetPlayerEntry {
-    uint8_t address[20];
-    char name[51];
-    char id[19];
-    uint8_t spare[2];
-};
-static_assert(sizeof(NetPlayerEntry) == 92, "a lobby player entry is 92 bytes");
+struct CommSession;
 
 // What the session calls in the front end (filled in SETUP_bindservices;
 // null: not there).

@@ -96,6 +96,19 @@ TEST_F(ConnectionTest, ProcessingIsRegisteredOnceAndGoesWithTheLastConnection)
     EXPECT_EQ(closeconnection(&a.conn), 1);
 }
 
+// The active list is in opening order: a connection at a lower address
+// opened after one at a higher address is still processed once a tick
+// (the processing used to go round it for ever).
+TEST_F(ConnectionTest, ProcessingCopesWithAnyOrderOfAddresses)
+{
+    makelink(true);
+    ASSERT_LT(&a.conn, &b.conn);
+    ASSERT_TRUE(testlink_openpair(&b.conn, &a.conn, &reliablepacketlayer, 250, 6));
+    EXPECT_EQ(sendconnection(&b.conn, "one", 3), 1);
+    ticks(3);
+    EXPECT_EQ(a.payloads(), (std::vector<std::string>{"one"}));
+}
+
 TEST_F(ConnectionTest, WithoutFiltersDataIsStillGatheredIntoOneBlock)
 {
     makelink(false);
