@@ -166,6 +166,48 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
     }
 }
 
+// Attempts on goal as a statistician counts them: a goal or a save is on
+// target (with or without a shot on its way), a dead ball or the keeper's
+// gathering without a save off target, another player's touch or a second
+// shot before the first ended a block.
+TEST(SoakShots, EveryAttemptEndsOnOffOrBlocked)
+{
+    const struct {
+        const char* what;
+        const char* play;   // s shot, g goal, v save, m miss, b blocked (one letter a step; 0/1 the team)
+        int32_t taken[2], on[2], off[2], blocked[2];
+    } cases[] = {
+        {"a shot scored", "s0g0", {1, 0}, {1, 0}, {0, 0}, {0, 0}},
+        {"a shot saved", "s1v1", {0, 1}, {0, 1}, {0, 0}, {0, 0}},
+        {"a shot wide", "s0m", {1, 0}, {0, 0}, {1, 0}, {0, 0}},
+        {"a shot blocked", "s0b", {1, 0}, {0, 0}, {0, 0}, {1, 0}},
+        {"a header that went in", "g1", {0, 1}, {0, 1}, {0, 0}, {0, 0}},
+        {"the rebound shot", "s0s0v0", {2, 0}, {1, 0}, {0, 0}, {1, 0}},
+        {"a dead ball with no shot", "m", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {"the other side scores after our shot was blocked", "s0b g1", {1, 1}, {0, 1}, {0, 0}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SoakShots a;
+        for (const char* p = c.play; *p; p++) {
+            const int team = p[1] == '1' ? 1 : 0;
+            switch (*p) {
+            case 's': a.shot(team); break;
+            case 'g':
+            case 'v': a.ontarget(team); break;
+            case 'm': a.missed(); break;
+            case 'b': a.stopped(); break;
+            default: break;
+            }
+        }
+        for (int t = 0; t < 2; t++) {
+            EXPECT_EQ(a.taken[t], c.taken[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.onTarget[t], c.on[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.offTarget[t], c.off[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.blocked[t], c.blocked[t]) << c.what << " team " << t;
+        }
+    }
+}
+
 TEST(SoakSeeds, RangesAndSeedsInTheOrderGiven)
 {
     const struct {

@@ -258,6 +258,7 @@ struct SoakWatch {
     uint32_t prevGained = 0;
     int32_t phase = 0, lastPhase = 0;     // at the step's start; after the step before
     SoakPasses passes;
+    int32_t scores[2] = {0, 0}, saves[2] = {0, 0};   // as counted so far
     bool clearing[MATCH_PLAYERS];          // a clearance decided, its kick still to come
     uint32_t state[MATCH_PLAYERS];
     uint32_t since[MATCH_PLAYERS];
@@ -268,6 +269,7 @@ struct SoakWatch {
         soak = s;
         *s = SimSoak{};
         passes = SoakPasses{};
+        scores[0] = scores[1] = saves[0] = saves[1] = 0;
         prevGained = matchball.possessionTick;
         lastPhase = matchstate.phase;
         for (int i = 0; i < MATCH_PLAYERS; i++)
@@ -304,21 +306,50 @@ struct SoakWatch {
             return SoakKick::Clearance;
         return SoakKick::Pass;
     }
+    // Goals and saves since the step before: attempts on target.
+    void countontarget()
+    {
+        for (int t = 0; t < 2; t++) {
+            for (; scores[t] < matchlog.score[t]; scores[t]++)
+                if (matchclock.periodKind != PERIOD_SHOOTOUT)
+                    soak->attempt.ontarget(t);
+            for (; saves[t] < (int32_t)matchlog.teams[t].stats.saves; saves[t]++)
+                soak->attempt.ontarget(1 - t);
+        }
+    }
     void countpasses(bool launched)
     {
         const MatchBall& b = matchball;
+        countontarget();
         // A stoppage begun: whatever was on the ball's way is over.
-        if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY))
+        if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY)) {
             passes.dead();
+            soak->attempt.missed();
+        }
         lastPhase = matchstate.phase;
         if (b.possessionTick != prevGained) {
             prevGained = b.possessionTick;
             const PlayerRecord* g = b.owner ? b.owner : b.prevOwner;
             if (g)
                 passes.touched(number(g), team_indexof(g) & 1);
+            // The kicker holds the ball for his own kick's moment.
+            const int shooting = soak->attempt.pending;
+            if (g && !(launched && g == b.lastKicker) && shooting >= 0) {
+                if (g->slot == 0 && (team_indexof(g) & 1) != shooting)
+                    soak->attempt.missed();
+                else
+                    soak->attempt.stopped();
+            }
         }
-        if (launched)
-            passes.launched(number(b.lastKicker), team_indexof(b.lastKicker) & 1, kickof(b.lastKicker));
+        if (launched) {
+            const int t = team_indexof(b.lastKicker) & 1;
+            const SoakKick kick = kickof(b.lastKicker);
+            passes.launched(number(b.lastKicker), t, kick);
+            if (kick == SoakKick::Pass)
+                soak->attempts[t]++;
+            else if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
+                soak->attempt.shot(t);
+        }
     }
     void after()
     {
@@ -378,7 +409,13 @@ struct SoakWatch {
             soak->shots[t] = (int32_t)log.stats.shots;
             soak->saves[t] = (int32_t)log.stats.saves;
             soak->passes[t] = passes.completed[t];
+            soak->offsides[t] = (int32_t)log.stats.offsides;
+            soak->possession[t] = 0;
+            for (const PlayerRatings& p : log.ratings)
+                soak->possession[t] += p.possessionTicks + p.possessionTicksExtra;
         }
+        countontarget();
+        soak->attempt.missed();
         soak->refusedStarts = molib.refusedStarts;
         soak->fullTime = (matchclock.periodFlags & PERF_FULLTIME) != 0;
         pst_clearancehook = nullptr;
@@ -548,6 +585,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
             }
         }
         r.periods++;
+        if (n <= 1)
+            r.normalTime[0] = matchlog.score[0], r.normalTime[1] = matchlog.score[1];
         if (out)
             fprintf(out, "period %d kind %d score %d-%d seconds %d+%d\n", n, matchclock.periodKind, matchlog.score[0],
                     matchlog.score[1], matchclock.periodSeconds, matchclock.addedSeconds);
