@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "aevlog.h"
 #include "audio/audspeech.h"
 #include "sampledata.h"
 #include "speechclip.h"
@@ -230,37 +231,9 @@ double lowpower(const std::vector<float>& sound, double at)
     return power;
 }
 
-// One line of the commentary's log: its engine tick and its text.
-struct LogLine {
-    uint32_t t;
-    std::string text;
-};
-
-std::vector<LogLine> readlog(const std::string& out)
-{
-    std::vector<LogLine> lines;
-    std::istringstream in(out);
-    std::string line;
-    static const std::regex form("^t=([0-9]+) (.*)$");
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_match(line, m, form))
-            lines.push_back({uint32_t(std::stoul(m[1])), m[2]});
-    return lines;
-}
-
-// A named number of a log line ("ev=622" -> 622); -1 when absent.
-long field(const std::string& text, const std::string& name)
-{
-    const std::regex form("(^| )" + name + "=(-?[0-9]+)");
-    std::smatch m;
-    return std::regex_search(text, m, form) ? std::stol(m[2]) : -1;
-}
-
-bool starts(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
+using LogLine = aevlog::Line;
+using aevlog::field;
+using aevlog::starts;
 
 // The commentary's clips of the run's data.
 class Clips {
@@ -307,7 +280,7 @@ Played playmatch(const testutil::TempDir& dir)
     Played r;
     r.status = std::system(command.c_str());
     r.out = testutil::readfile(dir.path + "/out");
-    r.log = readlog(r.out);
+    r.log = aevlog::read(r.out);
     r.wav = readwav(dir.path + "/match.wav");
     return r;
 }
