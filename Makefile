@@ -189,12 +189,14 @@ run-launcher: build
 	@echo "frames shown: $(LAUNCHDIR)/frames"
 
 # A season on make run's data, played the front end's way with one user
-# team (USERS=1..4, SEED=n): tables, cups, honours and the hash.
+# team (USERS=1..4, SEED=n): every user match played by the match engine
+# (both sides the computer's, headless); tables, cups, honours and the hash.
+# SEASONFLAGS=--quick draws the user matches' results instead.
 USERS ?= 1
 SEED  ?= 1
 season: build
 	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
-	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) | grep -v '^fix '
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) $(SEASONFLAGS) | grep -v '^fix '
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

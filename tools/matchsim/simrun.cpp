@@ -108,15 +108,14 @@ void notefoul(int id)
         fprintf(lineout, "sent off team %d slot %d\n", team, slot);
 }
 
-void settings(const SimOptions& o)
+// The rules of play: what the run sets over a prepared fixture, whose own
+// words (match type, tie rule, stadium, light, weather and the
+// competition's) stay as the preparation left them.
+void rules(const SimOptions& o)
 {
     MatchSettings& s = matchsettings;
-    s = MatchSettings{};
-    s.matchtype = o.type;
     s.gamespeed = o.speed;
-    s.weather = (uint8_t)(o.weather < 0 ? 0 : o.weather > 255 ? 255 : o.weather);
     s.halflength = o.half;
-    s.drawrule = o.tie;
     s.difficulty = 1;
     s.refstrictness = 50;
     s.optionbits = o.options;
@@ -124,7 +123,17 @@ void settings(const SimOptions& o)
     s.sprintenergy = 1;
     s.subsallowed = o.subs;
     s.weathereffects = 1;
+}
+
+void settings(const SimOptions& o)
+{
+    MatchSettings& s = matchsettings;
+    s = MatchSettings{};
+    s.matchtype = o.type;
+    s.weather = (uint8_t)(o.weather < 0 ? 0 : o.weather > 255 ? 255 : o.weather);
+    s.drawrule = o.tie;
     s.stadiumindex = -1;
+    rules(o);
 }
 
 int schedulemode(int32_t type)
@@ -489,8 +498,14 @@ bool startengine(const SimOptions& o, FILE* out, SimResult* r)
     current = r;
     eventout = o.events ? out : nullptr;
     lineout = out;
-    settings(o);
-    if (!bindsides(o, out)) {
+    if (o.prepared) {
+        rules(o);
+        for (MatchTeamSetup& m : matchteamsetup)
+            m.allComputer = 1;
+    } else {
+        settings(o);
+    }
+    if (!o.prepared && !bindsides(o, out)) {
         r->failed = true;
         current = nullptr;
         return false;

@@ -43,6 +43,11 @@ struct SimOptions {
     int32_t drills = 10;           // drills to play
     int32_t teams[2] = {0, 0};     // database team ids of the sides (0: the invented sides)
     bool watch = false;            // keep the soak's figures (SimResult.soak)
+    // The sides and the fixture's settings are those match preparation
+    // left (TOURN_prepareMatch: matchteamsetup and the fixture's part of
+    // matchsettings); the run sets only the rules of play (half, speed,
+    // options, pitch, substitutions) and makes both sides the computer's.
+    bool prepared = false;
 };
 
 // A player's time in one state: ticks, the state, his team and list place.
