@@ -354,9 +354,7 @@ struct SoakWatch {
             const int t = team_indexof(b.lastKicker) & 1;
             const SoakKick kick = kickof(b.lastKicker);
             passes.launched(number(b.lastKicker), t, kick);
-            if (kick == SoakKick::Pass)
-                soak->attempts[t]++;
-            else if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
+            if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
                 soak->attempt.shot(t);
         }
     }
@@ -418,6 +416,7 @@ struct SoakWatch {
             soak->shots[t] = (int32_t)log.stats.shots;
             soak->saves[t] = (int32_t)log.stats.saves;
             soak->passes[t] = passes.completed[t];
+            soak->attempts[t] = passes.attempted[t];
             soak->offsides[t] = (int32_t)log.stats.offsides;
             soak->possession[t] = 0;
             for (const PlayerRatings& p : log.ratings)

@@ -67,15 +67,22 @@ enum class SoakKick { Pass, Shot, Clearance, Throw, Touch, Deflection };
 // The passer on it again, an opponent, or the ball going dead first, and
 // the pass is not completed.  Players are any distinct numbers, teams 0
 // and 1.
+// A pass is attempted when it ends with somebody else or with the ball
+// dead; one the passer himself plays on first (a knock-on he runs onto)
+// is no attempt.
 struct SoakPasses {
     int32_t completed[2] = {0, 0};
+    int32_t attempted[2] = {0, 0};
     int32_t passer = -1, passerTeam = 0;
 
     // The player gained the ball.
     void touched(int32_t player, int32_t team)
     {
-        if (passer >= 0 && player != passer && team == passerTeam)
-            completed[team & 1]++;
+        if (passer >= 0 && player != passer) {
+            attempted[passerTeam & 1]++;
+            if (team == passerTeam)
+                completed[team & 1]++;
+        }
         passer = -1;
     }
     // The player launched the ball: unless it glanced off him he played
@@ -91,7 +98,12 @@ struct SoakPasses {
         }
     }
     // Out of play, a goal or a whistle: no pass is on.
-    void dead() { passer = -1; }
+    void dead()
+    {
+        if (passer >= 0)
+            attempted[passerTeam & 1]++;
+        passer = -1;
+    }
 };
 
 // Every attempt on goal and how it ended, as a football statistician
@@ -139,7 +151,7 @@ struct SoakShots {
 struct SimSoak {
     int32_t kicks[2];              // balls launched, by the kicker's team
     int32_t passes[2];             // completed passes (SoakPasses)
-    int32_t attempts[2];           // passes made (the kicks SoakPasses counts as passes)
+    int32_t attempts[2];           // passes attempted (SoakPasses)
     int32_t shots[2];              // the match's own count of shots
     int32_t saves[2];              // by the team's goalkeeper
     SoakShots attempt;             // attempts on goal and how they ended
