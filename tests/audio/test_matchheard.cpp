@@ -7,7 +7,9 @@
 // cross-correlation against the clips themselves; the crowd from the
 // pre-match commentary on, a chant in the first minute; the referee's
 // whistles and the kicks' thumps.  The sound keeps the engine's pace, and
-// the log names the player of the match, the best rating sum.
+// the log names the player of the match, the best rating sum.  Seed 6: a
+// match decided in normal time, with goals (a level one plays on through
+// extra time and a shoot-out, minutes more at real pace).
 // About 3.5 minutes in the sanitizer build: the match is 3 minutes long.
 #include <gtest/gtest.h>
 
@@ -267,14 +269,14 @@ struct Played {
     Wav wav;
 };
 
-// The match of make run with the sound to a WAV file at real pace.
+// The match of make run (on seed 6) with the sound to a WAV file at real pace.
 Played playmatch(const testutil::TempDir& dir)
 {
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
                                 "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
-                                "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
+                                "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=6 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
                                 KESTO_BIN_DIR + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
     Played r;
