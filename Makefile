@@ -7,7 +7,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene run-training
+	bench-session bench-speech bench-match bench-scene bench-link run-training
 
 all: build
 
@@ -79,6 +79,14 @@ bench-audio: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target bench_audio
 	$(BUILD)/bin/bench_audio --check
+
+# The packet layers: 250-byte payloads through a reliable pair over the
+# in-memory link on one core beside a plain copy, a payload's round trip and
+# an idle connection's tick; fails below 20 MB/s or at 2 us a tick.
+bench-link: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link
+	$(BUILD)/bin/bench_link --check
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

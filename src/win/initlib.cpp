@@ -1,6 +1,7 @@
 // Library start-up.
 #include "win/initlib.h"
 
+#include "cmn/capture.h"
 #include "cmn/crcfile.h"
 #include "cmn/memdisp.h"
 #include "cmn/memstd.h"
@@ -44,6 +45,7 @@ void initlibrary()
     initthreads();
     if (!memclasses[0].load())
         initmemdefault();
+    capturestartup();
     if (graphicsstate.load() == GRAPHICS_NONE) {
         setcarddriverenvironment();
         initgraphics((int)displaywidth.load(), (int)displayheight.load(), (int)displaydepth.load());

@@ -1,0 +1,494 @@
+#include "cmn/pktrel.h"
+
+#include "cmn/capture.h"
+#include "cmn/pktlayer.h"
+#include "pktfixture.h"
+#include "testutil.h"
+#include "win/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <thread>
+
+using namespace pkttest;
+
+namespace {
+
+struct ReliableTest : LinkFixture {
+    // Sends payloads 0..n-1 from a, ticking whenever the window is full.
+    void sendrun(int n, int limit = 20000)
+    {
+        int t = 0;
+        for (int i = 0; i < n && t < limit; i++) {
+            std::string p = payload(i);
+            while (!sendconnection(&a.conn, p.data(), (int32_t)p.size()) && t++ < limit)
+                testlink_tick();
+        }
+    }
+    void expectrun(Peer& p, int n)
+    {
+        std::vector<std::string> got = p.payloads();
+        ASSERT_EQ(got.size(), (size_t)n);
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(got[i], payload(i)) << "payload " << i;
+    }
+    // Ticks from when the side's writes start getting lost until a hears
+    // nothing any more and shuts down.
+    int silence(int side)
+    {
+        TestLinkFaults silent;
+        silent.drop = 100;
+        testlink_faults(end(side), silent);
+        int t = 0;
+        while (listed(activeconnections(), &a.conn) && t < 1000) {
+            testlink_tick();
+            t++;
+        }
+        return t;
+    }
+    // The control packets a side wrote, by code.
+    std::vector<uint8_t> controls(int side)
+    {
+        std::vector<uint8_t> codes;
+        for (const Bytes& w : testlink_take(end(side)))
+            if (w.size() == 6 && w[1] == 0)
+                codes.push_back(w[2]);
+        return codes;
+    }
+};
+
+TEST(Widen, SmallestValueNotBelowTheReference)
+{
+    const struct {
+        uint32_t reference, value, want;
+    } cases[] = {
+        {0, 0, 0},       {1, 0, 128},        {127, 0, 128},         {128, 127, 255},
+        {5, 5, 5},       {200, 72, 200},     {200, 71, 327},        {255, 0, 256},
+        {0x7FFFFFF0, 0x71, 0x7FFFFFF1},      {1000, 1000 & 0x7F, 1000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(widen(c.reference, c.value), c.want) << c.reference << ", " << c.value;
+}
+
+TEST_F(ReliableTest, GoldenFrames)
+{
+    makelink(false);
+    // A silent peer: the opening side's keep-alives, until its hook gives up.
+    static int waits;
+    waits = 0;
+    a.conn.waithook = [](PKTCONN*) { return (int)(++waits == 10); };
+    EXPECT_EQ(openconnection(&a.conn, &reliablepacketlayer, ops(), 250, 6), 0);
+    std::vector<Bytes> writes = testlink_take(end(0));
+    ASSERT_FALSE(writes.empty());
+    for (const Bytes& w : writes)
+        EXPECT_EQ(w, (Bytes{0xfe, 0x00, 0xfb, 0x00, 0x4b, 0xdb}));
+    // Against a hand-made peer: the first data packet and the close.
+    a.conn.waithook = nullptr;
+    ASSERT_TRUE(openalone(a, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    testlink_take(end(0));
+    EXPECT_EQ(sendconnection(&a.conn, "abc", 3), 1);
+    EXPECT_EQ(testlink_take(end(0)), (std::vector<Bytes>{{0xfe, 0x03, 0x01, 0x00, 0x46, 0x64, 0x61, 0x62, 0x63}}));
+    inject(0, reliable(PKTCTL_KEEPALIVE, 1));      // acknowledged: nothing to resend
+    EXPECT_EQ(closeconnection(&a.conn), 1);
+    EXPECT_EQ(testlink_take(end(0)), (std::vector<Bytes>{{0xfe, 0x00, 0xff, 0x00, 0x7b, 0xda}}));
+}
+
+TEST_F(ReliableTest, SequenceWrapsOnTheWireAndIsWidenedBack)
+{
+    makelink(false);
+    ASSERT_EQ(createcapture(16384, 0), 1);
+    int old = pkttracelevel.exchange(3);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    sendrun(130);
+    until(b, 130, 2000);
+    expectrun(b, 130);
+    // On the wire: 127 and then 0 (the trace's label is the full sequence).
+    std::map<uint32_t, int> wire;
+    for (int i = 0; i < capturecount(); i++) {
+        CAPTUREENTRY e;
+        captureentry(i, &e);
+        uint32_t seq;
+        memcpy(&seq, e.label, 4);
+        if (!strcmp((const char*)e.room + e.datalength, "sent") && e.datalength >= 6)
+            wire[seq] = e.room[2];
+    }
+    EXPECT_EQ(wire[127], 127);
+    EXPECT_EQ(wire[128], 0);
+    EXPECT_EQ(wire[130], 2);
+    pkttracelevel = old;
+    freecapture();
+}
+
+TEST_F(ReliableTest, ADatagramHoldingTwoPacketsDeliversBoth)
+{
+    makelink(true);
+    ASSERT_TRUE(openalone(b, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    Bytes two = reliable(1, 0, "first");
+    Bytes second = reliable(2, 0, "second");
+    two.insert(two.end(), second.begin(), second.end());
+    inject(1, two);
+    ticks(1);
+    EXPECT_EQ(b.payloads(), (std::vector<std::string>{"first", "second"}));
+}
+
+// Each profile on both directions; 1000 payloads arrive whole, in order,
+// once each.
+struct Profile {
+    const char* name;
+    bool datagram;
+    TestLinkFaults faults;
+};
+
+void PrintTo(const Profile& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class ReliableFaults : public ReliableTest, public ::testing::WithParamInterface<Profile> {
+};
+
+TEST_P(ReliableFaults, ThousandPayloadsArriveWholeAndInOrder)
+{
+    const Profile& p = GetParam();
+    makelink(p.datagram);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    for (int side = 0; side < 2; side++) {
+        TestLinkFaults f = p.faults;
+        f.seed = 17 + side;
+        testlink_faults(end(side), f);
+    }
+    sendrun(1000, 200000);
+    until(b, 1000, 200000);
+    expectrun(b, 1000);
+    EXPECT_EQ(a.lost.load() + b.lost.load(), 0);
+    TestLinkCounts c = testlink_counts(end(0));
+    EXPECT_GT(c.dropped + c.corrupted + c.duplicated + (p.faults.split || p.faults.delay), 0);
+}
+
+TestLinkFaults faults(int drop, int corrupt, int duplicate, int split, int junk, int reorder, int delay)
+{
+    TestLinkFaults f;
+    f.drop = drop;
+    f.corrupt = corrupt;
+    f.duplicate = duplicate;
+    f.split = split;
+    f.junk = junk;
+    f.reorder = reorder;
+    f.delay = delay;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ReliableFaults,
+    ::testing::Values(Profile{"StreamDrop10", false, faults(10, 0, 0, 0, 0, 0, 0)},
+                      Profile{"StreamCorrupt5", false, faults(0, 5, 0, 0, 0, 0, 0)},
+                      Profile{"StreamDuplicate", false, faults(0, 0, 10, 0, 0, 0, 0)},
+                      Profile{"StreamSplitAndJunk", false, faults(0, 0, 0, 50, 5, 0, 0)},
+                      Profile{"DatagramDrop10", true, faults(10, 0, 0, 0, 0, 0, 0)},
+                      Profile{"DatagramCorrupt5", true, faults(0, 5, 0, 0, 0, 0, 0)},
+                      Profile{"DatagramDuplicate", true, faults(0, 0, 10, 0, 0, 0, 0)},
+                      Profile{"DatagramReorderAndDelay", true, faults(0, 0, 0, 0, 0, 20, 8)},
+                      Profile{"DatagramEverything", true, faults(5, 3, 5, 0, 0, 10, 4)}),
+    [](const ::testing::TestParamInfo<Profile>& i) { return std::string(i.param.name); });
+
+TEST_F(ReliableTest, ALostPacketIsAskedForOnceAndAgainOnlyAfterTheNakReload)
+{
+    makelink(false);
+    b.conn.nakreload = 4;
+    ASSERT_TRUE(openalone(b, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    testlink_take(end(1));
+    // Packet 1 is lost; 2..12 arrive one a tick.
+    std::vector<int> naks;
+    for (int seq = 2; seq <= 12; seq++) {
+        inject(1, reliable((uint8_t)seq, 0, "p" + std::to_string(seq)));
+        ticks(1);
+        for (uint8_t code : controls(1))
+            if (code < 0x80) {
+                EXPECT_EQ(code, 1);
+                naks.push_back(seq);
+            }
+    }
+    // At once, then after four more checks have counted the reload down.
+    EXPECT_EQ(naks, (std::vector<int>{2, 7, 12}));
+    EXPECT_EQ(b.count(), 0u);
+    inject(1, reliable(1, 0, "p1"));
+    ticks(1);
+    EXPECT_EQ(b.count(), 12u);
+}
+
+TEST_F(ReliableTest, ANakOrAckOutsideTheWindowChangesNothing)
+{
+    makelink(false);
+    ASSERT_TRUE(openalone(a, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    for (int i = 0; i < 3; i++)
+        sendconnection(&a.conn, "x", 1);
+    testlink_take(end(0));
+    char before[512] = "";
+    dumppacketconnection(&a.conn, before, sizeof before);
+    // A NAK for a packet never sent, an acknowledgement of one never sent.
+    inject(0, reliable(40, 0x7F & 90));
+    inject(0, reliable(PKTCTL_KEEPALIVE, 60));
+    ticks(1);
+    char after[512] = "";
+    dumppacketconnection(&a.conn, after, sizeof after);
+    EXPECT_STREQ(before, after);
+    for (const Bytes& w : testlink_take(end(0)))
+        EXPECT_TRUE(w.size() == 6 && w[2] == PKTCTL_KEEPALIVE) << "only keep-alives, nothing resent";
+    // A NAK of a sent one resends it at the next tick.
+    inject(0, reliable(2, 0));
+    ticks(1);
+    std::vector<Bytes> writes = testlink_take(end(0));
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes[0], reliable(2, 0, "x"));
+}
+
+TEST_F(ReliableTest, ARefusingReceiverHoldsTheWindowUntilItAccepts)
+{
+    makelink(false);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    b.accept = 0;
+    int sent = 0, idle = 0;
+    for (int t = 0; t < 2000 && idle < 100; t++) {
+        std::string p = payload(sent);
+        if (sendconnection(&a.conn, p.data(), (int32_t)p.size())) {
+            sent++;
+            idle = 0;
+        } else {
+            idle++;
+            testlink_tick();
+        }
+    }
+    // 31 wait refused at the receiver (acknowledged), 31 more fill the
+    // sender's window: then sendpacket answers 0.
+    EXPECT_EQ(sent, 62);
+    EXPECT_EQ(b.count(), 0u);
+    EXPECT_EQ(a.lost.load() + b.lost.load(), 0);
+    b.accept = 1;
+    until(b, 62, 2000);
+    expectrun(b, 62);
+    std::string p = payload(62);
+    EXPECT_EQ(sendconnection(&a.conn, p.data(), (int32_t)p.size()), 1);
+}
+
+TEST_F(ReliableTest, ASilentPeerLeavesTheOpenToItsWaitHook)
+{
+    makelink(false);
+    static std::atomic<int> waits;
+    waits = 0;
+    a.conn.waithook = [](PKTCONN*) { return (int)(++waits >= 25); };
+    ASSERT_EQ(createcapture(64, 0), 1);
+    int old = pkttracelevel.exchange(2);
+    uint32_t start = getticks();
+    EXPECT_EQ(openconnection(&a.conn, &reliablepacketlayer, ops(), 250, 6), 0);
+    EXPECT_EQ(waits.load(), 25);
+    EXPECT_EQ(getticks() - start, 25u);
+    EXPECT_EQ(a.conn.work, nullptr);    // its own "PKTBUF" went
+    EXPECT_FALSE(listed(activeconnections(), &a.conn));
+    EXPECT_FALSE(listed(closedconnections(), &a.conn));
+    EXPECT_EQ(connectionprocessing(), 0);
+    TestLinkCounts c = testlink_counts(end(0));
+    EXPECT_EQ(c.opens, 1);
+    EXPECT_EQ(c.closes, 1);
+    EXPECT_EQ(a.lost.load(), 0);
+    std::string tags;
+    for (int i = 0; i < capturecount(); i++) {
+        CAPTUREENTRY e;
+        captureentry(i, &e);
+        tags += std::string((const char*)e.room + e.datalength) + ";";
+    }
+    EXPECT_EQ(tags, "OpenPktConn;conn aborted;OpenPktConn Failed;");
+    pkttracelevel = old;
+    freecapture();
+}
+
+TEST_F(ReliableTest, AConnectionThatHearsNothingTimesOutAndCallsTheLostHook)
+{
+    makelink(false);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    int t = silence(1);
+    // The last packet heard came within a keep-alive period of the cut.
+    EXPECT_GE(t, packetlayertimeout() - 4);
+    EXPECT_LE(t, packetlayertimeout() + 1);
+    EXPECT_EQ(a.lost.load(), 1);
+    EXPECT_TRUE(listed(closedconnections(), &a.conn));
+    EXPECT_EQ(a.conn.countdown, 0);
+    EXPECT_EQ(sendconnection(&a.conn, "x", 1), 0);
+    EXPECT_EQ(testlink_counts(end(0)).closes, 1);
+}
+
+TEST_F(ReliableTest, TheTimeOutHookGivesMoreTicks)
+{
+    makelink(false);
+    static int asked;
+    asked = 0;
+    a.conn.timeouthook = [](PKTCONN*) { return (int32_t)(asked++ ? 0 : 30); };
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    int t = silence(1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_GE(t, packetlayertimeout() + 30 - 4);
+    EXPECT_LE(t, packetlayertimeout() + 30 + 1);
+    EXPECT_EQ(a.lost.load(), 1);
+}
+
+TEST_F(ReliableTest, ACloseSendsItsCloseUpToThreeTimes)
+{
+    makelink(false);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    // Heard: the peer shuts down at its next tick and calls its lost hook.
+    EXPECT_EQ(closeconnection(&a.conn), 1);
+    EXPECT_EQ(testlink_counts(end(0)).closes, 1);
+    ticks(1);
+    EXPECT_EQ(b.lost.load(), 1);
+    EXPECT_TRUE(listed(closedconnections(), &b.conn));
+    EXPECT_EQ(closeconnection(&b.conn), 1);
+    EXPECT_FALSE(listed(closedconnections(), &b.conn));
+    EXPECT_EQ(a.lost.load(), 0);
+}
+
+TEST_F(ReliableTest, ACloseTheLinkRefusesTriesThreeTimes)
+{
+    makelink(false);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    TestLinkFaults refuse;
+    refuse.refuse = 1;
+    testlink_faults(end(0), refuse);
+    uint32_t start = getticks();
+    EXPECT_EQ(closeconnection(&a.conn), 1);
+    EXPECT_EQ(testlink_counts(end(0)).refused, 3);
+    EXPECT_EQ(getticks() - start, 6u);      // a tick after each failure, then 3
+}
+
+TEST_F(ReliableTest, StateDumpAndWorkAreaOfTheCallersOwn)
+{
+    makelink(true);
+    int32_t size = openpacketconnection(nullptr, ops(), 250, 6);
+    EXPECT_EQ(size, openconnection(nullptr, &reliablepacketlayer, ops(), 250, 6));
+    EXPECT_LT(openpacketconnection(nullptr, ops(), 28, 6), size);
+    TestLink* stream = testlink_create(false);
+    EXPECT_LT(size, openpacketconnection(nullptr, testlink_ops(stream), 250, 6));
+    testlink_destroy(stream);
+    // Exactly the size reported, and nothing past it is touched (ASan).
+    std::vector<uint8_t> area((size_t)size);
+    a.conn.work = area.data();
+    ASSERT_TRUE(openalone(a, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    sendconnection(&a.conn, "one", 3);
+    sendconnection(&a.conn, "two", 3);
+    inject(0, reliable(PKTCTL_KEEPALIVE, 1));
+    inject(0, reliable(1, 1, "in"));
+    ticks(1);
+    char text[512] = "state:\n";
+    dumppacketconnection(&a.conn, text, sizeof text);
+    EXPECT_STREQ(text, "state:\n"
+                       "nextsend 00000003\n"
+                       "lastack  00000001\n"
+                       "numfree  0000001e\n"
+                       "numsent  00000001\n"
+                       "nextrecv 00000002\n"
+                       "nextwait 00000021\n"
+                       "numwait  0000001f\n"
+                       "numokay  00000000\n");
+    EXPECT_EQ(closeconnection(&a.conn), 1);
+    EXPECT_EQ(a.conn.work, area.data());   // the caller's, kept
+    EXPECT_EQ(closeconnection(&a.conn), 0); // closed already
+    a.conn.work = nullptr;
+}
+
+TEST_F(ReliableTest, MisuseStops)
+{
+    makelink(false);
+    EXPECT_EXIT(openconnection(&a.conn, &reliablepacketlayer, ops(), 251, 6), testing::ExitedWithCode(3),
+                "openpacketconnaction - MAXIMUM SUPPORTED PACKET SIZE IS 250.\n");
+    TestLink* small = testlink_create(true, 100);
+    EXPECT_EXIT(openpacketconnection(nullptr, testlink_ops(small), 250, 6), testing::ExitedWithCode(3),
+                "openpacketconnection - PACKETSIZE IS GREATER THAN TRANSPORT LAYER`S MAXIMUM\n");
+    testlink_destroy(small);
+    a.conn.countdown = 5;
+    EXPECT_EXIT(openconnection(&a.conn, &reliablepacketlayer, ops(), 250, 6), testing::ExitedWithCode(3),
+                "openpacketconnection - CALLED WITH AN ACTIVE PKTCONN.\n");
+    a.conn.countdown = 0;
+    int32_t old = packetlayer_timeout(0);
+    EXPECT_EXIT(openconnection(&a.conn, &reliablepacketlayer, ops(), 250, 6), testing::ExitedWithCode(3),
+                "packetlayer_timeout - MUST BE NONZERO\n");
+    packetlayer_timeout(old);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    char big[251] = {};
+    EXPECT_EQ(sendconnection(&a.conn, big, 250), 1);
+    EXPECT_EXIT(sendconnection(&a.conn, big, 251), testing::ExitedWithCode(3),
+                "sendpacket - TOO MUCH DATA TO FIT INTO ONE PACKET.\n");
+    EXPECT_EQ(sendconnection(&a.conn, big, 0), 0);
+}
+
+TEST_F(ReliableTest, CaptureSwitchWritesAReadableDumpAtExit)
+{
+    makelink(false);
+    // The death test's child runs this test again: it writes where the
+    // parent, which made the folder, reads.
+    const char* given = getenv("KESTO_TEST_CAPTUREFILE");
+    std::optional<testutil::TempDir> dir;
+    if (!given)
+        dir.emplace();
+    std::string path = given ? given : *dir / "capture.txt";
+    testutil::ScopedEnv handed("KESTO_TEST_CAPTUREFILE", path.c_str());
+    EXPECT_EXIT(
+        {
+            setenv("KESTO_CAPTURE", path.c_str(), 1);
+            capturestartup();
+            openpair(&reliablepacketlayer);
+            sendconnection(&a.conn, "hello", 5);
+            until(b, 1, 100);
+            closeconnection(&a.conn);
+            exitprogramstatus(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::string dump = testutil::readfile(path);
+    for (const char* tag : {"OpenPktConn Success", " sent ", " qdat ", " recv ", "ClosePktConn", "connclosed"})
+        EXPECT_NE(dump.find(tag), std::string::npos) << tag;
+    // Every line: tick, attention, connection number, label, text, bytes.
+    EXPECT_TRUE(std::regex_search(dump, std::regex("\n[0-9a-f]{8}      [0-9a-f]{2}: 00000001 ____ sent  fe 05 01 ")));
+}
+
+TEST_F(ReliableTest, ThreadsSendProcessAndNotifyAtOnce)
+{
+    makelink(false);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    testlink_stepper(0);
+    const int n = 400;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        for (int t = 0; t < 400000 && !done; t++) {
+            testlink_tick();
+            std::this_thread::yield();
+        }
+    });
+    std::thread linkthread([&] {
+        while (!done) {
+            testlink_notify(end(1));
+            testlink_notify(end(0));
+            packetconncounts(&b.conn);
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < n;) {
+        std::string p = payload(i);
+        if (sendconnection(&a.conn, p.data(), (int32_t)p.size()))
+            i++;
+        else
+            std::this_thread::yield();
+        if (i % 50 == 0)
+            sendconnection(&b.conn, "back", 4);
+    }
+    for (int spin = 0; b.count() < (size_t)n && spin < 2000000; spin++)
+        std::this_thread::yield();
+    done = true;
+    timer.join();
+    linkthread.join();
+    testlink_stepper(1);
+    expectrun(b, n);
+    EXPECT_EQ(packetconncounts(&b.conn).delivered, (uint32_t)n);
+}
+
+} // namespace
