@@ -6,8 +6,8 @@ TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training
+.PHONY: all deps build test tsan fuzz run run-fe run-launcher season simcheck soak clean bench-raster bench-audio \
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden
 
 all: build
 
@@ -133,6 +133,17 @@ run: build
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
 	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
 
+# The front end on make run's data (for now, until its screens lead to the
+# match): Kesto with no command file starts the front end's first screen
+# after the intro, headless driven by input/fe.txt, which presses a few
+# keys and closes the window; the front end's trace lines go to
+# build/run-fe/trace.txt.
+FEDIR = $(abspath $(BUILD))/run-fe
+run-fe: export KESTO_TRACE = $(FEDIR)/trace.txt
+run-fe: build
+	$(call KESTORUN,$(FEDIR),,input/fe.txt)
+	@grep '^fe ' $(FEDIR)/trace.txt | head -20
+
 # The command file's training: the practice drill between match.cmd's two
 # teams.  The drills restart until the player leaves with Q; headless its
 # input script presses Q after a minute of game time, and the session ends
@@ -184,27 +195,47 @@ bench-match: build
 	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
 	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
 
-# The autoplay launcher on the sample CD.  Headless a scripted player
-# presses PLAY and the frames shown are written to build/run-launcher/frames.
+# The autoplay launcher on the sample CD, played headless as a player would
+# (scripts/cdroad.sh): INSTALL copies the game from the CD into C:\Games\Kesto
+# and registers it, PLAY starts the installed Kesto on its match (its result
+# and hash are printed), UNINSTALL hands the installation to its uninstaller,
+# QUIT.  Afterwards C:\Games\Kesto is gone and the rest is as it was.  The
+# machine is build/run-launcher/machine: its drives c/ and cd/, its
+# registry, and the frames each program showed in frames/vantrel and
+# frames/Kesto.
 LAUNCHDIR = $(abspath $(BUILD))/run-launcher
 run-launcher: build
-	rm -rf $(LAUNCHDIR) && mkdir -p $(LAUNCHDIR)/frames
+	rm -rf $(LAUNCHDIR) && mkdir -p $(LAUNCHDIR)
 	$(BUILD)/bin/mkdata $(LAUNCHDIR)/data
-	cp $(BUILD)/bin/vantrel $(LAUNCHDIR)/data/cd/
-	cd $(LAUNCHDIR)/data/cd && KESTO_INPUT=$${KESTO_INPUT:-../input/launcher.txt} \
-	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(LAUNCHDIR)/frames} \
-	  XDG_RUNTIME_DIR=$(LAUNCHDIR) ./vantrel
-	@echo "frames shown: $(LAUNCHDIR)/frames"
+	sh scripts/cdroad.sh $(abspath $(BUILD))/bin $(LAUNCHDIR)/data $(LAUNCHDIR)/machine
+	@echo "frames shown: $(LAUNCHDIR)/machine/frames"
 
 # A season on make run's data, played the front end's way with one user
-# team (USERS=1..4, SEED=n): every user match played by the match engine
-# (both sides the computer's, headless); tables, cups, honours and the hash.
-# SEASONFLAGS=--quick draws the user matches' results instead.
+# team (USERS=1..4, SEED=n): the season's report (the user matches, the
+# tables and cup rounds as they end, the honours) and its hash.  Every
+# user match is played by the match engine (both sides the computer's,
+# headless); SEASONFLAGS=--quick draws their results instead.
 USERS ?= 1
 SEED  ?= 1
 season: build
 	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
-	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) $(SEASONFLAGS) | grep -v '^fix '
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) $(SEASONFLAGS)
+
+# The front end's sheet: fesheet on a fresh sample set draws every glyph,
+# the badges and the polygons into build/fe-golden/fesheet.png; look at it,
+# then the checksum this writes into tests/data/Frontend/fesheet.pinned is
+# what the fesheet_as_pinned test expects.
+FEGOLDEN = $(abspath $(BUILD))/fe-golden
+FEPIN = tests/data/Frontend/fesheet.pinned
+fe-golden: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata fesheet
+	rm -rf $(FEGOLDEN) && $(BUILD)/bin/mkdata $(FEGOLDEN)/data >/dev/null
+	$(BUILD)/bin/fesheet $(FEGOLDEN)/data $(FEGOLDEN)/fesheet.png > $(FEGOLDEN)/checksum
+	{ printf '%s\n' "# fesheet's picture of the sample set (make fe-golden): the checksum of its" \
+	    "# RGB pixels, pinned after a person looked at build/fe-golden/fesheet.png."; \
+	  sed -n 's/^checksum //p' $(FEGOLDEN)/checksum; } > $(FEPIN).tmp && mv $(FEPIN).tmp $(FEPIN)
+	@echo "fesheet: look at $(FEGOLDEN)/fesheet.png; pinned $$(tail -n 1 $(FEPIN)) in $(FEPIN)"
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

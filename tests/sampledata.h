@@ -47,4 +47,29 @@ inline const std::string& sampledata()
     return dir;
 }
 
+// What the front end reads of the sample set, linked into a data folder of
+// a test's own: the database and language files and the layouts.  The
+// links lead into the shared set: write no file through them.
+inline bool linkfrontend(const std::string& data)
+{
+    namespace fs = std::filesystem;
+    const std::string from = sampledata();
+    if (from.empty())
+        return false;
+    std::error_code ec;
+    for (const char* sub : {"dataingame", "artingame/fescreens", "artingame/fescreens/menus"}) {
+        const fs::path source = fs::path(from) / sub;
+        if (!fs::is_directory(source, ec))
+            continue;
+        fs::create_directories(fs::path(data) / sub, ec);
+        for (const auto& e : fs::directory_iterator(source, ec)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && (std::string(sub) == "dataingame" || e.path().extension() == ".lay" ||
+                                        std::string(sub).ends_with("menus")))
+                fs::create_symlink(e.path(), fs::path(data) / sub / name, ec);
+        }
+    }
+    return true;
+}
+
 } // namespace testutil

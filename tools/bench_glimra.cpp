@@ -282,7 +282,6 @@ int main(int argc, char** argv)
     if (!withmesa && !alone)
         std::printf("mesa: off-screen context refused; timing the driver alone\n");
 #else
-    bool withmesa = false;
     std::printf("mesa: not built in (make bench-raster installs it); timing the driver alone\n");
 #endif
     std::vector<Workload> work;

@@ -14,14 +14,23 @@
 
 namespace {
 
+// A data file the tool cannot do without ends it as the game ends a failed
+// start-up: the file named, status 3.
+[[noreturn]] void refused(const std::string& text)
+{
+    fprintf(stderr, "fcdbdump: %s\n", text.c_str());
+    exit(3);
+}
+
 std::vector<uint8_t> slurp(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        fprintf(stderr, "fcdbdump: cannot read %s\n", path.c_str());
-        exit(1);
-    }
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f)
+        refused("cannot read " + path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        refused(path + " is empty");
+    return bytes;
 }
 
 void groups()
@@ -82,18 +91,18 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: fcdbdump DATADIR\n");
         return 2;
     }
-    std::string dir = std::string(argv[1]) + "/dataingame/";
-    std::vector<uint8_t> m = slurp(dir + "fcdbeng.dbi"), t = slurp(dir + "fcdbteng.dbi"),
-                         p = slurp(dir + "fcdbpeng.dbi"), l = slurp(dir + "fceng.bin");
+    const std::string dir = std::string(argv[1]) + "/dataingame/";
+    // The three images in the order the database takes them.
+    const std::string files[3] = {dir + "fcdbeng.dbi", dir + "fcdbteng.dbi", dir + "fcdbpeng.dbi"};
+    std::vector<uint8_t> m = slurp(files[0]), t = slurp(files[1]), p = slurp(files[2]), l = slurp(dir + "fceng.bin");
     FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
     FCDB_clearEdits();
     FCDB_reserveStats(0, 0);
     if (!FCDB_attachImages(m.data(), (uint32_t)m.size(), t.data(), (uint32_t)t.size(), p.data(),
                            (uint32_t)p.size())) {
-        int which;
+        int which = 0;
         const char* why = FCDB_attachError(&which);
-        fprintf(stderr, "fcdbdump: bad database image %d: %s\n", which, why);
-        return 1;
+        refused(files[which >= 0 && which < 3 ? which : 0] + " is refused (" + why + ")");
     }
     groups();
     const FcdbTable* teams = FCDB_getTable(FCDB_TTEAMS);

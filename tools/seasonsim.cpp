@@ -1,15 +1,16 @@
-// seasonsim DATADIR --kind K --seed N [--user TEAM]... [--bench]
+// seasonsim DATADIR --kind K --seed N --user TEAM [--user TEAM]... [--lines] [--bench]
 // seasonsim DATADIR --season [--users N] [--custom F,T,G,Q,KL,FL,M,L] [--seed N]
-//           [--stop-after DAYS] [--save DIR] [--restore DIR] [--bench]
+//           [--stop-after DAYS] [--save DIR] [--restore DIR] [--lines] [--bench]
 //           [--half MIN] [--quick]
 //
 // The first form creates one competition on a data folder's database and
 // plays it to its end headless, every user fixture played as the computer
-// would play it.  Prints one line per played fixture, every group table at
-// each stage end, the winner and a hash of the final records:
+// would play it.  It prints every stage's tables and cup rounds as the
+// stage ends, the winner and a hash of the final records.  Kinds 4 to 22
+// need user teams, as the competition engine does.  With --lines it prints
+// the lines of seasonreport.h instead, one per played fixture and per table
+// row, then:
 //
-//     fix KIND STAGE GROUP YEAR MONTH DAY HOME AWAY HG AG
-//     row KIND STAGE GROUP POS TEAM P W D L GF GA PTS
 //     winner KIND TEAM
 //     hash XXXXXXXX
 //
@@ -30,14 +31,12 @@
 // database ids 1 to T).  The game folder, where "save\savefile.bin" is
 // written, is --save DIR (a temporary folder otherwise); --stop-after DAYS
 // stops after that many match days, and --restore DIR goes on from the
-// season saved there.  Besides the fix and row lines it prints:
-//
-//     day N KIND HOME AWAY HG AG         each user match
-//     saved N STATUS                     each autosave
-//     cup KIND WINNER                    each cup the season ended with
-//     honour TEAM USER POSITION BITS     each user team's record
-//     trophies USER L K32 K17 K8 F       each user profile's trophies
-//     hash XXXXXXXX                      tables, fixtures and honours
+// season saved there.  It prints the user matches, each stage's tables and
+// cup rounds as the stage ends, saves that failed, the honours and trophies
+// and the hash of the tables, fixtures and honours (with --lines, the
+// lines of seasonreport.h and "hash XXXXXXXX").  The language strings give
+// the names and the save's dialogs their text; a save that cannot be
+// written ends the run with its status (7 when the file cannot be written).
 //
 // With --bench the season is played quietly and timed beside the same two
 // competitions played straight (no save, no rebuild): the times, their
@@ -59,6 +58,7 @@
 #include "Frontend/festate.h"
 #include "database/fcdb.h"
 #include "database/fcdbstat.h"
+#include "database/fclg.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
 #include "database/profile.h"
@@ -75,6 +75,8 @@
 #include "system/rand.h"
 #include "simrun.h"
 
+#include "seasonreport.h"
+
 namespace {
 
 std::vector<uint8_t> slurp(const std::string& path)
@@ -88,8 +90,17 @@ std::vector<uint8_t> slurp(const std::string& path)
 }
 
 struct Images {
-    std::vector<uint8_t> main, teams, players;
+    std::vector<uint8_t> main, teams, players, strings;
 };
+
+// The language strings: the names of competitions and rounds, and the
+// save's dialogs.
+void loadstrings(const std::string& dir, Images& im)
+{
+    im.strings = slurp(dir + "/dataingame/fceng.bin");
+    FCLG_reserveIndex(FCLG_STRINGS, 0);
+    FCLG_buildIndex(im.strings.data(), (uint32_t)im.strings.size());
+}
 
 void attach(const std::string& dir, Images& im)
 {
@@ -104,29 +115,7 @@ void attach(const std::string& dir, Images& im)
         fprintf(stderr, "seasonsim: bad database in %s: %s\n", dir.c_str(), FCDB_attachError());
         exit(1);
     }
-}
-
-bool printing = true;
-
-void printfixture(const Competition* r, const Fixture* f)
-{
-    if (!printing)
-        return;
-    printf("fix %d %d %d %d %d %d %d %d %d %d\n", r->kind, r->body.stagesCompleted, FIX_group(*f), FIX_year(*f),
-           FIX_month(*f) + 1, FIX_day(*f), f->home, f->away, f->homeGoals, f->awayGoals);
-}
-
-void printtables(const Competition* r, int stage)
-{
-    const CompetitionBody& b = r->body;
-    for (int g = 0; g < b.groupCount && g < TOURN_GROUPS; g++) {
-        const CompetitionGroup& grp = b.groups[g];
-        for (int i = 0; i < grp.teamCount && i < TOURN_GROUPTEAMS; i++) {
-            const TableRow& t = grp.table[i];
-            printf("row %d %d %d %d %d %d %d %d %d %d %d %d\n", r->kind, stage, g, i + 1, t.team, t.played, t.won,
-                   t.drawn, t.lost, t.goalsFor, t.goalsAgainst, t.points);
-        }
-    }
+    loadstrings(dir, im);
 }
 
 // FNV-1a over the last stage: groups with their tables, and the fixtures.
@@ -198,18 +187,11 @@ int playout(Competition* r)
     CompetitionBody& b = r->body;
     int before = r->fixturesRecorded;
     for (int guard = 0; guard < 100000; guard++) {
-        int stage = b.stagesCompleted;
         TOURN_advanceAndSort(r);
-        if (b.stagesCompleted != stage && printing)
-            printtables(r, stage);
         if (r->finished) {
-            if (b.stagesCompleted >= b.stageCount)
-                break;
             // No user team is left: the cup is finished off without them.
-            int last = b.stagesCompleted;
-            TOURN_playToEnd(r);
-            if (printing && b.stagesCompleted != last)
-                printtables(r, b.stagesCompleted - 1);
+            if (b.stagesCompleted < b.stageCount)
+                TOURN_playToEnd(r);
             break;
         }
         if (r->waiting) {
@@ -237,7 +219,7 @@ Competition* newrecord()
 
 void bench(const std::vector<int>& users, uint32_t seed)
 {
-    printing = false;
+    report_end();
     Competition* r = newrecord();
     struct Case {
         const char* name;
@@ -279,6 +261,7 @@ struct SeasonRun {
     std::string folder;        // the game folder
     bool restore = false;
     bool quiet = false;
+    int saveStatus = SAVE_OK;  // the first save that failed
     // Measured.
     int days = 0;
     double worstRebuild = 0;
@@ -344,14 +327,6 @@ bool playengine(const Competition* r, const Fixture* f, const SeasonRun& run)
     return !m.failed;
 }
 
-int usernumberof(int team)
-{
-    for (int i = 0; i < seasonusers.count && i < TOURN_SEASONUSERS; i++)
-        if (seasonusers.ids[i] == team)
-            return seasonusers.numbers[i];
-    return -1;
-}
-
 bool seasonover()
 {
     Competition* l = FE_getCompetitionSlot(0);
@@ -408,6 +383,17 @@ bool startseason(SeasonRun& run)
     return true;
 }
 
+// The autosave's outcome: reported, and the first failure's status kept
+// for the run's exit status.
+void notesave(SeasonRun& run)
+{
+    int status = LOADSAVE_getStatus();
+    if (!run.quiet)
+        report_saved(run.days, status);
+    if (status != SAVE_OK && run.saveStatus == SAVE_OK)
+        run.saveStatus = status;
+}
+
 // One front-end run between two matches: the save, the match, the rebuild.
 // False when the season is over or the stop is reached.
 bool matchday(SeasonRun& run, ArenaMark* mark)
@@ -424,8 +410,7 @@ bool matchday(SeasonRun& run, ArenaMark* mark)
     if (seasonover())
         return false;
     LOADSAVE_autoSave();
-    if (!run.quiet)
-        printf("saved %d %d\n", run.days, LOADSAVE_getStatus());
+    notesave(run);
     if (run.stopAfter >= 0 && run.days >= run.stopAfter)
         return false;
     if (seasonover())
@@ -451,7 +436,7 @@ bool matchday(SeasonRun& run, ArenaMark* mark)
     else if (!playengine(c, f, run))
         return false;
     if (!run.quiet)
-        printf("day %d %d %d %d %d %d\n", run.days, c->kind, f->home, f->away, matchlog.score[0], matchlog.score[1]);
+        report_day(run.days, c, f, matchlog.score[0], matchlog.score[1]);
     feseason.pendingResult = 0;
     // The front end's memory goes with the match: the competitions and the
     // statistics table are rebuilt when it opens again.
@@ -505,27 +490,17 @@ uint32_t seasonhash()
     return h;
 }
 
+// The season's end: the cup it ended with (when its end was not printed
+// as it came) and the honours.
 void printseason()
 {
-    for (int slot = 0; slot < 2; slot++) {
-        Competition* r = FE_getCompetitionSlot(slot);
-        if (!r)
-            continue;
-        printtables(r, r->body.stagesCompleted);
-        if (slot == 1 || FE_getGameMode() == GAMEMODE_CUSTOMCUP)
-            printf("cup %d %d\n", r->kind, TOURN_getWinner(r, 0));
-    }
-    for (int i = 0; i < TOURN_SEASONUSERS; i++) {
-        const UserTeamRecord& u = tournstate.userTeams[i];
-        if (u.team)
-            printf("honour %d %d %d %d\n", u.team, usernumberof(u.team), u.finalPosition, u.wonSheets >> 12);
-    }
-    for (int k = 0; k < PROFILE_USERS; k++)
-        printf("trophies %d %d %d %d %d %d\n", k, PROFILE_getLeagueTitles(0, k), PROFILE_getKnockout32Wins(0, k),
-               PROFILE_getKind17Wins(0, k), PROFILE_getKnockout8Wins(0, k), PROFILE_getSingleFinalWins(0, k));
+    if (Competition* r = FE_getCompetitionSlot(1))
+        report_cupend(r);
+    report_honours();
 }
 
-// Plays the season in the game folder; 0, or 1 after a failure.
+// Plays the season in the game folder; 0, 1 after a failure, or the status
+// of the first save that could not be written.
 int playseason(SeasonRun& run)
 {
     std::error_code ec;
@@ -557,21 +532,19 @@ int playseason(SeasonRun& run)
         if (!startseason(run))
             return 1;
     }
-    tournresulthook = run.quiet ? nullptr : printfixture;
     while (run.days < 2000 && matchday(run, &mark)) {
     }
-    tournresulthook = nullptr;
     if (run.stopAfter >= 0 && run.days >= run.stopAfter && !seasonover()) {
         if (!run.quiet)
-            printf("stopped %d\n", run.days);
-        return 0;
+            report_stopped(run.days);
+        return run.saveStatus;
     }
     finishcups();
     if (!run.quiet) {
         printseason();
-        printf("hash %08X\n", seasonhash());
+        report_hash(seasonhash());
     }
-    return 0;
+    return run.saveStatus;
 }
 
 std::string tempfolder()
@@ -584,7 +557,7 @@ std::string tempfolder()
 // end's road: the cost the season's replays are measured against.
 double straightseason(uint32_t seed, int users)
 {
-    printing = false;
+    report_end();
     Competition* r = newrecord();
     double total = 0;
     std::vector<int> ids;
@@ -606,6 +579,7 @@ double straightseason(uint32_t seed, int users)
 int benchseason(SeasonRun run)
 {
     run.quiet = true;
+    report_end();
     bool temporary = run.folder.empty();
     if (temporary)
         run.folder = tempfolder();
@@ -641,9 +615,9 @@ bool parsecustom(const char* text, uint8_t out[8])
 
 int usage()
 {
-    fprintf(stderr, "usage: seasonsim DATADIR --kind K --seed N [--user TEAM]... [--bench]\n"
+    fprintf(stderr, "usage: seasonsim DATADIR --kind K --seed N --user TEAM [--user TEAM]... [--lines] [--bench]\n"
                     "       seasonsim DATADIR --season [--users N] [--custom F,T,G,Q,KL,FL,M,L] [--seed N]\n"
-                    "                 [--stop-after DAYS] [--save DIR] [--restore DIR] [--bench]\n"
+                    "                 [--stop-after DAYS] [--save DIR] [--restore DIR] [--lines] [--bench]\n"
                     "                 [--half MIN] [--quick]\n");
     return 2;
 }
@@ -657,7 +631,7 @@ int main(int argc, char** argv)
     std::string dir = argv[1];
     int kind = 4;
     uint32_t seed = 1;
-    bool benchmark = false, season = false;
+    bool benchmark = false, season = false, lines = false;
     std::vector<int> users;
     SeasonRun run;
     for (int i = 2; i < argc; i++) {
@@ -689,12 +663,15 @@ int main(int argc, char** argv)
             run.quick = true;
         else if (a == "--half" && i + 1 < argc)
             run.half = atoi(argv[++i]);
+        else if (a == "--lines")
+            lines = true;
         else
             return usage();
     }
     Images im;
     attach(dir, im);
     run.data = std::filesystem::absolute(dir).string();
+    report_begin(lines, season);
     if (season) {
         run.seed = seed;
         if (run.users < 1 || run.users > 4)
@@ -722,18 +699,17 @@ int main(int argc, char** argv)
         bench(users, seed);
         return 0;
     }
-    if (users.empty())
-        users.push_back(kind == 6 ? 21 : 1);
     choose(users);
-    tournresulthook = printfixture;
     Competition* r = newrecord();
     CompetitionSetup s = setupof(kind, seed, users);
     if (!TOURN_create(r, &s)) {
-        fprintf(stderr, "seasonsim: competition kind %d refused\n", kind);
+        fprintf(stderr, "seasonsim: competition kind %d refused%s\n", kind,
+                users.empty() ? " without user teams (--user TEAM)" : "");
         return 1;
     }
     playout(r);
-    printf("winner %d %d\n", kind, TOURN_getWinner(r, 0));
-    printf("hash %08X\n", hashof(r));
+    if (report_lines())
+        printf("winner %d %d\n", kind, TOURN_getWinner(r, 0));
+    report_hash(hashof(r));
     return 0;
 }

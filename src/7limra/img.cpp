@@ -30,6 +30,9 @@ void filltable()
         for (int c = 0; c < 256; ++c)
             IMG_multable[a][c] = (uint8_t)((a * c) >> 8);
 }
+// Ready before the first blend: the front end's text and pictures blend
+// into images that need no display.
+[[maybe_unused]] const bool multableready = (filltable(), true);
 
 inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -146,9 +149,11 @@ bool is32(const WIND* image)
 {
     return image && image->bpp == 32;
 }
+// A 32-bit picture: not packed, and not one of the 32-bit palette blocks
+// (whose width counts entries, not pixels).
 bool is32(const SHAPEHDR* shape)
 {
-    return shape && shapetypebpp(shape->type) == 32 && !(shape->type & 0x80);
+    return shape && shapetypebpp(shape->type) == 32 && !(shape->type & 0x80) && !clutentrybytes(shape->type);
 }
 
 // Bytes of a back-buffer row of 'width' pixels for a lock format code.

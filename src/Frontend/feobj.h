@@ -1,6 +1,11 @@
 // Front-end objects: everything a screen shows (a picture, a text, a
 // button, a badge, a player picture, a polygon, a movie, a backdrop),
 // found by its four-character id in one pool in drawing order.
+//
+//     FEOBJ_createPool(FEOBJ_POOLSIZE);        // each front-end open
+//     FEOBJ_clearPool();                       // each screen entry, then the
+//     FEOBJ_createFromLayout(record) ...       // layout's records in order
+//     FeObject* o = FEOBJ_findObject(FEOBJ_id("BT01"));
 #pragma once
 #include <cstdint>
 
@@ -46,6 +51,14 @@ struct FeLayoutFields {
     uint8_t drawKind;           // index into the draw-kind tables
 };
 
+// Object types.
+enum : uint8_t { FEOBJ_PLAIN = 0, FEOBJ_ONREQUEST = 1, FEOBJ_DISABLED = 2, FEOBJ_CONTAINER = 3, FEOBJ_SELECTABLE = 4 };
+// No language string.
+constexpr uint16_t FEOBJ_NOTEXT = 65535;
+// textCase bits and textOptions bits.
+enum : uint32_t { FEOBJ_CASEUPPER = 1u << 0, FEOBJ_CASELOWER = 1u << 4 };
+enum : uint16_t { FEOBJ_OPTLOWER = 1u << 13, FEOBJ_OPTUPPER = 1u << 14 };
+
 // The polygon fields of an object: kinds 5 (flat-coloured triangle with an
 // optional outline) and 10 (textured quadrilateral).
 struct FeVertex {
@@ -72,6 +85,10 @@ enum : uint32_t {
 
 struct FeSnapshot;
 
+// The per-screen data at the end of every object: room a screen handler
+// keeps its own words in (the record is some 1.5 KB, as screens expect).
+constexpr int FEOBJ_SCREENDATA = 1200;
+
 struct FeObject {
     FeLayoutFields f;           // copied from the layout record
     uint32_t flags;             // FEOBJ_*
@@ -90,9 +107,107 @@ struct FeObject {
     uint16_t prevAlpha;
     uint32_t snapshotKind;      // 1 draw, 2 erase, 0 none
     uint32_t radioBase;         // first object of the radio group
-    uint8_t screenData[1024];   // the rest, owned by the screens (sized with the pool)
+    uint8_t screenData[FEOBJ_SCREENDATA];   // owned by the screens
 };
 
-// The object with that id in pool order; null for id 0, an empty pool, or
-// no such object.
+// The pool "FEOBJ": one arena block of 'capacity' objects, appended in
+// layout order and never removed one by one; pool order is drawing order.
+constexpr int FEOBJ_POOLSIZE = 610;
+struct FeObjectPool {
+    FeObject* objects;
+    int32_t count;
+    int32_t capacity;
+    uint32_t movieWords[2];     // the movie draw kind's target
+};
+
+// ---- The pool ----
+
+// Reserves the pool (freeing one left from before); null when the arena is
+// full.
+FeObjectPool* FEOBJ_createPool(int capacity);
+void FEOBJ_freePool();
+// Clears every object in use; the pool is empty.
+void FEOBJ_clearPool();
+// The pool, null while none exists.
+FeObjectPool* FEOBJ_pool();
+
+struct LayoutObject;
+// Appends the object of a layout record (and remembers it in the record);
+// null when the pool is full or missing.
+FeObject* FEOBJ_createFromLayout(LayoutObject* record);
+
+// The first object with the id in pool order; null for id 0, an empty
+// pool, or no such object.  FEOBJ_find is the same.
 FeObject* FEOBJ_findObject(uint32_t id);
+FeObject* FEOBJ_find(uint32_t id);
+// The same for an object a screen cannot do without: a miss is written to
+// the trace ("fe missing object ...").
+FeObject* FEOBJ_findRequired(uint32_t id);
+
+FeObject* FEOBJ_first();
+FeObject* FEOBJ_next(FeObject* object);
+// Chains every object to the next in pool order.
+void FEOBJ_linkPool();
+// Index of the object in the pool, -1 for none.
+int FEOBJ_index(const FeObject* object);
+
+// ---- Operations ----
+
+// Marks selected ("GO00" never is) / clears selected and pressed; both
+// mark the object changed.  The object, or null.
+FeObject* FEOBJ_select(uint32_t id);
+FeObject* FEOBJ_unselect(uint32_t id);
+// Takes the object out of navigation: every link naming it is saved and
+// cleared; its type is saved and becomes 2.
+void FEOBJ_disable(uint32_t id);
+// Routes navigation around it: every link naming it takes the object's own
+// link in that direction; its type becomes 2.
+void FEOBJ_bypass(uint32_t id);
+// Puts every saved link and type back.
+void FEOBJ_enableAll();
+// Sets the text id when newId is not 0; the object's text id (65535 for
+// no object).
+uint16_t FEOBJ_textId(uint32_t id, uint16_t newId);
+// Sets the literal text when text is not null; the object's literal text.
+const char* FEOBJ_textPointer(uint32_t id, const char* text);
+// The renderer's redraw mark (changed := 1).
+void FEOBJ_setRedraw(FeObject* object);
+// The object's hidden flag set / cleared, marked changed.
+void FEOBJ_show(FeObject* object, int shown);
+
+// ---- Drawing ----
+
+// The text colours (red, green, blue; 128 is full).  1 when the name
+// (compared without regard to case) is in the table.
+int FEOBJ_textColour(uint32_t name, int* red, int* green, int* blue);
+
+// What an object's text is drawn with: the box, the case mapping and the
+// colour; the font engine places and draws it.
+struct FeTextSetup {
+    int32_t x, y, width, height;
+    uint32_t alignment;         // 2 centred
+    int32_t offsetX, offsetY;   // the text box's offset
+    uint32_t style;             // spacing style
+    int upper, lower;           // case mapping
+    int keepColour;             // 1: the colour of the text drawn before
+    int red, green, blue;       // 128 full
+};
+// The font engine's drawing call for object texts: the format is the
+// literal text as it is, "%d" with the number, or "%s" with the language
+// string.  Null until the font engine is there: object texts draw nothing.
+extern void (*FEOBJ_drawText)(const FeTextSetup* setup, const char* format, ...);
+
+// Draw kinds: the opaque table (alpha 255 and up) and the translucent
+// table, filled by the modules that draw each kind; an empty entry draws
+// nothing.
+constexpr int FEOBJ_DRAWKINDS = 11;
+using FeDrawFn = void (*)(FeObject* object);
+extern FeDrawFn FEOBJ_opaqueKinds[FEOBJ_DRAWKINDS];
+extern FeDrawFn FEOBJ_translucentKinds[FEOBJ_DRAWKINDS];
+
+// Draws the object: its picture by its draw kind, then its text.  Nothing
+// for a container ("CE..."), a hidden object or one of a disabled
+// controller slot; a slot's offset moves it while it draws.
+void FEOBJ_draw(FeObject* object);
+// 1 when the object's shape is "NULL" (any case): no picture.
+int FEOBJ_noPicture(const FeObject* object);

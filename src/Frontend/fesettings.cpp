@@ -151,6 +151,10 @@ void FE_applyMatchSettings()
         working.bytes[b] = m.bytes[b];
 }
 
+void FE_storeMatchSettings()
+{
+}
+
 void FE_resetMatchSettings()
 {
     memset(records, 0, sizeof records);

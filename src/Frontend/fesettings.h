@@ -64,5 +64,9 @@ void FE_initMatchSettings();
 void FE_defaultModeSettings(ModeSettings* record);
 // Copies the current game mode's record into the working record.
 void FE_applyMatchSettings();
+// Commits the working record by the game mode.  Nothing yet: the commit
+// into the mode records, the match settings and the third game-option
+// record comes with the option screens.
+void FE_storeMatchSettings();
 // For the tests: forget the records.
 void FE_resetMatchSettings();

@@ -6,6 +6,9 @@
 
 uint8_t FE_language;
 uint8_t FE_inMatch;
+uint32_t FE_inMatchFlags;
+uint8_t FE_mouseFlag;
+uint8_t FE_incrementalDrawing = 1;
 uint8_t FE_listMode;
 uint8_t FE_selectedGroup;
 FeSeasonData feseason;

@@ -70,6 +70,15 @@ void FE_setSideMap(int side, int user);
 
 // Set while the front end has left to play a match.
 extern uint8_t FE_inMatch;
+// The in-match front end's flags: bit 0 open, bit 1 leaving (a change to
+// "SC99" asks it to close).
+extern uint32_t FE_inMatchFlags;
+enum : uint32_t { FE_INMATCH_OPEN = 1u << 0, FE_INMATCH_LEAVING = 1u << 1 };
+// The settings' switches the front end reads: the mouse (off at start;
+// the command file's "NO_MOUSE" and every front-end open outside a match
+// turn it off) and incremental drawing (on at start; "USE_GFX_REPLACE").
+extern uint8_t FE_mouseFlag;
+extern uint8_t FE_incrementalDrawing;
 // Which team list the team screens show (0 or 22: all teams; other values:
 // the league list) and the group shown.
 extern uint8_t FE_listMode;

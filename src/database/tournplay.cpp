@@ -11,6 +11,7 @@
 #include "database/tournstage.h"
 
 void (*tournresulthook)(const Competition* record, const Fixture* fixture);
+void (*tournstagehook)(const Competition* record, int stage);
 
 namespace {
 
@@ -305,6 +306,8 @@ void TOURN_advance(Competition* record)
             if (b->stagesCompleted >= b->stageCount)
                 b->allStagesDone = 1;
             ended = true;
+            if (tournstagehook)
+                tournstagehook(record, b->stagesCompleted - 1);
         }
         if (b->allStagesDone)
             record->finished = 1;

@@ -54,3 +54,6 @@ void TOURN_scoresFromWord(uint32_t g, int* losing, int* winning);
 // Called with every result that enters the tables (the tools print them);
 // null by default.
 extern void (*tournresulthook)(const Competition* record, const Fixture* fixture);
+// Called when a stage ends, its groups' tables final and the next stage not
+// yet set up (the tools print them); null by default.
+extern void (*tournstagehook)(const Competition* record, int stage);

@@ -123,7 +123,10 @@ int run_process(const std::string& command_line, bool wait, int show, int* exit_
         return 0;
     reap_unwaited();
     int pid = 0;
-    if (!plat::process_start(program, argv, &pid))
+    // Programs get the null device as their output, as on a desktop; a
+    // headless run can keep what they print (KESTO_CONSOLE=FILE).
+    const char* console = std::getenv("KESTO_CONSOLE");
+    if (!plat::process_start(program, argv, &pid, nullptr, console ? console : ""))
         return 0;
     if (!wait) {
         g_unwaited.push_back(pid);

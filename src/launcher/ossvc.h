@@ -22,7 +22,8 @@ void register_os_services();
 enum ShowMode { SHOW_NORMAL = 0, SHOW_MINIMISED = 1, SHOW_MAXIMISED = 2 };
 
 // Splits the command line the Windows way and starts its program (a
-// Windows-style path, mapped; never a shell) with the arguments.  With
+// Windows-style path, mapped; never a shell) with the arguments; its output
+// goes to the null device, or is appended to the file KESTO_CONSOLE names.  With
 // 'wait', returns when the program has ended, running the wait pump
 // meanwhile, and gives its exit code.  1 started, 0 not.
 int run_process(const std::string& command_line, bool wait, int show, int* exit_code = nullptr);

@@ -1,5 +1,6 @@
 // The display: window, modes, memory surfaces, flips and presentation.
 #include "platform/display.h"
+#include "platform/path.h"
 
 #include <algorithm>
 #include <chrono>
@@ -652,14 +653,14 @@ std::unique_ptr<Display> display_create(std::string& err)
     const char* dump = getenv("KESTO_FRAME_DUMP");
     if (dump && *dump) {
         FrameDumpTarget target;
-        if (!framedump_parse(dump, target, err))
+        if (!framedump_parse(perprogram(dump), target, err))
             return nullptr;
         d->setframedump(target);
     }
     const char* script = getenv("KESTO_INPUT");
     if (script && *script) {
         InputScript s;
-        if (!inputscript_load(script, s, err)) {
+        if (!inputscript_load(perprogram(script), s, err)) {
             err = "KESTO_INPUT: " + err;
             return nullptr;
         }

@@ -229,7 +229,8 @@ std::unique_ptr<Display> display_sdl(std::string& err);
 
 // The display the settings ask for: KESTO_VIDEO (null|sdl; unset: sdl when
 // built in and a display exists, falling back to null when SDL cannot
-// start), KESTO_FRAME_DUMP and KESTO_INPUT.  Null with a message in 'err'
+// start), KESTO_FRAME_DUMP and KESTO_INPUT (a "%p" in either is the
+// program's name, perprogram in path.h).  Null with a message in 'err'
 // when a setting is bad or KESTO_VIDEO=sdl cannot start.
 std::unique_ptr<Display> display_create(std::string& err);
 

@@ -185,16 +185,46 @@ bool wildmatch(const char* pat, const char* name)
     return *pat == 0;
 }
 
-std::string programdir()
+namespace {
+
+// The running program's host path ("" when it cannot be read).
+std::string programpath()
 {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
-        return "./";
+        return "";
     buf[n] = 0;
-    std::string s = buf;
+    return buf;
+}
+
+} // namespace
+
+std::string programdir()
+{
+    std::string s = programpath();
     size_t slash = s.rfind('/');
     return slash == std::string::npos ? "./" : s.substr(0, slash + 1);
+}
+
+std::string programname()
+{
+    std::string s = programpath();
+    return s.substr(s.rfind('/') + 1);
+}
+
+std::string perprogram(const std::string& value)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 1 < value.size() && value[i + 1] == 'p') {
+            out += programname();
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
 }
 
 } // namespace plat

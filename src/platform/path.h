@@ -41,5 +41,11 @@ int casencmp(const char* a, const char* b, size_t n);
 
 // The folder the running program was loaded from, with a final '/'.
 std::string programdir();
+// The running program's file name ("Kesto", "vantrel").
+std::string programname();
+// A setting's value with each "%p" replaced by programname(), so that one
+// setting a launcher passes on to the programs it starts names a file of
+// each ("KESTO_INPUT=input/%p.txt": input/vantrel.txt, input/Kesto.txt).
+std::string perprogram(const std::string& value);
 
 } // namespace plat

@@ -46,7 +46,7 @@ static bool failwith(std::string* err, int code)
 }
 
 bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
-                   std::string* err)
+                   std::string* err, const std::string& output)
 {
     auto fail = [err](int code) { return failwith(err, code); };
     if (process_findprogram(program).empty())
@@ -57,8 +57,10 @@ bool process_start(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&fa, 0, 1);
-    posix_spawn_file_actions_adddup2(&fa, 0, 2);
+    // An output file that cannot be opened leaves the null device.
+    int out = output.empty() ? -1 : open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, out >= 0 ? out : 0, 1);
+    posix_spawn_file_actions_adddup2(&fa, out >= 0 ? out : 0, 2);
     // The child gets its own process group, as a program in a console of
     // its own would: a break meant for the launcher does not reach it.
     posix_spawnattr_t attr;
@@ -70,6 +72,8 @@ bool process_start(const std::string& program, const std::vector<std::string>& a
     int rc = posix_spawn(&child, program.c_str(), &fa, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
+    if (out >= 0)
+        close(out);
     if (rc != 0)
         return fail(rc);
     *pid = static_cast<int>(child);

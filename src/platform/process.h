@@ -7,11 +7,12 @@
 namespace plat {
 
 // Starts the program at host path 'program' with 'argv' (argv[0] included)
-// and the caller's environment.  Its standard input, output and error are
-// the null device.  The child's id into 'pid'; false (with the reason in
-// 'err') when it could not be started.
+// and the caller's environment.  Its standard input is the null device, and
+// so are its output and error unless 'output' names a host file they are
+// appended to (created when missing).  The child's id into 'pid'; false
+// (with the reason in 'err') when it could not be started.
 bool process_start(const std::string& program, const std::vector<std::string>& argv, int* pid,
-                   std::string* err = nullptr);
+                   std::string* err = nullptr, const std::string& output = std::string());
 
 // Waits up to timeout_ms (-1: for ever) for the child to end.  True once it
 // has ended, with its exit code (128 + the signal's number when a signal

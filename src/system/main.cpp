@@ -162,8 +162,9 @@ int MAIN_legalscreen(const char* path, const char* shapename, float minseconds, 
         return 0;
     shapeimageadd(file, size);
     SHAPEHDR* shape = svc_locateshape(file, shapename);
-    // The shape's rows must lie inside the file before they are blended.
-    const int64_t bytes = shapebytes(shape);
+    // The shape's rows must lie inside the file before they are blended (the
+    // lookup gives none for a shape the file holds only in part).
+    const int64_t bytes = shape ? shapebytes(shape) : 0;
     if (bytes <= 0 || (uint64_t)bytes > shapeimagerest(shape)) {
         fprintf(stderr, "Kesto: %s: shape %.4s is cut short; the screen is not shown\n", path, shapename);
         shapeimageremove(file);

@@ -112,6 +112,12 @@ struct ShellServices {
     int (*AUD_getoption)(int index);
     void (*AUD_setuivolume)(int percent);
     void (*AUD_playuisound)(int patch);
+    // The menu music: fade-in ms, level, a track name (null: the next of
+    // the shuffled order).
+    void (*AUD_musicplay)(int fade, int level, const char* name);
+    // The commentary's pre-match bytes, one a team in turn (the front
+    // end's match preparation).
+    void (*AEV_setbeforematchbyte)(int value);
     // The commentary engine's tables (match end) and its name test-bed.
     void (*AEV_free)();
     void (*AEV_setnametestbed)();

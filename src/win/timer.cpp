@@ -1,7 +1,8 @@
 // The library timer.  A one-shot timer stands in for the system's timer
 // event: its routine schedules the next event in 16.16 milliseconds (so the
-// rate holds without drift), then wakes the timer thread, the background
-// thread and the secondary timer.
+// rate holds without drift), then wakes the timer thread and the background
+// thread.  The timer thread wakes the secondary timer once it has advanced
+// the ticks, so the secondary callbacks read the tick they were woken for.
 #include "win/timer.h"
 
 #include "cmn/ticks.h"
@@ -50,13 +51,15 @@ std::mutex g_slotlock;
 // ends the program and the exit functions stop the timer).
 std::recursive_mutex g_ctl;
 
-void waketimerthread()
+// 1 when the timer thread was there to wake.
+bool waketimerthread()
 {
     std::lock_guard<std::mutex> l(g_evlock);
-    if (g_timerev) {
-        g_wakes++;
-        setevent(g_timerev);
-    }
+    if (!g_timerev)
+        return false;
+    g_wakes++;
+    setevent(g_timerev);
+    return true;
 }
 
 void timerthread()
@@ -75,6 +78,7 @@ void timerthread()
         for (auto& slot : g_slots)
             if (TIMERSLOT fn = slot.load())
                 fn();
+        wintimerwake();
         g_served = wakes;
     }
     g_served = g_wakes.load();
@@ -106,11 +110,12 @@ void timerevent(void*)
         }
         g_eventid = plat::oneshot_arm(g_oneshot, now + (uint64_t)delay);
     }
-    if (g_pause == 0)
-        waketimerthread();
+    // While paused (or without a timer thread) the secondary timer is
+    // woken here.
+    if (g_pause != 0 || !waketimerthread())
+        wintimerwake();
     if (auto bg = timerbackgroundwake.load())
         bg();
-    wintimerwake();
 }
 
 // A start-up failure: the timer stays stopped.
@@ -149,7 +154,7 @@ plat::Clock& timerclock()
 
 int timersettled()
 {
-    return !g_threadalive.load() || g_served.load() == g_wakes.load();
+    return (!g_threadalive.load() || g_served.load() == g_wakes.load()) && wintimersettled();
 }
 
 int timerresyncs()

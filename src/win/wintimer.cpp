@@ -14,6 +14,8 @@ namespace {
 
 struct WinTimer {
     EVENT ev;
+    // Wakes given and wakes whose callbacks have run.
+    std::atomic<uint32_t> wakes{0}, served{0};
     THREAD th;
     std::atomic<int> quit{0};
     std::atomic<int> gone{0};
@@ -30,11 +32,13 @@ void winthread(void* arg)
     WinTimer* w = static_cast<WinTimer*>(arg);
     for (;;) {
         waitevent(w->ev);
+        const uint32_t wakes = w->wakes.load();
         std::lock_guard<std::recursive_mutex> l(g_wlock);
         if (w->quit)
             break;
         for (int i = 0; i < TIMER_SLOTS && g_wslots[i]; i++)
             g_wslots[i]();
+        w->served = wakes;
     }
     if (w->selffree) {
         removeevent(w->ev);
@@ -110,8 +114,16 @@ int wintimerrunning()
 void wintimerwake()
 {
     std::lock_guard<std::mutex> wl(g_wakelock);
-    if (g_wt)
+    if (g_wt) {
+        g_wt->wakes++;
         setevent(g_wt->ev);
+    }
+}
+
+int wintimersettled()
+{
+    std::lock_guard<std::mutex> wl(g_wakelock);
+    return !g_wt || g_wt->quit || g_wt->served.load() == g_wt->wakes.load();
 }
 
 void addwintimer(TIMERSLOT fn)

@@ -17,5 +17,9 @@ void wininittimer();
 // 1 while the secondary timer runs.
 int wintimerrunning();
 
-// The library timer's event routine wakes the secondary thread here.
+// The library timer wakes the secondary thread here, once a tick.
 void wintimerwake();
+// 1 when the secondary thread has run its callbacks for every wake it was
+// given (or it does not run): a virtual clock moved by hand waits for this
+// too, so no secondary tick is merged into the next.
+int wintimersettled();

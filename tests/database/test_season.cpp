@@ -126,13 +126,7 @@ TEST_F(Season, AnAutosaveThatDoesNotFitKeepsTheOldFile)
     plat::msgbox_quiet(true);
     LOADSAVE_freeImage();
     ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
-    const uint8_t settings[8] = {0, 20, 1, 0, 1, 1, 0, 2};
-    uint16_t teams[20];
-    for (int i = 0; i < 20; i++)
-        teams[i] = (uint16_t)(i + 1);
-    const uint16_t users[1] = {3};
-    const uint8_t numbers[1] = {0};
-    ASSERT_EQ(SEASON_startCustomCup(settings, teams, 20, users, numbers, 1), 1);
+    ASSERT_EQ(tourntest::startcustomcup(3), 1);
     tournstate.saveSlot = 1;
     EXPECT_FALSE(LOADSAVE_autoSave());
     EXPECT_EQ(LOADSAVE_getStatus(), SAVE_OK);

@@ -4,6 +4,7 @@
 // user matches' results drawn; and a user club whose matches the match
 // engine plays finishing where its players take it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "sampledata.h"
@@ -25,6 +27,8 @@ struct Honour {
 
 struct Season {
     int days = 0;
+    std::map<int, std::vector<std::tuple<int, int, int>>> fixtures;   // kind -> stage, home, away
+    std::map<int, std::set<int>> stages;                              // kind -> stages whose tables came
     std::vector<std::pair<int, int>> saved;   // day, status
     std::map<int, int> cups;                  // kind -> winner
     std::vector<Honour> honours;
@@ -45,7 +49,7 @@ struct Seasons : ::testing::Test {
     // played by the match engine.
     static Season run(const std::string& args, bool quick = true)
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --season " +
+        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --lines --season " +
                           (quick ? "--quick " : "") + args;
         Season r;
         FILE* p = popen(cmd.c_str(), "r");
@@ -58,6 +62,14 @@ struct Seasons : ::testing::Test {
             in >> tag;
             if (tag == "day") {
                 r.days++;
+            } else if (tag == "fix") {
+                int kind, stage, group, year, month, day, home, away;
+                in >> kind >> stage >> group >> year >> month >> day >> home >> away;
+                r.fixtures[kind].push_back({stage, home, away});
+            } else if (tag == "row") {
+                int kind, stage;
+                in >> kind >> stage;
+                r.stages[kind].insert(stage);
             } else if (tag == "saved") {
                 int d, s;
                 in >> d >> s;
@@ -219,7 +231,11 @@ TEST_F(Seasons, FourUserTeamsStoppedAndRestoredInANewProcess)
         ASSERT_EQ(rest.status, 0);
         EXPECT_EQ(rest.days, whole.days - stop);
         EXPECT_EQ(rest.hash, whole.hash);
-        EXPECT_EQ(rest.cups, whole.cups);
+        // The cups the restored season saw end (a cup replaced before the
+        // stop is not in its save) with the same winners.
+        ASSERT_FALSE(rest.cups.empty());
+        for (auto [kind, winner] : rest.cups)
+            EXPECT_EQ(whole.cups[kind], winner) << "cup " << kind;
     }
 }
 
@@ -261,4 +277,42 @@ TEST_F(Seasons, CustomCupsOfEveryFormatToAWinnerAndRestored)
     Season refused = run("--custom 0,32,1,0,1,1,0,2 --users 1");
     EXPECT_NE(refused.status, 0);
     EXPECT_EQ(refused.days, 0);
+}
+
+// Each fixture once, though every match day's rebuild records the played
+// ones again: the league's 380, every pair twice; the national cup's tables
+// and winner though a follow-on cup takes its place; tables labelled with
+// the stage that ended.
+TEST_F(Seasons, EachFixtureOnceAndEveryCupsEnd)
+{
+    Season s = run("--users 1 --seed 3");
+    ASSERT_EQ(s.status, 0);
+    const auto& league = s.fixtures[4];
+    EXPECT_EQ(league.size(), 380u);
+    const std::set<std::tuple<int, int, int>> distinct(league.begin(), league.end());
+    EXPECT_EQ(distinct.size(), 380u);
+    EXPECT_EQ(s.stages[4], (std::set<int>{0}));
+    EXPECT_EQ(s.fixtures[19].size(), 71u) << "the national cup's ten preliminary ties and 61 fixtures after";
+    EXPECT_EQ(s.stages[19], (std::set<int>{0, 1}));
+    ASSERT_TRUE(s.cups.count(19)) << "the national cup's winner";
+    EXPECT_TRUE(s.cups.count(18)) << "the follow-on cup in its place";
+}
+
+// A save that cannot be written: each autosave's dialog says so, and the
+// run ends with the save's status.
+TEST_F(Seasons, AnUnwritableSaveEndsWithItsStatusAndTheDialogsText)
+{
+    testutil::TempDir game;
+    std::filesystem::create_directories(game.path + "/save/savefile.bin");
+    const std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --season --stop-after 2 --save " +
+                            game.path + " 2>" + game.path + "/err >/dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    const std::string err = testutil::readfile(game.path + "/err");
+    size_t shown = 0;
+    for (size_t at = err.find("The save file could not be written."); at != std::string::npos;
+         at = err.find("The save file could not be written.", at + 1))
+        shown++;
+    EXPECT_EQ(shown, 3u) << err;
 }

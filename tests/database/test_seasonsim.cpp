@@ -13,7 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include "commandoutput.h"
 #include "database/fcdb.h"
+#include "database/fcdbview.h"
 #include "database/tourn.h"
 #include "database/tournstage.h"
 #include "sampledata.h"
@@ -43,10 +45,14 @@ struct Generated : ::testing::Test {
         dir = testutil::sampledata();
         ASSERT_FALSE(dir.empty());
     }
+    // The competition's lines; a league's user team is 1 unless named (21
+    // in the second division), and a cup's too.
     static Outcome run(int kind, int seed, std::vector<int> users = {})
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind " + std::to_string(kind) +
-                          " --seed " + std::to_string(seed);
+        if (users.empty())
+            users.push_back(kind == 6 ? 21 : 1);
+        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --lines --kind " +
+                          std::to_string(kind) + " --seed " + std::to_string(seed);
         for (int u : users)
             cmd += " --user " + std::to_string(u);
         Outcome r;
@@ -76,6 +82,29 @@ struct Generated : ::testing::Test {
         }
         r.status = pclose(p);
         return r;
+    }
+};
+
+// The sample database attached in this process while it lives.
+struct Attached {
+    std::string im[3];
+    bool ok = false;
+    explicit Attached(const std::string& dir)
+        : im{testutil::readfile(dir + "/dataingame/fcdbeng.dbi"), testutil::readfile(dir + "/dataingame/fcdbteng.dbi"),
+             testutil::readfile(dir + "/dataingame/fcdbpeng.dbi")}
+    {
+        FCDB_free();
+        FCDB_freeStats();
+        FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
+        FCDB_clearEdits();
+        FCDB_reserveStats(0, 0);
+        ok = FCDB_attachImages(im[0].data(), (uint32_t)im[0].size(), im[1].data(), (uint32_t)im[1].size(),
+                               im[2].data(), (uint32_t)im[2].size()) == 1;
+    }
+    ~Attached()
+    {
+        FCDB_free();
+        FCDB_freeStats();
     }
 };
 
@@ -132,17 +161,8 @@ void expectbracket(const Outcome& r, int stage, std::vector<std::pair<int, int>>
 
 TEST_F(Generated, EveryKindIsCreatedOnTheGeneratedDatabase)
 {
-    std::string im[3] = {testutil::readfile(dir + "/dataingame/fcdbeng.dbi"),
-                         testutil::readfile(dir + "/dataingame/fcdbteng.dbi"),
-                         testutil::readfile(dir + "/dataingame/fcdbpeng.dbi")};
-    FCDB_free();
-    FCDB_freeStats();
-    FCDB_init(0, 0, 0, 0, 0, 0, 0, 7000);
-    FCDB_clearEdits();
-    FCDB_reserveStats(0, 0);
-    ASSERT_EQ(FCDB_attachImages(im[0].data(), (uint32_t)im[0].size(), im[1].data(), (uint32_t)im[1].size(),
-                                im[2].data(), (uint32_t)im[2].size()),
-              1);
+    Attached db(dir);
+    ASSERT_TRUE(db.ok);
     tourntest::resetengine();
     TOURN_setChosenTeam(9);
     TOURN_setCupEntrant(0, 9);
@@ -220,8 +240,6 @@ TEST_F(Generated, EveryKindIsCreatedOnTheGeneratedDatabase)
             break;
         }
     }
-    FCDB_free();
-    FCDB_freeStats();
 }
 
 TEST_F(Generated, LeaguesPlayEveryTeamHomeAndAway)
@@ -353,6 +371,37 @@ TEST_F(Generated, SeasonsimRefusesWhatItCannotRun)
 {
     std::string base = std::string(KESTO_BIN_DIR) + "/seasonsim ";
     EXPECT_NE(std::system((base + dir + " --kind 4 --user 1 --user 2 --what >/dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system((base + dir + "/nowhere --kind 4 >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((base + dir + "/nowhere --kind 4 --user 1 >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(std::system((base + dir + " --bench >/dev/null").c_str()), 0);
+    // A league or cup without user teams is refused as the engine refuses
+    // it, not played with a team picked for the user.
+    for (int kind : {4, 6, 19}) {
+        int status = 0;
+        std::string said = testutil::commandoutput(base + dir + " --kind " + std::to_string(kind) + " 2>&1", &status);
+        EXPECT_EQ(status, 1) << kind;
+        EXPECT_NE(said.find("refused without user teams"), std::string::npos) << said;
+    }
+}
+
+// What a person reads: the tables with names and headers, the rounds by
+// name, the winner by name; the same competition as the lines give.
+TEST_F(Generated, TheReportNamesTeamsRoundsAndTheWinner)
+{
+    Outcome lines = run(19, 8, {4});
+    ASSERT_EQ(lines.status, 0);
+    int status = -1;
+    const std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind 19 --seed 8 --user 4";
+    const std::string report = testutil::commandoutput(cmd, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(report.find("fix "), std::string::npos);
+    EXPECT_EQ(report.find("row "), std::string::npos);
+    for (const char* words : {"National Cup\n  Preliminary Round\n", "  First Round\n", "  Second Round\n",
+                              "  Quarter-finals\n", "  Semi-finals\n", "  Final\n"})
+        EXPECT_NE(report.find(words), std::string::npos) << words;
+    Attached db(dir);
+    ASSERT_TRUE(db.ok);
+    TeamView winner{};
+    ASSERT_EQ(FCDB_getTeam(&winner, lines.winner), 1);
+    EXPECT_NE(report.find(std::string("  Winner: ") + winner.name + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nhash " + lines.hash + "\n"), std::string::npos);
 }

@@ -79,6 +79,52 @@ TEST_F(Stage, TheNationalCupDrawsEachRoundFromTheWinners)
     EXPECT_EQ(leg1.home, leg2.away);
 }
 
+namespace {
+
+// What the stage hook saw: the stage that ended, the stages completed then,
+// the groups and how many of them were played out.
+struct StageSeen {
+    int stage, completed, groups, playedOut, leader;
+};
+std::vector<StageSeen> stageEnds;
+
+void notestage(const Competition* r, int stage)
+{
+    const CompetitionBody& b = r->body;
+    int out = 0;
+    for (int g = 0; g < b.groupCount; g++)
+        out += b.groups[g].fixturesPlayed == b.groups[g].fixtureCount;
+    stageEnds.push_back({stage, b.stagesCompleted, b.groupCount, out, b.groups[0].table[0].team});
+}
+
+} // namespace
+
+// The tools print each stage's tables from the hook: it comes once a stage,
+// in order, while the ended stage's groups are whole and played out.
+TEST_F(Stage, TheStageHookComesOnceAStageWithItsGroupsPlayedOut)
+{
+    clubs();
+    ASSERT_EQ(create(19, {6}, 4), 1);
+    stageEnds.clear();
+    tournstagehook = notestage;
+    int prelimLeader = 0;
+    playout(rec.get(), [&](int stage) {
+        if (stage == 0)
+            prelimLeader = group(0).table[0].team;
+    });
+    tournstagehook = nullptr;
+    ASSERT_EQ(stageEnds.size(), 2u);
+    EXPECT_EQ(stageEnds[0].stage, 0);
+    EXPECT_EQ(stageEnds[0].completed, 1);
+    EXPECT_EQ(stageEnds[0].groups, 10);
+    EXPECT_EQ(stageEnds[0].playedOut, 10);
+    EXPECT_EQ(stageEnds[0].leader, prelimLeader);
+    EXPECT_EQ(stageEnds[1].stage, 1);
+    EXPECT_EQ(stageEnds[1].completed, 2);
+    EXPECT_EQ(stageEnds[1].groups, 31);
+    EXPECT_EQ(stageEnds[1].playedOut, 31);
+}
+
 TEST_F(Stage, TheEightTeamCupAndTheFinalGroup)
 {
     clubs();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/season.h"
 #include "database/tourn.h"
 #include "database/tourndef.h"
 #include "database/tournfix.h"
@@ -24,6 +25,7 @@ inline void resetengine()
     memset(tournworkareas, 0, sizeof tournworkareas);
     TOURN_setActiveSlot0();
     tournresulthook = nullptr;
+    tournstagehook = nullptr;
 }
 
 inline CompetitionSetup makesetup(int kind, std::vector<uint16_t> users, uint32_t seed = 1)
@@ -36,6 +38,19 @@ inline CompetitionSetup makesetup(int kind, std::vector<uint16_t> users, uint32_
     for (int i = 0; i < 6; i++)
         s.seeds[i] = seed * 7919u + (uint32_t)i * 104729u;
     return s;
+}
+
+// A custom cup of teams 1-20 (one group stage, then the knock-out) with one
+// user team; 1 when started.
+inline int startcustomcup(uint16_t user)
+{
+    const uint8_t settings[8] = {0, 20, 1, 0, 1, 1, 0, 2};
+    uint16_t teams[20];
+    for (int i = 0; i < 20; i++)
+        teams[i] = (uint16_t)(i + 1);
+    const uint16_t users[1] = {user};
+    const uint8_t numbers[1] = {0};
+    return SEASON_startCustomCup(settings, teams, 20, users, numbers, 1);
 }
 
 // Plays a competition to its end as the computer would play every user

@@ -2,6 +2,7 @@
 // tool and read back through the library's font and shape readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -69,9 +70,19 @@ struct FontCase {
 };
 const FontCase kFonts[] = {
     {"data/plain.ffn", 1, 1},
-    {"artingame/fescreens/font/QRM12.ffn", 4, 1},
     {"artingame/popups/QRM15.ffn", 4, 2},
 };
+
+const char* const FRONTFONT = "artingame/fescreens/font/QRM12.ffn";
+const char* const FRONTGLYPHS = "artingame/fescreens/font/QRM12.fsh";
+
+// Level 0..15 of pixel (x, y) of a glyph of a 4-bit font.
+int fourbit(const FONTVIEW& v, const GLYPH* g, int x, int y)
+{
+    const uint32_t px = pixld16(&g->u) + (uint32_t)x, py = pixld16(&g->v) + (uint32_t)y;
+    const uint8_t b = v.pixels[py * (uint32_t)v.rowbytes + px / 2];
+    return px & 1 ? b & 15 : b >> 4;
+}
 
 TEST_F(MkdataTest, FontsHoldThePrintableCharactersInOurFace)
 {
@@ -106,6 +117,53 @@ TEST_F(MkdataTest, FontsHoldThePrintableCharactersInOurFace)
     }
 }
 
+// The front end's font: a font object's file whose glyphs, each a whole
+// 16-row cell, are the shapes "00xx" of its glyph bank at 4 bits.
+TEST_F(MkdataTest, FrontEndFontMatchesItsGlyphBank)
+{
+    uint32_t size = 0;
+    const uint8_t* file = load(FRONTFONT, &size);
+    FONTVIEW v{};
+    ASSERT_EQ(fontview(file, size, &v), nullptr);
+    EXPECT_EQ(v.depth, 4);
+    EXPECT_EQ(v.reader, readcode1);
+    const uint8_t* bank = load(FRONTGLYPHS);
+    ASSERT_EQ(v.count, shapecount(bank));
+    std::vector<int> codes;
+    for (int i = 0; i < v.count; ++i) {
+        const GLYPH* g = v.table + i;
+        const int code = pixld16(&g->code);
+        codes.push_back(code);
+        ASSERT_TRUE(glyphfits(&v, g)) << code;
+        EXPECT_EQ(g->height, 16) << code;
+        EXPECT_EQ(g->xoff, 0);
+        EXPECT_EQ(g->yoff, 0);
+        char name[8];
+        snprintf(name, sizeof name, "00%02x", code);
+        const SHAPEHDR* s = findshape(bank, name);
+        ASSERT_NE(s, nullptr) << name;
+        ASSERT_EQ(s->width, g->width);
+        ASSERT_EQ(s->height, g->height);
+        const uint8_t* alpha = reinterpret_cast<const uint8_t*>(s + 1) + 3;
+        for (int y = 0; y < g->height; ++y)
+            for (int x = 0; x < g->width; ++x)
+                ASSERT_EQ(fourbit(v, g, x, y), (alpha[4 * (y * g->width + x)] * 15 + 127) / 255) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+    // Printable ASCII, the lower-case digits, the percent sign and the
+    // accented letters of the case tables.
+    std::vector<int> want = {138, 148, 152, 153, 163};
+    for (int c = 16; c <= 25; ++c)
+        want.push_back(c);
+    for (int c = 32; c <= 126; ++c)
+        want.push_back(c);
+    for (int c = 192; c <= 252; ++c)
+        if (c <= 214 || (c >= 217 && c <= 220) || (c >= 224 && c <= 246) || c >= 249)
+            want.push_back(c);
+    for (int c : want)
+        EXPECT_NE(glyphlookup(v.table, v.count, (uint32_t)c), nullptr) << c;
+}
+
 TEST_F(MkdataTest, OneBitFontDrawsThroughTheTextFunctions)
 {
     current(40, 24, 8);
@@ -126,14 +184,31 @@ TEST_F(MkdataTest, FourBitFontsDrawAsFontObjects)
 {
     current(48, 32, 16);
     fillwindow(0);
-    FONTOBJ* small = FONTcreate(load("artingame/fescreens/font/QRM12.ffn"));
+    uint32_t size = 0;
+    const uint8_t* front = load(FRONTFONT, &size);
+    FONTVIEW v{};
+    ASSERT_EQ(fontview(front, size, &v), nullptr);
+    FONTOBJ* small = FONTcreate(front);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->bpp, 4);
+    // Whole cells side by side from the top of the line: full where the
+    // glyph is full, nothing where it is empty.
     FONTdrawtext(small, 1, 2, 0, "Aq");
-    const std::vector<Placed> plain = {{'A', 1, 2}, {'q', 7, 2}};
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 48; ++x)
-            ASSERT_EQ(readpixel(x, y), faceat(plain, 1, x, y) ? 0xFFFFu : 0u) << x << "," << y;
+    const GLYPH* a = glyphlookup(v.table, v.count, 'A');
+    const GLYPH* q = glyphlookup(v.table, v.count, 'q');
+    ASSERT_TRUE(a && q);
+    const int qleft = 1 + a->advance, aright = 1 + a->width;
+    const std::pair<const GLYPH*, int> cells[] = {{a, 1}, {q, qleft}};
+    for (const auto& [g, left] : cells)
+        for (int y = 0; y < g->height; ++y)
+            for (int x = 0; x < g->width; ++x) {
+                const int level = fourbit(v, g, x, y), at = left + x;
+                const bool alone = g == a ? at < qleft : at >= aright;   // the other cell is not here
+                if (level == 15)
+                    ASSERT_EQ(readpixel(at, 2 + y), 0xFFFFu) << at << "," << y;
+                else if (level == 0 && alone)
+                    ASSERT_EQ(readpixel(at, 2 + y), 0u) << at << "," << y;
+            }
     FONTfree(small);
 
     // The large font's smoothed corners are part-lit; nothing spills out.

@@ -59,6 +59,25 @@ TEST_F(OsServices, ShellSyntaxIsPassedOnAsPlainText)
     EXPECT_EQ(run_process("\"" + std::string(k_echo) + " x\"", true, SHOW_NORMAL), 0);
 }
 
+// A headless run keeps what the programs print: their output and error are
+// appended to the console file; one that cannot be opened leaves the null
+// device, and the program still runs.
+TEST_F(OsServices, TheConsoleSettingKeepsWhatProgramsPrint)
+{
+    const std::string console = dir.path + "/console.txt";
+    {
+        testutil::ScopedEnv keep{"KESTO_CONSOLE", console.c_str()};
+        ASSERT_EQ(run_process("sh -c \"echo out; echo err >&2\"", true, SHOW_NORMAL), 1);
+        ASSERT_EQ(run_process("sh -c \"echo again\"", true, SHOW_NORMAL), 1);
+        ASSERT_EQ(run_process(std::string(k_echo) + " x", true, SHOW_NORMAL), 1);
+        EXPECT_EQ(echoed(), "not-null\nx\n");
+    }
+    EXPECT_EQ(testutil::readfile(console), "out\nerr\nagain\n");
+    testutil::ScopedEnv lost{"KESTO_CONSOLE", (dir.path + "/no/such/folder/console.txt").c_str()};
+    ASSERT_EQ(run_process(std::string(k_echo) + " y", true, SHOW_NORMAL), 1);
+    EXPECT_EQ(echoed(), "null\ny\n");
+}
+
 TEST_F(OsServices, ExitCodesMissingProgramsAndNames)
 {
     testutil::ScopedEnv exit_code{"KESTO_ARGECHO_EXIT", "7"};

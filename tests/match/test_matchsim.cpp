@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commandoutput.h"
 #include "sampledata.h"
 #include "testutil.h"
 
@@ -236,6 +237,11 @@ TEST(Matchsim, BadArgumentsAreRefused)
     EXPECT_EQ(matchsim("--nosuch 1"), "");
     EXPECT_EQ(matchsim("--training shooting"), "");
     EXPECT_EQ(matchsim("--training practice --players x"), "");
+    // Without arguments: its usage, status 2.
+    int status = 0;
+    const std::string said = testutil::commandoutput(std::string(KESTO_BIN_DIR) + "/matchsim 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(said.rfind("usage: matchsim", 0), 0u) << said;
 }
 
 // The soak plays database teams, a line of figures a match; it counts the

@@ -1,4 +1,5 @@
 #include "platform/display.h"
+#include "platform/path.h"
 
 #include "pngread.h"
 #include "testutil.h"
@@ -153,6 +154,14 @@ TEST(DisplayCreate, SettingsChooseTheBackendAndCheckTheirValues)
         testutil::ScopedEnv in("KESTO_INPUT", (t / "missing.txt").c_str());
         EXPECT_EQ(display_create(err), nullptr);
         EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
+    }
+    {
+        // "%p" is the program's own name: one setting gives each program a
+        // script of its own, here the test program's (line 2 is wrong).
+        testutil::writefile(t / (plat::programname() + ".txt"), "0 key A down\n10 key NOSUCHKEY up\n");
+        testutil::ScopedEnv in("KESTO_INPUT", (t / "%p.txt").c_str());
+        EXPECT_EQ(display_create(err), nullptr);
+        EXPECT_NE(err.find(plat::programname() + ".txt: line 2"), std::string::npos) << err;
     }
     auto d = display_create(err);
     ASSERT_NE(d, nullptr);

@@ -88,6 +88,24 @@ TEST(PathText, RejectsEmptyNames)
     EXPECT_EQ(plat::mappath(std::string("a\0b", 3), out), plat::PATH_BADNAME);
 }
 
+TEST(ProgramName, PercentPInASettingIsTheRunningProgramsName)
+{
+    const std::string me = plat::programname();
+    ASSERT_FALSE(me.empty());
+    EXPECT_EQ(me.find('/'), std::string::npos);
+    EXPECT_TRUE(testutil::exists(plat::programdir() + me));
+    struct Case {
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"input/%p.txt", "input/" + me + ".txt"}, {"%p/%p:10", me + "/" + me + ":10"},
+        {"frames", "frames"},                     {"100%", "100%"},
+        {"%q%P", "%q%P"},                         {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::perprogram(c.value), c.expected) << c.value;
+}
+
 TEST(Wildcards, MatchLikeWindows)
 {
     struct Case {

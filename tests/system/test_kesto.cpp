@@ -1,7 +1,8 @@
 // The game program Kesto run as a program in a temporary folder: a
 // machine without the game's registry key, a second copy, a missing
 // command file, the driver chosen by the 3D options file, the intro shown
-// headless frame by frame, and the run with movies disabled.
+// headless frame by frame, the run with movies disabled, and the front
+// end's title on the sample data until the window closes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "madenc.h"
 #include "mkmovie.h"
 #include "pngread.h"
+#include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
 
@@ -85,6 +88,17 @@ struct KestoProgram : ::testing::Test {
         r.err = testutil::readfile(dir / (tag + ".err"));
         return r;
     }
+    // After the intro the front end runs: here on a screen of the test's
+    // own that shows nothing (the database and the layouts linked from the
+    // sample set), until the window's close box at 'closems'.  The
+    // settings to run Kesto with.
+    std::string quietfrontend(int closems)
+    {
+        EXPECT_TRUE(testutil::linkfrontend(dir / "data"));
+        file("artingame/fescreens/SC90.lay", "[object]\r\nobjectname = NONE\r\nsname = NULL\r\nprint = 65535\r\n");
+        testutil::writefile(dir / "close.txt", std::to_string(closems) + " close\n");
+        return "KESTO_FE_START=SC90 KESTO_INPUT=" + dir.path + "/close.txt";
+    }
     std::vector<std::string> frames(const std::string& sub) const
     {
         std::vector<std::string> names;
@@ -129,7 +143,8 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
     });
     file("data/video/vz_sting.mad", std::string(movie.begin(), movie.end()));
     Outcome first;
-    std::thread t([&] { first = run("", "KESTO_PACE=real", "first"); });
+    const std::string frontend = quietfrontend(2500);
+    std::thread t([&] { first = run("", "KESTO_PACE=real " + frontend, "first"); });
     // It holds the lock once its start-up names the driver.
     bool started = false;
     for (int i = 0; i < 2000 && !started; ++i) {
@@ -142,17 +157,16 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err, "");
-    EXPECT_EQ(first.status, 0);
-    EXPECT_NE(first.out.find("the front end is not built yet"), std::string::npos);
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
 }
 
 TEST_F(KestoProgram, WithoutADisplayKindTheOptionsFilesSoftwareFlagChoosesTheDriver)
 {
     installkey();
     commandfile("DISABLE_MOVIES");
-    const std::string options = "3D Card      : 0\nSoftware     : %d\n";
+    const std::string frontend = quietfrontend(500);
     file("setup/3doptions.dat", "3D Card      : 0\nSoftware     : 1\n");
-    Outcome soft = run("run.cmd");
+    Outcome soft = run("run.cmd", frontend);
     EXPECT_EQ(soft.status, 0) << soft.err;
     EXPECT_NE(soft.out.find("GlimraSoftwareR"), std::string::npos) << soft.out;
     // The Direct3D driver the flag asks for does not exist here: start-up
@@ -163,7 +177,7 @@ TEST_F(KestoProgram, WithoutADisplayKindTheOptionsFilesSoftwareFlagChoosesTheDri
     EXPECT_NE((d3d.out + d3d.err).find("GlimraD3DR"), std::string::npos) << d3d.out << d3d.err;
     // The command file's display kind wins over the flag.
     commandfile("DISABLE_MOVIES DISPLAY: SOFTTRI");
-    Outcome chosen = run("run.cmd");
+    Outcome chosen = run("run.cmd", frontend);
     EXPECT_EQ(chosen.status, 0) << chosen.err;
 }
 
@@ -174,9 +188,10 @@ TEST_F(KestoProgram, WithMoviesDisabledNeitherTheMovieNorTheLegalScreenIsShown)
     file("data/video/vz_sting.mad", "not a movie");   // never opened
     file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 2, 2, {~0u, ~0u, ~0u, ~0u}));
     std::filesystem::create_directories(dir / "frames");
-    Outcome r = run("run.cmd", "KESTO_FRAME_DUMP=" + dir.path + "/frames");
+    Outcome r = run("run.cmd", "KESTO_FRAME_DUMP=" + dir.path + "/frames " + quietfrontend(300));
     EXPECT_EQ(r.status, 0) << r.err;
-    // Only the cleared start-up page is shown.
+    // Only the cleared start-up page is shown, then the front end's empty
+    // screen.
     for (const std::string& f : frames("frames")) {
         pngread::Frame got;
         ASSERT_TRUE(pngread::readpng(testutil::readfile(f), got)) << f;
@@ -218,7 +233,7 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     std::vector<uint32_t> notice(64 * 48, 0xFFC04020u);
     file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 64, 48, notice));
     std::filesystem::create_directories(dir / "frames");
-    Outcome r = run("", "KESTO_FRAME_DUMP=" + dir.path + "/frames:4 KESTO_SEED=5");
+    Outcome r = run("", "KESTO_FRAME_DUMP=" + dir.path + "/frames:4 KESTO_SEED=5 " + quietfrontend(11000));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> shown = frames("frames");
     ASSERT_GT(shown.size(), 30u);
@@ -254,13 +269,45 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     }
     // About 3 levels in 255: the codec, then the 16-bit page.
     EXPECT_LT(error(got[best], mkmovie_introrgb(bestframe), 1), 6.0) << shown[best] << " frame " << bestframe;
-    // The last frame is the legal screen, faded in completely.
-    const pngread::Frame& last = got.back();
-    const uint8_t* p = &last.rgb[(10 * 640 + 10) * 3];
-    EXPECT_NEAR(p[0], 0xC0, 8);
+    // The last frame before the front end's empty screen is the legal
+    // screen, faded in completely.
+    size_t last = got.size() - 1;
+    auto black = [](const pngread::Frame& f) {
+        return std::all_of(f.rgb.begin(), f.rgb.end(), [](uint8_t v) { return v == 0; });
+    };
+    while (last > 0 && black(got[last]))
+        --last;
+    const uint8_t* p = &got[last].rgb[(10 * 640 + 10) * 3];
+    EXPECT_NEAR(p[0], 0xC0, 8) << shown[last];
     EXPECT_NEAR(p[1], 0x40, 8);
     EXPECT_NEAR(p[2], 0x20, 8);
-    EXPECT_LT(best, got.size() - 1);
+    EXPECT_LT(best, last);
+    EXPECT_LT(last, got.size() - 1) << "the front end followed";
+}
+
+// make run-fe's road without the intro: the sample set, the front end's
+// title screen with a few keys until the window closes; two runs trace the
+// same front-end lines.
+TEST_F(KestoProgram, TheFrontEndRunsItsTitleUntilTheWindowClosesAndTracesAlikeTwice)
+{
+    installkey();
+    for (const auto& e : std::filesystem::directory_iterator(testutil::sampledata()))
+        std::filesystem::create_symlink(e.path(), dir / ("data/" + e.path().filename().string()));
+    testutil::writefile(dir / "run.cmd", "[QRM_COMMAND_FILE]\nDISABLE_MOVIES\n[/QRM_COMMAND_FILE]\n");
+    testutil::writefile(dir / "keys.txt", "300 key DOWN press\n600 key RETURN press\n900 key B press\n2000 close\n");
+    std::string lines[2];
+    for (int i = 0; i < 2; i++) {
+        const std::string trace = dir / ("trace" + std::to_string(i) + ".txt");
+        Outcome r = run(dir / "run.cmd", "KESTO_INPUT=" + dir / "keys.txt" + " KESTO_TRACE=" + trace,
+                        "fe" + std::to_string(i));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::istringstream in(testutil::readfile(trace));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("fe ", 0) == 0)
+                lines[i] += line + "\n";
+    }
+    EXPECT_EQ(lines[0].find("fe frame 1 screen SC04 enter\n"), 0u) << lines[0];
+    EXPECT_EQ(lines[0], lines[1]);
 }
 
 // The intro's sound: the chime, note by note, in the WAV the sound goes to.
@@ -271,7 +318,7 @@ TEST_F(KestoProgram, TheIntroIsHeardWithItsChime)
     std::vector<uint8_t> intro = mkmovie_intro();
     file("data/video/vz_sting.mad", std::string(intro.begin(), intro.end()));
     file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 2, 2, {~0u, ~0u, ~0u, ~0u}));
-    Outcome r = run("run.cmd", "KESTO_AUDIO=wav:" + dir.path + "/intro.wav");
+    Outcome r = run("run.cmd", "KESTO_AUDIO=wav:" + dir.path + "/intro.wav " + quietfrontend(11000));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string wav = testutil::readfile(dir / "intro.wav");
     ASSERT_GT(wav.size(), 44u);

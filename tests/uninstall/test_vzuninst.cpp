@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -158,6 +159,44 @@ TEST_F(UninstTest, DeletesFilesPatternsAndTreesAndReturnsZero)
     EXPECT_TRUE(exists(base + "sub/dir.log/inner"));   // folders that match are left
     EXPECT_TRUE(exists(base + "keep.txt"));
     EXPECT_TRUE(exists(base + "vzuninst.dat"));
+}
+
+// The uninstaller the sample CD registers: it loads the hook its command
+// line names, which deletes what the list names, and then removes the
+// installation folder only when nothing is left in it.
+TEST_F(UninstTest, TheUninstallerLoadsTheHookAndRemovesTheFolderOnceEmpty)
+{
+    auto uninst = [&](const std::string& args) {
+        std::string cmd =
+            "KESTO_DRIVE_C=" + drive.path + " " + KESTO_BIN_DIR + "/uninst " + args + " >/dev/null 2>&1";
+        int r = std::system(cmd.c_str());
+        return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    };
+    auto hook = [&] {
+        writefile(base + "libvzuninst.so", testutil::readfile(std::string(KESTO_BIN_DIR) + "/libvzuninst.so"));
+    };
+    const std::string line = "'C:\\Games\\Prod\\vzuninst.dll'";
+    hook();
+    writefile(base + "data/a.bin", "a");
+    writefile(base + "game", "g");
+    writefile(base + "mine.txt", "the player's");
+    list("data /D\ngame\nlibvzuninst.so\nvzuninst.dat\n");
+    EXPECT_EQ(uninst(line), 0);
+    EXPECT_FALSE(exists(base + "data"));
+    EXPECT_FALSE(exists(base + "game"));
+    EXPECT_FALSE(exists(base + "libvzuninst.so"));
+    EXPECT_TRUE(exists(base + "mine.txt")) << "what the list does not name stays, and its folder";
+
+    ASSERT_EQ(unlink((base + "mine.txt").c_str()), 0);
+    hook();
+    list("libvzuninst.so\nvzuninst.dat\n");
+    EXPECT_EQ(uninst(line), 0);
+    EXPECT_FALSE(exists(base));
+    EXPECT_TRUE(exists(drive / "Games"));
+
+    EXPECT_EQ(uninst(line), 1) << "no hook to load";
+    EXPECT_EQ(uninst(""), 2);
+    EXPECT_EQ(uninst("vzuninst.dll"), 2) << "a hook without a folder";
 }
 
 TEST_F(UninstTest, LastLineWithoutLineEndKeepsItsLastCharacter)

@@ -132,6 +132,10 @@ int main(int argc, char** argv)
     long long repeat = 1;
     bool bench = false, halfGiven = false, soaking = false;
     std::vector<uint32_t> soakSeeds;
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (!strcmp(a, "--events")) {

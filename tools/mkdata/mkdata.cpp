@@ -1,5 +1,8 @@
 // mkdata OUTDIR: writes the sample data set below OUTDIR.
-//   OUTDIR/cd/         the CD folder the autoplay launcher runs from
+//   OUTDIR/cd/         the CD folder the autoplay launcher runs from: its
+//                      script installs the game from the CD's folder game/,
+//                      which holds the programs and a copy of the set
+//                      (scripts/cdroad.sh puts them there)
 //   OUTDIR/artingame/  the game's fonts (the match's game font sheet among them)
 //                      and the popups' sheets, in the folders it loads them from
 //   OUTDIR/data/       a 1-bit font and a shape bank the game names no file for
@@ -18,6 +21,7 @@
 //   OUTDIR/artingame/stads/, OUTDIR/artingame/models/   the match world's stadiums and models
 #include "mkdata.h"
 #include "mkcamera.h"
+#include "mkfelayout.h"
 #include "mkform.h"
 #include "mkpcmodel.h"
 #include "mkgfont.h"
@@ -87,6 +91,14 @@ bool mkkits(const std::string& dir)
 
 bool mkforms(const std::string& dir) { return mkdata_write(dir + "/dataingame/gen4tbls.t", mkform_archive()); }
 
+bool mkfelayouts(const std::string& dir)
+{
+    for (const MkLayoutFile& f : mklayout_files())
+        if (!mkdata_write(dir + "/" + f.path, f.text))
+            return false;
+    return mkdata_write(dir + "/input/fe.txt", mklayout_runscript());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -94,11 +106,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string out = argv[1];
-    if (!mkcd(out + "/cd")) {
-        fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
-        return 1;
-    }
-    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) ||
+    if (!mkfonts(out) || !mkshapes(out) || !mkpopups(out) || !mkmenus(out) || !mkhud(out) || !mkfrontart(out) ||
         !mkdata_write(out + "/artingame/qrmFONT15.fsh", mkgamefont())) {
         fprintf(stderr, "mkdata: cannot write the fonts or shapes below %s\n", out.c_str());
         return 1;
@@ -156,8 +164,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "mkdata: cannot write the team kits below %s\n", out.c_str());
         return 1;
     }
+    if (!mkfelayouts(out)) {
+        fprintf(stderr, "mkdata: cannot write the front end's layouts below %s\n", out.c_str());
+        return 1;
+    }
     if (!mkfcdb(out) || !mklang(out)) {
         fprintf(stderr, "mkdata: cannot write the database below %s\n", out.c_str());
+        return 1;
+    }
+    // Last: the CD holds the game, every file written above.
+    if (!mkcd(out)) {
+        fprintf(stderr, "mkdata: cannot write %s/cd\n", out.c_str());
         return 1;
     }
     printf("mkdata: sample data written to %s\n", out.c_str());

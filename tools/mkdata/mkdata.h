@@ -24,7 +24,7 @@ inline void mkdata_put32(std::vector<uint8_t>& b, uint32_t v)
 }
 
 // Sections.
-bool mkcd(const std::string& dir);      // the launcher's sample CD folder
+bool mkcd(const std::string& out);      // the launcher's sample CD folder OUTDIR/cd, once the set is written
 bool mkfonts(const std::string& dir);   // font files (FNTx)
 bool mkshapes(const std::string& dir);  // shape banks (SHPx)
 bool mkshell(const std::string& dir);   // 3D options file and a match command file
@@ -37,7 +37,9 @@ bool mkforms(const std::string& dir);
 bool mkworld(const std::string& dir);   // the match world's stadiums and models (mkworld.h)   // the formation tables "gen4tbls.t" (mkform.h)
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mkmenus(const std::string& dir);   // the in-match menus' and replay controls' sheets, the badges
+bool mkfrontart(const std::string& dir); // the front end's font glyphs, shared banks and team badges (mkfeart.h)
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
+bool mkfelayouts(const std::string& dir);   // the front end's layouts and make run-fe's input (mkfelayout.h)
 
 bool mkmusic(const std::string& dir);   // the music folder's tracks (mkaudio.h)
 bool mkcommentary(const std::string& dir);   // the commentary's speech set (mkcommentary.h)

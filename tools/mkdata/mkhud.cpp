@@ -59,7 +59,7 @@ void layout(std::vector<SheetShape>& shapes, size_t first, int x0)
 SheetShape bar(const std::string& name, int w, int h, uint32_t fill, uint32_t frame)
 {
     Canvas c(w, h, fill);
-    c.rect(1, 1, w - 2, h / 3, (fill & 0xFF000000) | ((fill & 0xFEFEFE) >> 1) + 0x7F7F7F);
+    c.rect(1, 1, w - 2, h / 3, (fill & 0xFF000000) | (((fill & 0xFEFEFE) >> 1) + 0x7F7F7F));
     c.frame(0, 0, w, h, frame);
     return c.shape(name, 0, 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mkdata.h"
+#include "mkfelayout.h"
 
 namespace {
 
@@ -43,10 +44,19 @@ const LangString STRINGS[] = {
     {269, "Restart Match", "Spiel neu starten"},
     {270, "Quit Match", "Spiel beenden"},
     {277, "Change Sides", "Seiten wechseln"},
+    // The rounds of the cups, as the fixture screens name them.
+    {295, "First Round", "Erste Runde"},
+    {296, "Second Round", "Zweite Runde"},
+    {297, "Quarter-finals", "Viertelfinale"},
+    {298, "Semi-finals", "Halbfinale"},
+    {299, "Final", "Finale"},
+    {300, "Group Stage", "Gruppenphase"},
+    {301, "Preliminary Round", "Vorrunde"},
     {351, "Cancel", "Abbrechen"},
     {452, "The save file could not be written. Try again?", "Der Spielstand konnte nicht gespeichert werden. Nochmal versuchen?"},
     {453, "Retry", "Nochmal"},
     {469, "The save file was damaged and has been reset.", "Der Spielstand war beschaedigt und wurde neu angelegt."},
+    {490, "Custom Cup", "Eigener Pokal"},
     // The popups' captions.
     {1000, "Clean Sheet", "Weisse Weste"},
     {1001, "Corners Won", "Ecken"},
@@ -93,6 +103,8 @@ std::vector<uint8_t> language(bool german)
     for (int id = 0; id < COUNT; id++)
         text[id] = (german ? "Text " : "String ") + std::to_string(id);
     for (const LangString& s : STRINGS)
+        text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_strings())
         text[s.id] = german ? s.german : s.english;
     std::vector<uint8_t> bytes;
     for (const std::string& s : text) {

@@ -6,6 +6,7 @@
 #include "drivers/glimra_soft/gspresent.h"
 #include "drivers/glimra_soft/gsraster.h"
 #include "drivers/glimra_soft/gstexture.h"
+#include "platform/path.h"
 
 #include <cfloat>
 #include <cstdlib>
@@ -415,7 +416,8 @@ GLIMRA_EXPORT int GLIMRA_init()
     d.depth.assign((size_t)PAGEW * PAGEH, FLT_MAX);
     d.visible = 0;
     d.frontdirty = false;
-    gspres_configure(d.headless, std::getenv("KESTO_FRAME_DUMP"));
+    const char* dump = std::getenv("KESTO_FRAME_DUMP");
+    gspres_configure(d.headless, dump ? plat::perprogram(dump).c_str() : nullptr);
     d.up = true;
     return 1;
 }

@@ -21,6 +21,12 @@
 #include "audio/audmusic.h"
 #include "audio/audspeech.h"
 #include "audio/audbank.h"
+#include "Frontend/fectrl.h"
+#include "Frontend/femain.h"
+#include "Frontend/feobj.h"
+#include "Frontend/fesession.h"
+#include "Frontend/festate.h"
+#include "Frontend/feshape.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
@@ -96,6 +102,8 @@ void bindaudio()
     shellservices.AUD_getoption = AUD_getoption;
     shellservices.AUD_setuivolume = AUD_setuivolume;
     shellservices.AUD_playuisound = AUD_playuisound;
+    shellservices.AUD_musicplay = AUD_musicplay;
+    shellservices.AEV_setbeforematchbyte = AEV_setbeforematchbyte;
     shellservices.AEV_free = AEV_free;
     shellservices.AEV_setnametestbed = AEV_setnametestbed;
     shellservices.AEV_nametestbed = AEV_nametestbed;
@@ -334,8 +342,22 @@ void SETUP_bindservices()
     // bad) and freed at shutdown.
     shellservices.LOADSAVE_readSaveFile = [] { return (uint8_t*)LOADSAVE_readSaveFile(); };
     shellservices.LOADSAVE_freeImage = LOADSAVE_freeImage;
+    // The front end's shape lookup, which stops in its "BANG" box.
+    shellservices.FE_locateshape = FE_locateshape;
     // Match audio.
     bindaudio();
+    // The front end: the shell's runs, its objects for the movie player, the
+    // joysticks for the input poll, the camera the match starts with, and
+    // the command file's two switches.
+    shellservices.FE_resetState = FE_resetState;
+    shellservices.FE_enter = FE_enter;
+    shellservices.FE_getExitCode = FE_getExitCode;
+    shellservices.FEOBJ_findObject = FEOBJ_findObject;
+    shellservices.FEOBJ_setRedraw = FEOBJ_setRedraw;
+    inputservices.FE_getJoystickCount = FE_getJoystickCount;
+    sessionservices.FE_cameraSetting = FE_cameraSetting;
+    cmdfilehooks.femouse = [](int on) { FE_mouseFlag = (uint8_t)(on != 0); };
+    cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
     // The match engine and the cut scenes, once the player AI is built; till
     // then the session says what is missing.
 #if KESTO_MATCH_ENGINE

@@ -15,12 +15,11 @@
 //                                           shows R letters
 //   step S banner end                       the banner is freed
 //   step S end                              the match's world is deleted
+//
+// The front end writes its own "fe ..." lines to the same file
+// (system/trace.h).
 #include <cstdio>
-#include <cstdlib>
 
-#include "7limra/glimradrv.h"
-#include "7limra/glimrastate.h"
-#include "7limra/inithal.h"
 #include "match/evt.h"
 #include "scene/camera/camera.h"
 #include "scene/overlay/banner.h"
@@ -29,6 +28,7 @@
 #include "system/bind/bindsvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
+#include "system/trace.h"
 
 namespace {
 
@@ -54,13 +54,6 @@ void traceevent(int id)
     fputc('\n', out);
 }
 
-uint64_t presented()
-{
-    GLIMRA_STATS s{};
-    GLIMRA_TABLE.setstate(GLS_STATS, (intptr_t)&s);
-    return s.frames;
-}
-
 // The camera record shown: the manual replay runs on a copy of its record.
 int32_t camerashown()
 {
@@ -77,7 +70,7 @@ void tracedraw(MatchWorld* w)
                                                                     : -1};
     if (now.state != shown.state || now.board != shown.board || now.camera != shown.camera ||
         now.page != shown.page)
-        fprintf(out, "frame %llu step %u state %d board %d camera %d page %d\n", (unsigned long long)presented() + 1,
+        fprintf(out, "frame %llu step %u state %d board %d camera %d page %d\n", (unsigned long long)TRACE_frame(),
                 (unsigned)sessionstate.framecounter, now.state, now.board, now.camera, now.page);
     shown = now;
     worlddraw(w);
@@ -104,7 +97,7 @@ MatchBanner* tracebannernew(int kind, MatchWorld* w)
 void tracebannerdraw(MatchBanner* b)
 {
     if (b && b->revealed != bannershown)
-        fprintf(out, "frame %llu step %u banner %d shown %d\n", (unsigned long long)presented() + 1,
+        fprintf(out, "frame %llu step %u banner %d shown %d\n", (unsigned long long)TRACE_frame(),
                 (unsigned)sessionstate.framecounter, (int)b->kind, (int)b->revealed);
     bannershown = b ? b->revealed : -1;
     bannerdraw(b);
@@ -120,18 +113,14 @@ void tracebannerdelete(MatchBanner* b)
 
 void BIND_trace()
 {
-    const char* path = getenv("KESTO_TRACE");
-    if (!path || !*path || out || !sessionservices.WORLD_draw)
+    if (out || !sessionservices.WORLD_draw)
         return;
-    out = fopen(path, "w");
-    if (!out) {
-        fprintf(stderr, "Kesto: KESTO_TRACE: cannot write %s\n", path);
+    out = TRACE_file();
+    if (!out)
         return;
-    }
     evt_tracehook = traceevent;
     worlddraw = sessionservices.WORLD_draw;
     sessionservices.WORLD_draw = tracedraw;
-    setvbuf(out, nullptr, _IOLBF, 0);
     if (sessionservices.BANNER_new && sessionservices.BANNER_draw && sessionservices.BANNER_delete) {
         bannernew = sessionservices.BANNER_new;
         bannerdraw = sessionservices.BANNER_draw;

@@ -1,0 +1,4 @@
+// The front-end graphics record.
+#include "Frontend/fegfx.h"
+
+FeGraphics FE_graphics;

@@ -1,0 +1,80 @@
+// The front end's trace lines.
+#include "Frontend/fetrace.h"
+
+#include <set>
+#include <string>
+
+#include "Frontend/fescreen.h"
+#include "system/trace.h"
+
+namespace {
+
+// What was said missing on this screen.
+std::set<std::string> missing;
+uint64_t presented;
+
+unsigned long long frame()
+{
+    return (unsigned long long)presented + 1;
+}
+
+// A name fit for one word of a line: blanks and controls become '_'.
+std::string word(const char* text, size_t most)
+{
+    std::string s;
+    for (size_t i = 0; text && text[i] && i < most; i++) {
+        const unsigned char c = (unsigned char)text[i];
+        s += c <= ' ' || c >= 127 ? '_' : (char)c;
+    }
+    return s.empty() ? "-" : s;
+}
+
+} // namespace
+
+void FE_traceScreen(const char* name, int enter)
+{
+    TRACE_line("fe frame %llu screen %s %s", frame(), word(name, 4).c_str(), enter ? "enter" : "exit");
+}
+
+void FE_traceHighlight(uint32_t id)
+{
+    TRACE_line("fe frame %llu highlight %s", frame(), word(FE_idToName(id), 4).c_str());
+}
+
+void FE_traceDialog(const char* text, int answer)
+{
+    TRACE_line("fe frame %llu dialog %s answer %d", frame(), word(text, 64).c_str(), answer);
+}
+
+void FE_traceExit(int code)
+{
+    TRACE_line("fe exit %d", code);
+}
+
+void FE_tracePrepare(int mode, int home, int away)
+{
+    TRACE_line("fe prepare %d home %d away %d", mode, home, away);
+}
+
+void FE_traceMissing(const char* what, const char* name)
+{
+    const std::string n = word(name, 32);
+    if (!TRACE_file() || !missing.insert(std::string(what) + " " + n).second)
+        return;
+    TRACE_line("fe missing %s %s in %s", what, n.c_str(), word(FE_getScreen()->name, 4).c_str());
+}
+
+void FE_traceNewScreen()
+{
+    missing.clear();
+}
+
+void FE_countPresented()
+{
+    presented++;
+}
+
+uint64_t FE_presentedFrames()
+{
+    return presented;
+}

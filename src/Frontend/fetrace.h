@@ -1,0 +1,26 @@
+// The front end's lines in the KESTO_TRACE file (system/trace.h), F being
+// the front end's frame the display shows next (frames the front end
+// presented, counted over the run of the program, plus one):
+//
+//   fe frame F screen SCnn enter|exit       a screen entered or left
+//   fe frame F highlight ID                 the highlight moved to ID
+//   fe frame F dialog STRING answer A       a dialog was answered
+//   fe exit CODE                            a front-end run ended
+//   fe prepare MODE home H away A           the match it left for
+//   fe missing object|shape|bank NAME in SCnn
+//                                           something a screen names is not
+//                                           there (once a screen entry)
+#pragma once
+#include <cstdint>
+
+void FE_traceScreen(const char* name, int enter);
+void FE_traceHighlight(uint32_t id);
+void FE_traceDialog(const char* text, int answer);
+void FE_traceExit(int code);
+void FE_tracePrepare(int mode, int home, int away);
+void FE_traceMissing(const char* what, const char* name);
+// Forgets what was said missing (each screen entry).
+void FE_traceNewScreen();
+// The front end put a frame on the display.
+void FE_countPresented();
+uint64_t FE_presentedFrames();

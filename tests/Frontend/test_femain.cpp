@@ -1,0 +1,267 @@
+// Whole front-end runs on the sample data in fast pace, with handlers of
+// the tests' own for the first and the later screen: which screen each run
+// enters, the frame rate, what leaving for a match prepares (or not), the
+// version file's language, the start switch and what the scene is given.
+#include <atomic>
+
+#include "Frontend/feprepare.h"
+#include "Frontend/fesettings.h"
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "cmn/ticks.h"
+#include "database/fclg.h"
+#include "database/tournfixture.h"
+#include "fetest.h"
+#include "platform/clock.h"
+#include "platform/hostfs.h"
+#include "platform/msgbox.h"
+#include "sampledata.h"
+#include "system/gamefile.h"
+#include "system/matchset.h"
+#include "system/pace.h"
+#include "system/scenesvc.h"
+#include "system/trace.h"
+#include "testutil.h"
+#include "win/timer.h"
+
+using namespace fetest;
+
+namespace {
+
+// What a run's screens do: after 'frames' ticks set the exit code, with
+// 'during' run at the first tick.
+struct Plan {
+    int frames = 3;
+    int exitcode = FE_EXIT_PLAY;
+    std::function<void()> during;
+    std::vector<std::string> entered;
+    std::vector<uint32_t> tickms;
+    int ticks = 0;
+};
+Plan plan;
+
+int screen(ScreenState* s, int message, uint32_t)
+{
+    if (message == FEMSG_PRE_ENTER)
+        plan.entered.push_back(s->name);
+    if (message != FEMSG_TICK_SCREEN)
+        return 0;
+    plan.tickms.push_back(PACE_nowms());
+    if (plan.ticks++ == 0 && plan.during)
+        plan.during();
+    if (plan.ticks >= plan.frames)
+        FE_setExitCode(plan.exitcode);
+    return 0;
+}
+
+struct Runs : FrontEnd {
+    testutil::ScopedEnv pace{"KESTO_PACE", "fast"};
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    testutil::ScopedEnv start{"KESTO_FE_START", nullptr};
+    testutil::ScopedEnv trace{"KESTO_TRACE", nullptr};
+    testutil::TempDir dir;
+    std::string olddir;
+
+    void SetUp() override
+    {
+        if (!ARENA_state().base)
+            ASSERT_EQ(ARENA_reserve(ARENA_SIZE), 1);
+        // The library's own memory: the front end's image and the movie
+        // player's windows.
+        if (!memclasses[0].load())
+            initmem(8 << 20);
+        if (!hasrowspace())
+            initrow();
+        FrontEnd::SetUp();
+        LAYMAN_setLoader(nullptr);
+        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
+        olddir = plat::host_curdir();
+        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        installflags = InstallFlags{1, 1, 1, 1, 1, 1, 1};
+        PACE_setup(0);
+        inittimer(100);
+        TRACE_close();
+        setenv("KESTO_TRACE", (dir / "trace.txt").c_str(), 1);
+        plan = Plan{};
+        FE_setScreenHandler(4, screen);
+        FE_setScreenHandler(5, screen);
+        FE_resetState();
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        feseason.friendlyTeams[0] = 4;
+        feseason.friendlyTeams[1] = 9;
+    }
+    void TearDown() override
+    {
+        TRACE_close();
+        restoretimer();
+        PACE_restore();
+        plat::host_setcurdir(olddir);
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        FE_inMatch = 0;
+        FrontEnd::TearDown();
+    }
+    // One run inside an arena mark of its own, as the shell runs it.
+    void run()
+    {
+        plan.ticks = 0;
+        ArenaMark m;
+        ARENA_mark(&m);
+        EXPECT_EQ(FE_enter(), 1);
+        ARENA_release(&m);
+    }
+    std::string traced()
+    {
+        TRACE_close();
+        return testutil::readfile(dir / "trace.txt");
+    }
+};
+
+TEST_F(Runs, TheFirstRunEntersSC04AndEveryLaterRunSC05)
+{
+    run();
+    run();
+    run();
+    EXPECT_EQ(plan.entered, (std::vector<std::string>{"SC04", "SC05", "SC05"}));
+    EXPECT_EQ(FE_inMatch, 1) << "left to play";
+    const std::string t = traced();
+    EXPECT_EQ(t.find("fe frame 1 screen SC04 enter\n"), 0u) << t;
+    EXPECT_NE(t.find("fe exit 2\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("screen SC05 enter\n"), std::string::npos) << t;
+}
+
+TEST_F(Runs, InFastPaceThreeSecondsOfGameTimeGiveExactlyOneHundredFrames)
+{
+    plan.frames = 150;
+    plan.exitcode = FE_EXIT_QUIT;
+    run();
+    ASSERT_GE(plan.tickms.size(), 101u);
+    const uint32_t t0 = plan.tickms[0];
+    int within = 0;
+    for (uint32_t ms : plan.tickms)
+        within += ms - t0 < 3000;
+    EXPECT_EQ(within, 100);
+    for (size_t i = 1; i < plan.tickms.size(); i++)
+        ASSERT_EQ(plan.tickms[i] - plan.tickms[i - 1], 30u) << "frame " << i;
+}
+
+TEST_F(Runs, QuittingPreparesNothingAndStaysOutOfTheMatch)
+{
+    plan.exitcode = FE_EXIT_QUIT;
+    run();
+    EXPECT_EQ(FE_inMatch, 0);
+    const std::string t = traced();
+    EXPECT_NE(t.find("fe exit 1\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe prepare"), std::string::npos) << t;
+}
+
+TEST_F(Runs, AFriendlyIsPreparedAndLeavesNoCompetitionBehind)
+{
+    // The friendly's teams, as the title screen sets them.
+    plan.during = [] {
+        feseason.friendlyTeams[0] = 4;
+        feseason.friendlyTeams[1] = 9;
+    };
+    // The arena as the run leaves it, before the shell's release.
+    ArenaMark m;
+    ARENA_mark(&m);
+    FE_enter();
+    int competitions = 0;
+    for (int i = 0; i < ARENA_state().lowcount; i++)
+        competitions += ARENA_block(i).inuse && ARENA_block(i).size == sizeof(Competition) + 8;
+    ARENA_release(&m);
+    EXPECT_EQ(competitions, 0) << "the temporary \"CustomCup\" block is freed";
+    EXPECT_EQ(FE_getCompetitionSlot(1), nullptr);
+    const std::string t = traced();
+    EXPECT_NE(t.find("fe prepare 0 home 4 away 9\n"), std::string::npos) << t;
+    EXPECT_NE(fekits.home.kit + fekits.away.kit, 0u) << "the kits were resolved";
+}
+
+TEST_F(Runs, ACustomCupsMatchIsItsCurrentFixturePackedWithTheSettings)
+{
+    plan.during = [] {
+        ASSERT_EQ(tourntest::startcustomcup(3), 1);
+        SEASON_recordHonours();
+        FE_setSettingsField(FE_modeSettings(MODESET_CUSTOMCUP), MSF_MUSIC, 30);
+    };
+    run();
+    const std::string t = traced();
+    int home = -1, away = -1;
+    ASSERT_EQ(sscanf(t.substr(t.find("fe prepare")).c_str(), "fe prepare 22 home %d away %d", &home, &away), 2) << t;
+    EXPECT_TRUE(home == 3 || away == 3) << "the user team's fixture: " << home << " " << away;
+    EXPECT_EQ(FE_getCompetitionSlot(1), nullptr) << "the cup's block is freed before the match";
+    EXPECT_EQ(memcmp(tournstate.settings, FE_modeSettings(MODESET_CUSTOMCUP)->bytes, sizeof tournstate.settings), 0)
+        << "the compact form carries the cup's settings";
+}
+
+TEST_F(Runs, GameMode23LeavesWithNothingPrepared)
+{
+    plan.during = [] { FE_setGameMode(GAMEMODE_NOMATCH); };
+    run();
+    const std::string t = traced();
+    EXPECT_NE(t.find("fe prepare 23 home 0 away 0\n"), std::string::npos) << t;
+}
+
+TEST_F(Runs, AVersionFileStartingGERLoadsTheGermanDatabase)
+{
+    std::string seen;
+    int language = -1;
+    plan.during = [&] {
+        seen = FE_languageString(9);
+        language = FE_keptGameOptions(2)->language;
+    };
+    testutil::writefile(dir / "data/dataingame/ver.bin", "GER:1.0");
+    run();
+    EXPECT_EQ(seen, "Freundschaftsspiel");
+    EXPECT_EQ(language, 3);
+    EXPECT_EQ(FE_gameOptions(2)->language, 3) << "the third record's at the first entry";
+    // Any other start, or a file shorter than four bytes, is English.
+    for (const char* other : {"ENG:1.0", "GER", "ger:"}) {
+        testutil::writefile(dir / "data/dataingame/ver.bin", other);
+        run();
+        EXPECT_EQ(seen, "Friendly") << other;
+        EXPECT_EQ(language, 1) << other;
+    }
+}
+
+TEST_F(Runs, TheSceneOptionsFollowTheOptionRecord)
+{
+    plan.during = [] {
+        GameOptionRecord& third = *FE_gameOptions(2);
+        third.clockDisplay = 0;
+        third.scoreDisplay = 1;
+        third.camera = 2 << 2 | 3;
+    };
+    run();
+    EXPECT_EQ(sceneoptions.clock, 0);
+    EXPECT_EQ(sceneoptions.score, 1);
+    EXPECT_EQ(sceneoptions.cameraRow, 2);
+    EXPECT_EQ(sceneoptions.cameraColumn, 3);
+    EXPECT_EQ(FE_cameraSetting(), 11);
+    sceneoptions = SceneOptions{1, 1, 1, 1, 1, 1, 70};
+}
+
+TEST_F(Runs, TheStartSwitchPicksTheScreensAndStillAppliesTheFirstRunDefaults)
+{
+    setenv("KESTO_FE_START", "SC05,SC04", 1);
+    FE_resetState();
+    FE_firstRunMarker = 0;
+    run();
+    run();
+    EXPECT_EQ(plan.entered, (std::vector<std::string>{"SC05", "SC04"}));
+    EXPECT_EQ(FE_firstRunMarker, FE_FIRSTRUNMARKER);
+}
+
+TEST(StartSwitch, ABadValueStopsNamingTheVariable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* bad : {"SC5", "SC05,", "sc05", "SC05,SC6x", "SC05;SC06"}) {
+        testutil::ScopedEnv start{"KESTO_FE_START", bad};
+        EXPECT_EXIT(FE_resetState(), ::testing::ExitedWithCode(3), "KESTO_FE_START=") << bad;
+    }
+    testutil::ScopedEnv start{"KESTO_FE_START", "SC07"};
+    FE_resetState();
+    EXPECT_STREQ(FE_firstScreen(), "SC07");
+    EXPECT_STREQ(FE_laterScreen(), "SC05");
+}
+
+} // namespace

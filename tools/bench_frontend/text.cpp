@@ -1,0 +1,153 @@
+// The front end's drawing pieces of a busy frame (Google Benchmark; run by
+// hand on a release build): a 60-character line of text, a full-screen
+// translucent quad and a full-screen textured sparkle quad through the
+// rasteriser, the two team badge backdrops through their masks; beside
+// them a plain copy and clear of the 640 x 480 x 4 image, the floor any
+// full-screen pass stands on.  Over the sample data the mkdata beside this
+// program writes into a temporary folder (or KESTO_BENCH_DATA when set).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Frontend/fefont.h"
+#include "Frontend/fegfx.h"
+#include "Frontend/feobj.h"
+#include "Frontend/fepoly.h"
+#include "Frontend/ferast.h"
+#include "Frontend/feshape.h"
+#include "cmn/memstd.h"
+#include "cmn/row.h"
+#include "cmn/shape.h"
+
+namespace {
+
+// Memory, the image, the font and the shared banks over the sample data;
+// false when the data cannot be had.
+bool ready()
+{
+    static const bool ok = [] {
+        std::string dir;
+        if (const char* given = getenv("KESTO_BENCH_DATA")) {
+            dir = given;
+        } else {
+            char self[4096];
+            const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+            char made[] = "/tmp/bench-frontend-XXXXXX";
+            if (n <= 0 || !mkdtemp(made))
+                return false;
+            self[n] = 0;
+            const std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
+            dir = made;
+            if (std::system((bin + "/mkdata " + dir + " >/dev/null").c_str()) != 0)
+                return false;
+        }
+        if (chdir(dir.c_str()) != 0)
+            return false;
+        const size_t region = 16 << 20;
+        initmemadr(aligned_alloc(64, region), region);
+        initrow();
+        // The game arena is reserved by its first block (or kept when
+        // another part of this program reserved it first).
+        FE_graphics.image = IMG_create(FE_WIDTH, FE_HEIGHT);
+        FE_initShapeCache();
+        FERAST_open();
+        FE_preloadShapeFiles();
+        return FE_graphics.image && FE_openFont();
+    }();
+    return ok;
+}
+
+uint32_t* pixels()
+{
+    return reinterpret_cast<uint32_t*>(FE_graphics.image->base + FE_graphics.image->rowtable[0]);
+}
+
+constexpr size_t FRAMEBYTES = (size_t)FE_WIDTH * FE_HEIGHT * 4;
+
+void BM_FrameMemcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> a(FRAMEBYTES, 1), b(FRAMEBYTES);
+    for (auto _ : state) {
+        memcpy(b.data(), a.data(), FRAMEBYTES);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)FRAMEBYTES);
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameMemset(benchmark::State& state)
+{
+    std::vector<uint8_t> a(FRAMEBYTES);
+    for (auto _ : state) {
+        memset(a.data(), 0x40, FRAMEBYTES);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)FRAMEBYTES);
+}
+BENCHMARK(BM_FrameMemset)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLine60(benchmark::State& state)
+{
+    if (!ready())
+        return state.SkipWithError("no sample data (mkdata beside this program)");
+    const char* line = "Kalby United 3 - 1 Morford City, 55\xA3 possession, 12 shots.";
+    for (auto _ : state) {
+        FE_text.boxX = 20, FE_text.boxY = 200, FE_text.boxWidth = 600, FE_text.align = 2;
+        FE_text.red = FE_text.green = FE_text.blue = 128;
+        FE_drawText("%s", line);
+    }
+    state.SetItemsProcessed(state.iterations() * (int64_t)strlen(line));
+}
+BENCHMARK(BM_TextLine60)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadedQuadFullScreen(benchmark::State& state)
+{
+    if (!ready())
+        return state.SkipWithError("no sample data (mkdata beside this program)");
+    for (auto _ : state) {
+        FeVertex v[4] = {{0, 0, 1, 0, 0}, {640, 0, 1, 0, 0}, {640, 480, 1, 0, 0}, {0, 480, 1, 0, 0}};
+        FERAST_drawShadedQuad(v, 40, 80, 200, 128);
+    }
+    state.SetItemsProcessed(state.iterations() * FE_WIDTH * FE_HEIGHT);
+}
+BENCHMARK(BM_ShadedQuadFullScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_TexturedQuadFullScreen(benchmark::State& state)
+{
+    if (!ready())
+        return state.SkipWithError("no sample data (mkdata beside this program)");
+    const SHAPEHDR* star = FE_locateshape(FE_loadShapeFile(FE_packCode("buan")), "star");
+    auto quad = std::make_unique<FeObject>();
+    FEOBJ_makeTexturedQuad(quad.get());
+    FEOBJ_setTexture(quad.get(), reinterpret_cast<const uint32_t*>(star + 1), star->width, star->height);
+    FEOBJ_setQuad(quad.get(), 0, 0, 0, 480, 640, 480, 640, 0);
+    for (auto _ : state) {
+        memset(pixels(), 0, FRAMEBYTES);   // additive: keep it from saturating
+        FE_drawTexturedPolygon(quad.get());
+    }
+    state.SetItemsProcessed(state.iterations() * FE_WIDTH * FE_HEIGHT);
+}
+BENCHMARK(BM_TexturedQuadFullScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_BadgePair(benchmark::State& state)
+{
+    if (!ready())
+        return state.SkipWithError("no sample data (mkdata beside this program)");
+    auto home = std::make_unique<FeObject>(), away = std::make_unique<FeObject>();
+    home->f.id = FEOBJ_id("BBG1"), away->f.id = FEOBJ_id("BBG2");
+    home->f.shape = away->f.shape = FEOBJ_id("BADG");
+    home->f.x = 20, away->f.x = 420, home->f.y = away->f.y = 120;
+    FE_setTeamBadgeObjects(home.get(), away.get(), 9, 1);
+    for (auto _ : state) {
+        FE_drawFilteredShape(home.get());
+        FE_drawFilteredShape(away.get());
+    }
+}
+BENCHMARK(BM_BadgePair)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,617 @@
+// The front end's art: a small anti-aliased painter (shapes sampled 4 x 4
+// times a pixel, laid over each other) and the pictures drawn with it.
+#include "mkfeart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "mkfeface.h"
+#include "mksheet.h"
+
+namespace {
+
+// A colour everywhere (a fill's colour is a function of the position).
+struct Flat {
+    uint32_t c;
+    uint32_t operator()(double, double) const { return c; }
+};
+
+uint8_t chan(uint32_t c, int shift)
+{
+    return (uint8_t)(c >> shift);
+}
+
+uint32_t argb(int a, int r, int g, int b)
+{
+    auto k = [](int v) { return (uint32_t)std::clamp(v, 0, 255); };
+    return k(a) << 24 | k(r) << 16 | k(g) << 8 | k(b);
+}
+
+// c scaled towards white (f > 0) or black (f < 0).
+uint32_t shade(uint32_t c, double f)
+{
+    auto one = [&](int shift) {
+        const double v = chan(c, shift);
+        return (int)(f >= 0 ? v + (255 - v) * f : v * (1 + f));
+    };
+    return argb(chan(c, 24), one(16), one(8), one(0));
+}
+
+uint32_t mix(uint32_t a, uint32_t b, double t)
+{
+    auto one = [&](int shift) { return (int)(chan(a, shift) * (1 - t) + chan(b, shift) * t + 0.5); };
+    return argb(one(24), one(16), one(8), one(0));
+}
+
+bool goldLike(uint32_t c)
+{
+    return chan(c, 16) > 200 && chan(c, 8) > 160 && chan(c, 0) < 120;
+}
+
+double distance(double x0, double y0, double x1, double y1)
+{
+    return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+}
+
+// A rectangle of a picture, in pixels.
+struct Area {
+    double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
+};
+
+struct Paint {
+    int w, h;
+    std::vector<uint32_t> px;
+    Paint(int width, int height) : w(width), h(height), px((size_t)width * (size_t)height, 0) {}
+
+    // Source over destination, both unpremultiplied.
+    void blend(int x, int y, uint32_t c, double cover)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0)
+            return;
+        uint32_t& d = px[(size_t)y * (size_t)w + (size_t)x];
+        const double as = chan(c, 24) / 255.0 * cover, ad = chan(d, 24) / 255.0;
+        const double ao = as + ad * (1 - as);
+        if (ao <= 0)
+            return;
+        auto one = [&](int shift) { return (int)((chan(c, shift) * as + chan(d, shift) * ad * (1 - as)) / ao + 0.5); };
+        d = argb((int)(ao * 255 + 0.5), one(16), one(8), one(0));
+    }
+    // Shapes and colours are functions of the position (x, y) in pixels;
+    // 'area' bounds what the shape can reach (default: all of the picture).
+    template <class In, class Col>
+    void fill(const In& in, const Col& colour, Area area = {})
+    {
+        const int ya = std::max(0, (int)std::floor(area.y0)), yb = std::min(h, (int)std::ceil(area.y1) + 1);
+        const int xa = std::max(0, (int)std::floor(area.x0)), xb = std::min(w, (int)std::ceil(area.x1) + 1);
+        for (int y = ya; y < yb; ++y)
+            for (int x = xa; x < xb; ++x) {
+                int hits = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        hits += in(x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+                if (hits)
+                    blend(x, y, colour(x + 0.5, y + 0.5), hits / 16.0);
+            }
+    }
+    template <class In>
+    void fill(const In& in, uint32_t colour, Area area = {})
+    {
+        fill(in, Flat{colour}, area);
+    }
+    // A coverage map (0..255) at (ox, oy) in one colour.
+    void cover(const std::vector<uint8_t>& map, int mw, int ox, int oy, uint32_t colour)
+    {
+        const int mh = mw ? (int)(map.size() / (size_t)mw) : 0;
+        for (int y = 0; y < mh; ++y)
+            for (int x = 0; x < mw; ++x)
+                blend(ox + x, oy + y, colour, map[(size_t)y * (size_t)mw + (size_t)x] / 255.0);
+    }
+    // Text in the face, its capitals centred on (cx, cy).
+    void text(const std::string& s, int scale, double cx, double cy, uint32_t colour, int gap = 1)
+    {
+        int tw = 0;
+        const std::vector<uint8_t> map = mkfeface_text(s, scale, gap, tw);
+        const double capMiddle = (MKFE_BASELINE - 4.5) * scale;
+        cover(map, tw * scale, (int)std::floor(cx - tw * scale / 2.0 + 0.5), (int)std::floor(cy - capMiddle + 0.5),
+              colour);
+    }
+    SheetShape shape(const std::string& name) const
+    {
+        SheetShape s;
+        s.name = name;
+        s.width = w;
+        s.height = h;
+        s.argb = px;
+        return s;
+    }
+};
+
+auto roundRect(double x0, double y0, double x1, double y1, double r)
+{
+    return [=](double x, double y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1)
+            return false;
+        const double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+}
+
+auto ellipse(double cx, double cy, double rx, double ry)
+{
+    return [=](double x, double y) { return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1; };
+}
+
+auto polygon(std::vector<double> pts)
+{
+    return [pts](double x, double y) {
+        bool in = false;
+        const size_t n = pts.size() / 2;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double xi = pts[2 * i], yi = pts[2 * i + 1], xj = pts[2 * j], yj = pts[2 * j + 1];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                in = !in;
+        }
+        return in;
+    };
+}
+
+// A five-pointed star: points on two radii, the first straight up.
+auto star(double cx, double cy, double outer, double inner)
+{
+    static const double C[10] = {0, 0.58778525229247313, 0.95105651629515357, 0.95105651629515357,
+                                 0.58778525229247313, 0, -0.58778525229247313, -0.95105651629515357,
+                                 -0.95105651629515357, -0.58778525229247313};
+    static const double S[10] = {1, 0.80901699437494742, 0.30901699437494742, -0.30901699437494742,
+                                 -0.80901699437494742, -1, -0.80901699437494742, -0.30901699437494742,
+                                 0.30901699437494742, 0.80901699437494742};
+    std::vector<double> pts;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? inner : outer;
+        pts.push_back(cx + r * C[i]);
+        pts.push_back(cy - r * S[i]);
+    }
+    return polygon(pts);
+}
+
+// Vertical gradient between two colours over [y0, y1].
+auto vertical(uint32_t top, uint32_t bottom, double y0, double y1)
+{
+    return [=](double, double y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0, 1.0)); };
+}
+
+// A bevelled, rounded slab: dark outline, light upper and dark lower
+// bevel, a gradient face.
+Paint bevel(int w, int h, uint32_t face, double radius, int edge = 2)
+{
+    Paint p(w, h);
+    const double r = radius;
+    p.fill(roundRect(0, 0, w, h, r), shade(face, -0.75));
+    p.fill(roundRect(1, 1, w - 1, h - 1, r - 1), shade(face, 0.55));
+    p.fill(roundRect(1 + edge, 1 + edge, w - 1, h - 1, std::max(r - 1 - edge, 0.5)), shade(face, -0.45));
+    p.fill(roundRect(1 + edge, 1 + edge, w - 1 - edge, h - 1 - edge, std::max(r - 1 - edge, 0.5)),
+           vertical(shade(face, 0.25), shade(face, -0.2), 1 + edge, h - 1 - edge));
+    // The gloss on the upper half.
+    p.fill(roundRect(2 + edge, 1 + edge, w - 2 - edge, h / 2.0, std::max(r - 2 - edge, 0.5)),
+           vertical(argb(90, 255, 255, 255), argb(10, 255, 255, 255), 1 + edge, h / 2.0));
+    return p;
+}
+
+// ---- Badges ----
+
+// The shield's outline in unit coordinates (u across, v down).
+bool shield(int style, double u, double v)
+{
+    const double d = std::fabs(u - 0.5);
+    switch (style) {
+    case 0: {   // heater: straight sides, then converging to a point
+        if (v < 0.04 || v > 0.97)
+            return false;
+        if (v <= 0.5)
+            return d <= 0.44;
+        const double t = (v - 0.5) / 0.47;
+        return d <= 0.44 * (1 - t * t);
+    }
+    case 1:     // roundel (round in pixels: the caller squares the box)
+        return (u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) <= 0.46 * 0.46;
+    case 2: {   // square top, round bottom
+        if (v < 0.04 || v > 0.96)
+            return false;
+        if (v <= 0.6)
+            return d <= 0.43;
+        const double t = (v - 0.6) / 0.36;
+        return d * d <= 0.43 * 0.43 * (1 - t * t);
+    }
+    default: {  // crest: shoulders and a peak on top, a point below
+        const double top = 0.12 - 0.09 * std::max(0.0, 1 - d / 0.16) + (d > 0.34 ? (d - 0.34) * 0.5 : 0);
+        if (v < top || v > 0.97)
+            return false;
+        if (v <= 0.55)
+            return d <= 0.44;
+        const double t = (v - 0.55) / 0.42;
+        return d <= 0.44 * (1 - t * t);
+    }
+    }
+}
+
+// The field's pattern: true where the second colour shows.
+bool pattern(int kind, double u, double v)
+{
+    switch (kind) {
+    case 1: return u >= 0.5;
+    case 2: return (int)(u * 5) % 2 == 1;
+    case 3: return (int)(v * 6) % 2 == 1;
+    case 4: return std::fabs(u - v) < 0.14;
+    case 5: {
+        const double c = 0.72 - std::fabs(u - 0.5) * 0.9;
+        return v > c && v < c + 0.16;
+    }
+    case 6: return (u < 0.5) != (v < 0.45);
+    case 7: return std::fabs(u - 0.5) < 0.09 || std::fabs(v - 0.3) < 0.07;
+    default: return false;
+    }
+}
+
+constexpr uint32_t INK = 0xFF141C2C, CREAM = 0xFFF6F0DC, GOLD = 0xFFE8B830, WHITE = 0xFFFFFFFF;
+
+struct BadgeDesign {
+    int style, field, emblem;   // emblem 0 star, 1 ball, 2 none
+    uint32_t primary, secondary, trim;
+    std::string initials;
+};
+
+BadgeDesign design(const MkFeTeam& t)
+{
+    BadgeDesign d;
+    d.style = t.id % 4;
+    d.field = (t.id * 3 + t.id / 4) % 8;
+    d.emblem = (t.id / 2) % 3;
+    d.primary = t.primary | 0xFF000000;
+    d.secondary = t.secondary | 0xFF000000;
+    // Gold trim unless a kit colour is gold-like already.
+    d.trim = goldLike(d.primary) || goldLike(d.secondary) ? WHITE : GOLD;
+    d.initials = mkfe_initials(t.name);
+    return d;
+}
+
+// A ball: white with dark patches.
+void ball(Paint& p, double cx, double cy, double r)
+{
+    const Area around{cx - r, cy - r, cx + r, cy + r};
+    p.fill(ellipse(cx, cy, r, r), INK, around);
+    p.fill(ellipse(cx, cy, r * 0.86, r * 0.86), WHITE, around);
+    const double k = r * 0.34;
+    p.fill(polygon({cx, cy - k, cx + k * 0.95, cy - k * 0.31, cx + k * 0.59, cy + k * 0.81, cx - k * 0.59,
+                    cy + k * 0.81, cx - k * 0.95, cy - k * 0.31}),
+           INK, around);
+}
+
+Paint badge(const BadgeDesign& d, int w, int h, int textScale)
+{
+    Paint p(w, h);
+    // Round shields sit in a square in the middle of the box.
+    const double bw = d.style == 1 ? std::min(w, h) : w, bh = d.style == 1 ? std::min(w, h) : h;
+    const double ox = (w - bw) / 2, oy = (h - bh) / 2;
+    auto at = [&](double inset) {
+        const double k = 1 + 2 * inset / bw;
+        return [=, &d](double x, double y) {
+            const double u = (x - ox) / bw, v = (y - oy) / bh;
+            return shield(d.style, 0.5 + (u - 0.5) * k, 0.5 + (v - 0.5) * k);
+        };
+    };
+    const double unit = bw / 40.0;
+    p.fill(at(0), INK);
+    p.fill(at(1.5 * unit), d.trim);
+    p.fill(at(3 * unit), INK);
+    const auto field = at(4 * unit);
+    p.fill(field, [&](double x, double y) {
+        const double u = (x - ox) / bw, v = (y - oy) / bh;
+        return pattern(d.field, u, v) ? d.secondary : d.primary;
+    });
+    // Emblem above the banner.
+    const double ey = oy + bh * 0.25;
+    const double r = bh * 0.12;
+    if (d.emblem == 0)
+        p.fill(star(w / 2.0, ey, r, bh * 0.05), d.trim, {w / 2.0 - r, ey - r, w / 2.0 + r, ey + r});
+    else if (d.emblem == 1)
+        ball(p, w / 2.0, ey, bh * 0.1);
+    // The banner with the initials.
+    const double b0 = oy + bh * 0.42, b1 = oy + bh * 0.7;
+    p.fill([&](double x, double y) { return y >= b0 && y <= b1 && field(x, y); }, INK, {0, b0, (double)w, b1});
+    p.fill([&](double x, double y) { return y >= b0 + unit && y <= b1 - unit && field(x, y); }, CREAM,
+           {0, b0, (double)w, b1});
+    p.text(d.initials, textScale, w / 2.0, (b0 + b1) / 2, INK);
+    // A gloss over the upper part.
+    p.fill([&](double x, double y) { return y < b0 && field(x, y); },
+           vertical(argb(70, 255, 255, 255), argb(0, 255, 255, 255), oy, b0), {0, 0, (double)w, b0});
+    return p;
+}
+
+// The backdrop badges' masks: full in the middle of the badge, fading to
+// the outer edge (left for BBG1, right for BBG2) and to the foot.
+Paint filter(bool left)
+{
+    Paint p(MKFE_BADGEW, MKFE_BADGEH);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const double u = (x + 0.5) / p.w, v = (y + 0.5) / p.h;
+            const double across = std::clamp((left ? u : 1 - u) / 0.55, 0.0, 1.0);
+            const double down = std::clamp((1 - v) / 0.3, 0.0, 1.0);
+            const int m = (int)(255 * across * across * (3 - 2 * across) * down + 0.5);
+            p.px[(size_t)y * (size_t)p.w + (size_t)x] = argb(m, m, m, m);
+        }
+    return p;
+}
+
+MkFeFile bank(const std::string& name, const std::vector<SheetShape>& shapes)
+{
+    return MkFeFile{"artingame/fescreens/fsh/" + name + ".fsh", mksheet(shapes)};
+}
+
+MkFeFile badgeBank(const std::string& name, const Paint& p)
+{
+    return bank(name, {p.shape("BADG")});
+}
+
+// ---- The shared banks ----
+
+Paint arrow(uint32_t face)
+{
+    Paint p(24, 24);
+    p.fill(polygon({3, 2, 21, 12, 3, 22, 7, 12}), INK);
+    p.fill(polygon({5.5, 5.5, 17.5, 12, 5.5, 18.5, 8.5, 12}), vertical(shade(face, 0.4), shade(face, -0.3), 5, 19));
+    return p;
+}
+
+Paint cursor()
+{
+    Paint p(20, 26);
+    const std::vector<double> outline = {1, 1, 1, 20, 5.5, 16, 9, 24, 12.5, 22.5, 9, 15, 15, 15};
+    std::vector<double> shadow;
+    for (size_t i = 0; i < outline.size(); ++i)
+        shadow.push_back(outline[i] + 2);
+    p.fill(polygon(shadow), argb(110, 0, 0, 0));
+    p.fill(polygon(outline), INK);
+    p.fill(polygon({2.6, 4.5, 2.6, 16.4, 5.9, 13.3, 9.4, 21.3, 10.6, 20.8, 7.2, 13.2, 11.4, 13.2}), WHITE);
+    return p;
+}
+
+Paint plate(uint32_t colour, const char* number)
+{
+    Paint p = bevel(160, 24, colour, 5);
+    p.fill(ellipse(14, 12, 9, 9), INK);
+    p.fill(ellipse(14, 12, 7.5, 7.5), WHITE);
+    p.text(number, 1, 14.5, 12, INK);
+    return p;
+}
+
+Paint panel(int w, int h, uint32_t colour)
+{
+    Paint p(w, h);
+    p.fill(roundRect(0, 0, w, h, 8), argb(200, 10, 16, 32));
+    p.fill(roundRect(2, 2, w - 2, h - 2, 6), vertical(shade(colour, 0.1), shade(colour, -0.5), 2, h - 2));
+    return p;
+}
+
+// The sparkle: four soft rays and a bright core on black (it is added).
+Paint sparkle()
+{
+    Paint p(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double dx = std::fabs(x + 0.5 - 32) / 32, dy = std::fabs(y + 0.5 - 32) / 32;
+            const double r2 = dx * dx + dy * dy;
+            double v = std::max(0.0, 1 - r2 * 6) + std::max(0.0, 1 - dx * 1.1) * std::max(0.0, 1 - dy * 14) +
+                       std::max(0.0, 1 - dy * 1.1) * std::max(0.0, 1 - dx * 14);
+            v = std::min(1.0, v);
+            const int c = (int)(v * 255 + 0.5);
+            p.px[(size_t)y * 64 + (size_t)x] = argb(255, c, c, (int)(c * 0.8 + 0.5));
+        }
+    return p;
+}
+
+Paint barPiece(int w, int part)
+{
+    Paint p(w, 32);
+    const double l = part == 0 ? 0 : -10, r = part == 2 ? w : w + 10;
+    p.fill(roundRect(l, 2, r, 30, 8), INK);
+    p.fill(roundRect(l + 1, 3, r - 1, 29, 7), vertical(0xFFFFF090, 0xFFE0A010, 3, 29));
+    return p;
+}
+
+Paint icon(int n)
+{
+    Paint p(32, 32);
+    p.fill(roundRect(0, 0, 32, 32, 6), INK);
+    p.fill(roundRect(1.5, 1.5, 30.5, 30.5, 5), vertical(0xFF3A6FD0, 0xFF10306C, 1, 31));
+    switch (n % 7) {
+    case 0: ball(p, 16, 16, 10); break;
+    case 1: p.fill(star(16, 17, 11, 4.5), GOLD); break;
+    case 2:   // a cup
+        p.fill(roundRect(9, 6, 23, 19, 5), GOLD);
+        p.fill(roundRect(14, 18, 18, 24, 0.5), GOLD);
+        p.fill(roundRect(10, 24, 22, 27, 1), GOLD);
+        break;
+    case 3:   // a shirt
+        p.fill(polygon({9, 7, 13, 5, 19, 5, 23, 7, 28, 12, 25, 15, 22, 13, 22, 27, 10, 27, 10, 13, 7, 15, 4, 12}), WHITE);
+        p.fill(roundRect(15, 5, 17, 27, 0.5), 0xFFD02020);
+        break;
+    case 4:   // a whistle
+        p.fill(ellipse(13, 18, 7, 7), 0xFFD8D8E0);
+        p.fill(roundRect(13, 11, 27, 16, 1), 0xFFD8D8E0);
+        p.fill(ellipse(13, 18, 2.5, 2.5), INK);
+        break;
+    case 5:   // a clock
+        p.fill(ellipse(16, 16, 11, 11), WHITE);
+        p.fill(roundRect(15, 8, 17, 17, 0.5), INK);
+        p.fill(roundRect(15, 15, 22, 17, 0.5), INK);
+        break;
+    default:  // a pitch
+        p.fill(roundRect(6, 5, 26, 27, 1), 0xFF2C9C40);
+        p.fill([](double x, double y) { return (std::fabs(y - 16) < 0.6 && x > 6 && x < 26); }, WHITE);
+        p.fill([](double x, double y) {
+            const double r = distance(x, y, 16, 16);
+            return r > 3.4 && r < 4.6;
+        }, WHITE);
+        break;
+    }
+    // Numbered: the second row of icons shows its number in a corner.
+    if (n >= 7) {
+        char t[4];
+        snprintf(t, sizeof t, "%d", n - 6);
+        p.fill(ellipse(25, 25, 6, 6), 0xFFD02020);
+        p.text(t, 1, 25.5, 25, WHITE);
+    }
+    return p;
+}
+
+Paint logo(int w, int h, int scale)
+{
+    Paint p(w, h);
+    p.fill(roundRect(0, 0, w, h, h / 4.0), INK);
+    p.fill(roundRect(2, 2, w - 2, h - 2, h / 4.0 - 2), vertical(0xFFD83020, 0xFF701010, 2, h - 2));
+    p.text("KESTO", scale, w / 2.0 + scale, h / 2.0 + scale, argb(160, 0, 0, 0), 2);
+    p.text("KESTO", scale, w / 2.0, h / 2.0, GOLD, 2);
+    return p;
+}
+
+Paint pitch(int w, int h)
+{
+    Paint p(w, h);
+    p.fill([&](double x, double y) { return x >= 0 && y >= 0; },
+           [&](double, double y) { return ((int)(y / (h / 8.0)) % 2) ? 0xFF2A8C3A : 0xFF32A044; });
+    const double m = w / 16.0;
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        p.fill([=](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }, 0xE0FFFFFF);
+    };
+    line(m, m, w - m, m + 1);
+    line(m, h - m - 1, w - m, h - m);
+    line(m, m, m + 1, h - m);
+    line(w - m - 1, m, w - m, h - m);
+    line(m, h / 2.0 - 0.5, w - m, h / 2.0 + 0.5);
+    p.fill([&](double x, double y) {
+        const double r = distance(x, y, w / 2.0, h / 2.0);
+        return r > w * 0.14 - 0.5 && r < w * 0.14 + 0.5;
+    }, 0xE0FFFFFF);
+    for (double y0 : {m, h - m - h * 0.14}) {
+        line(w * 0.25, y0, w * 0.25 + 1, y0 + h * 0.14);
+        line(w * 0.75 - 1, y0, w * 0.75, y0 + h * 0.14);
+        line(w * 0.25, y0 == m ? y0 + h * 0.14 - 1 : y0, w * 0.75, y0 == m ? y0 + h * 0.14 : y0 + 1);
+    }
+    return p;
+}
+
+std::vector<MkFeFile> shared()
+{
+    const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
+    std::vector<MkFeFile> files;
+    files.push_back(bank("AR01", {arrow(0xFFF0C020).shape("AT00"), arrow(WHITE).shape("AT01"),
+                                  arrow(0xFFA06010).shape("AT02")}));
+    files.push_back(bank("BBFL", {filter(true).shape("FILT")}));
+    files.push_back(bank("BBFR", {filter(false).shape("FILT")}));
+    files.push_back(bank("BI01", {plate(0xFFD02828, "1").shape("YP01"), plate(0xFF2850D8, "2").shape("YP02"),
+                                  plate(0xFF20A040, "3").shape("YP03"), plate(0xFFE8C020, "4").shape("YP04")}));
+    files.push_back(bank("BI02", {panel(256, 128, 0xFF24407C).shape("BI01"), panel(256, 24, 0xFF3A64B8).shape("BI02")}));
+    Paint still(16, 16), pulse(16, 16);
+    still.fill(ellipse(8, 8, 5, 5), INK);
+    still.fill(ellipse(8, 8, 3.8, 3.8), GOLD);
+    pulse.fill(ellipse(8, 8, 7.5, 7.5), argb(120, 255, 220, 80));
+    pulse.fill(ellipse(8, 8, 5, 5), WHITE);
+    files.push_back(bank("BUAN", {sparkle().shape("star"), still.shape("SA00"), pulse.shape("SW00")}));
+    files.push_back(bank("BUTT", {bevel(200, 32, RED, 8).shape("BZ00"), bevel(200, 32, BLUE, 8).shape("BZ01"),
+                                  bevel(200, 32, GREY, 8).shape("BZ02")}));
+    files.push_back(bank("CL01", {bevel(64, 24, 0xFFF4D030, 4).shape("yw01"), bevel(64, 24, 0xFFF0F0F0, 4).shape("wh01"),
+                                  bevel(64, 24, 0xFFC8B088, 4).shape("ta02"), bevel(64, 24, 0xFF202838, 4).shape("bk01"),
+                                  bevel(64, 24, RED, 4).shape("rd01"), bevel(64, 24, BLUE, 4).shape("bl01"),
+                                  bevel(64, 24, 0xFF2C9040, 4).shape("gr01")}));
+    files.push_back(bank("DA01", {barPiece(10, 0).shape("SLXX"), barPiece(16, 1).shape("SCXX"),
+                                  barPiece(10, 2).shape("SRXX")}));
+    Paint go = bevel(96, 40, 0xFF20A038, 10);
+    go.fill(polygon({40, 10, 60, 20, 40, 30}), INK);
+    go.fill(polygon({42, 13.5, 55.5, 20, 42, 26.5}), WHITE);
+    files.push_back(bank("GO01", {go.shape("GO00"), bevel(96, 40, 0xFF40C858, 10).shape("GO01"),
+                                  bevel(96, 40, 0xFF187828, 10).shape("GO02"), panel(128, 48, 0xFF20A038).shape("GO03")}));
+    std::vector<SheetShape> icons;
+    for (int n = 0; n < 14; ++n) {
+        char name[8];
+        snprintf(name, sizeof name, "IC%02d", n);
+        icons.push_back(icon(n).shape(name));
+    }
+    files.push_back(bank("IC01", icons));
+    files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01")}));
+    files.push_back(bank("MOUS", {cursor().shape("MOUS")}));
+    files.push_back(bank("NULL", {Paint(1, 1).shape("NULL")}));
+    files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
+    return files;
+}
+
+// The glyph bank: one white shape a glyph, its coverage as alpha.
+MkFeFile glyphBank()
+{
+    std::vector<SheetShape> shapes;
+    for (int code : mkfeface_codes()) {
+        const MkFeGlyph g = mkfeface_glyph(code);
+        char name[8];
+        snprintf(name, sizeof name, "00%02x", code);
+        SheetShape s;
+        s.name = name;
+        s.width = g.width;
+        s.height = MKFE_CELL;
+        for (uint8_t c : g.cover)
+            s.argb.push_back((uint32_t)c << 24 | 0xFFFFFF);
+        shapes.push_back(s);
+    }
+    return MkFeFile{"artingame/fescreens/font/QRM12.fsh", mksheet(shapes)};
+}
+
+} // namespace
+
+std::string mkfe_initials(const std::string& name)
+{
+    std::string out;
+    bool start = true;
+    for (char c : name) {
+        if (c == ' ') {
+            start = true;
+            continue;
+        }
+        if (start && out.size() < 3)
+            out += (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+        start = false;
+    }
+    return out;
+}
+
+std::vector<MkFeTeam> mkfe_customTeams()
+{
+    static const uint32_t COLOURS[9][2] = {
+        {0xFF7020A0, 0xFFF0D020}, {0xFF00A0A0, 0xFF202020}, {0xFFF08020, 0xFF103070}, {0xFF202020, 0xFFE04060},
+        {0xFF60C020, 0xFFF0F0F0}, {0xFF801818, 0xFF80C0F0}, {0xFFF0F0F0, 0xFF2040D0}, {0xFFC0A060, 0xFF204020},
+        {0xFF6060F0, 0xFFFFC0A0},
+    };
+    std::vector<MkFeTeam> teams;
+    for (int k = 0; k < 9; ++k)
+        teams.push_back(MkFeTeam{81 + k, "Custom " + std::to_string(k + 1), COLOURS[k][0], COLOURS[k][1]});
+    return teams;
+}
+
+std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
+{
+    std::vector<MkFeFile> files = shared();
+    files.push_back(glyphBank());
+    // The league's own badge: a navy roundel with a star.
+    BadgeDesign league{1, 0, 0, 0xFF10306C, 0xFF10306C, GOLD, "VL"};
+    files.push_back(badgeBank("BBLG", badge(league, MKFE_BADGEW, MKFE_BADGEH, 4)));
+    std::vector<MkFeTeam> all = teams;
+    for (const MkFeTeam& t : mkfe_customTeams())
+        all.push_back(t);
+    for (const MkFeTeam& t : all) {
+        char big[8], medium[8];
+        snprintf(big, sizeof big, "BB%02d", t.id % 100);
+        snprintf(medium, sizeof medium, "MB%02d", t.id % 100);
+        const BadgeDesign d = design(t);
+        files.push_back(badgeBank(big, badge(d, MKFE_BADGEW, MKFE_BADGEH, 4)));
+        files.push_back(badgeBank(medium, badge(d, MKFE_MEDIUMW, MKFE_MEDIUMH, 1)));
+    }
+    return files;
+}

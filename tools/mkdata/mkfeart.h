@@ -1,0 +1,37 @@
+// The front end's art under artingame/fescreens: the font's glyph bank
+// "font/QRM12.fsh", the fifteen banks every screen shares ("fsh/AR01.fsh"
+// ... "fsh/PI01.fsh": buttons, colour bars, cursor, arrows, badge masks,
+// panels, sparkle, icons, logo, pitch), and the team badges: large
+// backdrop badges "fsh/BBLG.fsh", "fsh/BBnn.fsh" and medium ones
+// "fsh/MBnn.fsh" (shape "BADG") for teams 1-20 and the custom designs
+// 81-89.  Bevelled, in strong kit colours, anti-aliased; 32-bit shapes
+// throughout.  Deterministic.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MkFeFile {
+    std::string path;               // below the data folder
+    std::vector<uint8_t> bytes;
+};
+
+// A team whose badges are drawn: its id, name (for the initials) and two
+// kit colours (ARGB).
+struct MkFeTeam {
+    int id;
+    std::string name;
+    uint32_t primary, secondary;
+};
+
+// Sizes of the badge shapes and of the masks "FILT" (the large size).
+constexpr int MKFE_BADGEW = 200, MKFE_BADGEH = 232;
+constexpr int MKFE_MEDIUMW = 40, MKFE_MEDIUMH = 48;
+
+// The initials drawn on a team's badge ("Kalby United": "KU").
+std::string mkfe_initials(const std::string& name);
+// The nine custom badge designs (ids 81-89).
+std::vector<MkFeTeam> mkfe_customTeams();
+// Every front-end art file, with badges for the teams given and the
+// custom designs.
+std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams);

@@ -1,0 +1,227 @@
+// The front end's layouts: the writer, the shared containers, the menu
+// look and the screens.
+#include "mkfelayout.h"
+
+
+namespace {
+
+const char* const CRLF = "\r\n";
+const char* const FESCREENS = "artingame/fescreens/";
+
+// String ids of the screens' own captions.
+enum : int { STR_TITLE = 1590, STR_PRESSSPACE = 1591, STR_CLOSING = 1592, STR_CLOSING2 = 1593 };
+
+void key(std::string& s, const char* name, const std::string& value)
+{
+    if (!value.empty())
+        s += std::string(name) + " = " + value + CRLF;
+}
+
+void key(std::string& s, const char* name, int value)
+{
+    if (value >= 0)
+        key(s, name, std::to_string(value));
+}
+
+MkLayObject object(int type, const std::string& name, int x, int y, int width, int height)
+{
+    MkLayObject o;
+    o.type = type;
+    o.name = name;
+    o.x = x;
+    o.y = y;
+    o.width = width;
+    o.height = height;
+    o.fname = o.sname = "NULL";
+    return o;
+}
+
+// A caption centred across its box.
+MkLayObject caption(const std::string& name, int text, int x, int y, int width, int height)
+{
+    MkLayObject o = object(0, name, x, y, width, height);
+    o.text = text;
+    o.colour = "wite";
+    o.textxy = "0, 0, 2";
+    return o;
+}
+
+std::string layout(const std::string& comment, std::vector<MkLayObject> body)
+{
+    std::vector<MkLayObject> all = mklayout_screenstart();
+    all.insert(all.end(), body.begin(), body.end());
+    for (const MkLayObject& o : mklayout_screenend())
+        all.push_back(o);
+    return mklayout_text(comment, all);
+}
+
+// The dialog set: box, frame pieces, two buttons, the selection frame,
+// four spare pieces and the progress bar, off-screen until a dialog shows.
+std::string dialogs()
+{
+    std::vector<MkLayObject> objects;
+    const char* const names = "0123456789ABCDEFG";
+    for (int i = 0; i < 17; i++) {
+        MkLayObject o = object(0, std::string("Dlg") + names[i], 640, 640, 16, 16);
+        if (i == 8) {
+            o.width = 200;
+            o.height = 120;
+            o.textxy = "0, 20, 2";
+            o.colour = "wite";
+        } else if (i == 9 || i == 10) {
+            o.width = 70;
+            o.height = 24;
+            o.textxy = "0, 4, 2";
+            o.colour = "wite";
+        }
+        objects.push_back(o);
+    }
+    return mklayout_text("; the dialog set: box Dlg8, frame Dlg0-Dlg7, buttons Dlg9 DlgA, selection DlgB, bar DlgG",
+                         objects);
+}
+
+// The common look of every menu: corners and edges around the buttons,
+// the two rules and the button repeated once a menu button.
+std::string menulook()
+{
+    std::vector<MkLayObject> o;
+    o.push_back(object(0, "TV04", 0, 0, 32, 32));
+    MkLayObject top = object(0, "TV08", 0, 0, 0, 32);
+    o.push_back(top);
+    o.push_back(object(0, "TV07", 0, 0, 32, 32));
+    MkLayObject left = object(0, "TV03", 0, 0, 32, 0);
+    o.push_back(left);
+    MkLayObject right = object(0, "TV05", 0, 0, 32, 0);
+    o.push_back(right);
+    o.push_back(object(0, "TV06", 0, 0, 32, 32));
+    MkLayObject bottom = object(0, "TV02", 0, 0, 0, 32);
+    o.push_back(bottom);
+    o.push_back(object(0, "TV01", 0, 0, 32, 32));
+    o.push_back(object(0, "WV00", 0, 0, 0, 2));
+    o.push_back(object(0, "WW00", 0, 0, 2, 26));
+    MkLayObject button = object(4, "BT00", 0, 0, 0, 26);
+    button.text = 0;
+    button.colour = "wite";
+    button.textxy = "8, 4, 0";
+    button.subtype = "0";
+    button.repeat = "0, 0, 14";
+    o.push_back(button);
+    o.push_back(object(0, "GV00", 0, 0, 0, 2));
+    return mklayout_text("; the menu look: each menu places these by its position, width and buttons", o);
+}
+
+} // namespace
+
+std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects)
+{
+    std::string s = comment + CRLF;
+    for (const MkLayObject& o : objects) {
+        s += std::string("[object]") + CRLF;
+        key(s, "objecttype", o.type);
+        key(s, "objectname", o.name);
+        key(s, "xposition", o.x);
+        key(s, "yposition", o.y);
+        key(s, "width", o.width);
+        key(s, "height", o.height);
+        key(s, "fname", o.fname);
+        key(s, "sname", o.sname);
+        key(s, "udlr", o.udlr);
+        std::string print = std::to_string(o.text < 0 ? 65535 : o.text) + ", " + std::to_string(o.style);
+        if (!o.colour.empty())
+            print += ", 255, " + o.colour;
+        key(s, "print", print);
+        key(s, "textxy", o.textxy);
+        key(s, "subtype", o.subtype);
+        key(s, "goto", o.gotoScreen);
+        key(s, "glow", o.glow);
+        key(s, "overlayrepeat", o.overlayRepeat);
+        key(s, "overlay", o.overlay);
+        key(s, "alpha", o.alpha);
+        key(s, "flipxy", o.flip);
+        key(s, "repeat", o.repeat);
+        key(s, "menu", o.menu);
+        key(s, "vpath", o.vpath);
+        key(s, "radiobase", o.radiobase);
+    }
+    return s;
+}
+
+std::string mklayout_menu(int width, const std::vector<MkMenuButton>& buttons)
+{
+    std::string s = "size " + std::to_string(width) + ", " + std::to_string(buttons.size()) + CRLF;
+    for (const MkMenuButton& b : buttons) {
+        s += "button " + b.id + ", " + std::to_string(b.text);
+        if (!b.gotoScreen.empty())
+            s += ", " + b.gotoScreen;
+        s += CRLF;
+    }
+    return s;
+}
+
+MkLayObject mklayout_container(const std::string& name)
+{
+    MkLayObject o;
+    o.type = 3;
+    o.name = name;
+    o.x = 0;
+    o.y = 0;
+    o.fname = o.sname = "NULL";
+    return o;
+}
+
+std::vector<MkLayObject> mklayout_screenstart()
+{
+    return {mklayout_container("CEBK")};
+}
+
+std::vector<MkLayObject> mklayout_screenend()
+{
+    return {mklayout_container("CEBB"), mklayout_container("CEDL"), mklayout_container("CEMO")};
+}
+
+std::vector<MkLayoutFile> mklayout_files()
+{
+    std::vector<MkLayoutFile> files;
+    auto add = [&files](const std::string& name, const std::string& text) {
+        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+    };
+    // The backdrop, first in every screen's drawing order.
+    MkLayObject back = object(0, "BAK1", 0, 0, 640, 480);
+    back.fname = "BACK";
+    back.sname = "BAK1";
+    add("CEBK", mklayout_text("; the screen backdrop", {back}));
+    // The two team badges, shown when a screen sets them.
+    MkLayObject home = object(1, "BBG1", 40, 176, 128, 128), away = object(1, "BBG2", 472, 176, 128, 128);
+    home.fname = away.fname = "BBLG";
+    home.sname = away.sname = "BADG";
+    add("CEBB", mklayout_text("; the two team badges", {home, away}));
+    add("CEDL", dialogs());
+    // The mouse cursor, last in drawing order, shown while the mouse is on.
+    add("CEMO", mklayout_text("; the mouse cursor", {object(1, "Mou2", 320, 240, 32, 32)}));
+    add("menu", menulook());
+    add("SC04", layout("; SC04: the title screen of the first run",
+                       {caption("TI01", STR_TITLE, 0, 140, 640, 48), caption("TI02", STR_PRESSSPACE, 0, 380, 640, 32)}));
+    add("SC05", layout("; SC05: the closing screen of every later run",
+                       {caption("TI01", STR_CLOSING, 0, 180, 640, 48), caption("TI02", STR_CLOSING2, 0, 260, 640, 32)}));
+    return files;
+}
+
+std::vector<MkLayoutString> mklayout_strings()
+{
+    return {
+        {STR_TITLE, "The KU Veltane League", "Die KU Veltane Liga"},
+        {STR_PRESSSPACE, "Press space", "Leertaste druecken"},
+        {STR_CLOSING, "Thank you for playing", "Danke fuers Spielen"},
+        {STR_CLOSING2, "Kesto Demo", "Kesto Demo"},
+    };
+}
+
+std::string mklayout_runscript()
+{
+    // make run-fe's player: a few presses on the title once the intro is
+    // over, then the window's close box.
+    std::string script = "# make run-fe: keys on the title screen, then the window is closed\n";
+    for (int ms = 10500, i = 0; i < 6; ms += 700, i++)
+        script += std::to_string(ms) + " key " + (i % 3 == 0 ? "RETURN" : i % 3 == 1 ? "DOWN" : "B") + " press\n";
+    return script + "15000 close\n";
+}

@@ -1,0 +1,65 @@
+// The front end's layout files: a writer of the layout text (CR LF lines,
+// one "[object]" block an object, keys in the reader's grammar) and of
+// menu description files, the containers every screen includes, the common
+// menu look, and the screens' layouts.
+#pragma once
+#include <string>
+#include <vector>
+
+// One object block.  Empty strings and negative numbers leave a key out.
+struct MkLayObject {
+    int type = 0;               // 0 plain, 1 on request, 2 disabled, 3 container, 4 selectable
+    std::string name;           // four characters
+    int x = -1, y = -1, width = -1, height = -1;
+    std::string fname, sname;   // shape bank and shape ("NULL": no picture)
+    std::string udlr;           // "up, down, left, right"
+    int text = -1;              // language string; -1 none (written as 65535)
+    int style = 0;              // spacing style
+    std::string colour;         // text colour ("wite")
+    std::string textxy;         // "x, y, alignment"
+    std::string subtype;        // "n" or "n, m"
+    std::string gotoScreen;
+    std::string glow;
+    int overlay = -1;           // controller slot
+    int overlayRepeat = -1;
+    int alpha = -1;
+    int flip = -1;
+    std::string repeat;         // "count, 0, step"
+    std::string menu;           // a menu description file
+    std::string vpath;
+    std::string radiobase;
+};
+
+// The layout text: a comment line, then the blocks.
+std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects);
+// A menu description: its width, then one button line a button (id, string
+// id, goto screen or "").
+struct MkMenuButton {
+    std::string id;
+    int text;
+    std::string gotoScreen;
+};
+std::string mklayout_menu(int width, const std::vector<MkMenuButton>& buttons);
+
+// The container blocks a screen layout opens with and ends with.
+MkLayObject mklayout_container(const std::string& name);
+std::vector<MkLayObject> mklayout_screenstart();
+std::vector<MkLayObject> mklayout_screenend();
+
+// Every layout file: (file name relative to the data folder, text).
+struct MkLayoutFile {
+    std::string path;
+    std::string text;
+};
+std::vector<MkLayoutFile> mklayout_files();
+
+// make run-fe's input script (input/fe.txt).
+std::string mklayout_runscript();
+
+// Language strings the layouts show: (id, English, German).
+struct MkLayoutString {
+    int id;
+    const char* english;
+    const char* german;
+};
+std::vector<MkLayoutString> mklayout_strings();

@@ -1,0 +1,21 @@
+// The front end's art for the sample database's teams (mkfeart.h).
+#include "mkdata.h"
+#include "mkfeart.h"
+
+bool mkfrontart(const std::string& dir)
+{
+    // Badges for the first division, teams 1-20 (the database lists its
+    // teams by id from 1).
+    const std::vector<MkSpokenName> names = mkfcdb_teamnames();
+    const std::vector<mkkit::TeamKits> kits = mkfcdb_kits();
+    std::vector<MkFeTeam> teams;
+    for (int id = 1; id <= 20 && id <= (int)names.size() && id <= (int)kits.size(); ++id) {
+        const mkkit::TeamKits& k = kits[size_t(id - 1)];
+        teams.push_back(MkFeTeam{id, names[size_t(id - 1)].name, mkkit::colourOf(k.homeColours[0]),
+                                 mkkit::colourOf(k.awayColours[0])});
+    }
+    for (const MkFeFile& f : mkfe_files(teams))
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
+}
