@@ -130,6 +130,33 @@ TEST_F(KestoProgram, AMissingCommandFileEndsWithInvalidCommandLine)
     EXPECT_EQ(r.out, "ERROR - FILE nothere.cmd NOT FOUND\nInvalid command line \n");
 }
 
+// A data folder holding nothing but the command file: the intro's movie,
+// the first of the game's data it reads, is named as missing and the
+// status is three.  The movie's stream stopped the program with a
+// developer's abort naming cmn/stream.cpp and a line.
+TEST_F(KestoProgram, AFolderWithOnlyTheCommandFileNamesTheMissingMovie)
+{
+    installkey();
+    commandfile("GAMEMODE: GAME\nDISPLAY: SOFTTRI");
+    Outcome r = run("run.cmd");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("Cannot run Kesto"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("data\\video\\VZ_Sting.mad cannot be loaded."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("LINE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Abort"), std::string::npos) << r.err;
+}
+
+// A command file cut short inside a keyword: the line and what is wrong
+// with it before "Invalid command line", and the status three.
+TEST_F(KestoProgram, ATruncatedCommandFileSaysWhatIsWrongWithIt)
+{
+    installkey();
+    file("cut.cmd", "[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nDISPLAY: SOFTTRI\nHOME_TEAM_ID: 9\nAWAY_TEA");
+    Outcome r = run("cut.cmd");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "cut.cmd: line 5: unknown keyword 'AWAY_TEA'\nInvalid command line \n");
+}
+
 TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
 {
     installkey();
