@@ -243,7 +243,7 @@ TEST(CommentaryCounts, EveryCountSaidAgreesWithTheMatchAndEveryGoalIsCalled)
         all += "(cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
                "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_AUDIO_LOG=2 KESTO_SEED=" + std::to_string(seed) +
                " KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own +
-               " " + KESTO_BIN_DIR + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
+               " " + testutil::programs() + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
     }
     ASSERT_EQ(std::system((all + "wait").c_str()), 0);
     int countLines = 0, goals = 0;
