@@ -26,6 +26,7 @@
 #include "match/stat.h"
 #include "match/ref.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/train.h"
 #include "system/matchset.h"
 
@@ -340,18 +341,18 @@ struct SoakWatch {
             prevGained = b.possessionTick;
             const PlayerRecord* g = b.owner ? b.owner : b.prevOwner;
             if (g)
-                passes.touched(number(g), team_indexof(g) & 1);
+                passes.touched(number(g), team_sideof(g));
             // The kicker holds the ball for his own kick's moment.
             const int shooting = soak->attempt.pending;
             if (g && !(launched && g == b.lastKicker) && shooting >= 0) {
-                if (g->slot == 0 && (team_indexof(g) & 1) != shooting)
+                if (g->slot == 0 && team_sideof(g) != shooting)
                     soak->attempt.missed();
                 else
                     soak->attempt.stopped();
             }
         }
         if (launched) {
-            const int t = team_indexof(b.lastKicker) & 1;
+            const int t = team_sideof(b.lastKicker);
             const SoakKick kick = kickof(b.lastKicker);
             passes.launched(number(b.lastKicker), t, kick);
             if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
@@ -365,7 +366,7 @@ struct SoakWatch {
         const MatchBall& b = matchball;
         bool launched = b.lastKicker && (b.ticksSinceLaunch < prevLaunch || b.lastKicker != prevKicker);
         if (launched && phase != PHASE_THROWIN)
-            soak->kicks[team_indexof(b.lastKicker) & 1]++;
+            soak->kicks[team_sideof(b.lastKicker)]++;
         countpasses(launched);
         prevLaunch = b.ticksSinceLaunch;
         prevKicker = b.lastKicker;
