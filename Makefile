@@ -243,12 +243,14 @@ run-launcher: build
 
 # A season on make run's data, played the front end's way with one user
 # team (USERS=1..4, SEED=n): the season's report (the user matches, the
-# tables and cup rounds as they end, the honours) and its hash.
+# tables and cup rounds as they end, the honours) and its hash.  Every
+# user match is played by the match engine (both sides the computer's,
+# headless); SEASONFLAGS=--quick draws their results instead.
 USERS ?= 1
 SEED  ?= 1
 season: build
 	@test -d $(RUNDIR)/data || $(BUILD)/bin/mkdata $(RUNDIR)/data
-	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED)
+	$(BUILD)/bin/seasonsim $(RUNDIR)/data --season --users $(USERS) --seed $(SEED) $(SEASONFLAGS)
 
 # The front end's sheet: fesheet on a fresh sample set draws every glyph,
 # the badges and the polygons into build/fe-golden/fesheet.png; look at it,

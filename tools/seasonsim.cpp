@@ -1,6 +1,7 @@
 // seasonsim DATADIR --kind K --seed N --user TEAM [--user TEAM]... [--lines] [--bench]
 // seasonsim DATADIR --season [--users N] [--custom F,T,G,Q,KL,FL,M,L] [--seed N]
 //           [--stop-after DAYS] [--save DIR] [--restore DIR] [--lines] [--bench]
+//           [--half MIN] [--quick]
 //
 // The first form creates one competition on a data folder's database and
 // plays it to its end headless, every user fixture played as the computer
@@ -20,9 +21,12 @@
 // follow-on cups the user teams earn) or, with --custom, a custom cup of
 // those eight settings, the way the front end does: before every user
 // match the save file is written (autosave), the match is prepared from the
-// fixture, its result is drawn from the seed and the fixture alone and left
-// where a finished match leaves it, the competitions are dropped with the
-// front end's memory and rebuilt by replay.  The user teams are the first
+// fixture and played by the match engine itself, headless, both sides the
+// computer's, with halves of --half minutes (3, the game's default), its
+// records left where a finished match leaves them; the competitions are
+// dropped with the front end's memory and rebuilt by replay.  With --quick
+// a user match's result is instead drawn from the seed and the fixture
+// alone (a user side a goal better), for quick checks of the season's road.  The user teams are the first
 // N of the league list (--users, 1 to 4; a custom cup's teams are the
 // database ids 1 to T).  The game folder, where "save\savefile.bin" is
 // written, is --save DIR (a temporary folder otherwise); --stop-after DAYS
@@ -69,6 +73,7 @@
 #include "system/arena.h"
 #include "system/matchset.h"
 #include "system/rand.h"
+#include "simrun.h"
 
 #include "seasonreport.h"
 
@@ -247,6 +252,9 @@ void bench(const std::vector<int>& users, uint32_t seed)
 struct SeasonRun {
     uint32_t seed = 1;
     int users = 1;
+    bool quick = false;        // user matches drawn from a hash, not played
+    int half = 3;              // minutes a half of a played user match
+    std::string data;          // the data folder (absolute)
     bool custom = false;
     uint8_t settings[8] = {};
     int stopAfter = -1;
@@ -301,6 +309,22 @@ void playmatch(const Competition* r, const Fixture* f, uint32_t seed)
             t.bookings++;
         }
     }
+}
+
+// The prepared user match played by the match engine itself: both sides
+// the computer's, headless; its records stay in the match's log as a
+// played match leaves them.  False when the engine refused the data.
+bool playengine(const Competition* r, const Fixture* f, const SeasonRun& run)
+{
+    SimOptions o;
+    o.prepared = true;
+    o.data = run.data;
+    o.half = run.half;
+    o.seed = mix(mix(mix(run.seed, f->home), f->away), (uint32_t)f->date << 8 | r->kind);
+    const SimResult m = sim_playmatch(o, nullptr);
+    if (m.failed)
+        fprintf(stderr, "seasonsim: the match engine refused the data in %s\n", run.data.c_str());
+    return !m.failed;
 }
 
 bool seasonover()
@@ -407,7 +431,10 @@ bool matchday(SeasonRun& run, ArenaMark* mark)
         fprintf(stderr, "seasonsim: the match of day %d cannot be prepared\n", run.days);
         return false;
     }
-    playmatch(c, f, run.seed);
+    if (run.quick)
+        playmatch(c, f, run.seed);
+    else if (!playengine(c, f, run))
+        return false;
     if (!run.quiet)
         report_day(run.days, c, f, matchlog.score[0], matchlog.score[1]);
     feseason.pendingResult = 0;
@@ -590,7 +617,8 @@ int usage()
 {
     fprintf(stderr, "usage: seasonsim DATADIR --kind K --seed N --user TEAM [--user TEAM]... [--lines] [--bench]\n"
                     "       seasonsim DATADIR --season [--users N] [--custom F,T,G,Q,KL,FL,M,L] [--seed N]\n"
-                    "                 [--stop-after DAYS] [--save DIR] [--restore DIR] [--lines] [--bench]\n");
+                    "                 [--stop-after DAYS] [--save DIR] [--restore DIR] [--lines] [--bench]\n"
+                    "                 [--half MIN] [--quick]\n");
     return 2;
 }
 
@@ -631,6 +659,10 @@ int main(int argc, char** argv)
             users.push_back(atoi(argv[++i]));
         else if (a == "--bench")
             benchmark = true;
+        else if (a == "--quick")
+            run.quick = true;
+        else if (a == "--half" && i + 1 < argc)
+            run.half = atoi(argv[++i]);
         else if (a == "--lines")
             lines = true;
         else
@@ -638,6 +670,7 @@ int main(int argc, char** argv)
     }
     Images im;
     attach(dir, im);
+    run.data = std::filesystem::absolute(dir).string();
     report_begin(lines, season);
     if (season) {
         run.seed = seed;

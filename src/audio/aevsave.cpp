@@ -416,6 +416,7 @@ void AEV_keepercomment(PlayerRecord* keeper, int kind, int type)
     int t = teamof(keeper);
     if (t == 0 || t == 1)
         aevratings.teams[t].keeperActions++;
+    AEV_logcall("keeper team=%d kind=%d saves=%u", t, kind, unsigned(saves(t)));
     // Any other action is counted and nothing more.
     if (kind < 0 || kind >= AEV_SAVEKINDS)
         return;
@@ -562,10 +563,17 @@ void AEV_keepercomment(PlayerRecord* keeper, int kind, int type)
 void AEV_goalcomment(PlayerRecord* keeper, PlayerRecord* scorer)
 {
     GoalCommentFlag = 0;
+    // The match's own figures as the comment finds them, for a check of
+    // what is said against them.
+    if (scorer)
+        AEV_logcall("goal team=%d slot=%d pid=%d own=%d goals=%d score=%d-%d period=%d shootout=%u-%u decided=%d", teamof(scorer),
+                    scorer->ratings ? int(scorer->ratings->squadIndex) : -1, AEV_speechid(scorer),
+                    keeper && AEV_sameteam(scorer, keeper) ? 1 : 0, scorer->ratings ? int(scorer->ratings->goals) : 0,
+                    int(score(0)), int(score(1)), int(matchclock.periodIndex), unsigned(shootoutrecord.scored[0]),
+                    unsigned(shootoutrecord.scored[1]), shootoutperiod() && (shootoutrecord.flags & SHOOT_DECIDED) ? 1 : 0);
     if (!keeper || !scorer || matchstate.phase == PHASE_FOUL)
         return;
     int st = teamof(scorer), kt = teamof(keeper);
-    AEV_logcall("goal team=%d slot=%d", st, scorer->ratings ? int(scorer->ratings->squadIndex) : -1);
     AEV_crowdgoal(st == 1 ? 1 : 0);
     AEV_schedulescoreline();
     AEV_chantgoal(kt == 1 ? 1 : 0);

@@ -472,8 +472,11 @@ int bact_contact(BallAction* action)
     }
     msv_AEV_kicksfx(p);
     msv_AEV_kickcomment(p, cls);
+    // The kicker's own think countdown: the match clock's countdown is the
+    // restarts' (no offside straight after a throw-in or corner), and a
+    // kick that set it would keep every pass from being judged offside.
     if (matchstate.tickPlayer == p)
-        matchclock.countdown = CONTACT_COUNTDOWN;
+        p->thinkDelay = CONTACT_COUNTDOWN;
     if (b.dribbler == p)
         b.dribbler = nullptr;
     action->flags = (action->flags & ~(BACT_PENDING | BACT_PREPARED)) | BACT_PERFORMED;

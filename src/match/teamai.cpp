@@ -144,7 +144,7 @@ int teamai_isattacking(TeamRecord* team)
             o->breakPlayer = nullptr;
             o->flags &= ~TEAMF_BREAK;
             if (w->controller) {
-                if (eighthattack(team, pos(w).z) && fx_abs(pos(w).x) > g.boxHalfWidth / 2) {
+                if (eighthattack(team, pos(w).z) && fx_abs(pos(w).x) > g.boxHalfWidth) {
                     team->flags |= TEAMF_BREAK;
                     return 1;
                 }
@@ -178,7 +178,7 @@ int teamai_isattacking(TeamRecord* team)
     int32_t dT = team->ballPlayer ? fx_octdistto(land, pos(team->ballPlayer)) : 0x7FFF;
     int32_t dO = o->ballPlayer ? fx_octdistto(land, pos(o->ballPlayer)) : 0x7FFF;
     int32_t diff = dO - dT;
-    if (fx_abs(land.x) > g.boxHalfWidth / 2) {
+    if (fx_abs(land.x) > g.boxHalfWidth) {
         if (!eighthattack(o, land.z) || diff < -159) {
             if (eighthattack(team, land.z) && diff < 160)
                 team->flags |= TEAMF_BREAK;
@@ -246,7 +246,7 @@ void teamai_supportspots(TeamRecord* team)
     const int32_t sgn = team->end == 0 ? 1 : -1;
     const int32_t px = pos(pivot).x * sgn, pz = pos(pivot).z * sgn;
     const int32_t w6 = g.width / 6, e = g.width / 2 - 240;
-    const int32_t bonus = fx_abs(px) > g.boxHalfWidth / 2 && pz > g.length / 8 ? g.width / 4 : 0;
+    const int32_t bonus = fx_abs(px) > g.boxHalfWidth && pz > g.length / 8 ? g.width / 4 : 0;
     PitchPoint side[2];
     for (int k = 0; k < 2; k++) {
         int32_t dir = k == 0 ? -1 : 1;
@@ -568,7 +568,7 @@ void teamai_assignmarking(TeamRecord* team)
             order[j] = order[j - 1];
             order[j - 1] = t;
         }
-    const int32_t halfbox = g.boxHalfWidth / 2;
+    const int32_t halfbox = g.boxHalfWidth;
     for (uint32_t i = 0; i < m; i++) {
         PlayerRecord* x = order[i];
         if (x->slot == 0 || (x->flags & PLF_ONGROUND) || x->state == STATE_INJURED || x->state == PST_CORNER ||

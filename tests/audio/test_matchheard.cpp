@@ -9,7 +9,9 @@
 // pre-match commentary on, a chant in the first minute; the referee's
 // whistles and the kicks' thumps.  The sound keeps the engine's pace, and
 // the log names the player of the match, the best rating sum.  It plays
-// the release build's Kesto (a whole-run test).
+// the release build's Kesto (a whole-run test).  Seed 6: a match decided
+// in normal time, with goals (a level one plays on through extra time and
+// a shoot-out).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "aevlog.h"
 #include "audio/audspeech.h"
 #include "sampledata.h"
 #include "speechclip.h"
@@ -232,37 +235,9 @@ double lowpower(const std::vector<float>& sound, double at)
     return power;
 }
 
-// One line of the commentary's log: its engine tick and its text.
-struct LogLine {
-    uint32_t t;
-    std::string text;
-};
-
-std::vector<LogLine> readlog(const std::string& out)
-{
-    std::vector<LogLine> lines;
-    std::istringstream in(out);
-    std::string line;
-    static const std::regex form("^t=([0-9]+) (.*)$");
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_match(line, m, form))
-            lines.push_back({uint32_t(std::stoul(m[1])), m[2]});
-    return lines;
-}
-
-// A named number of a log line ("ev=622" -> 622); -1 when absent.
-long field(const std::string& text, const std::string& name)
-{
-    const std::regex form("(^| )" + name + "=(-?[0-9]+)");
-    std::smatch m;
-    return std::regex_search(text, m, form) ? std::stol(m[2]) : -1;
-}
-
-bool starts(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
+using LogLine = aevlog::Line;
+using aevlog::field;
+using aevlog::starts;
 
 // The commentary's clips of the run's data.
 class Clips {
@@ -320,7 +295,7 @@ struct Played {
     Wav wav;
 };
 
-// The match of make run with the sound to a WAV file.
+// The match of make run (on seed 6) with the sound to a WAV file.
 Played playmatch(const testutil::TempDir& dir)
 {
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
@@ -328,13 +303,13 @@ Played playmatch(const testutil::TempDir& dir)
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
                                 "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
                                 "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
-                                "KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
+                                "KESTO_SEED=6 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
                                 testutil::programs() + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
     Played r;
     r.status = std::system(command.c_str());
     r.out = testutil::readfile(dir.path + "/out");
-    r.log = readlog(r.out);
+    r.log = aevlog::read(r.out);
     r.skips = readskips(testutil::readfile(dir.path + "/trace"));
     r.wav = readwav(dir.path + "/match.wav");
     return r;

@@ -1,6 +1,8 @@
 // Seasons and custom cups played by seasonsim the front end's way on the
 // generated sample data: autosaves, follow-on cups and honours, stops and
-// restores in a new process, and a save from the release build.
+// restores in a new process, and a save from the release build, with the
+// user matches' results drawn; and a user club whose matches the match
+// engine plays finishing where its players take it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -42,9 +45,12 @@ struct Seasons : ::testing::Test {
         dir = testutil::sampledata();
         ASSERT_FALSE(dir.empty());
     }
-    static Season run(const std::string& args)
+    // The season's road with the user matches' results drawn (--quick), or
+    // played by the match engine.
+    static Season run(const std::string& args, bool quick = true)
     {
-        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --lines --season " + args;
+        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --lines --season " +
+                          (quick ? "--quick " : "") + args;
         Season r;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p)
@@ -140,6 +146,67 @@ TEST_F(Seasons, OneUserTeamPlaysTheSeasonWithItsFollowOnCup)
     Season again = run("--users 1 --seed 3");
     EXPECT_EQ(again.hash, s.hash) << "the same seed, the same season";
     EXPECT_NE(run("--users 1 --seed 4").hash, s.hash);
+}
+
+// The sample database's top division (team ids 1 to 20) by fcdbdump's
+// team lines ("team ID ... rating R ...").
+std::map<int, int> divisionratings(const std::string& data)
+{
+    std::map<int, int> ratings;
+    FILE* p = popen((std::string(KESTO_BIN_DIR) + "/fcdbdump " + data).c_str(), "r");
+    if (!p)
+        return ratings;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+        std::istringstream in(line);
+        std::string tag, word;
+        int id = 0;
+        in >> tag >> id;
+        if (tag != "team" || id < 1 || id > 20)
+            continue;
+        while (in >> word)
+            if (word == "rating" && (in >> ratings[id]))
+                break;
+    }
+    pclose(p);
+    return ratings;
+}
+
+// A user club's matches played by the engine (both sides the computer's,
+// halves of a minute for the test's time): over three seasons it finishes,
+// on average, within four places of where the division's ratings put it.
+// A result drawn for the user's side, a goal better, took a club rated
+// thirteenth to the top six every time.
+TEST_F(Seasons, AUserClubWhoseMatchesTheEnginePlaysFinishesNearItsRatingsPlace)
+{
+    const std::map<int, int> ratings = divisionratings(dir);
+    ASSERT_EQ(ratings.size(), 20u);
+    double sum = 0, place = 0;
+    constexpr int seeds = 3;
+    // The seasons side by side.
+    Season played[seeds];
+    std::vector<std::thread> runs;
+    for (int seed = 1; seed <= seeds; seed++)
+        runs.emplace_back([&played, seed] { played[seed - 1] = run("--users 1 --half 1 --seed " + std::to_string(seed), false); });
+    for (std::thread& t : runs)
+        t.join();
+    for (int seed = 1; seed <= seeds; seed++) {
+        const Season& s = played[seed - 1];
+        ASSERT_EQ(s.status, 0);
+        ASSERT_EQ(s.honours.size(), 1u);
+        const Honour& h = s.honours[0];
+        ASSERT_TRUE(ratings.count(h.team));
+        // Its place by rating, a tie shared: joint 13th and 14th is 13.5.
+        int above = 0, level = 0;
+        for (auto [team, rating] : ratings) {
+            above += rating > ratings.at(h.team);
+            level += rating == ratings.at(h.team) && team != h.team;
+        }
+        place = 1 + above + level / 2.0;
+        std::printf("seed %d: team %d finished %d; its rating's place %.1f\n", seed, h.team, h.position, place);
+        sum += h.position;
+    }
+    EXPECT_NEAR(sum / seeds, place, 4.0);
 }
 
 TEST_F(Seasons, FourUserTeamsStoppedAndRestoredInANewProcess)

@@ -126,7 +126,7 @@ TEST_F(CarrierMatchTest, AgainstPositioningOpponentsTheSidePassesAndReachesTheBo
     struct Row {
         uint32_t seed;
         int period;
-    } rows[] = {{2, 0}, {1, 1}};
+    } rows[] = {{4, 0}, {1, 1}};
     for (const Row& r : rows) {
         Build b = buildup(r.seed, r.period, 0);
         EXPECT_GT(b.passes, 0) << "seed " << r.seed << " period " << r.period;

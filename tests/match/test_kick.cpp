@@ -6,6 +6,7 @@
 #include "cmn/fixmath.h"
 #include "match/bact.h"
 #include "match/kick.h"
+#include "match/pstoffside.h"
 #include "match/pst.h"
 #include "match/rnd.h"
 #include "match/setp.h"
@@ -164,6 +165,32 @@ TEST_F(KickTest, AContactCancelsWhenAnotherPlayerOwnsTheBallOrInOffsidePhase)
     EXPECT_EQ(bact_contact(&p->action), 0);
     // Not pending: nothing happens.
     EXPECT_EQ(bact_contact(&p->action), 0);
+}
+
+// The kick of the player being updated marks his own think countdown; the
+// match clock's countdown stays the restarts' own, so the pass that follows
+// at once is still judged for offside.
+TEST_F(KickTest, APassKickedInOpenPlayIsStillJudgedForOffside)
+{
+    matchstate.phase = PHASE_OPENPLAY;
+    matchsettings.optionbits |= 0x2;
+    PlayerRecord* p = kicker(0, 100, 0, 6);
+    PlayerRecord* front = player(0, 10);
+    place(front, 200, 1500);
+    matchteams[0].frontPlayer = matchteams[0].support = front;
+    matchteams[1].deepestPlayer = player(1, 3);
+    place(player(1, 3), -200, 1450);
+    ballat(0, 0, 100 + AHEAD);
+    prepare(p, 1, 200, 1500);
+    const PitchPoint foot = tocontact(p);
+    ballat(foot.x, 0, foot.z);
+    matchstate.tickPlayer = p;
+    ASSERT_EQ(bact_contact(&p->action), 1);
+    EXPECT_EQ(matchclock.countdown, 0);
+    EXPECT_EQ(p->thinkDelay, 20);
+    pst_markoffside(p, &p->action.target);
+    EXPECT_EQ(foulrecord.kind, 3u);
+    EXPECT_EQ(foulrecord.offender, front);
 }
 
 TEST_F(KickTest, AContactLeavesTheKickerAsPreviousOwnerAndTheReceiverAsSupport)

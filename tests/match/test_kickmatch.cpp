@@ -17,11 +17,12 @@ class KickMatchTest : public EngineTest {};
 // Kept, the ball stays at his foot and hardly ever goes out of play.  Only
 // the launch of the armed kick counts: the roll that sets the ball up for
 // it, a dribble touch and a first touch leave the ball with the player.
-// Seed 1's first period sends the ball out of play eight times; how often a
-// period's ball goes out varies from seed to seed (two to eight).
+// Seed 2's first period sends the ball out of play more than five times
+// (seed 1's only twice on this course); how often a period's ball goes out
+// varies from seed to seed (two to eight).
 TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
 {
-    startmatch(1);
+    startmatch(2);
     match_startperiod(0);
     int kicks = 0, kept = 0, outs = 0;
     int32_t lastSince = 0;

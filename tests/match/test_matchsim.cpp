@@ -499,11 +499,11 @@ TEST(Matchsim, AnEarlierMatchInTheProcessChangesNothing)
 // reaches a team-mate, his shot goes to the far goal, and the same script
 // plays the same match.  The script is timed by steps, so the seed is one
 // whose course gives his side the ball while he taps pass and again while
-// he runs at goal.
+// he runs at goal (picked again on the match's course).
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
-    std::string out = matchsim("--seed 7 --half 3 --human 0 --inputs " + script);
+    std::string out = matchsim("--seed 1 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());
     auto events = lines(out, "human ");
     bool passed = false, shot = false;
@@ -524,8 +524,8 @@ TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
     }
     EXPECT_TRUE(passed) << out;
     EXPECT_TRUE(shot) << out;
-    EXPECT_EQ(hashof(matchsim("--seed 7 --half 3 --human 0 --inputs " + script)), hashof(out));
-    EXPECT_NE(hashof(matchsim("--seed 7 --half 3 --human 0")), hashof(out)) << "the script plays";
+    EXPECT_EQ(hashof(matchsim("--seed 1 --half 3 --human 0 --inputs " + script)), hashof(out));
+    EXPECT_NE(hashof(matchsim("--seed 1 --half 3 --human 0")), hashof(out)) << "the script plays";
 }
 
 // A human side's throw-in hands the controller to the second taker (seed

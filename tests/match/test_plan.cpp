@@ -157,6 +157,24 @@ TEST_F(PlanTest, SaveRecordsAreMeasuredFromTheirSequences)
     EXPECT_EQ(keepersmother.followUp[3], seq_resolve(137));
 }
 
+// A save record's first sequence takes the keeper to the negative-angle
+// side of his facing, its second to the other side: the planning asks for
+// the first when the ball crosses on that side, and a pair the wrong way
+// round sends every dive away from the ball.
+TEST_F(PlanTest, TheFirstSequenceOfEverySidePairDivesToTheNegativeSide)
+{
+    int pairs = 0;
+    for (const KeeperMove& r : keepersaves) {
+        if (r.sequenceA == r.sequenceB || r.runDistance < 32)
+            continue;
+        SCOPED_TRACE(r.stateId);
+        pairs++;
+        EXPECT_LT(int16_t(r.runDirectionA), -128);
+        EXPECT_GT(int16_t(r.runDirectionB), 128);
+    }
+    EXPECT_GT(pairs, 10);
+}
+
 TEST_F(PlanTest, TheGeneratedSavesReachEveryCellOfBothGrids)
 {
     std::set<int> stat, side;

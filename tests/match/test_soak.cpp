@@ -133,12 +133,13 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
         const char* what;
         std::vector<OnBall> play;
         int32_t completed[2];
+        int32_t attempted0 = -1;   // team 0's attempts, where it matters
     } cases[] = {
         {"to a team-mate's feet", {k(1, K::Pass), g(2)}, {1, 0}},
         {"the other side's pass", {k(11, K::Pass), g(12)}, {0, 1}},
-        {"intercepted", {k(1, K::Pass), g(11), g(2)}, {0, 0}},
-        {"back to the passer", {k(1, K::Pass), g(1), g(2)}, {0, 0}},
-        {"out of play before anyone", {k(1, K::Pass), dead, g(2)}, {0, 0}},
+        {"intercepted", {k(1, K::Pass), g(11), g(2)}, {0, 0}, 1},
+        {"back to the passer", {k(1, K::Pass), g(1), g(2)}, {0, 0}, 0},
+        {"out of play before anyone", {k(1, K::Pass), dead, g(2)}, {0, 0}, 1},
         {"played on first time", {k(1, K::Pass), k(2, K::Pass), k(3, K::Pass), g(4)}, {3, 0}},
         {"controlled with a touch", {k(1, K::Pass), k(2, K::Touch), g(2)}, {1, 0}},
         {"a team-mate's shot is played", {k(1, K::Pass), k(2, K::Shot), g(3)}, {1, 0}},
@@ -149,7 +150,7 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
         {"a clearance to a team-mate", {k(1, K::Clearance), g(2)}, {0, 0}},
         {"a throw-in to a team-mate", {k(1, K::Throw), g(2)}, {0, 0}},
         {"a touch on to a team-mate", {k(1, K::Touch), g(2)}, {0, 0}},
-        {"a give-and-go", {k(1, K::Pass), g(2), k(2, K::Pass), g(1)}, {2, 0}},
+        {"a give-and-go", {k(1, K::Pass), g(2), k(2, K::Pass), g(1)}, {2, 0}, 2},
     };
     for (const auto& c : cases) {
         SoakPasses passes;
@@ -163,6 +164,50 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
         }
         EXPECT_EQ(passes.completed[0], c.completed[0]) << c.what;
         EXPECT_EQ(passes.completed[1], c.completed[1]) << c.what;
+        if (c.attempted0 >= 0)
+            EXPECT_EQ(passes.attempted[0], c.attempted0) << c.what;
+    }
+}
+
+// Attempts on goal as a statistician counts them: a goal or a save is on
+// target (with or without a shot on its way), a dead ball or the keeper's
+// gathering without a save off target, another player's touch or a second
+// shot before the first ended a block.
+TEST(SoakShots, EveryAttemptEndsOnOffOrBlocked)
+{
+    const struct {
+        const char* what;
+        const char* play;   // s shot, g goal, v save, m miss, b blocked (one letter a step; 0/1 the team)
+        int32_t taken[2], on[2], off[2], blocked[2];
+    } cases[] = {
+        {"a shot scored", "s0g0", {1, 0}, {1, 0}, {0, 0}, {0, 0}},
+        {"a shot saved", "s1v1", {0, 1}, {0, 1}, {0, 0}, {0, 0}},
+        {"a shot wide", "s0m", {1, 0}, {0, 0}, {1, 0}, {0, 0}},
+        {"a shot blocked", "s0b", {1, 0}, {0, 0}, {0, 0}, {1, 0}},
+        {"a header that went in", "g1", {0, 1}, {0, 1}, {0, 0}, {0, 0}},
+        {"the rebound shot", "s0s0v0", {2, 0}, {1, 0}, {0, 0}, {1, 0}},
+        {"a dead ball with no shot", "m", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {"the other side scores after our shot was blocked", "s0b g1", {1, 1}, {0, 1}, {0, 0}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SoakShots a;
+        for (const char* p = c.play; *p; p++) {
+            const int team = p[1] == '1' ? 1 : 0;
+            switch (*p) {
+            case 's': a.shot(team); break;
+            case 'g':
+            case 'v': a.ontarget(team); break;
+            case 'm': a.missed(); break;
+            case 'b': a.stopped(); break;
+            default: break;
+            }
+        }
+        for (int t = 0; t < 2; t++) {
+            EXPECT_EQ(a.taken[t], c.taken[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.onTarget[t], c.on[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.offTarget[t], c.off[t]) << c.what << " team " << t;
+            EXPECT_EQ(a.blocked[t], c.blocked[t]) << c.what << " team " << t;
+        }
     }
 }
 

@@ -394,6 +394,71 @@ TEST_P(TeamAiTest, AnOpponentDeepInOurHalfIsPickedUpAndDroppedOnceOut)
     EXPECT_EQ(x->markRecord, nullptr);
 }
 
+// Every "half the box width" limit of the team AI is the pitch's box half
+// width (1056): the marking pick-up (+144) and keep (+192) limits, the
+// counter chance on a wide landing ball and the wide pivot's support bonus,
+// each tried either side of its limit.
+TEST_P(TeamAiTest, TheBoxHalfWidthLimitsOnEachSide)
+{
+    const PitchGeometry& g = pitchgeom;
+    struct Case {
+        int32_t x;
+        bool marked;   // already marked before the round
+        bool want;     // marked after it
+    };
+    for (Case c : {Case{1199, false, true}, Case{1200, false, true}, Case{1201, false, false},
+                   Case{1247, true, true}, Case{1248, true, true}, Case{1249, true, false}}) {
+        TeamRecord* t = T();
+        clearpitch();
+        t->style = 2;
+        PlayerRecord* x = theirs(9);
+        at(x, c.x, g.boxLine - 100);
+        at(mine(2), c.x, -(g.boxLine - 200));
+        matchball.position = {0, 0, teamai_depth(t, 0)};
+        if (c.marked) {
+            mine(2)->markTarget = x;
+            x->markRecord = mine(2);
+        }
+        teamai_assignmarking(t);
+        EXPECT_EQ(x->markRecord != nullptr, c.want) << "opponent at x " << c.x;
+        teamai_clearmarking(t);
+    }
+    // A loose ball landing beyond our eighth line and wide of the box width
+    // is a counter chance for us; inside it, nothing.
+    for (int32_t lx : {1056, 1057}) {
+        TeamRecord* t = T();
+        TeamRecord* o = O();
+        clearpitch();
+        t->chaser = t->ballPlayer = mine(9);
+        o->chaser = o->ballPlayer = theirs(3);
+        const int32_t depth = g.length / 4;
+        at(mine(9), lx, depth - 50);
+        at(theirs(3), lx, -depth - 100);
+        matchball.owner = nullptr;
+        matchball.position = {lx, 0, teamai_depth(t, depth - 100)};
+        matchball.landingPoint = {lx, 0, teamai_depth(t, depth)};
+        t->flags &= ~TEAMF_BREAK;
+        teamai_isattacking(t);
+        EXPECT_EQ((t->flags & TEAMF_BREAK) != 0, lx > g.boxHalfWidth) << "landing at x " << lx;
+        t->flags &= ~TEAMF_BREAK;
+    }
+    // A pivot beyond the eighth line and wide of the box width sends the
+    // ahead spot a quarter of the width farther.
+    for (int32_t px : {1056, 1057}) {
+        TeamRecord* t = T();
+        clearpitch();
+        matchball.owner = mine(6);
+        const int32_t depth = g.length / 8 + 100;
+        at(mine(6), px, depth);
+        teamai_supportspots(t);
+        const int32_t gain = teamai_depth(t, t->spots[0].z) - depth;
+        if (px > g.boxHalfWidth)
+            EXPECT_GT(gain, g.length / 8) << "pivot at x " << px;
+        else
+            EXPECT_LT(gain, g.length / 8) << "pivot at x " << px;
+    }
+}
+
 TEST_P(TeamAiTest, ClearMarkingAndUnmarkDropBothLinks)
 {
     TeamRecord* t = T();

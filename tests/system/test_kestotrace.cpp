@@ -37,7 +37,7 @@ constexpr int EV_KICKOFF = 0, EV_PERIODSTART = 1, EV_GOAL = 2, EV_PERIODOVER = 3
 constexpr int FRAME_PLAY = 0, FRAME_AUTOREPLAY = 3;
 constexpr int CAM_REPLAY1 = 14, CAM_REPLAYS = 10;
 // A seed whose match has goals and is decided in its two halves.
-constexpr int SEED = 9;
+constexpr int SEED = 12;
 
 struct Event {
     int step, id, scene;   // scene: the group code at a scene start, else -1

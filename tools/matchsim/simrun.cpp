@@ -26,6 +26,7 @@
 #include "match/stat.h"
 #include "match/ref.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/train.h"
 #include "system/matchset.h"
 
@@ -108,15 +109,14 @@ void notefoul(int id)
         fprintf(lineout, "sent off team %d slot %d\n", team, slot);
 }
 
-void settings(const SimOptions& o)
+// The rules of play: what the run sets over a prepared fixture, whose own
+// words (match type, tie rule, stadium, light, weather and the
+// competition's) stay as the preparation left them.
+void rules(const SimOptions& o)
 {
     MatchSettings& s = matchsettings;
-    s = MatchSettings{};
-    s.matchtype = o.type;
     s.gamespeed = o.speed;
-    s.weather = (uint8_t)(o.weather < 0 ? 0 : o.weather > 255 ? 255 : o.weather);
     s.halflength = o.half;
-    s.drawrule = o.tie;
     s.difficulty = 1;
     s.refstrictness = 50;
     s.optionbits = o.options;
@@ -124,7 +124,17 @@ void settings(const SimOptions& o)
     s.sprintenergy = 1;
     s.subsallowed = o.subs;
     s.weathereffects = 1;
+}
+
+void settings(const SimOptions& o)
+{
+    MatchSettings& s = matchsettings;
+    s = MatchSettings{};
+    s.matchtype = o.type;
+    s.weather = (uint8_t)(o.weather < 0 ? 0 : o.weather > 255 ? 255 : o.weather);
+    s.drawrule = o.tie;
     s.stadiumindex = -1;
+    rules(o);
 }
 
 int schedulemode(int32_t type)
@@ -258,6 +268,7 @@ struct SoakWatch {
     uint32_t prevGained = 0;
     int32_t phase = 0, lastPhase = 0;     // at the step's start; after the step before
     SoakPasses passes;
+    int32_t scores[2] = {0, 0}, saves[2] = {0, 0};   // as counted so far
     bool clearing[MATCH_PLAYERS];          // a clearance decided, its kick still to come
     uint32_t state[MATCH_PLAYERS];
     uint32_t since[MATCH_PLAYERS];
@@ -268,6 +279,7 @@ struct SoakWatch {
         soak = s;
         *s = SimSoak{};
         passes = SoakPasses{};
+        scores[0] = scores[1] = saves[0] = saves[1] = 0;
         prevGained = matchball.possessionTick;
         lastPhase = matchstate.phase;
         for (int i = 0; i < MATCH_PLAYERS; i++)
@@ -304,21 +316,48 @@ struct SoakWatch {
             return SoakKick::Clearance;
         return SoakKick::Pass;
     }
+    // Goals and saves since the step before: attempts on target.
+    void countontarget()
+    {
+        for (int t = 0; t < 2; t++) {
+            for (; scores[t] < matchlog.score[t]; scores[t]++)
+                if (matchclock.periodKind != PERIOD_SHOOTOUT)
+                    soak->attempt.ontarget(t);
+            for (; saves[t] < (int32_t)matchlog.teams[t].stats.saves; saves[t]++)
+                soak->attempt.ontarget(1 - t);
+        }
+    }
     void countpasses(bool launched)
     {
         const MatchBall& b = matchball;
+        countontarget();
         // A stoppage begun: whatever was on the ball's way is over.
-        if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY))
+        if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY)) {
             passes.dead();
+            soak->attempt.missed();
+        }
         lastPhase = matchstate.phase;
         if (b.possessionTick != prevGained) {
             prevGained = b.possessionTick;
             const PlayerRecord* g = b.owner ? b.owner : b.prevOwner;
             if (g)
-                passes.touched(number(g), team_indexof(g) & 1);
+                passes.touched(number(g), team_sideof(g));
+            // The kicker holds the ball for his own kick's moment.
+            const int shooting = soak->attempt.pending;
+            if (g && !(launched && g == b.lastKicker) && shooting >= 0) {
+                if (g->slot == 0 && team_sideof(g) != shooting)
+                    soak->attempt.missed();
+                else
+                    soak->attempt.stopped();
+            }
         }
-        if (launched)
-            passes.launched(number(b.lastKicker), team_indexof(b.lastKicker) & 1, kickof(b.lastKicker));
+        if (launched) {
+            const int t = team_sideof(b.lastKicker);
+            const SoakKick kick = kickof(b.lastKicker);
+            passes.launched(number(b.lastKicker), t, kick);
+            if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
+                soak->attempt.shot(t);
+        }
     }
     void after()
     {
@@ -327,7 +366,7 @@ struct SoakWatch {
         const MatchBall& b = matchball;
         bool launched = b.lastKicker && (b.ticksSinceLaunch < prevLaunch || b.lastKicker != prevKicker);
         if (launched && phase != PHASE_THROWIN)
-            soak->kicks[team_indexof(b.lastKicker) & 1]++;
+            soak->kicks[team_sideof(b.lastKicker)]++;
         countpasses(launched);
         prevLaunch = b.ticksSinceLaunch;
         prevKicker = b.lastKicker;
@@ -386,7 +425,14 @@ struct SoakWatch {
             soak->shots[t] = (int32_t)log.stats.shots;
             soak->saves[t] = (int32_t)log.stats.saves;
             soak->passes[t] = passes.completed[t];
+            soak->attempts[t] = passes.attempted[t];
+            soak->offsides[t] = (int32_t)log.stats.offsides;
+            soak->possession[t] = 0;
+            for (const PlayerRatings& p : log.ratings)
+                soak->possession[t] += p.possessionTicks + p.possessionTicksExtra;
         }
+        countontarget();
+        soak->attempt.missed();
         soak->refusedStarts = molib.refusedStarts;
         soak->fullTime = (matchclock.periodFlags & PERF_FULLTIME) != 0;
         pst_clearancehook = nullptr;
@@ -460,8 +506,14 @@ bool startengine(const SimOptions& o, FILE* out, SimResult* r)
     current = r;
     eventout = o.events ? out : nullptr;
     lineout = out;
-    settings(o);
-    if (!bindsides(o, out)) {
+    if (o.prepared) {
+        rules(o);
+        for (MatchTeamSetup& m : matchteamsetup)
+            m.allComputer = 1;
+    } else {
+        settings(o);
+    }
+    if (!o.prepared && !bindsides(o, out)) {
         r->failed = true;
         current = nullptr;
         return false;
@@ -556,6 +608,8 @@ SimResult sim_playmatch(const SimOptions& o, FILE* out)
             }
         }
         r.periods++;
+        if (n <= 1)
+            r.normalTime[0] = matchlog.score[0], r.normalTime[1] = matchlog.score[1];
         if (out)
             fprintf(out, "period %d kind %d score %d-%d seconds %d+%d\n", n, matchclock.periodKind, matchlog.score[0],
                     matchlog.score[1], matchclock.periodSeconds, matchclock.addedSeconds);

@@ -43,6 +43,11 @@ struct SimOptions {
     int32_t drills = 10;           // drills to play
     int32_t teams[2] = {0, 0};     // database team ids of the sides (0: the invented sides)
     bool watch = false;            // keep the soak's figures (SimResult.soak)
+    // The sides and the fixture's settings are those match preparation
+    // left (TOURN_prepareMatch: matchteamsetup and the fixture's part of
+    // matchsettings); the run sets only the rules of play (half, speed,
+    // options, pitch, substitutions) and makes both sides the computer's.
+    bool prepared = false;
 };
 
 // A player's time in one state: ticks, the state, his team and list place.
@@ -62,15 +67,22 @@ enum class SoakKick { Pass, Shot, Clearance, Throw, Touch, Deflection };
 // The passer on it again, an opponent, or the ball going dead first, and
 // the pass is not completed.  Players are any distinct numbers, teams 0
 // and 1.
+// A pass is attempted when it ends with somebody else or with the ball
+// dead; one the passer himself plays on first (a knock-on he runs onto)
+// is no attempt.
 struct SoakPasses {
     int32_t completed[2] = {0, 0};
+    int32_t attempted[2] = {0, 0};
     int32_t passer = -1, passerTeam = 0;
 
     // The player gained the ball.
     void touched(int32_t player, int32_t team)
     {
-        if (passer >= 0 && player != passer && team == passerTeam)
-            completed[team & 1]++;
+        if (passer >= 0 && player != passer) {
+            attempted[passerTeam & 1]++;
+            if (team == passerTeam)
+                completed[team & 1]++;
+        }
         passer = -1;
     }
     // The player launched the ball: unless it glanced off him he played
@@ -86,15 +98,65 @@ struct SoakPasses {
         }
     }
     // Out of play, a goal or a whistle: no pass is on.
-    void dead() { passer = -1; }
+    void dead()
+    {
+        if (passer >= 0)
+            attempted[passerTeam & 1]++;
+        passer = -1;
+    }
+};
+
+// Every attempt on goal and how it ended, as a football statistician
+// counts them: on target (a goal or a save), off target (it went dead, or
+// the goalkeeper gathered it without a save) or blocked (another player
+// took the ball first).  A goal or a save with no shot on its way (a
+// header or a pass that went in) is an attempt on target too.
+struct SoakShots {
+    int32_t taken[2] = {0, 0}, onTarget[2] = {0, 0}, offTarget[2] = {0, 0}, blocked[2] = {0, 0};
+    int32_t pending = -1;          // the shooting team of the shot on its way
+
+    // A shot launched by `team`; one still on its way was blocked.
+    void shot(int32_t team)
+    {
+        if (pending >= 0)
+            blocked[pending]++;
+        taken[team & 1]++;
+        pending = team & 1;
+    }
+    // A goal for `team`, or a save against it.
+    void ontarget(int32_t team)
+    {
+        if (pending != (team & 1))
+            taken[team & 1]++;
+        onTarget[team & 1]++;
+        pending = -1;
+    }
+    // The ball went dead, or the defending goalkeeper gathered it.
+    void missed()
+    {
+        if (pending >= 0)
+            offTarget[pending]++;
+        pending = -1;
+    }
+    // Another player controlled it.
+    void stopped()
+    {
+        if (pending >= 0)
+            blocked[pending]++;
+        pending = -1;
+    }
 };
 
 // What the soak reads of a match as it is played.
 struct SimSoak {
     int32_t kicks[2];              // balls launched, by the kicker's team
     int32_t passes[2];             // completed passes (SoakPasses)
-    int32_t shots[2];
+    int32_t attempts[2];           // passes attempted (SoakPasses)
+    int32_t shots[2];              // the match's own count of shots
     int32_t saves[2];              // by the team's goalkeeper
+    SoakShots attempt;             // attempts on goal and how they ended
+    int32_t possession[2];         // ticks on the ball in open play
+    int32_t offsides[2];
     int32_t refusedStarts;         // motion starts refused for want of a free state
     // The longest spell any player spent in one state, and the longest a
     // player, keepers too, spent in one the think step may not replace (133,
@@ -109,6 +171,7 @@ struct SimSoak {
 
 struct SimResult {
     int32_t score[2];
+    int32_t normalTime[2];         // the score when the second period ended
     int32_t winner;                // MatchState result
     int32_t endPhase;
     int32_t periods;

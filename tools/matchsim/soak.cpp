@@ -93,13 +93,19 @@ void soak_print(FILE* out, const SoakMatch& m)
     const SimResult& r = m.result;
     const SimSoak& s = r.soak;
     const int32_t* k = r.restarts;
+    const SoakShots& a = s.attempt;
+    const int32_t owned = s.possession[0] + s.possession[1];
+    const int32_t share = owned > 0 ? (int32_t)((int64_t)s.possession[0] * 100 / owned) : 50;
     fprintf(out,
-            "soak seed %u teams %d-%d score %d-%d kicks %d %d passes %d %d shots %d %d saves %d %d"
+            "soak seed %u teams %d-%d score %d-%d kicks %d %d passes %d %d of %d %d shots %d %d on %d %d off %d %d"
+            " blocked %d %d logged %d %d saves %d %d possession %d %d offsides %d %d"
             " fouls %d yellow %d red %d restarts kickoff %d throwin %d corner %d goalkick %d freekick %d penalty %d"
             " spell %d state %u team %d player %d held %d state %u team %d player %d refused %d%s"
             " hash %016" PRIx64 " steps/s %.0f\n",
             m.seed, m.teams[0], m.teams[1], r.score[0], r.score[1], s.kicks[0], s.kicks[1], s.passes[0], s.passes[1],
-            s.shots[0], s.shots[1], s.saves[0], s.saves[1], r.fouls, r.yellows, r.reds, k[0], k[1], k[2], k[3], k[5],
+            s.attempts[0], s.attempts[1], a.taken[0], a.taken[1], a.onTarget[0], a.onTarget[1], a.offTarget[0],
+            a.offTarget[1], a.blocked[0], a.blocked[1], s.shots[0], s.shots[1], s.saves[0], s.saves[1], share,
+            100 - share, s.offsides[0], s.offsides[1], r.fouls, r.yellows, r.reds, k[0], k[1], k[2], k[3], k[5],
             k[4], s.longest.ticks, s.longest.state, s.longest.team, s.longest.index, s.held.ticks, s.held.state,
             s.held.team, s.held.index, s.refusedStarts,
             s.fullTime ? "" : " unfinished", r.hash, m.stepsPerSecond);
@@ -148,10 +154,52 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
     const SimSpell& h = held->result.soak.held;
     fprintf(out, "; longest held spell %d ticks in state %u (seed %u team %d player %d); refused starts %" PRId64 "\n",
             h.ticks, h.state, held->seed, h.team, h.index, refused);
+    soak_football(out, set);
     const SimSpell& k = kicker->result.soak.shootout;
     if (k.ticks > 0)
         fprintf(out, "soak summary: longest spell at a shoot-out kick %d ticks (seed %u team %d player %d)\n", k.ticks,
                 kicker->seed, k.team, k.index);
+}
+
+void soak_football(FILE* out, const std::vector<SoakMatch>& set)
+{
+    if (set.empty())
+        return;
+    const double n = (double)set.size();
+    double shots = 0, on = 0, off = 0, blocked = 0, saves = 0, attempts = 0, passes = 0, offsides = 0, fouls = 0;
+    double yellows = 0, reds = 0, share = 0, goals = 0;
+    int32_t draws = 0;
+    for (const SoakMatch& m : set) {
+        const SimResult& r = m.result;
+        const SimSoak& s = r.soak;
+        for (int t = 0; t < 2; t++) {
+            shots += s.attempt.taken[t];
+            on += s.attempt.onTarget[t];
+            off += s.attempt.offTarget[t];
+            blocked += s.attempt.blocked[t];
+            saves += s.saves[t];
+            attempts += s.attempts[t];
+            passes += s.passes[t];
+            offsides += s.offsides[t];
+        }
+        goals += r.goals;
+        fouls += r.fouls;
+        yellows += r.yellows;
+        reds += r.reds;
+        // Level after normal time: a match of type 0 plays on to a winner.
+        draws += r.normalTime[0] == r.normalTime[1];
+        // How far possession leans to the side that had more of it.
+        const int32_t owned = s.possession[0] + s.possession[1];
+        if (owned > 0)
+            share += 100.0 * (s.possession[0] > s.possession[1] ? s.possession[0] : s.possession[1]) / owned;
+    }
+    fprintf(out,
+            "soak football: a match %.2f goals, %.1f shots, %.1f on target, %.1f off target, %.1f blocked, %.1f saves;"
+            " %.1f passes, %.1f completed (%.0f %%); the side with more of the ball %.0f %%;"
+            " %.2f offsides, %.1f fouls, %.2f yellow, %.2f red; level after normal time %d of %zu (%.0f %%)\n",
+            goals / n, shots / n, on / n, off / n, blocked / n, saves / n, attempts / n, passes / n,
+            attempts > 0 ? 100.0 * passes / attempts : 0.0, share / n, offsides / n, fouls / n, yellows / n, reds / n,
+            draws, set.size(), 100.0 * draws / n);
 }
 
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)

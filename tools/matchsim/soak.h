@@ -41,6 +41,11 @@ extern const char* const SOAK_PASSDEFINITION;
 // The set's totals in a few lines: goals, completed passes, shots, saves,
 // restarts by kind and the longest held spell.
 void soak_summary(FILE* out, const std::vector<SoakMatch>& set);
+// The set's football figures a match, as a statistician gives a league's:
+// goals, attempts on goal and how they ended, passes and their completion,
+// the possession of the side with more of the ball, offsides, fouls, cards
+// and draws.
+void soak_football(FILE* out, const std::vector<SoakMatch>& set);
 // The checks over the whole set: one line for each that fails, none when
 // every check passes.
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& limits);

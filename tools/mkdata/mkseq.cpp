@@ -260,8 +260,11 @@ void keeper(Builder& b)
                  {227, 228, "KDIVEL1"}, {169, 170, "KDIVEM1"},  {145, 146, "KDIVEH1"},  {159, 160, "KDIVET1"},
                  {165, 166, "KDIVEL2"}, {167, 168, "KDIVEM2"},  {155, 156, "KDIVEH2"},  {147, 148, "KDIVET2"},
                  {149, 150, "KDIVEL3"}, {434, 435, "KDIVEM3"}};
+    // A save record's first sequence is its move to the negative-angle side
+    // of the keeper's facing (the motions dive to the positive side, to the
+    // right), so the first of each pair is the mirrored one.
     for (const auto& p : saves) {
-        b.pair(p.a, p.b, p.motion, S);
+        b.pair(p.b, p.a, p.motion, S);
         b.e[p.a].next = b.e[p.b].next = p.motion[1] == 'D' ? 136 : 26;
     }
     // The save records measured at the start of a match.
@@ -272,6 +275,9 @@ void keeper(Builder& b)
                    {426, "KDIVEM3"}, {430, "KDIVEH3"}, {438, "KDIVET3"}, {431, "KCATCHCH"}, {432, "KCATCHHI"}};
     for (const auto& r : records)
         b.set(r.id, r.motion, S).next = r.motion[1] == 'D' ? 136 : 26;
+    // 429 and 430 are also the two sides of a save (state 558): the first
+    // dives to the negative side.
+    b.e[429].flags |= MIRROR;
 }
 
 void others(Builder& b)

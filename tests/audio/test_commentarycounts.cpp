@@ -1,0 +1,282 @@
+// What the commentator says against what happened: the sample data's
+// match.cmd played headless in fast pace on five seeds with the
+// commentary's log raised (KESTO_AUDIO_LOG=2).  The seeds were picked on
+// the course of the match so that their matches hold goals in normal time
+// (own goals and a scorer's name line among them) and a shoot-out; pick
+// them again when the course changes.  The log names every line
+// started ("speech ev=E var=V") and, at each goal and each goalkeeper's
+// action, the match's own figures as the comment found them ("goal ...
+// goals=G score=A-B shootout=C-D", "keeper team=T ... saves=N").  Every
+// line whose words state a count (the scorer's goals, the keeper's saves,
+// a score, a hat-trick, a level score) is read from the speech event
+// table's texts and checked against those figures; every goal in normal
+// time and in the shoot-out gets a call that names its scorer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aevlog.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+constexpr int kSeeds[] = {1, 6, 8, 9, 11};
+
+// The speech event table: each event's clip kind and its variants' texts.
+struct SpeechRow {
+    int kind = 0;
+    std::vector<std::string> texts;
+};
+
+std::vector<SpeechRow> speechtable()
+{
+    std::vector<SpeechRow> rows;
+    std::istringstream in(testutil::readfile(std::string(KESTO_TEST_DATA) + "/../../src/audio/speechevents.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::istringstream cols(line);
+        for (std::string c; std::getline(cols, c, '\t');)
+            f.push_back(c);
+        if (f.size() < 6)
+            continue;
+        SpeechRow r;
+        r.kind = std::atoi(f[4].c_str());
+        for (size_t at = 0;;) {
+            const size_t bar = f[5].find(" | ", at);
+            r.texts.push_back(f[5].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos)
+                break;
+            at = bar + 3;
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+using aevlog::field;
+using aevlog::starts;
+using LogLine = aevlog::Line;
+
+// A pair "A-B" of a log line.
+std::array<int, 2> pairfield(const std::string& text, const std::string& name)
+{
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("(^| )" + name + "=([0-9]+)-([0-9]+)")))
+        return {-1, -1};
+    return {std::stoi(m[2]), std::stoi(m[3])};
+}
+
+int numberword(const std::string& w)
+{
+    static const char* const words[] = {"nil", "one", "two", "three", "four", "five", "six"};
+    for (int i = 0; i < 7; i++)
+        if (w == words[i])
+            return i;
+    return -1;
+}
+
+int ordinal(const std::string& w)
+{
+    static const char* const words[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth",
+                                        "ninth", "tenth", "eleventh", "twelfth", "thirteenth", "fourteenth",
+                                        "fifteenth", "sixteenth"};
+    for (int i = 0; i < 16; i++)
+        if (w == words[i])
+            return i + 1;
+    return -1;
+}
+
+// What a line's words state.
+struct Stated {
+    int goals = -1;                 // the scorer's goal of the game
+    int saves = -1;                 // the keeper's save today
+    std::array<int, 2> score{-1, -1};   // a score, higher first
+    bool shootout = false;          // ... of the shoot-out
+    bool level = false;             // "level", "all square"
+    bool hattrick = false;
+};
+
+Stated stated(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower((unsigned char)c));
+    Stated s;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("([a-z]+) goal of the game")))
+        s.goals = ordinal(m[1]);
+    if (std::regex_search(text, m, std::regex("([a-z]+) save today")))
+        s.saves = ordinal(m[1]);
+    static const std::regex score("\\b(nil|one|two|three|four|five|six) (nil|one|two|three|four|five|six|all)\\b");
+    if (std::regex_search(text, m, score)) {
+        const int h = numberword(m[1]);
+        s.score = {h, m[2] == "all" ? h : numberword(m[2])};
+        s.shootout = text.find("shoot out") != std::string::npos;
+    }
+    s.level = text.find("level") != std::string::npos || text.find("all square") != std::string::npos;
+    s.hattrick = text.find("hat-trick") != std::string::npos;
+    return s;
+}
+
+std::array<int, 2> sorted(std::array<int, 2> s) { return s[0] >= s[1] ? s : std::array<int, 2>{s[1], s[0]}; }
+
+// One seed's match: its log checked line by line; the failures as text.
+struct Checked {
+    int countLines = 0, goals = 0, calls = 0;
+    std::vector<std::string> faults;
+};
+
+Checked check(const std::vector<LogLine>& log, const std::vector<SpeechRow>& table)
+{
+    Checked c;
+    std::array<int, 2> score{0, 0}, shootout{0, 0};
+    int scorerGoals = -1, keeperSaves = -1;
+    auto fault = [&c](uint32_t t, const std::string& what) { c.faults.push_back("t=" + std::to_string(t) + " " + what); };
+    for (size_t i = 0; i < log.size(); i++) {
+        const LogLine& l = log[i];
+        if (starts(l.text, "goal ")) {
+            score = pairfield(l.text, "score");
+            shootout = pairfield(l.text, "shootout");
+            scorerGoals = int(field(l.text, "goals"));
+            const long period = field(l.text, "period"), pid = field(l.text, "pid");
+            // A call that names the scorer, at once: in normal time and in
+            // the shoot-out until it is decided.  (A goal in extra time
+            // only sets the emphasis.)
+            if (period == 2 || period == 3 || field(l.text, "decided") == 1)
+                continue;
+            c.goals++;
+            bool called = false;
+            for (size_t j = i + 1; j < log.size() && log[j].t == l.t && !called; j++) {
+                const std::string& n = log[j].text;
+                if (starts(n, "slot10 ") && field(n, "pid") == pid && field(n, "mode") == 2 && field(n, "took") == 1)
+                    called = j + 1 < log.size() && starts(log[j + 1].text, "speech ev=");
+                const long ev = field(n, "ev");
+                if (starts(n, "speech ev=") && ev >= 0 && size_t(ev) < table.size() && table[ev].kind == 2)
+                    for (size_t k = j + 1; k < log.size() && log[k].t == l.t; k++)
+                        called |= starts(log[k].text, "slot13 ") && field(log[k].text, "ev") == ev &&
+                                  field(log[k].text, "pid") == pid;
+            }
+            c.calls += called;
+            if (!called)
+                fault(l.t, "no call naming the scorer: " + l.text);
+            continue;
+        }
+        if (starts(l.text, "keeper ")) {
+            keeperSaves = int(field(l.text, "saves"));
+            continue;
+        }
+        if (starts(l.text, "period end ")) {
+            std::smatch m;
+            if (std::regex_search(l.text, m, std::regex("score ([0-9]+)-([0-9]+)")))
+                score = {std::stoi(m[1]), std::stoi(m[2])};
+            continue;
+        }
+        if (!starts(l.text, "speech ev="))
+            continue;
+        const long ev = field(l.text, "ev"), var = field(l.text, "var");
+        if (ev < 0 || size_t(ev) >= table.size() || var < 0 || size_t(var) >= table[ev].texts.size()) {
+            fault(l.t, "a line outside the table: " + l.text);
+            continue;
+        }
+        const std::string& text = table[ev].texts[var];
+        const Stated s = stated(text);
+        const std::string what = "\"" + text + "\" (" + l.text + ")";
+        if (s.goals > 0) {
+            c.countLines++;
+            if (s.goals == 6 ? scorerGoals < 6 : s.goals != scorerGoals)
+                fault(l.t, what + " but the scorer has " + std::to_string(scorerGoals));
+        }
+        if (s.hattrick) {
+            c.countLines++;
+            if (scorerGoals != 3)
+                fault(l.t, what + " but the scorer has " + std::to_string(scorerGoals));
+        }
+        if (s.saves > 0) {
+            c.countLines++;
+            if (s.saves == 16 ? keeperSaves < 16 : s.saves != keeperSaves)
+                fault(l.t, what + " but the keeper's team has " + std::to_string(keeperSaves) + " saves");
+        }
+        if (s.score[0] >= 0) {
+            c.countLines++;
+            const std::array<int, 2> now = sorted(s.shootout ? shootout : score);
+            if (s.score != now)
+                fault(l.t, what + " but it stands " + std::to_string(now[0]) + "-" + std::to_string(now[1]));
+        }
+        if (s.level) {
+            c.countLines++;
+            if (score[0] != score[1])
+                fault(l.t, what + " but it stands " + std::to_string(score[0]) + "-" + std::to_string(score[1]));
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(CommentaryCounts, EveryCountSaidAgreesWithTheMatchAndEveryGoalIsCalled)
+{
+#if !KESTO_MATCH_ENGINE
+    GTEST_SKIP() << "this build's Kesto cannot link the match engine";
+#endif
+    const std::vector<SpeechRow> table = speechtable();
+    ASSERT_EQ(table.size(), 1097u);
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    // The seeds side by side, each with a lock folder of its own.
+    std::string all;
+    for (int seed : kSeeds) {
+        const std::string own = dir.path + "/" + std::to_string(seed);
+        std::filesystem::create_directories(own);
+        all += "(cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+               "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_AUDIO_LOG=2 KESTO_SEED=" + std::to_string(seed) +
+               " KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own +
+               " " + testutil::programs() + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
+    }
+    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    int countLines = 0, goals = 0;
+    for (int seed : kSeeds) {
+        const std::string own = dir.path + "/" + std::to_string(seed);
+        const std::string out = testutil::readfile(own + "/out");
+        ASSERT_EQ(std::atoi(testutil::readfile(own + "/status").c_str()), 0) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+        const Checked c = check(aevlog::read(out), table);
+        std::printf("seed %d: %d lines that state a count, %d goals in normal time, %d called\n", seed,
+                    c.countLines, c.goals, c.calls);
+        for (const std::string& f : c.faults)
+            ADD_FAILURE() << "seed " << seed << ": " << f;
+        countLines += c.countLines;
+        goals += c.goals;
+    }
+    // The half-time and full-time scores at the least.
+    EXPECT_GE(countLines, 2 * int(std::size(kSeeds)));
+    std::printf("%d goals to call over %zu seeds\n", goals, std::size(kSeeds));
+    EXPECT_GT(goals, 0);
+}
+
+// The reading of the table's words the check above relies on.
+TEST(CommentaryCounts, TheWordsOfALineStateItsCounts)
+{
+    EXPECT_EQ(stated("That's his second goal of the game.").goals, 2);
+    EXPECT_EQ(stated("That's the keeper's twelfth save today.").saves, 12);
+    EXPECT_EQ(stated("They've pulled one back, it's three two.").score, (std::array<int, 2>{3, 2}));
+    EXPECT_EQ(stated("One all at the break.").score, (std::array<int, 2>{1, 1}));
+    Stated s = stated("In the shoot out, it's four all.");
+    EXPECT_TRUE(s.shootout);
+    EXPECT_EQ(s.score, (std::array<int, 2>{4, 4}));
+    EXPECT_TRUE(stated("It finishes level.").level);
+    EXPECT_TRUE(stated("completes his hat-trick! Goal!").hattrick);
+    const Stated none = stated("What a stop that is!");
+    EXPECT_EQ(none.goals + none.saves + none.score[0], -3);
+}
