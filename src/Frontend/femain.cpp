@@ -119,7 +119,7 @@ void FE_resetState()
     S.firstscreenshown = 0;
     IMG_fade.blend = 255;
     FE_inMatchFlags = 0;
-    fegraphics = FeGraphics{};
+    FE_graphics = FeGraphics{};
     const char* start = getenv("KESTO_FE_START");
     if (!readstart(start)) {
         ABORTPOS();
@@ -358,12 +358,12 @@ void FE_tick()
 
 void FE_render()
 {
-    if (!fegraphics.image)
+    if (!FE_graphics.image)
         return;
-    setwindow(fegraphics.image);
+    setwindow(FE_graphics.image);
     const int whole = FE_redraw();
     const bool nofade = IMG_fade.screen == 255 && IMG_fade.blend == 255;
-    if ((whole || !(nofade && FE_incrementalDrawing)) && IMG_showfullscreen(fegraphics.image))
+    if ((whole || !(nofade && FE_incrementalDrawing)) && IMG_showfullscreen(FE_graphics.image))
         FE_countPresented();
 }
 
