@@ -2,6 +2,7 @@
 #include "Frontend/fekinds.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "7limra/img.h"
@@ -11,6 +12,7 @@
 #include "Frontend/feobj.h"
 #include "Frontend/fepc.h"
 #include "Frontend/fepoly.h"
+#include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/fetrace.h"
 #include "cmn/shape.h"
@@ -81,6 +83,9 @@ void openFont()
 void FE_drawPicture(FeObject* object, int translucent)
 {
     FeObject& o = *object;
+    // Fully clear: nothing to see (the renderer keeps no snapshot of it).
+    if (translucent && o.f.alpha == 0)
+        return;
     void* bank = FE_loadShapeFile(o.f.shapeFile);
     char name[5];
     if (!bank) {
@@ -98,8 +103,8 @@ void FE_drawPicture(FeObject* object, int translucent)
     shapegetposition(s, &sx, &sy);
     const int32_t x = o.f.x + sx, y = o.f.y + sy;
     if (!translucent && o.f.shape == BAK1) {
-        // The backdrop: a copy, inside the clip rectangle only.
-        FE_copyBackdropRect(im->minx, im->miny, im->maxx - im->minx, im->maxy - im->miny);
+        // A backdrop: a copy, inside the clip rectangle only.
+        FE_copyPictureRect(s, im->minx, im->miny, im->maxx - im->minx, im->maxy - im->miny);
         return;
     }
     const bool fading = IMG_fade.blend < 255;
@@ -112,6 +117,34 @@ void FE_drawPicture(FeObject* object, int translucent)
         else
             fits ? IMG_blend(im, s, x, y, o.f.flip) : IMG_blendscaled(im, s, x, y, o.f.width, o.f.height, o.f.flip);
     }
+}
+
+int32_t FE_objectTextWidth(const FeObject* object, int32_t* lines)
+{
+    const FeObject& o = *object;
+    const char* literal = o.literalText && o.literalText != (const char*)-1 ? o.literalText : nullptr;
+    *lines = 1;
+    if (!FE_fontOpen() || (!literal && o.f.textId == FEOBJ_NOTEXT))
+        return 0;
+    char digits[16];
+    FeArg arg{0, nullptr};
+    const char* text = literal;
+    if (literal) {
+        arg.text = literal;
+    } else if (o.flags & FEOBJ_NUMBER) {
+        snprintf(digits, sizeof digits, "%d", (int)o.f.textId);
+        text = arg.text = digits;
+    } else {
+        text = arg.text = FE_languageString(o.f.textId);
+    }
+    for (const char* p = text; p && *p; ++p)
+        *lines += *p == '\n';
+    // A literal text's own codes count as they draw; others through "%s".
+    const uint32_t style = FE_text.style;
+    FE_text.style = o.f.textStyle;
+    const int32_t width = literal ? FE_measureTextList(literal, nullptr, 0) : FE_measureTextList("%s", &arg, 1);
+    FE_text.style = style;
+    return width;
 }
 
 void FE_drawMovie(FeObject* object)

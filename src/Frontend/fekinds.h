@@ -4,6 +4,7 @@
 //
 //     FE_bindDrawKinds();     // before the first screen (idempotent)
 #pragma once
+#include <cstdint>
 
 struct FeObject;
 
@@ -13,3 +14,6 @@ void FE_bindDrawKinds();
 void FE_drawPicture(FeObject* object, int translucent);
 // Draw kind 3: the playing movie's frame at the object's position.
 void FE_drawMovie(FeObject* object);
+// The width an object's text takes when drawn (its widest line) and its
+// number of lines; 0 without a text or a font.
+int32_t FE_objectTextWidth(const FeObject* object, int32_t* lines);

@@ -363,8 +363,16 @@ void FE_render()
     setwindow(FE_graphics.image);
     const int whole = FE_redraw();
     const bool nofade = IMG_fade.screen == 255 && IMG_fade.blend == 255;
-    if ((whole || !(nofade && FE_incrementalDrawing)) && IMG_showfullscreen(FE_graphics.image))
+    bool shown = false;
+    if (whole || !(nofade && FE_incrementalDrawing))
+        shown = IMG_showfullscreen(FE_graphics.image) != 0;
+    else if (const FePcDraw* b = FEPC_block())
+        // The renderer presented the changed areas itself.
+        shown = b->presentedCount && IMG_converterkind();
+    if (shown) {
         FE_countPresented();
+        FE_traceFrame(FE_graphics.image);
+    }
 }
 
 void FE_frameEnd()

@@ -9,6 +9,7 @@
 
 #include "7limra/inithal.h"
 #include "Frontend/fekinds.h"
+#include "Frontend/fefont.h"
 #include "Frontend/fenav.h"
 #include "Frontend/fepoly.h"
 #include "Frontend/ferast.h"
@@ -162,6 +163,7 @@ void FEPC_open()
 {
     FEPC_close();
     FE_bindDrawKinds();
+    FE_backdropCopier = copyBackdropBank;
     B = static_cast<FePcDraw*>(ARENA_reservememadrz("FEPCDraw", (int32_t)sizeof(FePcDraw), 0));
     if (B)
         B->wholeNext = 1;
@@ -227,10 +229,16 @@ FeRect FEPC_areaOf(const FeObject* object)
             r = FeRect{o.f.x + dx, o.f.y + dy, o.f.x + dx + o.f.width, o.f.y + dy + o.f.height};
     }
     if (o.f.textId != FEOBJ_NOTEXT || literalOf(o)) {
-        // The text's box; a line may reach below a short box.
+        // The text's box, widened to what the text takes (a centred text
+        // wider than its box reaches out on both sides), a few pixels more
+        // for the glyphs' overhangs.
+        int32_t lines = 1;
+        const int32_t tw = FE_objectTextWidth(&o, &lines);
         const int32_t x = o.f.x + dx + (int16_t)o.f.textX, y = o.f.y + dy + (int16_t)o.f.textY;
-        r = unite(r, FeRect{std::min(x, o.f.x + dx), std::min(y, o.f.y + dy), x + std::max<int32_t>(o.f.width, 1),
-                            y + std::max<int32_t>(o.f.height, 36)});
+        const int32_t w = std::max<int32_t>(o.f.width, 1);
+        const int32_t left = o.f.textAlign == 2 ? x + std::min(0, (w - tw) / 2) : x;
+        const int32_t right = o.f.textAlign == 2 ? x + std::max(w, w / 2 + tw / 2 + 2) : x + std::max(w, tw);
+        r = unite(r, FeRect{left - 4, y - 4, right + 4, y + std::max<int32_t>(o.f.height, FE_LINEHEIGHT * lines) + 8});
     }
     return clipToScreen(r);
 }
@@ -274,6 +282,7 @@ int FEPC_buildSnapshots()
         s.kind = kind;
         copyState(s.state, *o);
         s.state.changed = 0;
+        s.textSum = FEPC_sumString(literalOf(*o));
         // An erase snapshot keeps the area the object last covered.
         const int index = FEOBJ_index(o);
         if (kind == FEPC_SNAPDRAW)
@@ -294,11 +303,12 @@ int FEPC_buildSnapshots()
 namespace {
 
 // Every compared field equal, the changed flag clear and the slot on.
-bool unchanged(const FeObject& was, const FeObject& now)
+bool unchanged(const FeSnapshot& s, const FeObject& now)
 {
+    const FeObject& was = s.state;
     const FeLayoutFields &a = was.f, &b = now.f;
     return a.x == b.x && a.y == b.y && was.literalText == now.literalText &&
-           FEPC_sumString(literalOf(was)) == FEPC_sumString(literalOf(now)) && a.textId == b.textId &&
+           s.textSum == FEPC_sumString(literalOf(now)) && a.textId == b.textId &&
            a.width == b.width && a.height == b.height && a.shape == b.shape && a.shapeFile == b.shapeFile &&
            a.alpha == b.alpha && a.flip == b.flip && was.flags == now.flags && a.glowColour == b.glowColour &&
            a.textColour == b.textColour && a.glowValue == b.glowValue && a.subtype2 == b.subtype2 &&
@@ -360,7 +370,7 @@ void FEPC_markChanges()
         c.mode = FEPC_UNCHANGED;
         if (empty(s.area) && empty(c.area))
             continue;   // off the screen before and now
-        if (unchanged(s.state, c.state))
+        if (unchanged(s, c.state))
             continue;
         o.changed = 0;
         restore(s.area);
@@ -627,6 +637,9 @@ int drawWhole()
         for (int32_t y = 0; y < im->height; y++)
             memset(im->base + im->rowtable[y], 0, (size_t)im->width * 4);
     drawAll();
+    // Everything is drawn as it is now.
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        o->changed = 0;
     FEPC_drawEffects();
     if (B)
         B->presentedCount = 0, B->currentCount = 0;
@@ -657,7 +670,13 @@ bool gatherCurrent()
     uint32_t n = 0;
     for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
         FeSnapshot* s = o->snapshotKind ? o->snapshot : nullptr;
-        if (!s && !drawable(*o))
+        const bool now = drawable(*o);
+        if (s && s->kind == FEPC_SNAPERASE && now) {
+            // Erased last frame, back now: the backdrop there, then drawn anew.
+            restore(s->area);
+            s = nullptr;
+        }
+        if (!s && !now)
             continue;
         if (n >= FEPC_SNAPSHOTS)
             return false;
@@ -766,7 +785,7 @@ void FE_copyBackdropRect(int32_t x, int32_t y, int32_t width, int32_t height)
     }
     const SHAPEHDR* s = backdropShape();
     if (pictureOf32(s)) {
-        copyArea(reinterpret_cast<const uint8_t*>(s + 1), shaperowbytes(s), s->width, s->height, r);
+        FE_copyPictureRect(s, x, y, width, height);
         return;
     }
     // No backdrop: black.
@@ -775,6 +794,13 @@ void FE_copyBackdropRect(int32_t x, int32_t y, int32_t width, int32_t height)
         for (int32_t yy = c.y0; yy < c.y1; ++yy)
             memset(im->base + im->rowtable[yy] + (size_t)c.x0 * 4, 0, (size_t)(c.x1 - c.x0) * 4);
     }
+}
+
+void FE_copyPictureRect(const SHAPEHDR* s, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (pictureOf32(s))
+        copyArea(reinterpret_cast<const uint8_t*>(s + 1), shaperowbytes(s), s->width, s->height,
+                 FeRect{x, y, x + width, y + height});
 }
 
 void FE_copyBackdrop(FeObject* object)

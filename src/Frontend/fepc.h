@@ -36,6 +36,7 @@ struct FeSnapshot {
     FeObject* object;
     uint32_t kind;
     FeRect area;
+    uint32_t textSum;           // the literal text's byte sum
     FeObject state;
 };
 
@@ -104,6 +105,9 @@ void FEPC_slotHidden(int slot);
 // match picture.
 void FE_copyBackdrop(FeObject* object);
 void FE_copyBackdropRect(int32_t x, int32_t y, int32_t width, int32_t height);
+// The part of a full-screen 32-bit picture inside the rectangle, copied to
+// the same place of the image (nothing for any other shape).
+void FE_copyPictureRect(const SHAPEHDR* shape, int32_t x, int32_t y, int32_t width, int32_t height);
 // Draw kind 8: the kept match picture copied whole.
 void FE_dimBackground(FeObject* object);
 // "BAK1" becomes the match picture.
