@@ -3,6 +3,7 @@ JOBS      ?= $(shell nproc)
 BUILD     ?= build
 TESTBUILD ?= build-test
 TSANBUILD ?= build-tsan
+RELBUILD  ?= build-release
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -25,17 +26,33 @@ build: deps
 SANITIZE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 TEST_START := $(shell date +%s)
-TEST_TIME = echo "make test: $$(( $$(date +%s) - $(TEST_START) )) s wall"
-# A folder configured earlier for another compiler is started afresh.
+COMMA := ,
+# The wall time ($(2): ", failed" when so), and the slowest entries of the
+# ctest run that wrote the JUnit file $(1).
+TEST_TIME = echo "make $@: $$(( $$(date +%s) - $(TEST_START) )) s wall$(2)"; sh $(CURDIR)/scripts/slowest.sh $(abspath $(1)) 5
+# A folder configured earlier for another compiler is started afresh:
+# clang for the sanitizer builds, the system's own (g++) for the others.
 FRESH = grep -qs '^CMAKE_CXX_COMPILER:.*clang++' $(1)/CMakeCache.txt || rm -rf $(1)
+FRESHGNU = ! grep -qs '^CMAKE_CXX_COMPILER:.*clang' $(1)/CMakeCache.txt || rm -rf $(1)
+# The whole-run tests (whole matches and the like, ctest label "release")
+# play optimised programs: the release configuration of make (g++), with
+# its objects through ccache, builds what they start into $(RELBUILD)
+# (kesto_release_programs; with T=, what test_T's need), and the sanitizer
+# builds run them from there.
+RELEASE_PROGRAMS = $(call FRESHGNU,$(RELBUILD)) && \
+  cmake -S . -B $(RELBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=ON -DKESTO_FUZZ=OFF >/dev/null && \
+  cmake --build $(RELBUILD) -j $(JOBS) --target kesto_release_programs$(if $(T),_test_$(T))
+CTEST = ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
 test: deps
 	@$(call FRESH,$(TESTBUILD))
-	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3
+	$(RELEASE_PROGRAMS)
+	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3 \
+	  -DKESTO_RELEASE_BUILD=$(abspath $(RELBUILD))
 	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
 	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 300 $(if $(T),-L '^test_$(T)$$') \
-	  || { $(TEST_TIME), failed; exit 1; }
-	@$(TEST_TIME)
+	  $(CTEST) --timeout 300 $(if $(T),-L '^test_$(T)$$') \
+	  || { $(call TEST_TIME,$(TESTBUILD)/ctest.xml,$(COMMA) failed); exit 1; }
+	@$(call TEST_TIME,$(TESTBUILD)/ctest.xml)
 
 # Every loader's fuzz target: the kept inputs, then FUZZ_SECONDS of fuzzing.
 # Its own build folder, from the same objects as the tests' (through ccache).
@@ -45,13 +62,16 @@ fuzz: deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The game runs many times slower under ThreadSanitizer: a whole match
-# takes several minutes, hence the longer time a test.
+# The tests under ThreadSanitizer (g++); the whole-run tests play the
+# release programs as in make test.
 tsan: deps
+	@$(call FRESHGNU,$(TSANBUILD))
+	$(RELEASE_PROGRAMS)
 	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_TSAN=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DKESTO_RELEASE_BUILD=$(abspath $(RELBUILD))
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1200
+	@cd $(TSANBUILD) && $(CTEST) --timeout 1200 || { $(call TEST_TIME,$(TSANBUILD)/ctest.xml,$(COMMA) failed); exit 1; }
+	@$(call TEST_TIME,$(TSANBUILD)/ctest.xml)
 
 # The software 3D driver's frame times, beside Mesa's llvmpipe on one thread
 # (Mesa's off-screen renderer is installed for it when missing, as root).
@@ -242,4 +262,4 @@ fe-golden: deps
 	@echo "screens: look at $(FEGOLDEN)/SC*.png; pinned in tests/data/Frontend/screens.pinned"
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)
+	rm -rf $(BUILD) $(TESTBUILD) $(RELBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

@@ -1,8 +1,7 @@
 // The generated sample set, for the tests that read it.  ctest writes it
 // once a build folder (the sample_data test, which every test program that
 // reads it requires); a test program run by hand before that, or after
-// mkdata was rebuilt, writes a copy of its own, which is slow under the
-// sanitizers.  The set is shared: a test that changes files in it works on
+// mkdata was rebuilt, writes a copy of its own.  The set is shared: a test that changes files in it works on
 // a copy (sample_data_untouched fails otherwise).
 #pragma once
 #include <unistd.h>
@@ -11,13 +10,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-extern const char kesto_sample_data[];   // in the build's generated test paths
+// In the build's generated test paths: the folder, and the mkdata that
+// writes it (the release build's when the tests play its programs).
+extern const char kesto_sample_data[];
+extern const char kesto_sample_mkdata[];
 
 namespace testutil {
 
-// The folder, "" when mkdata failed.
-inline const std::string& sampledata()
+// The set in 'shared' when it was written after its mkdata was built, else
+// a copy of the test program's own; "" when mkdata failed.
+inline std::string sampleset(const std::string& shared)
 {
     struct Own {
         std::string path;
@@ -27,23 +31,34 @@ inline const std::string& sampledata()
             std::filesystem::remove_all(path, ec);
         }
     };
-    static std::unique_ptr<Own> own;
-    static const std::string dir = []() -> std::string {
-        namespace fs = std::filesystem;
-        const std::string shared = kesto_sample_data;
-        const std::string mkdata = std::string(KESTO_BIN_DIR) + "/mkdata";
-        std::error_code ec1, ec2;
-        const auto written = fs::last_write_time(shared + ".stamp", ec1);
-        const auto built = fs::last_write_time(mkdata, ec2);
-        if (!ec1 && !ec2 && written > built)
-            return shared;
-        char buf[] = "/tmp/kesto-sample-XXXXXX";
-        if (!mkdtemp(buf))
-            return "";
-        own = std::make_unique<Own>(Own{buf});
-        const std::string cmd = mkdata + " " + own->path + " >/dev/null";
-        return std::system(cmd.c_str()) == 0 ? own->path : "";
-    }();
+    static std::vector<std::unique_ptr<Own>> own;
+    namespace fs = std::filesystem;
+    const std::string mkdata = kesto_sample_mkdata;
+    std::error_code ec1, ec2;
+    const auto written = fs::last_write_time(shared + ".stamp", ec1);
+    const auto built = fs::last_write_time(mkdata, ec2);
+    if (!ec1 && !ec2 && written > built)
+        return shared;
+    char buf[] = "/tmp/kesto-sample-XXXXXX";
+    if (!mkdtemp(buf))
+        return "";
+    own.push_back(std::make_unique<Own>(Own{buf}));
+    const std::string cmd = mkdata + " " + own.back()->path + " >/dev/null";
+    return std::system(cmd.c_str()) == 0 ? own.back()->path : "";
+}
+
+// The folder, "" when mkdata failed.
+inline const std::string& sampledata()
+{
+    static const std::string dir = sampleset(kesto_sample_data);
+    return dir;
+}
+
+// A second copy written by a second run of mkdata, for the checks that two
+// runs write the same bytes (the sampleagain fixture writes it once).
+inline const std::string& sampleagain()
+{
+    static const std::string dir = sampleset(std::string(kesto_sample_data) + "-again");
     return dir;
 }
 

@@ -69,6 +69,15 @@ struct ScopedEnv {
     }
 };
 
+// The folder of the programs a whole-run test starts (Kesto, matchsim, ...):
+// the release build's when ctest runs it as one (kesto_tests' RELEASE sets
+// KESTO_TEST_PROGRAMS), else this build's own.
+inline std::string programs()
+{
+    const char* p = getenv("KESTO_TEST_PROGRAMS");
+    return p && *p ? p : KESTO_BIN_DIR;
+}
+
 // Under ThreadSanitizer the game runs many times slower than in the other
 // builds: a run of the program gets this many times longer before it is
 // given up.

@@ -19,7 +19,8 @@
 // the first stadium: a goal's stars flying in and its letters standing
 // (OUTDIR/goal-stars.png, goal-letters.png), every end-of-match banner
 // (OUTDIR/banner-KK.png), and the bars with one human controller and his
-// marker (OUTDIR/hud-bars.png).  Last the data set's default match played
+// marker (OUTDIR/hud-bars.png), and four players under the four pads
+// (OUTDIR/markers.png).  Last the data set's default match played
 // by the engine to its kick-off and drawn: the line-up, and close views of
 // both sides' players from the front and the back, the keeper, the referee
 // and the ball (OUTDIR/kit-*.png).  Headless; runs in the data folder.
@@ -75,6 +76,7 @@
 #include "scene/replay/replay.h"
 #include "scene/world/world.h"
 #include "system/cpuinfo.h"
+#include "system/ctrl.h"
 #include "system/scenesvc.h"
 #include "scene/players/plrdraw.h"
 #include "scene/textures/batch.h"
@@ -251,6 +253,11 @@ bool showWorlds(const std::string& out)
     matchsettings.matchtype = 0;
     matchclock.periodLength = 300;
     matchclock.periodSeconds = 174;
+    // A full shower or snowfall: every particle, falling at the tables'
+    // usual speed in the usual wind.
+    matchsettings.ndropscount = matchsettings.speedscount = matchsettings.windcount = 1;
+    matchsettings.ndrops[0] = matchsettings.speeds[0] = 100;
+    matchsettings.wind[0][0] = matchsettings.wind[0][1] = 50;
     struct Look {
         const char* name;
         int night, weather;
@@ -288,12 +295,15 @@ bool showTour(const std::string& out)
     CAM_loadScript();
     bool ok = true;
     // Every record of the script on the ball at the centre spot, the eye
-    // jumped to its rest place (OUTDIR/camera-NN.png).
+    // jumped to its rest place, the half-time one where the end of a
+    // period puts it (OUTDIR/camera-NN.png).
     for (int32_t r = 0; r < CAM_RECORDS && ok; ++r) {
         camstate.current = &camrecords[r];
         camstate.tourTimer = 0;
         camstate.snap = 1;
         camstate.fov = camstate.fovTarget = r == CAM_OUTOFPLAY || r == CAM_HALFTIME ? CAM_FOVWIDE : CAM_FOVPLAY;
+        if (r == CAM_HALFTIME)
+            CAM_onEvent(38);   // placed as the end of a period places it
         GLIMRA_TABLE.setstate(GLS_CLEARCOLOUR, (intptr_t)0xFF000000u);
         GLIMRA_TABLE.clearwindow();
         WORLD_draw(&world);
@@ -410,6 +420,20 @@ bool showHud(const std::string& out)
                       bars);
     PBAR_delete(bars);
     pbarqueries = PbarQueries{};
+    // Four players under the four pads near the eye, the second on the
+    // ball: each pad's square in its colour and number.
+    for (int pad = 0; pad < 4 && ok; ++pad) {
+        PlayerRecord* p = &matchplayers[1 + pad];
+        p->steer.x = 1000, p->steer.y = 0, p->steer.z = -1000 + 320 * pad;
+        p->controller = &controllers[pad];
+        controllers[pad].player = p;
+        CTRL_setpadicon(pad, pad);
+    }
+    matchball.owner = &matchplayers[2];
+    if (ok)
+        ok = hudFrame(world, out + "/markers.png", nullptr, nullptr);
+    for (int pad = 0; pad < 4; ++pad)
+        matchplayers[1 + pad].controller = nullptr;
     matchball.owner = nullptr;
     memset(controllers, 0, sizeof controllers);
     GFONT_destroy(font);

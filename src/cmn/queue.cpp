@@ -224,15 +224,13 @@ int qposition(QUEUE* q, void* element)
     if (!ready(q, "qposition") || !element)
         return -1;
     Held h(q);
+    // The whole queue: elements put at the head or the bottom (qpush,
+    // qbottom) stand out of key order, so no key ends the search early.
     QLINK* target = static_cast<QLINK*>(element);
-    uint32_t key = keyof(q, target);
     int i = 0;
-    for (QLINK* e = q->head; e; e = e->next, i++) {
+    for (QLINK* e = q->head; e; e = e->next, i++)
         if (e == target)
             return i;
-        if (keyof(q, e) > key)
-            break;
-    }
     return -1;
 }
 

@@ -29,14 +29,8 @@ plat::Display& launcher_display()
 {
     if (g_display)
         return *g_display;
-    if (!g_own) {
-        std::string err;
-        g_own = plat::display_create(err);
-        if (!g_own) {
-            fprintf(stderr, "%s; using the null display\n", err.c_str());
-            g_own = plat::display_null();
-        }
-    }
+    if (!g_own)
+        g_own = plat::display_open();
     return *g_own;
 }
 

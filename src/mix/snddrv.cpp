@@ -11,6 +11,7 @@
 #include "mix/sdecode.h"
 #include "mix/sndplatform.h"
 #include "mix/sndsample.h"
+#include "platform/clock.h"
 #include "platform/module.h"
 #include "win/exitfunc.h"
 #include "win/threads.h"
@@ -36,10 +37,13 @@ struct {
     VZRSND_recordpacket recordpacket;
     VZRSND_void recordstop;
     VZRSND_void serve;
+    VZRSND_clock clock;
 } entry;
 
 std::atomic<int> running, alive;
 THREAD servicethread;
+// Stepped service asked for, and in use (the driver took the game clock).
+std::atomic<int> steppedwanted, stepping;
 
 void* bind(const char* name)
 {
@@ -87,6 +91,11 @@ void restoreatexit()
     SNDSYS_restore();
 }
 
+uint64_t gameclockms()
+{
+    return plat::gameclock().nowms();
+}
+
 void servicemain()
 {
     while (running) {
@@ -130,6 +139,9 @@ int SNDDRV_loaddll()
     entry.recordpacket = reinterpret_cast<VZRSND_recordpacket>(bind("_iSNDdirectrecordpacket@4"));
     entry.recordstop = reinterpret_cast<VZRSND_void>(bind("_iSNDdirectrecordstop@0"));
     entry.serve = reinterpret_cast<VZRSND_void>(bind("_iSNDdirectserve@0"));
+    entry.clock = reinterpret_cast<VZRSND_clock>(bind("_iSNDdirectclock@4"));
+    if (entry.clock)
+        entry.clock(gameclockms);
     snddrv.fxinit = reinterpret_cast<VZRSND_fxinit>(bind("_iSNDdirectfxinit@12"));
     snddrv.create3dbuf = reinterpret_cast<VZRSND_create3dbuf>(bind("_iSNDdirectcreate3dbuf@24"));
     snddrv.removebuf = reinterpret_cast<VZRSND_removebuf>(bind("_iSNDdirectremovebuf@4"));
@@ -223,7 +235,13 @@ int SNDDRV_start()
         SNDDRV_fxpending(-1);
     int r = entry.start(o.use3d, o.hwoption, o.fourspeaker, o.channels, o.speakers[o.channels - 1], o.rate,
                         nullptr);
-    if (r >= 0) {
+    if (r >= 0 && steppedwanted && entry.clock) {
+        SNDSYS_enterservice();
+        stepping = 1;
+        running = 1;
+        alive = 1;
+        SNDSYS_leaveservice();
+    } else if (r >= 0) {
         running = 1;
         alive = 1;
         if (!createthread(servicemain, 0, 3, &servicethread)) {
@@ -236,6 +254,14 @@ int SNDDRV_start()
 
 void SNDDRV_stop()
 {
+    if (stepping) {
+        // No step serves once this returns.
+        SNDSYS_enterservice();
+        stepping = 0;
+        running = 0;
+        alive = 0;
+        SNDSYS_leaveservice();
+    }
     if (running) {
         running = 0;
         while (alive)
@@ -258,6 +284,21 @@ void SNDDRV_destroy()
 int SNDDRV_serviceactive()
 {
     return alive;
+}
+
+void SNDDRV_setstepped(int on)
+{
+    steppedwanted = on;
+}
+
+void SNDDRV_step()
+{
+    if (!stepping)
+        return;
+    SNDSYS_enterservice();
+    if (stepping)
+        entry.serve();
+    SNDSYS_leaveservice();
 }
 
 void SNDDRV_mix(int16_t** dest, int32_t frames)

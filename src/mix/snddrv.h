@@ -26,8 +26,16 @@ int SNDDRV_create();
 int SNDDRV_start();
 void SNDDRV_stop();
 void SNDDRV_destroy();
-// 1 while the service thread runs.
+// 1 while the service runs.
 int SNDDRV_serviceactive();
+// Stepped service (fast pace, set before the start): no service thread;
+// the game clock's steps serve the driver instead, each through
+// SNDDRV_step, so what it plays follows the game's time exactly whatever
+// the machine's load.  Needs a driver that takes the game's clock; with
+// one that does not, the thread serves as in real pace.
+void SNDDRV_setstepped(int on);
+// One service pass of a stepped service (nothing otherwise).
+void SNDDRV_step();
 
 // The callbacks given to the driver.
 void SNDDRV_mix(int16_t** dest, int32_t frames);

@@ -37,4 +37,10 @@ using VZRSND_play3d = int32_t (*)(intptr_t buffer, int32_t channel, int32_t loop
 using VZRSND_pos3d = void (*)(int32_t channel, int32_t direction, int32_t elevation);
 using VZRSND_chanint = void (*)(int32_t channel, int32_t value);
 using VZRSND_stopbuf = void (*)(int32_t channel);
+
+// Our own addition, bound when the driver has it ("_iSNDdirectclock@4"):
+// the clock the driver paces its output by, the game's clock in
+// milliseconds.  A driver without it keeps the real clock.
+using SNDDRVCLOCK = uint64_t (*)();
+using VZRSND_clock = void (*)(SNDDRVCLOCK now);
 }

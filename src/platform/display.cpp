@@ -669,4 +669,14 @@ std::unique_ptr<Display> display_create(std::string& err)
     return d;
 }
 
+std::unique_ptr<Display> display_open()
+{
+    std::string err;
+    std::unique_ptr<Display> d = display_create(err);
+    if (d)
+        return d;
+    fprintf(stderr, "%s; using the null display\n", err.c_str());
+    return display_null();
+}
+
 } // namespace plat

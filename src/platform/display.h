@@ -223,7 +223,7 @@ private:
 };
 
 // The backends.  display_null never fails; display_sdl gives null with a
-// message when SDL2 was not built in or has no video device.
+// message when SDL2 was not built in or has no display to show a window on.
 std::unique_ptr<Display> display_null();
 std::unique_ptr<Display> display_sdl(std::string& err);
 
@@ -233,5 +233,9 @@ std::unique_ptr<Display> display_sdl(std::string& err);
 // program's name, perprogram in path.h).  Null with a message in 'err'
 // when a setting is bad or KESTO_VIDEO=sdl cannot start.
 std::unique_ptr<Display> display_create(std::string& err);
+// display_create, or when it fails the null display, the reason said on
+// standard error first (a program asked for a window it cannot have runs
+// on headless, never silently).
+std::unique_ptr<Display> display_open();
 
 } // namespace plat

@@ -8,6 +8,7 @@
 #ifdef KESTO_HAVE_SDL
 #include <SDL.h>
 
+#include <cstring>
 #include <mutex>
 #endif
 
@@ -338,6 +339,15 @@ std::unique_ptr<Display> display_sdl(std::string& err)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("SDL cannot start its video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL starts anyway, on a driver that shows nothing:
+    // the game ran on, drawing into no window, and said nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+        err = std::string("no display to open a window on (SDL's video driver would be '") +
+              (driver ? driver : "none") + "')";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<SdlDisplay>();

@@ -417,6 +417,33 @@ static_assert(std::size(keywords) == 60);
 
 } // namespace
 
+namespace {
+
+std::string problem;   // what the last parse found wrong, or that it ran to the end
+
+// The line of a place in the copy, from 1, counted in the text it was
+// copied from (cutting out tokens turned newlines into NULs).
+int lineof(const char* text, const std::vector<char>& copy, const char* at)
+{
+    return 1 + (int)std::count(text, text + (at - copy.data()), '\n');
+}
+
+// Why a keyword's action refused: its value (the first token after the
+// keyword) is not one it takes, or the text ended before any.
+std::string refused(const char* text, const std::vector<char>& copy, const char* keyword, const char* from,
+                    const char* end)
+{
+    while (from < end && *from && isdelim(*from))
+        from++;
+    char line[32];
+    snprintf(line, sizeof line, "line %d: ", lineof(text, copy, keyword));
+    if (from >= end || !*from)
+        return line + std::string(keyword) + " ends the file without its value";
+    return line + std::string(keyword) + " does not take '" + from + "'";
+}
+
+} // namespace
+
 int SETUP_parsecommandfile(const char* text, size_t len)
 {
     // Tokens are cut out in place, so each needs a NUL behind it, the last
@@ -425,16 +452,33 @@ int SETUP_parsecommandfile(const char* text, size_t len)
     copy.push_back(0);
     Tokens t{copy.data(), copy.data() + len};
     const char* token = t.next();
-    if (!token || strcmp(token, OPENTOKEN) != 0)
+    problem.clear();
+    if (!token || strcmp(token, OPENTOKEN) != 0) {
+        problem = std::string("it does not begin with ") + OPENTOKEN;
         return 0;
+    }
     M.stadiumindex = -1;
     while ((token = t.next()) && strcmp(token, CLOSETOKEN) != 0) {
         const Keyword* k = std::find_if(std::begin(keywords), std::end(keywords),
                                         [&](const Keyword& k) { return strcmp(k.name, token) == 0; });
-        if (k == std::end(keywords) || !k->action(t))
+        if (k == std::end(keywords)) {
+            problem = "line " + std::to_string(lineof(text, copy, token)) + ": unknown keyword '" + token + "'";
             return 0;
+        }
+        const char* from = t.p;
+        if (!k->action(t)) {
+            problem = refused(text, copy, token, from, t.end);
+            return 0;
+        }
     }
+    if (!token)
+        problem = std::string("it ends without ") + CLOSETOKEN + ": read to its end";
     return 1;
+}
+
+const char* SETUP_commandfileproblem()
+{
+    return problem.c_str();
 }
 
 int SETUP_readcommandfile(const char* path)
@@ -452,5 +496,9 @@ int SETUP_readcommandfile(const char* path)
     uint32_t n = FILE_ReadAll(path, text, len);
     int ok = SETUP_parsecommandfile(text, n);
     ARENA_free(text);
+    // Said before the caller's "Invalid command line": which line is wrong
+    // (a file cut short ends inside a keyword or before a value).
+    if (!problem.empty())
+        printf("%s: %s\n", path, problem.c_str());
     return ok;
 }

@@ -34,3 +34,8 @@ enum : uint32_t { SOUNDOFF_AUDIO = 0x01, SOUNDOFF_SPEECH = 0x02, SOUNDOFF_FX = 0
 int SETUP_readcommandfile(const char* path);
 // The same over a text in memory.
 int SETUP_parsecommandfile(const char* text, size_t len);
+// What the last parse found wrong ("line 4: unknown keyword 'HALF_MINU'"),
+// or that it ran to the end of a text without the closing token; empty
+// when the text was whole.  SETUP_readcommandfile prints it behind the
+// file's name.
+const char* SETUP_commandfileproblem();

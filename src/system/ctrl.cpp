@@ -140,13 +140,18 @@ int CTRL_receiveinput()
         return 1;
     if (!svc_isnetgame())
         return 1;
-    uint8_t buffer[CTRL_MACHINES * CTRL_NETELEMENT] = {};
+    // The whole combined packet; machine m's element at 4 + 24 m.  Only the
+    // machines in the game (command 13) are taken, wherever they sit.
+    uint8_t buffer[CTRL_NETPACKET] = {};
     if (!svc_command(23, buffer, 0))
         return 0;
-    const int machines = std::clamp(svc_machinecount(), 0, CTRL_MACHINES);
+    bool present[CTRL_MACHINES];
+    for (int m = 0; m < CTRL_MACHINES; m++)
+        present[m] = svc_command(13, nullptr, m) != 0;
     std::lock_guard<std::mutex> l(tablelock);
-    for (int m = 0; m < machines; m++)
-        memcpy(&inputtable[m], buffer + m * CTRL_NETELEMENT, sizeof(InputRecord));
+    for (int m = 0; m < CTRL_MACHINES; m++)
+        if (present[m])
+            memcpy(&inputtable[m], buffer + CTRL_NETSLOTS + m * CTRL_NETELEMENT, sizeof(InputRecord));
     return 1;
 }
 

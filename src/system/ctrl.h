@@ -24,6 +24,8 @@ struct InputRecord {
 #pragma pack(pop)
 static_assert(sizeof(InputRecord) == 20, "input record is 20 bytes on the wire");
 constexpr int CTRL_NETELEMENT = 24;   // the session's element per machine
+constexpr int CTRL_NETPACKET = 104;   // the combined input packet
+constexpr int CTRL_NETSLOTS = 4;      // where its elements start
 
 struct ControllerSlots {
     uint8_t team[CTRL_SLOTS];

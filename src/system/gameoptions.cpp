@@ -2,6 +2,8 @@
 // option byte travels.
 #include "system/gameoptions.h"
 
+#include <cstdint>
+
 #include "system/settings.h"
 
 namespace {
@@ -50,12 +52,54 @@ constexpr int BIT_REPLAYS = 10;
 constexpr uint32_t TAKENBITS = 0xFFF;       // bits 0-11 come from the host
 constexpr uint32_t CLEAREDBITS = 0x3FE000;  // bits 13-21
 
-void clearexchangebits(MatchSettings* m)
+// The range of each word a guest accepts; words not listed pass.
+struct WordRange {
+    int word;
+    int32_t low, high;
+};
+const WordRange WORDRANGES[] = {
+    {0, 0, 15},     // half length in minutes
+    {4, 0, 4},      // weather
+    {5, 0, 3},      // game speed
+    {6, 0, 2},      // difficulty
+    {17, 0, 100},   // referee strictness
+    {19, 0, 9999},  // substitutions
+    {20, 0, 1},     // sprint energy
+    {25, 0, 6},     // match type
+    {26, 0, 1},     // weather effects
+    {27, 0, 5},     // pitch size
+    {30, 0, 2},     // day or night
+    {WORD_PACKETS, 0, 2},
+};
+
+bool inrange(int32_t v, int32_t low, int32_t high)
 {
-    m->optionbits &= ~CLEAREDBITS;
+    return v >= low && v <= high;
+}
+
+// The first word out of its range, or -1.
+int firstbadword(const GameOptions& o)
+{
+    for (const FlagWord& f : FLAGWORDS)
+        if (!inrange(o.word[f.word], 0, 1))
+            return f.word;
+    for (const ByteWord& b : BYTEWORDS)
+        if (!inrange(o.word[b.word], INT8_MIN, INT8_MAX))
+            return b.word;
+    if (!inrange(o.word[WORD_REPLAYS], INT8_MIN, INT8_MAX))
+        return WORD_REPLAYS;
+    for (const WordRange& r : WORDRANGES)
+        if (!inrange(o.word[r.word], r.low, r.high))
+            return r.word;
+    return -1;
 }
 
 }  // namespace
+
+void COMM_clearexchangebits(MatchSettings* m)
+{
+    m->optionbits &= ~CLEAREDBITS;
+}
 
 void COMM_filloptions(GameOptions* out, MatchSettings* m, const OptionBytes& bytes)
 {
@@ -69,7 +113,36 @@ void COMM_filloptions(GameOptions* out, MatchSettings* m, const OptionBytes& byt
     out->word[WORD_REPLAYS] = bytes.kept37;
     out->word[WORD_WEATHER] = m->weather;
     out->word[WORD_PACKETS] = SESSION_getreadpackets() ? 1 : SESSION_getwritepackets() ? 2 : 0;
-    clearexchangebits(m);
+    COMM_clearexchangebits(m);
+}
+
+void COMM_packoptions(const GameOptions& in, uint8_t* out)
+{
+    for (int w = 0; w < GOPT_WORDS; w++)
+        for (int i = 0; i < 4; i++)
+            out[4 * w + i] = (uint8_t)((uint32_t)in.word[w] >> (8 * i));
+}
+
+int COMM_checkoptions(const void* data, int32_t length, GameOptions* out, int* badword)
+{
+    int bad = -1;
+    GameOptions o{};
+    if (!data || length != (int32_t)sizeof(GameOptions)) {
+        if (badword)
+            *badword = -1;
+        return 0;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (int w = 0; w < GOPT_WORDS; w++)
+        o.word[w] = (int32_t)((uint32_t)p[4 * w] | (uint32_t)p[4 * w + 1] << 8 | (uint32_t)p[4 * w + 2] << 16 |
+                              (uint32_t)p[4 * w + 3] << 24);
+    bad = firstbadword(o);
+    if (badword)
+        *badword = bad;
+    if (bad >= 0)
+        return 0;
+    *out = o;
+    return 1;
 }
 
 void COMM_takeoptions(const GameOptions& in, MatchSettings* m, OptionBytes* bytes)
@@ -93,5 +166,5 @@ void COMM_takeoptions(const GameOptions& in, MatchSettings* m, OptionBytes* byte
         SESSION_setreadpackets(1);
     else if (in.word[WORD_PACKETS] == 2)
         SESSION_setwritepackets(1);
-    clearexchangebits(m);
+    COMM_clearexchangebits(m);
 }

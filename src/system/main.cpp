@@ -94,12 +94,16 @@ int MAIN_playmovie(const char* name, int skip)
 {
     if (gamesettings.moviesdisabled)
         return 1;
+    char path[FILE_PATHMAX];
+    datapath(path, sizeof path, name);
+    // The movie is streamed, and the stream stops the program with a
+    // developer's abort when its file does not open.
+    if (!FILE_Exists(path))
+        return 0;
     MAD_init();
     clearpage2();
     pageflip();
     clearpage2();
-    char path[FILE_PATHMAX];
-    datapath(path, sizeof path, name);
     MAD_open(nullptr, path, 0, 0, MADF_DRAWINUPDATE);
     while (!MAD_isfinished()) {
         MAD_update(0);
@@ -226,22 +230,31 @@ int MAIN_run(int argc, char** argv)
     svc_command(0, nullptr, 0);
     inittimer(100);
     svc_feresetstate();
+    int status = 0;
     if (!gamesettings.moviesdisabled) {
         svc_feinitfade();
-        MAIN_playmovie(MAIN_INTROMOVIE, 0);
-        MAIN_legalscreen(MAIN_LEGALSCREEN, "SC00", 5.0f, 5.0f, 0.3f);
+        if (MAIN_playmovie(MAIN_INTROMOVIE, 0)) {
+            MAIN_legalscreen(MAIN_LEGALSCREEN, "SC00", 5.0f, 5.0f, 0.3f);
+        } else {
+            // The first of the game's data it reads: without it the folder
+            // is not the game's (or its CD is not in the drive).
+            char text[FILE_PATHMAX + 64];
+            snprintf(text, sizeof text, "%s%s cannot be loaded.", installflags.otherdata ? "" : cddataprefix,
+                     MAIN_INTROMOVIE);
+            cannotrun(text);
+            status = 3;
+        }
         svc_feclearfade();
     }
     svc_rndseed(PACE_seed());
 
     ArenaMark mark;
-    if (gamesettings.gamemode == GAMEMODE_FE) {
+    if (status == 0 && gamesettings.gamemode == GAMEMODE_FE) {
         ARENA_mark(&mark);
         svc_feenter();
         ARENA_release(&mark);
     }
-    int status = 0;
-    for (;;) {
+    while (status == 0) {
         if (svc_fegetexitcode() != 1) {
             pollkey();
             ARENA_mark(&mark);

@@ -22,7 +22,8 @@ int MAIN_run(int argc, char** argv);
 void MAIN_cannotrun(const char* text);
 
 // Plays a full-screen movie to its end (skip 1: a button or Escape, Space
-// or Enter stops it).  Returns 1.
+// or Enter stops it).  Returns 1; 0 without playing when the movie's file
+// is not there.
 int MAIN_playmovie(const char* name, int skip);
 // Shows one shape of a shape file full screen after a cross-fade, for
 // minSeconds before a button may end it and at most maxSeconds.  0 when

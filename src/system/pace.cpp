@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "mix/snddrv.h"
 #include "platform/audioout.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -20,7 +21,8 @@ namespace {
 
 // A manual clock moved a millisecond at a time by the waits that sleep
 // on it.  After each step the timer thread has served the tick that fell
-// due, so no tick is merged into the next however fast the clock runs.
+// due, so no tick is merged into the next however fast the clock runs,
+// and then the sound service has played the sound that time has used up.
 class VirtualClock : public plat::ManualClock {
 public:
     explicit VirtualClock(uint64_t start) : ManualClock(start) {}
@@ -29,6 +31,7 @@ public:
         for (uint32_t i = 0; i < ms; ++i) {
             advance(1);
             settle();
+            SNDDRV_step();
         }
         if (!ms)
             plat::thread_yield();
@@ -89,7 +92,7 @@ int PACE_parse(const char* value, int defaultfast, PaceChoice* out)
 int PACE_defaultfast(int audiooff)
 {
     return plat::videobackend() == plat::BACKEND_NULL &&
-           (audiooff || plat::audio_chosensink() == plat::AUDIO_NULL);
+           (audiooff || plat::audio_chosensink() != plat::AUDIO_SDL);
 }
 
 void PACE_setup(int audiooff)
@@ -101,6 +104,9 @@ void PACE_setup(int audiooff)
                 fast ? "fast" : "real");
     if (!g_pace.fast || g_clock)
         return;
+    // The sound is served on the virtual clock's steps: a recorded match
+    // holds exactly its sound.
+    SNDDRV_setstepped(1);
     g_clock = new VirtualClock(VIRTUAL_START);
     plat::setgameclock(g_clock);
     cpucounter = virtualcounter;
@@ -112,6 +118,7 @@ void PACE_restore()
     if (!g_clock)
         return;
     plat::setgameclock(nullptr);
+    SNDDRV_setstepped(0);
     cpucounter = readtsc;
     delete g_clock;
     g_clock = nullptr;

@@ -1,11 +1,12 @@
 // The game's pace.  Real pace runs on the real clock, as a player sees it.
 // Fast pace (KESTO_PACE=fast, the default when neither pictures nor sound
-// reach a person) puts one virtual clock under the library timer, the
-// game's tick count and performance counter, the processor's counter and
-// the input script: it moves only when a wait sleeps on it or the frame
-// loop steps it, so a headless run takes what the machine needs and comes
-// out the same every time.  KESTO_SEED fixes the seed the game would take
-// from the time of day.
+// reach a person: video null, sound null or written to a WAV file) puts
+// one virtual clock under the library timer, the game's tick count and
+// performance counter, the processor's counter, the input script and the
+// sound service: it moves only when a wait sleeps on it or the frame loop
+// steps it, so a headless run takes what the machine needs and comes out
+// the same every time, its WAV file too.  KESTO_SEED fixes the seed the
+// game would take from the time of day.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +20,8 @@ constexpr uint32_t PACE_FRAMETIME = 33;
 // KESTO_PACE's value ("real", "fast", "fast:MS"; null or empty: the
 // default).  0 with *out at the default for a value it does not know.
 int PACE_parse(const char* value, int defaultfast, PaceChoice* out);
-// 1 when fast pace is the default: video null and sound null or switched
-// off by the command file.
+// 1 when fast pace is the default: video null and sound null, to a WAV file
+// or switched off by the command file.
 int PACE_defaultfast(int audiooff);
 
 // Chooses the pace from the environment and, in fast pace, installs the

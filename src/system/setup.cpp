@@ -241,7 +241,12 @@ void bindsessionio()
     io.systemtasks = systemtasks;
     io.addtimer = addtimer;
     io.removetimer = removetimer;
-    io.playmovie = [](const char* name) { return MAIN_playmovie(name, 1); };
+    io.playmovie = [](const char* name) {
+        const int played = MAIN_playmovie(name, 1);
+        if (!played)
+            fprintf(stderr, "Kesto: %s cannot be loaded; the movie is not shown\n", name);
+        return played;
+    };
     io.anykeydown = anykeydown;
     io.flushkeys = flushkeys;
 }

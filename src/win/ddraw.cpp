@@ -99,14 +99,8 @@ int depthofsurface(Surface* s)
 Display* displaydevice()
 {
     std::lock_guard<std::mutex> l(g_devicelock);
-    if (!g_device) {
-        std::string err;
-        g_device = display_create(err);
-        if (!g_device) {
-            logprintf(nullptr, 0, "[DDRAW] %s; using the headless display\n", err.c_str());
-            g_device = display_null();
-        }
-    }
+    if (!g_device)
+        g_device = display_open();
     return g_device.get();
 }
 

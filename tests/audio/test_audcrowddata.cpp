@@ -4,21 +4,39 @@
 // that fit a chant player's buffer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "audio/audchant.h"
 #include "audio/audcrowd.h"
 #include "mix/sndcheck.h"
 #include "mkaudio.h"
+#include "sampledata.h"
+#include "testutil.h"
 
 namespace {
 
-std::map<std::string, Bytes> generated()
+// A file as the generator wrote it into the sample set, or into its second
+// copy.
+Bytes written(const std::string& path, bool again = false)
+{
+    const std::string b = testutil::readfile((again ? testutil::sampleagain() : testutil::sampledata()) + "/" + path);
+    return Bytes(b.begin(), b.end());
+}
+
+// The crowd and chant files of the sample set, by their paths.
+std::map<std::string, Bytes> generated(bool again = false)
 {
     std::map<std::string, Bytes> files;
-    for (auto set : {mkcrowd_set(), mkchant_set()})
-        for (MkAudioFile& f : set)
-            files[f.path] = std::move(f.data);
+    namespace fs = std::filesystem;
+    const std::string root = again ? testutil::sampleagain() : testutil::sampledata();
+    for (const char* dir : {mkaudio::CRWDDIR, mkaudio::CHANTDIR}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root + "/" + dir, ec))
+            if (e.is_regular_file())
+                files[std::string(dir) + "/" + e.path().filename().string()] =
+                    written(std::string(dir) + "/" + e.path().filename().string(), again);
+    }
     return files;
 }
 
@@ -52,10 +70,13 @@ void sequences(const Bytes& archive, size_t least, size_t most, const std::strin
     }
 }
 
+// The sample set's files against its second copy's (two runs of mkdata).
 TEST(CrowdData, TwoRunsWriteTheSameBytesAndEveryFilePassesTheLibrarysChecks)
 {
+    ASSERT_FALSE(testutil::sampledata().empty());
+    ASSERT_FALSE(testutil::sampleagain().empty());
     std::map<std::string, Bytes> files = generated();
-    EXPECT_TRUE(files == generated());
+    EXPECT_TRUE(files == generated(true));
     std::string crwd = std::string(mkaudio::CRWDDIR) + "/", chants = std::string(mkaudio::CHANTDIR) + "/";
     for (const char* name : {"crowd.bnk", "crowd.crd", "traff.bnk", "traff.crd", "cmidi.bnk", "crwd.big", "como.big"})
         EXPECT_TRUE(files.count(crwd + name)) << name;
@@ -79,10 +100,8 @@ TEST(CrowdData, TwoRunsWriteTheSameBytesAndEveryFilePassesTheLibrarysChecks)
 
 TEST(CrowdData, EveryReactionTypeHasItsVariantsAndTheRandomSamplesAreThere)
 {
-    std::map<std::string, Bytes> files;
-    for (MkAudioFile& f : mkcrowd_set())
-        files[f.path] = std::move(f.data);
-    const Bytes& crwd = files[std::string(mkaudio::CRWDDIR) + "/crwd.big"];
+    ASSERT_FALSE(testutil::sampledata().empty());
+    const Bytes crwd = written(std::string(mkaudio::CRWDDIR) + "/crwd.big");
     ASSERT_TRUE(AUD_crowdarchiveok(crwd.data(), uint32_t(crwd.size())));
     ASSERT_EQ(AUD_crowdentries(crwd.data()), 16u);
     for (uint32_t type = 0; type < 16; ++type) {
@@ -91,7 +110,7 @@ TEST(CrowdData, EveryReactionTypeHasItsVariantsAndTheRandomSamplesAreThere)
         ASSERT_TRUE(AUD_crowdentry(crwd.data(), uint32_t(crwd.size()), type, &g, &size));
         sequences(Bytes(g, g + size), 2, 4, "reaction " + std::to_string(type) + " variant ");
     }
-    sequences(files[std::string(mkaudio::CRWDDIR) + "/como.big"], 8, 12, "random sample ");
+    sequences(written(std::string(mkaudio::CRWDDIR) + "/como.big"), 8, 12, "random sample ");
 }
 
 } // namespace

@@ -1,19 +1,21 @@
 // A whole computer-against-computer match heard as a listener hears it:
-// the game plays the sample data's match.cmd headless at real pace, its
-// sound written to a WAV file and the commentary's log raised
+// the game plays the sample data's match.cmd headless, its sound written
+// to a WAV file (in fast pace, the sound service stepped by the game's
+// clock, so whatever the machine's load) and the commentary's log raised
 // (KESTO_AUDIO_LOG=2).  The log says when each line and effect started on
 // the sound library's clock; the WAV must hold them there: the clips of
 // the kick-offs, each goal, the half-time score and the result, found by
 // cross-correlation against the clips themselves; the crowd from the
 // pre-match commentary on, a chant in the first minute; the referee's
 // whistles and the kicks' thumps.  The sound keeps the engine's pace, and
-// the log names the player of the match, the best rating sum.
-// About 3.5 minutes in the sanitizer build: the match is 3 minutes long.
+// the log names the player of the match, the best rating sum.  It plays
+// the release build's Kesto (a whole-run test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -287,27 +289,53 @@ private:
     SpeechIndex index{};
 };
 
+// A skip over a dead ball: the engine runs its ticks from 'from' to 'to'
+// in one step (KESTO_TRACE's skip events).
+struct Skip {
+    uint32_t from, to;
+};
+
+std::vector<Skip> readskips(const std::string& trace)
+{
+    std::vector<Skip> skips;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        unsigned step = 0, ticks = 0;
+        int id = 0;
+        if (std::sscanf(line.c_str(), "step %u event %d ticks %u", &step, &id, &ticks) != 3)
+            continue;
+        if (id == 33)
+            skips.push_back({ticks, ticks});
+        else if (id == 34 && !skips.empty())
+            skips.back().to = ticks;
+    }
+    return skips;
+}
+
 struct Played {
     int status = -1;
     std::string out;
     std::vector<LogLine> log;
+    std::vector<Skip> skips;
     Wav wav;
 };
 
-// The match of make run with the sound to a WAV file at real pace.
+// The match of make run with the sound to a WAV file.
 Played playmatch(const testutil::TempDir& dir)
 {
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
                                 "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
-                                "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
+                                "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
+                                "KESTO_SEED=5 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
-                                KESTO_BIN_DIR + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
+                                testutil::programs() + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
     Played r;
     r.status = std::system(command.c_str());
     r.out = testutil::readfile(dir.path + "/out");
     r.log = readlog(r.out);
+    r.skips = readskips(testutil::readfile(dir.path + "/trace"));
     r.wav = readwav(dir.path + "/match.wav");
     return r;
 }
@@ -447,8 +475,9 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
     std::printf("kicks %zu, the low notes' rise at the median kick %.1f\n", rises.size(), rises[rises.size() / 2]);
     EXPECT_GE(rises[rises.size() / 2], 1.5);
 
-    // Real pace: in play the sound runs with the engine (60 ticks a
-    // second), from the first kick-off to the half's last effect.
+    // In play the sound runs with the engine (60 ticks a second), from the
+    // first kick-off to the half's last effect; the engine's skips over dead
+    // balls are not play.
     const LogLine *start = nullptr, *last = nullptr;
     for (const LogLine& l : run.log) {
         if (starts(l.text, "period end "))
@@ -459,7 +488,13 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
             last = &l;
     }
     ASSERT_TRUE(start && last);
-    const double engine = double(last->t - start->t) / kEngineRate, heard = soundtime(*last) - soundtime(*start);
+    uint32_t skipped = 0;
+    for (const Skip& k : run.skips)
+        if (k.from >= start->t && k.to <= last->t)
+            skipped += k.to - k.from;
+    std::printf("skips over dead balls in the first half: %u ticks\n", skipped);
+    const double engine = double(last->t - start->t - skipped) / kEngineRate,
+                 heard = soundtime(*last) - soundtime(*start);
     EXPECT_GT(engine, 30.0);
     EXPECT_NEAR(heard, engine, engine * 0.05);
 

@@ -201,6 +201,21 @@ TEST_F(QueueTest, RemoveAndPositions)
     EXPECT_EQ(qlength(&q), 2);
 }
 
+// A list filled at its ends (the packet connections' active list) is in
+// no key order: every element is still found where it stands.
+TEST_F(QueueTest, PositionsInAListFilledAtItsEnds)
+{
+    qfree(&q);
+    qinit(&q, nullptr, 0);  // keyed by address
+    qbottom(&q, &items[3]);
+    qbottom(&q, &items[1]);
+    qpush(&q, &items[6]);
+    EXPECT_EQ(qposition(&q, &items[6]), 0);
+    EXPECT_EQ(qposition(&q, &items[3]), 1);
+    EXPECT_EQ(qposition(&q, &items[1]), 2);
+    EXPECT_EQ(qposition(&q, &items[2]), -1);
+}
+
 int idis(void* e, void* arg)
 {
     return static_cast<Item*>(e)->id == *static_cast<int*>(arg);

@@ -50,15 +50,16 @@ struct Sample : ::testing::Test {
     }
 };
 
+// The second run's copy of the set (the sampleagain fixture).
 TEST_F(Sample, TwoRunsWriteTheSameBytes)
 {
-    testutil::TempDir again;
-    std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + again.path + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string& again = testutil::sampleagain();
+    ASSERT_FALSE(again.empty());
+    ASSERT_NE(again, dir);
     for (const char* f : FILES) {
         std::string a = file(f);
         EXPECT_FALSE(a.empty()) << f;
-        EXPECT_EQ(a, testutil::readfile(again / (std::string("dataingame/") + f))) << f;
+        EXPECT_EQ(a, testutil::readfile(again + "/dataingame/" + f)) << f;
     }
 }
 

@@ -44,7 +44,7 @@ struct Seasons : ::testing::Test {
     }
     static Season run(const std::string& args)
     {
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --lines --season " + args;
+        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --lines --season " + args;
         Season r;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p)
@@ -237,7 +237,7 @@ TEST_F(Seasons, AnUnwritableSaveEndsWithItsStatusAndTheDialogsText)
 {
     testutil::TempDir game;
     std::filesystem::create_directories(game.path + "/save/savefile.bin");
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --season --stop-after 2 --save " +
+    const std::string cmd = testutil::programs() + "/seasonsim " + dir + " --season --stop-after 2 --save " +
                             game.path + " 2>" + game.path + "/err >/dev/null";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));

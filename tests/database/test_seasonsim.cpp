@@ -51,7 +51,7 @@ struct Generated : ::testing::Test {
     {
         if (users.empty())
             users.push_back(kind == 6 ? 21 : 1);
-        std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --lines --kind " +
+        std::string cmd = testutil::programs() + "/seasonsim " + dir + " --lines --kind " +
                           std::to_string(kind) + " --seed " + std::to_string(seed);
         for (int u : users)
             cmd += " --user " + std::to_string(u);
@@ -369,7 +369,7 @@ TEST_F(Generated, TheSameSeedGivesTheSameCompetition)
 
 TEST_F(Generated, SeasonsimRefusesWhatItCannotRun)
 {
-    std::string base = std::string(KESTO_BIN_DIR) + "/seasonsim ";
+    std::string base = testutil::programs() + "/seasonsim ";
     EXPECT_NE(std::system((base + dir + " --kind 4 --user 1 --user 2 --what >/dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((base + dir + "/nowhere --kind 4 --user 1 >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(std::system((base + dir + " --bench >/dev/null").c_str()), 0);
@@ -390,7 +390,7 @@ TEST_F(Generated, TheReportNamesTeamsRoundsAndTheWinner)
     Outcome lines = run(19, 8, {4});
     ASSERT_EQ(lines.status, 0);
     int status = -1;
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/seasonsim " + dir + " --kind 19 --seed 8 --user 4";
+    const std::string cmd = testutil::programs() + "/seasonsim " + dir + " --kind 19 --seed 8 --user 4";
     const std::string report = testutil::commandoutput(cmd, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(report.find("fix "), std::string::npos);

@@ -1,8 +1,9 @@
 // An effect bank of any bytes through the game's bank loading: the sound
-// library's checks, then added, every patch played as an effect, an
+// library's checks, then added, its first patches played as an effect, an
 // interface sound and a player's shout, the sound run for a while, and the
 // bank freed.  A bank the library would stop the program on must be turned
-// away, never reach it.
+// away, never reach it.  Inputs are bounded (64 KB, 32 patches) so that
+// thousands of them run a minute.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ bool start()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 1 << 20)
+    if (size > 1 << 16)
         return 0;
     static bool ready = start();
     if (!ready)
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AUD_gamebankload();
         AUD_setuivolume(int(size % 130));
         int patches = size >= 8 ? data[6] | data[7] << 8 : 0;
-        for (int p = 0; p < patches && p < 97; p++) {
+        for (int p = 0; p < patches && p < 32; p++) {
             AUD_playsfx(p, 100);
             AUD_playpatch(0, p, p - 50, 70);
             advanceticks();

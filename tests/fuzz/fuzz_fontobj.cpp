@@ -1,7 +1,8 @@
 // Font objects of the 3D driver layer made from arbitrary font files: the
 // checks of FONTcreate, layout with every option, meshes, extents and the
-// software renderer drawing into small windows of every depth.  Stops are
-// cancelled so the paths behind each report run too.
+// software renderer drawing into a small window of the depth the input
+// picks (every depth over the inputs).  Stops are cancelled so the paths
+// behind each report run too.
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ const char* const strings[] = {"AB\nC", ("\x88\x9F" "a \x01\xFF\t."), "\x81", "~
 const int32_t tabs[3] = {4, 9, 30};
 const FONTKERN kerning[2] = {{'A', 'B', -3, {}}, {' ', 'a', 100, {}}};
 
-void exercise(FONTOBJ* f, uint8_t knobs)
+void exercise(FONTOBJ* f, uint8_t knobs, WIND* w)
 {
     FONTset(f, 1, (int8_t)knobs << 10);
     FONTset(f, 2, (knobs & 3) << 15 | 0x4000);
@@ -31,7 +32,7 @@ void exercise(FONTOBJ* f, uint8_t knobs)
     FONTsettabs(f, knobs & 1 ? 3 : 0, tabs);
     if (knobs & 0x10)
         FONTsetkerning(f, kerning, 2);
-    for (WIND* w : windows) {
+    {
         setwindow(w);
         FONT_freeimage(f);
         for (const char* s : strings) {
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shapeimageadd(font.data(), (uint32_t)font.size());
     setwindow(windows[0]);
     if (FONTOBJ* f = FONTcreate(font.data())) {
-        exercise(f, data[0]);
+        exercise(f, data[0], windows[(data[0] + size) % 5]);
         FONTfree(f);
     }
     unsetwindow();

@@ -1,7 +1,8 @@
 // Pad words and analogue values, as local devices or linked machines hand
 // them over every step: a match with the stand-in players and one human
-// controller on each side plays a couple of thousand steps on whatever the
-// input holds, and nothing reads outside a table.
+// controller on each side plays its first steps (a short match, so that
+// thousands of inputs run a minute) on whatever the input holds, and
+// nothing reads outside a table.
 //
 // Input: a 32-bit seed, the controller type (any byte), the analogue bits
 // of the two records, then records of a pad word, a stick length and its
@@ -31,6 +32,9 @@ struct Input {
     int16_t angle, camera;
 };
 std::vector<Input> inputs;
+
+// The steps a match plays; the records beyond them are never read.
+constexpr int STEPS = 40;
 
 const Input& current(int device)
 {
@@ -84,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 6)
         return 0;
     inputs.clear();
-    for (size_t at = 6; at + 12 <= size; at += 12) {
+    for (size_t at = 6; at + 12 <= size && inputs.size() < 2 * STEPS; at += 12) {
         const uint8_t* p = data + at;
         inputs.push_back({le32(p), (int32_t)le32(p + 4), (int16_t)(p[8] | p[9] << 8), (int16_t)(p[10] | p[11] << 8)});
     }
@@ -98,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.analogue = data[5] & 3;
     o.buttons = buttons;
     o.stick = stick;
-    o.maxSteps = 1500;
+    o.maxSteps = STEPS;
     SimResult r = sim_playmatch(o, nullptr);
     if (r.failed)
         abort();

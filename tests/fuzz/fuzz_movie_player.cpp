@@ -1,7 +1,8 @@
-// A whole movie image played by the movie player on a headless 16-bit
-// target without sound, on a clock the target moves, until it ends or a
-// step limit: every chunk it takes lies inside the image, and bad frames,
-// sizes and orders end or spoil the movie but never the memory around it.
+// A movie image played by the movie player on a headless 16-bit target
+// without sound, on a clock the target moves, until it ends or a step
+// limit (its first second, so that thousands of inputs run a minute):
+// every chunk it takes lies inside the image, and bad frames, sizes and
+// orders end or spoil the movie but never the memory around it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,7 +50,7 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Setup* s = new Setup;
-    if (size < 1 || size > 1 << 20)
+    if (size < 1 || size > 1 << 16)
         return 0;
     aborthook = keepgoing;
     // First byte: the open flags (the loop flag runs into the step limit).
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       MADF_QUIETDECODE | MADF_NOPREFILL);
     std::vector<uint8_t> image(data + 1, data + size);
     MAD_openmemory(&s->target.w, image.data(), (uint32_t)image.size(), (int8_t)(data[0] & 0xF0) * 8, 0, flags);
-    for (int step = 0; step < 600 && !MAD_isfinished(); ++step) {
+    for (int step = 0; step < 70 && !MAD_isfinished(); ++step) {
         MAD_update(0);
         if (step % 7 == 3)
             MAD_drawframe(step % 5 * 7 - 9, step % 3 * 11 - 7);

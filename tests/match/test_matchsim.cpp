@@ -28,7 +28,7 @@ const std::string& datadir()
 // `status`.
 std::string matchsimstatus(const std::string& args, int* status)
 {
-    std::string cmd = std::string(KESTO_BIN_DIR) + "/matchsim --data " + datadir() + " " + args + " 2>/dev/null";
+    std::string cmd = testutil::programs() + "/matchsim --data " + datadir() + " " + args + " 2>/dev/null";
     std::string out;
     *status = -1;
     FILE* p = popen(cmd.c_str(), "r");

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string generate(const std::string& dir)
-{
-    const std::string cmd = std::string(KESTO_BIN_DIR) + "/mkdata " + dir + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0)
-        return std::string();
-    return testutil::readfile(dir + "/dataingame/moai.viv");
-}
-
 // The archive of the shared sample set.
 const std::string& generated()
 {
@@ -300,11 +292,13 @@ TEST_F(Archive, RunningCyclesPlantBothFeetAndLoopOnTheirTravel)
     EXPECT_NEAR(u(p[2]), 550, 3);
 }
 
+// The sample set's archive against its second copy's (two runs of mkdata).
 TEST(ArchiveGenerator, WritesTheSameBytesEveryRun)
 {
-    testutil::TempDir again;
-    const std::string second = generate(again.path);
+    ASSERT_FALSE(testutil::sampleagain().empty());
+    const std::string second = testutil::readfile(testutil::sampleagain() + "/dataingame/moai.viv");
     ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(generated().empty());
     EXPECT_TRUE(second == generated());
 }
 

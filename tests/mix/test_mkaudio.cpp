@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 
 #include "adpcmenc.h"
 #include "mix/sdecode.h"
@@ -8,20 +10,25 @@
 #include "mix/sndcrowd.h"
 #include "mix/sndstrm.h"
 #include "mkaudio.h"
+#include "sampledata.h"
 #include "sndfixture.h"
 #include "synth.h"
+#include "testutil.h"
 
 namespace {
 
-const Bytes& demo(const std::string& name)
+// A file of the demonstration set as the generator wrote it into the
+// sample set, or into its second copy (empty when missing).
+const Bytes& demo(const std::string& name, bool again = false)
 {
-    static const std::vector<MkAudioFile> files = mkaudio_demo();
-    for (const MkAudioFile& f : files) {
-        if (f.path == std::string(mkaudio::DIR) + "/" + name)
-            return f.data;
+    static std::map<std::string, Bytes> files[2];
+    auto [at, added] = files[again].try_emplace(name);
+    const std::string& root = again ? testutil::sampleagain() : testutil::sampledata();
+    if (added && !root.empty()) {
+        const std::string b = testutil::readfile(root + "/" + mkaudio::DIR + "/" + name);
+        at->second.assign(b.begin(), b.end());
     }
-    static const Bytes none;
-    return none;
+    return at->second;
 }
 
 std::vector<float> decode(const Bytes& blocks, ADPCMSTATE* st)
@@ -76,13 +83,19 @@ TEST(AdpcmEncoder, SilenceAndAFullScaleStepStayExact)
         EXPECT_EQ(v, 7.0f * 256);
 }
 
+// The sample set's demonstration files against its second copy's (two
+// runs of mkdata).
 TEST(MkAudio, TheDemonstrationSetIsTheSameOnEveryRun)
 {
-    auto a = mkaudio_demo(), b = mkaudio_demo();
-    ASSERT_EQ(a.size(), 7u);
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].path, b[i].path);
-        EXPECT_TRUE(a[i].data == b[i].data) << a[i].path;
+    ASSERT_FALSE(testutil::sampledata().empty());
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(testutil::sampledata() + "/" + mkaudio::DIR, ec))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+        EXPECT_FALSE(demo(name).empty()) << name;
+        EXPECT_TRUE(demo(name) == demo(name, true)) << name;
     }
 }
 

@@ -169,7 +169,7 @@ TEST(DisplayCreate, SettingsChooseTheBackendAndCheckTheirValues)
 }
 
 #ifdef KESTO_HAVE_SDL
-TEST(DisplayCreate, SdlWithoutADisplayFailsCleanlyWhenAskedAndFallsBackOtherwise)
+TEST(DisplayCreate, SdlWithoutADisplayFailsWhenAskedAndFallsBackOtherwiseSayingSo)
 {
     testutil::ScopedEnv x("DISPLAY", nullptr);
     testutil::ScopedEnv w("WAYLAND_DISPLAY", nullptr);
@@ -179,6 +179,24 @@ TEST(DisplayCreate, SdlWithoutADisplayFailsCleanlyWhenAskedAndFallsBackOtherwise
         testutil::ScopedEnv v("KESTO_VIDEO", "sdl");
         EXPECT_EQ(display_create(err), nullptr);
         EXPECT_NE(err.find("KESTO_VIDEO=sdl"), std::string::npos) << err;
+    }
+    {
+        // Left to itself SDL starts without a display on a driver that
+        // shows nothing; the game ran on into no window and said nothing.
+        // Asked for, it fails; opened, the null display stands in and
+        // standard error says why.
+        testutil::ScopedEnv free("SDL_VIDEODRIVER", nullptr);
+        testutil::ScopedEnv v("KESTO_VIDEO", "sdl");
+        err.clear();
+        EXPECT_EQ(display_create(err), nullptr);
+        EXPECT_NE(err.find("KESTO_VIDEO=sdl: no display"), std::string::npos) << err;
+        testing::internal::CaptureStderr();
+        auto d = display_open();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->name(), "null");
+        EXPECT_NE(said.find("KESTO_VIDEO=sdl: no display"), std::string::npos) << said;
+        EXPECT_NE(said.find("using the null display"), std::string::npos) << said;
     }
     {
         // A display that names no server: the automatic choice tries SDL and falls back.

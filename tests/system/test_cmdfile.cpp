@@ -187,6 +187,39 @@ TEST_F(CmdFileTest, MessagesOfRejectedValues)
     }
 }
 
+// A file cut short or otherwise wrong says which line and what is wrong
+// with it (read from a file, before the caller's "Invalid command line");
+// one without its closing token is read to its end and says so.
+TEST_F(CmdFileTest, WhatIsWrongNamesTheLine)
+{
+    struct Case {
+        const char* text;
+        int result;
+        const char* problem;
+    } cases[] = {
+        {"[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nHALF_MINU", 0, "line 3: unknown keyword 'HALF_MINU'"},
+        {"[QRM_COMMAND_FILE]\nGAMEMODE: GAME\n\nHALF_MINUTES:\n", 0, "line 4: HALF_MINUTES: ends the file without its value"},
+        {"[QRM_COMMAND_FILE]\nHALF_MINUTES: 99\n[/QRM_COMMAND_FILE]\n", 0, "line 2: HALF_MINUTES: does not take '99'"},
+        {"[QRM_COMM", 0, "it does not begin with [QRM_COMMAND_FILE]"},
+        {"[QRM_COMMAND_FILE]\nGAMEMODE: GAME\n", 1, "it ends without [/QRM_COMMAND_FILE]: read to its end"},
+        {"[QRM_COMMAND_FILE]\nGAMEMODE: GAME\n[/QRM_COMMAND_FILE]\n", 1, ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse(c.text, false), c.result) << c.text;
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(SETUP_commandfileproblem(), c.problem) << c.text;
+    }
+    TempDir dir;
+    ARENA_reserve(1 << 20);
+    writefile(dir / "cut.cmd", cases[1].text);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SETUP_readcommandfile((dir / "cut.cmd").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              dir / "cut.cmd" + ": line 4: HALF_MINUTES: ends the file without its value\n");
+    ARENA_reserve(0);
+}
+
 TEST_F(CmdFileTest, SettingsOwnedElsewhereGoThroughTheHooks)
 {
     EXPECT_EQ(parse("DISABLE_AUDIO DISABLE_SPEECH DISABLE_SOUND_FX DISABLE_CROWD DISABLE_CHANTS\n"

@@ -31,6 +31,7 @@ struct CtrlTest : inputtest::InputFixture {
     static inline std::vector<int> links;
     static inline std::vector<InputRecord> sent;
     static inline std::vector<uint8_t> combined;   // what command 23 gives; empty: not yet
+    static inline uint32_t present = 1;            // machines in the game (command 13)
 
     InputServices savedsvc = inputservices;
     uint32_t savedmode = gamesettings.gamemode;
@@ -39,6 +40,7 @@ struct CtrlTest : inputtest::InputFixture {
     {
         joysticks = netgame = machine = 0;
         machines = 1;
+        present = 1;
         inmatch = 1;
         viewside = 1;
         options = 0;
@@ -59,7 +61,7 @@ struct CtrlTest : inputtest::InputFixture {
         s.COMM_isnetgame = [] { return netgame; };
         s.COMM_machine = [] { return machine; };
         s.COMM_machinecount = [] { return machines; };
-        s.COMM_command = [](int cmd, void* p, int) {
+        s.COMM_command = [](int cmd, void* p, int value) {
             if (cmd == 22) {
                 InputRecord r;
                 memcpy(&r, p, sizeof r);
@@ -68,8 +70,10 @@ struct CtrlTest : inputtest::InputFixture {
             }
             if (cmd == 23 && !combined.empty()) {
                 memcpy(p, combined.data(), combined.size());
-                return 1;
+                return 3;
             }
+            if (cmd == 13)   // is machine 'value' in the game
+                return value >= 0 && value < 16 ? (int)((present >> value) & 1) : 0;
             return 0;
         };
         s.FE_getJoystickCount = [] { return joysticks; };
@@ -201,14 +205,20 @@ TEST_F(CtrlTest, LinkedGameSendsAndTakesTheCombinedInput)
     EXPECT_EQ(sent[0].pads[0] & PAD_BUTTONS, PAD_button(0));
     EXPECT_EQ(CTRL_record(0).pads[0], 0u);   // the table waits for the combined input
     EXPECT_EQ(CTRL_receiveinput(), 0);       // not arrived yet
-    combined.assign(CTRL_MACHINES * CTRL_NETELEMENT, 0);
+    // The combined packet: a 4-byte head, then 24 bytes a machine.
+    combined.assign(CTRL_NETPACKET, 0);
+    combined[0] = 3 << 3;   // a head that is no input: kind 3 and a frame stamp
+    combined[1] = combined[2] = combined[3] = 0xEE;
+    present = 0x3;
     InputRecord m1 = {};
     m1.pads[2] = PAD_PAUSE;
-    memcpy(combined.data() + CTRL_NETELEMENT, &m1, sizeof m1);
-    m1.pads[0] = 0x55;   // machine 2's element: beyond the count, not taken
-    memcpy(combined.data() + 2 * CTRL_NETELEMENT, &m1, sizeof m1);
+    memcpy(combined.data() + 4 + CTRL_NETELEMENT, &m1, sizeof m1);
+    m1.pads[0] = 0x55;   // machine 2's element: not in the game, not taken
+    memcpy(combined.data() + 4 + 2 * CTRL_NETELEMENT, &m1, sizeof m1);
     EXPECT_EQ(CTRL_receiveinput(), 1);
     EXPECT_EQ(CTRL_record(1).pads[2], PAD_PAUSE);
+    EXPECT_EQ(CTRL_record(1).pads[3], 0u);
+    EXPECT_EQ(CTRL_record(0).machine, 0u) << "machine 0's element starts behind the head";
     EXPECT_EQ(CTRL_record(2).pads[0], 0u);
     EXPECT_EQ(CTRL_findpause(), CTRL_ESCAPE);
     EXPECT_EQ(CTRL_getpauseslot(), 6);
@@ -222,10 +232,11 @@ TEST_F(CtrlTest, PauseKeyOfASlot)
     start();
     netgame = 1;
     machines = 2;
-    combined.assign(CTRL_MACHINES * CTRL_NETELEMENT, 0);
+    present = 0x3;
+    combined.assign(CTRL_NETPACKET, 0);
     InputRecord m = {};
     m.pads[3] = PAD_PAUSE;
-    memcpy(combined.data() + CTRL_NETELEMENT, &m, sizeof m);
+    memcpy(combined.data() + 4 + CTRL_NETELEMENT, &m, sizeof m);
     CTRL_receiveinput();
     EXPECT_EQ(CTRL_pausekey(4), CTRL_ESCAPE);   // pad 3 of its machine
     EXPECT_EQ(CTRL_pausekey(0), 0);

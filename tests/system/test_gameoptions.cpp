@@ -3,6 +3,8 @@
 // and the packet capture mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "system/gameoptions.h"
 #include "system/settings.h"
 
@@ -147,6 +149,46 @@ TEST_F(GameOptionsTest, PacketCaptureTravelsAsOneMode)
         COMM_takeoptions(o, &g, &gb);
         EXPECT_EQ(SESSION_getreadpackets(), c.guestread) << c.word;
         EXPECT_EQ(SESSION_getwritepackets(), c.guestwrite) << c.word;
+    }
+}
+
+// What a guest refuses before it takes anything: a record of another size,
+// or a word out of the range its reader takes.
+TEST_F(GameOptionsTest, TheGuestRefusesAWrongSizeOrAWordOutOfRange)
+{
+    MatchSettings h = host();
+    GameOptions o;
+    COMM_filloptions(&o, &h, HOSTBYTES);
+    uint8_t wire[sizeof(GameOptions) + 4] = {};
+    COMM_packoptions(o, wire);
+    GameOptions got{};
+    int bad = 0;
+    ASSERT_EQ(COMM_checkoptions(wire, sizeof(GameOptions), &got, &bad), 1);
+    EXPECT_EQ(bad, -1);
+    EXPECT_EQ(memcmp(&got, &o, sizeof o), 0);
+    for (int32_t length : {0, 4, 171, 176}) {
+        EXPECT_EQ(COMM_checkoptions(wire, length, &got, &bad), 0) << length;
+        EXPECT_EQ(bad, -1) << length;
+    }
+    const struct {
+        int word;
+        int32_t value;
+    } cases[] = {
+        {4, 5},        // weather past snow
+        {5, 4},        // game speed past fastest
+        {6, -1},       // difficulty
+        {0, 16},       // half length
+        {7, 2},        // a flag word
+        {1, 200},      // an option byte
+        {30, 3},       // day or night
+        {42, 3},       // packet mode
+    };
+    for (const auto& c : cases) {
+        GameOptions b = o;
+        b.word[c.word] = c.value;
+        COMM_packoptions(b, wire);
+        EXPECT_EQ(COMM_checkoptions(wire, sizeof(GameOptions), &got, &bad), 0) << c.word;
+        EXPECT_EQ(bad, c.word);
     }
 }
 

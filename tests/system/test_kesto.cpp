@@ -76,7 +76,7 @@ struct KestoProgram : ::testing::Test {
     {
         return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME KESTO_VIDEO=null " +
                "KESTO_AUDIO=null KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " + env +
-               " " + KESTO_BIN_DIR + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
+               " " + testutil::programs() + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
                tag + ".err";
     }
     Outcome run(const std::string& args, const std::string& env = "", const std::string& tag = "run") const
@@ -128,6 +128,33 @@ TEST_F(KestoProgram, AMissingCommandFileEndsWithInvalidCommandLine)
     Outcome r = run("nothere.cmd");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "ERROR - FILE nothere.cmd NOT FOUND\nInvalid command line \n");
+}
+
+// A data folder holding nothing but the command file: the intro's movie,
+// the first of the game's data it reads, is named as missing and the
+// status is three.  The movie's stream stopped the program with a
+// developer's abort naming cmn/stream.cpp and a line.
+TEST_F(KestoProgram, AFolderWithOnlyTheCommandFileNamesTheMissingMovie)
+{
+    installkey();
+    commandfile("GAMEMODE: GAME\nDISPLAY: SOFTTRI");
+    Outcome r = run("run.cmd");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("Cannot run Kesto"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("data\\video\\VZ_Sting.mad cannot be loaded."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("LINE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Abort"), std::string::npos) << r.err;
+}
+
+// A command file cut short inside a keyword: the line and what is wrong
+// with it before "Invalid command line", and the status three.
+TEST_F(KestoProgram, ATruncatedCommandFileSaysWhatIsWrongWithIt)
+{
+    installkey();
+    file("cut.cmd", "[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nDISPLAY: SOFTTRI\nHOME_TEAM_ID: 9\nAWAY_TEA");
+    Outcome r = run("cut.cmd");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "cut.cmd: line 5: unknown keyword 'AWAY_TEA'\nInvalid command line \n");
 }
 
 TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
@@ -310,17 +337,26 @@ TEST_F(KestoProgram, TheFrontEndRunsItsTitleUntilTheWindowClosesAndTracesAlikeTw
     EXPECT_EQ(lines[0], lines[1]);
 }
 
-// The intro's sound: the chime, note by note, in the WAV the sound goes to.
+// The intro with its sound to a WAV file, at the pace given ("": the
+// default).
+std::string introwav(KestoProgram& k, const std::string& pace)
+{
+    k.installkey();
+    k.commandfile("");
+    std::vector<uint8_t> intro = mkmovie_intro();
+    k.file("data/video/vz_sting.mad", std::string(intro.begin(), intro.end()));
+    k.file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 2, 2, {~0u, ~0u, ~0u, ~0u}));
+    Outcome r = k.run("run.cmd", (pace.empty() ? "" : "KESTO_PACE=" + pace) + " KESTO_AUDIO=wav:" + k.dir.path +
+                                     "/intro.wav " + k.quietfrontend(11000));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return testutil::readfile(k.dir / "intro.wav");
+}
+
+// The intro's sound: the chime, note by note, in the WAV the sound goes to
+// (written at the game's pace, the default for a WAV file).
 TEST_F(KestoProgram, TheIntroIsHeardWithItsChime)
 {
-    installkey();
-    commandfile("");
-    std::vector<uint8_t> intro = mkmovie_intro();
-    file("data/video/vz_sting.mad", std::string(intro.begin(), intro.end()));
-    file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 2, 2, {~0u, ~0u, ~0u, ~0u}));
-    Outcome r = run("run.cmd", "KESTO_AUDIO=wav:" + dir.path + "/intro.wav " + quietfrontend(11000));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string wav = testutil::readfile(dir / "intro.wav");
+    const std::string wav = introwav(*this, "");
     ASSERT_GT(wav.size(), 44u);
     auto u16 = [&wav](size_t at) { return (uint32_t)(uint8_t)wav[at] | (uint32_t)(uint8_t)wav[at + 1] << 8; };
     ASSERT_EQ(u16(22), 2u);                          // stereo
@@ -349,6 +385,19 @@ TEST_F(KestoProgram, TheIntroIsHeardWithItsChime)
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(power(0.5 * i + 0.02, notes[i]), 4 * power(0.5 * i - 0.48, notes[i])) << "note " << i;
     }
+}
+
+// At real pace, as a player with a sound card hears it, the sound service
+// runs on its own thread: sound comes out.  (How much of it depends on the
+// machine's load, so nothing more is asked.)
+TEST_F(KestoProgram, AtRealPaceTheIntroIsHeard)
+{
+    const std::string wav = introwav(*this, "real");
+    ASSERT_GT(wav.size(), 44u);
+    size_t loud = 0;
+    for (size_t at = 44; at + 2 <= wav.size(); at += 2)
+        loud += std::abs(int16_t(uint8_t(wav[at]) | uint8_t(wav[at + 1]) << 8)) >= 2000;
+    EXPECT_GT(loud, 1000u) << "the WAV is silent";
 }
 
 } // namespace

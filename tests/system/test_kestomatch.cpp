@@ -36,7 +36,7 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_INPUT=" + script + " KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + env + " timeout " +
-           std::to_string(limit * testutil::SLOWDOWN) + " " + KESTO_BIN_DIR +
+           std::to_string(limit * testutil::SLOWDOWN) + " " + testutil::programs() +
            PROGRAM + " " + cmd + " >" + own + "/out 2>" + (errapart ? own + "/err" : std::string("&1")) +
            "; echo $? >" + own + "/status";
 }
@@ -94,6 +94,46 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestomatch.pinned");
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16));
 #endif
+}
+
+// The program's one whole run under the sanitizers (the matches above play
+// the release build's Kesto): make run's match without the intro, its
+// panels confirmed at once, left with Q a few seconds after the kick-off;
+// twice side by side, once with the sound written to a WAV file.  The sound
+// never steers the match: one result and one hash; and the file holds
+// sound.
+TEST(KestoShortMatch, LeftWithQAfterTheKickOffItEndsWithOneResultAndOneHashAndItsSound)
+{
+    testutil::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
+    std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
+    const size_t end = cmd.find("[/QRM_COMMAND_FILE]");
+    ASSERT_NE(end, std::string::npos);
+    cmd.insert(end, "DISABLE_MOVIES\n");
+    testutil::writefile(dir.path + "/data/short.cmd", cmd);
+    std::string script;
+    for (int ms = 1000; ms <= 8000; ms += 1000)
+        script += std::to_string(ms) + " key RETURN press\n" + std::to_string(ms + 500) + " key B press\n";
+    for (int ms = 12000; ms <= 20000; ms += 1000)
+        script += std::to_string(ms) + " key Q press 300\n";
+    testutil::writefile(dir.path + "/data/input/short.txt", script);
+    const std::string wav = dir.path + "/short.wav";
+    const std::string both = "(" + command(dir, "quiet", "short.cmd", "input/short.txt") + ") & (" +
+                             command(dir, "heard", "short.cmd", "input/short.txt", 0, "KESTO_AUDIO=wav:" + wav) +
+                             "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const Played a = played(dir, "quiet"), b = played(dir, "heard");
+    ASSERT_EQ(a.status, 0) << tail(a.out);
+    ASSERT_FALSE(a.result.empty()) << tail(a.out);
+    ASSERT_FALSE(a.hash.empty());
+    EXPECT_EQ(b.status, 0) << tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+    const std::string sound = testutil::readfile(wav);
+    size_t loud = 0;
+    for (size_t at = 44; at + 2 <= sound.size(); at += 2)
+        loud += std::abs(int16_t(uint8_t(sound[at]) | uint8_t(sound[at + 1]) << 8)) >= 1000;
+    EXPECT_GT(loud, 22050u) << "the WAV holds less than half a second of sound";
 }
 
 // The drills restart by themselves; the session ends when the player

@@ -84,7 +84,7 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=" + std::to_string(SEED) + " KESTO_PACE=" + pace +
            " KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace " +
            (dump.empty() ? "" : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + KESTO_BIN_DIR + PROGRAM + " " + cmdfile + " >" + own +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + PROGRAM + " " + cmdfile + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
 }
 

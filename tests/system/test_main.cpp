@@ -249,7 +249,8 @@ TEST_F(Entry, ARejectedCommandFileEndsStartUpWithItsLineAndTheScreenSaverFlagCle
     argv[1] = arg2;
     testing::internal::CaptureStdout();
     EXPECT_EQ(MAIN_run(2, argv), 3);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid command line \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "run.cmd: line 2: HALF_MINUTES: does not take '16'\nInvalid command line \n");
 }
 
 // ---- The whole run ----

@@ -143,4 +143,32 @@ TEST(MkdataShell, ReadersAcceptTheSampleFiles)
     introfiles(out);
 }
 
+// The commentary's speech set stays within 25 MB with every line of the
+// event table in its index.  It was 27.8 MB: every player's name is kept
+// four times and every team's five, and the names were said as slowly as
+// the lines.
+TEST(MkdataSpeech, TheSetKeepsWithin25MbWithEveryLine)
+{
+    const std::string out = testutil::sampledata();
+    ASSERT_FALSE(out.empty());
+    const std::filesystem::path dir = std::filesystem::path(out) / "data/audio/speech";
+    uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        bytes += e.file_size();
+    EXPECT_LE(bytes, 25000000u);
+    // The index: 20 bytes, the event count, the clip count, then the
+    // clips' offsets and every event's first clip (and the end).
+    const std::string inf = testutil::readfile((dir / "Newspeech.inf").string());
+    ASSERT_GE(inf.size(), 24u);
+    const uint32_t events = (uint8_t)inf[20] | (uint8_t)inf[21] << 8, clips = (uint8_t)inf[22] | (uint8_t)inf[23] << 8;
+    EXPECT_EQ(events, 1098u) << "1097 events and the end";
+    ASSERT_GE(inf.size(), 24u + 4u * clips + 2u * events);
+    const size_t index = 24 + 4 * size_t(clips);
+    for (uint32_t e = 0; e + 1 < events; ++e) {
+        const int first = (uint8_t)inf[index + 2 * e] | (uint8_t)inf[index + 2 * e + 1] << 8;
+        const int next = (uint8_t)inf[index + 2 * e + 2] | (uint8_t)inf[index + 2 * e + 3] << 8;
+        EXPECT_GE(next - first, 1) << "event " << e << " has no line";
+    }
+}
+
 } // namespace

@@ -48,7 +48,12 @@ TEST(Pace, FastIsTheDefaultWhenNeitherPicturesNorSoundReachAPerson)
         EXPECT_EQ(PACE_defaultfast(0), 1);
     }
     {
+        // A WAV file is written at the game's pace, not heard.
         testutil::ScopedEnv audio{"KESTO_AUDIO", "wav:/tmp/x.wav"};
+        EXPECT_EQ(PACE_defaultfast(0), 1);
+    }
+    if (plat::sdlbuiltin()) {
+        testutil::ScopedEnv audio{"KESTO_AUDIO", "sdl"};
         EXPECT_EQ(PACE_defaultfast(0), 0);
         EXPECT_EQ(PACE_defaultfast(1), 1);   // the command file switched the sound off
     }

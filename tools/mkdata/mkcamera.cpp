@@ -3,7 +3,7 @@
 // side stand at three heights (rows) and three distances (columns);
 // restarts look over the taker's shoulder, turned by his facing; replays
 // circle the highlighted player; out of play is wide and high; half time
-// turns slowly from the centre spot.
+// turns slowly from over the centre spot, looking at the stands.
 //
 // Every eye stays inside the camera's stadium limit (half the pitch plus
 // 480 on each axis) on the smallest pitch for the target at the centre
@@ -91,6 +91,12 @@ std::string mkcamera_script()
         line(out, e);
     line(out, {"MANUALREPLAY:", BALL, -600, 380, -420, OFFSET, 40, "SWEEP", 0.85, "NONE"});
     line(out, {"OUTOFPLAY:", BALL, -2100, 1500, 0, OFFSET, 0, "SWEEP", 0.90, "NONE"});
-    line(out, {"HALFTIME:", BALL, 0, 420, 2200, OFFSET, 0, "SWEEP", 0.85, "NONE"});
+    // Half and full time put the eye over the centre spot at the offset's
+    // height and the look-at point at the offset, turning slowly round
+    // (a turn takes two minutes); the players have left the pitch, so the
+    // view looks a little down across the pitch at the side stand and its
+    // crowd.  (Looking level at 2200 along the pitch, it showed an empty
+    // goal end.)
+    line(out, {"HALFTIME:", BALL, 2200, 600, 0, OFFSET, -300, "SWEEP", 0.85, "NONE"});
     return out;
 }

@@ -22,15 +22,21 @@
 
 namespace {
 
+// Names are said briskly, as a commentator calls them: every player's
+// clip is stored four times (his three forms and his stitched clip) and
+// the teams' five, so at the lines' 175 words a minute the names alone
+// took 22 of the set's 28 MB.
+constexpr int NAMESPEED = 220;
+
 // A clip that must stay below a size: spoken once more at the speed its
 // first length asks for, then cut with a short fade as the last resort.
 Bytes fitted(const MkVoice& voice, const std::string& text, size_t limit)
 {
-    std::vector<int16_t> pcm = mkspeech_say(voice, text, 175);
+    std::vector<int16_t> pcm = mkspeech_say(voice, text, NAMESPEED);
     Bytes clip = mkspeech_clip(pcm, MKSPEECH_RATE);
     if (clip.size() < limit)
         return clip;
-    int speed = int(175.0 * double(clip.size()) / double(limit) * 1.15) + 1;
+    int speed = int(double(NAMESPEED) * double(clip.size()) / double(limit) * 1.15) + 1;
     pcm = mkspeech_say(voice, text, speed > 450 ? 450 : speed);
     clip = mkspeech_clip(pcm, MKSPEECH_RATE);
     while (clip.size() >= limit && pcm.size() > 1000) {
@@ -56,6 +62,8 @@ std::string cachename(const std::string& folder, const MkVoice& voice, const Job
     uint64_t h = 1469598103934665603ull;
     std::string key = (voice.espeak.empty() ? "synthetic" : "espeak-ng") + std::string("\x1f") + j.text + "\x1f" +
                       std::to_string(j.limit) + "\x1f" + std::to_string(MKSPEECH_RATE) + "\x1fv3";
+    if (j.limit)
+        key += "\x1fspeed" + std::to_string(NAMESPEED);   // names: their own speed
     for (unsigned char c : key)
         h = (h ^ c) * 1099511628211ull;
     char name[32];

@@ -71,26 +71,45 @@ SheetShape placed(SheetShape s, int x, int y)
     return s;
 }
 
-// A picture with a soft round light: alpha falls from the centre outwards.
-SheetShape light(const std::string& name, int size, uint32_t rgb, float strength)
+// A square picture of a round light: 'f' gives the ARGB texel at a
+// distance d from the middle (1 at the square's edge).
+template <class F>
+SheetShape radial(const std::string& name, int size, F f)
 {
     Canvas c(size, size, 0);
     const float r = (float)size * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float dx = (float)x + 0.5f - r, dy = (float)y + 0.5f - r;
-            const float d = std::sqrt(dx * dx + dy * dy) / r;
-            const float a = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d) * strength;
-            const float k = std::fmin(a, 1.0f);
-            const uint32_t alpha = (uint32_t)std::lround(k * 255.0f);
-            // Colour fading with the alpha: the glows are added onto the
-            // picture, where only the colour counts.
-            uint32_t col = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                col |= (uint32_t)std::lround((float)((rgb >> shift) & 255) * k) << shift;
-            c.set(x, y, alpha << 24 | col);
+            c.set(x, y, f(std::sqrt(dx * dx + dy * dy) / r));
         }
     return c.shape(name, 0, 0);
+}
+
+// A picture with a soft round light: alpha falls from the centre outwards.
+SheetShape light(const std::string& name, int size, uint32_t rgb, float strength)
+{
+    return radial(name, size, [&](float d) {
+        const float a = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d) * strength;
+        const float k = std::fmin(a, 1.0f);
+        const uint32_t alpha = (uint32_t)std::lround(k * 255.0f);
+        // Colour fading with the alpha.
+        uint32_t col = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            col |= (uint32_t)std::lround((float)((rgb >> shift) & 255) * k) << shift;
+        return alpha << 24 | col;
+    });
+}
+
+// A glow added onto the picture: full colour, the alpha (the share added)
+// falling off smoothly from the middle; nothing at the square's edge.
+SheetShape flare(const std::string& name, int size, uint32_t rgb, float peak, float spread)
+{
+    return radial(name, size, [&](float d) {
+        const float e = d / spread;
+        const float a = d >= 1.0f ? 0.0f : peak * std::exp(-e * e) * (1.0f - d * d);
+        return (uint32_t)std::lround(a * 255.0f) << 24 | rgb;
+    });
 }
 
 void bothSides(SdfModel& m, uint32_t a, uint32_t b, uint32_t c, const float uv[6], const std::string& code)
@@ -189,12 +208,26 @@ std::vector<SheetShape> mkhud_starShapes()
     return {light("star", 64, 0xFFF080, 3.0f)};
 }
 
+// The share of the glow's box its light covers (see mkhud_glowModel).
+constexpr float GLOW_LIT = 0.3f;
+
 std::vector<SheetShape> mkhud_glowShapes()
 {
+    // The flares of a letter as it lands: "02gl", "03gl" and "04gl" in turn
+    // while the glow grows from 1 to 9 times its 20 units, so each is a
+    // softer, smaller light in its square than the one before and the flare
+    // keeps about the letter's size on screen.  Each at 128 x 128, four on
+    // the 256 x 256 page: a glow blown up to the screen's width showed its
+    // texels as blocks of 8 to 16 pixels and lit half the picture.
+    struct Flare {
+        float peak, spread;   // alpha in the middle; radius of the fall-off, as a share of the square
+    };
+    const Flare flares[4] = {{0.7f, 0.45f / GLOW_LIT}, {0.8f, 0.42f / GLOW_LIT}, {0.9f, 0.26f / GLOW_LIT},
+                             {0.9f, 0.14f / GLOW_LIT}};
     std::vector<SheetShape> out;
-    const float strengths[4] = {0.4f, 0.6f, 0.9f, 1.2f};
     for (int k = 0; k < 4; ++k)
-        out.push_back(placed(light("0" + std::to_string(k + 1) + "gl", 60, 0xFFFFD0, strengths[k]), 64 * k, 0));
+        out.push_back(placed(flare("0" + std::to_string(k + 1) + "gl", 128, 0xFFFFE0, flares[k].peak, flares[k].spread),
+                             128 * (k % 2), 128 * (k / 2)));
     return out;
 }
 
@@ -206,8 +239,17 @@ SdfModel mkhud_starModel()
 
 SdfModel mkhud_glowModel()
 {
+    // The game fits the glow to a 20-unit box and blows it up nine times:
+    // the textured fan covers only the middle GLOW_LIT of the box, so its
+    // 128 texels span some 430 pixels at the largest instead of 1400 (a
+    // texel 11 pixels across showed as blocks); four corners no face uses
+    // keep the box.
     const float radii[1] = {1.0f};
-    return fan(24, radii, 1, 20.0f, "01gl");
+    SdfModel m = fan(24, radii, 1, 20.0f * GLOW_LIT, "01gl");
+    for (float y : {-10.0f, 10.0f})
+        for (float x : {-10.0f, 10.0f})
+            m.vertices.insert(m.vertices.end(), {x, y, 0.0f});
+    return m;
 }
 
 std::vector<MkHudFile> mkhud_files()

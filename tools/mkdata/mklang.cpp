@@ -24,7 +24,7 @@ const LangString STRINGS[] = {
     {26, "Normal", "Normal"},
     {27, "Attack", "Angriff"},
     {32, "Statistics", "Statistik"},
-    {33, "Match Statistics", "Spielstatistik"},
+    {33, "Zones", "Zonen"},   // over the page's three territory boxes, 91 pixels wide
     {34, "Shots", "Torschuesse"},
     {35, "On Target", "Aufs Tor"},
     {37, "Fouls", "Fouls"},

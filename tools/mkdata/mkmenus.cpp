@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t NAVY = 0xFF102848, BLUE = 0xFF2050A0, LIGHT = 0xFF4C88E0, EDGE = 0xFF8CB0E0;
+constexpr uint32_t NAVY = 0xFF102848, BLUE = 0xFF2050A0, LIGHT = 0xFF4C88E0, EDGE = 0xFF8CB0E0, PALE = 0xFFDCE6F2;
 constexpr uint32_t YELLOW = 0xFFF0D020, WHITE = 0xFFFFFFFF, GREY = 0xFF606870;
 constexpr uint32_t GREEN = 0xFF2C8C40, RED = 0xFFC82828, GOLD = 0xFFE8B830;
 constexpr int PAGE = 256;
@@ -64,6 +64,27 @@ Canvas star(int n)
     const int r = 90 + (n % 12) * 3;
     c.disc(121, 127, r, n < 5 ? GOLD : (n % 2 ? YELLOW : GOLD));
     c.text("GO", 40, 48, 4, NAVY);
+    return c;
+}
+
+// The statistics page's pitch under its three territory boxes (defence,
+// midfield, attack), which cover all but its lowest ten rows: a pitch
+// with its lines, and in that strip the boxes' labels under each.
+Canvas territory()
+{
+    Canvas c(188, 58, GREEN);
+    for (int x = 0; x < 188; x += 24)
+        c.rect(x, 1, 12, 46, 0xFF329848);   // mown stripes
+    c.frame(0, 0, 188, 47, WHITE);
+    c.rect(93, 0, 2, 47, WHITE);
+    c.frame(0, 12, 22, 23, WHITE), c.frame(166, 12, 22, 23, WHITE);
+    c.rect(0, 47, 188, 11, NAVY);
+    c.frame(0, 0, 188, 58, WHITE);
+    // Under the boxes at 4..56, 68..120 and 131..183 of the picture.
+    const char* labels[3] = {"DEF", "MID", "ATT"};
+    const int centres[3] = {30, 94, 157};
+    for (int i = 0; i < 3; ++i)
+        c.text(labels[i], centres[i] - 8, 49, 1, WHITE);
     return c;
 }
 
@@ -174,7 +195,7 @@ bool mkmenus(const std::string& dir)
                       return c;
                   }()});
     std::vector<Pic> s4 = {
-        {"ptch", label(188, 58, GREEN, WHITE, "", WHITE)},
+        {"ptch", territory()},
         {"glow", bar(52, 52, LIGHT, WHITE)},
         {"dial", [] {
              Canvas c(79, 68, 0x00000000);
@@ -182,7 +203,12 @@ bool mkmenus(const std::string& dir)
              c.disc(158, 136, 110, BLUE);
              return c;
          }()},
-        {"rtst", bar(95, 88, NAVY, EDGE)},
+        {"rtst", [] {
+             // A light plate: the page writes the team's rating on it in black.
+             Canvas c = bar(95, 88, PALE, EDGE);
+             c.text("RATING", 30, 6, 1, NAVY);
+             return c;
+         }()},
         {"bxst", bar(198, 32, NAVY, EDGE)},
         {"esbb", bar(91, 32, BLUE, EDGE)},
     };

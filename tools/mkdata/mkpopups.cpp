@@ -32,18 +32,27 @@ void numberCells(Canvas& c, int x, int width, int rows[4])
         c.rect(x, rows[r] + 3, width, rows[r + 1] - rows[r] - 6, CELL);
 }
 
-// The intro banner: a gold-edged band in three strips, the middle one
-// carrying the words.
+// A line of text centred on a strip, each face pixel doubled.
+void centred(Canvas& c, const char* text, int y, uint32_t ink)
+{
+    const int w = (int)std::string(text).size() * (MKFACE_WIDTH + 1) * 2 - 2;
+    c.text(text, (c.w - w) / 2, y, 2, ink);
+}
+
+// The intro banner: a gold-edged band in three strips, each with its
+// words, so the banner that stands for a second and a half before every
+// run of popups reads as a headline (with only the middle strip's words
+// it showed as an empty panel, at full time for some fifty frames).
 std::vector<SheetShape> introBank()
 {
     Canvas top(248, 30, NAVY), middle(248, 30, NAVY), bottom(248, 32, NAVY);
     top.rect(0, 26, 248, 4, GOLD);
     top.rect(0, 0, 248, 2, EDGE);
-    middle.text("MATCH NEWS", 65, 8, 2, WHITE);
+    centred(top, "KU VELTANE LEAGUE", 8, GOLD);
+    centred(middle, "MATCH NEWS", 8, WHITE);
     bottom.rect(0, 0, 248, 4, GOLD);
     bottom.rect(0, 30, 248, 2, EDGE);
-    for (int x = 8; x < 240; x += 16)
-        bottom.rect(x, 12, 8, 8, NAVYLIGHT);
+    centred(bottom, "FROM THE GROUND", 10, EDGE);
     return {top.shape("pre1", 0, 0), middle.shape("pre2", 0, 30), bottom.shape("pre3", 0, 60)};
 }
 

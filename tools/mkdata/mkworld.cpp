@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "mkcanvas.h"
 #include "mkdata.h"
 #include "mksdf.h"
 #include "mksheet.h"
@@ -73,8 +74,11 @@ struct Section {
         m.vertices.insert(m.vertices.end(), {pz, px, py});   // file axes
         return uint32_t(m.vertices.size() / 3 - 1);
     }
-    // A quad a, b, c, d (pitch points) with the entry spread once.
-    void quad(const float (&p)[4][3], const std::string& code, const std::string& light, uint8_t flags = 0)
+    // A quad a, b, c, d (pitch points) with the entry spread once across
+    // and 'repeats' times along a to b (an entry as wide as its page, which
+    // the driver repeats); the light map is spread once.
+    void quad(const float (&p)[4][3], const std::string& code, const std::string& light, uint8_t flags = 0,
+              float repeats = 1)
     {
         uint32_t v[4];
         for (int k = 0; k < 4; ++k)
@@ -85,7 +89,7 @@ struct Section {
             SectionModel::Face f;
             for (int k = 0; k < 3; ++k) {
                 f.v[k] = v[t[k]];
-                f.uv[2 * k] = uv[t[k]][0], f.uv[2 * k + 1] = uv[t[k]][1];
+                f.uv[2 * k] = uv[t[k]][0] * repeats, f.uv[2 * k + 1] = uv[t[k]][1];
                 f.luv[2 * k] = uv[t[k]][0], f.luv[2 * k + 1] = uv[t[k]][1];
             }
             f.code = code;
@@ -165,6 +169,11 @@ Section baseSection()
 // the upper tier's 760 + 700.
 constexpr float DEPTH = 1460;
 
+// The crowd sheet's 64 seats across repeat along a stand about every 1664
+// units (26 a seat, some half a yard): spread once along a whole stand, its
+// texels were 70 units wide and 7 high, and the crowd read as streaks.
+constexpr float SEATSPAN = 1664;
+
 // A stand: boards, a raked crowd and a back wall; upper stands get a roof
 // in the high bank.
 Section standSection(const Side& side, bool upper, int stadium)
@@ -179,6 +188,7 @@ Section standSection(const Side& side, bool upper, int stadium)
     // the sides' boards, leaving a notch under the roofs) showed an old
     // picture.
     const float h = side.half + 96 + DEPTH;
+    const float seats = std::round(2 * h / SEATSPAN);
     float q[4][3];
     if (!upper) {
         // Each part reaches a little behind the one in front of it: edges
@@ -188,7 +198,7 @@ Section standSection(const Side& side, bool upper, int stadium)
         s.quad(q, "bord", "1###");
         at(side, inner, -h, 48 - LAP, q[0]), at(side, inner, h, 48 - LAP, q[1]), at(side, inner + 800, h, rise, q[2]),
             at(side, inner + 800, -h, rise, q[3]);
-        s.quad(q, "crwd", "1###");
+        s.quad(q, "crwd", "1###", 0, seats);
         at(side, inner + 800, -h, rise - LAP, q[0]), at(side, inner + 800, h, rise - LAP, q[1]),
             at(side, inner + 800, h, rise + 40, q[2]), at(side, inner + 800, -h, rise + 40, q[3]);
         s.quad(q, "wall", "1###");
@@ -196,7 +206,7 @@ Section standSection(const Side& side, bool upper, int stadium)
         const float base = inner + 760, top = rise + 520;
         at(side, base, -h, rise + 40, q[0]), at(side, base, h, rise + 40, q[1]), at(side, base + 700, h, top, q[2]),
             at(side, base + 700, -h, top, q[3]);
-        s.quad(q, "crwd", "1###");
+        s.quad(q, "crwd", "1###", 0, seats);
         at(side, base + 700, -h, 0, q[0]), at(side, base + 700, h, 0, q[1]), at(side, base + 700, h, top + 160, q[2]),
             at(side, base + 700, -h, top + 160, q[3]);
         s.quad(q, "wall", "1###");
@@ -215,30 +225,53 @@ void putlight(std::vector<uint8_t>& b, float px, float py, float pz, uint8_t lig
     mkdata_put16(b, 0), mkdata_put16(b, 0);
 }
 
+// The crowd: tiers of 8 rows (a concrete step at the back of each), one
+// spectator a seat 4 texels wide, a head over a shirt, in the home side's
+// colours more often than not, with empty seats among them.  The whole
+// page wide, so the stands repeat it along their length.
+SheetShape crowd(uint32_t seat, bool training, uint32_t seed)
+{
+    static const uint32_t skins[3] = {0xFFE0B090, 0xFFA06840, 0xFF603018};
+    static const uint32_t shirts[6] = {0xFFF0F0F0, 0xFF202020, 0xFF3050C0, 0xFFC03030, 0xFFE0C040, 0xFF40A050};
+    constexpr int W = 256, H = 128, SEAT = 4, TIER = 8;
+    std::vector<uint32_t> who(size_t(W / SEAT) * (H / TIER));
+    Lcg r{seed};
+    for (uint32_t& p : who) {
+        const uint32_t v = r.next();
+        // 0: an empty seat; else a skin and a shirt (the home side's half the time).
+        const bool empty = training || v % 5 == 0;
+        const uint32_t shirt = (v >> 4) % 2 ? seat : shirts[(v >> 5) % 6];
+        p = empty ? 0 : (uint32_t)((v >> 9) % 3) << 24 | (shirt & 0xFFFFFF);
+    }
+    return painted("crwd", 0, 0, W, H, [&](int i, int j) {
+        const int row = j % TIER, col = i % SEAT;
+        if (row >= 6)
+            return row == 6 ? 0xFF585858u : 0xFF404040u;   // the step
+        const uint32_t p = who[size_t(j / TIER) * (W / SEAT) + size_t(i / SEAT)];
+        if (!p || col == SEAT - 1)
+            return row >= 3 ? seat : (seat & 0xFF000000) | ((seat & 0xFEFEFE) >> 1);   // seat back, its shade
+        if (row < 2)
+            return col == 0 ? seat : skins[p >> 24];   // the head, narrower than the shoulders
+        return 0xFF000000u | p;
+    });
+}
+
 // The stadium's texture sheet: stands in the first cell, the roof as the
 // first entry of the second (the high bank).
 std::vector<uint8_t> stadiumSheet(int stadium, bool training)
 {
     const uint32_t seats[5] = {0xFFB02020, 0xFF2040B0, 0xFF208040, 0xFFC0A020, 0xFF802080};
     const uint32_t seat = training ? 0xFF707070 : seats[stadium % 5];
-    Lcg r{uint32_t(stadium) * 7919u + 17u};
     std::vector<SheetShape> s;
-    s.push_back(painted("crwd", 0, 0, 128, 128, [&](int, int j) {
-        // Rows of seats with spectators dotted over them.
-        const uint32_t v = r.next();
-        if (training || j % 8 >= 6)
-            return j % 8 >= 6 ? 0xFF404040u : seat;
-        static const uint32_t people[4] = {0xFFE0C0A0, 0xFF603020, 0xFFF0F0F0, 0xFF202020};
-        return v % 3 == 0 ? seat : people[(v >> 4) % 4];
-    }));
-    s.push_back(painted("bord", 128, 0, 128, 32, [&](int i, int j) {
+    s.push_back(crowd(seat, training, uint32_t(stadium) * 7919u + 17u));
+    s.push_back(painted("bord", 0, 128, 128, 32, [&](int i, int j) {
         const bool light = (i / 32) % 2 == 0;
         if (j < 4 || j >= 28)
             return 0xFF101010u;
         return light ? 0xFFF0F0F0u : seat;
     }));
-    s.push_back(shape("wall", 128, 32, 64, 64, 0xFF8C8C84));
-    s.push_back(shape("apro", 192, 32, 64, 64, 0xFF2E6A2A));
+    s.push_back(shape("wall", 128, 128, 64, 64, 0xFF8C8C84));
+    s.push_back(shape("apro", 192, 128, 64, 64, 0xFF2E6A2A));
     s.push_back(painted("roof", 256, 0, 64, 64, [](int i, int) { return i % 16 < 2 ? 0xFF505058u : 0xFFA0A0A8u; }, 1));
     return mksheet(s);
 }
@@ -291,6 +324,42 @@ std::vector<uint8_t> skySheet(const std::string& code, uint32_t top, uint32_t bo
     })});
 }
 
+// A player marker of kind 0 (controlled), 1 (on the ball), 2 (pass
+// receiver) or 3 (off-screen arrow) for pad d, 16 x 16.
+Canvas marker(int kind, int d, uint32_t pad)
+{
+    constexpr uint32_t CLEAR = 0x00000000, WHITE = 0xFFFFFFFF, DARK = 0xFF102030;
+    Canvas c(16, 16, CLEAR);
+    const std::string digit(1, char('0' + d));
+    switch (kind) {
+    case 0:
+        c.frame(0, 0, 16, 16, pad), c.frame(1, 1, 14, 14, pad);
+        c.text(digit.c_str(), 5, 4, 1, pad);
+        break;
+    case 1:
+        c.rect(0, 0, 16, 16, (pad & 0x00FFFFFF) | 0xA0000000);
+        c.frame(0, 0, 16, 16, WHITE);
+        c.text(digit.c_str(), 5, 4, 1, WHITE);
+        break;
+    case 2:
+        c.frame(0, 0, 16, 16, WHITE), c.frame(1, 1, 14, 14, WHITE);
+        for (int i = 4; i < 12; ++i)
+            c.set(i, 0, CLEAR), c.set(i, 15, CLEAR), c.set(0, i, CLEAR), c.set(15, i, CLEAR);
+        c.text(digit.c_str(), 5, 4, 1, pad);
+        break;
+    default:
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int half = 8 - (x + 1) / 2;   // narrowing toward the tip at the right
+                const int dy = y < 8 ? 7 - y : y - 8;
+                if (dy < half)
+                    c.set(x, y, dy + 1 >= half || x == 0 ? DARK : pad);
+            }
+        break;
+    }
+    return c;
+}
+
 // The misc sheet: every entry the world's objects name in its first cell,
 // "mark" across the whole page width.
 std::vector<uint8_t> miscSheet(bool snow)
@@ -336,14 +405,16 @@ std::vector<uint8_t> miscSheet(bool snow)
             const uint32_t c = k == 8 ? 0x00FFF0C0u : 0x00FFFFFFu;
             return dx * dx + dy * dy <= r * r ? (c | 0xE0000000u) : c;
         }));
-    const char* marks[] = {"NON", "NON1", "NON4", "OFF1", "OFF4", "PAS1", "PAS4", "PIS1", "PIS4"};
-    const uint32_t colours[] = {0xFFFFFFFF, 0xFF40A0FF, 0xFFFF4040, 0xFF40A0FF, 0xFFFF4040,
-                                0xFF40FF40, 0xFF40FF40, 0xFFFFFF40, 0xFFFFFF40};
-    for (int k = 0; k < 9; ++k)
-        s.push_back(painted(marks[k], 16 * k, 48, 16, 16, [&, k](int i, int j) {
-            const bool ring = i < 2 || j < 2 || i >= 14 || j >= 14;
-            return ring ? colours[k] : (colours[k] & 0x00FFFFFF);
-        }));
+    // The player markers, one of each kind for each of the four pads, in
+    // the pad's colour and numbered by it: "NONd" the square under a
+    // controlled player, "PISd" his when he has the ball, "PASd" the
+    // team-mate a pass would go to, "OFFd" the arrow at the screen's edge
+    // (pointing along +u: the markers turn it toward the edge).
+    const uint32_t pads[4] = {0xFF40A0FF, 0xFFFF4040, 0xFFFFD040, 0xFF40E040};
+    const char* kinds[4] = {"NON", "PIS", "PAS", "OFF"};
+    for (int k = 0; k < 4; ++k)
+        for (int d = 1; d <= 4; ++d)
+            s.push_back(marker(k, d, pads[d - 1]).shape(std::string(kinds[k]) + char('0' + d), 16 * (4 * k + d - 1), 48));
     return mksheet(s);
 }
 

@@ -1,8 +1,9 @@
 // The sound driver: mixes nothing itself.  Each serve call asks the sound
-// library's mixer for what real time has used up since the start (plus a
-// little lead) and plays it to the platform's sound output (the sink
-// KESTO_AUDIO names).  It runs the library's 100 Hz tick in step with the
-// frames it asks for.
+// library's mixer for what time has used up since the start (plus a little
+// lead) and plays it to the platform's sound output (the sink KESTO_AUDIO
+// names).  The time is the game's clock when the library hands it over
+// (iSNDdirectclock), else the real clock.  It runs the library's 100 Hz
+// tick in step with the frames it asks for.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,13 @@ struct Callbacks {
     SNDDRVCONVERT convert;
 } cb;
 
+// The clock serve reads, in milliseconds.
+uint64_t realms()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(clk::now().time_since_epoch()).count());
+}
+SNDDRVCLOCK nowms = realms;
+
 struct Driver {
     bool started = false;
     int channels = 2;
@@ -36,7 +44,7 @@ struct Driver {
     // The library's stereo channel 0 sits on the right (its speaker angle
     // says so): the device wants the left sample first.
     bool swapstereo = false;
-    clk::time_point start;
+    uint64_t start = 0;         // ms of the clock at the start
     int64_t frames = 0;         // frames mixed so far
     int64_t tickdue = 0;        // frame of the next 100 Hz tick
     plat::AudioOut* out = nullptr;
@@ -86,6 +94,12 @@ EXPORT void iSNDdirectsetfunctions(SNDDRVMIX mix, SNDDRVVOICEENDED ended, SNDDRV
     cb = {mix, ended, fatal, notify, tick, debug, vec3d, convert};
 }
 
+// The game's clock to pace the output by; null: the real clock again.
+EXPORT void iSNDdirectclock(SNDDRVCLOCK clock)
+{
+    nowms = clock ? clock : realms;
+}
+
 // No 3D hardware and no hardware mixing here.
 EXPORT int32_t iSNDdirectcaps(void*, uint8_t* hw3d, uint8_t* hwflag, uint8_t* spare)
 {
@@ -110,7 +124,7 @@ EXPORT int32_t iSNDdirectstart(int32_t, int32_t, int32_t, int32_t channels, cons
     drv.out = plat::audio_open(channels, rate);
     if (!drv.out)
         return -1;
-    drv.start = clk::now();
+    drv.start = nowms();
     drv.frames = 0;
     drv.tickdue = 0;
     drv.started = true;
@@ -135,7 +149,7 @@ EXPORT void iSNDdirectserve()
 {
     if (!drv.started || !cb.mix)
         return;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - drv.start).count();
+    const int64_t ms = int64_t(nowms() - drv.start);
     int64_t want = (ms + LEAD_MS) * drv.rate / 1000;
     int64_t queued = plat::audio_queued(drv.out);
     if (queued >= 0) {

@@ -246,6 +246,11 @@ void GoalLetter::draw()
     }
     state(104, 0);
     if (letterVisible && letterBank) {
+        // The glow's mesh left its own transform and a 16-byte stride
+        // behind: the letter is projected in the letter's view, into whole
+        // vertices (it was drawn scaled by the glow, from two corners).
+        R3D_setOutputStride(32);
+        R3D_setCamera(viewMatrix.m, viewMatrix.t);
         DTEX_select(letterBank->current);
         const float w = halfWidth, h = halfHeight;
         const float pts[12] = {position[0] - w, position[1] - h, position[2], position[0] + w, position[1] - h,

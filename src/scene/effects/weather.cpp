@@ -3,12 +3,12 @@
 #include "scene/effects/weather.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 
 #include "7limra/inithal.h"
 #include "match/match.h"
+#include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
 #include "scene/textures/dtexture.h"
 #include "scene/textures/texbank.h"
@@ -26,7 +26,7 @@ const char* const SPRITES[WEATHER_SPRITES] = {"snw1", "snw2", "snw3", "snw4", "s
 
 float r()
 {
-    return (float)rand() / 32767.0f;
+    return R3D_random01();
 }
 
 // A table value at progress p.

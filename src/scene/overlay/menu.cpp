@@ -51,6 +51,12 @@ void defaultIdle()
         sessionio.advance(sessionio.frametime ? sessionio.frametime : 10);
 }
 
+// The pausing slot's input, or with none this machine's first pad's.
+uint32_t defaultSelect(int slot)
+{
+    return CTRL_selectinput(slot >= 0 && slot < CTRL_SLOTS ? slot : CTRL_getmachine() * CTRL_PADS);
+}
+
 int32_t countItems(const MenuLayoutItem* list)
 {
     int32_t n = 0;
@@ -129,7 +135,8 @@ void badge(MenuManager* m, int team, const char* slot, WIND** image)
 
 MenuInput MENU_defaultInput()
 {
-    return MenuInput{defaultReceive, CTRL_pausekey, CTRL_getinput, CTRL_getpauseslot, CTRL_islocal, defaultIdle};
+    return MenuInput{defaultReceive, CTRL_pausekey, CTRL_getinput, CTRL_getpauseslot, CTRL_islocal, defaultIdle,
+                     defaultSelect};
 }
 
 MenuInput menuinput = MENU_defaultInput();
@@ -219,6 +226,12 @@ bool MenuPanel::open()
         buttons[0]->setState(MENUW_HIGHLIGHT);
     else
         selected = -1;
+    // The current input is the one the hook selected last, from before the
+    // page, or nothing yet: a pointer put at that old mouse position moved
+    // to the mouse at the first poll and showed, a white arrow over the
+    // page, without the mouse being touched.
+    if (menuinput.select)
+        menuinput.select(menuinput.pauseslot());
     int32_t mx, my;
     mouseAt(currentinput.machine, &mx, &my);
     if (pointer)

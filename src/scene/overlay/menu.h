@@ -80,6 +80,9 @@ struct MenuInput {
     int (*pauseslot)();
     int (*islocal)(int slot);
     void (*idle)();
+    // Selects the slot's input into currentinput (the button hook's work),
+    // for a page opening before the session has polled through the hook.
+    uint32_t (*select)(int slot);
 };
 extern MenuInput menuinput;
 // The controller slots' calls and a wait turn that runs the system tasks

@@ -1,6 +1,5 @@
 #include "scene/overlay/wiper.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "7limra/inithal.h"
@@ -16,12 +15,6 @@ constexpr float MODE1_DEGREES = 1.8f;
 constexpr float MODE0_DEGREES = -0.0015f;
 constexpr float RECEDE = 0.04f;
 constexpr float FADE = 0.98f, FADEFAR = 0.987f;
-
-// The runtime's general random value, 0..32767.
-float random01()
-{
-    return (float)(std::rand() & 0x7FFF) / 32767.0f;
-}
 
 // matrix := matrix x r (rotation parts only; the translation stays 0).
 void compose(R3DTransform& matrix, const R3DTransform& r)
@@ -189,7 +182,7 @@ void WIPER_start(ScreenWiper* w, int mode)
     R3D_identity(&w->matrix);
     w->matrix.t[0] = w->matrix.t[1] = w->matrix.t[2] = 0.0f;
     w->alpha = 1.0f;
-    const float r1 = random01(), r2 = random01(), r3 = random01();
+    const float r1 = R3D_random01(), r2 = R3D_random01(), r3 = R3D_random01();
     w->driftX = (2.0f * r1 - 1.0f) * 8.0f;
     w->driftY = (2.0f * r2 - 1.0f) * 8.0f;
     w->spin = r3 * 0.1f;

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "cmn/fvec.h"
 
@@ -19,6 +20,11 @@ float R3D_fastRecip(float x)
 {
     float r = std::bit_cast<float>(R3D_recipSeed - std::bit_cast<uint32_t>(x));
     return r * (2.0f - x * r);
+}
+
+float R3D_random01()
+{
+    return (float)(std::rand() & 0x7FFF) / 32767.0f;
 }
 
 uint32_t R3D_nameToCode(const char* name)

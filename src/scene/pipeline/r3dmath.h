@@ -33,6 +33,11 @@ uint32_t R3D_nameToCode(const char* name);
 // multi-character constant such as 'Obig'); returns out.
 char* R3D_codeToString(uint32_t code, char* out);
 
+// The runtime's general random value as a fraction 0..1: the C library's
+// rand kept to the 15 bits (0..32767) the effects were made for; glibc's
+// reaches 2^31 - 1 and scattered the weather 65536 times too far.
+float R3D_random01();
+
 // out = in / |in|; returns |in|.  A zero vector gives a zero vector.
 float R3D_normalize(const float* in, float* out);
 float R3D_sqrt(float x);

@@ -1,6 +1,6 @@
 // Pitch line markings: the fixed points, the circle and arcs built from the
 // pitch geometry, one winding for every triangle, and the frame's
-// projection with the far-corner widening.
+// projection with every strip kept at least two pixels wide.
 #include "scene/world/pitchlines.h"
 
 #include <cmath>
@@ -269,15 +269,79 @@ void PitchLines::widenPair(int32_t a, int32_t b)
     R3D_outcode(&second, &outcodes[b]);
 }
 
+namespace {
+
+// The line strips as runs of edge pairs (first point, pair count): pair k
+// is the points first + 2k and first + 2k + 1, its neighbour along the
+// strip the next pair (the previous one for an open strip's last).
+struct Strip {
+    int16_t first, pairs;
+    bool closed;
+};
+constexpr Strip STRIPS[] = {
+    {0, 4, true},                                          // outline
+    {12, 4, false}, {20, 4, false}, {28, 4, false}, {36, 4, false},   // boxes, goal areas
+    {56, 32, true},                                        // centre circle
+    {120, 16, false}, {152, 16, false},                    // penalty arcs
+    {184, 5, false}, {194, 5, false}, {204, 5, false}, {214, 5, false},   // corner arcs
+};
+// Pixels a strip keeps across its run: a strip at least one pixel across
+// covers a pixel centre in every column (or row) it crosses.
+constexpr float THICK = 1.5f;
+
+} // namespace
+
+void PitchLines::thicken(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    for (int32_t i : {a, b, c, d})
+        if (outcodes[i] & R3D_NEAR)
+            return;   // behind or at the eye: no screen direction to keep
+    R3DVertex& second = vertices[b];
+    const float tx = (vertices[c].x + vertices[d].x - vertices[a].x - second.x) * 0.5f;
+    const float ty = (vertices[c].y + vertices[d].y - vertices[a].y - second.y) * 0.5f;
+    const float run = std::sqrt(tx * tx + ty * ty);
+    if (run < 1.0f)
+        return;
+    // The pair's distance across the run, on the side the second point lies.
+    const float nx = -ty / run, ny = tx / run;
+    const float across = (second.x - vertices[a].x) * nx + (second.y - vertices[a].y) * ny;
+    if (std::fabs(across) >= THICK)
+        return;
+    const float push = (across < 0 ? -THICK : THICK) - across;
+    second.x += nx * push;
+    second.y += ny * push;
+    R3D_outcode(&second, &outcodes[b]);
+}
+
+void PitchLines::widenStrips()
+{
+    // Every pair as the outline's far corners first (a strip far off is
+    // under two pixels either way); then every pair kept a pixel and a half
+    // across the strip's run on screen.  Far off a line 12 units wide
+    // projects under a pixel high, and the rasteriser, which fills only the
+    // pixels whose centres a triangle covers, broke the far half of the
+    // circle and the halfway line into dashes.
+    for (const Strip& s : STRIPS)
+        for (int32_t k = 0; k < s.pairs; ++k)
+            widenPair(s.first + 2 * k, s.first + 2 * k + 1);
+    widenPair(8, 10);   // the halfway line's pairs lie across it
+    widenPair(9, 11);
+    for (const Strip& s : STRIPS)
+        for (int32_t k = 0; k < s.pairs; ++k) {
+            const int32_t next = k + 1 < s.pairs ? k + 1 : s.closed ? 0 : k - 1;
+            const int32_t p = s.first + 2 * k, q = s.first + 2 * next;
+            thicken(p, p + 1, q, q + 1);
+        }
+    thicken(8, 10, 9, 11);
+    thicken(9, 11, 8, 10);
+}
+
 void PitchLines::draw()
 {
     if (bank)
         DTEX_select(bank->current);
     R3D_setOutputStride(32);
     R3D_projectCoded(PITCHLINES_POINTS, &points[0][0], vertices, outcodes);
-    widenPair(0, 1);
-    widenPair(2, 3);
-    widenPair(4, 5);
-    widenPair(6, 7);
+    widenStrips();
     drawIndexedClipped(vertices, PITCHLINES_POINTS, PitchLineIndices, PITCHLINES_TRIANGLES * 3, outcodes);
 }

@@ -61,8 +61,14 @@ struct PitchLines {
     void setCorners();
     // Every triangle turned to one winding in the x-z plane.
     void orient();
-    // Keeps the outline's corner pair at least 2 pixels apart on screen.
+    // Keeps a pair of a strip's edge points at least 2 pixels apart on
+    // screen.
     void widenPair(int32_t a, int32_t b);
+    // Keeps the pair a, b at least a pixel and a half apart across the
+    // strip's run toward the pair c, d on screen (none behind the eye).
+    void thicken(int32_t a, int32_t b, int32_t c, int32_t d);
+    // Every line strip's edge pairs widened, then kept thick across.
+    void widenStrips();
     // Projects and submits the markings (camera set).
     void draw();
 

@@ -164,6 +164,10 @@ void WORLD_drawStadiumSoftware(MatchWorld* w)
     for (int i : {3, 4, 1, 2})
         draw(i);
     state(0xDACA, (intptr_t)&FAR);
+    // The ground and its markings lie in one plane: tested against each
+    // other's depths they fought pixel by pixel, and the lines lost in
+    // patches (the hardware path draws them with the test off too).
+    state(4, 0);
     w->ground.draw(w->pitchBank);
     if (w->pitchLines)
         w->pitchLines->draw();

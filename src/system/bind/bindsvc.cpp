@@ -39,6 +39,8 @@
 #include "match/rnd.h"
 #include "match/team.h"
 #include "mix/sndfx.h"
+#include "netgame/comm.h"
+#include "netgame/commstart.h"
 #include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -201,6 +203,58 @@ void bindaudio()
     sessionservices.nametestplayer = nametestplayer;
 }
 
+// The network session: its entry point and queries for the input layer
+// and the shell, the match start exchange and the abort flag for the match
+// session, the command file's port and dial number.  The exchange reads and
+// writes the match settings and the sides' team views.
+void bindnetwork()
+{
+    inputservices.COMM_command = COMM_command;
+    inputservices.COMM_isnetgame = COMM_isnetgame;
+    inputservices.COMM_machinecount = COMM_machinecount;
+    inputservices.COMM_machine = COMM_machine;
+    shellservices.COMM_resetpadslots = COMM_resetpadslots;
+    sessionservices.COMM_exchangestart = COMM_exchangestart;
+    sessionservices.COMM_isaborted = COMM_isaborted;
+    sessionservices.COMM_endsession = COMM_endsession;
+    sessionservices.COMM_clearabort = COMM_clearabort;
+    sessionservices.COMM_seed = COMM_seed;
+    cmdfilehooks.setdialstring = COMM_setdialstring;
+    cmdfilehooks.setport = COMM_setport;
+    commstart.settings = &matchsettings;
+    commstart.teamid = [](int side) {
+        const TeamView* v = matchteamsetup[side & 1].view;
+        return v ? (int)v->id : 0;
+    };
+    commstart.setteamid = [](int side, int id) {
+        if (TeamView* v = matchteamsetup[side & 1].view)
+            v->id = (uint16_t)id;
+    };
+    commstart.teamexists = [](int id) { return FCDB_getTeam(nullptr, id); };
+    // The option bytes travel from and to the front end's third record and
+    // its kept copy.
+    commstart.getbytes = [](OptionBytes* o) {
+        const GameOptionRecord* l = FE_gameOptions(2);
+        const GameOptionRecord* k = FE_keptGameOptions(2);
+        *o = OptionBytes{(int8_t)k->strictness, k->stadium, (int8_t)k->replays, (int8_t)k->option45,
+                         (int8_t)k->option48, (int8_t)l->strictness, l->stadium, (int8_t)l->option45,
+                         (int8_t)l->option48};
+    };
+    commstart.putbytes = [](const OptionBytes& o) {
+        GameOptionRecord* l = FE_gameOptions(2);
+        GameOptionRecord* k = FE_keptGameOptions(2);
+        k->strictness = (uint8_t)o.kept14;
+        k->stadium = o.kept33;
+        k->replays = (uint8_t)o.kept37;
+        k->option45 = (uint8_t)o.kept45;
+        k->option48 = (uint8_t)o.kept48;
+        l->strictness = (uint8_t)o.live14;
+        l->stadium = o.live33;
+        l->option45 = (uint8_t)o.live45;
+        l->option48 = (uint8_t)o.live48;
+    };
+}
+
 // The motion library's lines go to the log: a damaged motion at level 1,
 // as the other data warnings; the ADPCM restart trace (hundreds a match)
 // at level 2, shown with KESTO_MOTION_LOG=2.
@@ -358,6 +412,8 @@ void SETUP_bindservices()
     sessionservices.FE_cameraSetting = FE_cameraSetting;
     cmdfilehooks.femouse = [](int on) { FE_mouseFlag = (uint8_t)(on != 0); };
     cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
+    // The network session.
+    bindnetwork();
     // The match engine and the cut scenes, once the player AI is built; till
     // then the session says what is missing.
 #if KESTO_MATCH_ENGINE

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "match/evt.h"
+#include "match/match.h"
 #include "scene/camera/camera.h"
 #include "scene/overlay/banner.h"
 #include "scene/cutscenes/scene.h"
@@ -51,6 +52,9 @@ void traceevent(int id)
                 scene.file.header ? (unsigned)scene.file.header->id : 0u);
     if (id == EVT_PERIODOVER)
         fprintf(out, " hash %016llx", (unsigned long long)sessionhash.h);
+    // A skip over a dead ball runs many of the engine's ticks in one step.
+    if (id == EVT_SKIPSTART || id == EVT_SKIPEND)
+        fprintf(out, " ticks %u", (unsigned)matchclock.totalTicks);
     fputc('\n', out);
 }
 

@@ -455,13 +455,14 @@ TEST_F(Camera, HalfTimeTurnsSlowlyFromTheCentreSpot)
     view();
     float m[9];
     yrotmatrix(m, 0.00025f);
-    EXPECT_FLOAT_EQ(camstate.look[0], h.offset[2] * m[6]);
-    EXPECT_FLOAT_EQ(camstate.look[2], h.offset[2] * m[8]);
+    const float ox = h.offset[0], oz = h.offset[2];
+    EXPECT_FLOAT_EQ(camstate.look[0], ox * m[0] + oz * m[6]);
+    EXPECT_FLOAT_EQ(camstate.look[2], ox * m[2] + oz * m[8]);
     for (int i = 0; i < 999; ++i)
         view();
-    // A quarter turn in a thousand frames.
-    EXPECT_NEAR(std::abs(camstate.look[0]), h.offset[2], 1.0);
-    EXPECT_NEAR(camstate.look[2], 0, 5.0);
+    // A quarter turn in a thousand frames: across the offset, as far out.
+    EXPECT_NEAR(camstate.look[0] * ox + camstate.look[2] * oz, 0, 5.0 * std::hypot(ox, oz));
+    EXPECT_NEAR(std::hypot(camstate.look[0], camstate.look[2]), std::hypot(ox, oz), 1.0);
 }
 
 TEST_F(Camera, SelectingOpenPlayOnlyInOpenPlayUnlessEndingAManualReplay)

@@ -10,6 +10,7 @@
 
 #include "camfixture.h"
 #include "cmn/fvec.h"
+#include "match/pitch.h"
 #include "mkdata/mkcamera.h"
 #include "testutil.h"
 
@@ -212,7 +213,7 @@ TEST(CameraScriptFile, TheScriptIsReadFromTheDataFolder)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     CAM_unhookEvents();
     ASSERT_EQ(chdir(old), 0);
-    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[2], 2200.0f);
+    EXPECT_EQ(camrecords[CAM_HALFTIME].offset[0], 2200.0f);
 }
 
 // The generated script: every key, television framing, every eye inside
@@ -270,6 +271,30 @@ TEST_F(CameraTest, TheGeneratedScriptFramesEverySituation)
                 EXPECT_LE(std::abs(o[2]), Z) << k;
                 EXPECT_GE(o[1], 77.5f) << k;
             }
+    }
+}
+
+// The generated half-time view while a half-time or full-time page would
+// show (ten seconds): the players have left the pitch, and the view looks
+// across it at a stand, its middle a little down onto the crowd between
+// the boards and the stand's top.  Looking level at 2200 along the pitch,
+// it showed an empty goal end.
+TEST_F(CameraTest, TheGeneratedHalfTimeViewLooksAtACrowdedStand)
+{
+    load(mkcamera_script());
+    CAM_onEvent(38);
+    const CameraRecord& h = camrecords[CAM_HALFTIME];
+    ASSERT_EQ(camstate.current, &h);
+    const float edge = (float)pitchgeom.halfWidth + 256 + 96;   // the side stands' boards
+    for (int frame = 0; frame < 300; ++frame) {
+        const View v = view();
+        // Where the view's middle meets the side stand's front.
+        const float dir[3] = {v.look[0] - v.eye[0], v.look[1] + (float)h.lookHeight - v.eye[1], v.look[2] - v.eye[2]};
+        ASSERT_GT(dir[0], 0.0f) << "frame " << frame;
+        const float k = (edge - v.eye[0]) / dir[0], y = v.eye[1] + k * dir[1];
+        EXPECT_LT(dir[1], 0.0f) << "a little down, frame " << frame;
+        EXPECT_GT(y, 48.0f) << "over the boards, frame " << frame;
+        EXPECT_LT(y, 520.0f) << "on the lower tier's crowd, frame " << frame;
     }
 }
 

@@ -67,7 +67,7 @@ inline Run start(const Data& d, const std::string& tag, int seed, int every)
     const std::string data = d.dir / "data", out = r.folder + "/out";
     const std::string dump = r.folder + "/frames:" + std::to_string(every);
     const std::string registry = d.dir / "registry.txt";
-    const std::string program = std::string(KESTO_BIN_DIR) + "/Kesto";
+    const std::string program = testutil::programs() + "/Kesto";
     r.pid = fork();
     if (r.pid == 0) {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -134,11 +134,12 @@ inline bool frame(const Run& r, int number, pngread::Frame& f)
     return pngread::readpng(testutil::readfile(framename(r, number)), f);
 }
 
-// The dumped frames' numbers from 'first' on, in order.
-inline std::vector<int> frames(const Run& r, int first, int every)
+// The dumped frames' numbers from 'first' to 'last', in order: a run may
+// write a few past 'last' before it is stopped, more on a fast machine.
+inline std::vector<int> frames(const Run& r, int first, int every, int last)
 {
     std::vector<int> n;
-    for (int k = first; testutil::exists(framename(r, k)); k += every)
+    for (int k = first; k <= last && testutil::exists(framename(r, k)); k += every)
         n.push_back(k);
     return n;
 }

@@ -58,7 +58,7 @@ TEST(InMatch, TheKickOffShowsBothSidesInTheirShirtsAndTwoRunsDrawItAlike)
     // or more of one side's.
     int kickoff = -1, frames = 0, since = 0;
     std::vector<int> empty;
-    for (int n : kestorun::frames(a, 1, every)) {
+    for (int n : kestorun::frames(a, 1, every, OPENING)) {
         Frame fa, fb;
         ASSERT_TRUE(kestorun::frame(a, n, fa)) << n;
         ASSERT_TRUE(kestorun::frame(b, n, fb)) << n;
@@ -135,7 +135,7 @@ TEST(InMatch, AGoalIsCelebratedWithItsLettersAndAnnouncedByAPopup)
     int goal = -1;
     bool before = false;
     std::vector<int> after;
-    for (int n : kestorun::frames(r, 1, every)) {
+    for (int n : kestorun::frames(r, 1, every, last)) {
         ASSERT_TRUE(kestorun::frame(r, n, f)) << n;
         const Score s = score(f);
         if (!nil.shown) {
@@ -202,7 +202,7 @@ TEST(InMatch, EscapeOpensThePausePageItsReplayRunsAndClosingWipesThePageAway)
     Seen seen = LIVE;
     int fullPage = 0, wiped = 0, lastSlider = -1, sliderSteps = 0;
     Frame f;
-    for (int n : kestorun::frames(r, 1, every)) {
+    for (int n : kestorun::frames(r, 1, every, last)) {
         ASSERT_TRUE(kestorun::frame(r, n, f)) << n;
         const bool label = count(f, LABEL, NEAR, 58, 413, 158, 447) > 1500;
         const int yellow = yellowish(f);

@@ -76,6 +76,8 @@ inline void installMenuHooks(Outside& o, Script& s)
     menuinput.pauseslot = [] { return 0; };
     menuinput.islocal = [](int) { return script->local ? 1 : 0; };
     menuinput.idle = [] { ++outside->idles; };
+    // The session's poll, which has already selected: the test's words stay.
+    menuinput.select = [](int) { return 0u; };
     menucalls.selectRecord = [](int32_t r, int32_t c) {
         outside->calls.push_back("select " + std::to_string(r) + " " + std::to_string(c));
     };

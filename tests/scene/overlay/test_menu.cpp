@@ -9,7 +9,9 @@
 #include "menufixture.h"
 #include "popfixture.h"
 #include "scene/camera/camera.h"
+#include "scene/overlay/gamefont.h"
 #include "scene/overlay/menu.h"
+#include "scene/overlay/menuwidget.h"
 #include "system/session.h"
 
 namespace {
@@ -217,6 +219,30 @@ TEST_F(MenuTest, TheMouseLeavingEveryButtonHighlightsNoneAndKeysGoOnFromTheLastH
     step(0);
     machine = mouse(300, 130, MENU_MOUSECLICK);
     EXPECT_EQ(step(0), MENUR_REPLAY);
+}
+
+// A page opened by the session (the half-time statistics) before anything
+// has polled through the menu's hook: the pointer starts at the mouse, not
+// at the input selected before, and shows only once the mouse moves.  It
+// showed at once, a white arrow over "ON TARGET", with the mouse at rest in
+// the middle of the screen.
+TEST_F(MenuTest, APageOpensWithThePointerAtTheRestingMouseAndHidesItTillItMoves)
+{
+    static uint32_t live = 0;
+    live = mouse(320, 240);
+    menuinput.select = [](int) {
+        currentinput.machine = live;
+        return 0u;
+    };
+    currentinput = CurrentInput{};   // nothing selected yet: the mouse at 0, 0
+    MENU_openPanel(m, MENU_STATSPAGE);
+    machine = live;
+    for (int i = 0; i < 3; ++i)
+        step(0);
+    EXPECT_FALSE(active()->pointerActive) << "the pointer shows over a resting mouse";
+    machine = live = mouse(330, 240);
+    step(0);
+    EXPECT_TRUE(active()->pointerActive) << "a moved mouse shows it";
 }
 
 TEST_F(MenuTest, TheCursorSkipsGreyedButtonsAndStaysWhenAllOthersAre)
@@ -435,6 +461,95 @@ TEST_F(MenuTest, StatisticsPagesShowTheMatchFigures)
     MENU_openPanel(m, MENU_STATS);
     EXPECT_STREQ(text(MENU_STATS, "gmid"), "100%");
     EXPECT_STREQ(text(MENU_STATS, "gdef"), "0%");
+}
+
+// A texel of a texture page as 0xRRGGBB, whatever its format.
+uint32_t texelRgb(const DTexture* t, int32_t x, int32_t y)
+{
+    DTexInfo info;
+    if (!DTEX_getInfo(t, &info) || !info.shape)
+        return 0;
+    const size_t i = (size_t)y * (size_t)info.shape->width + (size_t)x;
+    const uint16_t* h = reinterpret_cast<const uint16_t*>(info.texels);
+    switch (info.format) {
+    case TEXTURE_RGB_565:
+        return (h[i] >> 11) * 255 / 31 << 16 | ((h[i] >> 5) & 63) * 255 / 63 << 8 | (h[i] & 31) * 255 / 31;
+    case TEXTURE_ARGB_1555:
+        return ((h[i] >> 10) & 31) * 255 / 31 << 16 | ((h[i] >> 5) & 31) * 255 / 31 << 8 | (h[i] & 31) * 255 / 31;
+    case TEXTURE_ARGB_4444:
+        return ((h[i] >> 8) & 15) * 17 << 16 | ((h[i] >> 4) & 15) * 17 << 8 | (h[i] & 15) * 17;
+    default:
+        return reinterpret_cast<const uint32_t*>(info.texels)[i] & 0xFFFFFF;
+    }
+}
+
+int luminance(uint32_t rgb)
+{
+    return (int)(((rgb >> 16) & 255) * 30 + ((rgb >> 8) & 255) * 59 + (rgb & 255) * 11) / 100;
+}
+
+// Every text of the statistics pages (the team names and the figures set
+// as a match would) fits its box in the game font and stands out of the
+// picture under it.  The caption "MATCH STATISTICS" ran 176 pixels wide
+// out of a box of 91, and the black ratings sat on dark navy plates.
+TEST_F(MenuTest, StatisticsTextsFitTheirBoxesAndStandOutOfTheirPictures)
+{
+    GameFont* font = GFONT_create();
+    ASSERT_NE(font, nullptr);
+    matchlog = MatchLog{};
+    matchlog.teams[0].stats.shots = 12;
+    teams[0].rating = 77, teams[1].rating = 64;
+    for (int32_t page : {MENU_STATS, MENU_FINAL}) {
+        MENU_openPanel(m, page);
+        const MenuPanel* p = active();
+        for (int32_t i = 0; i < p->staticCount + p->buttonCount; ++i) {
+            const MenuWidget* w = i < p->staticCount ? p->statics[i] : p->buttons[i - p->staticCount];
+            const auto* t = dynamic_cast<const MenuText*>(w);
+            if (!t || !t->shown || !t->text[0])
+                continue;
+            const std::string name = MenuTest::name(t->id);
+            int width = 0;
+            for (const char* c = t->text; *c; ++c)
+                width += font->glyphs[(uint8_t)*c].width + 1;
+            EXPECT_LE(width, t->width) << name << " \"" << t->text << "\" on page " << page;
+            // The picture under the text's middle: its own, else the last
+            // drawn before it there.
+            const int32_t cx = t->x + t->width / 2, cy = t->y + t->height / 2;
+            const MenuWidget* under = t->frames[t->state].count ? t : nullptr;
+            for (int32_t j = i - 1; j >= 0 && !under; --j) {
+                const MenuWidget* o = j < p->staticCount ? p->statics[j] : p->buttons[j - p->staticCount];
+                if (o->shown && o->frames[o->state].count && cx >= o->x && cx < o->x + o->width && cy >= o->y &&
+                    cy < o->y + o->height)
+                    under = o;
+            }
+            if (!under)
+                continue;   // over the match picture
+            const MenuFrameSlot& f = under->frames[under->state];
+            const MenuRect& r = f.rects[0];
+            const int32_t tx = r.left + (cx - under->x) * (r.right - r.left) / under->width;
+            const int32_t ty = r.top + (cy - under->y) * (r.bottom - r.top) / under->height;
+            const uint32_t ground = texelRgb(m->banks[f.bank]->current, tx, ty);
+            const int contrast = std::abs(luminance(MENUW_textColour(*t) & 0xFFFFFF) - luminance(ground));
+            EXPECT_GE(contrast, 100) << name << " \"" << t->text << "\" on " << std::hex << ground;
+        }
+        // The pitch picture labels each territory box in the rows it
+        // shows below them: light texels under each.
+        const MenuWidget* pitch = p->findWidget(MENU_ID("ptch"));
+        ASSERT_NE(pitch, nullptr);
+        const MenuFrameSlot& f = pitch->frames[0];
+        ASSERT_GT(f.count, 0);
+        for (const char* box : {"gdef", "gmid", "gatt"}) {
+            const MenuWidget* b = p->findWidget(MENU_ID(*reinterpret_cast<const char(*)[5]>(box)));
+            int light = 0;
+            for (int32_t y = b->y + b->height; y < pitch->y + pitch->height - 1; ++y)   // above its frame
+                for (int32_t x = b->x; x < b->x + b->width; ++x)
+                    light += luminance(texelRgb(m->banks[f.bank]->current, f.rects[0].left + x - pitch->x,
+                                                f.rects[0].top + y - pitch->y)) > 200;
+            EXPECT_GE(light, 12) << box << " has no label under it";
+        }
+        MENU_switchPanel(m);
+    }
+    GFONT_destroy(font);
 }
 
 TEST_F(MenuTest, ReplaySliderFollowsThePositionAndIsEmptyWithoutALength)

@@ -338,6 +338,27 @@ TEST_F(BrokenData, AFailedCreateFreesEverythingNamesTheFileAndLetsTheQueueDrain)
     }
 }
 
+// The generated intro banner has words in each of its three strips,
+// between their gold and edge bands: with words only in the middle one,
+// the banner that stands before a run of popups (the player of the match
+// at full time) read as an empty panel.
+TEST_F(PopupTest, TheIntroBannerHasWordsInEveryStrip)
+{
+    put(IGPOPUP_TYPE_MANOFTHEMATCH);
+    POPUP_update(m, 0);
+    ASSERT_EQ(m->image->state, POPUP_INTROOPENING);
+    const int strips[3][2] = {{94, 118}, {124, 150}, {156, 182}};   // window rows inside each strip's bands
+    for (const auto& s : strips) {
+        int light = 0;
+        for (int y = s[0]; y < s[1]; ++y)
+            for (int x = 4; x < 244; ++x) {
+                const uint32_t p = pixel(x, y);
+                light += ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) > 360;
+            }
+        EXPECT_GE(light, 150) << "strip at rows " << s[0] << " to " << s[1];
+    }
+}
+
 TEST_F(BrokenData, MissingIntroStripsAreSkipped)
 {
     without("artingame/popups/popshp1.fsh");

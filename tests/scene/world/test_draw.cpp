@@ -8,8 +8,14 @@
 #include <cstring>
 
 #include "mkdata/mkcamera.h"
+#include "match/match.h"
+#include "match/team.h"
+#include "match/stat.h"
+#include "scene/effects/goalstar.h"
+#include "scene/effects/weather.h"
 #include "scene/camera/camera.h"
 #include "scene/replay/replay.h"
+#include "scene/world/pitchlines.h"
 #include "worldfixture.h"
 
 namespace {
@@ -27,15 +33,6 @@ struct DrawTest : WorldFixture {
     {
         camstate = savedCamera;
         WorldFixture::TearDown();
-    }
-    // The camera parked at an eye looking at the centre spot.
-    static void eye(float x, float y, float z)
-    {
-        camstate = CameraState{};
-        camstate.tourTimer = 1;
-        camstate.eye[0] = x, camstate.eye[1] = y, camstate.eye[2] = z;
-        camstate.rest[0] = x + 1000;
-        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
     }
     // The setstate lines of the frame, without the texture selection's.
     std::vector<std::string> frame()
@@ -61,7 +58,7 @@ TEST_F(DrawTest, DevicePathDomeDayRain)
 {
     matchsettings.weather = 2;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();   // the sky flag of the first view
     const std::string got = join(frame());
     // Clear, sky, stadium (opaque, translucent, ground with its own states,
@@ -80,13 +77,14 @@ TEST_F(DrawTest, SoftwarePathNight)
     gamesettings.skydome = 0;
     matchsettings.dayornight = 2;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();
     const std::string got = join(frame());
     // Cleared (no dome, sky in view), far and near planes round the stands,
-    // the ground's states, the flares' states, then as by day, except that
-    // the shadows are drawn before the people and the buffer flushed again.
-    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
+    // the ground and markings untested for depth and their states, the
+    // flares' states, then as by day, except that the shadows are drawn
+    // before the people and the buffer flushed again.
+    EXPECT_EQ(got, "clearwindow, 2 1, 56010 &, 56010 &, 4 0, 10 2, 104 0, 404 0, 405 0, 106 0, 106 1, 104 0, 4 1, 10 2, "
                    "10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 10 0, 10 2, 104 0, 106 1, 706 0, 56008 1, 2 0, 2 1, 2 1, "
                    "56008 0, 706 1, 4 1, "
                    "10 0, 10 2, 106 0, 2 0, 706 0, 2 1, 706 1, 106 1, 4 0, 4 1");
@@ -99,7 +97,7 @@ TEST_F(DrawTest, SoftwarePathUnderTheDomeClearsOnlyTheDepths)
     gamesettings.software = 1;
     gamesettings.skydome = 1;
     create();
-    eye(0, 900, -3600);
+    parkEye(0, 900, -3600);
     frame();
     const std::string got = join(frame());
     EXPECT_EQ(got.rfind("56009 0, clearwindow, 56009 1, ", 0), 0u) << got;
@@ -112,7 +110,7 @@ TEST_F(DrawTest, AGoalIsDrawnAfterThePlayersOnlyFromBehindIt)
     const float halfL = pitchgeom.length / 2.0f;
     // Where the first goal's states fall: before the players (0xDAC8 = 1) or after.
     auto frontGoals = [&](float z) {
-        eye(0, 300, z);
+        parkEye(0, 300, z);
         std::vector<std::string> f = frame();
         int before = 0, after = 0;
         bool players = false;
@@ -159,11 +157,7 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     sceneoptions.clock = sceneoptions.score = 1;
     create();
     CameraState keep = camstate;
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = 2600, camstate.eye[1] = 700, camstate.eye[2] = -600;
-    camstate.rest[0] = 9000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkEye(2600, 700, -600);
     WORLD_draw(&world);
     WORLD_draw(&world);
     std::vector<uint16_t> px = SoftwareDriver::page();
@@ -185,6 +179,210 @@ TEST_F(DriverFrameTest, ShowsStandsSkyPitchLinesAndBoard)
     for (int x = 0; x < 640; x += 8)
         covered += px[60 * 640 + x] != 0;
     EXPECT_GT(covered, 60);
+}
+
+// The middle of the halfway line and of the centre circle walked a pixel
+// at a step on screen, from behind a goal and from high over the half: a
+// step without a line pixel beside it is a gap.  Far off a line 12 units
+// wide projects under a pixel across, and the rasteriser fills only the
+// pixels whose centres a triangle covers; and on the software path the
+// markings were tested against the depths of the ground in their plane
+// and lost in patches: the halfway line and the circle broke into dashes.
+TEST_F(DriverFrameTest, TheFarLinesAreWholeNotDashed)
+{
+    create();
+    ASSERT_NE(world.pitchLines, nullptr);
+    const CameraState keep = camstate;
+    auto white = [](uint16_t p) { return ((p >> 11) & 31) > 24 && ((p >> 5) & 63) > 48 && (p & 31) > 24; };
+    // Runs of point pairs along a line: the halfway line's two pairs, the
+    // circle's 32 and back to the first.
+    std::vector<std::pair<int, int>> halfway = {{8, 10}, {9, 11}}, circle;
+    for (int i = 0; i <= 32; ++i)
+        circle.push_back({56 + 2 * (i % 32), 57 + 2 * (i % 32)});
+    const float eyes[2][3] = {{300, 640, -3300}, {0, 2200, -1400}};
+    for (const auto& e : eyes) {
+        parkEye(e[0], e[1], e[2]);
+        WORLD_draw(&world);
+        WORLD_draw(&world);
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        ASSERT_EQ(px.size(), 640u * 480u);
+        R3D_setCamera(world.camera.m, world.camera.t);
+        R3D_setOutputStride(32);
+        for (const auto* run : {&halfway, &circle}) {
+            std::vector<R3DVertex> mid;
+            for (auto [outer, inner] : *run) {
+                const float* p = world.pitchLines->points[outer];
+                const float* q = world.pitchLines->points[inner];
+                const float m[3] = {(p[0] + q[0]) / 2, 0, (p[2] + q[2]) / 2};
+                R3DVertex v{};
+                R3D_project(1, m, &v);
+                mid.push_back(v);
+            }
+            int steps = 0, gaps = 0;
+            for (size_t k = 0; k + 1 < mid.size(); ++k) {
+                const R3DVertex &a = mid[k], &b = mid[k + 1];
+                if (a.w <= 0 || b.w <= 0 || a.w >= 1 || b.w >= 1)
+                    continue;
+                const int n = (int)std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+                for (int i = 0; i < n; ++i) {
+                    const int x = (int)std::lround(a.x + (b.x - a.x) * i / n);
+                    const int y = (int)std::lround(a.y + (b.y - a.y) * i / n);
+                    if (x < 2 || y < 40 || x > 637 || y > 477)
+                        continue;   // the edges, and the score board
+                    bool found = false;
+                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                        for (int dx = -1; dx <= 1 && !found; ++dx)
+                            found = white(px[(size_t)(y + dy) * 640 + (x + dx)]);
+                    ++steps;
+                    gaps += !found;
+                }
+            }
+            EXPECT_GT(steps, 200);
+            EXPECT_EQ(gaps, 0) << gaps << " of " << steps << " steps without the line, "
+                               << (run == &circle ? "circle" : "halfway line") << ", eye " << e[1];
+        }
+    }
+    camstate = keep;
+}
+
+// The goal celebration frame by frame at 30 a second, through the real
+// driver.  A letter stands out of its glow from the frame it arrives: the
+// glow's mesh left its transform and a 16-byte stride behind, and the
+// letter was drawn scaled by the glow from two of its corners, so no
+// letter showed while its glow did.  And the glows flare round the
+// letters: blown up to several times the screen's width, they lit more
+// than half the picture white in blocks of magnified texels.
+TEST_F(DriverFrameTest, TheGoalLettersStandInASoftGlow)
+{
+    create();
+    const CameraState keep = camstate;
+    parkEye(2600, 700, -600);
+    static PlayerRecord scorer{};
+    matchstate = MatchState{};
+    matchstate.scorer = &scorer;
+    matchlog = MatchLog{};
+    GOALSTAR_rememberedGoals = -1;
+    world.frameRate = 30.0f;
+    WORLD_draw(&world);
+    matchlog.score[0] = 1;
+    auto lum = [](uint16_t p) { return ((p >> 11) & 31) * 8 + ((p >> 5) & 63) * 4 + (p & 31) * 8; };
+    int worstWhite = 0, letterFrames = 0;
+    std::vector<std::string> missing;
+    for (int frame = 1; frame <= 150; ++frame) {
+        WORLD_draw(&world);
+        const std::vector<uint16_t> px = SoftwareDriver::page();
+        const int white = (int)std::count_if(px.begin(), px.end(), [&](uint16_t p) { return lum(p) > 700; });
+        worstWhite = std::max(worstWhite, white);
+        // Each standing letter that no later letter's glow lights over:
+        // its dark outline inside its rectangle.
+        for (int i = 0; i < GOALSTAR_LETTERS; ++i) {
+            const GoalLetter& l = *world.goalStar->letters[i];
+            bool covered = false;
+            for (int j = i + 1; j < GOALSTAR_LETTERS; ++j)
+                covered |= world.goalStar->letters[j]->glowVisible != 0;
+            if (!l.letterVisible || covered)
+                continue;
+            R3D_setFieldOfView(l.fieldOfView);
+            R3D_setOutputStride(32);
+            R3D_setCamera(l.viewMatrix.m, l.viewMatrix.t);
+            const float box[6] = {l.position[0] + l.halfWidth, l.position[1] + l.halfHeight, l.position[2],
+                                  l.position[0] - l.halfWidth, l.position[1] - l.halfHeight, l.position[2]};
+            R3DVertex c[2] = {};
+            R3D_project(2, box, c);
+            int dark = 0;
+            for (int y = std::max(0, (int)std::min(c[0].y, c[1].y)); y < std::min(480, (int)std::max(c[0].y, c[1].y)); ++y)
+                for (int x = std::max(0, (int)std::min(c[0].x, c[1].x)); x < std::min(640, (int)std::max(c[0].x, c[1].x)); ++x)
+                    dark += lum(px[(size_t)y * 640 + x]) < 200;
+            ++letterFrames;
+            if (dark < 60)
+                missing.push_back("GOAL"[i] + std::string(" at frame ") + std::to_string(frame));
+        }
+    }
+    camstate = keep;
+    matchstate = MatchState{};
+    matchlog = MatchLog{};
+    EXPECT_GT(letterFrames, 60) << "the letters stand for seconds";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " letter frames without the letter, the first " << missing[0];
+    EXPECT_LT(worstWhite, 640 * 480 / 5) << "white pixels at the celebration's brightest";
+}
+
+// Rain and snow in drawn frames, against the same frame without weather,
+// at the start and over two seconds (particles fall, land and start again
+// at the top): pixels changed in the whole picture and over the stands.
+// The particles were scattered with the C library's rand taken as 0..32767,
+// and glibc's reaches 2^31 - 1: nearly all fell 65536 times too far away,
+// and rain changed 72 pixels of a match's kick-off and none later.
+TEST_F(DriverFrameTest, RainAndSnowShowOverThePitchAndTheStands)
+{
+    struct Case {
+        uint8_t kind;
+        int picture, stands;   // fewest changed pixels
+    } cases[] = {{2, 1000, 150}, {4, 400, 40}};
+    matchclock = MatchClock{};
+    matchclock.periodLength = 100;
+    matchsettings.ndropscount = 1, matchsettings.ndrops[0] = 100;
+    matchsettings.speedscount = 1, matchsettings.speeds[0] = 100;
+    matchsettings.windcount = 1, matchsettings.wind[0][0] = matchsettings.wind[0][1] = 50;
+    const CameraState keep = camstate;
+    srand(11);
+    for (const Case& c : cases) {
+        matchsettings.weather = 0;
+        create();
+        parkEye(2600, 700, -600);
+        WORLD_draw(&world);
+        WORLD_draw(&world);
+        const std::vector<uint16_t> clear = SoftwareDriver::page();
+        matchsettings.weather = c.kind;
+        WEATHER_firstUse();
+        for (int frame = 1; frame <= 60; ++frame) {
+            WORLD_draw(&world);
+            if (frame != 1 && frame % 20)
+                continue;
+            const std::vector<uint16_t> px = SoftwareDriver::page();
+            int changed = 0, stands = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                if (px[i] != clear[i])
+                    ++changed, stands += i >= 640 * 80 && i < 640 * 180;
+            EXPECT_GE(changed, c.picture) << "weather " << (int)c.kind << " frame " << frame;
+            EXPECT_GE(stands, c.stands) << "weather " << (int)c.kind << " frame " << frame;
+        }
+        destroy();
+    }
+    camstate = keep;
+    matchsettings.weather = 0;
+}
+
+// The stands seen from the stand opposite: runs of equal pixels along the
+// rows and down the columns of the crowd.  The crowd sheet spread once
+// along a whole stand made texels ten times as wide as high: the crowd
+// read as horizontal streaks of noise.  Seats repeated along the stand
+// make them about square.
+TEST_F(DriverFrameTest, TheCrowdIsSeatsNotStreaks)
+{
+    create();
+    const CameraState keep = camstate;
+    parkEye(2600, 700, -600);
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    const std::vector<uint16_t> px = SoftwareDriver::page();
+    camstate = keep;
+    ASSERT_EQ(px.size(), 640u * 480u);
+    auto at = [&](int x, int y) { return px[(size_t)y * 640 + x]; };
+    // The crowd's band in this view, clear of the roof and the boards.
+    int across = 0, acrossRuns = 0, down = 0, downRuns = 0;
+    for (int y = 100; y < 170; ++y)
+        for (int x = 0; x < 640; ++x) {
+            ++across;
+            acrossRuns += x == 0 || at(x, y) != at(x - 1, y);
+        }
+    for (int x = 0; x < 640; ++x)
+        for (int y = 100; y < 170; ++y) {
+            ++down;
+            downRuns += y == 100 || at(x, y) != at(x, y - 1);
+        }
+    const double runAcross = (double)across / acrossRuns, runDown = (double)down / downRuns;
+    EXPECT_LT(runAcross, 2.5 * runDown) << "pixels a run along the rows " << runAcross << ", down the columns "
+                                        << runDown;
 }
 
 // In live open play the view turns the sky off once the screen's top

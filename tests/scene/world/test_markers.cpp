@@ -1,8 +1,11 @@
 // The player markers: the pad digit, the squares under controlled players
 // and the pass receiver, the arrows at the screen's edges, and the states
-// in which nothing is marked.
+// in which nothing is marked; the generated sheets hold every pad's.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "mkdata/mkworld.h"
 #include "match/ball.h"
 #include "match/ctl.h"
 #include "match/match.h"
@@ -220,6 +223,38 @@ TEST_F(MarkerTest, NothingInReplaysPausesOrUnderTheOutOfPlayCamera)
         camstate.current = c.outOfPlay ? &camrecords[CAM_OUTOFPLAY] : nullptr;
         star.bankList = c.bank ? &banks : nullptr;
         EXPECT_EQ(draw(), 0) << c.what;
+    }
+}
+
+// The generated misc sheets (by day and in snow) hold every marker the
+// four pads can ask for, in the first bank where the markers look: the
+// digits 2 and 3 were never written, and players under those pads went
+// without a square.
+TEST_F(MarkerTest, TheGeneratedSheetsHoldEveryPadsMarkers)
+{
+    for (const MkWorldFile& f : mkworld_files()) {
+        if (f.path.find("/misc") == std::string::npos)
+            continue;
+        const std::string path = dir / "misc.fsh";
+        testutil::writefile(path, std::string(f.bytes.begin(), f.bytes.end()));
+        TextureBankList misc;
+        ASSERT_TRUE(misc.load(path.c_str(), TEXBANK_MISC)) << f.path;
+        ASSERT_GT(misc.bankCount, 0);
+        const TextureBank* first = misc.banks[0];
+        std::vector<std::string> missing;
+        std::set<std::pair<int32_t, int32_t>> places;
+        for (int32_t icon = 0; icon < 4; ++icon)
+            for (const char* kind : {"PIS", "NON", "PAS", "OFF"}) {
+                const std::string name = kind + std::to_string(GOALSTAR_digit(icon));
+                int32_t w, h, x, y;
+                if (!first->getRect(R3D_nameToCode(name.c_str()), &w, &h, &x, &y))
+                    missing.push_back(name);
+                else
+                    places.insert({x, y});
+            }
+        EXPECT_TRUE(missing.empty()) << f.path << ": " << missing.size() << " of 16 missing, the first "
+                                     << missing[0];
+        EXPECT_EQ(places.size(), 16u) << "each pad's marker a picture of its own";
     }
 }
 

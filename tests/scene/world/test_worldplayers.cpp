@@ -81,11 +81,7 @@ TEST_F(WorldPlayersTest, AFrameDrawsThePeopleInTheirKits)
     create();
     testing::internal::GetCapturedStdout();
     // The camera parked behind the centre spot, where everybody stands.
-    camstate = CameraState{};
-    camstate.tourTimer = 1;
-    camstate.eye[0] = 0, camstate.eye[1] = 300, camstate.eye[2] = -900;
-    camstate.rest[0] = 1000;
-    camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
+    parkEye(0, 300, -900);
     WORLD_draw(&world);
     recorder.triangles.clear();
     WORLD_draw(&world);

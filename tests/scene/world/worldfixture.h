@@ -13,6 +13,7 @@
 #include "mkdata/mkworld.h"
 #include "match/pitch.h"
 #include "platform/clock.h"
+#include "scene/camera/camera.h"
 #include "scene/meshes/stadium.h"
 #include "scene/textures/texfixture.h"
 #include "scene/world/world.h"
@@ -95,6 +96,16 @@ struct WorldFixture : TexFixture {
         sceneoptions = savedOptions;
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
         TexFixture::TearDown();
+    }
+    // The camera parked at an eye, looking at the centre spot (the
+    // opening tour's look while its eye is far from its rest).
+    static void parkEye(float x, float y, float z)
+    {
+        camstate = CameraState{};
+        camstate.tourTimer = 1;
+        camstate.eye[0] = x, camstate.eye[1] = y, camstate.eye[2] = z;
+        camstate.rest[0] = x + 9000;
+        camstate.fov = camstate.fovTarget = CAM_FOVPLAY;
     }
     MatchWorld& create()
     {

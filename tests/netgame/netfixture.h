@@ -1,0 +1,212 @@
+// Two network sessions in one process, each on a thread of its own (its
+// game thread), joined by the in-memory test link.  Every session wait is
+// one step: a library tick, every connection's processing and the tick
+// client, taken in turn by whichever thread waits.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cmn/memstd.h"
+#include "cmn/pktconn.h"
+#include "netgame/comm.h"
+#include "netgame/commlink.h"
+#include "netgame/commstart.h"
+#include "netgame/commstate.h"
+#include "system/arena.h"
+#include "testlink.h"
+#include "win/abort.h"
+
+namespace nettest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline std::mutex g_steplock;
+inline TestLink* g_link;
+inline LinkOps g_ops;
+inline thread_local int t_side;
+inline std::mutex g_spylock;
+inline std::vector<Bytes> g_spy[2];          // what each side wrote
+inline std::mutex g_loglock;
+inline std::vector<std::string> g_log;
+inline std::atomic<int> g_steps{0};
+
+// One tick: the library tick, every connection's processing and the tick
+// client, as the secondary timer runs them.
+inline void step()
+{
+    std::lock_guard<std::mutex> l(g_steplock);
+    testlink_tick();
+    COMM_tickclient();
+}
+
+// The timer: a thread stepping a tick every millisecond (ten times the
+// game's pace) while a test runs; the session's waits only give way.
+inline std::atomic<int> g_ticking{0};
+inline void ticker()
+{
+    while (g_ticking.load()) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+inline void waitstep()
+{
+    g_steps++;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+inline int sideof(PKTCONN* c)
+{
+    return c->linkword[1] == reinterpret_cast<intptr_t>(testlink_end(g_link, 1)) ? 1 : 0;
+}
+
+inline int32_t spywrite(PKTCONN* c, const void* data, int32_t n)
+{
+    {
+        std::lock_guard<std::mutex> l(g_spylock);
+        auto* p = static_cast<const uint8_t*>(data);
+        g_spy[sideof(c)].emplace_back(p, p + n);
+    }
+    return testlink_ops(g_link)->write(c, data, n);
+}
+
+inline int32_t openserial(PKTCONN* conn, int32_t payload, int32_t windowbits)
+{
+    // A reopen (the election's) starts once the peer's old connection is
+    // closed too, and the port's open purges what it left in the buffer:
+    // else the old connection's last packets would reach the new one.
+    TestLinkEnd* me = testlink_end(g_link, t_side);
+    TestLinkEnd* peer = testlink_end(g_link, 1 - t_side);
+    if (testlink_counts(me).closes) {
+        for (int guard = 0; testlink_counts(peer).closes < testlink_counts(me).closes && guard < 5000; guard++)
+            waitstep();
+        testlink_take(peer);
+    }
+    testlink_attach(conn, testlink_end(g_link, t_side));
+    return openlinkconnection(conn, &g_ops, LINK_SERIAL, payload, windowbits);
+}
+
+inline void logline(const char* text)
+{
+    std::lock_guard<std::mutex> l(g_loglock);
+    g_log.emplace_back(text);
+}
+
+inline int logcount(const std::string& line)
+{
+    std::lock_guard<std::mutex> l(g_loglock);
+    int n = 0;
+    for (const std::string& s : g_log)
+        n += s == line;
+    return n;
+}
+
+// The session payloads a side wrote: reliable data packets of 'size' bytes.
+inline std::vector<Bytes> payloads(int side, int size)
+{
+    std::lock_guard<std::mutex> l(g_spylock);
+    std::vector<Bytes> out;
+    for (const Bytes& w : g_spy[side])
+        if (w.size() == (size_t)size + 6 && w[0] == 0xFE && w[1] == size)
+            out.emplace_back(w.begin() + 6, w.end());
+    return out;
+}
+
+struct SessionFixture : ::testing::Test {
+    CommSession* s[2] = {};
+    std::thread timer;
+    CommLinks savedlinks = commlinks;
+
+    void SetUp() override
+    {
+        abortreset();
+        if (!memclasses[0].load())
+            initmemdefault();
+        ASSERT_TRUE(ARENA_reserve(1 << 22));
+        g_link = testlink_create(false);
+        g_ops = *testlink_ops(g_link);
+        g_ops.write = spywrite;
+        for (auto& v : g_spy)
+            v.clear();
+        g_log.clear();
+        commlinks = CommLinks{};
+        commlinks.openserial = openserial;
+        commloghook = logline;
+        COMM_setwaitstep(waitstep);
+        for (int i = 0; i < 2; i++) {
+            s[i] = COMM_newsession();
+            COMM_use(s[i]);
+            ASSERT_EQ(COMM_command(COMM_INIT, nullptr, 0), 1);
+            COMM_command(COMM_SETLINK, nullptr, COMM_LINK_SERIAL);
+        }
+        COMM_use(nullptr);
+        g_ticking = 1;
+        timer = std::thread(ticker);
+    }
+    void TearDown() override
+    {
+        for (CommSession* x : s) {
+            COMM_use(x);
+            COMM_command(COMM_SHUTDOWN, nullptr, 0);
+            COMM_use(nullptr);
+            COMM_deletesession(x);
+        }
+        g_ticking = 0;
+        timer.join();
+        COMM_setwaitstep(nullptr);
+        commloghook = nullptr;
+        commlinks = savedlinks;
+        testlink_destroy(g_link);
+        ARENA_reserve(0);
+        abortreset();
+    }
+
+    // Runs one function a side, each on its own thread with its session.
+    void both(const std::function<void(int)>& f)
+    {
+        std::thread t[2];
+        for (int i = 0; i < 2; i++)
+            t[i] = std::thread([this, i, &f] {
+                t_side = i;
+                COMM_use(s[i]);
+                f(i);
+                COMM_use(nullptr);
+            });
+        for (auto& x : t)
+            x.join();
+    }
+
+    // Connects the pair (side 0 host unless told); the two linked flags.
+    void connect(uint32_t tick0 = 0x10005, uint32_t tick1 = 0x20003, int linked[2] = nullptr)
+    {
+        static uint32_t ticks[2];
+        ticks[0] = tick0;
+        ticks[1] = tick1;
+        COMM_setelectiontick(s[0], [] { return ticks[0]; });
+        COMM_setelectiontick(s[1], [] { return ticks[1]; });
+        int got[2] = {};
+        both([&](int i) { got[i] = COMM_command(COMM_CONNECTHOST + i, nullptr, 0); });
+        if (linked) {
+            linked[0] = got[0];
+            linked[1] = got[1];
+        }
+    }
+
+    int on(int side, int command, void* p = nullptr, int value = 0)
+    {
+        COMM_use(s[side]);
+        int r = COMM_command(command, p, value);
+        COMM_use(nullptr);
+        return r;
+    }
+};
+
+} // namespace nettest

@@ -1,0 +1,389 @@
+// The game network session over the in-memory cable: the host election,
+// sync points and closing, lockstep input, blocks, the match start
+// exchange, lost machines, and what the session makes of bad packets.
+#include "netfixture.h"
+
+#include "cmn/crc16.h"
+#include "cmn/memcopy.h"
+#include "system/gameoptions.h"
+
+namespace {
+
+using namespace nettest;
+
+// What machine m sends at input frame f.
+void inputof(int machine, int frame, uint8_t* record)
+{
+    for (int i = 0; i < COMM_INPUTRECORD; i++)
+        record[i] = (uint8_t)(machine * 71 + frame * 13 + i * 5 + 1);
+}
+
+struct SessionTest : SessionFixture {};
+
+TEST_F(SessionTest, ElectionByTheLowSixteenBitsOfTheTicks)
+{
+    struct Case {
+        uint32_t tick0, tick1;
+        int host;       // side that hosts; -1: the connect fails
+    } cases[] = {
+        {0x10005, 0x20003, 0},      // low bits decide, not the high ones
+        {0x00002, 0xF0009, 1},
+        {0x30007, 0x40007, -1},     // equal: both guests, "Connection Failed"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        g_log.clear();
+        int linked[2];
+        connect(c.tick0, c.tick1, linked);
+        if (c.host < 0) {
+            EXPECT_EQ(linked[0] | linked[1], 0);
+            EXPECT_EQ(logcount("Connection Failed\n"), 2);
+            EXPECT_EQ(on(0, COMM_MACHINENUMBER), 0) << "a failed connect renumbers";
+            continue;
+        }
+        EXPECT_EQ(linked[0] & linked[1], 1);
+        EXPECT_EQ(logcount("Connected successfully\n"), 2);
+        EXPECT_EQ(on(c.host, COMM_ISHOST), 1);
+        EXPECT_EQ(on(1 - c.host, COMM_ISHOST), 0);
+        EXPECT_EQ(on(1 - c.host, COMM_MACHINENUMBER), 1) << "the guest is machine 1";
+        EXPECT_EQ(on(c.host, COMM_COUNT), 2);
+        EXPECT_EQ(on(0, COMM_OPEN), 1) << "opening while linked succeeds";
+        both([](int) { COMM_command(COMM_CLOSE, nullptr, 0); });
+        EXPECT_EQ(on(1 - c.host, COMM_MACHINENUMBER), 0) << "closing makes the local machine 0 again";
+        EXPECT_EQ(on(0, COMM_LINKED), 0);
+    }
+}
+
+TEST_F(SessionTest, SyncWithNoMachineAnswersAtOnce)
+{
+    const int before = g_steps;
+    EXPECT_EQ(on(0, COMM_SYNC), 0);
+    EXPECT_EQ(g_steps - before, 0);
+}
+
+// Both machines play 'frames' input frames in lockstep: own input unless
+// command 15 answers, combined input checked against every machine's f.
+TEST_F(SessionTest, LockstepInputOverTheCable)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    constexpr int FRAMES = 120;
+    int bad[2] = {}, taken[2] = {}, maxinflight[2] = {};
+    both([&](int side) {
+        COMM_command(COMM_STARTPLAY, nullptr, 1);
+        const int me = COMM_machine();
+        int sent = 0;
+        for (int guard = 0; taken[side] < FRAMES && guard < 20000; guard++) {
+            if (sent < FRAMES && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(me, sent++, r);
+                ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+            }
+            uint8_t packet[COMM_COMBINEDSIZE];
+            while (COMM_command(COMM_TAKEINPUT, packet, 0) == 3) {
+                for (int m = 0; m < 2; m++) {
+                    uint8_t want[COMM_INPUTRECORD];
+                    inputof(m, taken[side], want);
+                    bad[side] += memcmp(packet + COMM_SLOTAT + COMM_SLOTSIZE * m, want, sizeof want) != 0;
+                }
+                taken[side]++;
+            }
+            maxinflight[side] = std::max(maxinflight[side], sent - taken[side]);
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(taken[i], FRAMES);
+        EXPECT_EQ(bad[i], 0);
+        EXPECT_LE(maxinflight[i], 6) << "command 15 holds own input back";
+        EXPECT_EQ(on(i, COMM_ERRORS), 0);
+    }
+}
+
+TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    Bytes data(250);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = (uint8_t)(i * 7 + 3);
+    Bytes got(300);
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> l(g_spylock);
+        g_spy[0].clear();
+    }
+    both([&](int side) {
+        if (side == 0)
+            EXPECT_EQ(COMM_command(COMM_SENDDATA, data.data(), 250), 1);
+        else
+            n = COMM_command(COMM_WAITDATA, got.data(), (int)got.size());
+    });
+    ASSERT_EQ(n, 250);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), got.begin()));
+    std::vector<Bytes> sent;
+    for (const Bytes& p : payloads(0, COMM_SERIALPACKET))
+        if (packetkind(p.data()) == KIND_DATA)
+            sent.push_back(p);
+    ASSERT_EQ(sent.size(), 12u) << "a first packet and 11 data packets";
+    // The first: sender 0, position 0, the CRC at 4 and the length at 8.
+    const Bytes& first = sent[0];
+    EXPECT_EQ(first[0], packethead(POS_FIRST, KIND_DATA, 0));
+    EXPECT_EQ(getle(first.data() + 8, 2), crc16(data.data(), 250));
+    EXPECT_EQ(getle(first.data() + 12, 4), 250u);
+    for (int i = 1; i <= 11; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(packetposition(sent[i].data()), i == 11 ? POS_LAST : POS_MIDDLE);
+        const int k = std::min(24, 250 - 24 * (i - 1));
+        EXPECT_TRUE(std::equal(sent[i].begin() + 4, sent[i].begin() + 4 + k, data.begin() + 24 * (i - 1)));
+    }
+    Bytes tail(sent[11].begin() + 14, sent[11].end());
+    EXPECT_EQ(tail, Bytes(14, 0)) << "the last packet's 10 bytes, then 14 zeros";
+}
+
+TEST_F(SessionTest, AMessageOfTheGuestComesBackThroughTheHost)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    const char text[] = "hello from the guest, long enough for three packets";
+    char got[2][128] = {};
+    int n[2] = {};
+    both([&](int side) {
+        if (side == 1)
+            EXPECT_EQ(COMM_command(COMM_SENDMESSAGE, const_cast<char*>(text), sizeof text), 1);
+        for (int guard = 0; !n[side] && guard < 2000; guard++) {
+            n[side] = COMM_command(COMM_TAKEMESSAGE, got[side], sizeof got[side]);
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(n[i], (int)sizeof text);
+        EXPECT_STREQ(got[i], text);
+    }
+}
+
+TEST_F(SessionTest, APeerLostInAMatchCallsTheLeaveHook)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    static std::atomic<int> left{-1};
+    COMM_use(s[0]);
+    COMM_setleavehook([](int machine) {
+        left = machine;
+        return 1;
+    });
+    COMM_use(nullptr);
+    testlink_cut(g_link, 1);
+    for (int guard = 0; on(0, COMM_LINKED) && guard < 30000; guard++)
+        waitstep();
+    EXPECT_EQ(on(0, COMM_LINKED), 0);
+    EXPECT_EQ(left.load(), 1);
+    EXPECT_EQ(on(0, COMM_ERRORS), (int)COMM_ERR_LOST);
+    testlink_cut(g_link, 0);
+}
+
+// ---- Bad packets ----
+
+// A 28-byte cable packet: head byte, frame stamp (or length), payload.
+Bytes packet(int position, int kind, int sender, uint16_t stamp, std::vector<std::pair<int, uint32_t>> words = {})
+{
+    Bytes p(COMM_SERIALPACKET, 0);
+    p[0] = packethead(position, kind, sender);
+    putle(p.data() + 2, stamp, 2);
+    for (auto [at, v] : words)
+        putle(p.data() + 4 + at, v, 4);
+    return p;
+}
+
+// Each packet arrives on the guest from the host's connection; none may
+// leave a trace: no block, no relay value, no new number or sync value.
+TEST_F(SessionTest, MalformedPacketsAreDropped)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    CommSession* guest = s[1];
+    MACHINE* host = reinterpret_cast<MACHINE*>(guest->connected.head);
+    ASSERT_NE(host, nullptr);
+    const int sync = host->syncvalue;
+    const struct {
+        const char* what;
+        Bytes p;
+        int32_t length;
+    } cases[] = {
+        {"a whole block of length 0", packet(POS_WHOLE, KIND_MESSAGE, 0, 0), 28},
+        {"a whole block longer than the payload", packet(POS_WHOLE, KIND_DATA, 0, 25), 28},
+        {"a first packet over 64 KiB", packet(POS_FIRST, KIND_DATA, 0, 0, {{8, 65537}}), 28},
+        {"a middle packet without a first", packet(POS_MIDDLE, KIND_MESSAGE, 0, 0), 28},
+        {"a sender past machine 3", packet(POS_WHOLE, KIND_MESSAGE, 5, 4, {{0, 0x41414141}}), 28},
+        {"a relay value cut short", packet(0, KIND_RELAY, 0, 0, {{0, 7}}), 27},
+        {"control 1 with number 0", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_NUMBER}, {4, 0}}), 28},
+        {"control 1 with number 9", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_NUMBER}, {4, 9}}), 28},
+        {"sync 0", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_SYNC}, {4, 0}}), 28},
+        {"sync 32", packet(0, KIND_CONTROL, 0, 0, {{0, CTL_SYNC}, {4, 32}}), 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        commreceive(&host->conn, c.p.data(), c.length);
+        uint8_t buffer[256];
+        EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 0);
+        EXPECT_EQ(on(1, COMM_TAKEDATA, buffer, sizeof buffer), 0);
+        EXPECT_EQ(on(1, COMM_RELAYCOUNT), 0);
+        EXPECT_EQ(on(1, COMM_MACHINENUMBER), 1);
+        EXPECT_EQ(host->syncvalue, sync);
+        EXPECT_EQ(on(1, COMM_ERRORS), 0);
+    }
+    // The same way in, a sound block is filed; one too big for the
+    // caller's buffer is dropped.
+    Bytes ok = packet(POS_WHOLE, KIND_MESSAGE, 0, 4, {{0, 0x44434241}});
+    commreceive(&host->conn, ok.data(), 28);
+    commreceive(&host->conn, ok.data(), 28);
+    uint8_t small[2], buffer[8] = {};
+    EXPECT_EQ(on(1, COMM_TAKEMESSAGE, small, sizeof small), 0);
+    EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 4);
+    EXPECT_EQ(memcmp(buffer, "ABCD", 4), 0);
+}
+
+// ---- The match start exchange ----
+
+// Each side's match settings, option bytes and team ids.
+MatchSettings g_settings[2];
+OptionBytes g_bytes[2];
+int g_team[2][2];
+template <int side>
+const CommStartTarget* targetof()
+{
+    static const CommStartTarget t{
+        &g_settings[side],
+        [](OptionBytes* out) { *out = g_bytes[side]; },
+        [](const OptionBytes& in) { g_bytes[side] = in; },
+        [](int which) { return g_team[side][which]; },
+        [](int which, int id) { g_team[side][which] = id; },
+        [](int id) { return (int)(id >= 1 && id <= 500); },
+    };
+    return &t;
+}
+
+struct ExchangeTest : SessionFixture {
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        MatchSettings& h = g_settings[0];
+        h = MatchSettings{};
+        h.halflength = 7;
+        h.weather = 2;
+        h.gamespeed = 2;
+        h.difficulty = 1;
+        h.optionbits = 0xA95 | 0x2000;
+        h.refstrictness = 40;
+        h.stadiumindex = 5;
+        g_settings[1] = MatchSettings{};
+        g_settings[1].optionbits = 0x40001000;   // bits 12 and 30: the guest's own
+        g_bytes[0] = OptionBytes{4, 5, 0x22, -3, 9, 12, 5, 7, 11};   // byte 37 agrees with bit 10
+        g_bytes[1] = OptionBytes{};
+        g_team[0][0] = 17;
+        g_team[0][1] = 230;
+        g_team[1][0] = g_team[1][1] = 0;
+    }
+};
+
+TEST_F(ExchangeTest, TheGuestTakesTheHostsSeedOptionsAndTeams)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    uint32_t seed[2] = {};
+    both([&](int side) {
+        COMM_settarget(side ? targetof<1>() : targetof<0>());
+        COMM_exchangestart();
+        seed[side] = COMM_seed();
+        COMM_settarget(nullptr);
+    });
+    EXPECT_EQ(seed[0], seed[1]);
+    EXPECT_EQ(logcount("Game Options Sent\n"), 1);
+    EXPECT_EQ(logcount("Game Options received\n"), 1);
+    const MatchSettings &h = g_settings[0], &g = g_settings[1];
+    EXPECT_EQ(g.halflength, 7);
+    EXPECT_EQ(g.gamespeed, 2);
+    EXPECT_EQ(g.difficulty, 1);
+    EXPECT_EQ(g.refstrictness, 40);
+    EXPECT_EQ(g.weather, 2);
+    EXPECT_EQ(g.optionbits & 0xFFF, h.optionbits & 0xFFF);
+    EXPECT_EQ(g.optionbits & ~0xFFFu, 0x40001000u) << "bits 12 and up kept, 13-21 cleared";
+    EXPECT_EQ(h.optionbits & 0x3FE000u, 0u) << "the host clears bits 13-21 too";
+    EXPECT_EQ(g_bytes[1].live33, 5);
+    EXPECT_EQ(g_bytes[1].kept45, -3);
+    EXPECT_EQ(g_team[1][0], 17);
+    EXPECT_EQ(g_team[1][1], 230);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(on(i, COMM_LINKED), 1);
+        EXPECT_EQ(on(i, COMM_ERRORS), 0);
+    }
+}
+
+// A team id the guest's database does not hold ends linked play.
+TEST_F(ExchangeTest, AnUnknownTeamEndsLinkedPlay)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    g_team[0][1] = 999;
+    both([&](int side) {
+        COMM_settarget(side ? targetof<1>() : targetof<0>());
+        COMM_exchangestart();
+        COMM_settarget(nullptr);
+    });
+    EXPECT_EQ(on(1, COMM_LINKED), 0);
+    EXPECT_EQ(g_team[1][0], 17);
+    EXPECT_EQ(g_team[1][1], 0) << "not taken";
+}
+
+// ---- Unlinked: the local machine combines for itself ----
+
+// Own input is filed by one tick's send step and combined by the next.
+void ticks(CommSession* s)
+{
+    for (int i = 0; i < 3; i++)
+        COMM_tick(s);
+}
+
+TEST_F(SessionTest, UnlinkedLockstepOffCombinesEveryOwnInput)
+{
+    COMM_use(s[0]);
+    COMM_command(COMM_STARTPLAY, nullptr, 0);
+    uint8_t r[COMM_INPUTRECORD];
+    inputof(0, 3, r);
+    ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+    ticks(s[0]);
+    uint8_t packet[COMM_COMBINEDSIZE];
+    ASSERT_EQ(COMM_command(COMM_TAKEINPUT, packet, 0), 3);
+    EXPECT_EQ(memcmp(packet + COMM_SLOTAT, r, sizeof r), 0);
+    EXPECT_EQ(Bytes(packet + COMM_SLOTAT + COMM_SLOTSIZE, packet + COMM_COMBINEDSIZE),
+              Bytes(COMM_COMBINEDSIZE - COMM_SLOTAT - COMM_SLOTSIZE, 0))
+        << "silent slots are zero";
+    EXPECT_EQ(COMM_command(COMM_TAKEINPUT, packet, 0), 0);
+    COMM_use(nullptr);
+}
+
+TEST_F(SessionTest, UnlinkedLockstepOnHoldsInputPastFourWaiting)
+{
+    COMM_use(s[0]);
+    COMM_command(COMM_STARTPLAY, nullptr, 1);
+    uint8_t r[COMM_INPUTRECORD] = {};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0) << i;
+        COMM_command(COMM_SENDINPUT, r, 0);
+        ticks(s[0]);
+    }
+    EXPECT_NE(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0);
+    uint8_t packet[COMM_COMBINEDSIZE];
+    COMM_command(COMM_TAKEINPUT, packet, 0);
+    EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0);
+    COMM_use(nullptr);
+}
+
+} // namespace
