@@ -11,6 +11,7 @@
 #include "Frontend/layman.h"
 #include "win/window.h"
 #include "fedraw.h"
+#include "femake.h"
 
 using namespace fetest;
 
@@ -46,19 +47,7 @@ struct Renderer : FeDraw {
     FeObject* make(const char* name, const char* bank, const char* shape, int x, int y, int w, int h,
                    std::function<void(LayoutObject&)> more = nullptr)
     {
-        LayoutObject r{};
-        r.f.id = code(name);
-        r.f.alpha = 255;
-        r.f.textId = FEOBJ_NOTEXT;
-        r.f.textColour = code("wite");
-        r.f.shapeFile = code(bank);
-        r.f.shape = code(shape);
-        r.f.x = (uint16_t)x, r.f.y = (uint16_t)y, r.f.width = (uint16_t)w, r.f.height = (uint16_t)h;
-        if (more)
-            more(r);
-        FeObject* o = FEOBJ_createFromLayout(&r);
-        FEOBJ_linkPool();
-        return o;
+        return makeObject(name, bank, shape, x, y, w, h, std::move(more));
     }
     // A screen: the backdrop, a column of buttons with texts, a translucent
     // panel across them, a literal text.
