@@ -8,7 +8,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-fe run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked
 
 all: build
 
@@ -105,8 +105,15 @@ bench-audio: deps
 # an idle connection's tick; fails below 20 MB/s or at 2 us a tick.
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable
 	$(BUILD)/bin/bench_link --check
+
+# Two processes linked over pseudo-terminals in real pace: the serial
+# cable over ptycable (noisy and paced) and Hayes modems over modemsim.
+linked: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer
+	sh tests/link/serialruns.sh $(BUILD)/bin
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

@@ -23,6 +23,7 @@
 
 #include "cmn/memstd.h"
 #include "cmn/pktrel.h"
+#include "bench_link_serial.h"
 #include "testlink.h"
 
 namespace {
@@ -189,5 +190,8 @@ int main(int argc, char** argv)
     Figures figures;
     benchmark::RunSpecifiedBenchmarks(&figures);
     benchmark::Shutdown();
-    return report(figures, check) ? 0 : 1;
+    bool ok = report(figures, check);
+    testlink_stepper(0);
+    ok = benchserialleg(argv[0], check) && ok;
+    return ok ? 0 : 1;
 }

@@ -17,7 +17,7 @@ FcdbTable& stats()
 
 // The record's fields.
 struct Fields {
-    uint32_t team, suspension, count, yellow, red, injury, id, count1, count2, count3, nibble;
+    uint32_t team, suspension, count, yellow, red, injury, id, assists, cleanSheets, saves, nibble;
 };
 
 Fields unpack(const uint8_t* r)
@@ -32,9 +32,9 @@ Fields unpack(const uint8_t* r)
     f.red = fcdb_bits(s1, 12, 4);
     f.injury = fcdb_bits(s2, 0, 2);
     f.id = fcdb_bits(s2, 2, 14);
-    f.count1 = fcdb_bits(s3, 0, 11);
-    f.count2 = fcdb_bits(s3, 11, 5);
-    f.count3 = fcdb_bits(s4, 0, 12);
+    f.assists = fcdb_bits(s3, 0, 11);
+    f.cleanSheets = fcdb_bits(s3, 11, 5);
+    f.saves = fcdb_bits(s4, 0, 12);
     f.nibble = fcdb_bits(s4, 12, 4);
     return f;
 }
@@ -44,8 +44,8 @@ void pack(uint8_t* r, const Fields& f)
     fcdb_wr16(r, (f.team & 0x3FF) | (f.suspension & 7) << 10 | ((f.count >> 8) & 7) << 13);
     fcdb_wr16(r + 2, (f.count & 0xFF) | (f.yellow & 15) << 8 | (f.red & 15) << 12);
     fcdb_wr16(r + 4, (f.injury & 3) | (f.id & 0x3FFF) << 2);
-    fcdb_wr16(r + 6, (f.count1 & 0x7FF) | (f.count2 & 31) << 11);
-    fcdb_wr16(r + 8, (f.count3 & 0xFFF) | (f.nibble & 15) << 12);
+    fcdb_wr16(r + 6, (f.assists & 0x7FF) | (f.cleanSheets & 31) << 11);
+    fcdb_wr16(r + 8, (f.saves & 0xFFF) | (f.nibble & 15) << 12);
 }
 
 void toview(PlayerStatsView* v, const Fields& f)
@@ -60,9 +60,9 @@ void toview(PlayerStatsView* v, const Fields& f)
     v->banned = f.suspension == 7;
     v->suspension = (uint8_t)f.suspension;
     v->injury = (uint8_t)f.injury;
-    v->count1 = (uint16_t)f.count1;
-    v->count2 = (uint16_t)f.count2;
-    v->count3 = (uint16_t)f.count3;
+    v->assists = (uint16_t)f.assists;
+    v->cleanSheets = (uint16_t)f.cleanSheets;
+    v->saves = (uint16_t)f.saves;
     v->rating = (uint8_t)('?' - f.nibble);
 }
 
@@ -78,10 +78,10 @@ void packentry(uint8_t* e, const Fields& f)
     e[0] = (uint8_t)f.count;
     e[1] = (uint8_t)(((f.count >> 8) & 7) | (f.suspension & 7) << 3 | (f.injury & 3) << 6);
     e[2] = (uint8_t)((f.yellow & 15) | (f.red & 15) << 4);
-    e[3] = (uint8_t)f.count1;
-    e[4] = (uint8_t)(((f.count1 >> 8) & 3) | (f.count2 & 31) << 2);
-    e[5] = (uint8_t)f.count3;
-    e[6] = (uint8_t)(((f.count3 >> 8) & 3) | (f.nibble & 15) << 2);
+    e[3] = (uint8_t)f.assists;
+    e[4] = (uint8_t)(((f.assists >> 8) & 3) | (f.cleanSheets & 31) << 2);
+    e[5] = (uint8_t)f.saves;
+    e[6] = (uint8_t)(((f.saves >> 8) & 3) | (f.nibble & 15) << 2);
 }
 
 Fields unpackentry(const uint8_t* e)
@@ -92,9 +92,9 @@ Fields unpackentry(const uint8_t* e)
     f.injury = e[1] >> 6;
     f.yellow = e[2] & 15;
     f.red = e[2] >> 4;
-    f.count1 = e[3] | (e[4] & 3u) << 8;
-    f.count2 = (e[4] >> 2) & 31;
-    f.count3 = e[5] | (e[6] & 3u) << 8;
+    f.assists = e[3] | (e[4] & 3u) << 8;
+    f.cleanSheets = (e[4] >> 2) & 31;
+    f.saves = e[5] | (e[6] & 3u) << 8;
     f.nibble = (e[6] >> 2) & 15;
     return f;
 }
@@ -174,7 +174,7 @@ int FCDB_putPlayerStats(PlayerStatsView* view, int playerId, int index)
     if (!view || playerId < 0 || playerId > 0x3FFF)
         return 0;
     bool holds = view->count || view->yellow || view->red || view->banned || view->suspension || view->injury ||
-                 view->count1 || view->count2 || view->count3 || view->rating;
+                 view->assists || view->cleanSheets || view->saves || view->rating;
     // The caller's index stands only while it still names this player.
     if (index < 0 || (uint32_t)index >= t->count || FCDB_recordKey(t, index) != (uint32_t)playerId)
         index = FCDB_findRecord(t, (uint32_t)playerId, nullptr);
@@ -193,9 +193,9 @@ int FCDB_putPlayerStats(PlayerStatsView* view, int playerId, int index)
     view->red = atmost<uint8_t>(view->red, 15);
     view->suspension = atmost<uint8_t>(view->suspension, 7);
     view->injury = atmost<uint8_t>(view->injury, 3);
-    view->count1 = atmost<uint16_t>(view->count1, 1023);
-    view->count3 = atmost<uint16_t>(view->count3, 1023);
-    view->count2 = atmost<uint16_t>(view->count2, 31);
+    view->assists = atmost<uint16_t>(view->assists, 1023);
+    view->saves = atmost<uint16_t>(view->saves, 1023);
+    view->cleanSheets = atmost<uint16_t>(view->cleanSheets, 31);
     view->rating = atmost<uint8_t>(view->rating, 63);
     Fields f{};
     f.team = view->team;
@@ -205,9 +205,9 @@ int FCDB_putPlayerStats(PlayerStatsView* view, int playerId, int index)
     f.red = view->red;
     f.injury = view->injury;
     f.id = (uint32_t)playerId;
-    f.count1 = view->count1;
-    f.count2 = view->count2;
-    f.count3 = view->count3;
+    f.assists = view->assists;
+    f.cleanSheets = view->cleanSheets;
+    f.saves = view->saves;
     // The nibble keeps '?' minus the character, so '0'..'?' read back as
     // they were stored.
     int nibble = '?' - view->rating;

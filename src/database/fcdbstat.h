@@ -19,17 +19,17 @@ struct PlayerStatsView {
     uint8_t banned;             // suspension field 7
     uint8_t suspension;         // the 3-bit field
     uint8_t injury;
-    uint16_t count1;            // first further count, 0..1023
+    uint16_t assists;           // 0..1023
     uint16_t spare;
-    uint16_t count3;            // third further count, 0..1023
-    uint16_t count2;            // second further count, 0..31
+    uint16_t saves;             // a keeper's, 0..1023
+    uint16_t cleanSheets;       // a keeper's, 0..31
     uint8_t rating;             // a character, '?' without a record
     uint8_t spare2;
 };
 static_assert(sizeof(PlayerStatsView) == 22);
 static_assert(offsetof(PlayerStatsView, discipline) == 6);
-static_assert(offsetof(PlayerStatsView, count1) == 12);
-static_assert(offsetof(PlayerStatsView, count3) == 16);
+static_assert(offsetof(PlayerStatsView, assists) == 12);
+static_assert(offsetof(PlayerStatsView, saves) == 16);
 static_assert(offsetof(PlayerStatsView, rating) == 20);
 
 // Bytes reserved (capacity 0: FCDB_DEFSTATS records), 0 when it exists.

@@ -78,7 +78,7 @@ struct PlayerView {
     uint8_t spare;
     uint8_t altPosition;      // national sides
     uint8_t altPosition2;
-    uint8_t spare2;
+    uint8_t altPlayerFlag;    // national sides' first-choice flag; 0 from the database
     uint8_t further[2];       // not written here
 };
 static_assert(sizeof(PlayerView) == 70);

@@ -305,6 +305,16 @@ void leftout(TeamSheet* sheet, const TeamView& team, const LineupCandidate* c, i
         sheet->leftOut = c[pick].id;
 }
 
+// Where a packed sheet keeps the used places' players (14 bits), their x
+// and y offsets (6 bits, biased by 32) and the roles (14 bits): {word,
+// first bit}, the places in place order.
+const int XAT[11][2] = {{0, 14}, {0, 20}, {0, 26}, {1, 14}, {1, 20}, {1, 26},
+                        {2, 14}, {2, 20}, {2, 26}, {3, 14}, {3, 20}};
+const int YAT[11][2] = {{3, 26}, {4, 14}, {4, 20}, {4, 26}, {5, 14}, {5, 20},
+                        {5, 26}, {6, 14}, {6, 20}, {6, 26}, {7, 14}};
+const int IDAT[11][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {8, 14}, {9, 0}};
+const int ROLEAT[9][2] = {{9, 14}, {10, 0}, {10, 14}, {11, 0}, {11, 14}, {12, 0}, {12, 14}, {13, 0}, {13, 14}};
+
 } // namespace
 
 int TMNG_setRowFlags(const uint8_t counts[5], FormationPlace places[TMNG_PLACES])
@@ -343,7 +353,7 @@ int TMNG_listCandidates(const TeamView& team, LineupCandidate* out)
         c.a11 = p.attributes[11];
         c.injured = s.injury != 0;
         c.suspended = s.suspension != 0 || s.banned;
-        c.firstChoice = team.isClub ? p.playerFlag : p.spare2;
+        c.firstChoice = team.isClub ? p.playerFlag : p.altPlayerFlag;
     }
     return n;
 }
@@ -536,14 +546,6 @@ int TMNG_autoPickGuarded(TeamSheet* sheet, int teamId, int smallSide, int sheetN
 
 void TMNG_pack(const TeamSheet* sheet, int teamId, PackedTeamSheet* out)
 {
-    static const int XAT[11][2] = {{0, 14}, {0, 20}, {0, 26}, {1, 14}, {1, 20}, {1, 26},
-                                   {2, 14}, {2, 20}, {2, 26}, {3, 14}, {3, 20}};
-    static const int YAT[11][2] = {{3, 26}, {4, 14}, {4, 20}, {4, 26}, {5, 14}, {5, 20},
-                                   {5, 26}, {6, 14}, {6, 20}, {6, 26}, {7, 14}};
-    static const int IDAT[11][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
-                                    {6, 0}, {7, 0}, {8, 0}, {8, 14}, {9, 0}};
-    static const int ROLEAT[9][2] = {{9, 14}, {10, 0}, {10, 14}, {11, 0}, {11, 14},
-                                     {12, 0}, {12, 14}, {13, 0}, {13, 14}};
     uint32_t w[16] = {};
     auto put = [&w](int word, int first, int count, uint32_t v) { w[word] = fcdb_setbits(w[word], first, count, v); };
     const FormationSheet& s = sheet->sheets[0];
@@ -606,14 +608,6 @@ void TMNG_unpack(const PackedTeamSheet* in, int teamId, TeamSheet* sheet)
     for (int i = 0; i < 7; i++)
         s.settings7[i] = (uint8_t)get(8 + i, 28, 4);
     sheet->formationSize = (uint8_t)TMNG_setRowFlags(s.counts, s.places);
-    static const int XAT[11][2] = {{0, 14}, {0, 20}, {0, 26}, {1, 14}, {1, 20}, {1, 26},
-                                   {2, 14}, {2, 20}, {2, 26}, {3, 14}, {3, 20}};
-    static const int YAT[11][2] = {{3, 26}, {4, 14}, {4, 20}, {4, 26}, {5, 14}, {5, 20},
-                                   {5, 26}, {6, 14}, {6, 20}, {6, 26}, {7, 14}};
-    static const int IDAT[11][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
-                                    {6, 0}, {7, 0}, {8, 0}, {8, 14}, {9, 0}};
-    static const int ROLEAT[9][2] = {{9, 14}, {10, 0}, {10, 14}, {11, 0}, {11, 14},
-                                     {12, 0}, {12, 14}, {13, 0}, {13, 14}};
     int k = 0;
     for (int p = 0; p < TMNG_PLACES && k < 11; p++) {
         FormationPlace& place = s.places[p];

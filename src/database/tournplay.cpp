@@ -486,9 +486,9 @@ int TOURN_recordPlayerMatch(Competition* record, int player, int team, int goals
     v.injury = (uint8_t)(option == 0 ? 0 : option == 1 ? (injury > 0 ? 1 : 0) : (injury > 3 ? 3 : injury));
     auto add = [](int a, int b, int cap) { return std::min(std::max(a + b, 0), cap); };
     v.count = (uint16_t)add(v.count, goals, 2047);
-    v.count1 = (uint16_t)add(v.count1, assists, 1023);
-    v.count3 = (uint16_t)add(v.count3, saves, 1023);
-    v.count2 = (uint16_t)add(v.count2, cleanSheet, 31);
+    v.assists = (uint16_t)add(v.assists, assists, 1023);
+    v.saves = (uint16_t)add(v.saves, saves, 1023);
+    v.cleanSheets = (uint16_t)add(v.cleanSheets, cleanSheet, 31);
     v.rating = (uint8_t)(rating >= -4 && rating <= 59 ? 63 - (rating + 4) : 0);
     int kind = record->kind;
     if (kind == 4 || kind == 6 || kind == 22) {

@@ -18,6 +18,7 @@
 #include "match/ref.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "system/matchset.h"
 
 namespace {
@@ -26,10 +27,8 @@ constexpr uint32_t PLACE_KEEPS = BALL_OUTOFPLAY | BALL_PLACED | BALL_CONTROLLED 
 constexpr int RESTART_SHOOTOUT = 6;
 constexpr Fixed REST_HEIGHT = 9 << 16;
 
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[team_indexof(p) & 1]; }
-TeamRecord* otherof(const PlayerRecord* p) { return &matchteams[1 - (team_indexof(p) & 1)]; }
 
-bool isrestarttaker(const PlayerRecord* p) { return teamof(p)->restartTaker == p; }
+bool isrestarttaker(const PlayerRecord* p) { return team_recordof(p)->restartTaker == p; }
 
 }  // namespace
 
@@ -155,8 +154,8 @@ void ball_setowner(PlayerRecord* player, int control)
         matchstate.ownerTicks = 0;
     matchstate.ownerSlowTicks = 0;
 
-    TeamRecord* team = teamof(player);
-    TeamRecord* other = otherof(player);
+    TeamRecord* team = team_recordof(player);
+    TeamRecord* other = team_opponentsof(player);
     team->ballPlayer = player;
     if (!team->callPlayer || team->support == player || player->slot == 0)
         team->support = nullptr;
@@ -172,8 +171,8 @@ void ball_clearowner(PlayerRecord* player)
     MatchBall& b = matchball;
     if (!player || player != b.owner)
         return;
-    TeamRecord* team = teamof(player);
-    kickGauge[team_indexof(player) & 1] = 0;
+    TeamRecord* team = team_recordof(player);
+    kickGauge[team_sideof(player)] = 0;
     b.flags &= ~BALL_CONTROLLED;
     matchstate.controlTurnCount = 0;
     b.prevPrevOwner = b.prevOwner;
@@ -212,7 +211,7 @@ void ball_notekick(PlayerRecord* player, int kind)
     MatchBall& b = matchball;
     if (player != matchstate.restartKicker)
         matchstate.restartKicker = nullptr;
-    int t = team_indexof(player) & 1;
+    int t = team_sideof(player);
     PlayerRecord* last = b.lastKickerOfTeam[t];
     if (!(b.prevKickerOfTeam[t] && last && last->index == player->index))
         b.prevKickerOfTeam[t] = last;

@@ -21,6 +21,7 @@
 #include "match/stat.h"
 #include "match/team.h"
 #include "match/teamai.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -42,16 +43,14 @@ enum : uint32_t {
 constexpr int32_t KICK_REACH = 160;     // a loose ball nearer than this is left alone
 constexpr uint32_t OPT_NOGAUGE = 0x40;
 
-MatchState& M() { return matchstate; }
-MatchBall& B() { return matchball; }
 TeamRecord* T(const PlayerRecord* p) { return p->team; }
 
-bool openplay() { return M().phase == PHASE_OPENPLAY; }
+bool openplay() { return matchstate.phase == PHASE_OPENPLAY; }
 bool interruptible(const PlayerRecord* p) { return p->flags & PLF_INTERRUPTIBLE; }
 bool busy(const PlayerRecord* p) { return p->motion.seqFlags & SEQF_FLAG4; }
-bool owns(const PlayerRecord* p) { return B().owner == p; }
+bool owns(const PlayerRecord* p) { return matchball.owner == p; }
 bool attackinghalf(const PlayerRecord* p) { return T(p)->end != (uint32_t)(p->steer.z >= 0); }
-bool takerB(const PlayerRecord* p) { return M().setPieceTakerB == p; }
+bool takerB(const PlayerRecord* p) { return matchstate.setPieceTakerB == p; }
 bool intercepting(const PlayerRecord* p) { return p->state == ST_INTERCEPT || p->state == ST_HEADER; }
 void setstate(PlayerRecord* p, uint32_t id, int force = 0) { pst_set(p, id, 0, force, 0, 0); }
 
@@ -72,9 +71,9 @@ void kick(PlayerRecord* p, int k)
         return;
     if (owns(p)) {
         ball_setowner(p, 0);
-        kick_perform(p, k, B().position.y);
+        kick_perform(p, k, matchball.position.y);
         setstate(p, ST_KICK);
-    } else if (!B().owner && p->steer.ballDist > KICK_REACH) {
+    } else if (!matchball.owner && p->steer.ballDist > KICK_REACH) {
         p->intent = (int16_t)k;
         setstate(p, ST_INTERCEPT);
     }
@@ -99,14 +98,14 @@ void tap(PlayerRecord* p, int32_t length, int32_t power, int motionClass, Angle 
     const PointDelta rec{length, v.x, v.z, along};
     bact_kickto(&p->action, &rec, 0, nullptr, power, -1, 0, 12, motionClass, 0, 0);
     if (owns(p))
-        B().dribbler = p;
+        matchball.dribbler = p;
     setstate(p, ST_KICK);
 }
 
 void charge(PlayerRecord* p)
 {
     kickCharging = 1;
-    int32_t& g = kickGauge[team_indexof(p) & 1];
+    int32_t& g = kickGauge[team_sideof(p)];
     if (g < 100)
         g = g + 7 > 100 ? 100 : g + 7 < 0 ? 0 : g + 7;
 }
@@ -115,7 +114,7 @@ void charge(PlayerRecord* p)
 // human's call switches away instead.  True when the command ends here.
 bool keeperrule(PlayerRecord* p)
 {
-    const PlayerRecord* a = M().setPieceTakerA;
+    const PlayerRecord* a = matchstate.setPieceTakerA;
     if (!a || a->state != PST_KEEPERBALL || !owns(a))
         return false;
     if (owns(p) || (!openplay() && takerB(p)))
@@ -140,7 +139,7 @@ void hold(ControllerRecord* c, int id, const GestureRecord* g);
 // Heads the high ball (ids 11 to 13).
 void header(PlayerRecord* p, int intent)
 {
-    PlayerRecord* q = nearest(p, &B().landingPoint);
+    PlayerRecord* q = nearest(p, &matchball.landingPoint);
     if (!q || busy(q))
         return;
     q->intent = (int16_t)intent;
@@ -150,7 +149,7 @@ void header(PlayerRecord* p, int intent)
 // Meets the cross at its head point (ids 17 to 19).
 void meetcross(PlayerRecord* p, int id, int kind)
 {
-    PlayerRecord* q = nearest(p, &B().headCrossPoint);
+    PlayerRecord* q = nearest(p, &matchball.headCrossPoint);
     if (!q)
         return;
     if (busy(q)) {
@@ -166,14 +165,14 @@ void meetcross(PlayerRecord* p, int id, int kind)
 
 bool setpieceowner(const PlayerRecord* p)
 {
-    return owns(p) && M().setPieceAimWord && M().setPieceMode == 1;
+    return owns(p) && matchstate.setPieceAimWord && matchstate.setPieceMode == 1;
 }
 
 // A pass just played by a team-mate is not called for again at once.
 bool justpassed(const PlayerRecord* p)
 {
-    const PlayerRecord* k = B().lastKicker;
-    return B().ticksSinceLaunch < 10 && k && k->team == T(p);
+    const PlayerRecord* k = matchball.lastKicker;
+    return matchball.ticksSinceLaunch < 10 && k && k->team == T(p);
 }
 
 void call(PlayerRecord* p, bool longrule, int far, int near)
@@ -189,9 +188,9 @@ void commandword(PlayerRecord* p, uint32_t w)
 
 void setpiececommand(int32_t command, bool clearAim)
 {
-    M().setPieceCommand = command;
+    matchstate.setPieceCommand = command;
     if (clearAim)
-        M().setPieceAimWord = 0;
+        matchstate.setPieceAimWord = 0;
 }
 
 // The set-piece mode step when the player may switch.
@@ -199,21 +198,21 @@ void modeswitch(PlayerRecord* p)
 {
     uint32_t s = p->state;
     bool taker = s == PST_THROWIN || s == PST_CORNER || s == PST_FREEKICK || s == PST_GOALKICK || s == 395;
-    bool second = takerB(p) && M().setPieceMode == 2;
-    if (!(taker || second) || (M().setPieceMode == 1 && setpieceaim.powerSource))
+    bool second = takerB(p) && matchstate.setPieceMode == 2;
+    if (!(taker || second) || (matchstate.setPieceMode == 1 && setpieceaim.powerSource))
         return;
-    if (B().owner)
-        setp_cyclemode(B().owner);
+    if (matchball.owner)
+        setp_cyclemode(matchball.owner);
 }
 
 // The second taker of mode 2 hands the set piece back.
-bool secondtaker(const PlayerRecord* p) { return M().setPieceMode == 2 && takerB(p); }
+bool secondtaker(const PlayerRecord* p) { return matchstate.setPieceMode == 2 && takerB(p); }
 
 void marktaker(PlayerRecord* p)
 {
     const ControllerRecord* c = p->controller;
     if (c && (c->options & CTLO_RECEIVER)) {
-        T(p)->restartTaker = B().owner;
+        T(p)->restartTaker = matchball.owner;
         T(p)->commandWord = 0;
     }
 }
@@ -231,7 +230,7 @@ void setpiecekick(PlayerRecord* p, int id)
     int32_t v = 0, e = 0;
     launches[which](&out, &v, &e);
     PointDelta rec{out.length, out.x, out.z, out.angle};
-    bool throwin = M().phase == PHASE_THROWIN;
+    bool throwin = matchstate.phase == PHASE_THROWIN;
     int kc = 3, mc = 1;
     switch (id) {
     case 91:
@@ -262,20 +261,20 @@ void setpiecekick(PlayerRecord* p, int id)
         break;
     }
     default:
-        if (M().phase == PHASE_FREEKICK) {
+        if (matchstate.phase == PHASE_FREEKICK) {
             int32_t limit = pitchgeom.length + 100;
-            int32_t z = B().position.z + (rec.dz < -limit ? -limit : rec.dz > limit ? limit : rec.dz);
+            int32_t z = matchball.position.z + (rec.dz < -limit ? -limit : rec.dz > limit ? limit : rec.dz);
             int32_t s = 2 * kick_spreadbyrating(p->ratings ? p->ratings->shootingRange : 0);
             PitchPoint target{rec.dx, 0, rec.dz};
             if (kick_overhit(p, &target, &v, s + (s >> 2))) {
-                rec.dz = z - B().position.z;
+                rec.dz = z - matchball.position.z;
                 rec.dist = fx_octdist(rec.dx, rec.dz);
             }
         }
         break;
     }
     bact_kickto(&p->action, &rec, 0, nullptr, v, -1, e, kc, mc, 0, 2);
-    M().setPieceAimWord = 0;
+    matchstate.setPieceAimWord = 0;
 }
 
 // Receiver selection: the controller passes to the marked receiver while
@@ -285,11 +284,11 @@ void selectreceiver(PlayerRecord* p)
     const ControllerRecord* c = p->controller;
     if (!c || !(c->options & CTLO_RECEIVER) || !owns(p) || !openplay())
         return;
-    PlayerRecord* r = M().aimTarget;
+    PlayerRecord* r = matchstate.aimTarget;
     if (!r) {
         Angle dir = c->dirX || c->dirZ ? fx_atan2(c->dirX, c->dirZ) : p->steer.facing;
-        r = pst_findreceiver(&B().position, p, dir, T(p), 0, 0);
-        M().aimTarget = r;
+        r = pst_findreceiver(&matchball.position, p, dir, T(p), 0, 0);
+        matchstate.aimTarget = r;
         if (!r)
             return;
     }
@@ -322,7 +321,7 @@ void callforball(PlayerRecord* p, const GestureRecord* g)
         return;
     if (!owns(p)) {
         int r = pst_autoswitch(p, 1);
-        if (r != 2 || B().owner)
+        if (r != 2 || matchball.owner)
             return;
     }
     TeamRecord* t = T(p);
@@ -333,9 +332,9 @@ void callforball(PlayerRecord* p, const GestureRecord* g)
 
 void challenge(PlayerRecord* p)
 {
-    const PlayerRecord* o = B().owner;
-    bool held = o && o->slot == 0 && (B().flags & BALL_CONTROLLED);
-    if (held && (o == p || M().setPieceTakerA == p || takerB(p)))
+    const PlayerRecord* o = matchball.owner;
+    bool held = o && o->slot == 0 && (matchball.flags & BALL_CONTROLLED);
+    if (held && (o == p || matchstate.setPieceTakerA == p || takerB(p)))
         return;
     bool limping = p->ratings && (p->ratings->status & 0x1);
     if (!openplay() || !interruptible(p) || limping)
@@ -356,7 +355,7 @@ void stopdead(PlayerRecord* p)
     PitchPoint here = *loco_pos(&s);
     plan_steerto(p, &here);
     loco_stopat(&s, &here);
-    M().restartHelper = p;
+    matchstate.restartHelper = p;
     kick(p, 3);
 }
 
@@ -400,7 +399,7 @@ void powercharge(PlayerRecord* p)
 
 void changetaker(PlayerRecord* p)
 {
-    if (M().restartPhase != PHASE_PENALTY || T(p)->playerCount < 3 || M().phase == PHASE_SHOOTOUT)
+    if (matchstate.restartPhase != PHASE_PENALTY || T(p)->playerCount < 3 || matchstate.phase == PHASE_SHOOTOUT)
         return;
     pst_reset(p);
     PlayerRecord* n = pst_nextteammate(p);
@@ -485,7 +484,7 @@ const CommandEntry CommandTable[CMD_COUNT] = {
               1},
     /* 43 */ {CMD(selectreceiver(p)), 0},
     /* 44 */ {CMD(if (T(p)->restartTaker != p) return; T(p)->restartTaker = nullptr;
-                 if (B().owner && B().owner->team == T(p)) ctl_handover(p, B().owner)),
+                 if (matchball.owner && matchball.owner->team == T(p)) ctl_handover(p, matchball.owner)),
               0},
     /* 45 */ {CMD(turn(p, 129)), 0},
     /* 46 */ {CMD(turnby(p, 123, 122)), 0},
@@ -512,7 +511,7 @@ const CommandEntry CommandTable[CMD_COUNT] = {
     /* 65 */ {CMD(pickup(p)), 0},
     /* 66 */ {CMD(tap(p, 25, 0, 3, p->steer.facing)), 0},
     /* 67 */ {CMD(turn(p, 108)), 0},
-    /* 68 */ {CMD(if (owns(p)) B().dribbler = p; turn(p, 104)), 0},
+    /* 68 */ {CMD(if (owns(p)) matchball.dribbler = p; turn(p, 104)), 0},
     /* 69 */ {CMD(nextformation(p)), 0},
     /* 70 */ {CMD(tactic(p, teamai_starttactic1)), 0},
     /* 71 */ {CMD(tactic(p, teamai_starttactic2)), 0},
@@ -550,9 +549,9 @@ const CommandEntry CommandTable[CMD_COUNT] = {
     /* 94 */ {nothing, 1},
     /* 95 */ {CMD(setpiececommand(4, true)), 1},
     /* 96 */ {CMD(changetaker(p)), 0},
-    /* 97 */ {CMD(if (M().setPieceAimWord) {
+    /* 97 */ {CMD(if (matchstate.setPieceAimWord) {
                  pst_restartapproach(p);
-                 kickGauge[team_indexof(p) & 1] = 0;
+                 kickGauge[team_sideof(p)] = 0;
              }),
               1},
     /* 98 */ {CMD(if (openplay() && !attackinghalf(p)) return; if (owns(p)) charge(p)), 0},
@@ -585,7 +584,7 @@ void cmd_callpass(PlayerRecord* p, int kind)
     const ControllerRecord* c = p->controller;
     PlayerRecord* q = t->callPlayer ? t->callPlayer : t->support;
     if (!q)
-        q = team_nearestto(&B().landingPoint, t, (int)p->roleSlot, 1);
+        q = team_nearestto(&matchball.landingPoint, t, (int)p->roleSlot, 1);
     if (q && q != p)
         ctl_handover(p, q);
     else
@@ -595,25 +594,25 @@ void cmd_callpass(PlayerRecord* p, int kind)
     if ((!c || ctl_contextof(c) != 7) && t->callPlayer == q)
         return;
     t->callPlayer = q;
-    if (!M().restartHelper)
-        M().restartHelper = q;
+    if (!matchstate.restartHelper)
+        matchstate.restartHelper = q;
     t->callKind = (uint32_t)kind;
     t->callTimer = 100;
-    setstate(q, q->steer.ballDist < 12 * (B().horizSpeed >> 16) ? ST_CHASE : ST_MEETPASS);
+    setstate(q, q->steer.ballDist < 12 * (matchball.horizSpeed >> 16) ? ST_CHASE : ST_MEETPASS);
 }
 
 void cmd_restartkick(PlayerRecord* p, int k)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     PlayerRecord* o = b.owner;
-    bool throwin = M().phase == PHASE_THROWIN;
+    bool throwin = matchstate.phase == PHASE_THROWIN;
     PointDelta off{};
-    if (M().setPieceMode == 2) {
+    if (matchstate.setPieceMode == 2) {
         if (!takerB(p) || !o)
             return;
         if (throwin) {
             kick_perform(o, 25, 0);
-            M().setPieceAimWord = 0;
+            matchstate.setPieceAimWord = 0;
             return;
         }
         if (k == 89 || k == 90)
@@ -622,7 +621,7 @@ void cmd_restartkick(PlayerRecord* p, int k)
     } else {
         if (!owns(p))
             return;
-        fx_octdiff(&b.position, &M().setPieceSpot, &off);
+        fx_octdiff(&b.position, &matchstate.setPieceSpot, &off);
     }
     int32_t d = fx_octdist(off.dx, off.dz);
     int32_t lo = throwin ? 192 : 64, hi = throwin ? 1600 : 2880;
@@ -668,7 +667,7 @@ void cmd_restartkick(PlayerRecord* p, int k)
         third = setpieceaim.curl * 8000 / 171;
     }
     bact_kickto(&o->action, &off, 0, nullptr, v, height, third, kc, mc, 0, 3);
-    M().setPieceAimWord = 0;
+    matchstate.setPieceAimWord = 0;
 }
 
 void cmd_restartpass(PlayerRecord* player, GestureRecord* gesture)
@@ -679,7 +678,7 @@ void cmd_restartpass(PlayerRecord* player, GestureRecord* gesture)
 
 PlayerRecord* plr_ownerstamina(int32_t* value)
 {
-    PlayerRecord* p = B().owner ? B().owner : B().prevOwner;
+    PlayerRecord* p = matchball.owner ? matchball.owner : matchball.prevOwner;
     *value = 0;
     if (!p || !p->ratings)
         return nullptr;
@@ -687,4 +686,4 @@ PlayerRecord* plr_ownerstamina(int32_t* value)
     return p;
 }
 
-int32_t team_kickgauge(const PlayerRecord* player) { return kickGauge[team_indexof(player) & 1]; }
+int32_t team_kickgauge(const PlayerRecord* player) { return kickGauge[team_sideof(player)]; }

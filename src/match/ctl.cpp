@@ -14,6 +14,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -29,7 +30,6 @@ CtlPadEventHook padeventhook = nopadevent;
 
 constexpr uint32_t ROTATION_SLOTS = sizeof(TeamRecord::humanPlayers) / sizeof(PlayerRecord*);
 
-uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
 
 // Notes the player in the team's rotation of human players.  The list has
 // three places while up to four humans may play one side: the rotation
@@ -423,7 +423,7 @@ void ctl_takefromfarthest(PlayerRecord* player, PlayerRecord* excluded)
         return;
     PlayerRecord* farthest = nullptr;
     int32_t best = -1;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (p == player || p == excluded || !p->controller)
             continue;
@@ -443,7 +443,7 @@ PlayerRecord* ctl_ownergauge(int32_t* value)
     *value = 0;
     if (!p || !p->controller)
         return nullptr;
-    int32_t g = kickGauge[team_indexof(p) & 1];
+    int32_t g = kickGauge[team_sideof(p)];
     if (!g)
         return nullptr;
     *value = g;

@@ -189,9 +189,8 @@ Step advance(int state, bool down, bool longhold)
     }
 }
 
-MatchState& M() { return matchstate; }
 
-bool openplay() { return M().phase == PHASE_OPENPLAY; }
+bool openplay() { return matchstate.phase == PHASE_OPENPLAY; }
 
 bool busy(const PlayerRecord* p) { return p->motion.seqFlags & SEQF_FLAG4; }
 
@@ -204,8 +203,8 @@ void choosereceiver(PlayerRecord* p, const PitchPoint* from, int aim)
     Angle dir = p->steer.facing;
     if (c && (c->dirX || c->dirZ))
         dir = fx_atan2(c->dirX, c->dirZ);
-    M().aimPlayer = p;
-    M().aimTarget = pst_findreceiver(from, p, dir, p->team, aim, 0);
+    matchstate.aimPlayer = p;
+    matchstate.aimTarget = pst_findreceiver(from, p, dir, p->team, aim, 0);
 }
 
 // The two aim buttons: 1 when both are held for the two-button aim.
@@ -253,8 +252,8 @@ bool nocontext(const PlayerRecord* p)
     uint32_t s = p->state;
     if (s == PST_OPENING || s == PST_KICKOFF || s == PST_KICKOFFSECOND || (p->action.flags & BACT_PENDING))
         return true;
-    int32_t ph = M().phase;
-    if ((ph == PHASE_PENALTY || ph == PHASE_SHOOTOUT) && p->slot == 0 && team_indexof(p) != M().restartTeam)
+    int32_t ph = matchstate.phase;
+    if ((ph == PHASE_PENALTY || ph == PHASE_SHOOTOUT) && p->slot == 0 && team_indexof(p) != matchstate.restartTeam)
         return true;
     const PlayerRecord* o = matchball.owner;
     return o && o->slot == 0 && o->state != PST_KEEPERBALL && (matchball.flags & BALL_CONTROLLED);
@@ -264,7 +263,7 @@ bool nocontext(const PlayerRecord* p)
 // penalties; -2 when open play decides.
 int stoppagecontext(PlayerRecord* p, int aim)
 {
-    const MatchState& s = M();
+    const MatchState& s = matchstate;
     const PlayerRecord* o = matchball.owner;
     bool mateowns = o && o->team == p->team;
     if (s.phase == PHASE_GOAL || s.phase == PHASE_SHOOTOUTMISS || s.phase == PHASE_FOUL ||
@@ -302,7 +301,7 @@ int openplaycontext(PlayerRecord* p, ControllerRecord* c, int aim)
     int32_t high = b.position.y > b.bounceHeight ? b.position.y : b.bounceHeight;
     if (high > 84 && !(p->state == 772 && busy(p)))
         return 4;
-    if (t->support == p || M().restartHelper == p || p->state == 779 || p->state == 775) {
+    if (t->support == p || matchstate.restartHelper == p || p->state == 779 || p->state == 775) {
         choosereceiver(p, &b.landingPoint, aim);
         return 6;
     }

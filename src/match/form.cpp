@@ -14,6 +14,7 @@
 #include "match/rnd.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ int16_t rd16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | p[1] << 8); }
 
 int32_t clampi(int64_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : (int32_t)v; }
 
-int teamof(const PlayerRecord* p) { return team_indexof(p) & 1; }
-const TeamRecord* teamrec(const PlayerRecord* p) { return &matchteams[teamof(p)]; }
 bool attacking(const TeamRecord* t) { return t->flags & TEAMF_ATTACKING; }
 
 // Table units times a 16.16 scale.
@@ -54,7 +53,7 @@ int32_t ballzone(const TeamRecord* t) { return t->end == 1 ? matchball.zoneOther
 int32_t zonefor(const PlayerRecord* p, int32_t zone)
 {
     if (zone < 0 || zone >= FORM_ZONES)
-        return ballzone(teamrec(p));
+        return ballzone(team_recordof(p));
     return zone;
 }
 
@@ -80,8 +79,8 @@ void personal(int t, uint32_t slot, int32_t* dx, int32_t* dz)
 // The squeeze factor of the player's line towards its mirror slot.
 Fixed squeeze(const PlayerRecord* p)
 {
-    const TeamRecord* t = teamrec(p);
-    const uint8_t* shape = shapebytes(teamof(p));
+    const TeamRecord* t = team_recordof(p);
+    const uint8_t* shape = shapebytes(team_sideof(p));
     uint32_t s = slotof(p);
     bool att = attacking(t);
     int32_t A = (int32_t)t->defenceCount, B = (int32_t)t->midfieldCount;
@@ -137,7 +136,7 @@ Fixed squeeze(const PlayerRecord* p)
 template <class PairAt>
 void shapepair(const PlayerRecord* p, Fixed f, PairAt pairat, int32_t* x, int32_t* z)
 {
-    int t = teamof(p);
+    int t = team_sideof(p);
     uint32_t s = slotof(p), m = Mirror[s];
     int32_t px, pz, mx, mz;
     pairat(s, &px, &pz);
@@ -163,7 +162,7 @@ void shapepair(const PlayerRecord* p, Fixed f, PairAt pairat, int32_t* x, int32_
 
 void finish(const PlayerRecord* p, PitchPoint* out, int32_t x, int32_t z)
 {
-    if (teamrec(p)->end == 1) {
+    if (team_recordof(p)->end == 1) {
         x = -x;
         z = -z;
     }
@@ -188,7 +187,7 @@ void openplayat(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
     int32_t bx, bz;
     shapepair(p, f, pair(1), &bx, &bz);
     int32_t x = scaled(bx, formscales.widthScale32), z = scaled(bz, formscales.lengthScale32);
-    if (attacking(teamrec(p))) {
+    if (attacking(team_recordof(p))) {
         int32_t ax, az;
         shapepair(p, f, pair(0), &ax, &az);
         int32_t pax = scaled(ax, formscales.widthScale32), paz = scaled(az, formscales.lengthScale32);
@@ -196,7 +195,7 @@ void openplayat(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
         z = paz + (int32_t)((int64_t)level * (z - paz) / 128);
     }
     int32_t dx, dz;
-    personal(teamof(p), slotof(p), &dx, &dz);
+    personal(team_sideof(p), slotof(p), &dx, &dz);
     finish(p, out, x + dx, z + dz);
 }
 
@@ -205,7 +204,7 @@ void role_openplay(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level
 void role_openrestart(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
 {
     (void)level;
-    bool restarting = teamof(p) == (matchstate.restartTeam & 1);
+    bool restarting = team_sideof(p) == (matchstate.restartTeam & 1);
     openplayat(p, out, zone, restarting ? LEVEL_RESTART : LEVEL_DEFENDING);
 }
 
@@ -215,7 +214,7 @@ void role_kickoff(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
     (void)level;
     if (!formtables.KO)
         return;
-    int which = teamof(p) == (matchstate.restartTeam & 1) ? 0 : 1;
+    int which = team_sideof(p) == (matchstate.restartTeam & 1) ? 0 : 1;
     int32_t x, z;
     shapepair(
         p, squeeze(p),
@@ -226,10 +225,10 @@ void role_kickoff(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
         },
         &x, &z);
     int32_t dx, dz;
-    personal(teamof(p), slotof(p), &dx, &dz);
+    personal(team_sideof(p), slotof(p), &dx, &dz);
     x = scaled(x + dx, formscales.widthScale32);
     z = scaled(z + dz, formscales.lengthScale32);
-    if (teamrec(p)->end == 1) {
+    if (team_recordof(p)->end == 1) {
         x = -x;
         z = clampi(-(int64_t)z, 16, pitchgeom.halfLength);
     } else {
@@ -250,10 +249,10 @@ void role_restart(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
     int32_t z = matchball.restartZone[matchteams[rt].end == 1 ? 1 : 0];
     if (z < 0 || z >= FORM_ZONES)
         z = 0;
-    int which = teamof(p) == rt ? 0 : 1;
+    int which = team_sideof(p) == rt ? 0 : 1;
     uint32_t s = slotof(p);
     const uint8_t* r = formtables.FK + 1196 * s + 4 * z + 2 * which;
-    const int32_t(*shape)[2] = formtables.shape[teamof(p)];
+    const int32_t(*shape)[2] = formtables.shape[team_sideof(p)];
     int32_t x = scaled((int8_t)r[0] + 2 * shape[s][0], formscales.widthScale32);
     int32_t zz = scaled((int8_t)r[1] + 2 * shape[s][1], formscales.lengthScale32);
     finish(p, out, x, zz);
@@ -265,7 +264,7 @@ void role_penalty(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t level)
     (void)level;
     if (!formtables.PK)
         return;
-    const TeamRecord* t = teamrec(p);
+    const TeamRecord* t = team_recordof(p);
     int32_t spotz = matchball.restartSpot.z;
     int k = t->end == 0 ? spotz >= 1 : spotz < 0;
     const uint8_t* r = formtables.PK + 8 * slotof(p) + 4 * k;
@@ -294,7 +293,7 @@ void role_gathering(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t leve
     fx_projectfrom(&pitchgeom.centreSpot, -480, (Angle)(32 * p->index), &at);
     at.z += 240 + (rnd_match() & 63);
     at.x -= 240 + (rnd_match() & 63);
-    if (teamof(p) == 1)
+    if (team_sideof(p) == 1)
         at.x = -at.x;
     *out = {at.x, 0, at.z};
 }
@@ -310,7 +309,7 @@ void role_teampoint(PlayerRecord* p, PitchPoint* out, int32_t zone, int32_t leve
 {
     (void)zone;
     (void)level;
-    *out = pitchgeom.teamPoint[teamof(p)];
+    *out = pitchgeom.teamPoint[team_sideof(p)];
 }
 
 const RoleFunc RoleTable[FORM_ROLES] = {
@@ -501,7 +500,7 @@ RoleFunc form_calcrolepos(int role, PlayerRecord* player, PitchPoint* out, int32
         return nullptr;
     zone = zonefor(player, zone);
     func(player, out, zone, level);
-    int t = teamof(player);
+    int t = team_sideof(player);
     uint32_t s = player->roleSlot;
     if (s >= FORM_SLOTS)
         return func;
@@ -526,7 +525,7 @@ RoleFunc form_calcrolepos(int role, PlayerRecord* player, PitchPoint* out, int32
 
 int32_t form_level(const PlayerRecord* p, int useB)
 {
-    const TeamRecord* t = teamrec(p);
+    const TeamRecord* t = team_recordof(p);
     uint32_t line = useB ? p->lineB : p->line;
     uint32_t style = t->style <= 4 ? t->style : 2;
     if ((t->flags & TEAMF_BREAK) || t->breakPlayer)
@@ -540,7 +539,7 @@ void form_getrolepos(RoleFunc func, PlayerRecord* player, PitchPoint* out, int32
 {
     if (!player)
         return;
-    int t = teamof(player);
+    int t = team_sideof(player);
     int c = useB ? 1 : 0;
     uint32_t s = useB ? player->slot : player->roleSlot;
     if (s >= FORM_SLOTS)

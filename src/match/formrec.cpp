@@ -5,6 +5,7 @@
 
 #include "cmn/fixdiv.h"
 #include "cmn/fixmath.h"
+#include "match/fx.h"
 #include "match/pitch.h"
 
 FormationTables formtables;
@@ -23,8 +24,6 @@ int32_t squeezed(int32_t real, int32_t reference)
     int32_t v = real - (real - reference) / 4;
     return v < reference ? reference : v;
 }
-
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -59,8 +58,8 @@ int form_ballzone(const FixedPoint* point, int32_t* out, int sticky)
             row = formzonecell.row;
         }
     }
-    col = clampi(col, 0, 12);
-    row = clampi(row, 0, 22);
+    col = fx_clamp(col, 0, 12);
+    row = fx_clamp(row, 0, 22);
     formzonecell = {1, col, row};
     int zone = col + 13 * row;
     if (out) {

@@ -71,6 +71,10 @@ inline int32_t fx_octdist(int32_t a, int32_t b)
     int64_t x = a < 0 ? -int64_t(a) : int64_t(a), y = b < 0 ? -int64_t(b) : int64_t(b);
     return fx_low32(x + y - ((x < y ? x : y) >> 1));
 }
+// The octagonal distance across the pitch (x and z) from a to b.
+inline int32_t fx_octdistto(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
+// v within [lo, hi].
+inline int32_t fx_clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 // out = {octagonal distance, dx, dz}; out->angle untouched.
 void fx_octdiff(const PitchPoint* from, const PitchPoint* to, PointDelta* out);
 // As fx_octdiff, with the angle; a zero difference keeps out->angle.

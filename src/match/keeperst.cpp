@@ -3,6 +3,7 @@
 // kick (514), the penalty stance (515), coming out (517), smothering (518),
 // the block (519) and picking up a still ball (520).  The save moves they
 // start live in their own module.
+#include "match/fx.h"
 #include "match/keeper.h"
 
 #include "match/ball.h"
@@ -25,6 +26,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "match/train.h"
 #include "system/matchset.h"
@@ -54,15 +56,12 @@ enum : uint32_t {
     ST_FEET = 776
 };
 
-MatchBall& B() { return matchball; }
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
 // Toward the pitch from the own goal: +1 for end 0, -1 for end 1.
 int32_t pitchdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 int32_t skill8(const PlayerRecord* k) { return k->ratings ? k->ratings->skills[8] : 0; }
 
 void enter(PlayerRecord* k, uint32_t state) { pst_set(k, state, 0, 0, 0, 0); }
-void countclaim(const PlayerRecord* k) { matchlog.teams[teamindex(k)].stats.keeperClaims++; }
+void countclaim(const PlayerRecord* k) { matchlog.teams[team_sideof(k)].stats.keeperClaims++; }
 
 // The ball bearing, turned round when the option asks for it.
 Angle ballfacing(const PlayerRecord* k)
@@ -174,7 +173,7 @@ int startmove(PlayerRecord* k)
 void shootoutstance(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
-    const int32_t side = B().restartSpot.z < 0 ? -1 : 1;
+    const int32_t side = matchball.restartSpot.z < 0 ? -1 : 1;
     PitchPoint at{pitchgeom.boxHalfWidth + 48, 0, side * (pitchgeom.halfLength - 720)};
     if (fx_abs(s.z) < fx_abs(at.z))
         loco_stopat(&s, &at);
@@ -186,7 +185,7 @@ void shootoutstance(PlayerRecord* k)
 
 int32_t nearestball(const TeamRecord* t)
 {
-    return t && t->nearestToBall ? octdist(*loco_pos(&t->nearestToBall->steer), B().position) : 16000;
+    return t && t->nearestToBall ? fx_octdistto(*loco_pos(&t->nearestToBall->steer), matchball.position) : 16000;
 }
 
 void position(PlayerRecord* k)
@@ -195,9 +194,9 @@ void position(PlayerRecord* k)
     const TeamRecord* t = k->team;
     PitchPoint at;
     keeper_positiontarget(k, &at);
-    if (matchstate.phase == PHASE_OPENPLAY && octdist(*loco_pos(&s), at) > SPRINT_GAP) {
+    if (matchstate.phase == PHASE_OPENPLAY && fx_octdistto(*loco_pos(&s), at) > SPRINT_GAP) {
         pst_startsprint(k);
-        if (!B().owner && nearestball(t) > 160 && nearestball(t ? t->opponent : nullptr) > 160) {
+        if (!matchball.owner && nearestball(t) > 160 && nearestball(t ? t->opponent : nullptr) > 160) {
             k->flags |= KF_TURNS;
             plan_steerto(k, &at);
             return;
@@ -214,7 +213,7 @@ void position(PlayerRecord* k)
 
 void keeper_positiontarget(PlayerRecord* k, PitchPoint* out)
 {
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     const TeamRecord* t = k->team;
     const PitchPoint& goal = pitchgeom.goalCentre[t && t->end == 1 ? 1 : 0];
     const int32_t dir = t ? pitchdir(t) : 1;
@@ -295,7 +294,7 @@ void keeper_guardline(PlayerRecord* k)
     plan_steerto(k, &at);
     if (k->stateWord1 == 0) {
         k->flags |= KF_SETPOS;
-        if (octdist(*loco_pos(&s), at) < 16)
+        if (fx_octdistto(*loco_pos(&s), at) < 16)
             k->stateWord1 = 1;
     } else if (k->motion.seqFlags & SEQF_RUNCYCLE) {
         k->flags &= ~KF_SETPOS;
@@ -330,7 +329,7 @@ void penaltycontroller(PlayerRecord* k)
 PitchPoint penaltyline(const PlayerRecord* k)
 {
     (void)k;
-    const int32_t side = B().restartSpot.z < 0 ? -1 : 1;
+    const int32_t side = matchball.restartSpot.z < 0 ? -1 : 1;
     return {0, 0, side * (pitchgeom.halfLength - 32)};
 }
 
@@ -340,7 +339,7 @@ PitchPoint penaltyline(const PlayerRecord* k)
 void penaltystart(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     k->flags |= KF_SETPOS;
     k->team->ballPlayer = k;
     plan_forplayer(k)->presetSide = 5;
@@ -440,7 +439,6 @@ Angle keeper_fallangle(const PlayerRecord* keeper, const PlayerRecord* other, in
     return plr_angleto(keeper, other);
 }
 
-
 // ---- 513
 
 namespace {
@@ -457,8 +455,6 @@ void standstill(PlayerRecord* k)
     loco_headto(&k->steer, &here);
 }
 
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // With the movement step's turn off the holder sets his facing himself:
 // he faces the point at once (stays as he is when he stands on it).
 void turnto(PlayerRecord* k, const PitchPoint& at)
@@ -471,7 +467,7 @@ void turnto(PlayerRecord* k, const PitchPoint& at)
 uint32_t clockseconds() { return (uint32_t)matchclock.periodSeconds; }
 bool leads(const PlayerRecord* k)
 {
-    const int t = teamindex(k);
+    const int t = team_sideof(k);
     return matchlog.score[t] > matchlog.score[1 - t];
 }
 // A point `d` in front of the own goal line.
@@ -512,7 +508,7 @@ void holdturn(PlayerRecord* k)
         return;
     }
     const int32_t line = outfromline(t, 0), depth = (s.z - line) * pitchdir(t);
-    const PitchPoint to{clampi(s.x, -half, half), 0, outfromline(t, clampi(depth, 320, 544))};
+    const PitchPoint to{fx_clamp(s.x, -half, half), 0, outfromline(t, fx_clamp(depth, 320, 544))};
     turnto(k, to);
     loco_headto(&s, &to);
     k->stateWord1 = HOLD_WALKOUT;
@@ -536,8 +532,8 @@ void holdface(PlayerRecord* k)
 void holdbounce(PlayerRecord* k)
 {
     standstill(k);
-    if (B().position.y < 17)
-        msv_AEV_playsfxat(&B().position, 2);
+    if (matchball.position.y < 17)
+        msv_AEV_playsfxat(&matchball.position, 2);
     if (k->motion.seqFlags & SEQF_RUNCYCLE) {
         keeperhold.releaseTime = clockseconds() + 2;
         k->stateWord1 = HOLD_WAIT;
@@ -550,11 +546,11 @@ void holddrop(PlayerRecord* k)
     KeeperPlan* plan = plan_forplayer(k);
     plan->guardMark = 1;
     ball_setcontrolled(0);
-    B().dribbler = nullptr;
+    matchball.dribbler = nullptr;
     ball_drop();
     plan_keeperrelease(k);
     plan->handlingSpent = 1;
-    refentry(REF_RESUME, teamindex(k));
+    refentry(REF_RESUME, team_sideof(k));
     enter(k, ST_FEET);
 }
 
@@ -619,9 +615,9 @@ void holdwait(PlayerRecord* k)
     if (k->state != PST_KEEPERBALL)
         return;
     holdwalk(k);
-    if (B().owner != k) {
+    if (matchball.owner != k) {
         pst_reset(k);
-        refentry(REF_RESUME, teamindex(k));
+        refentry(REF_RESUME, team_sideof(k));
         return;
     }
     plan_clampkeepertarget(k);
@@ -641,7 +637,7 @@ void humankick(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
     TeamRecord* t = k->team;
-    const int32_t cmd = matchstate.setPieceCommand, length = pitchgeom.length, y = B().position.y;
+    const int32_t cmd = matchstate.setPieceCommand, length = pitchgeom.length, y = matchball.position.y;
     PointDelta rec{};
     int32_t power = 0, type = 8, style = 1;
     if (t->playerCount < 2) {
@@ -686,7 +682,7 @@ void holdrelease(PlayerRecord* k)
 
 void keeper_hold(PlayerRecord* k)
 {
-    if (B().owner != k || B().dribbler != k || !k->team) {
+    if (matchball.owner != k || matchball.dribbler != k || !k->team) {
         pst_reset(k);
         return;
     }
@@ -717,7 +713,7 @@ void keeper_hold(PlayerRecord* k)
         return;
     }
     const PitchPoint& at = *loco_pos(&k->steer);
-    keeperhold.walked += octdist(keeperhold.last, at);
+    keeperhold.walked += fx_octdistto(keeperhold.last, at);
     keeperhold.last = at;
 }
 
@@ -735,7 +731,7 @@ int rating(int32_t v) { return v < 0 ? 0 : v > 19 ? 19 : v; }
 
 PlayerRecord* attackerof()
 {
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     return b.owner ? b.owner : b.prevOwner;
 }
 
@@ -751,7 +747,7 @@ struct Smother {
 Smother smotherplan(PlayerRecord* k, const PlayerRecord* attacker)
 {
     const KeeperMove& r = keepersmother;
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     const bool a = plan_sideof(k, &b.position) != 0;
     Smother m{a ? r.sequenceA : r.sequenceB, (Angle)(int16_t)(a ? r.runDirectionA : r.runDirectionB),
               r.framesToContact, r.runDistance, b.position, {}};
@@ -827,10 +823,10 @@ void smotherstart(PlayerRecord* k)
     plan->saveState = PLAN_SMOTHER;
     plan->smotherSequence = m.sequence;
     const PitchPoint& at = *loco_pos(&k->steer);
-    const int32_t toMeet = octdist(at, m.meet);
-    bool ready = B().position.y <= 31 &&
-                 (octdist(at, m.start) <= 24 || (toMeet < octdist(m.start, m.meet) && toMeet <= m.run));
-    if (B().position.y <= 31 && attacker && attacker->state == ST_KICK && !matchstate.restartHelper) {
+    const int32_t toMeet = fx_octdistto(at, m.meet);
+    bool ready = matchball.position.y <= 31 &&
+                 (fx_octdistto(at, m.start) <= 24 || (toMeet < fx_octdistto(m.start, m.meet) && toMeet <= m.run));
+    if (matchball.position.y <= 31 && attacker && attacker->state == ST_KICK && !matchstate.restartHelper) {
         if (reflex(k, attacker) && toMeet <= 336)
             ready = true;
         uint32_t state = 0;
@@ -849,7 +845,7 @@ void smotherstart(PlayerRecord* k)
 // opponent right beside a ball the keeper had last.
 void smothered(PlayerRecord* k)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     PlayerRecord* attacker = attackerof();
     const bool loose = !b.owner && b.prevOwner == k;
     keeper_countsave(k, false);
@@ -918,7 +914,7 @@ void keeper_block(PlayerRecord* k)
         }
         if (contact) {
             ball_setowner(k, 1);
-            B().dribbler = k;
+            matchball.dribbler = k;
             msv_AEV_keepercomment(k, 7, 0);
         }
         if (done)
@@ -928,7 +924,7 @@ void keeper_block(PlayerRecord* k)
     int32_t ticks = 0, spare = 0, sequence = 0;
     PitchPoint ball{}, start{};
     if (!plan_blocktest(k, &ticks, &ball, &spare, &start, &sequence)) {
-        if (B().owner != k)
+        if (matchball.owner != k)
             pst_reset(k);
         return;
     }
@@ -958,7 +954,7 @@ constexpr int SEQ_PICKUP = 319;
 void pickupstart(PlayerRecord* k)
 {
     SteeringBlock& s = k->steer;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     const int sequence = seq_resolve(SEQ_PICKUP);
     int32_t dist = 0, offset = 0;
     const int32_t ticks = seq_measure(sequence, 0, SEQ_CONTACT, 0, 1, &dist, &offset);
@@ -967,7 +963,7 @@ void pickupstart(PlayerRecord* k)
         bpath_pos(ticks, 0, &ball);
     PitchPoint start{};
     plan_approachpoint(k, sequence, &ball, 0, 0, nullptr, &start);
-    if (octdist(*loco_pos(&s), start) > 8) {
+    if (fx_octdistto(*loco_pos(&s), start) > 8) {
         plan_steerto(k, &start);
         if (fx_abs(b.velocity.x) > FX_ONE || fx_abs(b.velocity.z) > FX_ONE) {
             FixedPoint v{(Fixed)((int64_t)b.velocity.x * 9 / 10), b.velocity.y, (Fixed)((int64_t)b.velocity.z * 9 / 10)};
@@ -990,7 +986,7 @@ void pickupstart(PlayerRecord* k)
 
 void keeper_pickup(PlayerRecord* k)
 {
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     if (b.owner != k || !pitch_inbox((int)k->team->end, &b.position)) {
         pst_reset(k);
         return;
@@ -1015,7 +1011,7 @@ void keeper_pickup(PlayerRecord* k)
         return;
     }
     if (k->motion.seqFlags & SEQF_RUNCYCLE) {
-        refentry(REF_KEEPERBALL, teamindex(k));
+        refentry(REF_KEEPERBALL, team_sideof(k));
         enter(k, PST_KEEPERBALL);
     }
 }

@@ -22,6 +22,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "system/matchset.h"
 
 KeeperSaveSequence keepersavesequences[KEEPER_SAVESEQUENCES] = {
@@ -45,7 +46,6 @@ constexpr Fixed PARRY_PUSH = 12 * FX_ONE, PARRY_LIFT = 4 * FX_ONE;
 enum : uint32_t { STEP_START = 0, STEP_LAUNCH = 1, STEP_AIR = 2, STEP_RECOVER = 3 };
 
 KeeperPlan* planof(const PlayerRecord* k) { return plan_forplayer(k); }
-int teamindex(const PlayerRecord* k) { return team_indexof(k) & 1; }
 uint32_t endof(const PlayerRecord* k) { return k->team ? k->team->end : 0; }
 PitchPoint here(PlayerRecord* k) { return *loco_pos(&k->steer); }
 
@@ -89,7 +89,7 @@ void keeper_countsave(PlayerRecord* k, bool barredCounts)
         return;
     if (barredCounts && k->team && k->team->handlingBarred)
         return;
-    const int own = teamindex(k), opp = own ^ 1;
+    const int own = team_sideof(k), opp = own ^ 1;
     if (PlayerRecord* kicker = b.lastKickerOfTeam[opp]) {
         matchlog.teams[opp].stats.shots++;
         if (kicker->ratings)
@@ -158,7 +158,7 @@ void keeper_recover(PlayerRecord* k, uint32_t* retry)
         *retry = 1;
         pst_reset(k);
     } else if (b.flags & BALL_CONTROLLED) {
-        refentry(REF_KEEPERBALL, teamindex(k));
+        refentry(REF_KEEPERBALL, team_sideof(k));
         pst_set(k, PST_KEEPERBALL, 0, 0, 0, 0);
     } else if (b.position.y < FEET_HEIGHT) {
         plan_keeperrelease(k);

@@ -2,6 +2,7 @@
 // loft and a kick class for the kicker's ball action, the aim of pad-aimed
 // kicks, the receiver of passes, and the launches at contact.
 
+#include "match/fx.h"
 #include "match/kick.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "match/setp.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -67,11 +69,11 @@ void print(const char* line)
 
 int32_t rnd() { return rnd_match(); }
 int32_t rndmod(int32_t n) { return n > 0 ? rnd_match() % n : 0; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-TeamRecord* teamof(const PlayerRecord* p) { return p->team ? p->team : &matchteams[team_indexof(p) & 1]; }
-int32_t& gauge(const PlayerRecord* p) { return kickGauge[team_indexof(p) & 1]; }
-bool called(const PlayerRecord* p) { return teamof(p)->callPlayer == p; }
+// The player's team: his own link, else his side's record.
+TeamRecord* ownteam(const PlayerRecord* p) { return p->team ? p->team : team_recordof(p); }
+int32_t& gauge(const PlayerRecord* p) { return kickGauge[team_sideof(p)]; }
+bool called(const PlayerRecord* p) { return ownteam(p)->callPlayer == p; }
 bool penaltytaker(const PlayerRecord* p) { return p->state == PST_PENALTY || p->state == PST_SHOOTOUTKICK; }
 int32_t barvalue() { return pitchgeom.goalHeight; }
 int32_t halfgoal() { return pitchgeom.goalWidth / 2; }
@@ -83,12 +85,12 @@ int32_t attackedline(const TeamRecord* t)
     uint32_t end = t->opponent ? t->opponent->end : t->end ^ 1;
     return end == 1 ? pitchgeom.halfLength : -pitchgeom.halfLength;
 }
-bool ownhalf(const PlayerRecord* p) { return teamof(p)->end == (p->steer.z < 0 ? 0u : 1u); }
+bool ownhalf(const PlayerRecord* p) { return ownteam(p)->end == (p->steer.z < 0 ? 0u : 1u); }
 
 int skill(const PlayerRecord* p, int i)
 {
     int v = p->ratings ? p->ratings->skills[i] : 10;
-    return clampi(v, 0, 19);
+    return fx_clamp(v, 0, 19);
 }
 
 int viewpercent(const PlayerRecord* p, int byte) { return plr_skillpercent(PV_byte(p->view, byte)); }
@@ -227,7 +229,7 @@ void kick_initaim()
         aimgrid[i] = {xs[i % 3], ys[i / 3], 0};
 }
 
-PitchPoint kick_aimtarget(int i) { return aimgrid[clampi(i, 0, 8)]; }
+PitchPoint kick_aimtarget(int i) { return aimgrid[fx_clamp(i, 0, 8)]; }
 
 int kick_powercorner(PlayerRecord* kicker, Fixed* speed, Fixed* vertical)
 {
@@ -334,7 +336,7 @@ void kick_longball(PlayerRecord* kicker, PointDelta* record, PitchPoint* target)
 {
     int32_t p = called(kicker) ? 50 : gauge(kicker);
     gauge(kicker) = 0;
-    int32_t d = clampi(960 + 1200 * p / 100, 960, 2160);
+    int32_t d = fx_clamp(960 + 1200 * p / 100, 960, 2160);
     polar(d, record->angle, record);
     const PitchPoint& b = matchball.position;
     target->x = b.x + record->dx;
@@ -355,7 +357,7 @@ int kick_crosstarget(PlayerRecord* kicker, PointDelta* record, PitchPoint* targe
         farMove = (c / 4) * 48;
         side = c / 4;
     }
-    int32_t dir = teamof(kicker)->end == 0 ? 1 : -1;
+    int32_t dir = ownteam(kicker)->end == 0 ? 1 : -1;
     target->z += dir * (fx_abs(target->z - b.z) < 960 ? nearMove : farMove);
     record->dz = target->z - b.z;
     if (fx_abs(record->dz) < 2 * fx_abs(record->dx)) {
@@ -371,7 +373,7 @@ int kick_crosstarget(PlayerRecord* kicker, PointDelta* record, PitchPoint* targe
     }
     record->dist = fx_octdist(record->dx, record->dz);
     PitchPoint at{xBefore, 0, target->z};
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     PlayerRecord* s = team_nearesttopoint(&at, t, -1, nullptr);
     if (s)
         t->support = s;
@@ -456,7 +458,7 @@ int kick_overhit(PlayerRecord* kicker, PitchPoint* target, int32_t* loft, int32_
     if (over > 19)
         target->y += target->y < 0 ? -2 * spread : 2 * spread;
     if (w)
-        *loft += clampi(w, 350, 450);
+        *loft += fx_clamp(w, 350, 450);
     return 1;
 }
 
@@ -471,7 +473,7 @@ int penaltyaim(const PlayerRecord* kicker, int* mode, PitchPoint* target)
         *target = aimgrid[MiddleTargets[rndmod(3)]];
         return 1;
     }
-    TeamRecord* opp = teamof(kicker)->opponent;
+    TeamRecord* opp = ownteam(kicker)->opponent;
     // The keeper's mark is empty while he puts the ball into play from his
     // hands: the team's goalkeeper stands in, or the goal's centre.
     const PlayerRecord* k = opp ? opp->keeperWithBall : nullptr;
@@ -494,7 +496,7 @@ int kick_padtarget(const PlayerRecord* kicker, int32_t code)
 {
     const ControllerRecord* c = kicker->controller;
     bool analogue = c && c->analogue;
-    bool near = teamof(kicker)->end == 0 && matchstate.phase != PHASE_SHOOTOUT;
+    bool near = ownteam(kicker)->end == 0 && matchstate.phase != PHASE_SHOOTOUT;
     int table = penaltytaker(kicker) ? (analogue ? 4 : 2) : 0;
     table += near ? 0 : 1;
     // A code from a device or a linked machine outside 0..8 counts as the centre.
@@ -505,7 +507,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
 {
     const PitchPoint from = kickpoint(kicker);
     kickstate.kickPoint = from;
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     bool penalty = penaltytaker(kicker);
     int32_t g2 = halfgoal(), h = barvalue(), L2 = pitchgeom.halfLength;
     PitchPoint target{0, 0, 0};
@@ -524,7 +526,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
             }
             target = aimgrid[kick_padtarget(kicker, d)];
             if (penalty && analogue) {
-                Fixed deflect = fixmul(clampi(c->stickLength, 0, FX_ONE), 0x10CCC);
+                Fixed deflect = fixmul(fx_clamp(c->stickLength, 0, FX_ONE), 0x10CCC);
                 target.x = fixmul(target.x, deflect);
                 target.y = fixmul(target.y, deflect);
             }
@@ -561,7 +563,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
         int32_t r = kick_shootingpercent(kicker), g = gauge(kicker);
         if (kicker->controller && g > r) {
             int32_t over = g - r;
-            int32_t lift = clampi((over / 5) * 32, 32, 96);
+            int32_t lift = fx_clamp((over / 5) * 32, 32, 96);
             if (target.y == 76)
                 target.y = 121;
             else if (target.y == 120)
@@ -607,7 +609,7 @@ void kick_padaimed(PlayerRecord* kicker, PointDelta* out, int32_t* loft, int32_t
         (void)rnd();
         int32_t before = rec.dist;
         target.z += -48 + (rnd() & 7) * 16;
-        *loft = clampi(before / 16 + 228, 160, 400);
+        *loft = fx_clamp(before / 16 + 228, 160, 400);
         recordto(&from, &target, &rec);
         break;
     }
@@ -624,7 +626,7 @@ PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mod
                                   PlayerRecord* forced)
 {
     (void)restriction;
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     const MatchBall& b = matchball;
     // Another player is taking the restart: this kicker has nobody to aim at.
     if (!kicker->controller && t->restartTaker && t->restartTaker != kicker && t->restartTaker != forced) {
@@ -655,8 +657,8 @@ PlayerRecord* kick_choosereceiver(PlayerRecord* kicker, PointDelta* out, int mod
         PolarVector v;
         fx_polar(lead << 16, receiver->steer.moveDir, &v);
         int32_t W2 = pitchgeom.halfWidth, L2 = pitchgeom.halfLength;
-        target.x = clampi(receiver->steer.x + (v.x >> 16), -(W2 - 80), W2 - 80);
-        target.z = clampi(receiver->steer.z + (v.z >> 16), -(L2 - lead / 8 - 160), L2 - lead / 4 - 160);
+        target.x = fx_clamp(receiver->steer.x + (v.x >> 16), -(W2 - 80), W2 - 80);
+        target.z = fx_clamp(receiver->steer.z + (v.z >> 16), -(L2 - lead / 8 - 160), L2 - lead / 4 - 160);
         target.y = 0;
     } else {
         int32_t L2 = pitchgeom.halfLength;
@@ -799,7 +801,7 @@ void ball_launchpass(PlayerRecord* kicker, const PointDelta* record)
         }
         if (kicker->ratings)
             kicker->ratings->passes++;
-        if (teamof(kicker)->support)
+        if (ownteam(kicker)->support)
             kicker->flags |= PLF_PASSPENDING;
     }
     rebuild();
@@ -841,7 +843,7 @@ void perform(PlayerRecord* kicker, int kind, int32_t aux)
     KickState& ks = kickstate;
     ks.kind = kind;
     bphys_setbouncespin(0, 1.0f);
-    TeamRecord* t = teamof(kicker);
+    TeamRecord* t = ownteam(kicker);
     int actionKind = LAUNCH_GENERAL;
     int32_t loft = 0, height = 0;
     PointDelta rec{0, 0, 0, 0};
@@ -911,11 +913,11 @@ void perform(PlayerRecord* kicker, int kind, int32_t aux)
     if (kind == 25) {
         // Every thrower's percentage lies in 35..100: the range always reaches
         // the longest throw.
-        int32_t r = clampi(plr_skillpercent(skill(kicker, SKILL_KICKPOWER)) - 5, 0, 10);
+        int32_t r = fx_clamp(plr_skillpercent(skill(kicker, SKILL_KICKPOWER)) - 5, 0, 10);
         maxDist = kickpower.THROW_IN_MIN_DIST + (kickpower.THROW_IN_MAX_DIST - kickpower.THROW_IN_MIN_DIST) / 10 * r;
     }
     if (row.minDist || maxDist)
-        d = clampi(d, row.minDist, maxDist);
+        d = fx_clamp(d, row.minDist, maxDist);
     if (kind == 9) {
         loft = ((d & ~63) > 1024 ? d / 64 : 16) << 16;
         height = -16;

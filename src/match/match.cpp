@@ -3,6 +3,7 @@
 // tick that runs every module in its fixed order.  Steps are cut at the
 // boundaries the players queue, and dead-ball sequences can be run through
 // in 30-tick slices within one step (the skip).
+#include "match/fx.h"
 #include "match/match.h"
 
 #include <cstring>
@@ -47,26 +48,24 @@ constexpr Fixed SKIP_SLICE = 30 * ONE;
 constexpr Fixed SKIP_CLOCK = 2 * ONE;
 constexpr int32_t SLICE_MAX_TICKS = 32767;   // a Fixed holds no more whole ticks
 
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // Settings come from the command file, the front end or a linked host: every
 // value the engine indexes or divides by is brought into its range.
 void clampsettings()
 {
     MatchSettings& s = matchsettings;
-    s.matchtype = clampi(s.matchtype, 0, 17);
+    s.matchtype = fx_clamp(s.matchtype, 0, 17);
     if (s.weather > 4)
         s.weather = 4;
-    s.ruleword = clampi(s.ruleword, 0, 1);
-    s.weathereffects = clampi(s.weathereffects, 0, 1);
+    s.ruleword = fx_clamp(s.ruleword, 0, 1);
+    s.weathereffects = fx_clamp(s.weathereffects, 0, 1);
     if (s.gamespeed < 0 || s.gamespeed > 4)
         s.gamespeed = 0;
     if (s.halflength < 0)
         s.halflength = 0;
     for (MatchTeamSetup& t : matchteamsetup) {
-        t.option = clampi(t.option, 0, 2);
-        t.onPitch = clampi(t.onPitch, 0, TEAM_PLAYERS);
-        t.squadSize = clampi(t.squadSize, t.onPitch, SQUAD_MAX);
+        t.option = fx_clamp(t.option, 0, 2);
+        t.onPitch = fx_clamp(t.onPitch, 0, TEAM_PLAYERS);
+        t.squadSize = fx_clamp(t.squadSize, t.onPitch, SQUAD_MAX);
     }
 }
 

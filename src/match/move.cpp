@@ -18,6 +18,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -55,7 +56,6 @@ constexpr int32_t KNOCK_MIN = 32;
 constexpr int32_t DISPOSSESSED_TICKS = 480;
 constexpr int32_t STATE_ONBALL = 776;
 
-MatchBall& B() { return matchball; }
 
 bool validrow(int row) { return row >= 0 && row < MOVE_ROWS; }
 int32_t wrapabs(int32_t a) { return fx_abs(fx_anglewrap(a)); }
@@ -88,7 +88,6 @@ uint32_t ailevel(const PlayerRecord* p)
 }
 bool sameteam(const PlayerRecord* a, const PlayerRecord* b) { return team_indexof(a) == team_indexof(b); }
 bool iskeeper(const PlayerRecord* p) { return p->slot == 0; }
-TeamRecord* otherteam(const PlayerRecord* p) { return &matchteams[(team_indexof(p) & 1) ^ 1]; }
 
 // The row in use: the one move_try chose until the state's first step
 // took it over.
@@ -111,9 +110,9 @@ int findrow(int kind, int variant)
 // The goalkeeper holds the ball: in his hands, or just put down to kick.
 bool keeperholds(const PlayerRecord* t)
 {
-    if (!t || !iskeeper(t) || B().owner != t)
+    if (!t || !iskeeper(t) || matchball.owner != t)
         return false;
-    return (B().flags & BALL_CONTROLLED) || (t->state == 768 && t->prevState == PST_KEEPERBALL);
+    return (matchball.flags & BALL_CONTROLLED) || (t->state == 768 && t->prevState == PST_KEEPERBALL);
 }
 
 // +1 when the player's own goal is at +z.
@@ -187,7 +186,7 @@ void move_initmoves()
 
 void move_predictball(int32_t ticks, PitchPoint* out)
 {
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     const BallPath& p = b.path;
     const FixedPoint& at = b.positionFx;
     bool onpath = !b.owner && !b.dribbler;
@@ -214,8 +213,8 @@ int move_approachclass(PlayerRecord* player, PlayerRecord* target)
 PlayerRecord* move_target(PlayerRecord* player, int kind)
 {
     if (kind == 2)
-        return team_nearesttopoint(pos(player), otherteam(player), -1, nullptr);
-    PlayerRecord* owner = B().owner;
+        return team_nearesttopoint(pos(player), team_opponentsof(player), -1, nullptr);
+    PlayerRecord* owner = matchball.owner;
     return owner && !sameteam(owner, player) ? owner : nullptr;
 }
 
@@ -226,7 +225,7 @@ int32_t move_cost(PlayerRecord* player, PlayerRecord* target, int row, int32_t* 
     if (validrow(row)) {
         PitchPoint contact{}, approach{};
         move_predictball(contactmoves[row].framesToContact, &contact);
-        plan_approachpoint(player, (int)contactmoves[row].sequenceB, &contact, B().velocity.x, B().velocity.z,
+        plan_approachpoint(player, (int)contactmoves[row].sequenceB, &contact, matchball.velocity.x, matchball.velocity.z,
                            pos(player), &approach);
         cost = octto(pos(player), &approach);
     }
@@ -242,7 +241,7 @@ int move_knockallowed(PlayerRecord* player, PlayerRecord* target)
         return 0;
     if (!target || (target->team && target->team->breakPlayer))
         return 1;
-    const PitchPoint& ball = B().position;
+    const PitchPoint& ball = matchball.position;
     const int32_t own = ownsign(player);
     const bool apart = wrapabs(s.ballAngle - angleto(pos(player), pos(target))) > 70;
     const bool keen = draw() % 20 < skill(player, 8) + 4 * ailevel(player);
@@ -276,7 +275,7 @@ int move_choose(PlayerRecord* player, PlayerRecord* target, int kind)
     const int32_t ballDist = player->steer.ballDist;
     if (!player->controller && ballDist > COMPUTER_REACH)
         return -1;
-    PlayerRecord* against = target ? target : B().owner;
+    PlayerRecord* against = target ? target : matchball.owner;
     const int variant = against ? move_approachclass(player, against) : 1;
     if (kind >= 0 && kind <= 2)
         return findrow(kind, variant);
@@ -285,7 +284,7 @@ int move_choose(PlayerRecord* player, PlayerRecord* target, int kind)
 
     int stand = -1;
     if (ballDist <= STAND_REACH) {
-        const int32_t held = (int32_t)((uint32_t)matchclock.totalTicks - B().possessionTick);
+        const int32_t held = (int32_t)((uint32_t)matchclock.totalTicks - matchball.possessionTick);
         const bool exposed = player->line == 2 || player->roleSlot == 1 || held < 121;
         const bool covered = player->team && player->team->goalSideCount > 2;
         if (!(variant == 2 && exposed && covered))
@@ -312,7 +311,7 @@ int move_choose(PlayerRecord* player, PlayerRecord* target, int kind)
 
 void move_try(PlayerRecord* player, int kind)
 {
-    const MatchBall& b = B();
+    const MatchBall& b = matchball;
     const bool limping = player->ratings && (player->ratings->status & RATE_LIMPING);
     if (b.owner == player || matchstate.phase != PHASE_OPENPLAY || situationstate.situation == SIT_FOUL ||
         !(player->flags & PLF_INTERRUPTIBLE) || limping || rowof(player) >= 0)
@@ -377,7 +376,7 @@ void misjudge(PlayerRecord* p, PlayerRecord* target, int kind, PitchPoint* conta
 
 void runup(PlayerRecord* p)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     const int kind = move_kind(p);
     PlayerRecord* target = move_target(p, kind);
     msv_AEV_tacklebegin(p, target);
@@ -465,7 +464,7 @@ void runup(PlayerRecord* p)
 // The ball knocked loose from the target, a short way off.
 void knockaway(PlayerRecord* p, PlayerRecord* target, int row, const PitchPoint* object)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     if (target) {
         move_resolve(p, target, object);
         ball_clearowner(target);
@@ -498,7 +497,7 @@ void knockaway(PlayerRecord* p, PlayerRecord* target, int row, const PitchPoint*
 
 void inmotion(PlayerRecord* p)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     const int row = (int)p->stateWord0;
     const int kind = move_kind(p);
     PlayerRecord* target = move_target(p, kind);
@@ -569,7 +568,7 @@ void recover(PlayerRecord* p)
     p->thinkDelay = 0;
     if (!(p->motion.seqFlags & SEQF_RUNCYCLE))
         return;
-    PlayerRecord* owner = B().owner;
+    PlayerRecord* owner = matchball.owner;
     if (owner == p) {
         ctl_takefromfarthest(p, nullptr);
         pst_set(p, STATE_ONBALL, 0, 0, 0, 0);
@@ -613,9 +612,6 @@ void move_tick(PlayerRecord* player)
         break;
     }
 }
-
-// The state table's handler of the contact state.
-void pst_contactmove(PlayerRecord* player) { move_tick(player); }
 
 // ------------------------------------------------------------- the outcome
 
@@ -707,6 +703,6 @@ void move_resolve(PlayerRecord* mover, PlayerRecord* victim, const PitchPoint* p
     const Angle fall = keeper_fallangle(mover, victim, m.contactHeight);
     pst_set(victim, foul ? 128 : 129, 0, 0, reaction, (uint32_t)fall);
     if (foulrecord.offender && foulrecord.victim == victim && refentry)
-        refentry(REF_FOUL, (team_indexof(foulrecord.offender) & 1) ^ 1);
+        refentry(REF_FOUL, 1 - team_sideof(foulrecord.offender));
     msv_AEV_tacklesfx(pos(mover));
 }

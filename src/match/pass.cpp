@@ -24,8 +24,6 @@ int32_t passalternate;
 
 namespace {
 
-const PassTuning& K = passtuning;
-
 // z lead per 16 units of ball distance by the receiver's facing octant.
 const int32_t LeadByOctant[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 // By class, then team style.
@@ -94,15 +92,15 @@ int32_t classbonus(PlayerRecord* p, PlayerRecord* q, int passClass)
     if (passClass != 0)
         return bonus;
     if (pitch_inbox((int)(t->end ^ 1), pos(q))) {
-        bonus += K.boxBonus;
+        bonus += passtuning.boxBonus;
         if (fx_abs(q->steer.x) < 3 * g.goalHalfWidth)
-            bonus += K.centreBonus;
+            bonus += passtuning.centreBonus;
     }
     if (inattackhalf(t, p->steer.z) && fx_abs(p->steer.x) > g.halfWidth - g.boxHalfWidth) {
         int32_t spread = g.boxDepth / 32;
         int32_t reachRnd = rnd_match();
         if (fx_abs(p->steer.z) > g.halfLength - g.boxDepth + 16 * (spread > 0 ? reachRnd % spread : 0))
-            bonus += K.wingBonus;
+            bonus += passtuning.wingBonus;
     }
     return bonus;
 }
@@ -122,19 +120,19 @@ int passclass(const PlayerRecord* p, const PitchPoint* target, int32_t d, int32_
     bool central = fx_abs(target->x) < g.boxHalfWidth;
     if (-depthP <= g.length / 8) {
         if (depthT >= g.length / 4)
-            return depthT >= depthP || central || dev > K.backAngle ? 2 : 0;
-        if (dev < K.forwardAngle)
+            return depthT >= depthP || central || dev > passtuning.backAngle ? 2 : 0;
+        if (dev < passtuning.forwardAngle)
             return 0;
-        if (dev >= K.wideAngle || (dev >= K.backAngle && d >= K.shortClass))
+        if (dev >= passtuning.wideAngle || (dev >= passtuning.backAngle && d >= passtuning.shortClass))
             return 2;
         if (-depthT > g.length / 4 && central)
             return 0;
-        return d <= K.longClass ? 1 : 2;
+        return d <= passtuning.longClass ? 1 : 2;
     }
-    if (depthT > maxv(depthP + K.backDepth, -g.boxLine))
+    if (depthT > maxv(depthP + passtuning.backDepth, -g.boxLine))
         return 2;
     if (central)
-        return pitch_inbox((int)(t->end ^ 1), target) || dev < K.forwardAngle ? 0 : 1;
+        return pitch_inbox((int)(t->end ^ 1), target) || dev < passtuning.forwardAngle ? 0 : 1;
     return 1;
 }
 
@@ -145,8 +143,8 @@ int passclass(const PlayerRecord* p, const PitchPoint* target, int32_t d, int32_
 // Half the angle an opponent at distance dr covers across the lane.
 int32_t lanehalf(int32_t dr)
 {
-    int32_t radius = clampv(dr / 8, K.laneRadiusMin, K.laneRadiusMax);
-    return clampv(fixasinratio(radius, dr / 2), K.laneAngleMin, K.laneAngleMax);
+    int32_t radius = clampv(dr / 8, passtuning.laneRadiusMin, passtuning.laneRadiusMax);
+    return clampv(fixasinratio(radius, dr / 2), passtuning.laneAngleMin, passtuning.laneAngleMax);
 }
 
 struct LaneMemo {
@@ -167,10 +165,10 @@ int32_t receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
     // A pass under the long-pass length has no strength of its own: it is
     // played along the ground (the on-ball decision makes strength 0 a
     // ground pass, any other a driven or lofted kick).
-    *strength = d >= K.longPass ? maxv(d / 8, 114) : 0;
+    *strength = d >= passtuning.longPass ? maxv(d / 8, 114) : 0;
     bool injured = q->ratings && (q->ratings->status & PSTS_SLOWED);
-    if ((q->flags & PLF_ONGROUND) || injured || d < K.shortest ||
-        (matchball.position.y >= 115 && d > K.longPass) || (matchstate.phase == PHASE_THROWIN && d > 1200))
+    if ((q->flags & PLF_ONGROUND) || injured || d < passtuning.shortest ||
+        (matchball.position.y >= 115 && d > passtuning.longPass) || (matchstate.phase == PHASE_THROWIN && d > 1200))
         return 0;
     bool safe = !(inattackhalf(t, target->z) && pitch_inanybox(target));
 
@@ -199,7 +197,7 @@ int32_t receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
         }
         if (fx_abs(fx_anglewrap(m->angle[i] - diff->angle)) >= half)
             continue;
-        if (d - dr < 0 || d > K.longPass)
+        if (d - dr < 0 || d > passtuning.longPass)
             continue;
         if (pitch_inbox((int)t->end, pos(r)) && iskeeper(q))
             return 0;
@@ -213,23 +211,23 @@ int32_t receiverscore(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target
     PlayerRecord* r = team_nearesttopoint(target, o, TEAMQ_NOSLOT, nullptr);
     int32_t tR = r ? racetime(r, fx_octdist(target->x - r->steer.x, target->z - r->steer.z)) : 4 * tQ;
     int32_t tBall = d / 32;
-    if (d >= K.longPass)
+    if (d >= passtuning.longPass)
         tBall *= 2;
     int32_t margin = maxv(tR, tBall) - maxv(tBall, tQ);
     int32_t depthQ = depthof(t, q->steer.z);
     if (!inattackhalf(t, q->steer.z))
         margin /= 2;
-    int32_t limit = depthQ <= g.length / 8 ? K.marginNear : K.marginDeep;
+    int32_t limit = depthQ <= g.length / 8 ? passtuning.marginNear : passtuning.marginDeep;
     int32_t score;
     if (margin >= limit)
         score = 100;
     else if (margin >= 1)
         score = 50 + 50 * margin / limit;
-    else if (margin > K.worstMargin)
-        score = 50 - 45 * margin / K.worstMargin;
+    else if (margin > passtuning.worstMargin)
+        score = 50 - 45 * margin / passtuning.worstMargin;
     else
         score = 5;
-    if (d > K.longPass && iskeeper(q))
+    if (d > passtuning.longPass && iskeeper(q))
         score = 0;
     return score;
 }
@@ -253,7 +251,7 @@ int32_t evaluate(PlayerRecord* p, PlayerRecord* q, const PitchPoint* target, int
         lane = 50;
     out->laneValue = lane;
     int32_t turn = fx_abs(fx_anglewrap(diff->angle - p->steer.facing));
-    out->facingFactor = turn < K.facingNear ? 100 : turn < K.facingWide ? factorA : factorB;
+    out->facingFactor = turn < passtuning.facingNear ? 100 : turn < passtuning.facingWide ? factorA : factorB;
     out->score = (lane * out->facingFactor * 655 / 65536 + 2) & ~3;
     return out->score;
 }
@@ -319,7 +317,7 @@ int pass_evaluateall(PlayerRecord* p, PassCandidate cands[TEAM_PLAYERS], PassBes
         int idx = (int)i;
         takebest(cands, &best->byClass[c->passClass][0], idx);
         takebest(cands, &best->best[0], idx);
-        if (c->zoneBonus + c->classBonus > K.strongLimit) {
+        if (c->zoneBonus + c->classBonus > passtuning.strongLimit) {
             takebest(cands, &best->byClass[c->passClass][1], idx);
             takebest(cands, &best->best[1], idx);
         }

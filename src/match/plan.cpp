@@ -18,6 +18,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 
 namespace {
@@ -307,11 +308,11 @@ void plan_shotstopped(PlayerRecord* player, PlayerRecord* shooter)
         msv_AEV_deflectcomment(player);
     if (matchclock.periodKind == PERIOD_SHOOTOUT)
         return;
-    matchlog.teams[team_indexof(shooter) & 1].stats.shots++;
+    matchlog.teams[team_sideof(shooter)].stats.shots++;
     if (shooter->ratings)
         shooter->ratings->shots++;
     stat_resetchance();
-    matchlog.teams[team_indexof(player) & 1].stats.saves++;
+    matchlog.teams[team_sideof(player)].stats.saves++;
     evt_fire(EVT_KEEPERSAVE);
 }
 
@@ -346,7 +347,7 @@ int plan_freekickdeep(PlayerRecord* player)
 {
     if (matchstate.phase != PHASE_FREEKICK || !player->team)
         return 0;
-    if (matchstate.restartTeam == (int32_t)(team_indexof(player) & 1))
+    if (matchstate.restartTeam == (int32_t)team_sideof(player))
         return 0;
     const int32_t z = matchball.restartSpot.z, eighth = pitchgeom.length / 8;
     return player->team->end == 0 ? z < -eighth : z > eighth;

@@ -5,6 +5,7 @@
 #include "match/match.h"
 #include "match/plan.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 KeeperPlan keeperplans[2];
 KeeperMove keepersaves[PLAN_SAVES];
@@ -30,7 +31,7 @@ KeeperPlan* plan_of(const TeamRecord* team)
     return t < 0 ? nullptr : &keeperplans[t];
 }
 
-KeeperPlan* plan_forplayer(const PlayerRecord* player) { return &keeperplans[team_indexof(player) & 1]; }
+KeeperPlan* plan_forplayer(const PlayerRecord* player) { return &keeperplans[team_sideof(player)]; }
 
 int plan_guardmark(const TeamRecord* team)
 {

@@ -17,6 +17,7 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pstchase.h"
+#include "match/pstclose.h"
 #include "match/pstdribble.h"
 #include "match/pstreceive.h"
 #include "match/pstscene.h"
@@ -26,20 +27,8 @@
 #include "match/stat.h"
 #include "match/team.h"
 #include "match/teamai.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
-
-// Handlers of the states the ball-contact, restart, goalkeeper, ball-carrier
-// and team-tactic modules play.  A module that is not linked leaves its
-// states without a handler: such a state is entered but runs nothing.
-#define PST_LATER(name) __attribute__((weak)) void name(PlayerRecord* player)
-PST_LATER(pst_contactmove);
-PST_LATER(pst_closedown);
-PST_LATER(pst_mark);
-PST_LATER(pst_stepup);
-PST_LATER(pst_farsiderun);
-PST_LATER(pst_overlap);
-PST_LATER(pst_doubleteam);
-#undef PST_LATER
 
 Fixed pstreciprocals[PST_RECIPROCALS];
 
@@ -55,7 +44,7 @@ const PlayerStateFn Group1[] = {pst_state128, pst_state129, pst_state130, pst_st
                                 pst_state132, pst_state133, pst_state134};
 const uint8_t Flags1[] = {0, 0, 0, 0, 0, 0, 0};
 
-const PlayerStateFn Group2[] = {pst_contactmove};
+const PlayerStateFn Group2[] = {move_tick};
 const uint8_t Flags2[] = {0};
 
 const PlayerStateFn Group3[] = {pst_kickofftaker,  pst_kickoffpartner, pst_throwintaker, pst_cornertaker,
@@ -104,10 +93,7 @@ const uint32_t GroupSizes[PST_GROUPS] = {countof(Group0), countof(Group1), count
 
 bool known(uint32_t id) { return (id >> 7) < PST_GROUPS && (id & 127) < GroupSizes[id >> 7]; }
 
-MatchState& M() { return matchstate; }
-MatchBall& B() { return matchball; }
 
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[team_indexof(p) & 1]; }
 
 void setoptions(SteeringBlock* s, uint32_t bits)
 {
@@ -119,13 +105,13 @@ void setoptions(SteeringBlock* s, uint32_t bits)
 // Step 5 of the movement step: where the player looks.
 void updatelook(PlayerRecord* p, SteeringBlock* s, bool sprint)
 {
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     if (s->events & LOCOE_TURNLIMITED)
         setoptions(s, 0x1);
     if (sprint && s->ballDist >= 385)
         setoptions(s, 0x4000001);
     if (b.owner != p) {
-        const PitchPoint* at = M().phase != PHASE_OPENPLAY ? &b.restartSpot : M().cameraTarget;
+        const PitchPoint* at = matchstate.phase != PHASE_OPENPLAY ? &b.restartSpot : matchstate.cameraTarget;
         Angle look = s->facing;
         if (at && (at->x != s->x || at->z != s->z))
             look = fx_atan2(at->x - s->x, at->z - s->z);
@@ -134,13 +120,13 @@ void updatelook(PlayerRecord* p, SteeringBlock* s, bool sprint)
             s->motion->lookWant = (uint16_t)look;
         return;
     }
-    TeamRecord* opp = teamof(p)->opponent;
+    TeamRecord* opp = team_recordof(p)->opponent;
     PlayerRecord* near = opp ? opp->ballPlayer : nullptr;
     PlayerRecord* keeper = opp ? team_goalkeeper(opp) : nullptr;
     PlayerRecord* target = nullptr;
     bool leaveFacing = false;
-    if (M().aimTarget) {
-        target = M().aimTarget;
+    if (matchstate.aimTarget) {
+        target = matchstate.aimTarget;
         if (near) {
             int32_t d = plr_distance(p, near);
             Angle toNear = fx_atan2(near->steer.x - s->x, near->steer.z - s->z);
@@ -152,7 +138,7 @@ void updatelook(PlayerRecord* p, SteeringBlock* s, bool sprint)
             }
         }
     } else {
-        int32_t ownSign = teamof(p)->end == 0 ? 1 : -1;
+        int32_t ownSign = team_recordof(p)->end == 0 ? 1 : -1;
         bool deep = s->z * ownSign > pitchgeom.boxLine;
         target = deep || !near || plr_distance(p, near) > 288 ? keeper : near;
     }
@@ -167,7 +153,7 @@ void updatelook(PlayerRecord* p, SteeringBlock* s, bool sprint)
         const int32_t keepOn = rnd_match() & 15;
         if (keepOn != 0)
             setoptions(s, 0x4000000);
-    } else if (M().ownerTicks > 120) {
+    } else if (matchstate.ownerTicks > 120) {
         const int32_t start = rnd_match() & 3;
         if (start == 0)
             setoptions(s, 0x4000000);
@@ -194,14 +180,14 @@ void pst_set(PlayerRecord* player, uint32_t id, int runNow, int force, uint32_t 
         pst_resetdecision();
     else if (player->state == 781)
         player->intent = -1;
-    if (id == 777 && B().owner == player)
+    if (id == 777 && matchball.owner == player)
         ball_clearowner(player);
     if (id == 775) {
         const TeamRecord* team = player->team;
         if (team && team->humanCount && !team->restartTaker)
             ctl_takefromfarthest(player, nullptr);
     }
-    if ((player->flags & PLF_ONGROUND) && M().phase != PHASE_OPENPLAY && M().phase != PHASE_FOUL) {
+    if ((player->flags & PLF_ONGROUND) && matchstate.phase != PHASE_OPENPLAY && matchstate.phase != PHASE_FOUL) {
         // The injury's lying loops (37, 451) never end by themselves: a
         // player taken out of the injury by the stoppage gets up too, or he
         // would lie on into open play unable to move.
@@ -234,7 +220,7 @@ void pst_reset(PlayerRecord* player)
     player->flags &= ~(PLF_TEAMWIDE | PLF_STATE100 | PLF_IDLE8000);
     player->stateWord1 = 0xFFFFFFFFu;
     player->steer.runSpeed = player->steer.baseSpeed;
-    if (B().owner == player)
+    if (matchball.owner == player)
         ball_clearowner(player);
     pst_set(player, player->slot == 0 ? PST_THINK : PST_IDLE, 0, 0, 0, 0);
 }
@@ -263,7 +249,7 @@ void pst_placeplayer(PlayerRecord* player, const PitchPoint* point, int role)
     player->lastTurnDir = 5689;
     player->lastTurnKind = 0;
     player->playWordA = player->playWordB = 0;
-    loco_place(&player->steer, &spot, &B().position);
+    loco_place(&player->steer, &spot, &matchball.position);
     pst_set(player, PST_IDLE, 0, 0, 0, 0);
     seq_resetplayer(&player->motion, 0);
     bact_init(&player->action, player);
@@ -285,10 +271,10 @@ void pst_resetdecision()
 
 void pst_motionevent()
 {
-    PlayerRecord* p = M().tickPlayer;
+    PlayerRecord* p = matchstate.tickPlayer;
     if (!p)
         return;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     if (b.dribbler == p)
         b.dribbler = nullptr;
     BallAction& a = p->action;
@@ -298,17 +284,17 @@ void pst_motionevent()
         bact_cancel(&a);
         return;
     }
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     if (bact_contact(&a)) {
         if (team->callPlayer == p)
             team->callPlayer = nullptr;
         pst_markoffside(p, &a.target);
-        M().restartHelper = team->support;
+        matchstate.restartHelper = team->support;
         TeamRecord* opp = team->opponent;
-        if (M().phase == PHASE_OPENPLAY && opp && opp->aiLevel[0] != 2)
+        if (matchstate.phase == PHASE_OPENPLAY && opp && opp->aiLevel[0] != 2)
             team_clearengaged(opp, 1, team->support);
-    } else if (M().restartHelper == p) {
-        M().restartHelper = nullptr;
+    } else if (matchstate.restartHelper == p) {
+        matchstate.restartHelper = nullptr;
     }
 }
 
@@ -319,7 +305,7 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
     bool restore = false;
     bool stopMode = false;
     int chosen = 0;
-    if (M().phase != PHASE_KICKOFF && aim && player) {
+    if (matchstate.phase != PHASE_KICKOFF && aim && player) {
         PitchPoint to{};
         PlayerRecord* avoided = nullptr;
         if (plan_avoidplayers(&to, &avoided)) {
@@ -335,8 +321,8 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
     }
     if (player) {
         // Step 2: the sprint.
-        TeamRecord* team = teamof(player);
-        MatchBall& b = B();
+        TeamRecord* team = team_recordof(player);
+        MatchBall& b = matchball;
         bool sprint = plr_updatesprint(player, (int)team->aiLevel[1]) != 0;
         if (!sprint && b.owner == player && steer->speed > steer->baseSpeed && steer->ballDist >= 97 &&
             player->ratings) {
@@ -351,7 +337,7 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
                 steer->runSpeed = steer->sprintSpeed;
             else if (player->flags & 0x40000u)
                 steer->runSpeed = plr_speedcapped(player);
-            else if ((M().flags & MSF_DEADBALL) && (M().flags & MSF_PLAYERUPDATE))
+            else if ((matchstate.flags & MSF_DEADBALL) && (matchstate.flags & MSF_PLAYERUPDATE))
                 steer->runSpeed = 15 << 16;
             else if (player->controller)
                 pst_humanspeed(player);
@@ -384,8 +370,8 @@ void pst_locomote(PlayerRecord* player, SteeringBlock* steer, int updateLook, in
 
 void pst_tickplayer(PlayerRecord* player)
 {
-    MatchState& m = M();
-    MatchBall& b = B();
+    MatchState& m = matchstate;
+    MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
     m.tickPlayer = player;
     plan_relaxsteer(player);
@@ -427,9 +413,9 @@ void pst_tickplayer(PlayerRecord* player)
 
 void pst_chooseoffball(PlayerRecord* player)
 {
-    MatchState& m = M();
-    MatchBall& b = B();
-    TeamRecord* team = teamof(player);
+    MatchState& m = matchstate;
+    MatchBall& b = matchball;
+    TeamRecord* team = team_recordof(player);
     uint32_t candidate = player->state;
     if (b.owner && b.owner->team == team) {
         if (b.owner == player) {
@@ -500,7 +486,7 @@ void pst_thinkstep(TeamRecord* team, uint32_t dt)
         if ((p->flags & PLF_INTERRUPTIBLE) && p->thinkDelay == 0) {
             if (p->slot != 0)
                 pst_chooseoffball(p);
-            else if (B().owner == p)
+            else if (matchball.owner == p)
                 team->ballPlayer = p;
         }
     }

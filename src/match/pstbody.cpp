@@ -7,6 +7,7 @@
 #include "match/ball.h"
 #include "match/bact.h"
 #include "match/bpath.h"
+#include "match/fx.h"
 #include "match/launch.h"
 #include "match/loco.h"
 #include "match/match.h"
@@ -18,6 +19,7 @@
 #include "match/pst.h"
 #include "match/rnd.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 
 namespace {
@@ -35,17 +37,11 @@ constexpr int32_t CONTACT_PREDICT = 6;
 constexpr int32_t LIMB_NEAR = 25;
 constexpr int32_t CROWD_DIST = 288;
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
-int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
-
 PitchPoint straightrun(PlayerRecord* p, int32_t step)
 {
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     PitchPoint aim{p->steer.x < 1 ? -pitchgeom.goalHalfWidth : pitchgeom.goalHalfWidth, 0,
-                   attackdir(t) * pitchgeom.halfLength};
+                   team_attackdir(t) * pitchgeom.halfLength};
     PitchPoint out = *loco_pos(&p->steer);
     fx_projectfrom(loco_pos(&p->steer), step, fx_atan2(aim.x - p->steer.x, aim.z - p->steer.z), &out);
     return out;
@@ -53,7 +49,7 @@ PitchPoint straightrun(PlayerRecord* p, int32_t step)
 
 PlayerRecord* nearestmate(PlayerRecord* p, const PitchPoint& at)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     PlayerRecord* best = nullptr;
     int32_t bestDist = 0x7FFFFFFF;
     uint32_t n = t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS;
@@ -61,7 +57,7 @@ PlayerRecord* nearestmate(PlayerRecord* p, const PitchPoint& at)
         PlayerRecord* q = t->players[i];
         if (q == p)
             continue;
-        int32_t d = octdist(*loco_pos(&q->steer), at);
+        int32_t d = fx_octdistto(*loco_pos(&q->steer), at);
         if (d < bestDist) {
             bestDist = d;
             best = q;
@@ -73,7 +69,7 @@ PlayerRecord* nearestmate(PlayerRecord* p, const PitchPoint& at)
 // The player's place in its team's list, or -1.
 int listplace(const PlayerRecord* p)
 {
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     for (int i = 0; i < TEAM_PLAYERS; i++)
         if (t->players[i] == p)
             return i;
@@ -96,7 +92,7 @@ bool contactbarred(const PlayerRecord* p, int mode)
     case 520:
         return true;
     case 517:
-        if (!pitch_inbox((int)teamof(p)->end, loco_pos(&p->steer)))
+        if (!pitch_inbox((int)team_recordof(p)->end, loco_pos(&p->steer)))
             return true;
         break;
     default:
@@ -207,7 +203,7 @@ void pst_sidestep(PlayerRecord* player, PlayerRecord* other, int32_t step, int s
     fx_projectfrom(loco_pos(&player->steer), step, a, out);
     // A step towards the own goal becomes a straight one upfield.
     const int32_t s = side == 1 ? -a : a;
-    const TeamRecord* t = teamof(player);
+    const TeamRecord* t = team_recordof(player);
     if (t->end == 1 && s > 0)
         *out = {player->steer.x, out->y, player->steer.z - step};
     else if (t->end == 0 && s < 0)
@@ -216,8 +212,8 @@ void pst_sidestep(PlayerRecord* player, PlayerRecord* other, int32_t step, int s
 
 PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord* right, int32_t radius)
 {
-    const TeamRecord* t = teamof(player);
-    const int32_t dir = attackdir(t);
+    const TeamRecord* t = team_recordof(player);
+    const int32_t dir = team_attackdir(t);
     const int32_t step = radius;
     const PitchPoint& at = *loco_pos(&player->steer);
     PitchPoint out = at;
@@ -279,8 +275,8 @@ PitchPoint pst_findspace(PlayerRecord* player, PlayerRecord* left, PlayerRecord*
         out = at;
         out.z += dir * step;
     }
-    out.x = clampi(out.x, -hx, hx);
-    out.z = clampi(out.z, -hz, hz);
+    out.x = fx_clamp(out.x, -hx, hx);
+    out.z = fx_clamp(out.z, -hz, hz);
     out.y = 0;
     return out;
 }
@@ -289,7 +285,7 @@ int pst_goforheader(PlayerRecord* player, PlayerRecord* other)
 {
     if (!other)
         return 0;
-    const TeamRecord* t = teamof(player);
+    const TeamRecord* t = team_recordof(player);
     if (t->aiLevel[0] != 2) {
         const uint32_t draw = rnd_match();
         if (!(draw & (1u << (4 * t->aiLevel[0]))))
@@ -299,11 +295,11 @@ int pst_goforheader(PlayerRecord* player, PlayerRecord* other)
     const PitchPoint c = b.highCrossPoint;
     const Angle bearing = fx_atan2(c.x - player->steer.x, c.z - player->steer.z);
     const int32_t ticks = b.highCrossTick - b.ticksSinceLaunch;
-    const int32_t dp = octdist(*loco_pos(&player->steer), c);
+    const int32_t dp = fx_octdistto(*loco_pos(&player->steer), c);
     const int32_t r = loco_reachdist(&player->steer, player->steer.runSpeed, bearing, ticks, 0, 0);
     if (r - dp < HEADER_REACHMARGIN)
         return 0;
-    const int32_t dq = octdist(c, *loco_pos(&other->steer));
+    const int32_t dq = fx_octdistto(c, *loco_pos(&other->steer));
     const bool inwidth = fx_abs(c.x) < pitchgeom.boxHalfWidth;
     if (inwidth && fx_abs(c.z) > pitchgeom.boxLine) {
         const bool ownbox = (c.z < 0) == (t->end == 0);
@@ -324,13 +320,13 @@ int pst_lineballpoint(PlayerRecord* player, PlayerRecord* challenger, PitchPoint
                      2 * fx_abs(s.ballDx) < fx_abs(s.ballDz);
     if (touch == end)
         return 0;
-    const TeamRecord* t = teamof(player);
+    const TeamRecord* t = team_recordof(player);
     const BallPath& path = b.path;
     const bool outValid = path.outTick != BPATH_NOTICK;
-    if (outValid && path.goalTick != BPATH_NOTICK && b.position.z * attackdir(t) > 0)
+    if (outValid && path.goalTick != BPATH_NOTICK && b.position.z * team_attackdir(t) > 0)
         return 0;
     const int32_t margin = (challenger ? challenger->steer.ballDist / 4 : 0) + 60;
-    if (outValid && b.prevOwner && teamof(b.prevOwner) != t && path.outTick - b.ticksSinceLaunch < margin) {
+    if (outValid && b.prevOwner && team_recordof(b.prevOwner) != t && path.outTick - b.ticksSinceLaunch < margin) {
         fx_projectfrom(&b.position, STAND_OUT, fx_anglewrap(s.ballAngle - 512), out);
         return 1;
     }
@@ -355,8 +351,8 @@ int pst_lineballpoint(PlayerRecord* player, PlayerRecord* challenger, PitchPoint
 
 Angle pst_firsttouchdir(PlayerRecord* player)
 {
-    const TeamRecord* t = teamof(player);
-    const int32_t goalZ = attackdir(t) * pitchgeom.halfLength;
+    const TeamRecord* t = team_recordof(player);
+    const int32_t goalZ = team_attackdir(t) * pitchgeom.halfLength;
     PitchPoint aim{0, 0, goalZ};
     if (t->flags & TEAMF_BREAK)
         aim.x = player->steer.x < 0 ? -(pitchgeom.halfWidth - 192) : pitchgeom.halfWidth - 192;
@@ -411,7 +407,7 @@ int pst_bodycontact(PlayerRecord* player, int mode)
 
 PlayerRecord* pst_nextteammate(PlayerRecord* player)
 {
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     const int n = t->playerCount < TEAM_PLAYERS ? (int)t->playerCount : TEAM_PLAYERS;
     if (n == 0)
         return nullptr;

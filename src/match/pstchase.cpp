@@ -18,6 +18,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/train.h"
 
 namespace {
@@ -31,15 +32,11 @@ constexpr uint32_t TOLD_TO_STOP = 0x80000000u;
 
 enum : uint32_t { STEP_START, STEP_HEADHEIGHT, STEP_CHASE, STEP_HEADER, STEP_MEET, STEP_WAIT, STEP_STRAIGHT, STEP_SHADOW };
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
-int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
 PlayerRecord* opponentof(const PlayerRecord* p)
 {
-    const TeamRecord* opp = teamof(p)->opponent;
+    const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 const PitchPoint& targetof(const PlayerRecord* p)
 {
     return p->steer.target ? *p->steer.target : *loco_pos(&p->steer);
@@ -47,10 +44,10 @@ const PitchPoint& targetof(const PlayerRecord* p)
 int32_t now() { return matchball.ticksSinceLaunch; }
 bool movingaway(const PlayerRecord* p) { return p->steer.ballDist > p->steer.prevBallDist; }
 bool airplay(const PlayerRecord* p) { return p->controller && (p->controller->options & 0x4); }
-bool computerteam(const PlayerRecord* p) { return teamof(p)->humanCount == 0; }
+bool computerteam(const PlayerRecord* p) { return team_recordof(p)->humanCount == 0; }
 // The opponents' half beyond the middle band.
-bool attackingpart(const TeamRecord* t, int32_t z) { return z * attackdir(t) > pitchgeom.length / 8; }
-bool ownpart(const TeamRecord* t, int32_t z) { return z * attackdir(t) < -pitchgeom.length / 8; }
+bool attackingpart(const TeamRecord* t, int32_t z) { return z * team_attackdir(t) > pitchgeom.length / 8; }
+bool ownpart(const TeamRecord* t, int32_t z) { return z * team_attackdir(t) < -pitchgeom.length / 8; }
 
 // The ball comes almost straight at a player running at it.
 bool straightat(const PlayerRecord* p)
@@ -95,15 +92,15 @@ void readmessages(PlayerRecord* p)
     else if (code == DUEL_TURNAWAY && step == STEP_SHADOW)
         step = STEP_START;
     const PlayerRecord* o = opponentof(p);
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     if (p->controller || !o || o->steer.targetDist >= GIVEWAY_NEAR || movingaway(o) ||
         attackingpart(t, matchball.landingPoint.z) || step == STEP_START || step == STEP_SHADOW ||
         code == DUEL_SHADOW || code == DUEL_TURNAWAY)
         return;
-    if (p->steer.z * attackdir(t) >= o->steer.z * attackdir(t))
+    if (p->steer.z * team_attackdir(t) >= o->steer.z * team_attackdir(t))
         return;
     const PitchPoint& ball = matchball.position;
-    const int32_t d1 = octdist(ball, targetof(p)), d2 = octdist(ball, targetof(o));
+    const int32_t d1 = fx_octdistto(ball, targetof(p)), d2 = fx_octdistto(ball, targetof(o));
     int32_t m = code == DUEL_MEETPASS ? 0 : 48, g = 80;
     if (t->aiLevel[1] == 0) {
         m *= 3;
@@ -122,7 +119,7 @@ struct Aim {
 bool chaselow(PlayerRecord* p, Aim& aim)
 {
     const MatchBall& b = matchball;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     SteeringBlock& s = p->steer;
     if (t->callPlayer == p && s.ballDist <= 48 && !(p->motion.seqFlags & SEQF_FLAG4)) {
         ball_setowner(p, 0);
@@ -149,7 +146,7 @@ bool chaselow(PlayerRecord* p, Aim& aim)
             aim.at = b.landingPoint;
         else if (computerteam(p) && volley(p, aim.at, reach - 1))
             return false;
-        aim.exact = octdist(*loco_pos(&s), aim.at) > (sprinting ? 160 : 80);
+        aim.exact = fx_octdistto(*loco_pos(&s), aim.at) > (sprinting ? 160 : 80);
     }
     if (straightat(p)) {
         aim = {b.position, true};
@@ -162,7 +159,7 @@ bool chaselow(PlayerRecord* p, Aim& aim)
 bool choosetarget(PlayerRecord* p, Aim& aim)
 {
     MatchBall& b = matchball;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     SteeringBlock& s = p->steer;
     PlayerRecord* o = opponentof(p);
     const int32_t h = pst_ballheight();
@@ -181,7 +178,7 @@ bool choosetarget(PlayerRecord* p, Aim& aim)
         const int32_t ticks = b.headCrossTick - now();
         const PitchPoint& hp = b.headCrossPoint;
         const int32_t r = loco_reachdist(&s, s.runSpeed, fx_atan2(hp.x - s.x, hp.z - s.z), ticks, 0, 0);
-        if (r - octdist(*loco_pos(&s), hp) < 49) {
+        if (r - fx_octdistto(*loco_pos(&s), hp) < 49) {
             step = STEP_CHASE;
         } else {
             aim.at = hp;
@@ -217,7 +214,7 @@ bool choosetarget(PlayerRecord* p, Aim& aim)
             volley(p, b.highCrossPoint, b.highCrossTick - now()))
             return false;
         aim.at = b.highCrossPoint;
-        if (octdist(*loco_pos(&s), aim.at) < 256 && t->humanCount == 0) {
+        if (fx_octdistto(*loco_pos(&s), aim.at) < 256 && t->humanCount == 0) {
             pst_set(p, 771, 0, 0, 0, 0);
             return false;
         }
@@ -234,7 +231,7 @@ bool choosetarget(PlayerRecord* p, Aim& aim)
         if ((computerteam(p) || airplay(p)) && volley(p, b.headCrossPoint, ticks))
             return false;
         aim.at = b.headCrossPoint;
-        if (octdist(*loco_pos(&s), aim.at) <= 128 && ticks > 60 && pst_firsttouchkick(p, HEAD_LINE)) {
+        if (fx_octdistto(*loco_pos(&s), aim.at) <= 128 && ticks > 60 && pst_firsttouchkick(p, HEAD_LINE)) {
             pst_set(p, 778, 0, 0, 0, 0);
             return false;
         }
@@ -282,7 +279,7 @@ void takeball(PlayerRecord* p)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = p->steer;
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     PlayerRecord* o = opponentof(p);
     if ((p->stateWord0 & TOLD_TO_STOP) || s.ballDist > TAKE_REACH || b.position.y >= GROUND_CEILING)
         return;
@@ -296,7 +293,7 @@ void takeball(PlayerRecord* p)
         return;
     const bool oNear = o && o->steer.ballDist <= 96;
     const bool oInBox = o && o->steer.ballDist <= 192;
-    const bool ownHalf = s.z * attackdir(t) < 0;
+    const bool ownHalf = s.z * team_attackdir(t) < 0;
     if (!p->controller && b.position.y < TOUCH_CEILING &&
         ((ownpart(t, s.z) && oNear) || (ownHalf && pitch_inanybox(loco_pos(&s)) && oInBox))) {
         ball_setowner(p, 0);
@@ -314,8 +311,8 @@ int pst_chasesprint(PlayerRecord* player, int32_t height)
     if (!o)
         return 0;
     const SteeringBlock& s = player->steer;
-    const TeamRecord* t = teamof(player);
-    const int32_t dir = attackdir(t);
+    const TeamRecord* t = team_recordof(player);
+    const int32_t dir = team_attackdir(t);
     if (height > 0) {
         if (s.targetDist <= 321)
             return 0;
@@ -339,7 +336,7 @@ void pst_chase(PlayerRecord* player)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     readmessages(player);
     const bool told = (player->stateWord0 & TOLD_TO_STOP) != 0;
     if (player->thinkDelay != 0 || matchclock.periodKind == PERIOD_SHOOTOUT || trainingstate.drillType == 3 ||
@@ -421,11 +418,11 @@ void pst_intercept(PlayerRecord* player)
     switch (player->stateWord1) {
     case 0: {
         const int32_t limit = player->controller ? 480 : 240;
-        if (octdist(*loco_pos(&s), meet) > limit) {
+        if (fx_octdistto(*loco_pos(&s), meet) > limit) {
             pst_reset(player);
             return;
         }
-        const bool headFirst = octdist(*loco_pos(&s), b.headCrossPoint) < octdist(*loco_pos(&s), b.landingPoint);
+        const bool headFirst = fx_octdistto(*loco_pos(&s), b.headCrossPoint) < fx_octdistto(*loco_pos(&s), b.landingPoint);
         if ((headFirst || player->controller) && now() < b.headCrossTick) {
             kick_perform(player, player->intent, HEAD_LINE);
             a.deferredKind = player->intent;
@@ -444,7 +441,7 @@ void pst_intercept(PlayerRecord* player)
     case 1:
         pst_postduel(player, DUEL_HEADHEIGHT);
         plan_steerto(player, &to);
-        if (octdist(*loco_pos(&s), to) > 15)
+        if (fx_octdistto(*loco_pos(&s), to) > 15)
             return;
         if (now() > meetTick) {
             pst_reset(player);
@@ -456,7 +453,7 @@ void pst_intercept(PlayerRecord* player)
     case 2: {
         pst_postduel(player, DUEL_CHASE);
         plan_steerto(player, &to);
-        if (octdist(*loco_pos(&s), to) > 288)
+        if (fx_octdistto(*loco_pos(&s), to) > 288)
             return;
         if (movingaway(player)) {
             pst_reset(player);
@@ -483,14 +480,14 @@ void pst_intercept(PlayerRecord* player)
     case 4: {
         const bool meeting = player->stateWord1 == 3;
         pst_postduel(player, meeting ? DUEL_HEADHEIGHT : DUEL_CHASE);
-        if (octdist(*loco_pos(&s), to) <= (meeting ? 16 : 32))
+        if (fx_octdistto(*loco_pos(&s), to) <= (meeting ? 16 : 32))
             loco_stopat(&s, &to);
         else
             plan_steerto(player, &to);
         const int32_t at = (meeting ? meetTick : b.flightTicks) - a.contactFrame;
         if (now() < at)
             return;
-        if (meeting ? now() > at : (movingaway(player) && octdist(*loco_pos(&s), to) > 48)) {
+        if (meeting ? now() > at : (movingaway(player) && fx_octdistto(*loco_pos(&s), to) > 48)) {
             pst_reset(player);
             return;
         }

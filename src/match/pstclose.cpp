@@ -45,7 +45,6 @@ constexpr uint32_t STATE_KICKING = 768;
 constexpr Fixed SLOW = 19661;                     // 0.3 a tick
 
 const PitchPoint& pos(const PlayerRecord* p) { return *loco_pos(&p->steer); }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 int32_t depth(const PlayerRecord* p, int32_t z) { return teamai_depth(p->team, z); }
 int32_t mode(const PlayerRecord* p)
 {
@@ -174,7 +173,7 @@ int close_holdpoint(PlayerRecord* player, PlayerRecord* carrier, PitchPoint* out
         z = pz;
     } else {
         if (bearing) {
-            if (bz < z + gap && octdist(pos(player), b.position) > 2048)
+            if (bz < z + gap && fx_octdistto(pos(player), b.position) > 2048)
                 z = bz - gap;
             z = z > pz ? z : pz;
         }
@@ -205,7 +204,7 @@ int close_holdpoint(PlayerRecord* player, PlayerRecord* carrier, PitchPoint* out
                 out->y = 0;
             }
         }
-        return octdist(pos(player), *out) > 480 ? 1 : 0;
+        return fx_octdistto(pos(player), *out) > 480 ? 1 : 0;
     }
     if (wide) {
         *out = toward(b.position, owngoal(player), w);
@@ -365,12 +364,12 @@ void pst_closedown(PlayerRecord* player)
     if (b.position.y < 57 && s.ballDist <= 192 && goin(player, k, tackle, far, m))
         return;
 
-    bool loose = !far && (octdist(pos(player), at) <= 320 || a < 85);
+    bool loose = !far && (fx_octdistto(pos(player), at) <= 320 || a < 85);
     if (!(s.events & LOCOE_FACEMOVE)) {
         if (s.ballDist > s.prevBallDist)
             s.options |= LOCO_FACEMOVE;
     } else {
-        int32_t d = octdist(pos(player), at);
+        int32_t d = fx_octdistto(pos(player), at);
         if (d > 240)
             s.options |= LOCO_FACEMOVE;
         else if (d < 160)
@@ -402,7 +401,7 @@ void pst_mark(PlayerRecord* player)
     } else {
         switch (mark_class(x, t->style)) {
         case 0: {
-            int32_t gd = octdist(pos(x), goal);
+            int32_t gd = fx_octdistto(pos(x), goal);
             dist = gd <= 288 ? 16 : gd <= 576 ? 32 : 48;
             break;
         }
@@ -410,7 +409,7 @@ void pst_mark(PlayerRecord* player)
             dist = (x->ratings ? x->ratings->skills[7] : 0) + 80;
             break;
         case 2: {
-            int32_t cap = octdist(pos(player), goal) / 2;
+            int32_t cap = fx_octdistto(pos(player), goal) / 2;
             cap = cap < 480 ? cap : 480;
             dist = s.ballDist / 2;
             dist = dist < 48 ? 48 : dist;
@@ -431,7 +430,7 @@ void pst_mark(PlayerRecord* player)
     int32_t lead = 32 * reachticks(player, at);
     lead = lead > 480 ? 480 : lead;
     at = toward(pos(x), goal, dist > lead ? dist : lead);
-    if (octdist(pos(x), goal) < octdist(pos(player), goal)) {
+    if (fx_octdistto(pos(x), goal) < fx_octdistto(pos(player), goal)) {
         if (player->line != 2 && player->roleSlot != 1 && t->freeDefenders > 2) {
             teamai_release(player);
             pst_reset(player);

@@ -61,13 +61,12 @@ const Fixed CloseFactor[4][4] = {{88473, 88473, 91750, 91750},
 const int32_t CloseDistance[4] = {47, 60, 65, 70};
 const int32_t SkillBase[3] = {0, 7, 18};
 
-MatchBall& B() { return matchball; }
 const PitchPoint* pos(const PlayerRecord* p) { return loco_pos(&p->steer); }
 int32_t gap(int32_t a, int32_t b) { return fx_abs(fx_anglewrap(a - b)); }
 Fixed fxmul(Fixed a, Fixed b) { return (Fixed)(((int64_t)a * b) >> 16); }
 bool running(const PlayerRecord* p) { return (p->motion.seqFlags & SEQF_RUNCYCLE) != 0; }
-bool owns(const PlayerRecord* p) { return B().owner == p && matchstate.phase == PHASE_OPENPLAY; }
-Angle balltravel() { return fx_atan2(B().velocity.x, B().velocity.z); }
+bool owns(const PlayerRecord* p) { return matchball.owner == p && matchstate.phase == PHASE_OPENPLAY; }
+Angle balltravel() { return fx_atan2(matchball.velocity.x, matchball.velocity.z); }
 int gamespeed() { return matchsettings.gamespeed < 0 ? 0 : matchsettings.gamespeed > 3 ? 3 : matchsettings.gamespeed; }
 
 void setoptions(PlayerRecord* p, uint32_t bits)
@@ -77,13 +76,13 @@ void setoptions(PlayerRecord* p, uint32_t bits)
         p->steer.motion->locoFlags = p->steer.options >> 16;
 }
 
-void stopatball(PlayerRecord* p) { loco_stopat(&p->steer, &B().position); }
+void stopatball(PlayerRecord* p) { loco_stopat(&p->steer, &matchball.position); }
 
 // The ball `ticks` ahead on its path, or where it is when the path has no
 // such sample.
 PitchPoint ballahead(int32_t ticks)
 {
-    PitchPoint at = B().position;
+    PitchPoint at = matchball.position;
     if (ticks > 0)
         bpath_pos(ticks, 1, &at);
     return at;
@@ -130,14 +129,14 @@ bool attackingpart(const PlayerRecord* p)
 {
     const TeamRecord* t = p->team;
     int32_t z = t->end == 0 ? p->steer.z : -p->steer.z;
-    return z > pitchgeom.length / 8 && fx_abs(B().position.x) <= pitchgeom.goalHalfWidth;
+    return z > pitchgeom.length / 8 && fx_abs(matchball.position.x) <= pitchgeom.goalHalfWidth;
 }
 
 // A pad direction near a line is turned along it, off the line.
 Angle offthelines(const PlayerRecord* p, Angle a)
 {
     const PitchGeometry& g = pitchgeom;
-    const PitchPoint& b = B().position;
+    const PitchPoint& b = matchball.position;
     if (fx_abs(b.x) > g.halfWidth - LINE_MARGIN) {
         if (b.x <= 0) {
             if (a >= -84 && a <= -1)
@@ -204,7 +203,7 @@ bool firsttouch(PlayerRecord* p)
     if (p->stateArgA != 0)
         return false;
     p->stateArgA = 1;
-    if (!running(p) || B().position.y >= LOW_BALL || (!hasstep() && s.speed <= HALF))
+    if (!running(p) || matchball.position.y >= LOW_BALL || (!hasstep() && s.speed <= HALF))
         return false;
     Angle d = step().stepAngle;
     int32_t n = TOUCH_REACH;
@@ -258,7 +257,7 @@ bool turntest(PlayerRecord* p)
     int kind = 0;
     int32_t dir = PST_NODIRECTION;
     if (!hasstep()) {
-        if (B().horizSpeed < HALF)
+        if (matchball.horizSpeed < HALF)
             return false;
         kind = 3;
         setstep(p, 32, balltravel());
@@ -305,7 +304,7 @@ int dribbleclass(const PlayerRecord* p)
 void touch(PlayerRecord* p, const PitchPoint& ahead, bool sprinting, int cls, bool close)
 {
     SteeringBlock& s = p->steer;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     if (s.ballDist < s.prevBallDist && s.ballDist > CLOSING_REACH) {
         plan_steerto(p, &ahead);
         return;
@@ -384,8 +383,8 @@ void touches(PlayerRecord* p, const PitchPoint& ahead)
         return;
     if (!running(p)) {
         seq_play(&p->motion, SEQ_STANDING, nullptr, s.moveDir);
-        if (B().dribbler == p)
-            B().dribbler = nullptr;
+        if (matchball.dribbler == p)
+            matchball.dribbler = nullptr;
     }
     touch(p, ahead, sprinting, cls, close);
 }
@@ -394,7 +393,7 @@ void touches(PlayerRecord* p, const PitchPoint& ahead)
 bool leaves(PlayerRecord* p)
 {
     TeamRecord* t = p->team;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     if (t->restartTaker && t->restartTaker->controller && t->commandWord) {
         kick_perform(p, (int)t->commandWord, b.position.y);
         pst_set(p, STATE_KICK, 0, 0, 0, 0);
@@ -443,7 +442,7 @@ void pst_dribble(PlayerRecord* p)
     if (leaves(p))
         return;
     SteeringBlock& s = p->steer;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     setoptions(p, 0x1000041);
     if (b.position.y > HIGH_BALL) {
         if (s.ballDist <= s.prevBallDist) {
@@ -472,7 +471,7 @@ void pst_turnball(PlayerRecord* p)
 {
     const PitchGeometry& g = pitchgeom;
     SteeringBlock& s = p->steer;
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     int32_t dist = 0, ang = 0;
     const int k = seq_measure(seq_playing(&p->motion), 0, SEQ_MARKA, 0, 1, &dist, &ang);
     const Angle heading = (int16_t)p->motion.startHeading;
@@ -523,7 +522,7 @@ void pst_turnvelocity(int motion, Angle angle, PlayerRecord* p)
     const int32_t turn = p->ratings ? p->ratings->skills[2] : 0;
     const int32_t hold = p->ratings ? p->ratings->skills[10] : 0;
     const Fixed speed = fxmul(fast ? 10 * FX_ONE : 8 * FX_ONE, FX_ONE + 1275 * turn);
-    MatchBall& b = B();
+    MatchBall& b = matchball;
     b.velocityHoldTicks = (int32_t)(((int64_t)45 * (FX_ONE + 1200 * hold)) >> 16);
     Fixed sn, cs;
     fixsincos(fx_anglewrap(dir), &sn, &cs);
@@ -674,7 +673,7 @@ void pst_controlturn(PlayerRecord* p)
     seq_play(&p->motion, id, nullptr, angle);
     pst_turnvelocity(id, angle, p);
     seq_slide(&p->motion, root.x - s.x, root.z - s.z, k);
-    if (B().owner == p)
-        B().dribbler = p;
+    if (matchball.owner == p)
+        matchball.dribbler = p;
     p->stateWord1 = 1;
 }

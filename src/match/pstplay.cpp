@@ -2,6 +2,7 @@
 // states that carry out kicks: the armed kick (768) with its referee calls
 // after restart kicks, the jumping volley (769), stopping the ball and
 // knocking it aside (773) or on (780), and the chase run once (782).
+#include "match/fx.h"
 #include "match/pstplay.h"
 
 #include "match/ball.h"
@@ -20,6 +21,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 namespace {
 
@@ -37,15 +39,11 @@ constexpr int32_t BUSY_TICKS = 90;
 constexpr int SEQ_VOLLEYA = 243;
 constexpr int SEQ_TOCONTACT = -100;
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 PlayerRecord* opponentof(const PlayerRecord* p)
 {
-    const TeamRecord* opp = teamof(p)->opponent;
+    const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 const PitchPoint& targetof(const PlayerRecord* p)
 {
     return p->steer.target ? *p->steer.target : *loco_pos(&p->steer);
@@ -77,8 +75,8 @@ void strikenow(PlayerRecord* p)
     const int32_t v = a.contactFrame;
     match_addslice(v);
     const PlayerRecord* o = opponentof(p);
-    const int32_t d = o ? octdist(targetof(p), targetof(o)) : 0x7FFFFFFF;
-    const int32_t limit = clampi(v * 16, 32, 128);
+    const int32_t d = o ? fx_octdistto(targetof(p), targetof(o)) : 0x7FFFFFFF;
+    const int32_t limit = fx_clamp(v * 16, 32, 128);
     if (p->steer.targetDist < limit && (d > 32 || (d < 32 && o && p->steer.targetDist < o->steer.targetDist)))
         seq_slide(&p->motion, p->steer.targetDx, p->steer.targetDz, v > 0 ? v : 1);
 }
@@ -163,7 +161,7 @@ int deadballkick(PlayerRecord* p)
     } else {
         PitchPoint runup = ball;
         fx_projectfrom(&ball, a.measure, fx_anglewrap(a.angleOffset - 512), &runup);
-        if (octdist(*loco_pos(&s), runup) > RUNUP_NEAR) {
+        if (fx_octdistto(*loco_pos(&s), runup) > RUNUP_NEAR) {
             loco_stopat(&s, &runup);
             return 0;
         }
@@ -186,7 +184,7 @@ bool outsidepitch(const PitchPoint& at)
 int afterkick(PlayerRecord* p)
 {
     MatchBall& b = matchball;
-    const int team = teamindex(p);
+    const int team = team_sideof(p);
     const int32_t phase = matchstate.phase;
     if (phase == PHASE_OPENPLAY || phase == PHASE_OFFSIDE) {
         if (b.owner == p) {
@@ -207,7 +205,7 @@ int afterkick(PlayerRecord* p)
             callref(REF_GOALKICK, 1 - team);
         } else {
             const int32_t edge = pitchgeom.halfWidth + b.radius + 3;
-            b.exitPoint = {clampi(b.position.x, -edge, edge), b.position.y, b.position.z};
+            b.exitPoint = {fx_clamp(b.position.x, -edge, edge), b.position.y, b.position.z};
             callref(REF_THROWIN, 1 - team);
         }
         return 7;
@@ -222,7 +220,7 @@ void followthrough(PlayerRecord* p)
     loco_headto(&p->steer, &matchball.position);
     if (!(p->motion.seqFlags & SEQF_RUNCYCLE))
         return;
-    if (p->prevState == PST_KICKOFF && teamof(p)->playerCount > 1)
+    if (p->prevState == PST_KICKOFF && team_recordof(p)->playerCount > 1)
         p->thinkDelay = 0;
     if (matchclock.periodKind != PERIOD_SHOOTOUT)
         pst_reset(p);
@@ -232,7 +230,7 @@ void followthrough(PlayerRecord* p)
 void volleyshot(PlayerRecord* p)
 {
     MatchBall& b = matchball;
-    const TeamRecord* t = teamof(p);
+    const TeamRecord* t = team_recordof(p);
     ball_setowner(p, 0);
     int32_t tx;
     if (p->controller) {
@@ -246,7 +244,7 @@ void volleyshot(PlayerRecord* p)
     const int32_t goalZ = t->end == 0 ? pitchgeom.halfLength : -pitchgeom.halfLength;
     const int32_t tz = goalZ - (goalZ > 0 ? 1 : -1) * (int32_t)(rz & 3) * 48;
     Angle rel = fx_anglewrap(fx_atan2(tx - b.position.x, tz - b.position.z) - p->steer.facing);
-    rel = clampi(rel, -142, 142);
+    rel = fx_clamp(rel, -142, 142);
     const Angle dir = fx_anglewrap(p->steer.facing + rel);
     int32_t power = 2 * (p->steer.speed >> 16) + (b.horizSpeed >> 16);
     if (power > 30)
@@ -446,11 +444,11 @@ void pst_volley(PlayerRecord* player)
             pst_reset(player);
             return;
         }
-        const int32_t d = octdist(*loco_pos(&s), q);
+        const int32_t d = fx_octdistto(*loco_pos(&s), q);
         if (d < a.measure - 48 || d > a.measure + 160)
             return;
         const Angle toq = fx_atan2(q.x - s.x, q.z - s.z);
-        const Angle attack = teamof(player)->end == 0 ? 0 : 512;
+        const Angle attack = team_recordof(player)->end == 0 ? 0 : 512;
         if (!player->controller && fx_abs(fx_anglewrap(toq - attack)) > 242) {
             pst_reset(player);
             return;
@@ -474,7 +472,7 @@ void pst_volley(PlayerRecord* player)
         PitchPoint foot;
         seq_contactpoint(&player->motion, &foot);
         const int32_t y = b.position.y;
-        if (octdist(foot, b.position) <= VOLLEY_CONTACT && y > VOLLEY_LOW && y < VOLLEY_HIGH) {
+        if (fx_octdistto(foot, b.position) <= VOLLEY_CONTACT && y > VOLLEY_LOW && y < VOLLEY_HIGH) {
             volleyshot(player);
             return;
         }

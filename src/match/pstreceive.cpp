@@ -20,6 +20,7 @@
 #include "match/seq.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 
 const int32_t TouchPushTable[20] = {40, 38, 36, 34, 32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 26, 8, 6, 4, 0};
 
@@ -36,14 +37,11 @@ constexpr int32_t TOUCH_TOOHIGH = 114, TOUCH_CHEST = 86, TOUCH_LOW = 33;
 
 const int16_t ControlMotions[16] = {419, 418, 416, 416, 422, 422, 420, 420, 424, 421, 421, 423, 423, 417, 417, 419};
 
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 PlayerRecord* opponentof(const PlayerRecord* p)
 {
-    const TeamRecord* opp = teamof(p)->opponent;
+    const TeamRecord* opp = team_recordof(p)->opponent;
     return opp ? opp->ballPlayer : nullptr;
 }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 int32_t now() { return matchball.ticksSinceLaunch; }
 bool movingaway(const PlayerRecord* p) { return p->steer.ballDist > p->steer.prevBallDist; }
 bool airplay(const PlayerRecord* p) { return p->controller && (p->controller->options & 0x4); }
@@ -72,7 +70,7 @@ void release(PlayerRecord* p) { ball_clearowner(p); }
 
 void endmeeting(PlayerRecord* p)
 {
-    teamof(p)->callPlayer = nullptr;
+    team_recordof(p)->callPlayer = nullptr;
     pst_reset(p);
 }
 
@@ -96,7 +94,7 @@ int pst_planmeeting(PlayerRecord* p, PassMeeting& m)
         const int32_t after = now() + n + 4;
         const int landing = fx_firstabove((const int16_t*)b.path.landingList, b.path.landingCount, after);
         m.tick = landing >= 0 ? landing : after;
-        TeamRecord* t = teamof(p);
+        TeamRecord* t = team_recordof(p);
         if ((int32_t)t->callTimer < m.tick)
             t->callTimer = (uint32_t)m.tick;
         m.point = ballat(m.tick);
@@ -109,7 +107,7 @@ int pst_planmeeting(PlayerRecord* p, PassMeeting& m)
     for (;;) {
         const Angle to = fx_atan2(m.point.x - s.x, m.point.z - s.z);
         const int32_t reach = loco_reachdist(&s, s.runSpeed, to, m.tick - now(), 0, 0);
-        if (octdist(*loco_pos(&s), m.point) - reach <= 0)
+        if (fx_octdistto(*loco_pos(&s), m.point) - reach <= 0)
             return 1;
         m.tick += MEET_POSTPONE;
         if (m.tick > first + MEET_GIVEUP || m.tick >= last) {
@@ -143,7 +141,7 @@ void pst_support(PlayerRecord* player)
     MatchBall& b = matchball;
     player->steer.options |= LOCO_FACEMOVE;
     PlayerRecord* owner = b.owner;
-    if (!owner || owner == player || teamof(owner) != teamof(player)) {
+    if (!owner || owner == player || team_recordof(owner) != team_recordof(player)) {
         pst_reset(player);
         return;
     }
@@ -167,9 +165,9 @@ void pst_meetpass(PlayerRecord* player)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     BallAction& a = player->action;
-    PassMeeting& m = pstmeeting[teamindex(player)];
+    PassMeeting& m = pstmeeting[team_sideof(player)];
     const uint32_t step = player->stateWord1;
     if ((b.owner && b.owner != player) || (matchstate.restartHelper != player && step <= 1 && b.owner != player)) {
         endmeeting(player);
@@ -253,7 +251,7 @@ void pst_headball(PlayerRecord* player)
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
     BallAction& a = player->action;
-    const TeamRecord* t = teamof(player);
+    const TeamRecord* t = team_recordof(player);
     if (!mayhead(player) || (player->slot == 0 && pst_keepercanhandle(player)) || !looseinplay()) {
         pst_reset(player);
         return;
@@ -301,7 +299,7 @@ void pst_headball(PlayerRecord* player)
     }
     default: {
         const PitchPoint to = keptpoint(player);
-        if (octdist(*loco_pos(&s), to) <= 32)
+        if (fx_octdistto(*loco_pos(&s), to) <= 32)
             loco_stopat(&s, &to);
         if (b.highCrossTick - now() <= a.contactFrame) {
             pst_set(player, 768, 1, 0, 0, 0);
@@ -318,7 +316,7 @@ void pst_controlhigh(PlayerRecord* player)
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
     BallAction& a = player->action;
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     PlayerRecord* o = opponentof(player);
     if (!player->controller && t->humanCount == 0 && o && (o->state == 769 || o->state == 771 || o->state == 772) &&
         o->steer.targetDist < 64 && s.targetDist > o->steer.targetDist + 16) {
@@ -484,7 +482,7 @@ int touchchest(PlayerRecord* player)
     bpath_pos(k, 0, &q);
     const int32_t lead = b.radius + 16;
     fx_projectfrom(&q, lead, fx_atan2(s.x - q.x, s.z - q.z), &q);
-    if (octdist(root, q) <= 64) {
+    if (fx_octdistto(root, q) <= 64) {
         seq_slide(&player->motion, q.x - root.x, q.z - root.z, k > 0 ? k : 1);
     } else {
         PitchPoint front{0, b.position.y, 0};
@@ -517,7 +515,7 @@ void pst_firsttouch(PlayerRecord* player)
 {
     MatchBall& b = matchball;
     SteeringBlock& s = player->steer;
-    TeamRecord* t = teamof(player);
+    TeamRecord* t = team_recordof(player);
     int rating = player->ratings ? player->ratings->skills[10] : 0;
     rating = rating < 0 ? 0 : rating > 19 ? 19 : rating;
     const int32_t l = TouchPushTable[rating];

@@ -21,6 +21,7 @@
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -43,14 +44,10 @@ const int16_t WallFidgets[8 * 3] = {360, 360, 360, 354, 355, 356, 354, 355, 356,
 // Spin steps of a free-kick shot by (shooting + control) / 2.
 const int32_t ShotSpin[20] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10};
 
-MatchState& M() { return matchstate; }
-MatchBall& B() { return matchball; }
 PitchPoint* pos(PlayerRecord* p) { return loco_pos(&p->steer); }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[team_indexof(p) & 1]; }
 int32_t forend(const TeamRecord* t, int32_t n) { return t->end == 0 ? n : -n; }
 bool humanteam(const TeamRecord* t) { return t->humanCount != 0; }
 bool training() { return matchsettings.matchtype == MATCHTYPE_TRAINING; }
-uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
 uint32_t draw() { return (uint32_t)rnd_match(); }
 int32_t clampv(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 int32_t sign(int32_t v, bool negative) { return negative ? -v : v; }
@@ -79,12 +76,12 @@ void skipafter(PlayerRecord* p, uint32_t ticks)
 // The human's aim deadline has passed and the kick is taken for him.
 bool deadlinepassed(const PlayerRecord* p, int32_t deadline)
 {
-    return humanteam(teamof(p)) && matchclock.periodSeconds > deadline && !training();
+    return humanteam(team_recordof(p)) && matchclock.periodSeconds > deadline && !training();
 }
 void openaim(int32_t* deadline, int32_t seconds)
 {
-    M().setPieceAimWord = 1;
-    M().setPieceCommand = 0;
+    matchstate.setPieceAimWord = 1;
+    matchstate.setPieceCommand = 0;
     *deadline = matchclock.periodSeconds + seconds;
 }
 
@@ -92,11 +89,11 @@ void openaim(int32_t* deadline, int32_t seconds)
 // had one (`foul`), else the team's next in rotation.
 void givecontroller(PlayerRecord* p, bool foul)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     if (!humanteam(t) || p->controller)
         return;
     PlayerRecord* victim = foulrecord.victim;
-    if (foul && victim && victim != p && teamof(victim) == t && victim->controller &&
+    if (foul && victim && victim != p && team_recordof(victim) == t && victim->controller &&
         foulrecord.victimController == victim->controller) {
         ctl_handover(victim, p);
         return;
@@ -109,14 +106,14 @@ void kicktaken()
 {
     setp_reset();
     evt_fire(EVT_RESTARTTAKEN);
-    M().restartKicker = B().owner;
+    matchstate.restartKicker = matchball.owner;
 }
 
 bool restartlost(const PlayerRecord* p)
 {
-    int32_t phase = M().phase;
+    int32_t phase = matchstate.phase;
     (void)p;
-    return (phase != PHASE_OPENPLAY && phase != M().restartPhase) || (M().flags & MSF_SUBSTITUTING);
+    return (phase != PHASE_OPENPLAY && phase != matchstate.restartPhase) || (matchstate.flags & MSF_SUBSTITUTING);
 }
 
 void abortsetpiece(PlayerRecord* p)
@@ -178,7 +175,7 @@ int idof(uint32_t entry) { return (int)(entry & SCRIPT_IDMASK); }
 int pst_scriptnext(int currentId, int nextId, SeqChainOut* out)
 {
     (void)currentId;
-    PlayerRecord* p = M().tickPlayer;
+    PlayerRecord* p = matchstate.tickPlayer;
     out->fn = nullptr;
     if (!p || !p->script)
         return nextId;
@@ -220,7 +217,7 @@ int pst_scriptnext(int currentId, int nextId, SeqChainOut* out)
 int pst_wallfidget(int currentId, int nextId, SeqChainOut* out)
 {
     (void)currentId;
-    PlayerRecord* p = M().tickPlayer;
+    PlayerRecord* p = matchstate.tickPlayer;
     out->fn = nullptr;
     if (!p)
         return nextId;
@@ -257,18 +254,18 @@ bool iscorner(const PlayerRecord* p) { return p->state != PST_FREEKICK; }
 Angle setpiecefacing(PlayerRecord* p)
 {
     if (iscorner(p))
-        return CornerFacing[pst_cornerindex(&B().restartSpot) & 3];
+        return CornerFacing[pst_cornerindex(&matchball.restartSpot) & 3];
     return p->steer.ballAngle;
 }
 
 void approachpoint(PlayerRecord* p, PitchPoint* out)
 {
-    const PitchPoint& spot = B().restartSpot;
+    const PitchPoint& spot = matchball.restartSpot;
     *out = spot;
     if (iscorner(p)) {
         fx_projectfrom(&spot, 160, CornerBearing[pst_cornerindex(&spot) & 3], out);
     } else {
-        PitchPoint goal{0, 0, forend(teamof(p), pitchgeom.halfLength)};
+        PitchPoint goal{0, 0, forend(team_recordof(p), pitchgeom.halfLength)};
         fx_projectfrom(&spot, 160, fx_atan2(spot.x - goal.x, spot.z - goal.z), out);
     }
     out->y = spot.y;
@@ -277,15 +274,15 @@ void approachpoint(PlayerRecord* p, PitchPoint* out)
 // The team-mate ahead of the ball nearest the goal the team attacks.
 PlayerRecord* mateahead(PlayerRecord* p)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     int32_t goalz = forend(t, pitchgeom.halfLength);
     PlayerRecord* best = nullptr;
     int32_t bestd = 0;
-    for (uint32_t i = 0; i < onpitch(t); i++) {
+    for (uint32_t i = 0; i < team_onpitch(t); i++) {
         PlayerRecord* q = t->players[i];
         if ((q->flags & (PLF_ONGROUND | PLF_EXCLUDED)) || q->roleSlot == p->roleSlot)
             continue;
-        if (forend(t, q->steer.z) <= forend(t, B().position.z))
+        if (forend(t, q->steer.z) <= forend(t, matchball.position.z))
             continue;
         int32_t d = fx_abs(goalz - q->steer.z) + fx_abs(q->steer.x);
         if (!best || d < bestd) {
@@ -327,7 +324,7 @@ void freekickshot(PlayerRecord* p)
     PointDelta offset{};
     int32_t strength = 0, height = 0;
     kick_padaimed(p, &offset, &strength, &height, 6, FX_ONE * 3 / 10);
-    PitchPoint aim = B().position;
+    PitchPoint aim = matchball.position;
     aim.x += offset.dx;
     aim.z += offset.dz;
     bact_kickto(&p->action, &offset, 1, &aim, strength, height, spin, 3, 2, 0, 0);
@@ -340,7 +337,7 @@ void cross(PlayerRecord* p)
     PitchPoint aim{pitchgeom.goalHalfWidth - (int32_t)(r2 & 1023), 0, pitchgeom.halfLength - (int32_t)(r1 % 960 + 320)};
     if (p->steer.x < 0)
         aim.x = -aim.x;
-    if (teamof(p)->end == 1)
+    if (team_recordof(p)->end == 1)
         aim.z = -aim.z;
     PointDelta offset{};
     fx_octdiff(pos(p), &aim, &offset);
@@ -359,14 +356,14 @@ void computersetpiece(PlayerRecord* p)
         cross(p);
         return;
     }
-    TeamRecord* t = teamof(p);
-    int32_t ballz = B().position.z;
+    TeamRecord* t = team_recordof(p);
+    int32_t ballz = matchball.position.z;
     bool advanced = forend(t, p->steer.z) > pitchgeom.length / 8;
     if (advanced && fx_abs(ballz) > pitchgeom.halfLength - 576) {
         cross(p);
         return;
     }
-    if (advanced && fx_abs(B().position.x) <= 3 * (pitchgeom.halfWidth / 4))
+    if (advanced && fx_abs(matchball.position.x) <= 3 * (pitchgeom.halfWidth / 4))
         draw();
     PlayerRecord* mate = mateahead(p);
     bool inopp = forend(t, p->steer.z) > 0;
@@ -383,22 +380,22 @@ bool autosetpiece(PlayerRecord* p)
 {
     if (!deadlinepassed(p, restartpoints.setPieceDeadline))
         return false;
-    PlayerRecord* owner = B().owner ? B().owner : p;
+    PlayerRecord* owner = matchball.owner ? matchball.owner : p;
     PointDelta offset{};
     int32_t strength = 0;
-    if (M().setPieceMode == 2) {
-        ctl_handover(M().setPieceTakerB, p);
-        PlayerRecord* receiver = kick_choosereceiver(owner, &offset, 0, 0, 0, M().setPieceTakerB);
+    if (matchstate.setPieceMode == 2) {
+        ctl_handover(matchstate.setPieceTakerB, p);
+        PlayerRecord* receiver = kick_choosereceiver(owner, &offset, 0, 0, 0, matchstate.setPieceTakerB);
         if (receiver) {
-            teamof(receiver)->support = receiver;
+            team_recordof(receiver)->support = receiver;
             pst_set(receiver, STATE_SUPPORT, 0, 0, 0, 0);
         }
         offset = reprojected(offset, 64, 2880);
         strength = offset.dist / 6;
-    } else if (M().setPieceMode == 1) {
+    } else if (matchstate.setPieceMode == 1) {
         halfpowerlaunch(&offset, &strength);
     } else {
-        offset = reprojected(offsetto(&B().position, &M().setPieceSpot), 64, 2880);
+        offset = reprojected(offsetto(&matchball.position, &matchstate.setPieceSpot), 64, 2880);
         strength = offset.dist / 6;
     }
     bact_kickto(&owner->action, &offset, 0, nullptr, strength, -1, 0, 1, 1, 0, 2);
@@ -409,26 +406,26 @@ bool autosetpiece(PlayerRecord* p)
 bool setpiecekick(PlayerRecord* p)
 {
     bool computer = !p->controller;
-    if (computer && iscorner(p) && p->stateTicks < (B().restartSpot.x < 1 ? 200u : 140u))
+    if (computer && iscorner(p) && p->stateTicks < (matchball.restartSpot.x < 1 ? 200u : 140u))
         return false;
-    if (M().flags & MSF_CONTROLLERSCHANGED) {
+    if (matchstate.flags & MSF_CONTROLLERSCHANGED) {
         setp_start(p, setpiecefacing(p), 1);
         return false;
     }
-    if (computer && M().setPieceMode == 1) {
+    if (computer && matchstate.setPieceMode == 1) {
         if (p->stateTicks < 61)
             return false;
         computersetpiece(p);
         return true;
     }
     match_cancelskip(3);
-    if (M().setPieceMode == 1 && p->controller)
+    if (matchstate.setPieceMode == 1 && p->controller)
         setp_humancontrol(p);
     else
         setp_updateaim(p);
     if (autosetpiece(p))
         return true;
-    return M().setPieceAimWord == 0;
+    return matchstate.setPieceAimWord == 0;
 }
 
 void setpiecetaker(PlayerRecord* p)
@@ -437,18 +434,18 @@ void setpiecetaker(PlayerRecord* p)
         abortsetpiece(p);
         return;
     }
-    if (M().flags & MSF_SKIPBUTTON)
+    if (matchstate.flags & MSF_SKIPBUTTON)
         match_skipdeadball(2);
     bool corner = iscorner(p);
     for (;;) {
         switch (p->stateWord1) {
         case 0:
-            M().setPieceTakerA = p;
-            M().flags |= MSF_SKIPWAITALLOWED;
+            matchstate.setPieceTakerA = p;
+            matchstate.flags |= MSF_SKIPWAITALLOWED;
             givecontroller(p, !corner && !training());
             ball_setowner(p, 0);
             p->flags |= PLF_TEAMWIDE;
-            M().restartStep = pst_cornerindex(&B().restartSpot);
+            matchstate.restartStep = pst_cornerindex(&matchball.restartSpot);
             approachpoint(p, &restartpoints.approach);
             plan_steerto(p, &restartpoints.approach);
             ball_setowner(p, 0);
@@ -463,16 +460,16 @@ void setpiecetaker(PlayerRecord* p)
             loco_setpos(&p->steer, &restartpoints.approach);
             p->flags &= ~PLF_STATE10;
             face(p, setpiecefacing(p));
-            ball_place(&B().restartSpot, 0, 0);
-            M().cameraTarget = pos(p);
+            ball_place(&matchball.restartSpot, 0, 0);
+            matchstate.cameraTarget = pos(p);
             nextstep(p);
             return;
         case 3:
             if (p->stateTicks < 60)
                 return;
             if (p->slot == 0)
-                team_clearactions(teamof(p));
-            M().flags &= ~MSF_SKIPWAITALLOWED;
+                team_clearactions(team_recordof(p));
+            matchstate.flags &= ~MSF_SKIPWAITALLOWED;
             match_cancelskip(1);
             evt_fire(EVT_CAMERATOTAKER);
             p->flags &= ~PLF_STATE10;
@@ -485,7 +482,7 @@ void setpiecetaker(PlayerRecord* p)
             if (!((!p->controller && corner) || p->stateTicks > 39))
                 return;
             p->flags &= ~PLF_TEAMWIDE;
-            if (M().flags & MSF_DEADBALL)
+            if (matchstate.flags & MSF_DEADBALL)
                 return;
             setp_start(p, setpiecefacing(p), 1);
             openaim(&restartpoints.setPieceDeadline, 30);
@@ -498,7 +495,7 @@ void setpiecetaker(PlayerRecord* p)
             nextstep(p);
             continue;
         default: {
-            PlayerRecord* kicker = M().restartKicker ? M().restartKicker : p;
+            PlayerRecord* kicker = matchstate.restartKicker ? matchstate.restartKicker : p;
             msv_AEV_notetouch(kicker, corner ? 5 : 6);
             if (corner)
                 matchclock.countdown = 300;
@@ -534,22 +531,22 @@ void kickoffcontroller(PlayerRecord* p)
 
 void kickoffstart(PlayerRecord* p)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     if (!seq_isavailable(SEQ_KICKOFFWAIT)) {
-        M().restartStyle = 1;
+        matchstate.restartStyle = 1;
     } else {
         uint32_t styleDraw = draw();
-        M().restartStyle = (int32_t)(styleDraw & 1);
+        matchstate.restartStyle = (int32_t)(styleDraw & 1);
     }
-    M().restartStep = 0;
+    matchstate.restartStep = 0;
     match_cancelskip(3);
     ball_setowner(p, 0);
     loco_setpos(&p->steer, pos(p));
     kickoffcontroller(p);
     p->flags |= PLF_TEAMWIDE;
-    PitchPoint start = B().restartSpot;
+    PitchPoint start = matchball.restartSpot;
     int32_t side = p->steer.x < 0 ? -1 : 1;
-    if (M().restartStyle == 0) {
+    if (matchstate.restartStyle == 0) {
         int32_t dist = 0, ang = 0;
         int ticks = seq_measure(SEQ_KICKOFFWAIT, 0, SEQ_MEASURETOCONTACT, 0, 1, &dist, &ang);
         bact_arm(&p->action, SEQ_KICKOFFWAIT, ticks, dist, ang);
@@ -559,7 +556,7 @@ void kickoffstart(PlayerRecord* p)
     } else {
         start.x += 32 * side;
         start.z += t->end == 0 ? -6 : 6;
-        M().restartStyle = 1;
+        matchstate.restartStyle = 1;
     }
     plan_steerto(p, &start);
 }
@@ -573,7 +570,7 @@ bool kickpressed(const ControllerRecord* c)
 
 void kickoffkick(PlayerRecord* p)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     msv_AEV_cleartouches();
     msv_AEV_kickoffcomment();
     PlayerRecord* receiver = team_nearesttopoint(pos(p), t, (int)p->roleSlot, nullptr);
@@ -584,7 +581,7 @@ void kickoffkick(PlayerRecord* p)
         ctl_takefromfarthest(receiver, nullptr);
         PitchPoint to = *pos(receiver);
         to.z += t->end == 0 ? 16 : -16;
-        offset = offsetto(&B().position, &to);
+        offset = offsetto(&matchball.position, &to);
     } else {
         PitchPoint o{0, 0, 0}, to{0, 0, 0};
         fx_projectfrom(&o, 288, p->steer.facing, &to);
@@ -594,8 +591,8 @@ void kickoffkick(PlayerRecord* p)
         offset.dz = 16;
     if (t->end == 1 && offset.dz > -4)
         offset.dz = -16;
-    if (onpitch(t) > 1)
-        M().restartKicker = p;
+    if (team_onpitch(t) > 1)
+        matchstate.restartKicker = p;
     bact_kickto(&p->action, &offset, 0, nullptr, 8, -1, 0, 2, 0, 0, 2);
     enter(p, STATE_KICK);
 }
@@ -605,7 +602,7 @@ void kickoffkick(PlayerRecord* p)
 void pst_kickofftaker(PlayerRecord* player)
 {
     PlayerRecord* p = player;
-    if (M().phase != PHASE_KICKOFF) {
+    if (matchstate.phase != PHASE_KICKOFF) {
         pst_reset(p);
         return;
     }
@@ -622,16 +619,16 @@ void pst_kickofftaker(PlayerRecord* player)
             nextstep(p);
             continue;
         case 2:
-            if (M().restartStyle == 0 && M().restartStep == 0) {
+            if (matchstate.restartStyle == 0 && matchstate.restartStep == 0) {
                 if (p->stateTicks < 15)
                     return;
                 p->flags &= ~PLF_STATE10;
-                face(p, teamof(p)->end == 0 ? -255 : 256);
+                face(p, team_recordof(p)->end == 0 ? -255 : 256);
                 pst_playscript(p, fx_anglewrap(p->steer.ballAngle - p->action.motionFacing), &scriptkickoff, 1);
-                M().restartStep++;
+                matchstate.restartStep++;
             }
             p->flags &= ~PLF_TEAMWIDE;
-            if (M().flags & MSF_DEADBALL)
+            if (matchstate.flags & MSF_DEADBALL)
                 return;
             nextstep(p);
             continue;
@@ -661,14 +658,14 @@ namespace {
 // The point the partner plays the ball back to and the player nearest it.
 PlayerRecord* kickoffreceiver(PlayerRecord* p)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     uint32_t zDraw = draw();
     int32_t z = (int32_t)(zDraw % (uint32_t)(pitchgeom.length / 6)) + pitchgeom.length / 12;
     uint32_t xDraw = draw();
     PitchPoint aim{(int32_t)(xDraw % (uint32_t)pitchgeom.width) - pitchgeom.halfWidth, 0, t->end == 0 ? -z : z};
     PlayerRecord* best = nullptr;
     int32_t bestd = 0;
-    for (uint32_t i = 0; i < onpitch(t); i++) {
+    for (uint32_t i = 0; i < team_onpitch(t); i++) {
         PlayerRecord* q = t->players[i];
         if (q->slot == 0)
             continue;
@@ -684,7 +681,7 @@ PlayerRecord* kickoffreceiver(PlayerRecord* p)
 // The opponent nearest the ball, then the next one, go for it at once.
 void wakeopponents(PlayerRecord* p)
 {
-    TeamRecord* o = teamof(p)->opponent;
+    TeamRecord* o = team_recordof(p)->opponent;
     if (!o)
         return;
     PlayerRecord* first = team_nearesttoball(o, -1);
@@ -704,12 +701,12 @@ void wakeopponents(PlayerRecord* p)
 void partnerpass(PlayerRecord* p)
 {
     if (p->steer.ballDist > 64) {
-        loco_stopat(&p->steer, &B().position);
+        loco_stopat(&p->steer, &matchball.position);
         return;
     }
     ball_setowner(p, 0);
     PlayerRecord* receiver = kickoffreceiver(p);
-    teamof(p)->support = receiver;
+    team_recordof(p)->support = receiver;
     if (!receiver) {
         enter(p, STATE_RUNWITHBALL);
         return;
@@ -725,12 +722,12 @@ void partnerpass(PlayerRecord* p)
 void pst_kickoffpartner(PlayerRecord* player)
 {
     PlayerRecord* p = player;
-    int32_t phase = M().phase;
+    int32_t phase = matchstate.phase;
     if (phase != PHASE_KICKOFF && phase != PHASE_OPENPLAY) {
         pst_reset(p);
         return;
     }
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     switch (p->stateWord1) {
     case 0: {
         if (phase != PHASE_KICKOFF) {
@@ -779,7 +776,7 @@ namespace {
 
 void throwpoint(PlayerRecord* p, PitchPoint* out)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     int32_t z = p->steer.z;
     if (t->end == 0 && z > 960) {
         *out = point(0, 0, (z + pitchgeom.halfLength) / 2);
@@ -796,18 +793,18 @@ bool autothrow(PlayerRecord* p)
 {
     if (!deadlinepassed(p, restartpoints.throwInDeadline))
         return false;
-    PlayerRecord* owner = B().owner ? B().owner : p;
-    if (M().setPieceMode == 2) {
-        if (M().setPieceTakerB)
-            cmd_restartpass(M().setPieceTakerB, nullptr);
+    PlayerRecord* owner = matchball.owner ? matchball.owner : p;
+    if (matchstate.setPieceMode == 2) {
+        if (matchstate.setPieceTakerB)
+            cmd_restartpass(matchstate.setPieceTakerB, nullptr);
         return true;
     }
     PointDelta offset{};
     int32_t strength = 0;
-    if (M().setPieceMode == 1) {
+    if (matchstate.setPieceMode == 1) {
         halfpowerlaunch(&offset, &strength);
     } else {
-        offset = clampoffset(offsetto(&B().position, &M().setPieceSpot), 160, 1920);
+        offset = clampoffset(offsetto(&matchball.position, &matchstate.setPieceSpot), 160, 1920);
         strength = 114 + offset.dist / 8;
     }
     bact_kickto(&owner->action, &offset, 0, nullptr, strength, -1, 0, 9, 11, 0, 0);
@@ -817,47 +814,47 @@ bool autothrow(PlayerRecord* p)
 // Step 4: the throw, once it may be taken; false while waiting.
 bool throwin(PlayerRecord* p, PitchPoint* target, bool* computer)
 {
-    if (M().flags & MSF_DEADBALL)
+    if (matchstate.flags & MSF_DEADBALL)
         return false;
-    PitchPoint aim = M().setPieceMode == 2 && M().setPieceTakerB ? *pos(M().setPieceTakerB) : M().setPieceSpot;
-    if (M().setPieceMode != 1) {
+    PitchPoint aim = matchstate.setPieceMode == 2 && matchstate.setPieceTakerB ? *pos(matchstate.setPieceTakerB) : matchstate.setPieceSpot;
+    if (matchstate.setPieceMode != 1) {
         PitchPoint here = *pos(p);
         loco_place(&p->steer, &here, &aim);
     }
     ball_setowner(p, 1);
-    B().dribbler = p;
-    if (M().flags & MSF_CONTROLLERSCHANGED) {
+    matchball.dribbler = p;
+    if (matchstate.flags & MSF_CONTROLLERSCHANGED) {
         setp_start(p, p->steer.wantFacing, 1);
         ball_setcontrolled(1);
         return false;
     }
-    *computer = !p->controller && M().setPieceMode == 1;
+    *computer = !p->controller && matchstate.setPieceMode == 1;
     if (*computer) {
-        PlayerRecord* second = team_secondtoball(teamof(p), (int)p->roleSlot);
+        PlayerRecord* second = team_secondtoball(team_recordof(p), (int)p->roleSlot);
         if (second && plr_distance(second, p) >= 640 && p->stateTicks <= 300)
             return false;
-        M().setPieceCommand = 8;
+        matchstate.setPieceCommand = 8;
         throwpoint(p, target);
         return true;
     }
     match_cancelskip(3);
-    if (M().setPieceMode == 1)
+    if (matchstate.setPieceMode == 1)
         setp_humancontrol(p);
     if (autothrow(p))
         return true;
-    return M().setPieceAimWord == 0;
+    return matchstate.setPieceAimWord == 0;
 }
 
 void thrown(PlayerRecord* p, const PitchPoint* target, bool computer)
 {
     setp_reset();
     evt_fire(EVT_RESTARTTAKEN);
-    M().restartStep = 2;
-    PlayerRecord* owner = B().owner;
-    M().restartKicker = owner;
+    matchstate.restartStep = 2;
+    PlayerRecord* owner = matchball.owner;
+    matchstate.restartKicker = owner;
     matchclock.countdown = 300;
     msv_AEV_notetouch(owner ? owner : p, 9);
-    M().throwInTaker = p;
+    matchstate.throwInTaker = p;
     if (computer) {
         PointDelta offset = clampoffset(offsetto(pos(p), target), 80, 640);
         Angle a = fx_atan2(offset.dx, offset.dz);
@@ -865,7 +862,7 @@ void thrown(PlayerRecord* p, const PitchPoint* target, bool computer)
         pst_releasepass(p, PST_RELEASE_THROWIN);
         return;
     }
-    B().dribbler = owner;
+    matchball.dribbler = owner;
     if (owner)
         enter(owner, STATE_KICK);
 }
@@ -875,13 +872,13 @@ void thrown(PlayerRecord* p, const PitchPoint* target, bool computer)
 void pst_throwintaker(PlayerRecord* player)
 {
     PlayerRecord* p = player;
-    if (restartlost(p) || (M().flags & MSF_SUBWAITING)) {
+    if (restartlost(p) || (matchstate.flags & MSF_SUBWAITING)) {
         abortsetpiece(p);
         return;
     }
     match_skipdeadball(2);
     p->steer.options |= 0x11;
-    const PitchPoint& spot = B().restartSpot;
+    const PitchPoint& spot = matchball.restartSpot;
     switch (p->stateWord1) {
     case 0:
         nextstep(p);
@@ -894,10 +891,10 @@ void pst_throwintaker(PlayerRecord* player)
             return;
         PitchPoint stand = spot;
         stand.x += spot.x >= 1 ? 64 : -64;
-        M().restartStep = 1;
+        matchstate.restartStep = 1;
         loco_headto(&p->steer, &stand);
         loco_setpos(&p->steer, &stand);
-        M().cameraTarget = pos(p);
+        matchstate.cameraTarget = pos(p);
         ball_place(&spot, 0, 0);
         p->flags &= ~PLF_STATE10;
         face(p, p->steer.x < 0 ? 256 : -256);
@@ -910,10 +907,10 @@ void pst_throwintaker(PlayerRecord* player)
         setp_start(p, p->steer.x < 0 ? 256 : -255, 1);
         ball_setcontrolled(1);
         ball_setowner(p, 1);
-        if (B().owner == p)
-            B().dribbler = p;
+        if (matchball.owner == p)
+            matchball.dribbler = p;
         match_cancelskip(1);
-        M().flags &= ~MSF_SKIPWAITALLOWED;
+        matchstate.flags &= ~MSF_SKIPWAITALLOWED;
         p->flags &= ~PLF_TEAMWIDE;
         openaim(&restartpoints.throwInDeadline, 20);
         nextstep(p);
@@ -934,7 +931,7 @@ namespace {
 
 void standpoint(PlayerRecord* p)
 {
-    const PitchPoint& spot = B().restartSpot;
+    const PitchPoint& spot = matchball.restartSpot;
     PitchPoint stand = spot;
     stand.z += spot.z < 0 ? -160 : 160;
     stand.x += spot.x < 0 ? -140 : 140;
@@ -946,19 +943,19 @@ void standpoint(PlayerRecord* p)
 // Step 6: true once the kick is away.
 bool goalkick(PlayerRecord* p)
 {
-    if (M().flags & MSF_CONTROLLERSCHANGED) {
-        setp_start(p, B().restartSpot.z >= 1 ? 512 : 0, 1);
-        setpieceaim.direction = B().position.z >= 0 ? 404 : -116;
+    if (matchstate.flags & MSF_CONTROLLERSCHANGED) {
+        setp_start(p, matchball.restartSpot.z >= 1 ? 512 : 0, 1);
+        setpieceaim.direction = matchball.position.z >= 0 ? 404 : -116;
         return false;
     }
     PointDelta offset{};
-    if (!p->controller && M().setPieceMode == 1) {
-        M().setPieceCommand = 8;
+    if (!p->controller && matchstate.setPieceMode == 1) {
+        matchstate.setPieceCommand = 8;
         plan_randomgoalpoint(p, &offset);
         bact_kickto(&p->action, &offset, 0, nullptr, offset.dist >> 3, -1, 0, 1, 1, 0, 0);
         return true;
     }
-    if (p->controller && M().setPieceMode == 1)
+    if (p->controller && matchstate.setPieceMode == 1)
         setp_humancontrol(p);
     else
         setp_updateaim(p);
@@ -967,7 +964,7 @@ bool goalkick(PlayerRecord* p)
         bact_kickto(&p->action, &offset, 0, nullptr, offset.dist >> 3, -1, 0, 1, 1, 0, 2);
         return true;
     }
-    return M().setPieceAimWord == 0;
+    return matchstate.setPieceAimWord == 0;
 }
 
 }  // namespace
@@ -975,25 +972,25 @@ bool goalkick(PlayerRecord* p)
 void pst_goalkicktaker(PlayerRecord* player)
 {
     PlayerRecord* p = player;
-    int32_t phase = M().phase;
-    if ((phase != PHASE_OPENPLAY && phase != PHASE_GOALKICK) || (M().flags & MSF_SUBSTITUTING)) {
+    int32_t phase = matchstate.phase;
+    if ((phase != PHASE_OPENPLAY && phase != PHASE_GOALKICK) || (matchstate.flags & MSF_SUBSTITUTING)) {
         abortsetpiece(p);
         return;
     }
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     if (humanteam(t))
         pst_setrestartflag(1);
     switch (p->stateWord1) {
     case 0:
-        M().restartFlags[sizeof M().restartFlags - 1] = 0;
-        M().restartStyle = 0;
+        matchstate.restartFlags[sizeof matchstate.restartFlags - 1] = 0;
+        matchstate.restartStyle = 0;
         p->flags |= PLF_TEAMWIDE;
         nextstep(p);
         return;
     case 1:
         if (p->stateTicks < 60)
             return;
-        M().flags |= MSF_SKIPWAITALLOWED;
+        matchstate.flags |= MSF_SKIPWAITALLOWED;
         msv_AEV_restartline(p);
         team_clearactions(t);
         match_skipdeadball(1);
@@ -1004,8 +1001,8 @@ void pst_goalkicktaker(PlayerRecord* player)
             return;
         givecontroller(p, false);
         ball_setowner(p, 0);
-        ball_place(&B().restartSpot, 0, 0);
-        M().cameraTarget = pos(p);
+        ball_place(&matchball.restartSpot, 0, 0);
+        matchstate.cameraTarget = pos(p);
         p->steer.runSpeed = 5 << 15;
         standpoint(p);
         evt_fire(EVT_CAMERATOTAKER);
@@ -1029,19 +1026,19 @@ void pst_goalkicktaker(PlayerRecord* player)
     case 5:
         if (!loco_turned(&p->steer))
             return;
-        M().flags &= ~MSF_SKIPWAITALLOWED;
+        matchstate.flags &= ~MSF_SKIPWAITALLOWED;
         match_cancelskip(3);
-        if (M().flags & MSF_DEADBALL)
+        if (matchstate.flags & MSF_DEADBALL)
             return;
-        setp_start(p, B().restartSpot.z >= 1 ? 512 : 0, 1);
+        setp_start(p, matchball.restartSpot.z >= 1 ? 512 : 0, 1);
         openaim(&restartpoints.goalKickDeadline, 20);
-        setpieceaim.direction = B().position.z >= 0 ? 404 : -116;
+        setpieceaim.direction = matchball.position.z >= 0 ? 404 : -116;
         nextstep(p);
         return;
     default: {
         if (!goalkick(p))
             return;
-        PlayerRecord* owner = B().owner ? B().owner : p;
+        PlayerRecord* owner = matchball.owner ? matchball.owner : p;
         msv_AEV_notetouch(owner, 13);
         setp_reset();
         evt_fire(EVT_RESTARTTAKEN);
@@ -1063,7 +1060,7 @@ constexpr uint32_t PENALTY_AIMSTEP = 7;
 // The spot moved `back` towards halfway and `across` in x.
 PitchPoint fromspot(int32_t back, int32_t across)
 {
-    PitchPoint at = B().restartSpot;
+    PitchPoint at = matchball.restartSpot;
     at.z += at.z > 0 ? -back : back;
     at.x += across;
     return at;
@@ -1083,12 +1080,12 @@ void choosestyle()
     int32_t style = (int32_t)(styleDraw & 3);
     for (int i = 0; i < 4 && !seq_isavailable(penaltystyles[style].sequence); i++)
         style = (style + 1) & 3;
-    M().restartStyle = style;
+    matchstate.restartStyle = style;
 }
 
 void penaltycontroller(PlayerRecord* p)
 {
-    bool foul = p->state == PST_PENALTY && !training() && M().restartPhase == PHASE_PENALTY;
+    bool foul = p->state == PST_PENALTY && !training() && matchstate.restartPhase == PHASE_PENALTY;
     givecontroller(p, foul);
 }
 
@@ -1096,13 +1093,13 @@ void penaltykick(PlayerRecord* p)
 {
     PointDelta offset{};
     int32_t strength = 0, height = 0;
-    kick_padaimed(p, &offset, &strength, &height, p->controller ? M().setPieceCommand : 7, FX_ONE);
+    kick_padaimed(p, &offset, &strength, &height, p->controller ? matchstate.setPieceCommand : 7, FX_ONE);
     matchclock.restartBusyUntil = matchclock.totalTicks + 90;
-    PitchPoint aim = B().position;
+    PitchPoint aim = matchball.position;
     aim.x += offset.dx;
     aim.z += offset.dz;
     aim.y = height;
-    M().takerInFocus = p;
+    matchstate.takerInFocus = p;
     bact_kickto(&p->action, &offset, 1, &aim, strength, height, 0, 3, 2, 0, 3);
     enter(p, STATE_KICK);
 }
@@ -1111,20 +1108,20 @@ void penaltykick(PlayerRecord* p)
 bool penaltystep(PlayerRecord* p)
 {
     SteeringBlock& s = p->steer;
-    int style = M().restartStyle & 3;
+    int style = matchstate.restartStyle & 3;
     switch (p->stateWord1) {
     case 0:
         choosestyle();
-        M().restartStep = 0;
-        M().setPieceAimWord = 0;
+        matchstate.restartStep = 0;
+        matchstate.setPieceAimWord = 0;
         nextstep(p);
         return true;
     case 1: {
-        bool shootout = M().restartPhase == PHASE_SHOOTOUT;
+        bool shootout = matchstate.restartPhase == PHASE_SHOOTOUT;
         if (shootout && p->stateTicks < 60)
             return false;
         ball_setowner(p, 0);
-        M().cameraTarget = pos(p);
+        matchstate.cameraTarget = pos(p);
         p->flags |= PLF_TEAMWIDE;
         if (shootout) {
             PitchPoint wait = fromspot(800, 0);
@@ -1138,14 +1135,14 @@ bool penaltystep(PlayerRecord* p)
         return false;
     }
     case 2:
-        M().cameraTarget = pos(p);
+        matchstate.cameraTarget = pos(p);
         evt_fire(EVT_CAMERATOTAKER);
         nextstep(p);
         return false;
     case 3:
         if (s.targetDist > 8)
             return false;
-        M().restartStep = 1;
+        matchstate.restartStep = 1;
         p->flags &= ~PLF_STATE10;
         face(p, s.ballAngle);
         nextstep(p);
@@ -1163,7 +1160,7 @@ bool penaltystep(PlayerRecord* p)
         uint32_t sideDraw = draw();
         PitchPoint runup = fromspot(d, sign(d / 2, sideDraw & 1));
         p->flags &= ~PLF_STATE10;
-        face(p, fx_atan2(B().position.x - runup.x, B().position.z - runup.z));
+        face(p, fx_atan2(matchball.position.x - runup.x, matchball.position.z - runup.z));
         plan_steerto(p, &runup);
         evt_fire(EVT_TAKERREADY);
         nextstep(p);
@@ -1174,42 +1171,42 @@ bool penaltystep(PlayerRecord* p)
         if (s.targetDist > 24)
             return false;
         p->flags &= ~PLF_TEAMWIDE;
-        M().flags &= ~MSF_SKIPWAITALLOWED;
-        if (M().flags & MSF_SKIPWAITREQUEST) {
+        matchstate.flags &= ~MSF_SKIPWAITALLOWED;
+        if (matchstate.flags & MSF_SKIPWAITREQUEST) {
             match_cancelskip(2);
             return false;
         }
-        if ((M().flags & MSF_DEADBALL) || p->stateTicks < 120)
+        if ((matchstate.flags & MSF_DEADBALL) || p->stateTicks < 120)
             return false;
         restartpoints.penaltyDeadline = matchclock.periodSeconds + 20;
         nextstep(p);
         return true;
     case 7: {
-        PlayerRecord* keeper = team_goalkeeper(teamof(p)->opponent);
+        PlayerRecord* keeper = team_goalkeeper(team_recordof(p)->opponent);
         if (keeper && (keeper->flags & PLF_TEAMWIDE))
             return false;
         if (s.targetDist > 8) {
-            M().setPieceAimWord = 0;
+            matchstate.setPieceAimWord = 0;
             return false;
         }
-        M().setPieceAimWord = 1;
-        M().setPieceCommand = 0;
+        matchstate.setPieceAimWord = 1;
+        matchstate.setPieceCommand = 0;
         nextstep(p);
         return true;
     }
     case 8:
         p->flags |= PLF_STATE10;
-        if (humanteam(teamof(p))) {
+        if (humanteam(team_recordof(p))) {
             penaltycontroller(p);
             match_cancelskip(3);
-            if (M().setPieceAimWord && deadlinepassed(p, restartpoints.penaltyDeadline)) {
-                M().setPieceAimWord = 0;
-                M().setPieceCommand = 1;
+            if (matchstate.setPieceAimWord && deadlinepassed(p, restartpoints.penaltyDeadline)) {
+                matchstate.setPieceAimWord = 0;
+                matchstate.setPieceCommand = 1;
             }
         }
         if (!p->controller && p->stateTicks >= 180)
-            M().setPieceAimWord = 0;
-        if (M().setPieceAimWord)
+            matchstate.setPieceAimWord = 0;
+        if (matchstate.setPieceAimWord)
             return false;
         nextstep(p);
         return true;
@@ -1226,7 +1223,7 @@ void penaltytaker(PlayerRecord* p)
         return;
     }
     if (p->stateWord1 == 0)
-        M().flags |= MSF_SKIPWAITALLOWED;
+        matchstate.flags |= MSF_SKIPWAITALLOWED;
     if (p->stateWord1 < PENALTY_AIMSTEP)
         match_skipdeadball(2);
     while (penaltystep(p) && (p->state == PST_PENALTY || p->state == PST_SHOOTOUTKICK)) {
@@ -1240,7 +1237,7 @@ void pst_shootouttaker(PlayerRecord* player) { penaltytaker(player); }
 
 void pst_restartapproach(PlayerRecord* player)
 {
-    int32_t d = penaltystyles[M().restartStyle & 3].finalDistance;
+    int32_t d = penaltystyles[matchstate.restartStyle & 3].finalDistance;
     PitchPoint at = fromspot(d, sign(d / 2, player->steer.x > 0));
     plan_steerto(player, &at);
     player->flags &= ~PLF_STATE10;
@@ -1253,7 +1250,7 @@ namespace {
 
 void substitution(PlayerRecord* p, bool walk)
 {
-    TeamRecord* t = teamof(p);
+    TeamRecord* t = team_recordof(p);
     const PitchPoint* base = &pitchgeom.endPoint[t->end & 1];
     for (;;) {
         switch (p->stateWord1) {
@@ -1282,7 +1279,7 @@ void substitution(PlayerRecord* p, bool walk)
                 return;
             if (walk)
                 loco_place(&p->steer, base, nullptr);
-            squad_subone(team_indexof(p) & 1);
+            squad_subone(team_sideof(p));
             evt_fire(EVT_SUBCHANGED);
             pst_resetword(p);
             if (walk)
@@ -1304,7 +1301,7 @@ void substitution(PlayerRecord* p, bool walk)
             if (evt_poll(EVT_SUBNEXT))
                 return;
             p->flags &= ~PLF_STATE100;
-            M().flags &= ~MSF_SUBSTITUTING;
+            matchstate.flags &= ~MSF_SUBSTITUTING;
             if (!squads[0].pending && !squads[1].pending)
                 evt_fire(EVT_SUBEND);
             if (!walk && p->ratings)
@@ -1358,7 +1355,7 @@ void breakwall(PlayerRecord* p)
 void pst_wallplayer(PlayerRecord* player)
 {
     PlayerRecord* p = player;
-    if (M().flags & MSF_SUBSTITUTING) {
+    if (matchstate.flags & MSF_SUBSTITUTING) {
         pst_reset(p);
         return;
     }
@@ -1369,7 +1366,7 @@ void pst_wallplayer(PlayerRecord* player)
         if ((s.steerFlags & STEER_STOPMODE) || s.targetDist >= 9)
             return;
         p->flags &= ~PLF_STATE10;
-        loco_facepoint(&s, &B().restartSpot);
+        loco_facepoint(&s, &matchball.restartSpot);
         nextstep(p);
         return;
     case 1: {
@@ -1386,7 +1383,7 @@ void pst_wallplayer(PlayerRecord* player)
     case 2:
         if ((p->scriptCounters & 0xFFFF) > p->scriptCounters >> 16 && !(p->scriptPosition & SCRIPT_RUNNING))
             startfidget(p);
-        if (M().phase != PHASE_OPENPLAY)
+        if (matchstate.phase != PHASE_OPENPLAY)
             return;
         breakwall(p);
         nextstep(p);

@@ -27,11 +27,10 @@ constexpr int32_t ARRIVED = 16;
 // The free kick's role: the restart role of phase 5.
 constexpr int ROLE_FREEKICKPOS = PHASE_FREEKICK;
 
-MatchState& M() { return matchstate; }
 
 bool shootout() { return matchclock.periodKind == PERIOD_SHOOTOUT; }
-bool deadball() { return (M().flags & MSF_DEADBALL) != 0; }
-bool sceneended() { return msv_SCENE_over() || (M().flags & MSF_SKIPWAITREQUEST); }
+bool deadball() { return (matchstate.flags & MSF_DEADBALL) != 0; }
+bool sceneended() { return msv_SCENE_over() || (matchstate.flags & MSF_SKIPWAITREQUEST); }
 
 bool parkphase(int32_t phase) { return (phase >= PHASE_BREAK && phase <= PHASE_DECIDED) || phase == PHASE_SPECIAL; }
 
@@ -127,7 +126,7 @@ void walkback(PlayerRecord* p)
 void standparked(PlayerRecord* p)
 {
     SteeringBlock& s = p->steer;
-    if (!parkphase(M().phase)) {
+    if (!parkphase(matchstate.phase)) {
         pst_reset(p);
         return;
     }
@@ -186,7 +185,7 @@ void pst_scenewait(PlayerRecord* player)
     case 1:
         player->flags &= ~PLF_STATE20;
         if (msv_SCENE_pending()) {
-            s.runSpeed = M().phase == PHASE_OPENING ? 0 : WALK_SPEED;
+            s.runSpeed = matchstate.phase == PHASE_OPENING ? 0 : WALK_SPEED;
             if (msv_SCENE_actorTrack(player))
                 nextstep(player, 2);
             return;
@@ -202,10 +201,10 @@ void pst_scenewait(PlayerRecord* player)
             nextstep(player, 4);
             return;
         }
-        if (parkphase(M().phase))
+        if (parkphase(matchstate.phase))
             park(player);
         else
-            placeat(player, roleforphase(M().phase));
+            placeat(player, roleforphase(matchstate.phase));
         nextstep(player, 6);
         return;
     case 2:

@@ -20,17 +20,16 @@
 #include "match/plan.h"
 #include "match/plr.h"
 #include "match/pst.h"
+#include "match/pstclose.h"
 #include "match/ref.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
-
-// The marking step of the marking state, when its module is linked.
-__attribute__((weak)) void pst_mark(PlayerRecord* player);
 
 namespace {
 
@@ -48,17 +47,12 @@ constexpr int SEQ_GETUP = 39;
 constexpr int SEQ_GESTUREA = 62;
 constexpr int SEQ_STYLEFIXED = 11;
 
-MatchState& M() { return matchstate; }
-MatchBall& B() { return matchball; }
-int teamindex(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* teamof(const PlayerRecord* p) { return &matchteams[teamindex(p)]; }
 // +1 for a team attacking the +z goal.
-int32_t attackdir(const TeamRecord* t) { return t->end == 0 ? 1 : -1; }
 
 bool inphase(std::initializer_list<int32_t> phases)
 {
     for (int32_t p : phases)
-        if (M().phase == p)
+        if (matchstate.phase == p)
             return true;
     return false;
 }
@@ -92,7 +86,7 @@ void padsteer(PlayerRecord* p)
 
 int32_t distto(const PlayerRecord* p, const PitchPoint& q) { return fx_octdist(q.x - p->steer.x, q.z - p->steer.z); }
 
-bool inownhalf(const PlayerRecord* p) { return p->steer.z * attackdir(teamof(p)) <= 0; }
+bool inownhalf(const PlayerRecord* p) { return p->steer.z * team_attackdir(team_recordof(p)) <= 0; }
 
 int playingid(const PlayerRecord* p) { return p->motion.seq ? p->motion.seq->id : -1; }
 
@@ -108,7 +102,7 @@ void stop(PlayerRecord* p) { loco_stopat(&p->steer, loco_pos(&p->steer)); }
 void letgo(PlayerRecord* p)
 {
     bact_cancel(&p->action);
-    if (B().owner == p)
+    if (matchball.owner == p)
         ball_clearowner(p);
     plan_forget(p);
 }
@@ -138,7 +132,7 @@ bool faced(PlayerRecord* p)
     if (p->stateWord0 == 0) {
         p->flags &= ~PLF_STATE10;
         stop(p);
-        loco_facepoint(&p->steer, &B().restartSpot);
+        loco_facepoint(&p->steer, &matchball.restartSpot);
         p->stateWord0 = 1;
     }
     if (p->stateWord0 == 1 && loco_turned(&p->steer)) {
@@ -151,7 +145,7 @@ bool faced(PlayerRecord* p)
 
 void substitute(PlayerRecord* p)
 {
-    int t = teamindex(p);
+    int t = team_sideof(p);
     int in = squad_choosesub(t, (int)p->index, 0);
     if (in == SQUAD_NONE || !p->ratings)
         return;
@@ -202,8 +196,8 @@ void pst_humantarget(PlayerRecord* player, PitchPoint* out)
     out->x = player->steer.x + ox;
     out->y = 0;
     out->z = player->steer.z + oz;
-    MatchBall& b = B();
-    if (M().phase == PHASE_OPENPLAY && !b.owner && pushed) {
+    MatchBall& b = matchball;
+    if (matchstate.phase == PHASE_OPENPLAY && !b.owner && pushed) {
         int32_t ticks = b.headCrossTick;
         PitchPoint cross = b.headCrossPoint;
         if (ticks > 5 && distto(player, cross) <= 12 * ticks + 64) {
@@ -214,9 +208,9 @@ void pst_humantarget(PlayerRecord* player, PitchPoint* out)
             out->x = b.position.x + (b.velocity.x >> 16);
             out->z = b.position.z + (b.velocity.z >> 16);
             out->y = bpath_posat(1, 0, &ahead) ? ahead.y : b.position.y;
-            teamof(player)->sprintPlayer = player;
+            team_recordof(player)->sprintPlayer = player;
         }
-    } else if (M().phase == PHASE_THROWIN && b.owner && b.owner->team == player->team && b.owner != player) {
+    } else if (matchstate.phase == PHASE_THROWIN && b.owner && b.owner->team == player->team && b.owner != player) {
         // A target beyond the thrower's reach: the player holds its place.
         if (fx_octdist(out->x - b.owner->steer.x, out->z - b.owner->steer.z) > kickpower.THROW_IN_MAX_DIST)
             *out = *loco_pos(&player->steer);
@@ -230,8 +224,8 @@ void pst_humancontrol(PlayerRecord* player)
         padsteer(player);
     if (!player->controller && player->thinkDelay)
         return;
-    if (M().phase != PHASE_OPENPLAY) {
-        if (M().flags & MSF_DEADBALL) {
+    if (matchstate.phase != PHASE_OPENPLAY) {
+        if (matchstate.flags & MSF_DEADBALL) {
             pst_set(player, PST_THINK, 1, 0, 0, 0);
         } else if (!player->controller) {
             PitchPoint at;
@@ -264,14 +258,14 @@ int32_t sprintline(const TeamRecord* team) { return (3 - (int32_t)team->aiLevel[
 bool sprinting(const PlayerRecord* p) { return p->ratings && p->ratings->sprintLeft > 0; }
 
 // z measured in the team's attacking direction.
-int32_t forward(const TeamRecord* team, int32_t z) { return z * attackdir(team); }
+int32_t forward(const TeamRecord* team, int32_t z) { return z * team_attackdir(team); }
 
-bool inopphalf(const PlayerRecord* p) { return forward(teamof(p), p->steer.z) > 0; }
+bool inopphalf(const PlayerRecord* p) { return forward(team_recordof(p), p->steer.z) > 0; }
 
 // The ball's landing point less than 432 units ahead of the player.
 bool landingahead(const PlayerRecord* p)
 {
-    return forward(teamof(p), B().landingPoint.z - p->steer.z) < 432;
+    return forward(team_recordof(p), matchball.landingPoint.z - p->steer.z) < 432;
 }
 
 PitchPoint onside(PlayerRecord* p, const PitchPoint& at)
@@ -293,13 +287,13 @@ void zonetarget(PlayerRecord* p, PitchPoint* out)
 // a goal kick.
 void zonedeadball(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PitchPoint at;
     rolepos(p, &at);
-    if (M().phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
-        int32_t bx = B().position.x * attackdir(team);
+    if (matchstate.phase == PHASE_GOALKICK && p->supportRole >= 1 && p->supportRole <= 2) {
+        int32_t bx = matchball.position.x * team_attackdir(team);
         if (p->supportRole == 1 ? bx < 0 : bx > 0)
-            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+            at.z = -team_attackdir(team) * (pitchgeom.boxLine - 240);
     }
     goto_(p, onside(p, at));
 }
@@ -308,14 +302,14 @@ void zonedeadball(PlayerRecord* p)
 // carrier blocked when the ball is near.
 void zonesweeper(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PlayerRecord* t = team->ballPlayer;
     PitchPoint at;
     zonetarget(p, &at);
     int32_t limit = pitchgeom.boxLine;
-    if (t && B().owner == t) {
-        int32_t z = t->steer.z - 144 * attackdir(teamof(t));
-        if (forward(teamof(t), z) <= 0 && fx_abs(z) > limit)
+    if (t && matchball.owner == t) {
+        int32_t z = t->steer.z - 144 * team_attackdir(team_recordof(t));
+        if (forward(team_recordof(t), z) <= 0 && fx_abs(z) > limit)
             limit = fx_abs(z);
     }
     at.z = at.z > limit ? limit : at.z < -limit ? -limit : at.z;
@@ -325,7 +319,7 @@ void zonesweeper(PlayerRecord* p)
         pst_startsprint(p);
         return;
     }
-    if (landingahead(p) && distto(p, at) > sprintline(team) && !(B().flags & BALL_CONTROLLED))
+    if (landingahead(p) && distto(p, at) > sprintline(team) && !(matchball.flags & BALL_CONTROLLED))
         pst_startsprint(p);
     goto_(p, onside(p, at));
 }
@@ -333,10 +327,10 @@ void zonesweeper(PlayerRecord* p)
 // Step 0 of a zone player: where to stand, and the next step.
 void zonechoose(PlayerRecord* p)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     PlayerRecord* t = team->ballPlayer;
-    MatchBall& b = B();
-    bool open = M().phase == PHASE_OPENPLAY;
+    MatchBall& b = matchball;
+    bool open = matchstate.phase == PHASE_OPENPLAY;
     bool wide = (team->flags & TEAMF_BREAK) != 0;
     PitchPoint at;
     zonetarget(p, &at);
@@ -344,7 +338,7 @@ void zonechoose(PlayerRecord* p)
     uint32_t next = 1;
     if (open && (p->supportRole != 3 || p->line == 4)) {
         if (!wide && !team->breakPlayer) {
-            int32_t lineZ = t ? t->steer.z + 144 * attackdir(team) : 0;
+            int32_t lineZ = t ? t->steer.z + 144 * team_attackdir(team) : 0;
             if (t && (p->line != 4 || (p->flags & 0x2000u)) && forward(team, b.landingPoint.z) > 0 &&
                 forward(team, at.z - lineZ) > 0) {
                 at.z = lineZ;
@@ -356,7 +350,7 @@ void zonechoose(PlayerRecord* p)
             }
         } else if (team->breakPlayer) {
             const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
-            at.z = attackdir(team) * (pitchgeom.halfLength - 480 - 16 * deep);
+            at.z = team_attackdir(team) * (pitchgeom.halfLength - 480 - 16 * deep);
             next = 2;
             p->flags |= 0x4000u;
         } else {
@@ -366,7 +360,7 @@ void zonechoose(PlayerRecord* p)
                 const int32_t across = rnd_match() % (pitchgeom.boxHalfWidth / 16);
                 const int32_t deep = rnd_match() % ((pitchgeom.boxDepth - 144) / 16);
                 at.x = (p->steer.x < 0 ? -16 : 16) * across;
-                at.z = attackdir(team) * (pitchgeom.halfLength - 144 - 16 * deep);
+                at.z = team_attackdir(team) * (pitchgeom.halfLength - 144 - 16 * deep);
             }
             p->flags |= 0x4000u;
             pst_startsprint(p);
@@ -375,11 +369,11 @@ void zonechoose(PlayerRecord* p)
     }
     if (open && p->supportRole <= 3) {
         PlayerRecord* owner = b.owner;
-        int32_t bx = b.position.x * attackdir(team);
+        int32_t bx = b.position.x * team_attackdir(team);
         bool wing = (p->supportRole == 1 && bx < 0) || (p->supportRole == 2 && bx > 0);
         if (owner && owner->team == team && owner->slot != 0 && (b.flags & BALL_CONTROLLED) && wing) {
             at = first;
-            at.z = -attackdir(team) * (pitchgeom.boxLine - 240);
+            at.z = -team_attackdir(team) * (pitchgeom.boxLine - 240);
         } else {
             const PitchPoint& shape = team->spots[p->supportRole & 3];
             int32_t d = 0;
@@ -390,7 +384,7 @@ void zonechoose(PlayerRecord* p)
             }
         }
     }
-    if ((p->line == 2 || p->roleSlot == 1) && !(p->flags & 0x2000u) && M().ownerTicks < 60 &&
+    if ((p->line == 2 || p->roleSlot == 1) && !(p->flags & 0x2000u) && matchstate.ownerTicks < 60 &&
         forward(team, at.z) > pitchgeom.middleLine[1] && forward(team, b.landingPoint.z) <= pitchgeom.middleLine[1])
         at = first;
     at = onside(p, at);
@@ -415,7 +409,7 @@ void zonechoose(PlayerRecord* p)
 // Steps 1 and 2: on toward the chosen point, onside.
 void zonemove(PlayerRecord* p, bool chasing)
 {
-    TeamRecord* team = teamof(p);
+    TeamRecord* team = team_recordof(p);
     bool free = !(team->flags & TEAMF_BREAK) && !team->breakPlayer;
     bool deep = p->supportRole >= 4;
     if (!chasing && !((free && p->steer.ballDist >= 384) || deep)) {
@@ -440,7 +434,7 @@ void zonemove(PlayerRecord* p, bool chasing)
 
 void pst_defendzone(PlayerRecord* player)
 {
-    if (inphase({PHASE_KICKOFF, PHASE_CORNER, PHASE_GOALKICK, PHASE_OPENING}) || (M().flags & MSF_DEADBALL)) {
+    if (inphase({PHASE_KICKOFF, PHASE_CORNER, PHASE_GOALKICK, PHASE_OPENING}) || (matchstate.flags & MSF_DEADBALL)) {
         zonedeadball(player);
         return;
     }
@@ -456,14 +450,13 @@ void pst_defendzone(PlayerRecord* player)
 
 void pst_attackzone(PlayerRecord* player)
 {
-    MatchState& m = M();
-    TeamRecord* team = teamof(player);
+    MatchState& m = matchstate;
+    TeamRecord* team = team_recordof(player);
     SteeringBlock& s = player->steer;
     PlayerRecord* keeper = team_goalkeeper(team);
     bool keeperHolds = keeper && keeper->state == PST_KEEPERBALL;
     if (player->markTarget && !inphase({PHASE_KICKOFF, PHASE_GOALKICK, PHASE_OPENING}) && !keeperHolds) {
-        if (pst_mark)
-            pst_mark(player);
+        pst_mark(player);
         if (team->flags & TEAMF_DEEP)
             pst_startsprint(player);
     } else {
@@ -500,8 +493,8 @@ void pst_attackzone(PlayerRecord* player)
                 pitch_clamp(&cut);
                 loco_stopat(&s, &cut);
             } else {
-                const MatchBall& b = B();
-                int32_t own = -attackdir(team) * pitchgeom.halfLength;
+                const MatchBall& b = matchball;
+                int32_t own = -team_attackdir(team) * pitchgeom.halfLength;
                 goto_(player, PitchPoint{b.position.x / 2, 0, (own + b.position.z) / 2});
             }
         }
@@ -525,9 +518,9 @@ void pst_attackzone(PlayerRecord* player)
 
 void pst_think(PlayerRecord* player)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     SteeringBlock& s = player->steer;
-    TeamRecord* team = teamof(player);
+    TeamRecord* team = team_recordof(player);
     if (playingid(player) == SEQ_DOWN) {
         seq_play(&player->motion, SEQ_GETUP, nullptr, s.facing);
         return;
@@ -538,14 +531,14 @@ void pst_think(PlayerRecord* player)
     if (m.flags & MSF_DEADBALL) {
         bool asked = (m.flags & MSF_RESTARTHELD) != 0;
         bool near = !pst_farfromrestart(loco_pos(&s));
-        bool ours = m.restartTeam == teamindex(player);
+        bool ours = m.restartTeam == team_sideof(player);
         bool keep = false;
         if (m.phase == PHASE_KICKOFF)
             keep = !inownhalf(player) || (near && asked);
         else if (inphase({PHASE_THROWIN, PHASE_CORNER, PHASE_FREEKICK}))
             keep = !ours && near && asked;
         else if (inphase({PHASE_GOALKICK, PHASE_PENALTY, PHASE_SHOOTOUT}))
-            keep = pitch_inbox(B().restartSpot.z < 0 ? 0 : 1, loco_pos(&s)) != 0;
+            keep = pitch_inbox(matchball.restartSpot.z < 0 ? 0 : 1, loco_pos(&s)) != 0;
         if (keep && player->stateTicks <= 900) {
             player->flags |= PLF_TEAMWIDE;
             pst_aispeed(player);
@@ -571,8 +564,8 @@ void pst_think(PlayerRecord* player)
                 t = held;
             }
         }
-        if (m.phase == PHASE_KICKOFF && t.z * attackdir(team) > -32)
-            t.z = -32 * attackdir(team);
+        if (m.phase == PHASE_KICKOFF && t.z * team_attackdir(team) > -32)
+            t.z = -32 * team_attackdir(team);
         goto_(player, t);
         player->flags |= 0x100000u;
         return;
@@ -586,8 +579,8 @@ void pst_think(PlayerRecord* player)
     zonestep(player, defend);
     if (m.phase != PHASE_OPENPLAY)
         return;
-    if (B().owner != player)
-        loco_facepoint(&s, &B().position);
+    if (matchball.owner != player)
+        loco_facepoint(&s, &matchball.position);
     int32_t far = defend && player->supportRole < 4 ? 288 : 480;
     int32_t near = defend && player->supportRole < 4 ? 144 : 240;
     bool sprint = player->ratings && player->ratings->sprintLeft > 0;
@@ -642,9 +635,9 @@ void pst_state130(PlayerRecord* player)
     if (player->stateWord1 == 0) {
         player->stateWord1 = 1;
         bact_cancel(&player->action);
-        if (B().owner == player)
+        if (matchball.owner == player)
             ball_clearowner(player);
-        TeamRecord* opp = teamof(player)->opponent;
+        TeamRecord* opp = team_recordof(player)->opponent;
         PlayerRecord* r = opp ? opp->chaser : nullptr;
         msv_AEV_tacklebegin(player, r);
         int id = SEQ_FALL;
@@ -656,14 +649,14 @@ void pst_state130(PlayerRecord* player)
             fallsound(player);
         }
         seq_play(&player->motion, id, nullptr, (int)player->stateArgB);
-        if (M().phase == PHASE_OPENPLAY && r) {
+        if (matchstate.phase == PHASE_OPENPLAY && r) {
             const PitchPoint* at = loco_pos(&player->steer);
             int32_t d = plr_distance(r, player);
             bool booking = false;
             if (d < 32) {
                 ref_callfoul(FOUL_NOCARD, r, player, at, 0);
                 if (refentry)
-                    refentry(REF_FOUL, teamindex(player));
+                    refentry(REF_FOUL, team_sideof(player));
             } else if (r->slot != 0) {
                 if (d < 96) {
                     booking = true;
@@ -681,7 +674,7 @@ void pst_state130(PlayerRecord* player)
             if (booking) {
                 ref_callfoul(FOUL_BOOKING, player, r, at, 0);
                 if (refentry)
-                    refentry(REF_FOUL, teamindex(r));
+                    refentry(REF_FOUL, team_sideof(r));
             }
         }
         for (TeamRecord& t : matchteams)
@@ -704,10 +697,10 @@ void pst_state131(PlayerRecord* player)
     if (!runcycle(player))
         return;
     player->flags &= ~PLF_ONGROUND;
-    if (M().phase == PHASE_FOUL) {
+    if (matchstate.phase == PHASE_FOUL) {
         player->flags &= ~PLF_STATE10;
         stop(player);
-        loco_facepoint(&player->steer, &B().restartSpot);
+        loco_facepoint(&player->steer, &matchball.restartSpot);
     }
     pst_reset(player);
 }
@@ -741,8 +734,8 @@ void pst_state133(PlayerRecord* player)
     switch (player->stateWord1) {
     case 0: {
         evt_fire(EVT_PLAYERDOWN);
-        const TeamRecord* team = teamof(player);
-        if (team->humanCount == 0 || matchteamsetup[teamindex(player)].allComputer)
+        const TeamRecord* team = team_recordof(player);
+        if (team->humanCount == 0 || matchteamsetup[team_sideof(player)].allComputer)
             substitute(player);
         player->stateWord1 = 1;
         return;

@@ -1,28 +1,30 @@
 // The referee: the situation queue and machine, the normal entry, the
-// referee's stances, out of play and goals, the restart set-up, the clock
-// with period ends and results, the special mode and the penalty shoot-out.
+// referee's stances, out of play and goals, the restart set-up and the
+// situations of a stoppage.  The clock with period ends and results, and
+// the penalty shoot-out, are in refclock.cpp and refshoot.cpp; refsteps.h
+// holds what the three share.
 #include "match/ref.h"
 
 #include <cstring>
 
 #include "cmn/fixmath.h"
-#include "database/matchside.h"
 #include "match/ball.h"
 #include "match/bpath.h"
 #include "match/evt.h"
 #include "match/form.h"
 #include "match/match.h"
 #include "match/mochan.h"
-#include "match/move.h"
 #include "match/msv.h"
 #include "match/pitch.h"
 #include "match/plan.h"
 #include "match/pst.h"
+#include "match/refsteps.h"
 #include "match/rnd.h"
 #include "match/seq.h"
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "match/teamupd.h"
 #include "match/train.h"
@@ -41,52 +43,14 @@ constexpr Fixed REF_BASESPEED = 4 * ONE;
 constexpr Fixed REF_ACCEL = ONE + ONE / 2;
 constexpr Fixed REF_FAST = 10 * ONE;
 constexpr Fixed REF_WALK = 3 * ONE;
-constexpr uint32_t SCENE_WAIT_MAX = 24000;
 constexpr uint32_t PLACE_WAIT_MAX = 2400;
-constexpr int SAMPLE_WHISTLE = 34;
-constexpr int SAMPLE_ENDWHISTLE = 35;
 constexpr uint32_t ALL_STATES = 0xFFFFFFFFu;
 constexpr uint32_t SITF_RESETPHASE = 0x1;
 constexpr uint32_t SITF_SECONDWAIT = 0x2;   // step 4 of the restart waits on its second condition
 
 int subbatch = 1;
 
-SituationState& S() { return situationstate; }
-MatchState& M() { return matchstate; }
-MatchClock& C() { return matchclock; }
-
-int teamof(const PlayerRecord* p) { return team_indexof(p) & 1; }
-TeamRecord* team(int t) { return &matchteams[t & 1]; }
-uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
-
-// Next step: its tick count starts again.
-void nextstep(uint32_t step)
-{
-    S().step = step;
-    S().ticks = 0;
-}
-
-void whistlelater() { msv_AEV_playcrowdsamplelater(SAMPLE_WHISTLE); }
-
-void endskips()
-{
-    match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
-    M().flags &= ~MSF_SKIPWAITALLOWED;
-}
-
-void placeref(int32_t x, int32_t z)
-{
-    const PitchPoint p{x, 0, z};
-    loco_place(&S().refSteer, &p, nullptr);
-}
-
-// The stance beside a penalty spot.
-PitchPoint penaltystance(const PitchPoint& spot)
-{
-    if (spot.z >= 0)
-        return {spot.x - 384, spot.y, spot.z - 480};
-    return {spot.x + 384, spot.y, spot.z + 480};
-}
+void whistlelater() { msv_AEV_playcrowdsamplelater(REF_SAMPLEWHISTLE); }
 
 // Where the referee follows play from.
 PitchPoint followpoint(const PitchPoint& p)
@@ -102,28 +66,6 @@ PitchPoint followpoint(const PitchPoint& p)
 
 int32_t towardszero(int32_t v, int32_t by) { return v > 0 ? v - by : v + by; }
 
-// Goalkeepers holding the ball let it go before a stoppage.
-void keepersdrop()
-{
-    for (TeamRecord& t : matchteams) {
-        PlayerRecord* keeper = team_goalkeeper(&t);
-        if (!keeper || matchball.owner != keeper || !(matchball.flags & BALL_CONTROLLED))
-            continue;
-        ball_clearowner(keeper);
-        seq_play(&keeper->motion, SEQ_STANDING, nullptr, S().refSteer.facing);
-        if (keeper->controller)
-            plan_switchtonearest(keeper);
-    }
-}
-
-bool stillahead(uint16_t tick)
-{
-    if (tick == BPATH_NOTICK)
-        return false;
-    int32_t n = (int32_t)tick - matchball.ticksSinceLaunch;
-    return n >= 0 && n <= matchball.path.validCount && bpath_slot(&matchball.path, n) >= 0;
-}
-
 // The last toucher of the ball: the owner, else the previous owner, else
 // the last kicker.
 PlayerRecord* lasttoucher()
@@ -135,11 +77,11 @@ PlayerRecord* lasttoucher()
 // Scorer and own-goal player for a goal by team s.
 void attributegoal(int s)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     PlayerRecord* k = matchball.lastKicker;
     PlayerRecord* o = matchball.owner;
     m.scorer = m.ownGoalPlayer = nullptr;
-    bool kOther = k && teamof(k) != s, oOther = o && teamof(o) != s;
+    bool kOther = k && team_sideof(k) != s, oOther = o && team_sideof(o) != s;
     if (k && !kOther)
         m.scorer = k;
     if (o && !oOther)
@@ -155,25 +97,25 @@ void attributegoal(int s)
         if (oOther)
             own = o;
         if (!own)
-            own = team_nearesttopoint(&matchball.exitPoint, team(1 - s), TEAMQ_NOSLOT, nullptr);
+            own = team_nearesttopoint(&matchball.exitPoint, team_ofside(1 - s), TEAMQ_NOSLOT, nullptr);
         m.ownGoalPlayer = m.scorer = own;
     }
 }
 
 void goalbranch(int s)
 {
-    MatchState& m = M();
-    C().periodFlags |= PERF_BALLDEAD;
+    MatchState& m = matchstate;
+    matchclock.periodFlags |= PERF_BALLDEAD;
     PlayerRecord* scorer = m.scorer;
     bool own = m.ownGoalPlayer != nullptr;
-    m.restartTeam = own ? teamof(m.ownGoalPlayer) : scorer ? 1 - teamof(scorer) : 1 - s;
-    int scorerTeam = scorer ? teamof(scorer) : s;
+    m.restartTeam = own ? team_sideof(m.ownGoalPlayer) : scorer ? 1 - team_sideof(scorer) : 1 - s;
+    int scorerTeam = scorer ? team_sideof(scorer) : s;
     bool penalty = m.prevPhase == PHASE_PENALTY && scorer && scorer == m.takerInFocus;
     stat_loggoal(scorerTeam, scorer, own, penalty, ref_logseconds());
     if (!own && scorer)
-        team_refreshopponent(team(scorerTeam));
+        team_refreshopponent(team_ofside(scorerTeam));
     int conceding = 1 - s;
-    msv_AEV_goalcomment(team_goalkeeper(team(conceding)), scorer);
+    msv_AEV_goalcomment(team_goalkeeper(team_ofside(conceding)), scorer);
     if (!own && scorer) {
         matchlog.teams[scorerTeam].stats.shots++;
         if (scorer->ratings)
@@ -181,7 +123,7 @@ void goalbranch(int s)
     }
     m.flags &= ~0x200u;
 
-    int32_t kind = C().periodKind;
+    int32_t kind = matchclock.periodKind;
     bool golden = kind == PERIOD_EXTRA ||
                   (kind == PERIOD_SPECIAL && matchlog.score[s] >= matchsettings.goaltarget);
     if (golden) {
@@ -200,36 +142,11 @@ void goalbranch(int s)
     ref_queue(SIT_RESTART);
 }
 
-void resumeplay(int team)
-{
-    C().periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
-    M().flags &= ~MSF_RESTARTHELD;
-    matchball.flags &= ~BALL_OUTOFPLAY;
-    M().cameraTarget = &matchball.position;
-    match_setphase(PHASE_OPENPLAY, team);
-}
-
-void fulltime(int32_t result)
-{
-    C().periodFlags |= PERF_FULLTIME;
-    M().whistles = 2;
-    M().endPhase = PHASE_WON;
-    M().result = result;
-    match_summarise(result);
-}
-
-void carryon()
-{
-    M().result = 2;
-    M().whistles = 1;
-    M().endPhase = PHASE_BREAK;
-}
-
 // The restart phase's taker-less state changes of every player by the
 // random event of the option word.
 void countdownevent()
 {
-    MatchClock& c = C();
+    MatchClock& c = matchclock;
     if (!(matchsettings.optionbits & 0x20000) || c.eventCountdown != 0)
         return;
     c.eventCountdown = 10 + (rnd_match() & 15);
@@ -239,7 +156,7 @@ void countdownevent()
         return;
     if (owner)
         ball_clearowner(owner);
-    TeamRecord* t = team(teamof(from));
+    TeamRecord* t = team_recordof(from);
     team_playsequence(t, 16, 15);
     team_setallstates(t, PST_IDLE, ALL_STATES, TEAMQ_NOSLOT);
     team_clearengaged(t, 0, nullptr);
@@ -247,51 +164,99 @@ void countdownevent()
 
 uint32_t& shootflags() { return shootoutrecord.flags; }
 
-PlayerRecord* shoottaker(int t)
-{
-    TeamRecord* tr = team(t);
-    uint32_t i = shootoutrecord.takerIndex[t];
-    return onpitch(tr) && i < TEAM_PLAYERS ? tr->players[i] : nullptr;
-}
-
-void shootoutdecision(int w)
-{
-    M().restartPhase = PHASE_WHISTLES;
-    int r = ref_finalresult();
-    if (r == 0 || r == 1)
-        ref_setend(2, PHASE_DECIDED, r);
-    else
-        ref_setend(0, PHASE_WON, w);
-    ref_queue(SIT_PERIODOVER);
-}
-
 }  // namespace
+
+// ---- Shared by the referee's files ----
+
+void ref_nextstep(uint32_t step)
+{
+    situationstate.step = step;
+    situationstate.ticks = 0;
+}
+
+void ref_placeat(int32_t x, int32_t z)
+{
+    const PitchPoint p{x, 0, z};
+    loco_place(&situationstate.refSteer, &p, nullptr);
+}
+
+PitchPoint ref_penaltystance(const PitchPoint& spot)
+{
+    if (spot.z >= 0)
+        return {spot.x - 384, spot.y, spot.z - 480};
+    return {spot.x + 384, spot.y, spot.z + 480};
+}
+
+bool ref_scenewait(uint32_t first)
+{
+    SituationState& s = situationstate;
+    if (s.step == first) {
+        if (msv_SCENE_restartReferee() != 0)
+            ref_nextstep(first + 1);
+        return false;
+    }
+    if (s.step == first + 1) {
+        matchstate.flags |= MSF_SKIPWAITALLOWED;
+        ref_nextstep(first + 2);
+        return false;
+    }
+    return ref_scenewaitdone() != 0;
+}
+
+void ref_endskips()
+{
+    match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
+    matchstate.flags &= ~MSF_SKIPWAITALLOWED;
+}
+
+void ref_keepersdrop()
+{
+    for (TeamRecord& t : matchteams) {
+        PlayerRecord* keeper = team_goalkeeper(&t);
+        if (!keeper || matchball.owner != keeper || !(matchball.flags & BALL_CONTROLLED))
+            continue;
+        ball_clearowner(keeper);
+        seq_play(&keeper->motion, SEQ_STANDING, nullptr, situationstate.refSteer.facing);
+        if (keeper->controller)
+            plan_switchtonearest(keeper);
+    }
+}
+
+void ref_resumeplay(int team)
+{
+    matchclock.periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
+    matchstate.flags &= ~MSF_RESTARTHELD;
+    matchball.flags &= ~BALL_OUTOFPLAY;
+    matchstate.cameraTarget = &matchball.position;
+    match_setphase(PHASE_OPENPLAY, team);
+}
+
 
 // ---- Shared by the situations ----
 
 int ref_skipcheck()
 {
-    uint32_t f = M().flags;
+    uint32_t f = matchstate.flags;
     if (!(f & MSF_SKIPWAITALLOWED) || (f & MSF_SKIPWAITREQUEST) || !(f & MSF_SKIPBUTTON))
         return 0;
     match_skipdeadball(SKIP_WAIT);
-    M().flags &= ~MSF_SKIPWAITALLOWED;
+    matchstate.flags &= ~MSF_SKIPWAITALLOWED;
     return 1;
 }
 
 int ref_scenewaitdone()
 {
-    if (!(M().flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && S().ticks <= SCENE_WAIT_MAX)
+    if (!(matchstate.flags & MSF_SKIPWAITREQUEST) && !msv_SCENE_idle() && situationstate.ticks <= REF_SCENEWAITMAX)
         return 0;
-    if (!(M().flags & MSF_SKIPWAITREQUEST))
+    if (!(matchstate.flags & MSF_SKIPWAITREQUEST))
         match_skipdeadball(SKIP_PLAIN);
     return 1;
 }
 
 int32_t ref_logseconds()
 {
-    int32_t over = C().periodSeconds - C().periodLength;
-    return C().matchSeconds - (over > 0 ? over : 0);
+    int32_t over = matchclock.periodSeconds - matchclock.periodLength;
+    return matchclock.matchSeconds - (over > 0 ? over : 0);
 }
 
 // ---- The queue and the machine ----
@@ -317,7 +282,7 @@ void ref_queue(uint32_t situation)
 void ref_advance(int run)
 {
     SituationQueue& q = situationqueue;
-    SituationState& s = S();
+    SituationState& s = situationstate;
     q.entries[q.head] = 0;
     if (q.head != q.tail)
         q.head = q.head + 1 >= SIT_QUEUE ? 0 : q.head + 1;
@@ -333,7 +298,7 @@ void ref_advance(int run)
 
 void ref_init()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     memset(&s.refSteer, 0, sizeof s.refSteer);
     foulrecord = FoulRecord{};
     // A shoot-out order is drawn when one starts; the last match's goes.
@@ -347,7 +312,7 @@ void ref_init()
 
 void ref_reset()
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     ref_queuereset();
     s.handler = nullptr;
     s.situation = s.step = s.ticks = s.waitEvent = 0;
@@ -363,7 +328,7 @@ void ref_reset()
 
 void ref_startperiod(int32_t periodKind)
 {
-    SituationState& s = S();
+    SituationState& s = situationstate;
     ref_reset();
     if (matchsettings.matchtype == MATCHTYPE_TRAINING) {
         refentry = ref_training;
@@ -382,7 +347,7 @@ void ref_startperiod(int32_t periodKind)
         ref_moveto(PHASE_KICKOFF);
         refentry = ref_normal;
         s.refereeMode = REFMODE_NORMAL;
-        if (C().periodIndex == 0)
+        if (matchclock.periodIndex == 0)
             loco_headto(&s.refSteer, &pitchgeom.endPoint[0]);
     }
     if (s.refSteer.target) {
@@ -393,8 +358,8 @@ void ref_startperiod(int32_t periodKind)
 
 void ref_update()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     m.tickPlayer = nullptr;
     if (s.refereeMode != REFMODE_NORMAL) {
         if (s.refereeMode == REFMODE_TRAINING)
@@ -423,7 +388,7 @@ void ref_update()
         s.refMotion.locoFlags = s.refSteer.options >> 16;
     }
     if (s.handler) {
-        s.ticks += (uint32_t)C().stepTicks;
+        s.ticks += (uint32_t)matchclock.stepTicks;
         s.handler();
     }
     if ((s.refMotion.seqFlags & SEQF_BALLATFEET) && s.refMotion.channel) {
@@ -436,7 +401,7 @@ void ref_update()
     }
 }
 
-int ref_isfoulstate() { return S().situation == SIT_FOUL; }
+int ref_isfoulstate() { return situationstate.situation == SIT_FOUL; }
 
 void ref_setsubbatch(int on) { subbatch = on ? 1 : 0; }
 
@@ -446,8 +411,8 @@ int ref_subbatch() { return subbatch; }
 
 void ref_normal(int code, int teamArg)
 {
-    MatchState& m = M();
-    MatchClock& c = C();
+    MatchState& m = matchstate;
+    MatchClock& c = matchclock;
     // A foul the referee lets go and an offside that is not given change
     // nothing: the running situation and what waits behind it go on.
     if (code == REF_FOUL && !ref_judgefoul())
@@ -489,14 +454,14 @@ void ref_normal(int code, int teamArg)
         break;
     case REF_FOUL:
         c.periodFlags |= PERF_BALLDEAD;
-        m.restartTeam = foulrecord.offender ? 1 - teamof(foulrecord.offender) : teamArg;
+        m.restartTeam = foulrecord.offender ? 1 - team_sideof(foulrecord.offender) : teamArg;
         m.restartPhase = foulrecord.inBox ? PHASE_PENALTY : PHASE_FREEKICK;
         ref_queue(SIT_FOUL);
         ref_queue(SIT_RESTART);
         run = true;
         break;
     case REF_OFFSIDE:
-        m.restartTeam = foulrecord.offender ? 1 - teamof(foulrecord.offender) : teamArg;
+        m.restartTeam = foulrecord.offender ? 1 - team_sideof(foulrecord.offender) : teamArg;
         c.periodFlags |= PERF_BALLDEAD;
         m.restartPhase = PHASE_FREEKICK;
         stat_countoffside();
@@ -519,7 +484,7 @@ void ref_normal(int code, int teamArg)
         team_clearactions(&matchteams[1]);
         break;
     case REF_RESUME:
-        resumeplay(teamArg);
+        ref_resumeplay(teamArg);
         stat_resetchance();
         team_clearactions(&matchteams[0]);
         team_clearactions(&matchteams[1]);
@@ -543,7 +508,7 @@ void ref_moveto(int kind)
 {
     if (matchsettings.matchtype == MATCHTYPE_TRAINING)
         return;
-    SteeringBlock& r = S().refSteer;
+    SteeringBlock& r = situationstate.refSteer;
     const PitchPoint& spot = matchball.restartSpot;
     r.runSpeed = r.baseSpeed;
     PitchPoint to;
@@ -562,7 +527,7 @@ void ref_moveto(int kind)
         break;
     case PHASE_PENALTY:
     case PHASE_SHOOTOUT:
-        to = penaltystance(spot);
+        to = ref_penaltystance(spot);
         break;
     case PHASE_FREEKICK:
         if (pitchgeom.halfLength - fx_abs(spot.z) < fx_abs(spot.x))
@@ -595,12 +560,12 @@ void ref_moveto(int kind)
 
 void ref_outofplay()
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     const MatchBall& b = matchball;
     PlayerRecord* toucher = lasttoucher();
     // Every restart gives the ball a kicker; without one the side that did
     // not take the last restart is taken as the toucher.
-    int tt = toucher ? teamof(toucher) : 1 - (m.restartTeam & 1);
+    int tt = toucher ? team_sideof(toucher) : 1 - (m.restartTeam & 1);
     const PitchPoint& exit = b.exitPoint;
 
     if (fx_abs(exit.x) >= b.radius + 3 + pitchgeom.halfWidth) {
@@ -611,7 +576,7 @@ void ref_outofplay()
     }
     bool fromThrow = toucher && m.throwInTaker == toucher && m.prevPhase == PHASE_THROWIN;
     if ((b.flags & BALL_OUTAFTERGOAL) && !fromThrow) {
-        int s = C().periodKind == PERIOD_SHOOTOUT ? (int)(shootflags() & SHOOT_NEXTTEAM) : team_atend(b.position.z);
+        int s = matchclock.periodKind == PERIOD_SHOOTOUT ? (int)(shootflags() & SHOOT_NEXTTEAM) : team_atend(b.position.z);
         attributegoal(s);
         refentry(REF_GOAL, s);
         return;
@@ -620,10 +585,10 @@ void ref_outofplay()
         return;
 
     uint32_t crossEnd = exit.z >= 0 ? 1 : 0;
-    if (!bpath_goalinwindow(&b) && C().periodKind != PERIOD_SHOOTOUT && fx_abs(exit.x) <= pitchgeom.boxHalfWidth) {
+    if (!bpath_goalinwindow(&b) && matchclock.periodKind != PERIOD_SHOOTOUT && fx_abs(exit.x) <= pitchgeom.boxHalfWidth) {
         int defending = 1 - team_atend(exit.z);
         PlayerRecord* kicker = b.lastKicker ? b.lastKicker : (!b.owner ? b.prevOwner : nullptr);
-        if (kicker && teamof(kicker) != defending) {
+        if (kicker && team_sideof(kicker) != defending) {
             TeamMatchStats& st = matchlog.teams[1 - defending].stats;
             st.shots++;
             st.shotsWide++;
@@ -641,9 +606,9 @@ void ref_outofplay()
     // the far end, which its keeper kicked straight out again, for ever.)
     int code;
     if (matchsettings.matchtype == MATCHTYPE_TRAINING)
-        code = team(0)->end != crossEnd ? REF_CORNER : REF_GOALKICK;
+        code = team_ofside(0)->end != crossEnd ? REF_CORNER : REF_GOALKICK;
     else
-        code = team(tt)->end == crossEnd ? REF_CORNER : REF_GOALKICK;
+        code = team_ofside(tt)->end == crossEnd ? REF_CORNER : REF_GOALKICK;
 
     if (code == REF_GOALKICK && toucher) {
         const PitchPoint* p = loco_pos(&toucher->steer);
@@ -678,7 +643,7 @@ void ref_restartspot(int kind)
         p = {sx * (480 - 16), 0, sz * (L - 288 + 32)};
         break;
     case PHASE_PENALTY:
-        p = g.penaltySpot[1 - (M().restartEnd & 1)];
+        p = g.penaltySpot[1 - (matchstate.restartEnd & 1)];
         break;
     case PHASE_FREEKICK: {
         const PitchPoint& f = foulrecord.spot;
@@ -689,7 +654,7 @@ void ref_restartspot(int kind)
         break;
     }
     case PHASE_SHOOTOUT:
-        p = g.penaltySpot[M().restartEnd & 1];
+        p = g.penaltySpot[matchstate.restartEnd & 1];
         break;
     default:
         break;
@@ -706,37 +671,32 @@ void ref_restartspot(int kind)
 
 void ref_sitprekickoff()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
         if (msv_SCENE_started()) {
-            if (msv_SCENE_restartReferee() != 0)
-                nextstep(1);
+            ref_scenewait(0);
             return;
         }
-        nextstep(3);
+        ref_nextstep(3);
         [[fallthrough]];
     case 3:
         if (matchsettings.matchtype != MATCHTYPE_TRAINING)
-            placeref(pitchgeom.centreRadius, 0);
-        nextstep(4);
+            ref_placeat(pitchgeom.centreRadius, 0);
+        ref_nextstep(4);
         return;
     case 1:
-        m.flags |= MSF_SKIPWAITALLOWED;
-        nextstep(2);
-        return;
     case 2:
-        if (ref_scenewaitdone())
-            nextstep(3);
+        if (ref_scenewait(0))
+            ref_nextstep(3);
         return;
     case 4:
-        nextstep(5);
+        ref_nextstep(5);
         return;
     default: {
-        endskips();
-        const MatchClock& c = C();
+        ref_endskips();
+        const MatchClock& c = matchclock;
         if (!(c.periodFlags & PERF_FULLTIME) && c.matchSeconds == 0 && c.clockTicks == 0 &&
             (stat_toofewplayers(0) || stat_toofewplayers(1))) {
             uint32_t n0 = matchteams[0].playerCount, n1 = matchteams[1].playerCount;
@@ -754,12 +714,12 @@ void ref_sitprekickoff()
 
 void ref_sitrestart()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     int32_t k = m.restartPhase;
     switch (s.step) {
     case 0:
-        keepersdrop();
+        ref_keepersdrop();
         if (k == PHASE_KICKOFF) {
             match_resetperiod();
             msv_AEV_scenecue02();
@@ -775,19 +735,19 @@ void ref_sitrestart()
         }
         match_setphase(k, m.restartTeam);
         s.flags &= ~(SITF_RESETPHASE | SITF_SECONDWAIT);
-        nextstep(1);
+        ref_nextstep(1);
         [[fallthrough]];
     case 1: {
         if ((squads[0].pending || squads[1].pending) && s.ticks < 60)
             return;
-        bool subsNow = C().matchSeconds != 0 && C().periodKind != PERIOD_SHOOTOUT &&
+        bool subsNow = matchclock.matchSeconds != 0 && matchclock.periodKind != PERIOD_SHOOTOUT &&
                        (m.phase <= PHASE_GOALKICK || m.phase == PHASE_FREEKICK);
         if (subsNow) {
             if (!(m.flags & MSF_SUBSTITUTING)) {
                 int t, pos;
                 if (!squad_nextpending(&t, &pos)) {
                     subbatch = 1;
-                    nextstep(2);
+                    ref_nextstep(2);
                     return;
                 }
                 if (subbatch) {
@@ -804,7 +764,7 @@ void ref_sitrestart()
             s.flags |= SITF_RESETPHASE;
             return;
         }
-        nextstep(2);
+        ref_nextstep(2);
         return;
     }
     case 2:
@@ -817,7 +777,7 @@ void ref_sitrestart()
         }
         ref_moveto(k);
         evt_fire(EVT_REFTORESTART);
-        nextstep(3);
+        ref_nextstep(3);
         return;
     case 3:
         ref_moveto(k);
@@ -828,7 +788,7 @@ void ref_sitrestart()
                 return;
             ball_place(&matchball.restartSpot, 0, 0);
         }
-        nextstep(4);
+        ref_nextstep(4);
         return;
     case 4:
         if (!(s.flags & SITF_SECONDWAIT)) {
@@ -850,7 +810,7 @@ void ref_sitrestart()
         if (k != PHASE_CORNER && k != PHASE_FREEKICK && k != PHASE_SHOOTOUT)
             m.cameraTarget = &matchball.position;
         m.flags &= ~MSF_PLAYHELD;
-        nextstep(5);
+        ref_nextstep(5);
         return;
     default: {
         int32_t ph = m.phase;
@@ -858,10 +818,10 @@ void ref_sitrestart()
             if (s.ticks < 60)
                 return;
             if (!(ph == PHASE_FREEKICK && foulrecord.card == 0))
-                msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
+                msv_AEV_playcrowdsample(REF_SAMPLEWHISTLE);
         }
         m.flags &= ~(MSF_DEADBALL | MSF_PLAYERUPDATE);
-        endskips();
+        ref_endskips();
         ref_advance(1);
     }
     }
@@ -869,13 +829,13 @@ void ref_sitrestart()
 
 void ref_sitoffside()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     PlayerRecord* offender = foulrecord.offender;
     if (s.step == 0) {
         if (s.ticks < 15)
             return;
-        TeamRecord* other = offender ? team(1 - teamof(offender)) : nullptr;
+        TeamRecord* other = offender ? team_ofside(1 - team_sideof(offender)) : nullptr;
         if (!offender || pst_offsidedistance(offender, other->deepestPlayer) < 1) {
             msv_AEV_notetouch8(offender);
             ref_advance(1);
@@ -889,7 +849,7 @@ void ref_sitoffside()
         const PitchPoint to{f.x <= r.x ? f.x + 96 : f.x - 96, 0, f.z <= r.z ? f.z + 96 : f.z - 96};
         loco_stopat(&r, &to);
         evt_fire(EVT_OFFSIDE);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     }
     if (!evt_poll(EVT_OFFSIDE) && s.ticks >= 120)
@@ -898,8 +858,8 @@ void ref_sitoffside()
 
 void ref_sitgoal()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
@@ -907,41 +867,35 @@ void ref_sitgoal()
         ref_moveto(m.restartPhase);
         match_setphase(PHASE_GOAL, m.restartTeam);
         evt_fire(EVT_GOAL);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         if (evt_poll(EVT_GOAL) || s.ticks <= 90)
             return;
-        msv_SCENE_startCutScene(m.phase == PHASE_SHOOTOUT || C().periodKind == PERIOD_SHOOTOUT ? 6 : 13);
+        msv_SCENE_startCutScene(m.phase == PHASE_SHOOTOUT || matchclock.periodKind == PERIOD_SHOOTOUT ? 6 : 13);
         m.flags &= ~MSF_DEADBALL;
-        nextstep(2);
+        ref_nextstep(2);
         return;
     case 2:
-        if (msv_SCENE_restartReferee() != 0)
-            nextstep(3);
-        return;
     case 3:
-        m.flags |= MSF_SKIPWAITALLOWED;
-        nextstep(4);
-        return;
     case 4:
-        if (!ref_scenewaitdone())
+        if (!ref_scenewait(2))
             return;
         evt_fire(EVT_SCENEOVER);
-        nextstep(5);
+        ref_nextstep(5);
         return;
     case 5:
-        nextstep(6);
+        ref_nextstep(6);
         return;
     case 6:
-        if (C().periodKind == PERIOD_SHOOTOUT) {
-            PitchPoint at = penaltystance(matchball.restartSpot);
-            placeref(at.x, at.z);
+        if (matchclock.periodKind == PERIOD_SHOOTOUT) {
+            PitchPoint at = ref_penaltystance(matchball.restartSpot);
+            ref_placeat(at.x, at.z);
             ball_place(&matchball.restartSpot, 0, 0);
         } else {
-            placeref(pitchgeom.centreRadius, 0);
+            ref_placeat(pitchgeom.centreRadius, 0);
         }
-        nextstep(7);
+        ref_nextstep(7);
         return;
     default:
         m.flags &= ~MSF_SKIPWAITALLOWED;
@@ -951,641 +905,44 @@ void ref_sitgoal()
 
 void ref_sitnearmiss()
 {
-    SituationState& s = S();
-    MatchState& m = M();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
     ref_skipcheck();
     switch (s.step) {
     case 0:
         match_setphase(PHASE_NEARMISS, m.restartTeam);
         msv_SCENE_startCutScene(20);
         m.flags |= MSF_DEADBALL;
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         team_setallstates(&matchteams[0], PST_NEARMISS, ALL_STATES, TEAMQ_NOSLOT);
         team_setallstates(&matchteams[1], PST_NEARMISS, ALL_STATES, TEAMQ_NOSLOT);
-        nextstep(2);
+        ref_nextstep(2);
         return;
     case 2:
         if (s.ticks < 60)
             return;
         m.flags &= ~MSF_DEADBALL;
-        nextstep(3);
+        ref_nextstep(3);
         return;
     case 3:
         if (msv_SCENE_restartReferee() == 0)
             return;
         m.flags |= MSF_SKIPWAITALLOWED;
-        nextstep(4);
+        ref_nextstep(4);
         return;
     case 4:
         if (ref_scenewaitdone())
-            nextstep(5);
+            ref_nextstep(5);
         return;
     case 5:
-        nextstep(6);
+        ref_nextstep(6);
         return;
     case 6:
-        placeref(160, 0);
-        nextstep(7);
+        ref_placeat(160, 0);
+        ref_nextstep(7);
         return;
-    default:
-        m.flags &= ~MSF_SKIPWAITALLOWED;
-        ref_advance(1);
-    }
-}
-
-// ---- The clock, period ends and results ----
-
-void ref_clockstep()
-{
-    MatchClock& c = C();
-    const MatchSettings& set = matchsettings;
-    bool dead = c.periodFlags & PERF_BALLDEAD;
-    bool runs = !(c.periodFlags & (PERF_CLOCKSTOPPED | PERF_TIMEUP)) && (!dead || set.stopclock != 1);
-    if (runs) {
-        c.clockTicks += c.stepClockTicks;
-        if (c.clockTicks >= 60) {
-            c.clockTicks -= 60;
-            c.matchSeconds++;
-            c.periodSeconds++;
-            // The option's event counts down once a clock second.
-            if ((set.optionbits & 0x20000) && c.eventCountdown > 0)
-                c.eventCountdown--;
-        }
-    }
-    if (!dead) {
-        c.stoppageGrace = 0;
-    } else if (runs) {
-        if (c.stoppageGrace < 600)
-            c.stoppageGrace += c.stepClockTicks;
-        else
-            c.stoppageTicks += c.stepClockTicks;
-        int32_t added = set.matchtype == MATCHTYPE_DECIDED ? 0 : c.stoppageTicks / 120;
-        int32_t cap = c.periodLength / 8;
-        c.addedSeconds = added < cap ? added : cap;
-    }
-    if (c.periodSeconds == c.periodLength && c.addedSeconds != 0 && !(c.periodFlags & PERF_ADDEDANNOUNCED)) {
-        c.periodFlags |= PERF_ADDEDANNOUNCED;
-        evt_fire(EVT_ADDEDTIME);
-    }
-    if (c.periodSeconds >= c.periodLength + c.addedSeconds && M().phase == PHASE_OPENPLAY &&
-        !(c.periodFlags & PERF_TIMEUP) && (set.stopclock == 1 || !ref_playon())) {
-        c.periodFlags |= PERF_TIMEUP;
-        if (set.matchtype != MATCHTYPE_DECIDED && (c.periodKind == PERIOD_FIRST || c.periodKind == PERIOD_EXTRA))
-            carryon();
-        else
-            ref_decideend();
-        refentry(REF_TIMEUP, 0);
-    }
-}
-
-int ref_playon()
-{
-    const MatchBall& b = matchball;
-    const MatchClock& c = C();
-    if (M().phase != PHASE_OPENPLAY || (b.flags & BALL_SHOTONGOAL))
-        return 1;
-    if (bpath_goalinwindow(&b) || stillahead(b.path.goalAreaTick) || stillahead(b.path.woodworkTick))
-        return 1;
-    if (S().situation == SIT_FOUL)
-        return 1;
-    for (const TeamRecord& t : matchteams)
-        for (uint32_t i = 0; i < onpitch(&t); i++) {
-            const PlayerRecord* p = t.players[i];
-            if (move_iskind0(p) || move_iskind1(p) || move_iskind2(p))
-                return 1;
-            if ((p->state >= 128 && p->state <= 133) || p->state == PST_FOULREACT)
-                return 1;
-        }
-    int32_t eighth = pitchgeom.length / 8;
-    int32_t limit = c.periodLength + c.addedSeconds;
-    if (!b.owner)
-        return fx_abs(b.position.z) > eighth || fx_abs(b.landingPoint.z) > eighth;
-    const TeamRecord* t = b.owner->team ? b.owner->team : team(teamof(b.owner));
-    int32_t z = b.owner->steer.z;
-    bool attacking = t->end == 0 ? z >= eighth : z < -eighth;
-    if (attacking) {
-        if (M().ownerSlowTicks > 300 || M().ownerTicks > 600)
-            return 0;
-        return c.periodSeconds < limit + 30;
-    }
-    if (pitch_inanybox(&b.position) && c.periodSeconds < limit + 5)
-        return 1;
-    return M().ownerTicks < 60;
-}
-
-int ref_outcome(uint32_t a, uint32_t b)
-{
-    const MatchTeamView* v = matchteamviews;
-    if (a == b) {
-        if (v[0].drawThreshold <= a)
-            return 0;
-        if (v[1].drawThreshold <= b)
-            return 1;
-        return 2;
-    }
-    int w = a > b ? 0 : 1, l = 1 - w;
-    uint32_t hi = a > b ? a : b, lo = a > b ? b : a;
-    if (v[w].winThreshold <= hi)
-        return w;
-    if (v[l].trailThreshold <= lo)
-        return l;
-    return 2;
-}
-
-namespace {
-
-// The goals the result rules compare: with the two-leg rule the aggregate,
-// then the away goals.
-void comparedgoals(uint32_t* a, uint32_t* b)
-{
-    uint32_t g0 = (uint32_t)matchlog.score[0], g1 = (uint32_t)matchlog.score[1];
-    *a = g0;
-    *b = g1;
-    if (matchsettings.drawrule != 4)
-        return;
-    *a = g0 + (uint32_t)matchteamviews[0].firstLegGoals;
-    *b = g1 + (uint32_t)matchteamviews[1].firstLegGoals;
-    if (*a == *b) {
-        *a = (uint32_t)matchteamviews[0].firstLegGoals;
-        *b = g1;
-    }
-}
-
-}  // namespace
-
-int ref_finalresult()
-{
-    uint32_t a, b;
-    comparedgoals(&a, &b);
-    return ref_outcome(a, b);
-}
-
-void ref_decideend()
-{
-    MatchState& m = M();
-    int32_t g0 = matchlog.score[0], g1 = matchlog.score[1];
-    const MatchSettings& set = matchsettings;
-    if (set.matchtype == MATCHTYPE_NORMAL) {
-        if (g0 != g1)
-            fulltime(g0 > g1 ? 0 : 1);
-        else
-            carryon();
-        return;
-    }
-    if (set.drawrule == 4) {
-        uint32_t a, b;
-        comparedgoals(&a, &b);
-        int r = ref_outcome(a, b);
-        if (r == 0 || r == 1) {
-            fulltime(r);
-            m.endPhase = PHASE_DECIDED;
-            return;
-        }
-        if (a == b) {
-            if (!stat_toofewplayers(0) && !stat_toofewplayers(1)) {
-                carryon();
-                return;
-            }
-            m.result = g0 <= g1 ? 1 : 0;
-        } else {
-            m.result = a <= b ? 1 : 0;
-        }
-        fulltime(m.result);
-        return;
-    }
-    int r = ref_outcome((uint32_t)g0, (uint32_t)g1);
-    if (r == 0 || r == 1) {
-        fulltime(r);
-        m.endPhase = PHASE_DECIDED;
-        return;
-    }
-    if (C().periodKind == PERIOD_SHOOTOUT) {
-        fulltime(shootoutrecord.scored[0] > shootoutrecord.scored[1] ? 0 : 1);
-        return;
-    }
-    if (g0 == g1) {
-        if (set.drawrule != 0 && set.matchtype != MATCHTYPE_DECIDED) {
-            carryon();
-            return;
-        }
-        C().periodFlags |= PERF_FULLTIME;
-        m.whistles = 2;
-        m.endPhase = PHASE_DRAWN;
-        m.result = 2;
-        match_summarise(2);
-        return;
-    }
-    fulltime(g0 > g1 ? 0 : 1);
-}
-
-void ref_setend(int32_t whistles, int32_t endPhase, int32_t result)
-{
-    M().whistles = whistles;
-    M().endPhase = endPhase;
-    M().result = result;
-    if (endPhase != PHASE_BREAK) {
-        C().periodFlags |= PERF_FULLTIME;
-        match_summarise(result);
-    }
-}
-
-void ref_sithalftime()
-{
-    SituationState& s = S();
-    if (s.step == 0) {
-        match_setphase(PHASE_WHISTLES, M().result);
-        msv_AEV_playcrowdsample(SAMPLE_ENDWHISTLE);
-        nextstep(1);
-        return;
-    }
-    if (s.ticks > 59) {
-        msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
-        ref_advance(1);
-    }
-}
-
-void ref_sitfulltime()
-{
-    SituationState& s = S();
-    switch (s.step) {
-    case 0:
-        match_setphase(PHASE_WHISTLES, M().result);
-        msv_AEV_playcrowdsample(SAMPLE_ENDWHISTLE);
-        nextstep(1);
-        return;
-    case 1:
-        if (s.ticks > 44) {
-            msv_AEV_playcrowdsample(SAMPLE_ENDWHISTLE);
-            nextstep(2);
-        }
-        return;
-    default:
-        if (s.ticks > 44) {
-            msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
-            ref_advance(1);
-        }
-    }
-}
-
-void ref_sitperiodover()
-{
-    SituationState& s = S();
-    MatchState& m = M();
-    s.refSteer.options |= 0x4000000u;
-    s.refMotion.locoFlags = s.refSteer.options >> 16;
-    s.refUpdateLook = 0;
-    ref_skipcheck();
-    switch (s.step) {
-    case 0:
-        m.flags |= MSF_DEADBALL;
-        keepersdrop();
-        ref_moveto(m.endPhase);
-        match_setphase(m.endPhase, m.result);
-        msv_AEV_periodend();
-        evt_fire(EVT_PERIODEND);
-        nextstep(1);
-        return;
-    case 1:
-        if (s.ticks <= 30)
-            return;
-        msv_SCENE_startCutScene(m.endPhase);
-        m.flags &= ~MSF_DEADBALL;
-        nextstep(2);
-        return;
-    case 2:
-        if (msv_SCENE_started()) {
-            if (msv_SCENE_restartReferee() != 0)
-                nextstep(3);
-            return;
-        }
-        nextstep(5);
-        return;
-    case 3:
-        m.flags |= MSF_SKIPWAITALLOWED;
-        nextstep(4);
-        return;
-    case 4:
-        if ((matchsettings.optionbits & 0x800) && !ref_scenewaitdone())
-            return;
-        nextstep(5);
-        [[fallthrough]];
-    case 5:
-        if (m.phase == PHASE_BREAK || !msv_SCENE_checkDecided()) {
-            nextstep(11);
-        } else {
-            m.flags |= MSF_DEADBALL;
-            nextstep(6);
-        }
-        endskips();
-        return;
-    case 6:
-        msv_SCENE_startCutScene(21);
-        m.flags &= ~MSF_DEADBALL;
-        nextstep(7);
-        return;
-    case 7:
-        if (msv_SCENE_restartReferee() != 0)
-            nextstep(8);
-        return;
-    case 8:
-    case 9:
-        if (msv_SCENE_idle() || s.ticks > SCENE_WAIT_MAX) {
-            match_skipdeadball(SKIP_PLAIN);
-            nextstep(10);
-        }
-        return;
-    case 10:
-        nextstep(11);
-        return;
-    case 11:
-        placeref(160000, 160000);
-        nextstep(12);
-        return;
-    default:
-        match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
-        evt_fire(EVT_PERIODOVER);
-        C().periodFlags |= PERF_PERIODOVER;
-        ref_advance(0);
-    }
-}
-
-void ref_special(int code, int teamArg)
-{
-    ref_queuereset();
-    M().restartTeam = teamArg;
-    bool run = false;
-    if (code == REF_PERIODSTART) {
-        M().restartPhase = PHASE_BREAK;
-        match_setphase(PHASE_SPECIAL, teamArg);
-        msv_SCENE_startCutScene(21);
-        ref_queue(SIT_SPECIALEND);
-        run = true;
-    }
-    ref_advance(run);
-}
-
-void ref_sitspecialend()
-{
-    SituationState& s = S();
-    switch (s.step) {
-    case 0:
-        M().flags &= ~MSF_SKIPWAITALLOWED;
-        if (msv_SCENE_restartReferee() != 0)
-            nextstep(1);
-        return;
-    case 1:
-        if (msv_SCENE_idle() || s.ticks > SCENE_WAIT_MAX) {
-            match_skipdeadball(SKIP_PLAIN);
-            nextstep(2);
-        }
-        return;
-    case 2:
-        placeref(160000, 160000);
-        nextstep(3);
-        return;
-    case 3:
-        nextstep(4);
-        return;
-    default:
-        match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
-        ref_setend(0, PHASE_DECIDED, 0);
-        C().periodFlags |= PERF_PERIODOVER;
-        ref_advance(0);
-    }
-}
-
-// ---- The penalty shoot-out ----
-
-void ref_shootoutorder(int t)
-{
-    TeamRecord* tr = team(t);
-    uint8_t* order = shootoutorder.order[t & 1];
-    memset(order, 0, TEAM_PLAYERS);
-    bool used[TEAM_PLAYERS] = {};
-    int n = 0;
-    for (int k = 0; k < 5; k++) {
-        PlayerRecord* p = team_playerbyid(tr, tr->sheet.roles[ROLE_SHOOTOUT + k]);
-        // A taker named twice kicks once in the order.
-        if (!p || p->index >= TEAM_PLAYERS || used[p->index])
-            continue;
-        order[n++] = (uint8_t)p->index;
-        used[p->index] = true;
-    }
-    int keeper = -1;
-    for (uint32_t i = 0; i < onpitch(tr) && n < TEAM_PLAYERS; i++) {
-        const PlayerRecord* p = tr->players[i];
-        if (used[p->index])
-            continue;
-        if (p->slot == 0) {
-            keeper = (int)p->index;
-            continue;
-        }
-        order[n++] = (uint8_t)p->index;
-        used[p->index] = true;
-    }
-    if (keeper >= 0 && n < TEAM_PLAYERS)
-        order[n] = (uint8_t)keeper;
-}
-
-int ref_shootoutkick(int scored)
-{
-    ShootoutRecord& r = shootoutrecord;
-    if (r.flags & SHOOT_DECIDED)
-        return M().result;
-    int s = (int)(r.flags & SHOOT_NEXTTEAM), o = 1 - s;
-    r.kicksLeft[s]--;
-    PlayerRecord* taker = shoottaker(s);
-    stat_loggoal(s, taker, !scored, 1, (int)r.kickNumber);
-    uint32_t slot = r.kickNumber % 5;
-    if (scored) {
-        r.scored[s]++;
-        r.marks[s][slot] = SHOT_SCORED;
-    } else {
-        r.marks[s][slot] = SHOT_MISSED;
-    }
-    r.takerName[s][slot] = taker && taker->view ? taker->view->surname : nullptr;
-
-    int winner = -1;
-    if (r.scored[s] > r.scored[o] + (uint32_t)r.kicksLeft[o])
-        winner = s;
-    else if (r.scored[o] > r.scored[s] + (uint32_t)r.kicksLeft[s])
-        winner = o;
-    if (winner >= 0) {
-        r.flags = (r.flags | SHOOT_DECIDED) & ~(SHOOT_WINSIFSCORES | SHOOT_LOSESIFMISSES);
-        matchlog.score[winner]++;
-        M().shootoutTaker = shoottaker((int)(r.flags & SHOOT_NEXTTEAM));
-        return winner;
-    }
-    if (r.kicksLeft[0] == 0 && r.kicksLeft[1] == 0)
-        r.kicksLeft[0] = r.kicksLeft[1] = 1;
-    r.flags = (r.flags & ~SHOOT_NEXTTEAM) | (uint32_t)o;
-    if ((uint32_t)o == r.firstTeam) {
-        r.kickNumber++;
-        if (r.kickNumber % 5 == 0)
-            memset(r.marks, 0, sizeof r.marks);
-    }
-    // A team with nobody on the pitch takes no kick.
-    uint32_t count = onpitch(team(o));
-    r.takerIndex[o] = count ? shootoutorder.order[o][r.kickNumber % count] : 0;
-    r.marks[o][r.kickNumber % 5] = SHOT_TOCOME;
-    uint32_t ss = r.scored[s], so = r.scored[o];
-    uint32_t ls = (uint32_t)r.kicksLeft[s], lo = (uint32_t)r.kicksLeft[o];
-    r.flags &= ~(SHOOT_WINSIFSCORES | SHOOT_LOSESIFMISSES);
-    if (ss + ls < so + 1)
-        r.flags |= SHOOT_WINSIFSCORES;
-    if (so + lo - 1 < ss)
-        r.flags |= SHOOT_LOSESIFMISSES;
-    M().shootoutTaker = shoottaker(o);
-    return 2;
-}
-
-void ref_shootout(int code, int teamArg)
-{
-    if (code == REF_FOUL)
-        return;
-    MatchState& m = M();
-    ShootoutRecord& r = shootoutrecord;
-    ref_queuereset();
-    m.restartTeam = teamArg;
-    int t = teamArg & 1;
-    switch (code) {
-    case REF_PERIODSTART: {
-        r = ShootoutRecord{};
-        ref_shootoutorder(0);
-        ref_shootoutorder(1);
-        r.kicksLeft[0] = r.kicksLeft[1] = 5;
-        r.firstTeam = (uint32_t)t;
-        r.flags = (uint32_t)t;
-        r.takerIndex[t] = shootoutorder.order[t][0];
-        m.shootoutTaker = shoottaker(t);
-        r.marks[t][0] = SHOT_TOCOME;
-        m.flags &= ~MSF_SHOOTOUTSCORED;
-        m.restartPhase = PHASE_SHOOTOUT;
-        m.restartEnd = (int32_t)matchteams[t].end;
-        ref_restartspot(PHASE_SHOOTOUT);
-        ball_place(&matchball.restartSpot, 0, 0);
-        m.cameraTarget = &matchball.position;
-        if (PlayerRecord* keeper = team_goalkeeper(team(1 - t)))
-            pst_placeplayer(keeper, nullptr, PHASE_SHOOTOUT);
-        msv_SCENE_startCutScene(12);
-        evt_fire(EVT_PERIODSTART);
-        match_setphase(PHASE_OPENING, t);
-        ref_queue(SIT_PREKICKOFF);
-        ref_queue(SIT_RESTART);
-        break;
-    }
-    case REF_THROWIN:
-    case REF_CORNER:
-    case REF_GOALKICK:
-    case REF_KEEPERBALL:
-    case 12:
-    case REF_NEARMISS: {
-        int kicking = (int)(r.flags & SHOOT_NEXTTEAM);
-        m.flags = kicking == 0 ? m.flags | MSF_SHOOTOUTFAVOURED : m.flags & ~MSF_SHOOTOUTFAVOURED;
-        int w = ref_shootoutkick(0);
-        m.restartTeam = (int)(r.flags & SHOOT_NEXTTEAM);
-        m.flags &= ~MSF_SHOOTOUTSCORED;
-        evt_fire(EVT_NEXTSHOOTOUTKICK);
-        if (w == 2) {
-            m.restartPhase = PHASE_SHOOTOUT;
-            ref_restartspot(PHASE_SHOOTOUT);
-            ref_queue(SIT_SHOOTOUTMISS);
-            ref_queue(SIT_RESTART);
-        } else {
-            shootoutdecision(w);
-        }
-        break;
-    }
-    case REF_GOAL: {
-        m.flags = t == 1 ? m.flags | MSF_SHOOTOUTFAVOURED : m.flags & ~MSF_SHOOTOUTFAVOURED;
-        int w = ref_shootoutkick(1);
-        m.restartTeam = (int)(r.flags & SHOOT_NEXTTEAM);
-        m.flags |= MSF_SHOOTOUTSCORED;
-        if (w != 2) {
-            evt_fire(EVT_GOAL);
-            shootoutdecision(w);
-            break;
-        }
-        if (matchsettings.matchtype != MATCHTYPE_TRAINING)
-            msv_AEV_goalcomment(team_goalkeeper(team(1 - t)), m.scorer);
-        m.restartPhase = PHASE_SHOOTOUT;
-        ref_restartspot(PHASE_SHOOTOUT);
-        ref_queue(SIT_GOAL);
-        ref_queue(SIT_RESTART);
-        break;
-    }
-    case REF_RESUME:
-        resumeplay(teamArg);
-        S().ticks = 0;
-        evt_fire(EVT_PLAYRESUMED);
-        ref_queue(SIT_PENALTYFLIGHT);
-        break;
-    default:
-        break;
-    }
-    ref_advance(0);
-}
-
-void ref_sitpenaltyflight()
-{
-    SituationState& s = S();
-    if (s.step != 0)
-        return;
-    if (!((matchball.horizSpeed == 0 && !matchball.owner) || s.ticks > 239))
-        return;
-    if (matchsettings.matchtype == MATCHTYPE_SHOOTOUT || trainingstate.drillType == 3) {
-        trainingstate.result = 5;
-        refentry(REF_DRILLOVER, M().restartTeam);
-    } else {
-        refentry(REF_THROWIN, 0);
-    }
-}
-
-void ref_sitshootoutmiss()
-{
-    SituationState& s = S();
-    MatchState& m = M();
-    ref_skipcheck();
-    switch (s.step) {
-    case 0:
-        m.flags |= MSF_DEADBALL;
-        ref_moveto(PHASE_SHOOTOUT);
-        match_setphase(PHASE_SHOOTOUTMISS, m.restartTeam);
-        nextstep(1);
-        return;
-    case 1:
-        if (s.ticks <= 30)
-            return;
-        m.flags &= ~MSF_DEADBALL;
-        msv_SCENE_startCutScene(6);
-        nextstep(2);
-        return;
-    case 2:
-        if (msv_SCENE_restartReferee() != 0)
-            nextstep(3);
-        return;
-    case 3:
-        m.flags |= MSF_SKIPWAITALLOWED;
-        nextstep(4);
-        return;
-    case 4:
-        if (!ref_scenewaitdone())
-            return;
-        evt_fire(EVT_SCENEOVER);
-        nextstep(5);
-        return;
-    case 5:
-        nextstep(6);
-        return;
-    case 6: {
-        PitchPoint at = penaltystance(matchball.restartSpot);
-        placeref(at.x, at.z);
-        ball_place(&matchball.restartSpot, 0, 0);
-        nextstep(7);
-        return;
-    }
     default:
         m.flags &= ~MSF_SKIPWAITALLOWED;
         ref_advance(1);

@@ -11,10 +11,12 @@
 #include "match/pitch.h"
 #include "match/pst.h"
 #include "match/ref.h"
+#include "match/refsteps.h"
 #include "match/rnd.h"
 #include "match/squad.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 #include "system/matchset.h"
 
@@ -27,23 +29,13 @@ constexpr uint32_t MSF_FOULSHOWN = 0x10;
 constexpr int CUTSCENE_FOUL = 10;
 constexpr uint32_t MIN_PLAYERS = 7;
 
-FoulRecord& F() { return foulrecord; }
-SituationState& S() { return situationstate; }
-MatchState& M() { return matchstate; }
 
-int teamof(const PlayerRecord* p) { return team_indexof(p) & 1; }
 bool training() { return matchsettings.matchtype == MATCHTYPE_TRAINING; }
 bool iskeeper(const PlayerRecord* p) { return p && p->slot == 0; }
 bool holdsball(const PlayerRecord* p) { return p && matchball.owner == p && (matchball.flags & BALL_CONTROLLED); }
 // The referee blows for ordinary fouls only when strict at all and with
 // fouls switched on.
 bool foulsplayed() { return matchsettings.refstrictness != 0 && (matchsettings.optionbits & OPT_FOULS); }
-
-void nextstep(uint32_t step)
-{
-    S().step = step;
-    S().ticks = 0;
-}
 
 // Chance c in 2048 that a carded offence is let off with a plain foul:
 // short halves give the referee fewer chances to be lenient.
@@ -55,7 +47,7 @@ uint32_t downgradechance()
 
 void rollseverity(PlayerRecord* victim)
 {
-    FoulRecord& f = F();
+    FoulRecord& f = foulrecord;
     uint32_t r = rnd_match() % 100;
     msv_AEV_tackleoutcome(2);
     if (r < 40 || training() || !(matchsettings.optionbits & OPT_INJURIES)) {
@@ -67,7 +59,7 @@ void rollseverity(PlayerRecord* victim)
         f.injured = victim;
         if (victim && victim->ratings && !(victim->ratings->status & RATE_LIMPING)) {
             pst_setlimping(victim);
-            TeamRecord& t = matchteams[teamof(victim)];
+            TeamRecord& t = matchteams[team_sideof(victim)];
             t.injuredCount++;
             t.injuredPending++;
         }
@@ -77,8 +69,8 @@ void rollseverity(PlayerRecord* victim)
 
 void book(PlayerRecord* offender)
 {
-    FoulRecord& f = F();
-    int t = teamof(offender);
+    FoulRecord& f = foulrecord;
+    int t = team_sideof(offender);
     PlayerRatings* r = offender->ratings;
     // A yellow on a booked player is his second: stat_card sends him off.
     int card = (int)f.card;
@@ -86,14 +78,14 @@ void book(PlayerRecord* offender)
         f.card = 2;
     stat_card(t, r ? r->squadIndex : -1, card);
     stat_logbooking(t, offender, f.card == 2, ref_logseconds());
-    M().flags |= MSF_BOOKINGSHOWN;
+    matchstate.flags |= MSF_BOOKINGSHOWN;
 }
 
 // A sent-off player leaves; the team re-forms or, left with too few
 // players, forfeits.
 void sendoff(PlayerRecord* offender)
 {
-    int t = teamof(offender);
+    int t = team_sideof(offender);
     TeamRecord& team = matchteams[t];
     bool hadController = offender->controller != nullptr;
     squad_removeplayer(t, (int)offender->index);
@@ -104,7 +96,7 @@ void sendoff(PlayerRecord* offender)
         team_buildlinks(&team);
         evt_fire(EVT_SENTOFFLEFT);
     } else {
-        M().flags &= ~MSF_SKIPWAITALLOWED;
+        matchstate.flags &= ~MSF_SKIPWAITALLOWED;
         match_cancelskip(SKIP_PLAIN | SKIP_WAIT);
         stat_forfeit(t);
         evt_fire(EVT_FORFEIT);
@@ -119,10 +111,10 @@ void sendoff(PlayerRecord* offender)
 
 void ref_callfoul(uint32_t kind, PlayerRecord* offender, PlayerRecord* victim, const PitchPoint* spot, int tackleRoll)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     if (m.phase == PHASE_FOUL || m.phase == PHASE_OFFSIDE || ref_isfoulstate())
         return;
-    FoulRecord& f = F();
+    FoulRecord& f = foulrecord;
     f.kind = kind;
     f.offender = offender;
     f.victim = victim;
@@ -160,7 +152,7 @@ void ref_callfoul(uint32_t kind, PlayerRecord* offender, PlayerRecord* victim, c
             return;
         }
         uint32_t end = f.spot.z >= 0 ? 1u : 0u;
-        f.inBox = inbox && offender && matchteams[teamof(offender)].end == end ? 1 : 0;
+        f.inBox = inbox && offender && matchteams[team_sideof(offender)].end == end ? 1 : 0;
     }
     if (f.kind == FOUL_NONE || f.kind == FOUL_OFFSIDE)
         return;
@@ -193,9 +185,9 @@ void ref_callfoul(uint32_t kind, PlayerRecord* offender, PlayerRecord* victim, c
 
 int ref_judgefoul()
 {
-    FoulRecord& f = F();
+    FoulRecord& f = foulrecord;
     f.card = 0;
-    bool onpitch = f.offender && f.victim && M().phase == PHASE_OPENPLAY;
+    bool onpitch = f.offender && f.victim && matchstate.phase == PHASE_OPENPLAY;
     bool whistle = holdsball(f.victim) && iskeeper(f.victim) ? onpitch && !training()
                                                               : onpitch && foulsplayed() && f.kind != FOUL_NONE;
     if (!whistle) {
@@ -240,9 +232,9 @@ int ref_judgefoul()
 
 void ref_sitfoul()
 {
-    SituationState& s = S();
-    MatchState& m = M();
-    FoulRecord& f = F();
+    SituationState& s = situationstate;
+    MatchState& m = matchstate;
+    FoulRecord& f = foulrecord;
     s.refSteer.options |= LOCO_FACEMOVE;
     s.refMotion.locoFlags = s.refSteer.options >> 16;
     if (ref_skipcheck())
@@ -251,12 +243,12 @@ void ref_sitfoul()
     case 0:
         m.flags |= MSF_DEADBALL;
         match_setphase(PHASE_FOUL, m.restartTeam);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         if (s.ticks > 14) {
             msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
-            nextstep(2);
+            ref_nextstep(2);
         }
         return;
     case 2:
@@ -269,29 +261,29 @@ void ref_sitfoul()
         team_setallstates(&matchteams[1], PST_FOULREACT, ALL_STATES, TEAMQ_NOSLOT);
         m.shownPlayer = f.victim;
         evt_fire(EVT_FOULWHISTLE);
-        nextstep(3);
+        ref_nextstep(3);
         return;
     case 3:
         if (evt_poll(EVT_FOULWHISTLE))
             return;
         m.flags &= ~(MSF_BOOKINGSHOWN | MSF_DEADBALL | MSF_FOULSHOWN);
-        nextstep(4);
+        ref_nextstep(4);
         [[fallthrough]];
     case 4:
         if (msv_SCENE_restartReferee() != 0)
-            nextstep(5);
+            ref_nextstep(5);
         return;
     case 5:
         m.flags |= MSF_SKIPWAITALLOWED;
         s.waitEvent = f.card ? EVT_FOULCARD : EVT_FOULNOCARD;
         evt_fire((int)s.waitEvent);
-        nextstep(6);
+        ref_nextstep(6);
         return;
     case 6:
         if (!ref_scenewaitdone())
             return;
         msv_AEV_foulcommentdue();
-        nextstep(7);
+        ref_nextstep(7);
         return;
     case 7: {
         if (evt_poll((int)s.waitEvent))
@@ -299,9 +291,9 @@ void ref_sitfoul()
         const PitchPoint at = f.spot;
         loco_place(&s.refSteer, &at, nullptr);
         PlayerRecord* offender = f.offender;
-        nextstep(8);
+        ref_nextstep(8);
         if (offender && offender->ratings && (offender->ratings->status & RATE_BARRED) &&
-            offender->index < matchteams[teamof(offender)].playerCount) {
+            offender->index < matchteams[team_sideof(offender)].playerCount) {
             sendoff(offender);
             // A forfeit has laid out the end of the match.
             if (s.situation != SIT_FOUL)
@@ -310,7 +302,7 @@ void ref_sitfoul()
         return;
     }
     case 8:
-        nextstep(9);
+        ref_nextstep(9);
         return;
     default:
         ref_advance(1);

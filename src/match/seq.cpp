@@ -84,7 +84,7 @@ struct SeqModule {
     std::vector<const MotionDescriptor*> listMotion[LISTSLOTS];
     int lastSlot;
 };
-SeqModule S;
+SeqModule seqstate;
 
 // A measurement depends only on the bound motions: the keeper's planning
 // asks the same few many times a tick, so the answers are kept until the
@@ -126,11 +126,11 @@ const MotionHeaderInfo* headerof(const MotionDescriptor* d, MotionHeaderInfo* in
 // The motion of an id after the one-step fallback; null when none.
 const MotionDescriptor* motionfor(int id, const SequenceEntry** e)
 {
-    if (!S.bound || id < 0 || id >= SEQ_COUNT)
+    if (!seqstate.bound || id < 0 || id >= SEQ_COUNT)
         return nullptr;
     id = seq_resolve(id);
-    *e = &S.entry[id];
-    return S.motion[id];
+    *e = &seqstate.entry[id];
+    return seqstate.motion[id];
 }
 
 // Motion time (256 a tick) of a tick or a mark; -1 when the mark is absent.
@@ -166,16 +166,16 @@ int readtable(const MatchImage* table)
         return 0;
     }
     const auto* base = static_cast<const uint8_t*>(table->data);
-    S.image.assign(base, base + table->size);
+    seqstate.image.assign(base, base + table->size);
     const uint32_t size = uint32_t(table->size);
-    const uint32_t descOffset = rd32(S.image.data() + 4);
+    const uint32_t descOffset = rd32(seqstate.image.data() + 4);
     if (descOffset < 8 || descOffset > size - DESCSIZE) {
         complain(-1, "the motion descriptor table lies outside the file");
         return 0;
     }
     for (int id = 0; id < SEQ_COUNT; ++id) {
-        const uint8_t* p = S.image.data() + 8 + 20 * id;
-        SequenceEntry& e = S.entry[id];
+        const uint8_t* p = seqstate.image.data() + 8 + 20 * id;
+        SequenceEntry& e = seqstate.entry[id];
         e.id = uint16_t(rd16(p));
         e.next = uint16_t(rd16(p + 2));
         e.fallback = uint16_t(rd16(p + 4));
@@ -184,7 +184,7 @@ int readtable(const MatchImage* table)
         e.blendTicks = uint16_t(rd16(p + 12));
         e.chainBlendTicks = uint16_t(rd16(p + 14));
         e.flags = rd32(p + 16);
-        if (e.desc >= size || !memchr(S.image.data() + e.desc, 0, size - e.desc)) {
+        if (e.desc >= size || !memchr(seqstate.image.data() + e.desc, 0, size - e.desc)) {
             complain(id, "its motion name lies outside the file");
             return 0;
         }
@@ -192,39 +192,39 @@ int readtable(const MatchImage* table)
     return 1;
 }
 
-MotionDescriptor* descriptors() { return reinterpret_cast<MotionDescriptor*>(S.image.data() + rd32(S.image.data() + 4)); }
-int32_t descriptorlimit() { return int32_t((S.image.size() - rd32(S.image.data() + 4)) / DESCSIZE); }
+MotionDescriptor* descriptors() { return reinterpret_cast<MotionDescriptor*>(seqstate.image.data() + rd32(seqstate.image.data() + 4)); }
+int32_t descriptorlimit() { return int32_t((seqstate.image.size() - rd32(seqstate.image.data() + 4)) / DESCSIZE); }
 
 // Every entry gets its descriptor; the blend times are kept within the
 // motion; broken links and motions play the standing sequence's motion.
 void bindall()
 {
     for (int id = 0; id < SEQ_COUNT; ++id)
-        S.motion[id] = MO_find(reinterpret_cast<const char*>(S.image.data() + S.entry[id].desc));
-    const MotionDescriptor* standing = MO_isavailable(S.motion[SEQ_STANDING]) ? S.motion[SEQ_STANDING] : nullptr;
+        seqstate.motion[id] = MO_find(reinterpret_cast<const char*>(seqstate.image.data() + seqstate.entry[id].desc));
+    const MotionDescriptor* standing = MO_isavailable(seqstate.motion[SEQ_STANDING]) ? seqstate.motion[SEQ_STANDING] : nullptr;
     for (int id = 0; id < SEQ_COUNT; ++id) {
-        SequenceEntry& e = S.entry[id];
+        SequenceEntry& e = seqstate.entry[id];
         if (e.next >= SEQ_COUNT || e.fallback >= SEQ_COUNT) {
             complain(id, "next or fallback outside 0..451: it plays the standing motion");
             e.next = e.fallback = SEQ_STANDING;
-            S.motion[id] = standing;
-        } else if (!MO_isavailable(S.motion[id]) && (e.flags & SQ_ALWAYS)) {
+            seqstate.motion[id] = standing;
+        } else if (!MO_isavailable(seqstate.motion[id]) && (e.flags & SQ_ALWAYS)) {
             complain(id, "always usable but its motion is missing: it plays the standing motion");
-            S.motion[id] = standing;
-        } else if (!MO_isavailable(S.motion[id]) && !MO_isavailable(S.motion[e.fallback]) &&
-                   !(S.entry[e.fallback].flags & SQ_ALWAYS)) {
+            seqstate.motion[id] = standing;
+        } else if (!MO_isavailable(seqstate.motion[id]) && !MO_isavailable(seqstate.motion[e.fallback]) &&
+                   !(seqstate.entry[e.fallback].flags & SQ_ALWAYS)) {
             complain(id, "neither it nor its fallback has a motion: it plays the standing motion");
-            S.motion[id] = standing;
+            seqstate.motion[id] = standing;
         }
     }
     for (int id = 0; id < SEQ_COUNT; ++id) {
-        SequenceEntry& e = S.entry[id];
+        SequenceEntry& e = seqstate.entry[id];
         MotionHeaderInfo info;
-        if (!MO_isavailable(S.motion[id]) && !(e.flags & SQ_ALWAYS))
+        if (!MO_isavailable(seqstate.motion[id]) && !(e.flags & SQ_ALWAYS))
             continue;
-        if (!headerof(S.motion[id], &info))
+        if (!headerof(seqstate.motion[id], &info))
             continue;
-        const int32_t T = MO_duration(S.motion[id]) >> 8;
+        const int32_t T = MO_duration(seqstate.motion[id]) >> 8;
         const int32_t A = info.markA, B = info.markB - 2;
         if (A >= 0 || B >= 0)
             e.flags |= SQ_MARKS;
@@ -241,13 +241,13 @@ void resolvetables()
     for (int k = 0; k < 3; ++k)
         for (int r = 0; r < RUNROWS; ++r)
             for (int c = 0; c < RUNCOLS; ++c)
-                S.run[k][r][c] = int16_t(seq_resolve(RUNTABLE[k][r][c]));
+                seqstate.run[k][r][c] = int16_t(seq_resolve(RUNTABLE[k][r][c]));
     for (int r = 0; r < RUNROWS; ++r)
         for (int c = 0; c < RUNCOLS; ++c) {
             int32_t distance = 0;
-            int ticks = seq_measure(S.run[0][r][c], 0, SEQ_END, 0, 0, &distance, nullptr);
+            int ticks = seq_measure(seqstate.run[0][r][c], 0, SEQ_END, 0, 0, &distance, nullptr);
             // A motion of no length has no stride.
-            S.stride[r][c] = ticks > 0 ? fixdiv(distance << 16, ticks << 16) >> 5 : 0;
+            seqstate.stride[r][c] = ticks > 0 ? fixdiv(distance << 16, ticks << 16) >> 5 : 0;
         }
     for (int t = 0; t < 2; ++t)
         for (int r = 0; r < RUNROWS; ++r)
@@ -255,16 +255,16 @@ void resolvetables()
                 int id = STEPTABLE[t][r][c];
                 if (id != SEQ_NONE) {
                     id = seq_resolve(id);
-                    if (S.entry[id].flags & SQ_RUNCYCLE)
+                    if (seqstate.entry[id].flags & SQ_RUNCYCLE)
                         id = SEQ_NONE;
                 }
-                S.step[t][r][c] = int16_t(id);
+                seqstate.step[t][r][c] = int16_t(id);
             }
 }
 
 int idof(const MotionControl* c)
 {
-    return c && c->seq >= S.entry && c->seq < S.entry + SEQ_COUNT ? int(c->seq - S.entry) : -1;
+    return c && c->seq >= seqstate.entry && c->seq < seqstate.entry + SEQ_COUNT ? int(c->seq - seqstate.entry) : -1;
 }
 
 int32_t clocknow() { return matchclock.totalTicks; }
@@ -299,21 +299,21 @@ void ballevents(MotionChannel* ch)
         const PitchPoint at{p[0] >> 16, p[1] < 0 ? 0 : p[1] >> 16, p[2] >> 16};
         ball_carryto(&at);
         c->seqFlags &= ~SEQF_BALLATFEET;
-        if (S.callback)
-            S.callback();
+        if (seqstate.callback)
+            seqstate.callback();
     }
     ch->flags &= ~(MOF_EVENTA | MOF_EVENTB);
 }
 
 // Only the head channel of its owner chains on; chains of motions that end
 // at once stop after a few links instead of recursing without end.
-bool canchain(MotionChannel* ch) { return ch->owner && ch->owner->channel == ch && S.depth < 8; }
+bool canchain(MotionChannel* ch) { return ch->owner && ch->owner->channel == ch && seqstate.depth < 8; }
 
 int chainstart(MotionControl* c, int id, SeqChainFn fn)
 {
-    ++S.depth;
+    ++seqstate.depth;
     const int got = seq_start(c, id, fn, 1, 0);
-    --S.depth;
+    --seqstate.depth;
     return got;
 }
 
@@ -391,7 +391,7 @@ bool listelement(int id, int* slot, int* index)
         return false;
     *slot = (id - SEQ_COUNT) / LISTSTRIDE;
     *index = (id - SEQ_COUNT) % LISTSTRIDE;
-    return *slot < LISTSLOTS && S.list[*slot] && *index < int(S.listMotion[*slot].size());
+    return *slot < LISTSLOTS && seqstate.list[*slot] && *index < int(seqstate.listMotion[*slot].size());
 }
 
 } // namespace
@@ -452,18 +452,18 @@ int seq_chooserun(MotionControl* c)
 
 int seq_start(MotionControl* c, int id, SeqChainFn onEnd, int chained, int heading)
 {
-    if (!c || !S.bound || id < 0 || id >= SEQ_COUNT)
+    if (!c || !seqstate.bound || id < 0 || id >= SEQ_COUNT)
         return id;
-    S.updating = c->steer;
+    seqstate.updating = c->steer;
     const bool actor = c->seqFlags & SEQF_SCENEACTOR;
     if (!actor && idof(c) == id && c->channel && !(c->channel->flags & MOF_ENDED))
         return id;
     const SequenceEntry* prev = c->seq;
     if (!seq_isavailable(id))
-        id = S.entry[id].fallback;
-    if ((S.entry[id].flags & SQ_RUNCYCLE) && c->style == 11)
+        id = seqstate.entry[id].fallback;
+    if ((seqstate.entry[id].flags & SQ_RUNCYCLE) && c->style == 11)
         id = seq_chooserun(c);
-    const SequenceEntry* e = &S.entry[id];
+    const SequenceEntry* e = &seqstate.entry[id];
     const uint32_t f = e->flags;
     if (f & SQ_RUNCYCLE) {
         c->onTimer = nullptr;
@@ -495,7 +495,7 @@ int seq_start(MotionControl* c, int id, SeqChainFn onEnd, int chained, int headi
         handler = (f & SQ_LOOP) ? loopevent : endevent;
     }
 
-    MotionStart& st = S.start;
+    MotionStart& st = seqstate.start;
     st = MotionStart{};
     const SteeringBlock* b = c->steer;
     int32_t h;
@@ -516,7 +516,7 @@ int seq_start(MotionControl* c, int id, SeqChainFn onEnd, int chained, int headi
     }
     h = fx_anglewrap(h);
     c->startHeading = uint16_t(h);
-    st.desc = S.motion[id];
+    st.desc = seqstate.motion[id];
     st.flags = f >> 15;
     st.seqId = uint32_t(id);
     st.owner = c;
@@ -566,10 +566,10 @@ int seq_playing(const MotionControl* c) { return idof(c); }
 
 int seq_playstep(MotionControl* c, int row, int heading)
 {
-    if (!c || !S.bound || c->locoFlags == 1 || row < 0 || row >= RUNROWS)
+    if (!c || !seqstate.bound || c->locoFlags == 1 || row < 0 || row >= RUNROWS)
         return 0;
     const int column = c->style == 11 ? 2 : c->style >= RUNCOLS ? 0 : c->style;
-    const int id = S.step[(c->locoFlags & 0x800) ? 1 : 0][row][column];
+    const int id = seqstate.step[(c->locoFlags & 0x800) ? 1 : 0][row][column];
     if (id == SEQ_NONE)
         return 0;
     c->style = 11;
@@ -607,9 +607,9 @@ int turntoward(int from, int to, int step)
 void seq_steer(MotionControl* c, SteeringBlock* b)
 {
     // Nothing plays before the first start: the steering moves the body.
-    if (!c || !b || !c->channel || !S.bound)
+    if (!c || !b || !c->channel || !seqstate.bound)
         return;
-    S.updating = b;
+    seqstate.updating = b;
     if ((c->locoFlags & 0xFF) >= 0x80 && (c->seqFlags & SEQF_TWISTS))
         c->seqFlags |= SEQF_RECHOOSE;
     if (c->seqFlags & SEQF_STEERED) {
@@ -618,7 +618,7 @@ void seq_steer(MotionControl* c, SteeringBlock* b)
                 rechoose(c);
         }
     } else if (c->style == 11 && c->slideTicks > 0) {
-        const int n = S.stepTicks < c->slideTicks ? S.stepTicks : c->slideTicks;
+        const int n = seqstate.stepTicks < c->slideTicks ? seqstate.stepTicks : c->slideTicks;
         Fixed p[3];
         MO_position(c->channel, p);
         p[0] = fx_wrapadd(p[0], fx_wrapmul(c->slideX, n));
@@ -643,7 +643,7 @@ void seq_steer(MotionControl* c, SteeringBlock* b)
         c->look = int16_t(facing);
     }
     if (c->onTimer && c->timer > 0) {
-        c->timer = int16_t(c->timer - S.stepTicks);
+        c->timer = int16_t(c->timer - seqstate.stepTicks);
         if (c->timer <= 0) {
             c->timer = 0;
             c->onTimer(c, idof(c));
@@ -653,7 +653,7 @@ void seq_steer(MotionControl* c, SteeringBlock* b)
 
 void seq_syncchannel(MotionControl* c, SteeringBlock* b, int forcePosition, int forceHeading)
 {
-    if (!c || !b || !c->channel || !S.bound)
+    if (!c || !b || !c->channel || !seqstate.bound)
         return;
     MotionChannel* ch = c->channel;
     const int offset = c->seq ? c->seq->angleOffset : 0;
@@ -683,11 +683,11 @@ void seq_syncchannel(MotionControl* c, SteeringBlock* b, int forcePosition, int 
             lean = int16_t(c->leanWant);
         const int lookTarget =
             (f & 0x400) ? F : fx_anglewrap(F + clampangle(fx_anglewrap(int16_t(c->lookWant) - F), -142, 142));
-        const int look = turntoward(c->look, lookTarget, S.stepAngle);
+        const int look = turntoward(c->look, lookTarget, seqstate.stepAngle);
         twistA = clampangle(fx_anglewrap(look - F), -142, 142);
         c->look = int16_t(fx_anglewrap(F + twistA));
         lean = clampangle(lean, -199, 142);
-        c->lean = int16_t(turntoward(c->lean, lean, S.stepAngle));
+        c->lean = int16_t(turntoward(c->lean, lean, seqstate.stepAngle));
     }
     MO_settwistA(ch, twistA);
     MO_settwistB(ch, twists ? c->lean : 0);
@@ -695,9 +695,9 @@ void seq_syncchannel(MotionControl* c, SteeringBlock* b, int forcePosition, int 
 
 void seq_advanceactor(MotionControl* c, SteeringBlock* b)
 {
-    if (!c || !c->channel || !S.bound)
+    if (!c || !c->channel || !seqstate.bound)
         return;
-    S.updating = b;
+    seqstate.updating = b;
     if (c->turnPerStep) {
         c->startHeading = uint16_t(fx_anglewrap(int16_t(c->startHeading) + c->turnPerStep));
         MO_setheading(c->channel, int16_t(c->startHeading));
@@ -711,7 +711,7 @@ void seq_advanceactor(MotionControl* c, SteeringBlock* b)
 
 int seq_playonactor(MotionControl* c, int id, int heading, int startTick, int blendTicks, int mirror)
 {
-    if (!c || !S.bound || id < 0)
+    if (!c || !seqstate.bound || id < 0)
         return -1;
     const SequenceEntry* e;
     const MotionDescriptor* d;
@@ -720,21 +720,21 @@ int seq_playonactor(MotionControl* c, int id, int heading, int startTick, int bl
     int slot, index;
     if (id < SEQ_COUNT) {
         if (!seq_isavailable(id))
-            id = S.entry[id].fallback;
-        e = &S.entry[id];
-        d = S.motion[id];
+            id = seqstate.entry[id].fallback;
+        e = &seqstate.entry[id];
+        d = seqstate.motion[id];
         blend = blendTicks == 0 ? 2 : blendTicks < 0 ? e->blendTicks : blendTicks;
         heading = mirror ? heading - e->angleOffset : heading + e->angleOffset;
         mirrored = ((e->flags & SQ_MIRROR) ? 1 : 0) ^ (mirror ? 1 : 0);
     } else if (listelement(id, &slot, &index)) {
-        e = &S.entry[SEQ_STANDING];
-        d = S.listMotion[slot][size_t(index)];
+        e = &seqstate.entry[SEQ_STANDING];
+        d = seqstate.listMotion[slot][size_t(index)];
         blend = blendTicks < 1 ? 2 : blendTicks;
-        mirrored = ((S.list[slot][index].flags & SQ_MIRROR) ? 1 : 0) ^ (mirror ? 1 : 0);
+        mirrored = ((seqstate.list[slot][index].flags & SQ_MIRROR) ? 1 : 0) ^ (mirror ? 1 : 0);
     } else {
         return -1;
     }
-    S.updating = c->steer;
+    seqstate.updating = c->steer;
     heading = fx_anglewrap(heading);
     c->seq = e;
     c->seqFlags = uint8_t((c->seqFlags & SEQF_RECHOOSE) | SEQF_SCENEACTOR | SEQF_FLAG4);
@@ -745,7 +745,7 @@ int seq_playonactor(MotionControl* c, int id, int heading, int startTick, int bl
     c->switchAt = uint16_t(clocknow() + 10);
     c->pendingSpeed = 0;
     c->rootLift = 0;
-    MotionStart& st = S.start;
+    MotionStart& st = seqstate.start;
     st = MotionStart{};
     const SteeringBlock* b = c->steer;
     st.root[0] = b ? b->fx : 0;
@@ -769,11 +769,11 @@ int seq_addlist(SeqListEntry* list, int count)
     if (!list || count < 0 || count > LISTSTRIDE)
         return -1;
     for (int i = 0; i < LISTSLOTS; ++i) {
-        const int slot = (S.lastSlot + i) % LISTSLOTS;
-        if (S.list[slot])
+        const int slot = (seqstate.lastSlot + i) % LISTSLOTS;
+        if (seqstate.list[slot])
             continue;
         const MotionDescriptor* fallback = MO_find(LISTFALLBACK);
-        std::vector<const MotionDescriptor*>& motions = S.listMotion[slot];
+        std::vector<const MotionDescriptor*>& motions = seqstate.listMotion[slot];
         motions.assign(size_t(count), nullptr);
         for (int k = 0; k < count; ++k) {
             // The name may fill its 12 bytes without an end.
@@ -783,8 +783,8 @@ int seq_addlist(SeqListEntry* list, int count)
             motions[size_t(k)] = d ? d : fallback;
             list[k].desc = motions[size_t(k)] ? uint32_t(motions[size_t(k)] - MO_getdescriptor(0)) : 0;
         }
-        S.list[slot] = list;
-        S.lastSlot = slot;
+        seqstate.list[slot] = list;
+        seqstate.lastSlot = slot;
         return SEQ_COUNT + LISTSTRIDE * slot;
     }
     return -1;
@@ -793,17 +793,17 @@ int seq_addlist(SeqListEntry* list, int count)
 int seq_removelist(int firstId)
 {
     const int n = firstId - SEQ_COUNT;
-    if (n < 0 || n % LISTSTRIDE != 0 || n / LISTSTRIDE >= LISTSLOTS || !S.list[n / LISTSTRIDE])
+    if (n < 0 || n % LISTSTRIDE != 0 || n / LISTSTRIDE >= LISTSLOTS || !seqstate.list[n / LISTSTRIDE])
         return 0;
-    S.list[n / LISTSTRIDE] = nullptr;
-    S.listMotion[n / LISTSTRIDE].clear();
+    seqstate.list[n / LISTSTRIDE] = nullptr;
+    seqstate.listMotion[n / LISTSTRIDE].clear();
     return 1;
 }
 
 int seq_listcount()
 {
     int n = 0;
-    for (const SeqListEntry* l : S.list)
+    for (const SeqListEntry* l : seqstate.list)
         n += l != nullptr;
     return n;
 }
@@ -811,20 +811,20 @@ int seq_listcount()
 int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t value, void (*motionEvent)())
 {
     MO_free();
-    S.bound = false;
+    seqstate.bound = false;
     measuredTables++;
-    S.archive = nullptr;
-    S.callback = nullptr;
-    S.stepAngle = 0;
-    S.updating = nullptr;
-    S.depth = 0;
+    seqstate.archive = nullptr;
+    seqstate.callback = nullptr;
+    seqstate.stepAngle = 0;
+    seqstate.updating = nullptr;
+    seqstate.depth = 0;
     for (int slot = 0; slot < LISTSLOTS; ++slot) {
-        S.list[slot] = nullptr;
-        S.listMotion[slot].clear();
+        seqstate.list[slot] = nullptr;
+        seqstate.listMotion[slot].clear();
     }
-    S.lastSlot = 0;
-    memset(S.entry, 0, sizeof S.entry);
-    memset(S.motion, 0, sizeof S.motion);
+    seqstate.lastSlot = 0;
+    memset(seqstate.entry, 0, sizeof seqstate.entry);
+    memset(seqstate.motion, 0, sizeof seqstate.motion);
     if (!readtable(sequences))
         return 0;
     if (!MO_init(69, uint32_t(value))) {
@@ -843,11 +843,11 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
     }
     if (motions && motions->data)
         MO_loadarchive(motions->data, motions->size);
-    S.archive = motions ? motions->data : nullptr;
-    S.callback = motionEvent;
+    seqstate.archive = motions ? motions->data : nullptr;
+    seqstate.callback = motionEvent;
     bindall();
-    S.bound = true;
-    MO_restpose(&S.scratch);
+    seqstate.bound = true;
+    MO_restpose(&seqstate.scratch);
     resolvetables();
     return 1;
 }
@@ -855,50 +855,50 @@ int seq_init(const MatchImage* motions, const MatchImage* sequences, int32_t val
 void seq_advanceclock(Fixed dt)
 {
     MO_advanceclock(uint32_t(dt) >> 8);
-    S.stepTicks = dt >> 16;
-    S.stepAngle = 9 * S.stepTicks;
+    seqstate.stepTicks = dt >> 16;
+    seqstate.stepAngle = 9 * seqstate.stepTicks;
 }
 
-const SequenceEntry* seq_entry(int id) { return S.bound && id >= 0 && id < SEQ_COUNT ? &S.entry[id] : nullptr; }
+const SequenceEntry* seq_entry(int id) { return seqstate.bound && id >= 0 && id < SEQ_COUNT ? &seqstate.entry[id] : nullptr; }
 
 const MotionDescriptor* seq_descriptor(int id)
 {
-    return S.bound && id >= 0 && id < SEQ_COUNT ? S.motion[id] : nullptr;
+    return seqstate.bound && id >= 0 && id < SEQ_COUNT ? seqstate.motion[id] : nullptr;
 }
 
 int seq_isavailable(int id)
 {
-    if (!S.bound || id < 0 || id >= SEQ_COUNT)
+    if (!seqstate.bound || id < 0 || id >= SEQ_COUNT)
         return 0;
-    return (S.entry[id].flags & SQ_ALWAYS) || MO_isavailable(S.motion[id]) ? 1 : 0;
+    return (seqstate.entry[id].flags & SQ_ALWAYS) || MO_isavailable(seqstate.motion[id]) ? 1 : 0;
 }
 
 int seq_resolve(int id)
 {
-    if (!S.bound || id < 0 || id >= SEQ_COUNT)
+    if (!seqstate.bound || id < 0 || id >= SEQ_COUNT)
         return id;
-    return seq_isavailable(id) ? id : S.entry[id].fallback;
+    return seq_isavailable(id) ? id : seqstate.entry[id].fallback;
 }
 
 int seq_runcell(int kind, int row, int column)
 {
     if (kind < 0 || kind > 2 || row < 0 || row >= RUNROWS || column < 0 || column >= RUNCOLS)
         return SEQ_NONE;
-    return S.bound ? S.run[kind][row][column] : RUNTABLE[kind][row][column];
+    return seqstate.bound ? seqstate.run[kind][row][column] : RUNTABLE[kind][row][column];
 }
 
 int32_t seq_runstride(int row, int column)
 {
-    if (!S.bound || row < 0 || row >= RUNROWS || column < 0 || column >= RUNCOLS)
+    if (!seqstate.bound || row < 0 || row >= RUNROWS || column < 0 || column >= RUNCOLS)
         return 0;
-    return S.stride[row][column];
+    return seqstate.stride[row][column];
 }
 
 int seq_stepcell(int table, int row, int column)
 {
     if (table < 0 || table > 1 || row < 0 || row >= RUNROWS || column < 0 || column >= RUNCOLS)
         return SEQ_NONE;
-    return S.bound ? S.step[table][row][column] : STEPTABLE[table][row][column];
+    return seqstate.bound ? seqstate.step[table][row][column] : STEPTABLE[table][row][column];
 }
 
 // ------------------------------------------------------------ measuring
@@ -931,7 +931,7 @@ int seq_measure(int id, int from, int to, int fromKind, int toKind, int32_t* dis
 {
     int32_t dist = 0, ang = 0, result;
     const int kinds = (fromKind ? 1 : 0) | (toKind ? 2 : 0);
-    const MotionDescriptor* d = S.bound && id >= 0 && id < SEQ_COUNT ? S.motion[seq_resolve(id)] : nullptr;
+    const MotionDescriptor* d = seqstate.bound && id >= 0 && id < SEQ_COUNT ? seqstate.motion[seq_resolve(id)] : nullptr;
     Measured& m = measured[((uint32_t)id * 37u + (uint32_t)from * 11u + (uint32_t)to * 5u + (uint32_t)kinds) %
                            MEASURED_SLOTS];
     if (d && m.tables == measuredTables && m.library == molib.generation && m.motion == d && m.id == id &&
@@ -973,7 +973,7 @@ int seq_duration(int id)
 int seq_markA(int id)
 {
     MotionHeaderInfo info;
-    if (!S.bound || id < 0 || id >= SEQ_COUNT || !headerof(S.motion[id], &info))
+    if (!seqstate.bound || id < 0 || id >= SEQ_COUNT || !headerof(seqstate.motion[id], &info))
         return -1;
     return info.markA >= 0 ? info.markA : -1;
 }
@@ -981,7 +981,7 @@ int seq_markA(int id)
 int seq_lastframe(int id)
 {
     MotionHeaderInfo info;
-    if (!S.bound || id < 0 || id >= SEQ_COUNT || !headerof(S.motion[id], &info))
+    if (!seqstate.bound || id < 0 || id >= SEQ_COUNT || !headerof(seqstate.motion[id], &info))
         return -1;
     return info.markB - 2 >= 0 ? info.markB - 2 : -1;
 }
@@ -1004,7 +1004,7 @@ int seq_jointsat(int id, int mark, JointTransform out[MO_JOINTS])
     if (t < 0)
         return 0;
     const Fixed root[3] = {0, 0, 0};
-    return MO_sampleworld(d, root, t, (e->flags & SQ_MIRROR) ? 1 : 0, e->angleOffset, out, &S.scratch);
+    return MO_sampleworld(d, root, t, (e->flags & SQ_MIRROR) ? 1 : 0, e->angleOffset, out, &seqstate.scratch);
 }
 
 void seq_contactvelocity(int id, int backward, int8_t* vx, int8_t* vy, int8_t* vz)
@@ -1106,9 +1106,9 @@ void seq_contactpredict(MotionControl* control, PitchPoint* out)
         return;
     const PitchPoint* at = loco_pos(control->steer);
     *out = {at->x, 0, at->z};
-    if (control->seq >= S.entry && control->seq < S.entry + SEQ_COUNT) {
+    if (control->seq >= seqstate.entry && control->seq < seqstate.entry + SEQ_COUNT) {
         int32_t distance = 0, angle = 0;
-        const int id = int(control->seq - S.entry);
+        const int id = int(control->seq - seqstate.entry);
         if (seq_measure(id, seq_channeltime(control), SEQ_END, 0, 0, &distance, &angle) >= 0 && distance) {
             const int a = wrapangle(control->startHeading + angle);
             out->x += fixmul(fixsin(a), distance << 16) >> 16;

@@ -3,6 +3,7 @@
 // elevation, bend and power, or a free aim spot, or the second taker), the
 // taker's stance behind the ball, and the launch values the kick commands
 // and the restart sequences use.
+#include "match/fx.h"
 #include "match/setp.h"
 
 #include "cmn/fixdiv.h"
@@ -29,10 +30,7 @@ constexpr Fixed POWER_START = 19661;   // 0.3
 // Raw pad bits the aim reads.
 enum : uint32_t { PAD_RIGHT = 0x1, PAD_LEFT = 0x2, PAD_DOWN = 0x4, PAD_UP = 0x8, PAD_BENDNEG = 0x400, PAD_BENDPOS = 0x800 };
 
-SetPieceAim& A() { return setpieceaim; }
-MatchState& M() { return matchstate; }
 int32_t step() { return matchclock.stepTicks; }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 uint32_t padof(const PlayerRecord* p) { return p && p->controller ? p->controller->pad : 0; }
 
 const CornerRange* cornerrow(const PlayerRecord* p)
@@ -49,29 +47,29 @@ void fire(int id, int on)
 // Hands the controller to a free second taker: 1 done.
 int givesecond(PlayerRecord* p)
 {
-    PlayerRecord* r = team_nearestuncontrolled(&M().setPieceSpot, p->team, (int)p->roleSlot);
+    PlayerRecord* r = team_nearestuncontrolled(&matchstate.setPieceSpot, p->team, (int)p->roleSlot);
     if (!r || r->controller || r->slot == 0)
         return 0;
-    M().setPieceTakerB = r;
+    matchstate.setPieceTakerB = r;
     ctl_handover(p, r);
-    M().setPieceState = 2;
-    M().shownPlayer = r;
+    matchstate.setPieceState = 2;
+    matchstate.shownPlayer = r;
     return 1;
 }
 
 void aimmode(int on)
 {
-    M().setPieceMode = 1;
-    M().setPieceState = 0;
-    M().setPieceController = nullptr;
+    matchstate.setPieceMode = 1;
+    matchstate.setPieceState = 0;
+    matchstate.setPieceController = nullptr;
     fire(EVT_AIMMODE, on);
 }
 
 void cornerclamp(PlayerRecord* p)
 {
-    SetPieceAim& a = A();
+    SetPieceAim& a = setpieceaim;
     a.cornerRange = cornerrow(p);
-    a.direction = clampi(a.direction, a.cornerRange->min, a.cornerRange->max);
+    a.direction = fx_clamp(a.direction, a.cornerRange->min, a.cornerRange->max);
     int32_t t = a.direction - (a.curl >> 1);
     if (t < a.cornerRange->min)
         a.curl = fx_anglewrap(2 * fx_anglewrap(a.direction - a.cornerRange->min));
@@ -81,10 +79,10 @@ void cornerclamp(PlayerRecord* p)
 
 void goalkickclamp(PlayerRecord* p)
 {
-    SetPieceAim& a = A();
+    SetPieceAim& a = setpieceaim;
     a.direction = fx_anglewrap(a.direction);
     if (p->steer.z < 0)
-        a.direction = clampi(a.direction, -256, 256);
+        a.direction = fx_clamp(a.direction, -256, 256);
     else if (a.direction > 0 && a.direction < 256)
         a.direction = 256;
     else if (a.direction < 0 && a.direction > -256)
@@ -93,11 +91,11 @@ void goalkickclamp(PlayerRecord* p)
 
 void bend(uint32_t padA, uint32_t padB)
 {
-    SetPieceAim& a = A();
+    SetPieceAim& a = setpieceaim;
     if ((padA | padB) & PAD_BENDNEG)
-        a.curl = clampi(a.curl - 2 * step(), -CURL_MAX, CURL_MAX);
+        a.curl = fx_clamp(a.curl - 2 * step(), -CURL_MAX, CURL_MAX);
     else if ((padA | padB) & PAD_BENDPOS)
-        a.curl = clampi(a.curl + 2 * step(), -CURL_MAX, CURL_MAX);
+        a.curl = fx_clamp(a.curl + 2 * step(), -CURL_MAX, CURL_MAX);
 }
 
 // The stance `back` units behind the ball along the kick line, facing it.
@@ -105,7 +103,7 @@ void stance(PlayerRecord* walker, const PitchPoint* ball, const PitchPoint* aim,
 {
     PointDelta d{};
     Angle a = fx_diffangle(ball, aim, &d);
-    Angle line = fx_anglewrap(a - A().curl);
+    Angle line = fx_anglewrap(a - setpieceaim.curl);
     PitchPoint at;
     fx_projectfrom(ball, back, fx_anglewrap(line + 512), &at);
     at.y = 0;
@@ -121,18 +119,17 @@ void launch(Fixed S, Angle e, int32_t spin, PolarVector* out, int32_t* apex, int
     if (vertical < 6554)
         vertical = 6553;
     Fixed horizontal = fixmul(S, fixcos(e));
-    ball_predictlanding(A().direction, horizontal, vertical, out, apex);
+    ball_predictlanding(setpieceaim.direction, horizontal, vertical, out, apex);
 }
 
-int32_t spinofcurl() { return A().curl * 8192 / CURL_MAX; }
+int32_t spinofcurl() { return setpieceaim.curl * 8192 / CURL_MAX; }
 
 // (50 - trunc(5e / 85)) x power.
 Fixed elevationspeed(Angle e, Fixed power) { return (50 - 5 * e / 85) * power; }
 
-
 Fixed throwhalf(Fixed S)
 {
-    if (M().phase != PHASE_THROWIN)
+    if (matchstate.phase != PHASE_THROWIN)
         return S;
     S /= 2;
     return S < (15 << 16) ? 15 << 16 : S;
@@ -144,10 +141,10 @@ Angle setp_degrees(int32_t degrees) { return (degrees * 1024 + 180) / 360; }
 
 void setp_defaultspot(PlayerRecord* p)
 {
-    PitchPoint& s = M().setPieceSpot;
+    PitchPoint& s = matchstate.setPieceSpot;
     const MatchBall& b = matchball;
     int32_t W2 = pitchgeom.halfWidth, L2 = pitchgeom.halfLength;
-    switch (M().phase) {
+    switch (matchstate.phase) {
     case PHASE_THROWIN:
         s = {b.exitPoint.x < 0 ? 240 - W2 : W2 - 240, 0, b.exitPoint.z};
         break;
@@ -156,8 +153,8 @@ void setp_defaultspot(PlayerRecord* p)
         break;
     case PHASE_FREEKICK: {
         uint32_t end = p->team ? p->team->end & 1 : 0;
-        int32_t dx = clampi(0 - p->steer.x, -320, 320);
-        int32_t dz = clampi(-pitchgeom.goalLine[end] - p->steer.z, -320, 320);
+        int32_t dx = fx_clamp(0 - p->steer.x, -320, 320);
+        int32_t dz = fx_clamp(-pitchgeom.goalLine[end] - p->steer.z, -320, 320);
         s = {p->steer.x + dx, 0, p->steer.z + dz};
         break;
     }
@@ -186,22 +183,22 @@ void setp_initdirection(PlayerRecord* p)
         int32_t gz = pitchgeom.goalLine[k == TT_FREE_KICK_NEAR ? 1 : 0];
         d = fx_atan2(0 - x, gz - z);
     }
-    A().direction = fx_anglewrap(d);
-    p->steer.wantFacing = A().direction;
+    setpieceaim.direction = fx_anglewrap(d);
+    p->steer.wantFacing = setpieceaim.direction;
 }
 
 void setp_start(PlayerRecord* p, Angle direction, int fireEvents)
 {
-    if (M().phase != M().restartPhase)
+    if (matchstate.phase != matchstate.restartPhase)
         return;
     p->stateTicks = 0;
     setp_defaultspot(p);
     ball_setowner(p, 0);
-    M().setPieceTakerA = p;
-    M().setPieceTakerB = team_nearestuncontrolled(&M().setPieceSpot, p->team, (int)p->roleSlot);
+    matchstate.setPieceTakerA = p;
+    matchstate.setPieceTakerB = team_nearestuncontrolled(&matchstate.setPieceSpot, p->team, (int)p->roleSlot);
     ctl_takefromfarthest(p, nullptr);
-    if (p->controller && M().phase == PHASE_THROWIN) {
-        M().setPieceMode = 2;
+    if (p->controller && matchstate.phase == PHASE_THROWIN) {
+        matchstate.setPieceMode = 2;
         if (givesecond(p))
             fire(EVT_TAKERMODE, fireEvents);
         else
@@ -209,11 +206,11 @@ void setp_start(PlayerRecord* p, Angle direction, int fireEvents)
     } else {
         aimmode(fireEvents);
     }
-    SetPieceAim& a = A();
+    SetPieceAim& a = setpieceaim;
     a.controlPlayer = nullptr;
     a.direction = direction;
     a.curl = 0;
-    a.elevation = M().phase == PHASE_GOALKICK ? 43 : 28;
+    a.elevation = matchstate.phase == PHASE_GOALKICK ? 43 : 28;
     a.power = POWER_START;
     a.powerSource = nullptr;
     if (p->controller && p->controller->analogue)
@@ -222,32 +219,32 @@ void setp_start(PlayerRecord* p, Angle direction, int fireEvents)
 
 void setp_reset()
 {
-    M().setPieceMode = M().setPieceState = 0;
-    M().setPieceController = nullptr;
-    A().controlPlayer = nullptr;
+    matchstate.setPieceMode = matchstate.setPieceState = 0;
+    matchstate.setPieceController = nullptr;
+    setpieceaim.controlPlayer = nullptr;
 }
 
 void setp_update()
 {
-    const ControllerRecord* c = M().setPieceController;
-    if (!c || M().setPieceState != 1)
+    const ControllerRecord* c = matchstate.setPieceController;
+    if (!c || matchstate.setPieceState != 1)
         return;
     int32_t n = step(), dx = 0, dz = 0;
     if (c->analogue) {
-        dx = (clampi(c->stickX, -80, 80) >> 3) * n;
-        dz = (clampi(c->stickZ, -80, 80) >> 3) * n;
+        dx = (fx_clamp(c->stickX, -80, 80) >> 3) * n;
+        dz = (fx_clamp(c->stickZ, -80, 80) >> 3) * n;
     } else {
         int32_t s = 16 * n;
         dx = (c->command & DIR_POSX) ? s : (c->command & DIR_NEGX) ? -s : 0;
         dz = (c->command & DIR_POSZ) ? s : (c->command & DIR_NEGZ) ? -s : 0;
     }
-    PitchPoint& spot = M().setPieceSpot;
+    PitchPoint& spot = matchstate.setPieceSpot;
     const PitchPoint old = spot;
     int32_t W = pitchgeom.halfWidth - 32, L = pitchgeom.halfLength - 32;
-    spot.x = clampi(spot.x + dx, -W, W);
-    spot.z = clampi(spot.z + dz, -L, L);
+    spot.x = fx_clamp(spot.x + dx, -W, W);
+    spot.z = fx_clamp(spot.z + dz, -L, L);
     spot.y = 0;
-    if (M().phase == PHASE_GOALKICK && (spot.z > 0) == (matchball.position.z > 0)) {
+    if (matchstate.phase == PHASE_GOALKICK && (spot.z > 0) == (matchball.position.z > 0)) {
         int32_t edge = pitchgeom.halfLength - pitchgeom.boxDepth;
         int32_t hw = pitchgeom.boxHalfWidth;
         if (fx_abs(spot.x) < hw && fx_abs(spot.z) > edge)
@@ -259,10 +256,10 @@ void setp_update()
 
 void setp_cyclemode(PlayerRecord* p)
 {
-    int32_t mode = M().setPieceMode + 1;
+    int32_t mode = matchstate.setPieceMode + 1;
     if (mode >= 4)
         mode = 1;
-    M().setPieceMode = mode;
+    matchstate.setPieceMode = mode;
     if (mode == 1) {
         evt_fire(EVT_AIMMODE);
         return;
@@ -270,29 +267,29 @@ void setp_cyclemode(PlayerRecord* p)
     if (mode == 2) {
         if (givesecond(p)) {
             evt_fire(EVT_TAKERMODE);
-            A().controlPlayer = nullptr;
+            setpieceaim.controlPlayer = nullptr;
             return;
         }
-        M().setPieceMode = 3;
+        matchstate.setPieceMode = 3;
     }
-    ctl_handover(M().setPieceTakerB, p);
-    M().setPieceTakerB = nullptr;
-    M().setPieceState = 1;
-    M().setPieceController = p->controller;
+    ctl_handover(matchstate.setPieceTakerB, p);
+    matchstate.setPieceTakerB = nullptr;
+    matchstate.setPieceState = 1;
+    matchstate.setPieceController = p->controller;
     evt_fire(EVT_SPOTMODE);
-    A().controlPlayer = nullptr;
+    setpieceaim.controlPlayer = nullptr;
 }
 
 void setp_humancontrol(PlayerRecord* p)
 {
-    SetPieceAim& a = A();
-    int32_t phase = M().phase;
+    SetPieceAim& a = setpieceaim;
+    int32_t phase = matchstate.phase;
     if (a.powerSource) {
         Fixed t = fixdivwide(fx_wrapshl(*a.powerSource, 16), 100 << 16);
         if (phase == PHASE_GOALKICK)
-            a.power = clampi(t + FX_ONE / 2, FX_ONE / 2, FX_ONE);
+            a.power = fx_clamp(t + FX_ONE / 2, FX_ONE / 2, FX_ONE);
         else
-            a.power = clampi(t + 13107, POWER_START, FX_ONE);
+            a.power = fx_clamp(t + 13107, POWER_START, FX_ONE);
     }
     const ControllerRecord* c = p->controller;
     if (!c)
@@ -302,8 +299,8 @@ void setp_humancontrol(PlayerRecord* p)
     int32_t sx = 0, sz = 0;
     if (c->analogue) {
         ctl_stickvector(c, 4, &sx, &sz);
-        sx = clampi(sx, -4, 4);
-        sz = clampi(sz, -4, 4);
+        sx = fx_clamp(sx, -4, 4);
+        sz = fx_clamp(sz, -4, 4);
     }
     if (!a.controlPlayer) {
         a.controlPlayer = p;
@@ -314,7 +311,7 @@ void setp_humancontrol(PlayerRecord* p)
     uint32_t pad = c->pad;
     int32_t lo = phase == PHASE_GOALKICK ? ELEV_MIN_GOALKICK : ELEV_MIN;
     if (c->analogue) {
-        a.elevation = clampi(a.elevation + n * sx, lo, ELEV_MAX);
+        a.elevation = fx_clamp(a.elevation + n * sx, lo, ELEV_MAX);
     } else if (!(pad & (PAD_DOWN | PAD_UP))) {
         if (pad & PAD_LEFT)
             a.elevation = a.elevation + n > ELEV_MAX ? ELEV_MAX : a.elevation + n;
@@ -333,7 +330,7 @@ void setp_humancontrol(PlayerRecord* p)
             a.direction += x > 0 ? n * sz : -n * sz;
         }
         if (state == PST_THROWIN)
-            a.direction = x < 1 ? clampi(a.direction, 43, 469) : clampi(a.direction, -469, -43);
+            a.direction = x < 1 ? fx_clamp(a.direction, 43, 469) : fx_clamp(a.direction, -469, -43);
         a.direction = fx_anglewrap(a.direction);
         a.controlPlayer = p;
         p->steer.wantFacing = a.direction;
@@ -394,11 +391,11 @@ void setp_humancontrol(PlayerRecord* p)
 
 void setp_updateaim(PlayerRecord* p)
 {
-    PlayerRecord* second = M().setPieceTakerB;
+    PlayerRecord* second = matchstate.setPieceTakerB;
     bend(padof(second), padof(p));
     const MatchBall& b = matchball;
-    if (M().setPieceMode == 3) {
-        stance(p, &b.position, &M().setPieceSpot, p->state == PST_CORNER ? 80 : 160);
+    if (matchstate.setPieceMode == 3) {
+        stance(p, &b.position, &matchstate.setPieceSpot, p->state == PST_CORNER ? 80 : 160);
         return;
     }
     if (b.owner && second)
@@ -407,22 +404,22 @@ void setp_updateaim(PlayerRecord* p)
 
 void setp_calclaunch(PolarVector* out, int32_t* apex, int32_t* spin)
 {
-    Angle e = A().elevation;
-    launch(throwhalf(elevationspeed(e, A().power)), e, spinofcurl(), out, apex, spin);
+    Angle e = setpieceaim.elevation;
+    launch(throwhalf(elevationspeed(e, setpieceaim.power)), e, spinofcurl(), out, apex, spin);
 }
 
 void setp_passlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
 {
-    launch(throwhalf(50 * A().power), 0, spinofcurl(), out, apex, spin);
-    if (M().phase == PHASE_FREEKICK)
+    launch(throwhalf(50 * setpieceaim.power), 0, spinofcurl(), out, apex, spin);
+    if (matchstate.phase == PHASE_FREEKICK)
         *apex = 1;
     setplastlaunchkind = 1;
 }
 
 void setp_loftlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
 {
-    A().power = FX_ONE;
-    int32_t phase = M().phase;
+    setpieceaim.power = FX_ONE;
+    int32_t phase = matchstate.phase;
     int32_t deg = phase == PHASE_CORNER     ? kickpower.LOFT_CORNER_LOB
                   : phase == PHASE_GOALKICK ? kickpower.LOFT_GOALKICK_LOB
                   : phase == PHASE_FREEKICK ? kickpower.LOFT_FREEKICK_LOB
@@ -430,10 +427,10 @@ void setp_loftlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
     Angle e = setp_degrees(deg);
     launch(throwhalf(elevationspeed(e, FX_ONE)), e, 0, out, apex, spin);
     if (phase == PHASE_FREEKICK) {
-        *apex = clampi(*apex, 250, 400);
+        *apex = fx_clamp(*apex, 250, 400);
         int32_t W = pitchgeom.halfWidth - 250, L = pitchgeom.halfLength - 500;
-        out->x = clampi(out->x, -W, W);
-        out->z = clampi(out->z, -L, L);
+        out->x = fx_clamp(out->x, -W, W);
+        out->z = fx_clamp(out->z, -L, L);
         out->length = fx_octdist(out->x, out->z);
     }
     setplastlaunchkind = 2;
@@ -441,8 +438,8 @@ void setp_loftlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
 
 void setp_shotlaunch(PolarVector* out, int32_t* apex, int32_t* spin)
 {
-    A().power = FX_ONE;
-    int32_t phase = M().phase;
+    setpieceaim.power = FX_ONE;
+    int32_t phase = matchstate.phase;
     Fixed S = 0;
     Angle e = 0;
     if (phase == PHASE_CORNER) {

@@ -16,6 +16,7 @@
 #include "match/seq.h"
 #include "match/squad.h"
 #include "match/stat.h"
+#include "match/teamof.h"
 #include "system/matchset.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr int ROLE_PENALTYPRACTICE = 6;
 // handling again.
 constexpr uint32_t KEEPER_HOLDTICKS = 60;
 
-uint32_t onpitch(const TeamRecord* team) { return team->playerCount < TEAM_PLAYERS ? team->playerCount : TEAM_PLAYERS; }
 
 const PitchPoint* basepoint(const TeamRecord* team) { return &pitchgeom.endPoint[team->end & 1]; }
 
@@ -122,7 +122,7 @@ void team_init(int teamIndex, int onPitch)
 
     plr_prepareratings(teamIndex, 1);
     squad_init(teamIndex);
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         if (team->players[i]->ratings)
             team->players[i]->ratings->onSince = 0;
 }
@@ -139,7 +139,7 @@ void team_setends(TeamRecord* team, uint32_t end)
     team->tacticMode = 0;
     team->flags &= ~0x47Eu;
     team->lineDepthA = team->lineDepthB = pitchgeom.halfLength;
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         team->players[i]->steer.posHook = nullptr;
 
     drawsupportspots(team);
@@ -170,7 +170,7 @@ int team_atend(int32_t z)
 
 PlayerRecord* team_goalkeeper(TeamRecord* team)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         if (team->players[i]->slot == 0)
             return team->players[i];
     if (matchsettings.matchtype != MATCHTYPE_TRAINING)
@@ -180,7 +180,7 @@ PlayerRecord* team_goalkeeper(TeamRecord* team)
 
 PlayerRecord* team_playerbyid(TeamRecord* team, int squadIndex)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (p->ratings && p->ratings->squadIndex == squadIndex)
             return p;
@@ -190,7 +190,7 @@ PlayerRecord* team_playerbyid(TeamRecord* team, int squadIndex)
 
 void team_resetsteering(TeamRecord* team)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         matchstate.tickPlayer = p;
         seq_advanceactor(&p->motion, &p->steer);
@@ -201,7 +201,7 @@ void team_setkeeperball(PlayerRecord* player, int gained)
 {
     TeamRecord* team = player->team;
     bool keeper = player->slot == 0;
-    TeamRecord* other = &matchteams[1 - (team_indexof(player) & 1)];
+    TeamRecord* other = team_opponentsof(player);
     if (gained) {
         other->handlingBarred = 0;
         if (matchball.prevOwner) {

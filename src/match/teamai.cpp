@@ -20,6 +20,7 @@
 #include "match/rnd.h"
 #include "match/stat.h"
 #include "match/team.h"
+#include "match/teamof.h"
 #include "match/teamq.h"
 
 const uint8_t SupportLimitTable[5] = {5, 4, 4, 3, 2};
@@ -40,9 +41,7 @@ constexpr uint32_t NOSLOT = 17;
 
 bool myturn(const TeamRecord* t) { return matchstate.teamTurn == (int32_t)t->index; }
 bool openplay() { return matchstate.phase == PHASE_OPENPLAY; }
-uint32_t onpitch(const TeamRecord* t) { return t->playerCount < TEAM_PLAYERS ? t->playerCount : TEAM_PLAYERS; }
 const PitchPoint& pos(const PlayerRecord* p) { return *loco_pos(&p->steer); }
-int32_t octdist(const PitchPoint& a, const PitchPoint& b) { return fx_octdist(b.x - a.x, b.z - a.z); }
 // Fit: on its feet, not excluded and not lying injured.
 bool fit(const PlayerRecord* p) { return !(p->flags & PLF_ONGROUND) && p->state != STATE_INJURED; }
 bool defensive(const PlayerRecord* p) { return p->line == 1 || p->line == 2; }
@@ -66,7 +65,7 @@ bool breakaway(const PlayerRecord* w)
     const TeamRecord* t = w->team;
     int32_t d = teamai_depth(t, pos(w).z);
     const TeamRecord* o = t->opponent;
-    for (uint32_t i = 0; i < onpitch(o); i++) {
+    for (uint32_t i = 0; i < team_onpitch(o); i++) {
         const PlayerRecord* q = o->players[i];
         if (q->slot != 0 && !(q->flags & PLF_EXCLUDED) && teamai_depth(t, pos(q).z) > d)
             return false;
@@ -136,7 +135,7 @@ int teamai_isattacking(TeamRecord* team)
     if (!team->chaser || !o->chaser)
         return 0;
     if (teamai_depth(team, land.z) < teamai_depth(team, b.position.z) &&
-        octdist(b.position, land) > g.length / 4) {
+        fx_octdistto(b.position, land) > g.length / 4) {
         team->flags |= TEAMF_DEEP;
         return 0;
     }
@@ -176,8 +175,8 @@ int teamai_isattacking(TeamRecord* team)
 
     team->flags &= ~TEAMF_BREAK;
     o->breakPlayer = nullptr;
-    int32_t dT = team->ballPlayer ? octdist(land, pos(team->ballPlayer)) : 0x7FFF;
-    int32_t dO = o->ballPlayer ? octdist(land, pos(o->ballPlayer)) : 0x7FFF;
+    int32_t dT = team->ballPlayer ? fx_octdistto(land, pos(team->ballPlayer)) : 0x7FFF;
+    int32_t dO = o->ballPlayer ? fx_octdistto(land, pos(o->ballPlayer)) : 0x7FFF;
     int32_t diff = dO - dT;
     if (fx_abs(land.x) > g.boxHalfWidth / 2) {
         if (!eighthattack(o, land.z) || diff < -159) {
@@ -274,7 +273,7 @@ void teamai_supportspots(TeamRecord* team)
         return;
     for (uint32_t k = 0; k < 4; k++) {
         uint8_t i = team->links[pivot->roleSlot][k];
-        if (i >= onpitch(team))
+        if (i >= team_onpitch(team))
             continue;
         PlayerRecord* mate = team->players[i];
         if (mate == pivot)
@@ -290,7 +289,7 @@ void teamai_linepositions(TeamRecord* team)
         return;
     const PitchGeometry& g = pitchgeom;
     int32_t sum[2] = {0, 0}, n[2] = {0, 0};
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         const PlayerRecord* p = team->players[i];
         if (p->state != PST_THINK || !fit(p) || (p->flags & SWAPPED))
             continue;
@@ -313,7 +312,7 @@ void teamai_linepositions(TeamRecord* team)
     TeamRecord* o = team->opponent;
     PlayerRecord* bySlot[FORM_SLOTS] = {};
     uint32_t zone1 = 0, zone2 = 0;
-    for (uint32_t i = 0; i < onpitch(o); i++) {
+    for (uint32_t i = 0; i < team_onpitch(o); i++) {
         PlayerRecord* q = o->players[i];
         if (!fit(q) || q == matchball.owner)
             continue;
@@ -325,12 +324,12 @@ void teamai_linepositions(TeamRecord* team)
         else if (z <= team->lineDepthB * sgn)
             zone2++;
     }
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         if (team->players[i]->state == PST_THINK)
             team->players[i]->markLink = nullptr;
     bool used[FORM_SLOTS] = {};
     for (const uint8_t* table : {OppositeSlotTable, OppositeSlotTable2}) {
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team->players[i];
             if (p->state != PST_THINK || p->markLink || p->roleSlot >= FORM_SLOTS)
                 continue;
@@ -372,18 +371,18 @@ void teamai_swappositions(TeamRecord* team)
         // places him, and a role flipping under him stalls his run.
         if (carrier && !(k->line == 4 && team->style > 2) && !k->controller) {
             wanted = teamai_depth(team, pos(k).z) < teamai_depth(team, team->lineDepthA) ? 2 : 3;
-            kdist = octdist(pos(k), rolepos(k));
+            kdist = fx_octdistto(pos(k), rolepos(k));
         }
     }
     PlayerRecord* partner = nullptr;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         p->roleSlot = p->baseSlot = p->slot;
         p->line = p->lineB;
         p->flags &= ~(SWAPPED | TEAMAI_OUTOFPOS);
         if (!openplay() || !wanted || p == k || p->lineB != wanted)
             continue;
-        int32_t d = octdist(pos(k), rolepos(p));
+        int32_t d = fx_octdistto(pos(k), rolepos(p));
         if (d < kdist) {
             kdist = d;
             partner = p;
@@ -402,7 +401,7 @@ void teamai_swappositions(TeamRecord* team)
     }
 
     if (openplay()) {
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team->players[i];
             if (p->line == 4 || p->line > 5)
                 continue;
@@ -438,7 +437,7 @@ void teamai_reslot(TeamRecord* team, uint32_t line, bool dropped)
     PlayerRecord* group[TEAM_PLAYERS];
     uint32_t n = 0;
     for (uint32_t s = 0; s < FORM_SLOTS; s++)
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team->players[i];
             if (p->roleSlot == s && p->line == line && !(p->flags & TEAMAI_OUTOFPOS) && p != team->ballPlayer)
                 group[n++] = p;
@@ -456,7 +455,7 @@ void teamai_countahead(TeamRecord* team)
         return;
     const int32_t bz = teamai_depth(team, matchball.position.z);
     uint32_t side = 0, up = 0, free = 0;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         const PlayerRecord* p = team->players[i];
         if (p->slot == 0 || !fit(p))
             continue;
@@ -476,7 +475,7 @@ void teamai_clearmarking(TeamRecord* team)
 {
     if (!myturn(team))
         return;
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         if (team->players[i]->markTarget)
             release(team->players[i]);
     team->markCount = 0;
@@ -507,7 +506,7 @@ void teamai_assignmarking(TeamRecord* team)
     const PitchGeometry& g = pitchgeom;
     TeamRecord* o = team->opponent;
     const uint32_t dt = (uint32_t)matchclock.stepTicks;
-    uint32_t n = onpitch(team);
+    uint32_t n = team_onpitch(team);
     for (uint32_t i = 0; i < n; i++) {
         PlayerRecord* p = team->players[i];
         p->markTimer = p->markTimer > dt ? p->markTimer - dt : 0;
@@ -538,7 +537,7 @@ void teamai_assignmarking(TeamRecord* team)
         int32_t best = 0;
         for (uint32_t i = 0; i < n; i++) {
             PlayerRecord* p = team->players[i];
-            int32_t d = octdist(pos(p), goal);
+            int32_t d = fx_octdistto(pos(p), goal);
             if (fit(p) && (!nearest || d < best)) {
                 nearest = p;
                 best = d;
@@ -561,7 +560,7 @@ void teamai_assignmarking(TeamRecord* team)
     // Opponents by ball distance, farthest first.
     PlayerRecord* order[TEAM_PLAYERS];
     uint32_t m = 0;
-    for (uint32_t i = 0; i < onpitch(o); i++)
+    for (uint32_t i = 0; i < team_onpitch(o); i++)
         order[m++] = o->players[i];
     for (uint32_t i = 1; i < m; i++)
         for (uint32_t j = i; j > 0 && order[j]->steer.ballDist > order[j - 1]->steer.ballDist; j--) {
@@ -637,7 +636,7 @@ bool group7(const PlayerRecord* p) { return (p->state >> 7) == 7; }
 
 void endtactic(TeamRecord* t)
 {
-    for (uint32_t i = 0; i < onpitch(t); i++)
+    for (uint32_t i = 0; i < team_onpitch(t); i++)
         t->players[i]->flags &= ~TEAMAI_TACTIC;
     t->tacticMode = 0;
 }
@@ -653,7 +652,7 @@ void starttactic(TeamRecord* t, int mode)
 // ends first.
 bool begin(TeamRecord* t, uint32_t players, int mode)
 {
-    if (onpitch(t) < players || onpitch(t->opponent) < 2)
+    if (team_onpitch(t) < players || team_onpitch(t->opponent) < 2)
         return false;
     if (t->tacticMode)
         endtactic(t);
@@ -663,7 +662,7 @@ bool begin(TeamRecord* t, uint32_t players, int mode)
 
 void press(TeamRecord* t, PlayerRecord* target)
 {
-    for (uint32_t i = 0; i < onpitch(t); i++)
+    for (uint32_t i = 0; i < team_onpitch(t); i++)
         t->players[i]->flags &= ~TEAMAI_TACTIC;
     t->tacticPlayerA = target;
     t->tacticPlayerB = nullptr;
@@ -673,7 +672,7 @@ void press(TeamRecord* t, PlayerRecord* target)
     PlayerRecord* order[TEAM_PLAYERS];
     int32_t dist[TEAM_PLAYERS];
     uint32_t n = 0;
-    for (uint32_t i = 0; i < onpitch(t); i++) {
+    for (uint32_t i = 0; i < team_onpitch(t); i++) {
         PlayerRecord* p = t->players[i];
         int32_t d = plr_distance(p, target);
         uint32_t j = n++;
@@ -713,7 +712,7 @@ PlayerRecord* pickrunner(TeamRecord* t, int mode)
     int32_t cz = (mode == 2 ? 1 : -1) * (t->end == 0 ? 1 : -1) * g.halfLength;
     PlayerRecord* best = nullptr;
     int32_t bestd = 48000;
-    for (uint32_t i = 0; i < onpitch(t); i++) {
+    for (uint32_t i = 0; i < team_onpitch(t); i++) {
         PlayerRecord* p = t->players[i];
         if (p->slot == 0 || !computer(p) || p == matchball.owner || (p->flags & PLF_EXCLUDED))
             continue;
@@ -728,7 +727,7 @@ PlayerRecord* pickrunner(TeamRecord* t, int mode)
 
 void startrun(TeamRecord* t, int mode)
 {
-    if (onpitch(t->opponent) < 2)
+    if (team_onpitch(t->opponent) < 2)
         return;
     uint32_t& word = mode == 2 ? t->tacticWordC : t->tacticWordE;
     if (t->tacticMode == mode) {
@@ -804,7 +803,7 @@ void teamai_runtactic(TeamRecord* team)
         int32_t line = front + e < 0 ? front + e : 0;
         team->tacticWordA = (uint32_t)teamai_depth(team, line);
         uint32_t count = team->tacticWordB;
-        for (uint32_t i = 0; i < onpitch(team) && count < 6; i++) {
+        for (uint32_t i = 0; i < team_onpitch(team) && count < 6; i++) {
             PlayerRecord* p = team->players[i];
             if (p->slot == 0 || !computer(p) || (p->flags & TEAMAI_TACTIC) || teamai_depth(team, pos(p).z) >= line)
                 continue;
@@ -830,7 +829,7 @@ void teamai_runtactic(TeamRecord* team)
             press(team, b.owner);
         else if (!b.owner)
             team->tacticPlayerA = o->ballPlayer;
-        if (team->tacticCount < 2 && onpitch(team) >= 3 && team->tacticPlayerA)
+        if (team->tacticCount < 2 && team_onpitch(team) >= 3 && team->tacticPlayerA)
             press(team, o->ballPlayer);
         PlayerRecord* next = team->tacticPlayerB;
         if (next && next != team->ballPlayer) {

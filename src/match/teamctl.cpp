@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "match/team.h"
+#include "match/teamof.h"
 
 namespace {
 
 constexpr uint32_t LISTED = sizeof(TeamRecord::humanPlayers) / sizeof(PlayerRecord*);
-
-uint32_t onpitch(const TeamRecord& t) { return t.playerCount < TEAM_PLAYERS ? t.playerCount : TEAM_PLAYERS; }
 
 }  // namespace
 
@@ -17,7 +16,7 @@ void team_listcontrolled()
     for (TeamRecord& t : matchteams) {
         memset(t.humanPlayers, 0, sizeof t.humanPlayers);
         uint32_t n = 0;
-        for (uint32_t i = 0; i < onpitch(t); i++) {
+        for (uint32_t i = 0; i < team_onpitch(t); i++) {
             PlayerRecord* p = t.players[i];
             if (!p || !p->controller)
                 continue;

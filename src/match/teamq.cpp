@@ -1,4 +1,5 @@
 // Player queries and team-wide helpers.
+#include "match/teamof.h"
 #include "match/teamq.h"
 
 #include <initializer_list>
@@ -25,7 +26,6 @@ const int16_t FacingWeight[33] = {7500,  7521,  7583,  7688,  7838,  8034,  8280
 constexpr uint32_t SEQ_LYING = 38;
 constexpr int SEQ_GETUP = 39;
 
-uint32_t onpitch(const TeamRecord* team) { return team->playerCount < TEAM_PLAYERS ? team->playerCount : TEAM_PLAYERS; }
 
 bool active(const PlayerRecord* p) { return !(p->flags & (PLF_ONGROUND | PLF_EXCLUDED)); }
 
@@ -43,7 +43,7 @@ PlayerRecord* scan(TeamRecord* team, uint32_t start, Accept accept, Measure meas
 {
     PlayerRecord* best = nullptr;
     uint32_t bestValue = start;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (!accept(p))
             continue;
@@ -232,7 +232,7 @@ PlayerRecord* team_nearestcover(const PitchPoint* point, TeamRecord* team, int e
 PlayerRecord* team_opponentinbox(PlayerRecord* player, int32_t x0, int32_t x1, int32_t z0, int32_t z1,
                                  int32_t maxDist, int excludeSlot)
 {
-    TeamRecord* other = &matchteams[1 - (team_indexof(player) & 1)];
+    TeamRecord* other = team_opponentsof(player);
     return scan(
         other, 65535u,
         [&](PlayerRecord* p) {
@@ -246,7 +246,7 @@ PlayerRecord* team_opponentinbox(PlayerRecord* player, int32_t x0, int32_t x1, i
 
 void team_setallstates(TeamRecord* team, uint32_t state, uint32_t exceptState, int exceptSlot)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (p->state != exceptState && !excluded(p, exceptSlot))
             setstate(p, state);
@@ -255,7 +255,7 @@ void team_setallstates(TeamRecord* team, uint32_t state, uint32_t exceptState, i
 
 void team_setidlestates(TeamRecord* team, uint32_t state, int exceptSlot)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (excluded(p, exceptSlot) || (p->state >= 128 && p->state <= 133))
             continue;
@@ -267,7 +267,7 @@ void team_setidlestates(TeamRecord* team, uint32_t state, int exceptSlot)
 
 void team_playsequence(TeamRecord* team, int keeperSeq, int outfieldSeq)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         int id = p->slot == 0 ? keeperSeq : outfieldSeq;
         if ((p->flags & PLF_ONGROUND) && id != (int)SEQ_LYING) {
@@ -280,7 +280,7 @@ void team_playsequence(TeamRecord* team, int keeperSeq, int outfieldSeq)
 
 void team_clearengaged(TeamRecord* team, int outfieldOnly, PlayerRecord* marking)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (outfieldOnly && p->slot == 0)
             continue;
@@ -292,7 +292,7 @@ void team_clearengaged(TeamRecord* team, int outfieldOnly, PlayerRecord* marking
 
 void team_clearactions(TeamRecord* team)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         team->players[i]->steer.posHook = nullptr;
 }
 
@@ -300,7 +300,7 @@ namespace {
 
 int anyflag(const TeamRecord* team, uint32_t flag)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         if (team->players[i]->flags & flag)
             return 1;
     return 0;
@@ -314,7 +314,7 @@ int team_anyflag80(const TeamRecord* team) { return anyflag(team, PLF_TEAMWIDE);
 
 void team_setflag80(TeamRecord* team, int on)
 {
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         p->flags = on ? p->flags | PLF_TEAMWIDE : p->flags & ~PLF_TEAMWIDE;
     }
@@ -332,7 +332,7 @@ void team_refreshspeeds(TeamRecord* team)
 {
     if (matchstate.phase != PHASE_OPENPLAY)
         return;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team->players[i];
         if (pst_keepercanhandle(p))
             continue;
@@ -377,7 +377,7 @@ void team_setcpulevel(int teamIndex)
     } else {
         l[0] = l[1] = l[2] = 1;
     }
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         pst_setbodyscale(team->players[i]);
 }
 

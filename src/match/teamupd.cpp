@@ -2,6 +2,7 @@
 // the wall, and every tick the team update, the players' updates, the
 // attacking team's space finding, style and attack mode by score and time,
 // and the computer manager's substitutions.
+#include "match/teamof.h"
 #include "match/teamupd.h"
 
 #include "cmn/fixmath.h"
@@ -34,7 +35,6 @@ constexpr int32_t CHASER_KEEP = 128;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 
 TeamRecord& teamrec(int t) { return matchteams[t & 1]; }
-uint32_t onpitch(const TeamRecord& t) { return t.playerCount < TEAM_PLAYERS ? t.playerCount : TEAM_PLAYERS; }
 bool active(const PlayerRecord* p) { return !(p->flags & (PLF_ONGROUND | PLF_EXCLUDED)); }
 int32_t owngoalz(const TeamRecord& t) { return t.end == 1 ? pitchgeom.halfLength : -pitchgeom.halfLength; }
 
@@ -49,7 +49,7 @@ void setstate(PlayerRecord* p, uint32_t state, int runNow)
 // players whose state or role slot is 255).
 void setall(TeamRecord& t, uint32_t state, bool outfieldOnly = false)
 {
-    for (uint32_t i = 0; i < onpitch(t); i++) {
+    for (uint32_t i = 0; i < team_onpitch(t); i++) {
         PlayerRecord* p = t.players[i];
         if (p->state == NOSTATE || p->roleSlot == NOSTATE || (outfieldOnly && p->roleSlot == 0))
             continue;
@@ -73,7 +73,7 @@ PlayerRecord* designated(TeamRecord& t, int entry)
     PlayerRecord* p = team_playerbyid(&t, t.sheet.roles[entry]);
     if (p)
         return p;
-    uint32_t n = onpitch(t);
+    uint32_t n = team_onpitch(t);
     return n ? t.players[n - 1] : nullptr;
 }
 
@@ -133,7 +133,7 @@ void team_setupphase(int t)
     MatchState& m = matchstate;
     int32_t phase = m.phase;
     teamai_clearmarking(&team);
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         if (p->flags & PLF_WALL) {
             seq_play(&p->motion, SEQ_STANDING, nullptr, p->steer.facing);
@@ -151,7 +151,7 @@ void team_setupphase(int t)
         role = ROLE_OPENRESTART;
     else if (matchclock.periodKind == PERIOD_SHOOTOUT)
         role = ROLE_GATHERING;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         PitchPoint at = *loco_pos(&p->steer);
         RoleFunc f = form_calcrolepos(role, p, &at, -1, 64, 1);
@@ -164,7 +164,7 @@ void team_setupphase(int t)
         setall(team, PST_IDLE);
 
     PlayerRecord* keeper = nullptr;
-    for (uint32_t i = 0; i < onpitch(team) && !keeper; i++)
+    for (uint32_t i = 0; i < team_onpitch(team) && !keeper; i++)
         if (team.players[i]->slot == 0)
             keeper = team.players[i];
     if (!keeper && matchsettings.matchtype != MATCHTYPE_TRAINING)
@@ -191,7 +191,7 @@ void team_setupphase(int t)
         setall(team, PST_THINK);
         if (restarting) {
             taker(t1, PST_KICKOFF, false);
-            if (onpitch(team) >= 2)
+            if (team_onpitch(team) >= 2)
                 taker(t2, PST_KICKOFFSECOND, false);
         }
         break;
@@ -235,7 +235,7 @@ void team_setupphase(int t)
         team_setallstates(&team, PST_IDLE, NONE, TEAMQ_NOSLOT);
         if (restarting) {
             uint32_t i = shootoutrecord.takerIndex[t];
-            taker(i < onpitch(team) ? team.players[i] : nullptr, PST_SHOOTOUTKICK, false);
+            taker(i < team_onpitch(team) ? team.players[i] : nullptr, PST_SHOOTOUTKICK, false);
         } else if (team.keeperWithBall && keeper) {
             setstate(keeper, PST_KEEPERPENALTY, 0);
         }
@@ -272,7 +272,7 @@ void team_setupphase(int t)
         break;
     }
     if (restarting && phase <= PHASE_SHOOTOUT) {
-        for (uint32_t i = 0; i < onpitch(team); i++)
+        for (uint32_t i = 0; i < team_onpitch(team); i++)
             if (team.players[i]->state >= PST_KICKOFF && team.players[i]->state <= PST_SHOOTOUTKICK &&
                 team.players[i]->state != PST_KICKOFFSECOND && team.players[i]->state != PST_WALKOFF)
                 team.restartTaker = team.players[i];
@@ -284,7 +284,7 @@ void team_formwall(int t)
     TeamRecord& team = teamrec(t);
     const PitchPoint& s = matchball.restartSpot;
     int32_t w = pitchgeom.halfWidth / 6;
-    for (uint32_t i = 0; i < onpitch(team); i++)
+    for (uint32_t i = 0; i < team_onpitch(team); i++)
         team.players[i]->flags &= ~PLF_WALL;
     PitchPoint g{0, 0, owngoalz(team)};
     if (s.x > w)
@@ -355,7 +355,7 @@ void team_update(int t)
         PlayerRecord* deepest = nullptr;
         PlayerRecord* front = nullptr;
         uint32_t bestDeep = NONE, bestFront = NONE;
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team.players[i];
             if (!active(p) || p->roleSlot == 0)
                 continue;
@@ -428,7 +428,7 @@ void team_humanassist(int t)
     MatchBall& b = matchball;
     PlayerRecord* nearest = nullptr;
     int32_t best = 0;
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         if (p == b.owner)
             continue;
@@ -490,7 +490,7 @@ void team_humanassist(int t)
 void team_updateplayers(int t)
 {
     TeamRecord& team = teamrec(t);
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         if (p->slot == 0)
             plan_tickkeeper(p);
@@ -513,7 +513,7 @@ void team_think(int t)
     int32_t line = team.end == 0 ? -eighth : eighth;
     auto beyond = [&](int32_t z) { return team.end == 0 ? z >= line : z <= line; };
     int32_t goal = -owngoalz(team);
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         if (!(beyond(p->steer.z) || matchstate.phase != PHASE_OPENPLAY || beyond(matchball.position.z))) {
             p->spacePoint = *loco_pos(&p->steer);
@@ -648,13 +648,13 @@ void team_cpumanager()
     }
     if (ok && team.playerCount > 0) {
         int64_t sum = 0;
-        for (uint32_t i = 0; i < onpitch(team); i++)
+        for (uint32_t i = 0; i < team_onpitch(team); i++)
             sum += ratingtotal(team.players[i]);
         int64_t average = sum / (int64_t)team.playerCount;
         uint32_t r = (uint32_t)rnd_match();
         PlayerRecord* list[TEAM_PLAYERS * 3];
         int n = 0;
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team.players[i];
             if (p->slot == 0 || !p->ratings || ratingtotal(p) >= average || (p->ratings->status & RATE_SENTOFF))
                 continue;
@@ -678,7 +678,7 @@ void team_cpumanager()
         }
     }
     if (team.injuredPending && squad_subsleft(t)) {
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             PlayerRecord* p = team.players[i];
             if (p->ratings && (p->ratings->status & RATE_LIMPING)) {
                 substitute(t, p, 0);

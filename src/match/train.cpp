@@ -1,5 +1,7 @@
 // Training: set-up with reduced squads, the drill restart and placing, the
 // training referee and clock, the drill-over situation and the results.
+#include "match/refsteps.h"
+#include "match/teamof.h"
 #include "match/train.h"
 
 #include <cstring>
@@ -33,21 +35,10 @@ constexpr uint8_t SquadLines[2][TRAIN_MAXOUTFIELD + 1][3] = {
     {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {2, 2, 0}, {2, 2, 1},
      {3, 2, 1}, {3, 3, 1}, {4, 3, 1}, {4, 3, 2}, {5, 3, 2}}};
 
-TrainingState& T() { return trainingstate; }
-MatchState& M() { return matchstate; }
-MatchClock& C() { return matchclock; }
 
-int teamof(const PlayerRecord* p) { return team_indexof(p) & 1; }
-bool penalties() { return T().drillType == DRILL_PENALTIES; }
+bool penalties() { return trainingstate.drillType == DRILL_PENALTIES; }
 int32_t drillphase() { return penalties() ? PHASE_PENALTY : PHASE_KICKOFF; }
-uint32_t onpitch(const TeamRecord& t) { return t.playerCount < TEAM_PLAYERS ? t.playerCount : TEAM_PLAYERS; }
 int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-void nextstep(uint32_t step)
-{
-    situationstate.step = step;
-    situationstate.ticks = 0;
-}
 
 void setupteam(int t, int outfield, int keepers)
 {
@@ -69,7 +60,7 @@ void reassigncontrollers()
         if (!c.player)
             continue;
         uint32_t o = c.options;
-        ctl_assignteam(i, teamof(c.player), 0, c.type, (o & CTLO_DPADSHOTS) ? 0 : 1, (int)((o >> 1) & 1),
+        ctl_assignteam(i, team_sideof(c.player), 0, c.type, (o & CTLO_DPADSHOTS) ? 0 : 1, (int)((o >> 1) & 1),
                        (int)((o >> 2) & 1), (int)((o >> 3) & 1), (int)((o >> 4) & 1), (int)((o >> 5) & 1));
     }
 }
@@ -78,30 +69,30 @@ void reassigncontrollers()
 PlayerRecord* penaltytaker()
 {
     TeamRecord& t = matchteams[0];
-    if (onpitch(t) == 0)
+    if (team_onpitch(t) == 0)
         return nullptr;
     PlayerRecord* p = team_playerbyid(&t, t.sheet.roles[ROLE_PENALTY]);
-    return p ? p : t.players[onpitch(t) - 1];
+    return p ? p : t.players[team_onpitch(t) - 1];
 }
 
 // The drill is over: nothing more is handled until the next restart.
 void drillover()
 {
-    T().drillOver = 1;
+    trainingstate.drillOver = 1;
     ref_queue(SIT_DRILLOVER);
 }
 
 void sidescored(int side)
 {
     matchlog.score[side]++;
-    T().lastResult.side = (uint32_t)side;
+    trainingstate.lastResult.side = (uint32_t)side;
 }
 
 }  // namespace
 
 void train_setup(int drillType, int outfield0, int keepers0, int outfield1, int keepers1)
 {
-    TrainingState& s = T();
+    TrainingState& s = trainingstate;
     const TrainingEntry last = s.lastResult;
     s = TrainingState{};
     s.lastResult = last;
@@ -129,8 +120,8 @@ void train_setup(int drillType, int outfield0, int keepers0, int outfield1, int 
 
 void train_restart()
 {
-    TrainingState& s = T();
-    MatchState& m = M();
+    TrainingState& s = trainingstate;
+    MatchState& m = matchstate;
     setp_reset();
     s.ballSpot = pitchgeom.centreSpot;
     if (penalties()) {
@@ -145,21 +136,21 @@ void train_restart()
     ball_place(&s.ballSpot, 0, 0);
     train_placeteam(1, 1);
     train_placeteam(0, 1);
-    C().matchSeconds = C().periodSeconds = 0;
+    matchclock.matchSeconds = matchclock.periodSeconds = 0;
     s.drillOver = 0;
     refentry(REF_PERIODSTART, 0);
 }
 
 void train_placeteam(int t, int deferred)
 {
-    MatchState& m = M();
+    MatchState& m = matchstate;
     m.phase = drillphase();
     if (deferred) {
-        T().deferredPlace |= 1;
+        trainingstate.deferredPlace |= 1;
         return;
     }
     TeamRecord& team = matchteams[t & 1];
-    for (uint32_t i = 0; i < onpitch(team); i++) {
+    for (uint32_t i = 0; i < team_onpitch(team); i++) {
         PlayerRecord* p = team.players[i];
         const PitchPoint at{p->steer.x, p->steer.y, p->steer.z};
         pst_placeplayer(p, &at, m.phase);
@@ -169,12 +160,12 @@ void train_placeteam(int t, int deferred)
 
 void train_placedeferred()
 {
-    TrainingState& s = T();
-    if (!(s.deferredPlace & 1) || M().phase != drillphase())
+    TrainingState& s = trainingstate;
+    if (!(s.deferredPlace & 1) || matchstate.phase != drillphase())
         return;
     s.deferredPlace &= ~1u;
     for (TeamRecord& team : matchteams)
-        for (uint32_t i = 0; i < onpitch(team); i++) {
+        for (uint32_t i = 0; i < team_onpitch(team); i++) {
             SteeringBlock& b = team.players[i]->steer;
             if (b.steerFlags & STEER_STOPMODE)
                 b.target = &b.headPoint;
@@ -185,8 +176,8 @@ void train_placedeferred()
 
 void train_scoreresult()
 {
-    TrainingState& s = T();
-    const MatchClock& c = C();
+    TrainingState& s = trainingstate;
+    const MatchClock& c = matchclock;
     if (penalties()) {
         s.total += 1024;
         s.lastResult.minutes = 0;
@@ -225,8 +216,8 @@ void train_scoreresult()
 
 void train_logresult()
 {
-    TrainingState& s = T();
-    C().periodWordB = 0;
+    TrainingState& s = trainingstate;
+    matchclock.periodWordB = 0;
     s.placePending = 0;
     train_placeteam(0, 0);
     train_placeteam(1, 0);
@@ -244,8 +235,8 @@ void train_logresult()
 
 void ref_training(int code, int team)
 {
-    TrainingState& s = T();
-    MatchState& m = M();
+    TrainingState& s = trainingstate;
+    MatchState& m = matchstate;
     if (s.drillOver == 1 || code == REF_OFFSIDE)
         return;
     // A foul the referee lets go changes nothing, as in a match: resetting
@@ -263,7 +254,7 @@ void ref_training(int code, int team)
     case REF_CORNER:
     case REF_GOALKICK:
     case REF_FOUL:
-        C().periodFlags |= PERF_BALLDEAD;
+        matchclock.periodFlags |= PERF_BALLDEAD;
         m.restartTeam = 0;
         m.restartPhase = code == REF_FOUL ? PHASE_FREEKICK : code;
         msv_AEV_playcrowdsamplelater(SAMPLE_WHISTLE);
@@ -281,12 +272,12 @@ void ref_training(int code, int team)
     case REF_GOAL:
         if (!m.ownGoalPlayer) {
             s.goalScored = 1;
-            int scorer = m.scorer ? teamof(m.scorer) : team & 1;
+            int scorer = m.scorer ? team_sideof(m.scorer) : team & 1;
             s.result = scorer == 0 ? DRILL_TEAM0SCORED : DRILL_TEAM1SCORED;
             drillover();
         } else {
             m.restartTeam = 0;
-            s.result = teamof(m.ownGoalPlayer) == 1 ? DRILL_TEAM0SCORED : DRILL_TEAM1SCORED;
+            s.result = team_sideof(m.ownGoalPlayer) == 1 ? DRILL_TEAM0SCORED : DRILL_TEAM1SCORED;
             m.restartPhase = PHASE_GOALKICK;
             ref_queue(SIT_DRILLOVER);
         }
@@ -296,7 +287,7 @@ void ref_training(int code, int team)
         drillover();
         break;
     case REF_RESUME:
-        C().periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
+        matchclock.periodFlags &= ~(PERF_BALLDEAD | PERF_CLOCKSTOPPED);
         m.flags &= ~MSF_RESTARTHELD;
         matchball.flags &= ~BALL_OUTOFPLAY;
         situationstate.ticks = 0;
@@ -323,7 +314,7 @@ void ref_training(int code, int team)
 
 void ref_clock()
 {
-    MatchClock& c = C();
+    MatchClock& c = matchclock;
     const MatchBall& b = matchball;
     if (!(c.periodFlags & (PERF_BALLDEAD | PERF_CLOCKSTOPPED | PERF_TIMEUP))) {
         c.clockTicks += c.stepClockTicks;
@@ -336,12 +327,12 @@ void ref_clock()
         if (c.periodSeconds >= c.periodLength + c.addedSeconds)
             refentry(REF_TIMEUP, 0);
     }
-    if (M().phase != PHASE_OPENPLAY)
+    if (matchstate.phase != PHASE_OPENPLAY)
         return;
     bool gone = b.position.z < 0 || b.position.z > b.radius + 3 + pitchgeom.halfLength;
     if (penalties() && gone && !(b.flags & BALL_OUTAFTERGOAL)) {
-        T().result = DRILL_DEAD;
-        refentry(REF_DRILLOVER, M().restartTeam);
+        trainingstate.result = DRILL_DEAD;
+        refentry(REF_DRILLOVER, matchstate.restartTeam);
     } else if (b.flags & BALL_OUTOFPLAY) {
         ref_outofplay();
     }
@@ -350,27 +341,27 @@ void ref_clock()
 void ref_sitdrillover()
 {
     SituationState& st = situationstate;
-    TrainingState& s = T();
+    TrainingState& s = trainingstate;
     switch (st.step) {
     case 0:
         if (s.goalScored == 1)
             evt_fire(EVT_GOAL);
         train_scoreresult();
-        C().periodFlags |= PERF_CLOCKSTOPPED;
+        matchclock.periodFlags |= PERF_CLOCKSTOPPED;
         msv_AEV_playcrowdsample(SAMPLE_WHISTLE);
         match_setphase(PHASE_WHISTLES, 0);
-        nextstep(1);
+        ref_nextstep(1);
         return;
     case 1:
         if (s.goalScored == 1 && evt_poll(EVT_GOAL))
             return;
         s.goalScored = 0;
         evt_fire(EVT_PERIODEND);
-        nextstep(2);
+        ref_nextstep(2);
         return;
     case 2:
         if (!evt_poll(EVT_PERIODEND))
-            nextstep(3);
+            ref_nextstep(3);
         return;
     default:
         if (st.ticks <= 119)

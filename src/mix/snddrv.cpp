@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "mix/mixer.h"
@@ -44,6 +46,7 @@ std::atomic<int> running, alive;
 THREAD servicethread;
 // Stepped service asked for, and in use (the driver took the game clock).
 std::atomic<int> steppedwanted, stepping;
+thread_local bool onservicethread;
 
 void* bind(const char* name)
 {
@@ -96,8 +99,20 @@ uint64_t gameclockms()
     return plat::gameclock().nowms();
 }
 
+// An exit that skips the sound's restore (a missing file ends the process
+// at once) must still stop the service thread before the driver library's
+// static state is destroyed under it: registered once the library is
+// loaded, so it runs before the library's destructors.
+void stopserviceatexit()
+{
+    running = 0;
+    while (alive && !onservicethread)
+        threadsleep(0);
+}
+
 void servicemain()
 {
+    onservicethread = true;
     while (running) {
         SNDSYS_enterservice();
         entry.serve();
@@ -117,6 +132,8 @@ int SNDDRV_loaddll()
         drvmodule = plat::module_load(SNDDRV_libname);
     if (!drvmodule && !SNDDRV_builtin)
         SNDFATAL("SNDDRV_loaddll - COULDN'T LOAD/FIND VZRSND.DLL. THIS SHOULD BE IN THE SAME DIRECTORY AS THE GAME.\n");
+    static std::once_flag atexitonce;
+    std::call_once(atexitonce, [] { std::atexit(stopserviceatexit); });
     auto version = reinterpret_cast<VZRSND_dllversion>(bind("_iSNDdllversion@0"));
     if (!version)
         SNDFATAL("SNDDRV_loaddll - COULDN'T FIND iSNDdllversion.\n");

@@ -67,16 +67,10 @@ CDirectInput::CDirectInput()
         initmouse();
         initjoysticks();
     }
-    for (auto& b : workbuffers)
-        b = new uint8_t[256]();
 }
 
 CDirectInput::~CDirectInput()
 {
-    for (auto& b : workbuffers) {
-        delete[] b;
-        b = nullptr;
-    }
     if (!in_)
         return;
     say("Releasing Keyboard\n");

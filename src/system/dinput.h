@@ -88,7 +88,9 @@ public:
     uint8_t mousebuttons[2] = {};                    // [0] button 1 (right), [1] button 0 (left)
     uint32_t presstimes[2] = {};                     // button 0, button 1
     DInputJoystick joysticks[DINPUT_MAXJOY];
-    uint8_t* workbuffers[3] = {};
+    // Kept inside the object: an early exit that never destroys it leaks
+    // nothing.
+    uint8_t workbuffers[3][256] = {};
     uint32_t window = 0;
 
 private:

@@ -6,19 +6,11 @@
 
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
-#include "system/matchset.h"
-#include "system/matchsvc.h"
 
 SessionState sessionstate;
 SessionIO sessionio;
 
 namespace {
-
-// Periods a match schedule holds.
-constexpr int SESSION_PERIODS = 5;
-// A period that never ends is the engine's fault; the runner stops rather
-// than hang.  Far beyond any schedule (hours of game time).
-constexpr int64_t SESSION_MAX_STEPS = 30LL * 60 * 60 * 10;
 
 constexpr uint64_t FNV_PRIME = 0x100000001b3ULL;
 
@@ -131,78 +123,6 @@ const char* SESSION_failtext()
 uint32_t SESSION_seed(int packetswitches, uint32_t clockseed)
 {
     return packetswitches ? 0 : clockseed;
-}
-
-namespace {
-
-// One period at 30 steps a second of the hooks' clock.  0 when it ended,
-// 2 when the match ended, 1 when it ran past the step limit.
-int runperiod(const SessionClockHooks& clock, SessionHash* hash, SessionResult* r)
-{
-    const MatchEngineServices& e = sessionengine;
-    SessionTiming t{};
-    int32_t pending = SESSION_timingbegin(&t, clock.nowms());
-    for (;;) {
-        while (pending > 0) {
-            e.step(SESSION_STEP_TICKS, SESSION_STEP_TICKS);
-            --pending;
-            ++sessionstate.framecounter;
-            ++r->steps;
-            SESSION_hashstep(hash, e.statehash(), sessionstate.framestate);
-            const int ps = e.periodstate();
-            if (ps)
-                return ps == 2 ? 2 : 0;
-            if (r->steps > SESSION_MAX_STEPS)
-                return 1;
-        }
-        // The scene draws here once it is bound; the pace then steps the
-        // game clock by one frame.
-        if (clock.advance)
-            clock.advance(clock.frametime);
-        pending += SESSION_timingframe(&t, clock.nowms());
-    }
-}
-
-} // namespace
-
-SessionResult SESSION_runcpu(const SessionImage files[3], uint32_t seed, int schedulemode,
-                             const SessionClockHooks& clock)
-{
-    const MatchEngineServices& e = sessionengine;
-    SessionResult r{};
-    const void* data[3] = {files[0].data, files[1].data, files[2].data};
-    const uint64_t sizes[3] = {files[0].size, files[1].size, files[2].size};
-    if (!e.init(data, sizes)) {
-        r.status = SESSION_CANNOTRUN;
-        SESSION_fail("The match refused its data files.", nullptr);
-        return r;
-    }
-    int32_t row[3];
-    SESSION_stadiumrow(matchsettings.stadiumindex, row);
-    e.setrefpoints(row);
-    SessionHash hash;
-    SESSION_hashbegin(&hash);
-    sessionstate = SessionState{};
-    sessionstate.inmatch = 1;
-    e.start(seed);
-    e.setschedule(0, schedulemode);
-    r.status = 1;
-    for (int n = 0; n < SESSION_PERIODS; ++n) {
-        sessionstate.framestate = FRAME_PLAY;
-        sessionstate.period = n;
-        e.startperiod(n);
-        const int end = runperiod(clock, &hash, &r);
-        if (end == 1)
-            break;
-        if (end == 2) {
-            r.status = 0;
-            break;
-        }
-    }
-    sessionstate.inmatch = 0;
-    e.score(&r.score[0], &r.score[1]);
-    r.hash = hash.h;
-    return r;
 }
 
 void SESSION_printresult(const SessionResult& r)

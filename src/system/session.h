@@ -1,7 +1,7 @@
 // The match session: the fixed-step clock under the frame loop, the state
-// other subsystems read, the running match hash, and the computer-against-
-// computer runner of the command-file road.  The match engine is reached
-// only through sessionengine (matchsvc.h).
+// other subsystems read, the running match hash, the runners and the frame
+// loop.  The match engine is reached only through sessionengine
+// (matchsvc.h).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -96,30 +96,17 @@ extern SessionHash sessionhash;
 // capture or replay (the packet switches).
 uint32_t SESSION_seed(int packetswitches, uint32_t clockseed);
 
-// The clock the runner reads and the pace step after each frame; the
-// program binds the game clock and PACE_advance, tests a counter.
-struct SessionClockHooks {
-    uint32_t (*nowms)();
-    void (*advance)(uint32_t ms);  // null: the clock moves by itself
-    uint32_t frametime;            // ms a drawn frame advances it
-};
-
+// What a finished session prints: the score and the running hash.
 struct SessionResult {
     int32_t score[2];
-    int64_t steps;
     uint64_t hash;
-    int32_t status;    // 0 played to the end, 1 quit, 3 the engine refused
 };
 
-// The command-file road, computer against computer: the engine's set-up
-// with the three data images, every period stepped at 30 steps a second of
-// the given clock until the match ends.
+// A data file the session holds in memory.
 struct SessionImage {
     const void* data;
     uint64_t size;
 };
-SessionResult SESSION_runcpu(const SessionImage files[3], uint32_t seed, int schedulemode,
-                             const SessionClockHooks& clock);
 // The pitch reference point of a stadium (x, y, z); -1 (the command file
 // names the teams) and any index outside 0..31 use (2364, 0, 0).
 constexpr int SESSION_STADIUMS = 32;

@@ -8,6 +8,7 @@
 #include "7limra/glimrastate.h"
 #include "7limra/img.h"
 #include "7limra/inithal.h"
+#include "mix/sndstrm.h"
 #include "system/arena.h"
 #include "system/cmdfile.h"
 #include "system/ctrl.h"
@@ -26,12 +27,31 @@
 #include "win/initgrf.h"
 #include "win/initlib.h"
 #include "win/keys.h"
+#include "win/madplay.h"
 #include "win/pageflip.h"
 #include "win/startup.h"
 #include "win/timer.h"
 #include "win/window.h"
 
 namespace {
+
+// The movie player's view of the game: the arena, the sound library's
+// stream player, the front end's objects, the save image and the CD's data
+// folder.
+void bindmovies()
+{
+    MadHooks& h = madhooks;
+    h.reserve = [](const char* name, int32_t size) { return ARENA_reservememadr(name, size, 0); };
+    h.purge = [](void* block) { ARENA_purgememadr(block); };
+    h.streamcalcmem = SNDSTRM_calcmemext;
+    h.streamcreate = SNDSTRM_createext;
+    h.streamqueue = SNDSTRM_queueext;
+    h.streamstop = SNDSTRM_stop;
+    h.streamdestroy = SNDSTRM_destroy;
+    h.markobject = [](uint32_t id) { svc_setredraw(svc_findobject(id)); };
+    h.saveimage = [] { return (const uint8_t*)svc_readsavefile(); };
+    h.dataprefix = [] { return installflags.otherdata ? "" : (const char*)cddataprefix; };
+}
 
 void clearpage2()
 {
@@ -129,6 +149,7 @@ int SETUP_init(int argc, char** argv)
     initdrawingstate();
     IMG_initblit((setupcpuinfo.features & CPUFEAT_MMX) ? 1 : 0, 0);
     gamesettings.input = new (ARENA_NEW) CDirectInput;
+    bindmovies();
     PAD_initmaps();
     PAD_setjoytypes();
     svc_audinit();

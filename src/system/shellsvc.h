@@ -1,5 +1,4 @@
-// What the program shell (and the movie player beside it) calls in
-// subsystems that may not be built.  The tables are filled in one place,
+// What the program shell calls in subsystems that may not be built.  The tables are filled in one place,
 // SETUP_bindservices (system/bind); an entry left null means the subsystem
 // is not there, and the svc_ wrapper below does what the comment says
 // instead.  The network session's entry point, COMM_command, is the input
@@ -9,8 +8,6 @@
 #include <cstdint>
 
 struct SHAPEHDR;
-struct PLAYOPTS;
-struct STRMTAP;
 struct FeObject;   // a front-end object (the front end's own record)
 struct PopupManager;
 struct GameFont;
@@ -25,14 +22,6 @@ struct ShellServices {
     // Player AI and animation: each match runner frees the motion library's
     // state once the presentation objects are freed.
     void (*MO_free)();
-    // Sound library's stream player: the movie player's sound, fed from a
-    // tap of the movie's own chunk stream.  Absent: the sound is discarded.
-    int32_t (*SNDSTRM_calcmemext)(int requests, int packets);
-    int (*SNDSTRM_createext)(STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets, void* memory,
-                             int32_t size);
-    int32_t (*SNDSTRM_queueext)(int slot, int prebufferms, uint32_t request);
-    int (*SNDSTRM_stop)(int slot);
-    int (*SNDSTRM_destroy)(int slot);
     // Sound library's effect bus: the reverb the game's sound start-up sets.
     int (*SNDfxinitbus)(int bus, int level, int type, const void* header, int32_t extra);
     // Match audio: the game's sound for the whole run.

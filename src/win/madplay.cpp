@@ -8,15 +8,13 @@
 #include <cstring>
 
 #include "7limra/img.h"
+#include "cmn/memstd.h"
 #include "cmn/stream.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "mix/playopts.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
-#include "system/arena.h"
-#include "system/gamefile.h"
-#include "system/shellsvc.h"
 #include "win/abort.h"
 #include "win/cpu.h"
 #include "win/initgrf.h"
@@ -90,7 +88,8 @@ struct MadPlayer {
     uint32_t nshown, ndropped, nskipped, ndecoded, ndrawn;
 } P;
 
-char g_pathbuffer[FILE_PATHMAX + 32];
+// A film's path: the data prefix (a Windows path) and the film's name.
+char g_pathbuffer[MAD_NAMELEN + 32];
 
 uint32_t rd32(const uint8_t* p)
 {
@@ -112,6 +111,28 @@ uint32_t chunkid(const uint8_t* c)
     return rd32(c);
 }
 
+// ---- Memory ----
+
+// A zeroed buffer from the program's memory, or the library's without it.
+void* reserve(const char* name, int32_t size)
+{
+    void* p = madhooks.reserve ? madhooks.reserve(name, size)
+                               : reservememadr(name, size, (uint32_t)defaultmemclass.load());
+    if (p)
+        memset(p, 0, (size_t)size);
+    return p;
+}
+
+void purge(void* block)
+{
+    if (!block)
+        return;
+    if (madhooks.purge)
+        madhooks.purge(block);
+    else
+        purgememadr(block);
+}
+
 // ---- Sound ----
 // The sound chunks go to tap 2, from which the sound library's stream
 // player takes them.  Without a sound stream they are discarded.
@@ -120,34 +141,33 @@ uint32_t chunkid(const uint8_t* c)
 // is absent or refuses.
 int soundcreate()
 {
-    const ShellServices& s = shellservices;
-    if (!s.SNDSTRM_calcmemext || !s.SNDSTRM_createext || !s.SNDSTRM_queueext || !s.SNDSTRM_stop ||
-        !s.SNDSTRM_destroy)
+    const MadHooks& h = madhooks;
+    if (!h.streamcalcmem || !h.streamcreate || !h.streamqueue || !h.streamstop || !h.streamdestroy)
         return -1;
-    P.sndsize = s.SNDSTRM_calcmemext(1, SOUNDPACKETS);
-    P.sndaud = P.sndsize > 0 ? ARENA_reservememadr("sndaud", P.sndsize, 0) : nullptr;
+    P.sndsize = h.streamcalcmem(1, SOUNDPACKETS);
+    P.sndaud = P.sndsize > 0 ? reserve("sndaud", P.sndsize) : nullptr;
     if (!P.sndaud)
         return -1;
-    const int slot = s.SNDSTRM_createext(P.tap2, &P.opts, 1, SOUNDPACKETS, P.sndaud, P.sndsize);
+    const int slot = h.streamcreate(P.tap2, &P.opts, 1, SOUNDPACKETS, P.sndaud, P.sndsize);
     return slot >= 0 ? slot : -1;
 }
 
 void soundstop()
 {
     if (P.soundstream >= 0)
-        shellservices.SNDSTRM_stop(P.soundstream);
+        madhooks.streamstop(P.soundstream);
     P.soundrequest = -1;
 }
 
 void sounddestroy()
 {
     if (P.soundstream >= 0)
-        shellservices.SNDSTRM_destroy(P.soundstream);
+        madhooks.streamdestroy(P.soundstream);
 }
 
 int soundqueue()
 {
-    const int32_t r = shellservices.SNDSTRM_queueext(P.soundstream, 0, P.requestid);
+    const int32_t r = madhooks.streamqueue(P.soundstream, 0, P.requestid);
     return r >= 0 ? (int)r : -1;
 }
 
@@ -641,6 +661,8 @@ constexpr uint32_t CUSTOM_FIRST = 81, CUSTOM_LAST = 84;
 
 } // namespace
 
+MadHooks madhooks;
+
 MadLevel MAD_levelofclock(uint64_t hz, const char* vendor, uint32_t flags)
 {
     static const MadLevel ROWS[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}};
@@ -665,13 +687,13 @@ void MAD_init()
     MAD_yuvtables(32);
     SNDplaysetdef(&P.opts);
     P.vidsize = STREAM_calcmem(2, 2, 2) + RINGBYTES;
-    P.vidbuf = ARENA_reservememadr("vidbuf", P.vidsize, 0);
+    P.vidbuf = reserve("vidbuf", P.vidsize);
     P.sndsize = 0;
     P.sndaud = nullptr;
     P.stream = P.vidbuf ? STREAM_create(2, 2, 2, P.vidbuf, P.vidsize) : nullptr;
     if (!P.stream) {
-        if (P.vidbuf)
-            P.vidbuf = (void*)(intptr_t)ARENA_purgememadr(P.vidbuf);
+        purge(P.vidbuf);
+        P.vidbuf = nullptr;
         return;
     }
     P.tap2 = STREAM_taphandle(P.stream, 2);
@@ -685,9 +707,9 @@ void MAD_init()
     else if (strcmp(cpuvendor, "AuthenticAMD") == 0)
         hz = hz / 10 * 9;
     P.cpuclock = hz;
-    P.shown = static_cast<uint32_t*>(ARENA_reservememadr("yuvbuf", (int32_t)MAD_FRAMEBYTES, 0));
+    P.shown = static_cast<uint32_t*>(reserve("yuvbuf", (int32_t)MAD_FRAMEBYTES));
     for (QueueSlot& s : P.queue)
-        s = {0, static_cast<uint32_t*>(ARENA_reservememadr("yuvbuf", (int32_t)MAD_FRAMEBYTES, 0))};
+        s = {0, static_cast<uint32_t*>(reserve("yuvbuf", (int32_t)MAD_FRAMEBYTES))};
     P.work = IMG_create(MAD_WORKWIDTH, MAD_WORKHEIGHT);
     bool ok = P.shown && P.work;
     for (QueueSlot& s : P.queue)
@@ -713,18 +735,15 @@ void MAD_shutdown()
     P.soundstream = -1;
     STREAM_destroy(P.stream);
     P.stream = P.tap2 = nullptr;
-    if (P.sndaud)
-        ARENA_purgememadr(P.sndaud);
-    ARENA_purgememadr(P.vidbuf);
+    purge(P.sndaud);
+    purge(P.vidbuf);
     P.sndaud = P.vidbuf = nullptr;
     IMG_free(P.work);
     P.work = nullptr;
-    if (P.shown)
-        ARENA_purgememadr(P.shown);
+    purge(P.shown);
     P.shown = nullptr;
     for (QueueSlot& s : P.queue) {
-        if (s.buffer)
-            ARENA_purgememadr(s.buffer);
+        purge(s.buffer);
         s = {0, nullptr};
     }
     P.reference = nullptr;
@@ -760,11 +779,8 @@ void MAD_update(uint32_t objectid)
         return;
     }
     runservice();
-    if (objectid) {
-        if (FeObject* o = svc_findobject(objectid))
-            if (P.drawn || (P.open.flags & MADF_ALWAYSREDRAW))
-                svc_setredraw(o);
-    }
+    if (objectid && madhooks.markobject && (P.drawn || (P.open.flags & MADF_ALWAYSREDRAW)))
+        madhooks.markobject(objectid);
     P.inupdate = 0;
 }
 
@@ -836,7 +852,7 @@ const char* MAD_moviepath(uint32_t id)
     if (id >= CUSTOM_FIRST) {
         // A custom team shows the films of the database team whose badge it
         // wears.
-        const uint8_t* image = id <= CUSTOM_LAST ? svc_readsavefile() : nullptr;
+        const uint8_t* image = id <= CUSTOM_LAST && madhooks.saveimage ? madhooks.saveimage() : nullptr;
         if (!image)
             return g_pathbuffer;
         const uint32_t at = SAVE_CUSTOMTEAMS + SAVE_RECORDBYTES * (id - CUSTOM_FIRST) + 2;
@@ -846,8 +862,8 @@ const char* MAD_moviepath(uint32_t id)
     const char* name = moviename(id);
     if (!name)
         return g_pathbuffer;
-    snprintf(g_pathbuffer, sizeof g_pathbuffer, "%sdata\\video\\%s.mad", installflags.otherdata ? "" : cddataprefix,
-             name);
+    const char* prefix = madhooks.dataprefix ? madhooks.dataprefix() : "";
+    snprintf(g_pathbuffer, sizeof g_pathbuffer, "%sdata\\video\\%s.mad", prefix ? prefix : "", name);
     return g_pathbuffer;
 }
 

@@ -15,6 +15,37 @@
 
 #include "cmn/createw.h"
 
+struct PLAYOPTS;
+struct STRMTAP;
+
+// What the player takes from the program around it, set by the program
+// before MAD_init (the game's shell sets its own at start-up).  An entry
+// left null is not there: the buffers come from the library's memory, the
+// sound chunks are dropped, no front-end object is marked, a custom team
+// has no film and movie paths have no prefix.
+struct MadHooks {
+    // Memory for the player's buffers ("vidbuf", "yuvbuf", "sndaud"); null
+    // when there is none.
+    void* (*reserve)(const char* name, int32_t size);
+    void (*purge)(void* block);
+    // The sound library's stream player, which plays the sound chunks.
+    int32_t (*streamcalcmem)(int requests, int packets);
+    int (*streamcreate)(STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets, void* memory,
+                        int32_t size);
+    int32_t (*streamqueue)(int slot, int prebufferms, uint32_t request);
+    int (*streamstop)(int slot);
+    int (*streamdestroy)(int slot);
+    // The front-end object MAD_update was given is to be drawn again.
+    void (*markobject)(uint32_t objectid);
+    // The save image (its custom teams name the films of theirs); null
+    // without one.
+    const uint8_t* (*saveimage)();
+    // What goes before "data\video\": the CD's folder while the films
+    // stayed on the CD, else "".
+    const char* (*dataprefix)();
+};
+extern MadHooks madhooks;
+
 // Open flags.
 enum : uint32_t {
     MADF_FIXEDLEVEL = 0x01,      // the first decode level whatever the processor's clock

@@ -160,6 +160,37 @@ TEST_F(Compact, AStoredResultIsReplayedAsTheScore)
     EXPECT_EQ(rec->compact->stored[0][1], 5);
 }
 
+// The rebuild after a match enters it in the user team's season record;
+// after an abandoned one the record stays as it was.
+TEST_F(Compact, TheRebuildAfterAMatchRecordsItForTheUserTeamUnlessAbandoned)
+{
+    struct Case {
+        int abandoned;
+        int goals, played;
+    } cases[] = {{0, 3, 1}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.abandoned);
+        resetengine();
+        ASSERT_EQ(create(4, {3}, 4), 1);
+        const CompetitionSetup setup = makesetup(4, {3}, 4);
+        TOURN_resetUserTeams(&setup);
+        ASSERT_NE(nextuserfixture(rec.get(), 1), nullptr);
+        ASSERT_EQ(TOURN_fillCompact(rec.get(), 0), 1);
+        ASSERT_EQ(TOURN_prepareMatch(rec.get()), 1);
+        memset(&matchlog, 0, sizeof matchlog);
+        matchlog.score[0] = 2;
+        matchlog.score[1] = 1;
+        uint8_t extra[TOURN_SETTINGSBYTES] = {};
+        ASSERT_EQ(TOURN_rebuild(rec.get(), rec->compact, extra, sizeof extra, 0, c.abandoned), 1);
+        const int row = TOURN_findUserTeamRow(3);
+        ASSERT_GE(row, 0);
+        const UserTeamRecord& r = tournstate.userTeams[row];
+        EXPECT_EQ(r.goalsFor + r.goalsAgainst, c.goals);
+        const int won = (r.wonSheets >> 6) & 63, drawn = r.drawnLost & 63, lost = (r.drawnLost >> 6) & 63;
+        EXPECT_EQ(won + drawn + lost, c.played);
+    }
+}
+
 TEST_F(Compact, OutcomeCodesTwoBitsAUserFixture)
 {
     CompactCompetition c{};

@@ -28,8 +28,8 @@ TEST_F(DbTest, StoringClampsAndAnEmptyViewRemovesTheRecord)
     int index = FCDB_getPlayerStats(&v, 40);
     v.count = 3000;
     v.yellow = 20;
-    v.count1 = 5000;
-    v.count2 = 99;
+    v.assists = 5000;
+    v.cleanSheets = 99;
     v.injury = 9;
     v.team = 17;
     v.banned = 1;
@@ -39,8 +39,8 @@ TEST_F(DbTest, StoringClampsAndAnEmptyViewRemovesTheRecord)
     PlayerStatsView back = statsof(40);
     EXPECT_EQ(back.count, 2047);
     EXPECT_EQ(back.yellow, 15);
-    EXPECT_EQ(back.count1, 1023);
-    EXPECT_EQ(back.count2, 31);
+    EXPECT_EQ(back.assists, 1023);
+    EXPECT_EQ(back.cleanSheets, 31);
     EXPECT_EQ(back.injury, 3);
     EXPECT_EQ(back.banned, 1);
     EXPECT_EQ(back.suspension, 7);
@@ -102,9 +102,9 @@ TEST_F(DbTest, StatsStreamRoundTrip)
     v.red = 1;
     v.suspension = 2;
     v.injury = 1;
-    v.count1 = 700;
-    v.count2 = 20;
-    v.count3 = 1000;
+    v.assists = 700;
+    v.cleanSheets = 20;
+    v.saves = 1000;
     v.rating = '5';
     v.team = 1;
     FCDB_putPlayerStats(&v, 103, -1);
@@ -124,9 +124,9 @@ TEST_F(DbTest, StatsStreamRoundTrip)
     EXPECT_EQ(a.count, 1500);
     EXPECT_EQ(a.red, 1);
     EXPECT_EQ(a.suspension, 2);
-    EXPECT_EQ(a.count1, 700);
-    EXPECT_EQ(a.count2, 20);
-    EXPECT_EQ(a.count3, 1000);
+    EXPECT_EQ(a.assists, 700);
+    EXPECT_EQ(a.cleanSheets, 20);
+    EXPECT_EQ(a.saves, 1000);
     EXPECT_EQ(a.rating, '5');
     EXPECT_EQ(a.team, 1);
     EXPECT_EQ(b.count, 4);

@@ -132,6 +132,24 @@ TEST_F(LoadSave, StatusesOfARead)
              b = bytesof(i);
          },
          SAVE_BADCRC},
+        {"a changed byte at the CRC range's end",
+         [](SaveImage& i, std::string& b) {
+             b = bytesof(i);
+             b[37407] ^= 1;
+         },
+         SAVE_BADCRC},
+        {"a changed byte four from the CRC range's end",
+         [](SaveImage& i, std::string& b) {
+             b = bytesof(i);
+             b[37404] ^= 1;
+         },
+         SAVE_BADCRC},
+        {"a changed byte past the CRC range",
+         [](SaveImage& i, std::string& b) {
+             b = bytesof(i);
+             b[37408] ^= 1;
+         },
+         SAVE_OK},
         {"bad format and version",
          [](SaveImage& i, std::string& b) {
              i.format = 1;

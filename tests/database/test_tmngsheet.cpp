@@ -170,6 +170,38 @@ TEST_F(DbTest, NineteenLeaveASuspendedOneOutEighteenClearIt)
     EXPECT_EQ(t.leftOut, 0);
 }
 
+TEST_F(DbTest, TheLeftOutPlayerIsTheWeakestOffTheSheet)
+{
+    // A club of nineteen: eleven first-choice players at 60, and off the
+    // sheet the second keeper (112), six substitutes (113-118) and 213,
+    // come in a transfer, of the strengths given.
+    struct Case {
+        int codeQ[8];   // 112..118, then 213
+        uint16_t leftOut;
+    } cases[] = {
+        {{45, 50, 35, 55, 42, 38, 47, 52}, 114},
+        {{30, 50, 35, 55, 42, 38, 47, 52}, 112},
+        {{45, 50, 35, 55, 42, 38, 47, 20}, 213},
+        {{45, 58, 44, 43, 59, 57, 46, 41}, 213},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        db = Db{};
+        std::vector<FcdbBuildPlayer> p = fullsquad(100, 6);
+        for (int i = 0; i < 7; i++)
+            p[11 + i].fields.codeQ = (uint8_t)c.codeQ[i];
+        db.addteam(maketeam(1, idsof(p)), p);
+        std::vector<FcdbBuildPlayer> q = fullsquad(200, 5);
+        q[12].fields.codeQ = (uint8_t)c.codeQ[7];
+        db.addteam(maketeam(2, idsof(q)), q);
+        ASSERT_EQ(db.build(), 1);
+        ASSERT_EQ(FCDB_recordTransfer(213, 2, 1), 1);
+        TeamSheet s{};
+        ASSERT_EQ(TMNG_autoPickTeam(&s, 1, 0), 1);
+        EXPECT_EQ(s.leftOut, c.leftOut) << "want " << c.leftOut;
+    }
+}
+
 TEST_F(DbTest, ASmallSideHasFiveAndNoCornerTakers)
 {
     standard();

@@ -534,7 +534,7 @@ TEST_F(ResultReturn, PlayersLinesFromTheFinishedMatch)
 
     PlayerStatsView v = dbtest::statsof(idof(0, 3));
     EXPECT_EQ(v.count, 2);
-    EXPECT_EQ(v.count1, 1);
+    EXPECT_EQ(v.assists, 1);
     EXPECT_EQ(dbtest::statsof(idof(0, 4)).yellow, 1);
     v = dbtest::statsof(idof(0, 5));
     EXPECT_EQ(v.yellow, 2);
@@ -549,8 +549,8 @@ TEST_F(ResultReturn, PlayersLinesFromTheFinishedMatch)
     EXPECT_EQ(dbtest::statsof(second).injury, 0);
     // The keeper of the rebuilt line-up: a clean sheet and the side's saves.
     v = dbtest::statsof(keeper);
-    EXPECT_EQ(v.count2, 1);
-    EXPECT_EQ(v.count3, 5);
+    EXPECT_EQ(v.cleanSheets, 1);
+    EXPECT_EQ(v.saves, 5);
     // The star: 40 + 31 capped at 63, which is no rating (the record reads
     // '?'); a rating of 10 is stored as 63 - 14 = 49.
     EXPECT_EQ(dbtest::statsof(idof(0, 1)).rating, '?');
@@ -559,7 +559,7 @@ TEST_F(ResultReturn, PlayersLinesFromTheFinishedMatch)
     EXPECT_EQ(dbtest::statsof(team[0] * 100 + 17).suspension, 1);
     // The away keeper conceded two: no clean sheet.
     int awayKeeper = matchteamsetup[1].sheet->sheets[0].places[0].playerId;
-    EXPECT_EQ(dbtest::statsof(awayKeeper).count2, 0);
+    EXPECT_EQ(dbtest::statsof(awayKeeper).cleanSheets, 0);
 }
 
 TEST_F(ResultReturn, AStarAddsThirtyOne)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "tournfixture.h"
 
@@ -85,41 +86,53 @@ TEST(TournResult, ScoresFromTheSecondWord)
 TEST_F(Play, SimulatedResultsFollowTheTwoWords)
 {
     clubs();
-    ASSERT_EQ(create(0, {9, 3}), 1);
-    // Team 9 is of class 20 at home, team 3 of class 1 away.
-    CompetitionGroup& g = group(0);
-    g.teams[0] = 9;
-    g.teams[1] = 3;
-    g.fixtureCount = 5;
-    Fixture& f = body().fixtures[0];
-    f.home = 9;
-    f.away = 3;
-    body().currentFixture = 0;
-    body().currentGroup = 0;
-    body().userCount = 0;
-    std::map<int, int> seen;
-    for (uint32_t seed = 1; seed < 400; seed++) {
-        for (int i = 0; i < 6; i++)
-            rec->rng[i] = seed * 31 + (uint32_t)i;
-        Competition copy = *rec;
-        int r = (int)(TOURN_random(&copy) % 100);
-        int s, w;
-        TOURN_scoresFromWord(TOURN_random(&copy), &s, &w);
-        TOURN_simulateResult(rec.get(), &f);
-        int outcome = TOURN_resultOutcome(r, 20, 35, 0);
-        seen[outcome]++;
-        if (outcome == 0) {
-            EXPECT_EQ(f.homeGoals, s);
-            EXPECT_EQ(f.awayGoals, s);
-        } else if (outcome == 1) {
-            EXPECT_EQ(f.awayGoals, w) << "the lower class is the away side";
-            EXPECT_EQ(f.homeGoals, s);
-        } else {
-            EXPECT_EQ(f.homeGoals, w);
-            EXPECT_EQ(f.awayGoals, s);
+    // The winner of a roll strictly between the limits is the lower class;
+    // with equal classes the home side counts as the lower.
+    struct Case {
+        uint16_t home, away, lower;
+    } cases[] = {
+        {9, 3, 3},     // class 20 at home, class 1 away
+        {3, 9, 3},
+        {2, 22, 2},    // both of class 15
+        {22, 2, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.home) + " v " + std::to_string(c.away));
+        ASSERT_EQ(create(0, {c.home, c.away}), 1);
+        CompetitionGroup& g = group(0);
+        g.teams[0] = c.home;
+        g.teams[1] = c.away;
+        g.fixtureCount = 5;
+        Fixture& f = body().fixtures[0];
+        f.home = c.home;
+        f.away = c.away;
+        body().currentFixture = 0;
+        body().currentGroup = 0;
+        body().userCount = 0;
+        int draw, upper;
+        TOURN_resultThresholds(TOURN_strengthClass(c.home), TOURN_strengthClass(c.away), 0, &draw, &upper);
+        std::map<int, int> seen;
+        for (uint32_t seed = 1; seed < 400; seed++) {
+            for (int i = 0; i < 6; i++)
+                rec->rng[i] = seed * 31 + (uint32_t)i;
+            Competition copy = *rec;
+            int r = (int)(TOURN_random(&copy) % 100);
+            int s, w;
+            TOURN_scoresFromWord(TOURN_random(&copy), &s, &w);
+            TOURN_simulateResult(rec.get(), &f);
+            int outcome = TOURN_resultOutcome(r, draw, upper, 0);
+            seen[outcome]++;
+            if (outcome == 0) {
+                EXPECT_EQ(f.homeGoals, s);
+                EXPECT_EQ(f.awayGoals, s);
+                continue;
+            }
+            const uint16_t winner = outcome == 1 ? c.lower : c.lower == c.home ? c.away : c.home;
+            EXPECT_EQ(winner == c.home ? f.homeGoals : f.awayGoals, w) << "outcome " << outcome;
+            EXPECT_EQ(winner == c.home ? f.awayGoals : f.homeGoals, s) << "outcome " << outcome;
         }
+        EXPECT_EQ(seen.size(), 3u) << "all three outcomes came up";
     }
-    EXPECT_EQ(seen.size(), 3u) << "all three outcomes came up";
 }
 
 TEST_F(Play, AGroupsLastFixtureIsNeverDrawn)
@@ -221,6 +234,20 @@ TEST_F(TieBreak, HeadToHeadAmongThreeLevelTeams)
     EXPECT_EQ(group(0).table[2].headToHead, 0);
 }
 
+TEST_F(TieBreak, HeadToHeadCountsOnlyAmongTeamsLevelOnGoalsForToo)
+{
+    // Team 2 has scored more than 3 and 1 on the same difference: it is not
+    // in their run, so 3's win over it counts for nothing and team 2 stays
+    // first on goals for.
+    level({30, 22});
+    group(0).table[2] = row(2, 6, 6, 6);
+    result(0, 3, 2, 1, 0);
+    TOURN_sortTable(&body(), 0);
+    EXPECT_EQ(order()[0], 2);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(group(0).table[i].headToHead, 0) << "row " << i;
+}
+
 TEST_F(TieBreak, EqualHeadToHeadFallsToTheNextCode)
 {
     level({30, 31});
@@ -290,9 +317,9 @@ TEST_F(Play, PlayerLinesOfAMatch)
     EXPECT_EQ(TOURN_recordPlayerMatch(rec.get(), 101, 1, 2, 0, 0, 0, 1, 1, 4, 10), 1);
     PlayerStatsView v = dbtest::statsof(101);
     EXPECT_EQ(v.count, 2);
-    EXPECT_EQ(v.count1, 1);
-    EXPECT_EQ(v.count2, 1);
-    EXPECT_EQ(v.count3, 4);
+    EXPECT_EQ(v.assists, 1);
+    EXPECT_EQ(v.cleanSheets, 1);
+    EXPECT_EQ(v.saves, 4);
     EXPECT_EQ(v.team, 1);
     // A red card after one yellow: suspended for the option's matches, the
     // yellow not counted.
@@ -327,6 +354,25 @@ TEST_F(Play, PlayerLinesOfAMatch)
     v = dbtest::statsof(105);
     EXPECT_EQ(v.suspension, 0);
     EXPECT_EQ(v.injury, 1);
+}
+
+TEST_F(Play, ARedCardSuspendsInLeaguesAndCustomCupsOnly)
+{
+    clubs();
+    ASSERT_EQ(create(4, {1}), 1);
+    tournstate.suspensionOption = 2;
+    struct Case {
+        uint8_t kind;
+        int suspension;
+    } cases[] = {{4, 2}, {6, 2}, {22, 2}, {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}};
+    int player = 101;
+    for (const Case& c : cases) {
+        rec->kind = c.kind;
+        EXPECT_EQ(TOURN_recordPlayerMatch(rec.get(), player, 1, 0, 0, 1, 0, 0, 0, 0, 63), 1) << (int)c.kind;
+        EXPECT_EQ(dbtest::statsof(player).suspension, c.suspension) << "kind " << (int)c.kind;
+        EXPECT_EQ(dbtest::statsof(player).red, 1) << "kind " << (int)c.kind;
+        player++;
+    }
 }
 
 TEST_F(Play, SuspensionsNeverReadBackAsABan)

@@ -159,6 +159,42 @@ TEST_F(FormationTest, KickOffPlacesStayInTheTeamsHalf)
     }
 }
 
+// The second half's places are the first half's turned about the centre
+// spot: x and z both change sign, for every role that places by the table.
+TEST_F(FormationTest, AtTheOtherEndEveryPlaceIsMirrored)
+{
+    initboth();
+    struct Case {
+        const char* what;
+        int role;
+        int32_t phase;
+    } cases[] = {
+        {"open play", ROLE_OPENPLAY, PHASE_OPENPLAY},
+        {"kick-off", ROLE_KICKOFFPOS, PHASE_KICKOFF},
+        {"free kick", ROLE_RESTARTPOS, PHASE_FREEKICK},
+        {"penalty", ROLE_PENALTYPOS, PHASE_PENALTY},
+    };
+    matchball.restartZone[0] = matchball.restartZone[1] = 37;
+    for (const Case& c : cases) {
+        matchstate.phase = c.phase;
+        matchstate.restartTeam = 0;
+        for (int t = 0; t < 2; t++)
+            for (uint32_t i = 0; i < team(t)->playerCount; i++) {
+                PlayerRecord* p = team(t)->players[i];
+                const uint32_t end = team(t)->end;
+                matchball.restartSpot = {0, 0, 2000};
+                PitchPoint first{}, second{};
+                form_calcrolepos(c.role, p, &first, 100, 64, 0);
+                team(t)->end = 1 - end;
+                matchball.restartSpot = {0, 0, -2000};
+                form_calcrolepos(c.role, p, &second, 100, 64, 0);
+                team(t)->end = end;
+                EXPECT_EQ(second.x, -first.x) << c.what << ": team " << t << " player " << i;
+                EXPECT_EQ(second.z, -first.z) << c.what << ": team " << t << " player " << i;
+            }
+    }
+}
+
 // The computer's shapes hold exactly the players on the pitch.
 struct ChooseCase {
     int formation, players, behind;

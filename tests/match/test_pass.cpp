@@ -65,6 +65,40 @@ TEST_P(PassTest, OpponentInTheLaneNearThePasserBlocksIt)
     EXPECT_GT(pass_evaluate(passer, mate(9), &target, 100, 100, side == 0 ? 0 : 512, &c, &diff), 0);
 }
 
+// The race for the target: the receiver stands on it, the ball takes d / 32
+// ticks, the one opponent 455 away five units a tick (91 ticks), so the
+// receiver wins by 91 - d / 32.  A receiver still in his own half counts
+// half that margin (within 40 the score is 50 + 50 x margin / 40); a target
+// nearer than 960 is no pass at all.
+TEST_P(PassTest, TheRaceMarginCountsHalfInTheOwnHalfAndShortPassesScoreNothing)
+{
+    struct Row {
+        const char* what;
+        int32_t passerZ, receiverZ;
+        int32_t score;
+    } rows[] = {
+        {"attacking half, 1000 on: 60 ahead", 200, 1200, 100},
+        {"own half, 1000 on: 30 ahead", -1400, -400, 50 + 50 * 30 / 40},
+        {"960 on", 240, 1200, 100},
+        {"959 on", 241, 1200, 0},
+    };
+    them()->playerCount = 2;
+    for (const Row& r : rows) {
+        put(passer, 0, r.passerZ);
+        put(mate(9), 0, r.receiverZ);
+        put(opp(1), 455, r.receiverZ);
+        opp(1)->steer.speed = 0;
+        const PitchPoint target = *loco_pos(&mate(9)->steer);
+        PassDifference diff{};
+        diff.dx = target.x - passer->steer.x;
+        diff.dz = target.z - passer->steer.z;
+        diff.distance = fx_octdist(diff.dx, diff.dz);
+        diff.angle = fx_atan2(diff.dx, diff.dz);
+        int32_t strength = -1;
+        EXPECT_EQ(pass_receiverscore(passer, mate(9), &target, &diff, &strength), r.score) << r.what;
+    }
+}
+
 TEST_P(PassTest, LongPassStrengthAndKeeperCutOff)
 {
     put(passer, 0, -700);

@@ -576,6 +576,30 @@ TEST_F(PlanTest, AVolleyIsMetBetweenKneeAndChest)
     EXPECT_EQ(plan_canvolley(p, &low, 60), 0) << "not his own kick";
 }
 
+// The save's side is the side of the keeper the ball passes: a point at a
+// negative angle from his facing (his right as he faces the pitch) mirrors
+// the move, which then plays its A motion.
+TEST_F(PlanTest, TheDiveSideIsTheSideOfTheKeeperTheBallPasses)
+{
+    struct Case {
+        uint32_t end;
+        int32_t x;
+        uint32_t mirror;
+    } cases[] = {{0, -300, 1}, {0, 300, 0}, {1, -300, 0}, {1, 300, 1}};
+    for (const Case& c : cases) {
+        PlayerRecord* k = keeper[c.end];
+        shoot(c.end, 1300, c.x, 60);
+        step();
+        keeperplans[c.end].presetSide = -1;
+        k->steer.facing = c.end == 0 ? 0 : 512;
+        const int32_t line = c.end == 0 ? -pitchgeom.halfLength + 40 : pitchgeom.halfLength - 40;
+        const PitchPoint p{c.x, 60, line};
+        keeperplans[c.end].mirrorSide = 1 - c.mirror;
+        plan_pickdive(k, &p, 60);
+        EXPECT_EQ(keeperplans[c.end].mirrorSide, c.mirror) << "end " << c.end << " x " << c.x;
+    }
+}
+
 TEST_F(PlanTest, AMiddlePresetSideAcceptsTheMiddleColumn)
 {
     PlayerRecord* k = keeper[0];

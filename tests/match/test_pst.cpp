@@ -237,6 +237,29 @@ TEST_F(PstTest, APlayerLeavingTheClosingDownForThinkPausesInstead)
     EXPECT_EQ(challenger->state, 640u);
 }
 
+// A player closing down goes on with it until the challenger is more than
+// 64 nearer the ball than he is.
+TEST_F(PstTest, TheClosingDownGoesOnUntilTheChallengerIsMoreThan64Nearer)
+{
+    PlayerRecord* owner = player(1, 9);
+    ball_setowner(owner, 1);
+    matchball.flags &= ~BALL_CONTROLLED;
+    PlayerRecord* challenger = player(0, 5);
+    matchteams[0].challenger = challenger;
+    challenger->steer.ballDist = 100;
+    const struct {
+        int32_t dist;
+        uint32_t state;
+    } cases[] = {{100, 640}, {163, 640}, {164, 640}, {165, 1}, {400, 1}};
+    for (const auto& c : cases) {
+        PlayerRecord* p = player(0, 4);
+        p->state = 640;
+        p->steer.ballDist = c.dist;
+        pst_chooseoffball(p);
+        EXPECT_EQ(p->state, c.state) << c.dist << " from the ball";
+    }
+}
+
 TEST_F(PstTest, WithTheBallLooseTheChaserChasesAndTheRestThink)
 {
     PlayerRecord* chaser = player(0, 9);

@@ -60,6 +60,29 @@ TEST_F(ChaseTest, TheDuelMessagesMoveTheChaserToItsStep)
     }
 }
 
+// A loose ball that comes no higher than 114 is chased along the ground;
+// from 115 the chaser first goes for where it drops to head height.
+TEST_F(ChaseTest, TheChaseStepGoesByTheBallsHeight)
+{
+    matchteams[1].ballPlayer = nullptr;   // nobody to contest a header with
+    const struct {
+        int32_t bounce;
+        uint32_t step;
+    } cases[] = {{0, 2}, {114, 2}, {115, 1}, {300, 1}};
+    for (const auto& c : cases) {
+        PlayerRecord* p = player(0, 5);
+        putat(p, 0, -1500);
+        const PitchPoint at{0, 0, 1500};
+        ball_place(&at, 0, 0);
+        matchball.bounceHeight = c.bounce;
+        seeball(p, 3000);
+        enter(p, 777, 0);
+        pst_chase(p);
+        ASSERT_EQ(p->state, 777u) << c.bounce;
+        EXPECT_EQ(p->stateWord1, c.step) << "bouncing to " << c.bounce;
+    }
+}
+
 TEST_F(ChaseTest, AClearlySlowerComputerChaserShadowsTheOther)
 {
     for (int t = 0; t < 2; t++) {

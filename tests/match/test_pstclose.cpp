@@ -239,6 +239,36 @@ TEST_P(CloseTest, AMarkerStaysGoalSideOfHisOpponent)
     EXPECT_EQ(x->markRecord, nullptr);
 }
 
+// Marking an opponent near our goal (class 0), the marker stands between
+// him and the goal: 16 in front of him within 288 of it, 32 within 576,
+// else 48.  (The marker stands on that point already, so no lead for his
+// run adds to it.)
+TEST_P(CloseTest, TheMarkingDepthGoesByTheOpponentsDistanceFromOurGoal)
+{
+    PlayerRecord* d = defender();
+    PlayerRecord* x = carrier();
+    TeamRecord* t = T();
+    t->aiLevel[0] = 1;
+    d->markTarget = x;
+    x->markRecord = d;
+    d->state = 641;
+    const PitchPoint& goal = pitchgeom.goalCentre[t->end & 1];
+    const struct {
+        int32_t fromGoal, depth;
+    } cases[] = {{200, 16}, {288, 16}, {289, 32}, {576, 32}, {577, 48}, {900, 48}};
+    for (const auto& c : cases) {
+        at(x, 0, -pitchgeom.halfLength + c.fromGoal);
+        ASSERT_EQ(mark_class(x, t->style), 0) << c.fromGoal;
+        const PitchPoint stand = teamai_toward(*loco_pos(&x->steer), goal, c.depth);
+        place(d, stand.x, stand.z);
+        d->steer.targetDist = 1000;   // not holding an old target: steered afresh
+        pst_mark(d);
+        ASSERT_NE(d->steer.target, nullptr) << c.fromGoal;
+        EXPECT_EQ(fx_octdist(d->steer.target->x - x->steer.x, d->steer.target->z - x->steer.z), c.depth)
+            << c.fromGoal << " from goal";
+    }
+}
+
 }  // namespace
 
 TEST_P(CloseTest, AGoingInDefenderWhoCannotReachThePathRunsToTheBallsPointInThirtyTwoTicks)

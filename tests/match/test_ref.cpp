@@ -111,6 +111,39 @@ TEST_F(RefTest, GoalLineCrossings)
     }
 }
 
+TEST_F(RefTest, AWideShotCountsForTheShootingSide)
+{
+    const int32_t inside = pitchgeom.boxHalfWidth - 100, outside = pitchgeom.boxHalfWidth + 100;
+    struct Case {
+        const char* what;
+        PlayerRecord* kicker;
+        int attacking;    // the end the ball goes out at: the team attacking it
+        int32_t x;
+        int wide;         // the team credited, -1 none
+    } cases[] = {
+        {"team 0's shot past the post", player(0, 9), 0, inside, 0},
+        {"team 1's shot past the post", player(1, 9), 1, -inside, 1},
+        {"a defender's touch", player(1, 3), 0, inside, -1},
+        {"wide of the box", player(0, 9), 0, outside, -1},
+    };
+    listen(EVT_WIDE);
+    for (const Case& c : cases) {
+        const TeamMatchStats before[2] = {matchlog.teams[0].stats, matchlog.teams[1].stats};
+        const int32_t kickerWide = c.kicker->ratings->shotsWide;
+        const int events = count(EVT_WIDE);
+        outat(c.x, attack(c.attacking) * (L() + 20), c.kicker);
+        ref_outofplay();
+        for (int t = 0; t < 2; t++) {
+            const uint32_t more = c.wide == t ? 1 : 0;
+            EXPECT_EQ(matchlog.teams[t].stats.shotsWide, before[t].shotsWide + more) << c.what << ", team " << t;
+            EXPECT_EQ(matchlog.teams[t].stats.shots, before[t].shots + more) << c.what << ", team " << t;
+        }
+        EXPECT_EQ(c.kicker->ratings->shotsWide, kickerWide + (c.wide >= 0 ? 1 : 0)) << c.what;
+        EXPECT_EQ(count(EVT_WIDE), events + (c.wide >= 0 ? 1 : 0)) << c.what;
+        ASSERT_TRUE(toopenplay()) << c.what;
+    }
+}
+
 TEST_F(RefTest, OutOfPlayWithoutAToucherTakesTheOtherSide)
 {
     outat(W() + 40, 300, nullptr);
@@ -490,10 +523,31 @@ TEST_F(ShootoutTest, OrderSkipsDuplicateTakersAndKeepsTheKeeperLast)
 
 TEST_F(ShootoutTest, ATeamWithNobodyTakesNoKick)
 {
+    // Team 1 has nobody left: its turns come round without a taker and are
+    // logged without a player, while team 0's kicks keep theirs.
     matchteams[1].playerCount = 0;
-    for (int i = 0; i < 8; i++)
+    int logged[2] = {};
+    for (int i = 0; i < 10 && !(shootoutrecord.flags & SHOOT_DECIDED); i++) {
+        const int kicking = (int)(shootoutrecord.flags & SHOOT_NEXTTEAM);
+        const int before = matchlog.goalCount;
         ref_shootoutkick(i & 1);
-    SUCCEED();
+        ASSERT_EQ(matchlog.goalCount, before + 1) << "kick " << i;
+        const GoalEntry& g = matchlog.goals[before];
+        EXPECT_EQ(g.flags & 1, kicking) << "kick " << i;
+        EXPECT_EQ(g.slot == 255, kicking == 1) << "kick " << i;
+        logged[kicking]++;
+        if (!(shootoutrecord.flags & SHOOT_DECIDED)) {
+            const PlayerRecord* next = matchstate.shootoutTaker;
+            if (kicking == 0) {
+                EXPECT_EQ(next, nullptr) << "team 1 has no taker, kick " << i;
+            } else {
+                ASSERT_NE(next, nullptr) << "kick " << i;
+                EXPECT_EQ(team_indexof(next) & 1, 0) << "kick " << i;
+            }
+        }
+    }
+    EXPECT_GT(logged[0], 0);
+    EXPECT_GT(logged[1], 0);
 }
 
 TEST_F(ShootoutTest, AShootOutPlaysToADecision)

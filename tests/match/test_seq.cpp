@@ -364,6 +364,42 @@ TEST_F(HandMade, BlendTimesStayWithinTheMotion)
     }
 }
 
+// A motion's end event chains on to the next sequence once less than the
+// entry's chain blend is left of it.  The events come every four ticks and
+// at the end: a 10-tick motion with a blend of 4 chains at tick 8 (2 left);
+// with a blend of 2 the 2 left at tick 8 are not less, so it plays on to
+// its end.
+TEST_F(HandMade, AChainStartsOnceLessThanItsBlendIsLeft)
+{
+    struct {
+        int chainBlend, chainsAt;
+    } cases[] = {{4, 8}, {2, 10}, {0, 10}};
+    for (const auto& c : cases) {
+        wr32(table, entryat(62) + 8, nameoffset(table, "TESTLOW"));
+        wr16(table, entryat(62) + 2, SEQ_STANDING);
+        wr16(table, entryat(62) + 14, uint32_t(c.chainBlend));
+        ASSERT_EQ(init(), 1) << printed();
+        ASSERT_EQ(seq_entry(62)->chainBlendTicks, c.chainBlend);
+        matchclock = MatchClock{};
+        SteeringBlock block{};
+        MotionControl control{};
+        block.motion = &control;
+        control.steer = &block;
+        seq_start(&control, 62, nullptr, 0, 0);
+        int at = -1;
+        for (int t = 1; t <= 20 && at < 0; ++t) {
+            matchclock.totalTicks += 1;
+            seq_advanceclock(0x10000);
+            seq_steer(&control, &block);
+            if (control.seq != seq_entry(62))
+                at = t;
+        }
+        EXPECT_EQ(at, c.chainsAt) << "chain blend " << c.chainBlend;
+        EXPECT_EQ(control.seq, seq_entry(SEQ_STANDING)) << "chain blend " << c.chainBlend;
+    }
+    matchclock = MatchClock{};   // the later tests read a clock at 0
+}
+
 TEST_F(HandMade, AContactBelowTheGroundHasHeightZero)
 {
     wr32(table, entryat(62) + 8, nameoffset(table, "TESTLOW"));

@@ -1,7 +1,7 @@
-// The match session's runner over the real engine (on the generated motions
-// and the scaffold's stand-in players): it plays a whole match through the
-// session's engine table, the same match a plain step loop plays, and one
-// seed gives one hash.
+// The match session's frame loop over the real engine (on the generated
+// motions and the scaffold's stand-in players): it plays a whole match
+// through the session's engine table, the same match a plain step loop
+// plays, and one seed gives one hash.
 #include <cstdlib>
 
 #include "enginefixture.h"
@@ -32,56 +32,88 @@ protected:
     void TearDown() override
     {
         sessionengine = saved;
+        sessionio = savedio;
         EngineTest::TearDown();
     }
-    static SessionResult play(uint32_t seed, uint32_t frametime = 33)
+    struct Played {
+        int32_t score[2];
+        uint32_t steps;
+        uint64_t hash;
+    };
+    // The periods the way the runners play them: each through the frame
+    // loop until the match has ended.
+    static Played play(uint32_t seed, uint32_t frametime = 33)
     {
         const MatchImage motions = seqbind::motions(), table = seqbind::table();
-        const SessionImage files[3] = {{formations().data, formations().size},
-                                       {motions.data, motions.size},
-                                       {table.data, table.size}};
-        return SESSION_runcpu(files, seed, 0, SessionClockHooks{nowms, advance, frametime});
+        const void* data[3] = {formations().data, motions.data, table.data};
+        const uint64_t sizes[3] = {formations().size, motions.size, table.size};
+        const MatchEngineServices& e = sessionengine;
+        sessionio = SessionIO{};
+        sessionio.nowms = nowms;
+        sessionio.advance = advance;
+        sessionio.frametime = frametime;
+        EXPECT_TRUE(e.init(data, sizes));
+        int32_t row[3];
+        SESSION_stadiumrow(matchsettings.stadiumindex, row);
+        e.setrefpoints(row);
+        sessionstate = SessionState{};
+        e.start(seed);
+        e.setschedule(0, 0);
+        SESSION_hashbegin(&sessionhash);
+        for (int n = 0; n < MATCH_PERIODS && e.periodstate() != 2; n++) {
+            sessionstate.period = n;
+            sessionstate.framestate = FRAME_PLAY;
+            e.startperiod(n);
+            EXPECT_EQ(SESSION_frame(n), 0) << "period " << n;
+        }
+        Played p{};
+        e.score(&p.score[0], &p.score[1]);
+        p.steps = sessionstate.framecounter;
+        p.hash = sessionhash.h;
+        return p;
     }
+    SessionIO savedio = sessionio;
     MatchEngineServices saved;
 };
 
 TEST_F(SessionMatch, PlaysTheMatchAPlainStepLoopPlays)
 {
     ASSERT_TRUE(svc_enginebound());
-    const SessionResult r = play(5);
-    ASSERT_EQ(r.status, 0);
+    const Played r = play(5);
+    ASSERT_EQ(sessionengine.periodstate(), 2) << "the match ended";
     const uint64_t finalhash = match_statehash();
 
-    // The same match stepped directly, period by period.
+    // The same match stepped directly, each period until it is over (the
+    // final whistle comes before the period's end).
     SetUp();
     startmatch(5);
     int64_t steps = 0;
     for (int n = 0; n < MATCH_PERIODS; n++) {
         match_startperiod(n);
-        while (!(matchclock.periodFlags & (PERF_FULLTIME | PERF_PERIODOVER)) && steps < 1000000) {
+        while (!(matchclock.periodFlags & PERF_PERIODOVER) && steps < 1000000) {
             match_step(TWO, TWO);
             ++steps;
         }
         if (matchclock.periodFlags & PERF_FULLTIME)
             break;
     }
-    EXPECT_EQ(r.steps, steps);
+    EXPECT_EQ(r.steps, (uint32_t)steps);
     EXPECT_EQ(match_statehash(), finalhash);
     EXPECT_EQ(r.score[0], matchlog.score[0]);
     EXPECT_EQ(r.score[1], matchlog.score[1]);
     // Two one-minute halves and their stoppages at 30 steps a second.
-    EXPECT_GE(r.steps, 2 * 60 * 30);
+    EXPECT_GE(r.steps, 2u * 60 * 30);
 }
 
 TEST_F(SessionMatch, OneSeedOneHashAnotherSeedAnother)
 {
     // The first match of the process against later ones: nothing an earlier
     // match left behind may reach the running hash.
-    const SessionResult a = play(5);
+    const Played a = play(5);
     SetUp();
-    const SessionResult b = play(5, 200);
+    const Played b = play(5, 200);
     SetUp();
-    const SessionResult c = play(6);
+    const Played c = play(6);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.steps, b.steps);
     EXPECT_NE(a.hash, c.hash);

@@ -74,7 +74,7 @@ TEST(SoakCheck, EachCheckFailsOnItsOwn)
         {"a long spell", [](auto& s) { s[2].result.soak.held.ticks = 601; }, "seed 2: team 0 player 0 stayed 601"},
         {"a refused start", [](auto& s) { s[1].result.soak.refusedStarts = 1; }, "seed 1: 1 motion starts refused"},
         {"a shoot-out kicker stuck", [](auto& s) { s[3].result.soak.shootout = {2400, 393, 1, 7}; },
-         "seed 3: shoot-out kicker team 1 player 7 stayed 2400 ticks"},
+         "seed 3: shoot-out kick: team 1 player 7 stayed 2400 ticks"},
     };
     for (const auto& c : cases) {
         std::vector<SoakMatch> set = goodset(4);

@@ -79,10 +79,17 @@ TEST_F(Seqs, LoopEndValuesPlayTheSectionOnceThreeTimesOrForEver)
         EXPECT_EQ(watch(200).size(), c.plays) << c.value;
         EXPECT_EQ(SNDseqstatus(h), SND_ERR_INVALID) << c.value;   // ended
     }
-    int32_t h = start(loopsequence(200));
-    EXPECT_GE(watch(500).size(), 45u);
-    EXPECT_EQ(SNDseqstatus(h), SNDSEQ_PLAYING);
-    EXPECT_EQ(SNDseqstop(h), 0);
+    // 127 is the last finite value: 128 plays, then the note after it.
+    int32_t h = start(loopsequence(127));
+    EXPECT_EQ(watch(1400).size(), 128u + 1);
+    EXPECT_EQ(SNDseqstatus(h), SND_ERR_INVALID);
+    // From 128 the counter is loaded again at every loop end.
+    for (int value : {128, 200}) {
+        h = start(loopsequence(value));
+        EXPECT_GE(watch(1400).size(), 135u) << value;
+        EXPECT_EQ(SNDseqstatus(h), SNDSEQ_PLAYING) << value;
+        EXPECT_EQ(SNDseqstop(h), 0) << value;
+    }
 }
 
 TEST_F(Seqs, HalfTempoStepsEverySecondTick)

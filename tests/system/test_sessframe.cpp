@@ -58,6 +58,21 @@ TEST_F(SessionFrame, FifteenFramesASecondRunTwoStepsAFrameSixtyOneEveryOther)
     }
 }
 
+// A period of 1800 steps (a minute of play) takes a minute of the clock,
+// whatever the frames.
+TEST_F(SessionFrame, APeriodRunsThirtyStepsASecondOfTheClock)
+{
+    world.periodsteps = 1800;
+    for (uint32_t framems : {33u, 200u}) {
+        world.now = 1000;
+        world.total = world.steps = 0;
+        sessionio.frametime = framems;
+        EXPECT_EQ(frame(1), 0) << framems;
+        EXPECT_EQ(world.total, 1800) << framems;
+        EXPECT_NEAR((double)(world.now - 1000), 60000.0, framems) << framems;
+    }
+}
+
 TEST_F(SessionFrame, EscapeInSituationTwelveAsksTheEngineToPause)
 {
     world.situation = 12;

@@ -1,5 +1,6 @@
 // The match session: its fixed-step clock, the timer tick's input pattern,
-// and the computer-against-computer runner over a scripted engine.
+// the stadium's row and the seed, and a command file's game refused for a
+// missing file.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -137,45 +138,8 @@ TEST(SessionTimerTick, TheFrontEndsFrameCounterAdvancesWithEachPoll)
     inputservices = saved;
 }
 
-// A scripted engine: each period ends after a fixed count of steps; its
-// state hash depends on the seed and the steps taken.
-struct Script {
-    uint32_t seed;
-    int period;
-    int steps;
-    int periodsteps;
-    int lastperiod;
-    int64_t total;
-    std::vector<int> periodsstarted;
-    int initresult = 1;
-} script;
-
-int fakeinit(const void* const*, const uint64_t*) { return script.initresult; }
-int fakesides(int, int) { return 1; }
-int32_t refrow[3];
-void fakerefpoints(const int32_t row[3]) { for (int i = 0; i < 3; ++i) refrow[i] = row[i]; }
-void fakestart(uint32_t seed) { script.seed = seed; script.total = 0; }
-void fakeschedule(int, int) {}
-void fakeperiod(int n) { script.period = n; script.steps = 0; script.periodsstarted.push_back(n); }
-void fakestep(int32_t dt, int32_t clockdt)
-{
-    ASSERT_EQ(dt, 0x20000);
-    ASSERT_EQ(clockdt, 0x20000);
-    ++script.steps;
-    ++script.total;
-}
-int fakeperiodstate()
-{
-    if (script.steps < script.periodsteps)
-        return 0;
-    return script.period == script.lastperiod ? 2 : 1;
-}
-void fakescore(int32_t* a, int32_t* b) { *a = (int32_t)(script.seed % 5); *b = 2; }
-uint64_t fakehash() { return script.seed * 0x9E3779B97F4A7C15ULL + (uint64_t)script.total * 31 + script.period; }
-
-uint32_t fakenow;
-uint32_t nowms() { return fakenow; }
-void advance(uint32_t ms) { fakenow += ms; }
+// A scripted engine that records the periods it was asked to start.
+std::vector<int> periodsstarted;
 
 class SessionRunner : public ::testing::Test {
 protected:
@@ -184,92 +148,21 @@ protected:
         saved = sessionengine;
         sessionengine = MatchEngineServices{};
         MatchEngineServices& e = sessionengine;
-        e.init = fakeinit;
-        e.bindsides = fakesides;
-        e.setrefpoints = fakerefpoints;
-        e.start = fakestart;
-        e.setschedule = fakeschedule;
-        e.startperiod = fakeperiod;
-        e.step = fakestep;
-        e.periodstate = fakeperiodstate;
-        e.score = fakescore;
-        e.statehash = fakehash;
-        script = Script{};
-        script.periodsteps = 1800;   // a minute of steps
-        script.lastperiod = 1;
-        fakenow = 123;
+        e.init = [](const void* const*, const uint64_t*) { return 1; };
+        e.bindsides = [](int, int) { return 1; };
+        e.setrefpoints = [](const int32_t*) {};
+        e.start = [](uint32_t) {};
+        e.setschedule = [](int, int) {};
+        e.startperiod = [](int n) { periodsstarted.push_back(n); };
+        e.step = [](int32_t, int32_t) {};
+        e.periodstate = [] { return 2; };
+        e.score = [](int32_t* a, int32_t* b) { *a = *b = 0; };
+        e.statehash = [] { return (uint64_t)0; };
+        periodsstarted.clear();
     }
     void TearDown() override { sessionengine = saved; }
-    SessionResult run(uint32_t seed, uint32_t frametime = 33)
-    {
-        const SessionImage files[3] = {};
-        return SESSION_runcpu(files, seed, 0, SessionClockHooks{nowms, advance, frametime});
-    }
     MatchEngineServices saved;
 };
-
-TEST_F(SessionRunner, PlaysEveryPeriodToTheEndAtThirtyStepsASecond)
-{
-    EXPECT_TRUE(svc_enginebound());
-    const SessionResult r = run(7);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.steps, 3600);
-    EXPECT_EQ(script.periodsstarted, (std::vector<int>{0, 1}));
-    EXPECT_EQ(r.score[0], 2);
-    EXPECT_EQ(r.score[1], 2);
-    EXPECT_EQ(sessionstate.inmatch, 0);
-    // Each period: two steps at once, then a minute of game time.
-    EXPECT_NEAR((double)(fakenow - 123), 2 * 60000.0, 2 * 100.0);
-}
-
-TEST_F(SessionRunner, OneSeedGivesOneHashAnotherSeedAnother)
-{
-    const uint64_t a = run(7).hash;
-    const uint64_t b = run(7).hash;
-    const uint64_t c = run(8).hash;
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-}
-
-TEST_F(SessionRunner, TheFramePaceDoesNotChangeTheSteps)
-{
-    // Drawing less often runs more steps a frame, never other steps.
-    const SessionResult a = run(7, 33);
-    const SessionResult b = run(7, 200);
-    EXPECT_EQ(a.steps, b.steps);
-    EXPECT_EQ(a.hash, b.hash);
-}
-
-TEST_F(SessionRunner, ARefusedSetUpPlaysNothing)
-{
-    script.initresult = 0;
-    const SessionResult r = run(7);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.steps, 0);
-    EXPECT_TRUE(script.periodsstarted.empty());
-}
-
-TEST_F(SessionRunner, APeriodThatNeverEndsStops)
-{
-    script.periodsteps = 1 << 30;
-    const SessionResult r = run(7, 1000);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(sessionstate.inmatch, 0);
-}
-
-TEST_F(SessionRunner, TheStadiumsRowIsSetAfterTheSetUp)
-{
-    const int32_t saved = matchsettings.stadiumindex;
-    matchsettings.stadiumindex = 23;
-    run(7);
-    EXPECT_EQ(refrow[0], -2364);
-    EXPECT_EQ(refrow[2], -5000);
-    matchsettings.stadiumindex = -1;   // the command file names the teams
-    run(7);
-    EXPECT_EQ(refrow[0], 2364);
-    EXPECT_EQ(refrow[2], 0);
-    matchsettings.stadiumindex = saved;
-}
 
 // A required file that cannot be loaded stops the session with status 3
 // and a message naming it, before anything is played.
@@ -289,7 +182,7 @@ TEST_F(SessionRunner, AMissingMatchFileStopsWithStatusThreeNamingIt)
     dbservices = saveddb;
     EXPECT_EQ(status, 3);
     EXPECT_NE(out.find("Cannot run Kesto: dataingame\\fcdbeng.dbi cannot be loaded."), std::string::npos) << out;
-    EXPECT_TRUE(script.periodsstarted.empty());
+    EXPECT_TRUE(periodsstarted.empty());
 }
 
 TEST(SessionStadium, ThirtyTwoRowsAndTheDefaultOutsideThem)

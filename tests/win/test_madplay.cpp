@@ -19,9 +19,6 @@
 #include "exactwindow.h"
 #include "madenc.h"
 #include "platform/clock.h"
-#include "system/arena.h"
-#include "system/gamefile.h"
-#include "system/shellsvc.h"
 #include "win/abort.h"
 #include "win/cpu.h"
 #include "win/initgrf.h"
@@ -124,10 +121,9 @@ struct MadPlayer : ::testing::Test {
     {
         MAD_shutdown();
         grfpagefliphook = nullptr;
-        shellservices = {};
+        madhooks = {};
         unsetwindow();
         plat::setgameclock(nullptr);
-        ARENA_reserve(0);
         memory.down();
     }
     static void setcpu(uint64_t hz, const char* vendor)
@@ -620,11 +616,11 @@ FakeSoundStream* fakesound;
 void bindfakesound(FakeSoundStream& f)
 {
     fakesound = &f;
-    shellservices.SNDSTRM_calcmemext = [](int requests, int packets) {
+    madhooks.streamcalcmem = [](int requests, int packets) {
         fakesound->calls.push_back("calcmemext " + std::to_string(requests) + " " + std::to_string(packets));
         return (int32_t)(164 + 44 * requests + 92 + 24 * packets);
     };
-    shellservices.SNDSTRM_createext = [](STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets,
+    madhooks.streamcreate = [](STRMTAP* chunks, const PLAYOPTS* opts, int maxrequests, int packets,
                                          void* memory, int32_t size) {
         fakesound->calls.push_back("createext " + std::to_string(maxrequests) + " " + std::to_string(packets) +
                                    " " + std::to_string(size) + (opts ? " opts" : ""));
@@ -633,15 +629,15 @@ void bindfakesound(FakeSoundStream& f)
         fakesound->size = size;
         return 3;
     };
-    shellservices.SNDSTRM_queueext = [](int slot, int prebufferms, uint32_t) {
+    madhooks.streamqueue = [](int slot, int prebufferms, uint32_t) {
         fakesound->calls.push_back("queueext " + std::to_string(slot) + " " + std::to_string(prebufferms));
         return fakesound->queueresult;
     };
-    shellservices.SNDSTRM_stop = [](int slot) {
+    madhooks.streamstop = [](int slot) {
         fakesound->calls.push_back("stop " + std::to_string(slot));
         return 0;
     };
-    shellservices.SNDSTRM_destroy = [](int slot) {
+    madhooks.streamdestroy = [](int slot) {
         fakesound->calls.push_back("destroy " + std::to_string(slot));
         fakesound->tap = nullptr;
         return 0;
@@ -789,34 +785,28 @@ TEST_F(MadPlayer, AFadedOrOddClippedTargetIsDrawnThroughTheWorkImage)
 
 TEST_F(MadPlayer, TheFrontEndObjectIsMarkedWhenAFrameWasShownOrAlways)
 {
-    static uint32_t asked, marked;
-    static char object;
-    asked = marked = 0;
-    shellservices.FEOBJ_findObject = [](uint32_t id) {
-        asked = id;
-        return (FeObject*)&object;
-    };
-    shellservices.FEOBJ_setRedraw = [](FeObject* o) { marked += o == (FeObject*)&object; };
+    static std::vector<uint32_t> marked;
+    marked.clear();
+    madhooks.markobject = [](uint32_t id) { marked.push_back(id); };
     Movie m = makemovie(3, 1);
     open(m.bytes, MADF_DRAWINUPDATE);
     MAD_update(0x4D4F5649);
-    EXPECT_EQ(asked, 0x4D4F5649u);
-    EXPECT_EQ(marked, 0u);
+    EXPECT_TRUE(marked.empty()) << "no frame shown yet";
     clock.advance(40);
     MAD_update(0x4D4F5649);
-    EXPECT_EQ(marked, 1u);
+    EXPECT_EQ(marked, (std::vector<uint32_t>{0x4D4F5649}));
+    MAD_update(0);
+    EXPECT_EQ(marked.size(), 1u) << "no object named";
     MAD_stop();
     open(m.bytes, MADF_DRAWINUPDATE | MADF_ALWAYSREDRAW);
     MAD_update(7);
-    EXPECT_EQ(marked, 2u);
+    EXPECT_EQ(marked, (std::vector<uint32_t>{0x4D4F5649, 7}));
 }
 
 // ---- Movie names ----
 
 TEST_F(MadPlayer, TeamMoviesAreNamedByTheTableAndCustomTeamsByTheSaveImage)
 {
-    installflags = {};
-    installflags.otherdata = 1;
     EXPECT_STREQ(MAD_moviepath(1), "data\\video\\tm_kestrel.mad");
     EXPECT_STREQ(MAD_moviepath(38), "data\\video\\tm_club.mad");
     // Six ids share one film.
@@ -846,16 +836,14 @@ TEST_F(MadPlayer, TeamMoviesAreNamedByTheTableAndCustomTeamsByTheSaveImage)
     save[35930 + 2] = 3;                    // custom team 81: team 3
     save[35930 + 3 * 40 + 2] = 12;          // custom team 84: team 12
     save[35930 + 40 + 2] = 200;             // custom team 82: no such team
-    shellservices.LOADSAVE_readSaveFile = [] { return save.data(); };
+    madhooks.saveimage = [] { return (const uint8_t*)save.data(); };
     EXPECT_STREQ(MAD_moviepath(81), "data\\video\\tm_harbour.mad");
     EXPECT_STREQ(MAD_moviepath(84), "data\\video\\tm_ostra.mad");
     EXPECT_STREQ(MAD_moviepath(82), "");
     EXPECT_STREQ(MAD_moviepath(85), "");
-    // Data left on the CD takes the CD prefix.
-    installflags.otherdata = 0;
-    snprintf(cddataprefix, sizeof cddataprefix, "D:\\");
+    // Data left on the CD take the prefix the program gives.
+    madhooks.dataprefix = [] { return "D:\\"; };
     EXPECT_STREQ(MAD_moviepath(3), "D:\\data\\video\\tm_harbour.mad");
-    cddataprefix[0] = 0;
 }
 
 TEST_F(MadPlayer, AMovieWithoutANameFailsToOpen)

@@ -362,11 +362,19 @@ struct SoakWatch {
             return;
         }
         note(&soak->longest, p, (int32_t)(now - since[n]));
-        if (p->slot == 0 || exempt(p) || (pst_stateflags(p->state) & PST_CANINTERRUPT)) {
+        if (exempt(p) || (pst_stateflags(p->state) & PST_CANINTERRUPT)) {
             heldSince[n] = now;
             return;
         }
-        note(p->state == PST_SHOOTOUTKICK ? &soak->shootout : &soak->held, p, (int32_t)(now - heldSince[n]));
+        note(shootoutwait(p) ? &soak->shootout : &soak->held, p, (int32_t)(now - heldSince[n]));
+    }
+    // The shoot-out's kicker, and the keeper facing his kick, wait through
+    // the kicker's written waits, walk-in and run-up: both are held to the
+    // referee's placement wait.
+    static bool shootoutwait(const PlayerRecord* p)
+    {
+        return p->state == PST_SHOOTOUTKICK ||
+               (p->state == PST_KEEPERPENALTY && matchclock.periodKind == PERIOD_SHOOTOUT);
     }
     // The match's own counts, read at its end.
     void finish()

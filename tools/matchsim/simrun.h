@@ -96,12 +96,13 @@ struct SimSoak {
     int32_t shots[2];
     int32_t saves[2];              // by the team's goalkeeper
     int32_t refusedStarts;         // motion starts refused for want of a free state
-    // The longest spell any player spent in one state, and the longest an
-    // outfield player spent in one the think step may not replace (133,
+    // The longest spell any player spent in one state, and the longest a
+    // player, keepers too, spent in one the think step may not replace (133,
     // 390 and a player parked off the pitch do not count).  A shoot-out
-    // kicker (393) is kept apart: his written waits, walk-in and run-up
-    // alone pass 600 ticks, so only a spell as long as the referee's
-    // placement wait shows him stuck.
+    // kicker (393), and the keeper facing his kick (515), are kept apart:
+    // the kicker's written waits, walk-in and run-up alone pass 600 ticks,
+    // so only a spell as long as the referee's placement wait shows either
+    // stuck.
     SimSpell longest, held, shootout;
     bool fullTime;                 // the match reached its end
 };

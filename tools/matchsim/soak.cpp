@@ -150,7 +150,7 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set)
             h.ticks, h.state, held->seed, h.team, h.index, refused);
     const SimSpell& k = kicker->result.soak.shootout;
     if (k.ticks > 0)
-        fprintf(out, "soak summary: longest shoot-out kicker's spell %d ticks (seed %u team %d player %d)\n", k.ticks,
+        fprintf(out, "soak summary: longest spell at a shoot-out kick %d ticks (seed %u team %d player %d)\n", k.ticks,
                 kicker->seed, k.team, k.index);
 }
 
@@ -184,7 +184,7 @@ std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const Soa
             fails.push_back(format("seed %u: team %d player %d stayed %d ticks in state %u", m.seed, s.held.team,
                                    s.held.index, s.held.ticks, s.held.state));
         if (s.shootout.ticks >= l.maxShootoutSpell)
-            fails.push_back(format("seed %u: shoot-out kicker team %d player %d stayed %d ticks in state %u", m.seed,
+            fails.push_back(format("seed %u: shoot-out kick: team %d player %d stayed %d ticks in state %u", m.seed,
                                    s.shootout.team, s.shootout.index, s.shootout.ticks, s.shootout.state));
         if (s.refusedStarts > 0)
             fails.push_back(format("seed %u: %d motion starts refused for want of a free state", m.seed,

@@ -24,7 +24,7 @@ struct SoakLimits {
     double minMeanGoals = 0.5, maxMeanGoals = 8.0;
     int32_t maxGoals = 20;
     int32_t maxSpell = 600;          // ticks in one state the think step may not replace
-    int32_t maxShootoutSpell = 2400; // a shoot-out kicker's: the referee's placement wait
+    int32_t maxShootoutSpell = 2400; // a shoot-out kicker's and his keeper's: the referee's placement wait
 };
 
 // The seeds of "A-B,C,...": ranges and single seeds in the order given, at

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "7limra/img.h"
 #include "cmn/createw.h"
 #include "database/matchside.h"
 #include "match/evt.h"
 #include "match/team.h"
+#include "platform/path.h"
 #include "scene/meshes/meshmem.h"
 #include "scene/players/matchplayers.h"
 #include "scene/textures/texbank.h"
@@ -157,7 +157,7 @@ void copySide(KitSide& side, int team)
 TextureBank* KIT_loadStrip(const char* path)
 {
     for (int32_t i = 0; i < stripCount; ++i)
-        if (!strcasecmp(strips[i].path, path))
+        if (!plat::casecmp(strips[i].path, path))
             return strips[i].bank;
     if (stripCount >= KIT_STRIPCACHE || strlen(path) >= sizeof strips[0].path)
         return nullptr;

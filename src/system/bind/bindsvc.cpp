@@ -39,9 +39,10 @@
 #include "match/rnd.h"
 #include "match/team.h"
 #include "mix/sndfx.h"
+#include "cmn/serlink.h"
 #include "netgame/comm.h"
+#include "netgame/commlink.h"
 #include "netgame/commstart.h"
-#include "mix/sndstrm.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
 #include "scene/overlay/banner.h"
@@ -221,6 +222,8 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
+    // The links built so far: the serial cable.
+    commlinks.openserial = openserialconnection;
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;
@@ -278,12 +281,7 @@ void SETUP_bindservices()
     const char* level = std::getenv("KESTO_MOTION_LOG");
     motionloglevel = level ? std::atoi(level) : 1;
     MO_setprint(motionlog);
-    // Sound library: the movie player's sound stream and the effect bus.
-    shellservices.SNDSTRM_calcmemext = SNDSTRM_calcmemext;
-    shellservices.SNDSTRM_createext = SNDSTRM_createext;
-    shellservices.SNDSTRM_queueext = SNDSTRM_queueext;
-    shellservices.SNDSTRM_stop = SNDSTRM_stop;
-    shellservices.SNDSTRM_destroy = SNDSTRM_destroy;
+    // Sound library: the effect bus.
     shellservices.SNDfxinitbus = SNDfxinitbus;
     // The match session's in-a-match flag, for the input readers.
     inputservices.inmatch = SESSION_inmatch;

@@ -112,6 +112,33 @@ TEST_F(ClipTest, TheNearPlaneMakesVerticesAtDepthOneHundred)
     EXPECT_GT(made, 0);
 }
 
+// A vertex nearer than the near plane, far off to one side: the vertices
+// the near plane makes on its two edges land off the screen too, and the
+// side passes bring them to its edge.
+TEST_F(ClipTest, NearPlaneVerticesOffTheScreenAreClippedToItsEdge)
+{
+    const R3DViewState& v = R3D_viewState;
+    struct Case {
+        const char* what;
+        float x, y;
+    } cases[] = {{"left", -1000, 240}, {"right", 1640, 240}, {"above", 320, -1000}, {"below", 320, 1480}};
+    for (const Case& c : cases) {
+        recorder.log.clear();
+        recorder.triangles.clear();
+        R3DVertex a = vtx(c.x, c.y, 2.0f), b = vtx(250, 200, 0.5f), d = vtx(390, 280, 0.5f);
+        R3D_drawTriangle(&a, &b, &d);
+        ASSERT_FALSE(recorder.triangles.empty()) << c.what;
+        int onedge = 0;
+        for (const Tri& t : recorder.triangles)
+            for (const R3DVertex& p : t.v) {
+                EXPECT_TRUE(p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.bottom)
+                    << c.what << ": " << p.x << "," << p.y;
+                onedge += p.x == v.left || p.x == v.right || p.y == v.top || p.y == v.bottom;
+            }
+        EXPECT_GT(onedge, 0) << c.what;
+    }
+}
+
 TEST_F(ClipTest, QuadsGoWholeOrSplitIntoTheirTwoTriangles)
 {
     R3DVertex a = vtx(100, 100, 0.5f), b = vtx(300, 100, 0.5f), c = vtx(300, 300, 0.5f), d = vtx(100, 300, 0.5f);

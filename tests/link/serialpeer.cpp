@@ -1,0 +1,136 @@
+// serialpeer: one end of a linked run over a serial port, for the process
+// tests (real pace).  Opens a reliable serial-cable (or Hayes modem)
+// connection on port 0 (KESTO_COM1), sends COUNT payloads and takes the
+// other end's COUNT, checking each whole and in order, waits until its
+// own were acknowledged, then closes (a modem's close hangs up: that
+// runs from the library's waits, which it then runs).
+//
+//   serialpeer cable|hayes COUNT [DIAL]     (hayes: DIAL dials, else answers)
+//
+// Prints the open's trace lines and "received N"; exit 0 on success, 2 when
+// the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
+// SERIALPEER_SECONDS), 5 when a modem's hang-up did not finish.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cmn/capture.h"
+#include "cmn/hayes.h"
+#include "cmn/memstd.h"
+#include "cmn/pktrel.h"
+#include "cmn/serlink.h"
+#include "cmn/systask.h"
+#include "win/serial.h"
+#include "win/timer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Payload i: 1..100 bytes that depend on i.
+std::string payload(int i)
+{
+    std::string p((size_t)(1 + (i * 37) % 100), '\0');
+    for (size_t k = 0; k < p.size(); ++k)
+        p[k] = (char)(i * 131 + (int)k * 7);
+    return p;
+}
+
+std::mutex g_lock;
+int g_received;
+std::atomic<int> g_bad{0};
+Clock::time_point g_deadline;
+
+int receive(PKTCONN*, const void* data, int32_t n)
+{
+    std::lock_guard<std::mutex> l(g_lock);
+    std::string want = payload(g_received);
+    if ((size_t)n != want.size() || std::memcmp(data, want.data(), want.size()) != 0)
+        g_bad = 1;
+    ++g_received;
+    return 1;
+}
+
+int received()
+{
+    std::lock_guard<std::mutex> l(g_lock);
+    return g_received;
+}
+
+int giveup(PKTCONN*)
+{
+    return Clock::now() > g_deadline;
+}
+
+void printtrace()
+{
+    for (int i = 0; i < capturecount(); ++i) {
+        CAPTUREENTRY e;
+        char line[160];
+        if (captureentry(i, &e) && captureline(&e, line, sizeof line))
+            std::fputs(line, stdout);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 1;
+    std::string kind = argv[1];
+    int count = std::atoi(argv[2]);
+    initmemdefault();
+    inittimer(100);
+    pkttracelevel = 1;
+    modemloglevel = std::getenv("SERIALPEER_MODEMLOG") ? 1 : 0;
+    createcapture(64, 0);
+    const char* limit = std::getenv("SERIALPEER_SECONDS");
+    g_deadline = Clock::now() + std::chrono::seconds(limit ? std::atoi(limit) : 60);
+
+    PKTCONN conn{};
+    conn.serial.port = 0;
+    conn.serial.speed = 13;
+    conn.serial.databits = 3;
+    conn.serial.tonedial = 1;
+    conn.serial.dialnumber = argc > 3 ? argv[3] : "";
+    conn.receivehook = receive;
+    conn.waithook = giveup;
+    int32_t open = kind == "hayes" ? openhayesconnection(&conn, 250, 6) : openserialconnection(&conn, 250, 6);
+    printtrace();
+    if (!open)
+        return 2;
+
+    int sent = 0;
+    while (Clock::now() < g_deadline && (sent < count || received() < count || packetsinflight(&conn) > 0)) {
+        if (sent < count && sendpacket(&conn, payload(sent).data(), (int32_t)payload(sent).size()))
+            ++sent;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The far end may still wait for our acknowledgements.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int got = received();
+    std::printf("received %d\n", got);
+    closeconnection(&conn);
+    // A modem close hangs up from the library's waits: give it ten seconds.
+    bool hungup = kind != "hayes";
+    for (int i = 0; i < 1000 && !hungup; ++i) {
+        waitsystemtasks(1);
+        hungup = true;
+        for (int slot = 0; slot < SYSTASK_SLOTS; ++slot)
+            hungup = hungup && getsystemtask(slot).func != hayeshanguptask;
+    }
+    printtrace();
+    if (!hungup)
+        return 5;
+    if (g_bad)
+        return 3;
+    return got == count && sent == count ? 0 : 4;
+}

@@ -1,0 +1,271 @@
+// Serial ports over pseudo-terminal pairs: the rings, the line settings
+// and the slot table, with the test playing the far end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cmn/capture.h"
+#include "cmn/hayes.h"
+#include "cmn/memstd.h"
+#include "cmn/serlink.h"
+#include "platform/serialdev.h"
+#include "ptyport.h"
+#include "testutil.h"
+#include "win/serial.h"
+
+using linktest::eventually;
+using linktest::PtyPort;
+
+namespace {
+
+struct SerialTest : ::testing::Test {
+    bool ownmem = false;
+    void SetUp() override
+    {
+        if (!memclasses[0].load()) {
+            initmem(1 << 20);
+            ownmem = true;
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < SERIAL_PORTS; ++i)
+            serialclose(i);
+        EXPECT_TRUE(eventually([] { return serialthreadrunning() == 0; }));
+        if (ownmem)
+            restoremem();
+    }
+};
+
+std::string pattern(size_t n, int seed)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = (char)((i * 7 + (size_t)seed) & 0xFF);
+    return s;
+}
+
+std::string readall(int port, int32_t n)
+{
+    std::string out((size_t)n, '\0');
+    out.resize((size_t)serialread(port, n, out.data()));
+    return out;
+}
+
+TEST_F(SerialTest, BytesTravelBothWaysAndTheThreadEndsWithTheLastPort)
+{
+    PtyPort far(2);
+    ASSERT_TRUE(far.ok());
+    ASSERT_EQ(serialopen(2), 1);
+    EXPECT_EQ(serialisopen(2), 1);
+    EXPECT_EQ(serialthreadrunning(), 1);
+    EXPECT_EQ(serialwrite(2, 5, "hello"), 5);
+    EXPECT_EQ(far.take(5), "hello");
+    ASSERT_TRUE(far.send("world!"));
+    ASSERT_TRUE(eventually([] { return serialrxcount(2) == 6; }));
+    EXPECT_EQ(serialcarrier(2), 1);     // a pseudo-terminal has no carrier line
+    serialclose(2);
+    EXPECT_EQ(serialisopen(2), 0);
+    EXPECT_EQ(serialportsopen(), 0);
+    EXPECT_EQ(serialthreadrunning(), 0);
+}
+
+TEST_F(SerialTest, AReadAcrossTheRingsEndReturnsTheBytesInOrder)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok() && serialopen(0));
+    ASSERT_TRUE(far.send(pattern(300, 1)));
+    ASSERT_TRUE(eventually([] { return serialrxcount(0) == 300; }));
+    EXPECT_EQ(readall(0, 300), pattern(300, 1));
+    // The next 400 bytes start at 300 and wrap past 512.
+    std::string wrap = pattern(400, 9);
+    ASSERT_TRUE(far.send(wrap));
+    ASSERT_TRUE(eventually([] { return serialrxcount(0) == 400; }));
+    std::string peeked(400, '\0');
+    EXPECT_EQ(serialpeek(0, 400, peeked.data()), 400);
+    EXPECT_EQ(peeked, wrap);
+    EXPECT_EQ(serialreadavail(0, 401, peeked.data()), 0);
+    EXPECT_EQ(readall(0, 400), wrap);
+    EXPECT_EQ(serialrxcount(0), 0);
+}
+
+TEST_F(SerialTest, AFullReceiveRingHoldsTheRestInTheDeviceUntilRead)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok() && serialopen(0));
+    std::string all = pattern(1500, 3);
+    ASSERT_TRUE(far.send(all));
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        std::string part(512, '\0');
+        part.resize((size_t)serialread(0, 512, part.data()));
+        got += part;
+        return got.size() >= all.size();
+    }));
+    EXPECT_EQ(got, all);
+}
+
+TEST_F(SerialTest, AWriteLargerThanTheFreeSpaceWritesNothing)
+{
+    PtyPort far(1);
+    ASSERT_TRUE(far.ok() && serialopen(1));
+    // Nobody reads the far end: the device fills, then the ring.
+    std::string block = pattern(100, 5);
+    int32_t before = -1;
+    ASSERT_TRUE(eventually(
+        [&] {
+            serialwrite(1, 100, block.data());
+            int32_t space = serialtxspace(1);
+            bool still = space < 100 && space == before;
+            before = space;
+            if (!still)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return still;
+        },
+        10000));
+    int32_t space = serialtxspace(1);
+    EXPECT_EQ(serialwrite(1, space + 1, block.data()), 0);
+    EXPECT_EQ(serialtxspace(1), space);
+    EXPECT_EQ(serialwrite(1, space, block.data()), space);
+    EXPECT_EQ(serialtxspace(1), 0);
+    EXPECT_EQ(serialwrite(1, 1, block.data()), 0);
+}
+
+TEST_F(SerialTest, WaitserialinWithAZeroLimitReturnsWhatIsThere)
+{
+    PtyPort far(3);
+    ASSERT_TRUE(far.ok() && serialopen(3));
+    char buf[16];
+    EXPECT_EQ(waitserialin(3, 10, buf, 0), 0);
+    ASSERT_TRUE(far.send("abcde"));
+    ASSERT_TRUE(eventually([] { return serialrxcount(3) == 5; }));
+    EXPECT_EQ(waitserialin(3, 10, buf, 0), 5);
+    EXPECT_EQ(std::string(buf, 5), "abcde");
+}
+
+TEST_F(SerialTest, SpeedCodesReachTheDevice)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok() && serialopen(0));
+    struct Case {
+        int32_t code;
+        uint32_t rate;
+    };
+    for (Case c : std::vector<Case>{{13, 57600}, {0, 300}, {9, 9600}, {15, 230400}, {76800, 76800}}) {
+        serialset(0, c.code, 0, 0, 3);
+        EXPECT_EQ(serialrate(c.code), c.rate) << c.code;
+        EXPECT_EQ(serialdevicerate(0), c.rate) << c.code;
+    }
+}
+
+TEST_F(SerialTest, RegisterWithMinusOneTakesTheHighestFreeSlot)
+{
+    PtyPort top(15);
+    ASSERT_TRUE(top.ok() && serialopen(15));
+    int m, keep;
+    std::string path;
+    ASSERT_TRUE(plat::pty_openpair(&m, &path, &keep));
+    int fd = plat::serialdev_open(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(serialregister(15, fd), -1);
+    EXPECT_EQ(serialregister(-1, fd), 14);
+    EXPECT_EQ(serialisopen(14), 1);
+    serialclose(14);
+    plat::serialdev_close(keep);
+    plat::serialdev_close(m);
+}
+
+TEST_F(SerialTest, PurgeReceiveEmptiesTheRing)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok() && serialopen(0));
+    ASSERT_TRUE(far.send("stale"));
+    ASSERT_TRUE(eventually([] { return serialrxcount(0) == 5; }));
+    serialpurgerx(0);
+    EXPECT_EQ(serialrxcount(0), 0);
+    ASSERT_TRUE(far.send("new"));
+    ASSERT_TRUE(eventually([] { return serialrxcount(0) == 3; }));
+    EXPECT_EQ(readall(0, 3), "new");
+}
+
+TEST_F(SerialTest, AMissingDeviceDoesNotOpen)
+{
+    testutil::ScopedEnv env{"KESTO_COM5", "/nonexistent/tty"};
+    EXPECT_EQ(serialopen(4), 0);
+    EXPECT_EQ(serialisopen(4), 0);
+}
+
+struct SerialDeathTest : SerialTest {};
+
+TEST_F(SerialDeathTest, BadCallsStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(serialopen(16), testing::ExitedWithCode(3), "serialopen - INVALID PORT 16");
+    EXPECT_EXIT(serialopen(-1), testing::ExitedWithCode(3), "serialopen - INVALID PORT -1");
+    EXPECT_EXIT(serialset(7, 13, 0, 0, 3), testing::ExitedWithCode(3),
+                "serialset - WIN95 VERSION OF SERIALSET\\(\\)\nMUST BE CALLED WITH AN OPEN PORT.");
+    char buf[600];
+    EXPECT_EXIT(waitserialin(0, 513, buf, 0), testing::ExitedWithCode(3),
+                "waitserialin - SORRY, READING MORE THAN 512 BYTES AT ONCE IS NOT SUPPORTED");
+}
+
+} // namespace
+
+namespace {
+
+// Link opens that fail before any byte goes out.
+struct LinkOpenTest : SerialTest {
+    PKTCONN conn{};
+    void SetUp() override
+    {
+        SerialTest::SetUp();
+        conn.serial.speed = 13;
+        conn.serial.databits = 3;
+        conn.waithook = [](PKTCONN*) { return 1; };
+    }
+};
+
+TEST_F(LinkOpenTest, AnInvalidPortFailsTheOpenWithItsTrace)
+{
+    pkttracelevel = 1;
+    createcapture(16, 0);
+    for (int port : {-1, 16}) {
+        conn.serial.port = port;
+        EXPECT_EQ(openserialconnection(&conn, 250, 6), 0);
+        EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    }
+    int traced = 0;
+    for (int i = 0; i < capturecount(); ++i) {
+        CAPTUREENTRY e;
+        char line[128];
+        if (captureentry(i, &e) && captureline(&e, line, sizeof line) && strstr(line, "InvalidSerialPort"))
+            ++traced;
+    }
+    EXPECT_EQ(traced, 4);
+    freecapture();
+    pkttracelevel = 0;
+}
+
+TEST_F(LinkOpenTest, AModemTextWithAControlCharacterIsRefusedBeforeAnythingIsSent)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok());
+    const char* bad[] = {"5551234\rATH0", "ATD\n"};
+    conn.serial.port = 0;
+    conn.serial.dialnumber = bad[0];
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    conn.serial.dialnumber = "5551234";
+    conn.serial.dialprefix = bad[1];
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    conn.serial.dialprefix = nullptr;
+    conn.serial.init[1] = "AT&F\r+++";
+    EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
+    EXPECT_EQ(serialisopen(0), 0);
+    EXPECT_EQ(far.take(1, 100), "");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Serial-cable and Hayes-modem packet connections between processes over
+// ptycable and modemsim, in real pace (the attention sequence's guard
+// times are wall-clock times that modemsim measures).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/thread.h"
+#include "ptyport.h"
+#include "testutil.h"
+
+namespace {
+
+std::string bin(const char* name)
+{
+    return std::string(kesto_bin_dir) + "/" + name;
+}
+
+// Ends a tool this test started, unless it ended on its own.
+void stop(int pid)
+{
+    if (pid > 0 && !plat::process_wait(pid, 0)) {
+        kill(pid, SIGTERM);
+        plat::process_wait(pid, 5000);
+    }
+}
+
+// A ptycable run that links its two ends into a temporary folder.
+struct Cable {
+    testutil::TempDir dir;
+    std::string a = dir.path + "/a", b = dir.path + "/b";
+    int pid = -1;
+    explicit Cable(const std::vector<std::string>& faults)
+    {
+        std::vector<std::string> argv = {"ptycable", "--time", "100", "--link", a, b};
+        argv.insert(argv.end(), faults.begin(), faults.end());
+        if (!plat::process_start(bin("ptycable"), argv, &pid))
+            pid = -1;
+    }
+    ~Cable() { stop(pid); }
+    bool ready()
+    {
+        return pid > 0 && linktest::eventually([&] { return testutil::exists(a) && testutil::exists(b); });
+    }
+};
+
+// A modemsim run with its lines linked into a temporary folder by number.
+struct Exchange {
+    testutil::TempDir dir;
+    int pid = -1;
+    std::vector<std::string> numbers;
+    explicit Exchange(const std::vector<std::string>& specs)
+    {
+        std::vector<std::string> argv = {"modemsim", "--time", "100", "--link", dir.path};
+        for (const std::string& spec : specs) {
+            argv.insert(argv.end(), {"--line", spec});
+            numbers.push_back(spec.substr(0, spec.find(',')));
+        }
+        if (!plat::process_start(bin("modemsim"), argv, &pid))
+            pid = -1;
+    }
+    ~Exchange() { stop(pid); }
+    std::string line(const std::string& number) const { return dir.path + "/" + number; }
+    bool ready()
+    {
+        return pid > 0 && linktest::eventually([&] {
+                   for (const std::string& n : numbers)
+                       if (!testutil::exists(line(n)))
+                           return false;
+                   return true;
+               });
+    }
+};
+
+// Starts serialpeer on the device; its id.
+int peer(const std::string& device, const std::vector<std::string>& args)
+{
+    testutil::ScopedEnv com{"KESTO_COM1", device.c_str()};
+    testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    std::vector<std::string> argv = {"serialpeer"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int pid = -1;
+    plat::process_start(bin("serialpeer"), argv, &pid);
+    return pid;
+}
+
+int finish(int pid)
+{
+    int code = -1;
+    if (pid > 0 && !plat::process_wait(pid, 90000, &code)) {
+        kill(pid, SIGKILL);
+        plat::process_wait(pid, 5000, &code);
+    }
+    return code;
+}
+
+TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
+{
+    Cable cable({"--seed", "7", "--corrupt", "0.001", "--drop", "0.0005", "--inject", "0.0005"});
+    ASSERT_TRUE(cable.ready());
+    int a = peer(cable.a, {"cable", "1000"});
+    int b = peer(cable.b, {"cable", "1000"});
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+}
+
+// Runs serialpeer to its end with the modem log on; its output.
+std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code)
+{
+    testutil::ScopedEnv com{"KESTO_COM1", device.c_str()};
+    testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
+    std::vector<std::string> argv = {"serialpeer"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<unsigned char> out;
+    *code = -1;
+    plat::process_capture(bin("serialpeer"), argv, &out, code);
+    return std::string(out.begin(), out.end());
+}
+
+TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
+{
+    Exchange exchange({"100"});
+    ASSERT_TRUE(exchange.ready());
+    int code;
+    std::string out = peerrun(exchange.line("100"), {"cable", "10"}, &code);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("modem is attentive"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OpenPktConn"), std::string::npos) << out;
+}
+
+TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
+{
+    Exchange exchange({"100", "200,numeric"});
+    ASSERT_TRUE(exchange.ready());
+    // The answering side starts first, as its player would.
+    int answer = peer(exchange.line("200"), {"hayes", "200"});
+    plat::sleepms(2000);
+    int dial = peer(exchange.line("100"), {"hayes", "200", "200"});
+    EXPECT_EQ(finish(dial), 0);
+    EXPECT_EQ(finish(answer), 0);
+}
+
+TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
+{
+    Exchange exchange({"100", "300,busy"});
+    ASSERT_TRUE(exchange.ready());
+    int code;
+    std::string out = peerrun(exchange.line("100"), {"hayes", "10", "300"}, &code);
+    EXPECT_EQ(code, 2);
+    size_t busy = out.find("matched to [BUSY]");
+    EXPECT_NE(busy, std::string::npos) << out;
+    EXPECT_NE(out.find("Modem command [ATZS7=60S11=55]", busy), std::string::npos) << out;
+}
+
+} // namespace
