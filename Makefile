@@ -255,7 +255,9 @@ season: build
 # The front end's sheet: fesheet on a fresh sample set draws every glyph,
 # the badges and the polygons into build/fe-golden/fesheet.png; look at it,
 # then the checksum this writes into tests/data/Frontend/fesheet.pinned is
-# what the fesheet_as_pinned test expects.
+# what the fesheet_as_pinned test expects.  The screen walker of the test
+# build then draws every screen with a layout into build/fe-golden/SCnn.png
+# and pins their checksums in tests/data/Frontend/screens.pinned.
 FEGOLDEN = $(abspath $(BUILD))/fe-golden
 FEPIN = tests/data/Frontend/fesheet.pinned
 fe-golden: deps
@@ -267,6 +269,10 @@ fe-golden: deps
 	    "# RGB pixels, pinned after a person looked at build/fe-golden/fesheet.png."; \
 	  sed -n 's/^checksum //p' $(FEGOLDEN)/checksum; } > $(FEPIN).tmp && mv $(FEPIN).tmp $(FEPIN)
 	@echo "fesheet: look at $(FEGOLDEN)/fesheet.png; pinned $$(tail -n 1 $(FEPIN)) in $(FEPIN)"
+	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3 >/dev/null
+	cmake --build $(TESTBUILD) -j $(JOBS) --target test_frontend
+	KESTO_FE_GOLDEN=$(FEGOLDEN) $(TESTBUILD)/bin/test_frontend --gtest_filter='Runs.TheWalker*' >/dev/null
+	@echo "screens: look at $(FEGOLDEN)/SC*.png; pinned in tests/data/Frontend/screens.pinned"
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(RELBUILD) $(TSANBUILD) $(FUZZBUILD) $(SIMBUILD) $(SIMCLANG)

@@ -63,8 +63,9 @@ inline const std::string& sampleagain()
 }
 
 // What the front end reads of the sample set, linked into a data folder of
-// a test's own: the database and language files and the layouts.  The
-// links lead into the shared set: write no file through them.
+// a test's own: the database and language files, the layouts, the font
+// and the shape banks.  The links lead into the shared set: write no file
+// through them.
 inline bool linkfrontend(const std::string& data)
 {
     namespace fs = std::filesystem;
@@ -72,7 +73,8 @@ inline bool linkfrontend(const std::string& data)
     if (from.empty())
         return false;
     std::error_code ec;
-    for (const char* sub : {"dataingame", "artingame/fescreens", "artingame/fescreens/menus"}) {
+    for (const char* sub : {"dataingame", "artingame/fescreens", "artingame/fescreens/menus",
+                            "artingame/fescreens/font", "artingame/fescreens/fsh"}) {
         const fs::path source = fs::path(from) / sub;
         if (!fs::is_directory(source, ec))
             continue;
@@ -80,7 +82,8 @@ inline bool linkfrontend(const std::string& data)
         for (const auto& e : fs::directory_iterator(source, ec)) {
             const std::string name = e.path().filename().string();
             if (e.is_regular_file() && (std::string(sub) == "dataingame" || e.path().extension() == ".lay" ||
-                                        std::string(sub).ends_with("menus")))
+                                        std::string(sub).ends_with("menus") ||
+                                        std::string(sub).ends_with("font") || std::string(sub).ends_with("fsh")))
                 fs::create_symlink(e.path(), fs::path(data) / sub / name, ec);
         }
     }

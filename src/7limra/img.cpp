@@ -213,16 +213,17 @@ inline void blendone(uint8_t* dp, uint32_t s, const BlendJob& job)
 }
 
 // Source index of each visible destination index lo..hi-1 of a span of
-// 'dst' pixels over 'src' source pixels: the first sampled at lo * step,
-// the rest stepping an accumulator taken in 16.16 with rounding.
+// 'dst' pixels over 'src' source pixels: an accumulator taken in 16.16
+// with rounding, stepped from the span's start whatever part is visible,
+// so a clipped blend draws exactly the pixels of the whole one.
 void spanmap(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
 {
     const float step = (float)src / (float)dst;
-    const float start = (float)lo * step;
-    const int32_t first = (int32_t)start;
-    float acc = start - (float)first;
-    for (int32_t i = lo; i < hi; ++i, acc += step) {
-        int32_t col = first + (int32_t)(std::lround(acc * 65536.0f) >> 16);
+    float acc = 0.0f;
+    for (int32_t i = 0; i < hi; ++i, acc += step) {
+        if (i < lo)
+            continue;
+        int32_t col = (int32_t)(std::lround(acc * 65536.0f) >> 16);
         out[i - lo] = std::clamp(col, 0, src - 1);
     }
 }

@@ -119,7 +119,7 @@ void FE_resetState()
     S.firstscreenshown = 0;
     IMG_fade.blend = 255;
     FE_inMatchFlags = 0;
-    fegraphics = FeGraphics{};
+    FE_graphics = FeGraphics{};
     const char* start = getenv("KESTO_FE_START");
     if (!readstart(start)) {
         ABORTPOS();
@@ -358,13 +358,21 @@ void FE_tick()
 
 void FE_render()
 {
-    if (!fegraphics.image)
+    if (!FE_graphics.image)
         return;
-    setwindow(fegraphics.image);
+    setwindow(FE_graphics.image);
     const int whole = FE_redraw();
     const bool nofade = IMG_fade.screen == 255 && IMG_fade.blend == 255;
-    if ((whole || !(nofade && FE_incrementalDrawing)) && IMG_showfullscreen(fegraphics.image))
+    bool shown = false;
+    if (whole || !(nofade && FE_incrementalDrawing))
+        shown = IMG_showfullscreen(FE_graphics.image) != 0;
+    else if (const FePcDraw* b = FEPC_block())
+        // The renderer presented the changed areas itself.
+        shown = b->presentedCount && IMG_converterkind();
+    if (shown) {
         FE_countPresented();
+        FE_traceFrame(FE_graphics.image);
+    }
 }
 
 void FE_frameEnd()

@@ -354,7 +354,8 @@ void drawtext(const FeObject& o)
     t.style = o.f.textStyle;
     if (!FEOBJ_drawText)
         return;
-    if (o.literalText && o.literalText != (const char*)-1)
+    t.args = o.literalText && o.literalText != (const char*)-1 ? 0 : 1;
+    if (!t.args)
         FEOBJ_drawText(&t, o.literalText);
     else if (o.flags & FEOBJ_NUMBER)
         FEOBJ_drawText(&t, "%d", (int)o.f.textId);

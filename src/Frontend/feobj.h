@@ -191,6 +191,7 @@ struct FeTextSetup {
     int upper, lower;           // case mapping
     int keepColour;             // 1: the colour of the text drawn before
     int red, green, blue;       // 128 full
+    int args;                   // 0: the format is a literal text; 1: one "%d" or "%s" argument follows
 };
 // The font engine's drawing call for object texts: the format is the
 // literal text as it is, "%d" with the number, or "%s" with the language

@@ -127,7 +127,9 @@ void FE_drawTexturedPolygon(const FeObject* object)
     FERAST_selectMode(FERAST_TEXTURED);
     FERAST_setColour(0, 0, 0, 0);
     FERAST_setTexture(p.texture, (int32_t)p.texWidth, (int32_t)p.texHeight);
-    FERAST_setTarget(imagePixels(FE_graphics.image), FE_graphics.image->width, FE_graphics.image->height);
+    Image32 image = FE_graphics.image;
+    FERAST_setTarget(imagePixels(image), image->width, image->height);
+    FERAST_setClip(image->minx, image->miny, image->maxx, image->maxy);
     FERAST_fill(corners);
 }
 

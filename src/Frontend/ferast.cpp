@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Frontend/fegfx.h"
@@ -20,6 +21,7 @@ struct Raster {
     int mode = FERAST_SHADED;
     uint32_t* target = nullptr;
     int32_t width = 0, height = 0;
+    int32_t clipX0 = 0, clipY0 = 0, clipX1 = INT32_MAX, clipY1 = INT32_MAX;   // the target's clip
     uint32_t colour = 0;                // 0x00RRGGBB
     int level = 0;
     const uint32_t* texture = nullptr;
@@ -109,7 +111,7 @@ void shadedSpan(const Edge& l, const Edge& r, int32_t clipw)
 {
     if (r.x - l.x <= 0)
         return;
-    const int32_t x0 = std::max(l.x, 0), x1 = std::min(r.x, clipw);
+    const int32_t x0 = std::max({l.x, 0, R.clipX0}), x1 = std::min(r.x, clipw);
     const uint32_t* table = FERAST_shade[R.level >> 2];
     const int cb = (int)(R.colour & 0xFF), cg = (int)(R.colour >> 8 & 0xFF), cr = (int)(R.colour >> 16 & 0xFF);
     uint32_t* row = R.target + (size_t)l.y * (size_t)R.width;
@@ -152,10 +154,11 @@ void texturedSpan(const Edge& l, const Edge& r, int32_t clipw)
     uint32_t u = fixed(lu * 65536.0), v = fixed(lv * 65536.0);
     const uint32_t du = fixed((ru - lu) * factor), dv = fixed((rv - lv) * factor);
     int32_t x0 = l.x;
-    if (x0 < 0) {
-        u += du * (uint32_t)-x0;
-        v += dv * (uint32_t)-x0;
-        x0 = 0;
+    const int32_t left = std::max(0, R.clipX0);
+    if (x0 < left) {
+        u += du * (uint32_t)(left - x0);
+        v += dv * (uint32_t)(left - x0);
+        x0 = left;
     }
     const int32_t x1 = std::min(r.x, clipw);
     uint32_t* row = R.target + (size_t)l.y * (size_t)R.width;
@@ -200,7 +203,8 @@ void walk(FeVertex* v, bool textured)
         if (v[i].y > v[bottom].y)
             bottom = i;
     }
-    const int32_t clipw = std::min(CLIPW, R.width), cliph = std::min(CLIPH, R.height);
+    const int32_t clipw = std::min({CLIPW, R.width, R.clipX1}), cliph = std::min({CLIPH, R.height, R.clipY1});
+    const int32_t clipTop = std::max(0, R.clipY0);
     // The left chain runs through decreasing indices, the right through
     // increasing ones.
     Edge l, r;
@@ -223,8 +227,8 @@ void walk(FeVertex* v, bool textured)
         int32_t count = std::min(l.rows, r.rows);
         if (count <= 0)
             continue;
-        if (l.y < 0) {
-            const int32_t skip = std::min(-l.y, count);
+        if (l.y < clipTop) {
+            const int32_t skip = std::min(clipTop - l.y, count);
             skipEdge(l, skip);
             skipEdge(r, skip);
             count -= skip;
@@ -263,6 +267,13 @@ void FERAST_setTarget(uint32_t* pixels, int32_t width, int32_t height)
     R.target = pixels;
     R.width = std::max(width, 0);
     R.height = std::max(height, 0);
+    R.clipX0 = R.clipY0 = 0;
+    R.clipX1 = R.clipY1 = INT32_MAX;
+}
+
+void FERAST_setClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    R.clipX0 = x0, R.clipY0 = y0, R.clipX1 = x1, R.clipY1 = y1;
 }
 
 void FERAST_setColour(int r, int g, int b, int level)
@@ -310,5 +321,6 @@ void FERAST_drawShadedQuad(FeVertex* vertices, int r, int g, int b, int level)
     if (!image || image->bpp != 32)
         return;
     FERAST_setTarget(reinterpret_cast<uint32_t*>(image->base + image->rowtable[0]), image->width, image->height);
+    FERAST_setClip(image->minx, image->miny, image->maxx, image->maxy);
     FERAST_fill(vertices);
 }

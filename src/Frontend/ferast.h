@@ -24,8 +24,11 @@ extern uint32_t FERAST_shade[64][256];
 void FERAST_open();
 void FERAST_close();
 void FERAST_selectMode(int mode);
-// Rows of width x 4 bytes.
+// Rows of width x 4 bytes; the clip becomes the whole target.
 void FERAST_setTarget(uint32_t* pixels, int32_t width, int32_t height);
+// Only columns x0..x1-1 and rows y0..y1-1 of the target are written (the
+// renderer redraws an object inside one rectangle at a time).
+void FERAST_setClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Flat colour and translucency 0..255 of the shaded mode (table row level / 4).
 void FERAST_setColour(int r, int g, int b, int level);
 // 32-bit texels, the width a power of two (up to 65536); any other width

@@ -223,7 +223,7 @@ int FE_changeScreen(const char* name)
         kind = 1;
     if (fehooks.setFadeKind)
         fehooks.setFadeKind(kind);
-    if (!fegraphics.fadesOff && fehooks.fadeOut)
+    if (!FE_graphics.fadesOff && fehooks.fadeOut)
         fehooks.fadeOut();
     FE_disableInput();
     M.ready = 0;
@@ -270,11 +270,11 @@ void FE_enterScreen(const char* name)
     if (fehooks.refreshTeamBadges)
         fehooks.refreshTeamBadges();
     FE_sendMessage(s, FEMSG_POST_ENTER, FE_makeId(target));
-    if (fegraphics.fadesOff)
+    if (FE_graphics.fadesOff)
         IMG_fade.blend = 254;
     if (fehooks.fadeIn)
         fehooks.fadeIn();
-    if (fegraphics.reducedEffects)
+    if (FE_graphics.reducedEffects)
         FEPC_hideSparkles();
     FE_enableInput();
     M.ready = 1;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Frontend/fescreen.h"
+#include "cmn/createw.h"
+#include "platform/framedump.h"
 #include "system/trace.h"
 
 namespace {
@@ -44,6 +46,18 @@ void FE_traceHighlight(uint32_t id)
 void FE_traceDialog(const char* text, int answer)
 {
     TRACE_line("fe frame %llu dialog %s answer %d", frame(), word(text, 64).c_str(), answer);
+}
+
+void FE_traceFrame(WIND* image)
+{
+    if (!TRACE_file() || !image || image->bpp != 32)
+        return;
+    plat::Frame f;
+    if (!plat::frame_convert(image->base + image->rowtable[0], (int)image->rowbytes, image->width, image->height, 32,
+                             32, nullptr, f))
+        return;
+    TRACE_line("fe frame %llu sum %016llx", (unsigned long long)presented,
+               (unsigned long long)plat::frame_checksum(f));
 }
 
 void FE_traceExit(int code)

@@ -5,6 +5,8 @@
 //   fe frame F screen SCnn enter|exit       a screen entered or left
 //   fe frame F highlight ID                 the highlight moved to ID
 //   fe frame F dialog STRING answer A       a dialog was answered
+//   fe frame F sum C                        frame F presented; C the checksum
+//                                           of the image (16 hex digits)
 //   fe exit CODE                            a front-end run ended
 //   fe prepare MODE home H away A           the match it left for
 //   fe missing object|shape|bank NAME in SCnn
@@ -12,6 +14,8 @@
 //                                           there (once a screen entry)
 #pragma once
 #include <cstdint>
+
+struct WIND;
 
 void FE_traceScreen(const char* name, int enter);
 void FE_traceHighlight(uint32_t id);
@@ -23,4 +27,6 @@ void FE_traceMissing(const char* what, const char* name);
 void FE_traceNewScreen();
 // The front end put a frame on the display.
 void FE_countPresented();
+// The presented frame's checksum line (only while tracing).
+void FE_traceFrame(WIND* image);
 uint64_t FE_presentedFrames();

@@ -2,7 +2,9 @@
 // the tests' own for the first and the later screen: which screen each run
 // enters, the frame rate, what leaving for a match prepares (or not), the
 // version file's language, the start switch and what the scene is given.
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 #include "Frontend/feprepare.h"
 #include "Frontend/fesettings.h"
@@ -13,6 +15,7 @@
 #include "database/tournfixture.h"
 #include "fetest.h"
 #include "platform/clock.h"
+#include "platform/framedump.h"
 #include "platform/hostfs.h"
 #include "platform/msgbox.h"
 #include "sampledata.h"
@@ -265,3 +268,81 @@ TEST(StartSwitch, ABadValueStopsNamingTheVariable)
 }
 
 } // namespace
+
+namespace {
+
+// The frame the last render left in the front end's image.
+std::vector<uint32_t> capturedFrame;
+
+int walkerScreen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_TICK_SCREEN && plan.ticks + 1 >= plan.frames && FE_graphics.image) {
+        Image32 im = FE_graphics.image;
+        capturedFrame.clear();
+        for (int y = 0; y < im->height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+            capturedFrame.insert(capturedFrame.end(), row, row + im->width);
+        }
+    }
+    return screen(s, message, parameter);
+}
+
+uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
+{
+    f = plat::Frame{};
+    if (!plat::frame_convert(reinterpret_cast<const uint8_t*>(pixels.data()), FE_WIDTH * 4, FE_WIDTH, FE_HEIGHT, 32,
+                             32, nullptr, f))
+        return 0;
+    return plat::frame_checksum(f);
+}
+
+} // namespace
+
+// Every screen with a layout in the sample set is entered and drawn until
+// its fade-in is over: nothing a screen names may be missing, no frame is
+// one colour, and the pinned screens look as a person saw them.  With
+// KESTO_FE_GOLDEN=DIR (make fe-golden) the frames go to DIR as pictures and
+// their checksums to the pin file.
+TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> screens;
+    for (const auto& e : fs::directory_iterator(dir / "data/artingame/fescreens")) {
+        const std::string name = e.path().stem().string();
+        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
+            screens.push_back(name);
+    }
+    std::sort(screens.begin(), screens.end());
+    ASSERT_FALSE(screens.empty());
+    const char* golden = getenv("KESTO_FE_GOLDEN");
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/screens.pinned";
+    const std::string pinned = golden ? "" : testutil::readfile(pinfile);
+    std::string pins = "# the front end's screens as the walker draws them (make fe-golden): the checksum\n"
+                       "# of each frame's RGB pixels, pinned after a person looked at the pictures.\n";
+    for (const std::string& name : screens) {
+        const int n = std::stoi(name.substr(2));
+        FE_setScreenHandler(n, walkerScreen);
+        setenv("KESTO_FE_START", name.c_str(), 1);
+        FE_resetState();
+        plan.frames = 6;
+        plan.exitcode = FE_EXIT_QUIT;
+        capturedFrame.clear();
+        run();
+        ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT) << name;
+        std::vector<uint32_t> colours = capturedFrame;
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100) << name << ": one colour";
+        plat::Frame f;
+        char line[64];
+        snprintf(line, sizeof line, "%s %016llx\n", name.c_str(), (unsigned long long)checksumOf(capturedFrame, f));
+        pins += line;
+        if (golden)
+            ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + name + ".png", plat::png_encode(f)));
+        else if (name == "SC04" || name == "SC05")
+            EXPECT_NE(pinned.find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    const std::string t = traced();
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+    if (golden)
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+}

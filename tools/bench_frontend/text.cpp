@@ -3,7 +3,8 @@
 // translucent quad and a full-screen textured sparkle quad through the
 // rasteriser, the two team badge backdrops through their masks; beside
 // them a plain copy and clear of the 640 x 480 x 4 image, the floor any
-// full-screen pass stands on.  Over the sample data the mkdata beside this
+// full-screen pass stands on; and the renderer's busy frame, incremental
+// and whole.  Over the sample data the mkdata beside this
 // program writes into a temporary folder (or KESTO_BENCH_DATA when set).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,12 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "Frontend/femake.h"
 #include "Frontend/fefont.h"
 #include "Frontend/fegfx.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fepoly.h"
 #include "Frontend/ferast.h"
+#include "Frontend/fepc.h"
 #include "Frontend/feshape.h"
+#include "Frontend/festate.h"
+#include "Frontend/layman.h"
+#include "system/arena.h"
+#include "win/window.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/shape.h"
@@ -149,5 +156,87 @@ void BM_BadgePair(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BadgePair)->Unit(benchmark::kMicrosecond);
+
+// A busy screen for the renderer: the backdrop, 26 lines of text filling
+// the screen, two badge backdrops, a column of buttons whose highlight
+// moves every frame and twelve sparkles.
+FeObject* busyObject(const char* id, const char* bank, const char* shape, int x, int y, int w, int h, int kind = 0)
+{
+    return fetest::makeObject(id, bank, shape, x, y, w, h, [kind](LayoutObject& r) { r.f.drawKind = (uint8_t)kind; });
+}
+
+bool busyScreen()
+{
+    static const bool ok = [] {
+        if (!ready())
+            return false;
+        if (!ARENA_state().base)
+            ARENA_reserve(32u << 20);
+        if (!FEOBJ_createPool(FEOBJ_POOLSIZE))
+            return false;
+        FEPC_open();
+        busyObject("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+        FeObject* home = busyObject("BBG1", "BB01", "BADG", 20, 120, 200, 232, 9);
+        FeObject* away = busyObject("BBG2", "BB02", "BADG", 420, 120, 200, 232, 9);
+        home->f.alpha = away->f.alpha = 255;
+        static char lines[26][64];
+        for (int i = 0; i < 26; ++i) {
+            snprintf(lines[i], sizeof lines[i], "%2d  Kalby United   12  8  3  1  27-11  27  W W D W L", i + 1);
+            FeObject* t = busyObject("LN01", "NULL", "NULL", 16, 8 + 18 * i, 608, 18);
+            t->literalText = lines[i];
+        }
+        for (int i = 0; i < 6; ++i) {
+            char id[5];
+            snprintf(id, sizeof id, "BT%02d", i);
+            busyObject(id, "BUTT", i == 0 ? "BZ00" : "BZ02", 220, 60 + 56 * i, 200, 32);
+        }
+        for (int i = 0; i < 12; ++i) {
+            char id[5];
+            snprintf(id, sizeof id, "st%02d", 80 + i);
+            busyObject(id, "BUAN", "star", 0, 0, 64, 64, 10);
+        }
+        FE_incrementalDrawing = 1;
+        IMG_fade.screen = IMG_fade.blend = 255;
+        setwindow(FE_graphics.image);
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        return true;
+    }();
+    return ok;
+}
+
+// One frame of the busy screen: the highlight moves on, the sparkles turn,
+// only what changed is redrawn.
+void BM_BusyFrameIncremental(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    int n = 0;
+    for (auto _ : state) {
+        char id[5];
+        snprintf(id, sizeof id, "BT%02d", n % 6);
+        FeObject* b = FEOBJ_findObject(FE_packCode(id));
+        b->f.shape = FE_packCode(b->f.shape == FE_packCode("BZ00") ? "BZ02" : "BZ00");
+        n++;
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BusyFrameIncremental)->Unit(benchmark::kMicrosecond);
+
+// The same screen drawn whole (the fades' and the first frame's path).
+void BM_BusyFrameWhole(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    for (auto _ : state) {
+        FEPC_resetSnapshots();
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BusyFrameWhole)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -538,7 +538,8 @@ std::vector<MkFeFile> shared()
         icons.push_back(icon(n).shape(name));
     }
     files.push_back(bank("IC01", icons));
-    files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01")}));
+    files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01"),
+                                  logo(512, 128, 8).shape("LOGB")}));
     files.push_back(bank("MOUS", {cursor().shape("MOUS")}));
     files.push_back(bank("NULL", {Paint(1, 1).shape("NULL")}));
     files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
@@ -595,9 +596,100 @@ std::vector<MkFeTeam> mkfe_customTeams()
     return teams;
 }
 
+// ---- Backdrops ----
+
+// A stadium at night: sky, two floodlight towers, tiers of crowd and a
+// pitch in perspective, all under one colour wash, with a title band.
+// 'v' varies the towers, the stands and the band between screens.
+struct BackdropLook {
+    const char* code;
+    uint32_t wash;
+    int v;
+};
+
+// A small, steady hash of a pixel for the crowd's colours.
+uint32_t speckle(int x, int y, int v)
+{
+    uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)v * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ h >> 15;
+}
+
+uint32_t stadiumPixel(int x, int y, const BackdropLook& b)
+{
+    const int horizon = 196 + (b.v % 3) * 8, standTop = 104 + (b.v % 2) * 14;
+    const double fx = x + 0.5, fy = y + 0.5;
+    uint32_t c;
+    if (y < standTop) {
+        // The sky, lighter down to the stands' roof.
+        c = mix(0xFF060A1C, 0xFF2A3A66, fy / standTop);
+    } else if (y < horizon) {
+        // Tiers of crowd, each darker towards its back, a walkway between.
+        const int tier = (y - standTop) / 22, row = (y - standTop) % 22;
+        const uint32_t h = speckle(x / 2, y / 2, b.v);
+        const uint32_t shirts[4] = {0xFFB03030, 0xFFE0E0E0, 0xFF3050B0, 0xFFD0B040};
+        c = row < 3 ? 0xFF505866 : mix(shirts[h % 4], 0xFF20242C, 0.35 + 0.1 * tier + ((h >> 8) % 40) / 100.0);
+    } else {
+        // The pitch: stripes that narrow into the distance, the far touchline
+        // and a centre circle seen at an angle.
+        const double depth = 2600.0 / (fy - horizon + 14);
+        c = ((int)depth / 6) % 2 ? 0xFF2A8C3A : 0xFF34A246;
+        const double cx = 320, cy = horizon + 150, rx = 150, ry = 46;
+        const double e = ((fx - cx) * (fx - cx)) / (rx * rx) + ((fy - cy) * (fy - cy)) / (ry * ry);
+        if (std::fabs(fy - (horizon + 10)) < 1.0 || std::fabs(e - 1) < 0.03 ||
+            (std::fabs(fx - cx - (fy - cy) * 0.0) < 1.0 && fy > horizon + 10))
+            c = mix(c, 0xFFF0F0F0, 0.85);
+    }
+    // Two floodlight towers with their glow.
+    const int towers[2] = {56 + (b.v % 4) * 10, 584 - (b.v % 4) * 10};
+    for (int t : towers) {
+        if (std::fabs(fx - t) < 3 && fy > 40 && fy < horizon)
+            c = 0xFF8A909C;
+        if (std::fabs(fx - t) < 26 && fy > 22 && fy < 44)
+            c = ((x / 6 + y / 6) % 2) ? 0xFFFFFFF0 : 0xFFE8E8D0;
+        const double d = distance(fx, fy, t, 33);
+        if (d > 24)
+            c = mix(c, 0xFFFFFFE8, std::min(0.6, 900.0 / (d * d)));
+    }
+    // The wash, then the title band with gold edges.
+    c = mix(c, b.wash, 0.3);
+    const int band0 = 16 + (b.v % 3) * 4, band1 = band0 + 56;
+    if (y >= band0 && y < band1)
+        c = mix(c, 0xFF000000, 0.55);
+    if (y == band0 || y == band1 - 1 || y == band0 + 1 || y == band1 - 2)
+        c = mix(c, GOLD, 0.8);
+    return c | 0xFF000000;
+}
+
+Paint backdrop(const BackdropLook& b)
+{
+    Paint p(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            p.px[(size_t)y * 640 + (size_t)x] = stadiumPixel(x, y, b);
+    return p;
+}
+
+std::vector<MkFeFile> backdrops()
+{
+    // The common one, and one a screen family: main menu, friendly, training,
+    // season, custom teams, match preparation, credits.
+    const BackdropLook looks[] = {
+        {"BACK", 0xFF183C8C, 0}, {"BKMN", 0xFF8C1C1C, 1}, {"BKFR", 0xFF1C7C3C, 2}, {"BKTR", 0xFF6C5C1C, 3},
+        {"BKSN", 0xFF4C1C7C, 4}, {"BKCS", 0xFF1C6C7C, 5}, {"BKMP", 0xFF7C3C1C, 6}, {"BKCT", 0xFF3C3C4C, 7},
+    };
+    std::vector<MkFeFile> files;
+    for (const BackdropLook& b : looks)
+        files.push_back(bank(b.code, {backdrop(b).shape("BAK1")}));
+    return files;
+}
+
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
 {
+    std::vector<MkFeFile> back = backdrops();
     std::vector<MkFeFile> files = shared();
+    files.insert(files.end(), back.begin(), back.end());
     files.push_back(glyphBank());
     // The league's own badge: a navy roundel with a star.
     BadgeDesign league{1, 0, 0, 0xFF10306C, 0xFF10306C, GOLD, "VL"};

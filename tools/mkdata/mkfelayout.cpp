@@ -46,6 +46,16 @@ MkLayObject caption(const std::string& name, int text, int x, int y, int width, 
     return o;
 }
 
+// A picture: the shape of a bank drawn at the box's size.
+MkLayObject picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
+                    int width, int height)
+{
+    MkLayObject o = object(0, name, x, y, width, height);
+    o.fname = bank;
+    o.sname = shape;
+    return o;
+}
+
 std::string layout(const std::string& comment, std::vector<MkLayObject> body)
 {
     std::vector<MkLayObject> all = mklayout_screenstart();
@@ -200,9 +210,12 @@ std::vector<MkLayoutFile> mklayout_files()
     add("CEMO", mklayout_text("; the mouse cursor", {object(1, "Mou2", 320, 240, 32, 32)}));
     add("menu", menulook());
     add("SC04", layout("; SC04: the title screen of the first run",
-                       {caption("TI01", STR_TITLE, 0, 140, 640, 48), caption("TI02", STR_PRESSSPACE, 0, 380, 640, 32)}));
+                       {picture("TLOG", "LG01", "LOGB", 64, 40, 512, 128), caption("TI01", STR_TITLE, 0, 184, 640, 48),
+                        picture("TBDG", "BBLG", "BADG", 272, 232, 96, 112),
+                        caption("TI02", STR_PRESSSPACE, 0, 392, 640, 32)}));
     add("SC05", layout("; SC05: the closing screen of every later run",
-                       {caption("TI01", STR_CLOSING, 0, 180, 640, 48), caption("TI02", STR_CLOSING2, 0, 260, 640, 32)}));
+                       {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
+                        caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
     return files;
 }
 
