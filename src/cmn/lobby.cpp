@@ -601,7 +601,7 @@ int lobbysetgame(NETSERVICE* svc, const NETADDR* server, const char* password)
     LobbyJoinRequest m{};
     m.server = *server;
     if (password)
-        strncpy(m.password, password, sizeof m.password);
+        memcpy(m.password, password, strnlen(password, sizeof m.password)); // a full field has no terminator
     m.player = svc->self;
     LOBBYREQUEST r{};
     requestinit(&r, svc, server);
@@ -666,7 +666,7 @@ int lobbynewgame(NETSERVICE* svc, const LobbyGameInfo* game, const char* passwor
     for (int i = 0; i < g->slots; i++)
         g->slot[i].index = i;
     if (password)
-        strncpy(g->password, password, sizeof g->password);
+        memcpy(g->password, password, strnlen(password, sizeof g->password));
     lobbygamename(svc->gameid, g->name);
     enterlock(svc->lock);
     svc->hosted = g;

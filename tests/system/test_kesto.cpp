@@ -260,7 +260,8 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     std::vector<uint32_t> notice(64 * 48, 0xFFC04020u);
     file("artingame/fescreens/fsh/legalscreen.fsh", shapefile("SC00", 64, 48, notice));
     std::filesystem::create_directories(dir / "frames");
-    Outcome r = run("", "KESTO_FRAME_DUMP=" + dir.path + "/frames:4 KESTO_SEED=5 " + quietfrontend(11000));
+    Outcome r = run("", "KESTO_FRAME_DUMP=" + dir.path + "/frames:4 KESTO_SEED=5 KESTO_TRACE=" + dir.path +
+                            "/trace.txt " + quietfrontend(11000));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> shown = frames("frames");
     ASSERT_GT(shown.size(), 30u);
@@ -296,20 +297,21 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
     }
     // About 3 levels in 255: the codec, then the 16-bit page.
     EXPECT_LT(error(got[best], mkmovie_introrgb(bestframe), 1), 6.0) << shown[best] << " frame " << bestframe;
-    // The last frame before the front end's empty screen is the legal
-    // screen, faded in completely.
-    size_t last = got.size() - 1;
-    auto black = [](const pngread::Frame& f) {
-        return std::all_of(f.rgb.begin(), f.rgb.end(), [](uint8_t v) { return v == 0; });
+    // The last frame in the legal screen's colour is the legal screen, faded
+    // in completely, after the movie; the front end followed it (it presents
+    // its screen once and then only what changes, so the dump's cadence may
+    // miss it: its trace says it ran).
+    auto legal = [](const pngread::Frame& f) {
+        const uint8_t* p = &f.rgb[(10 * 640 + 10) * 3];
+        return std::abs(p[0] - 0xC0) <= 8 && std::abs(p[1] - 0x40) <= 8 && std::abs(p[2] - 0x20) <= 8;
     };
-    while (last > 0 && black(got[last]))
+    size_t last = got.size() - 1;
+    while (last > 0 && !(got[last].width == 640 && legal(got[last])))
         --last;
-    const uint8_t* p = &got[last].rgb[(10 * 640 + 10) * 3];
-    EXPECT_NEAR(p[0], 0xC0, 8) << shown[last];
-    EXPECT_NEAR(p[1], 0x40, 8);
-    EXPECT_NEAR(p[2], 0x20, 8);
+    EXPECT_TRUE(legal(got[last])) << shown[last];
     EXPECT_LT(best, last);
-    EXPECT_LT(last, got.size() - 1) << "the front end followed";
+    EXPECT_NE(testutil::readfile(dir / "trace.txt").find("screen SC90 enter"), std::string::npos)
+        << "the front end followed";
 }
 
 // make run-fe's road without the intro: the sample set, the front end's
