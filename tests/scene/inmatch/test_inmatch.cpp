@@ -106,11 +106,24 @@ int differing(const std::vector<int>& a, const std::vector<int>& b)
     return n;
 }
 
-// Near-white pixels in a tenth or more of the picture: the celebration's
-// letters and glows (open play stays under 7 %).
+// The celebration's letters: solid near-white blocks (a pixel whose 7 by 7
+// square is all near-white) in the upper half, where the letters stand
+// above the pitch; pitch lines that wide are only near the camera, low on
+// the screen, and the stars and stands are thinner.
 bool celebrating(const Frame& f)
 {
-    return count(f, 0xF0F0F0, 16) * 10 >= f.width * f.height;
+    const int side = 7, half = f.height / 2;
+    std::vector<int> run((size_t)f.width, 0);
+    int solid = 0;
+    for (int y = 0; y < half; ++y) {
+        int across = 0;
+        for (int x = 0; x < f.width; ++x) {
+            across = count(f, 0xF0F0F0, 16, x, y, x + 1, y + 1) ? across + 1 : 0;
+            run[(size_t)x] = across >= side ? run[(size_t)x] + 1 : 0;
+            solid += run[(size_t)x] >= side;
+        }
+    }
+    return solid >= 100;
 }
 
 // A popup at the bottom left: its dark panel covers a third of the corner.
@@ -122,11 +135,11 @@ bool popup(const Frame& f)
 
 TEST(InMatch, AGoalIsCelebratedWithItsLettersAndAnnouncedByAPopup)
 {
-    // Seed 1 scores early in the first half.
+    // Seed 8 scores early in the first half (a celebration from frame 698).
     kestorun::Data d(matchcmd(1), makerunscript());
     ASSERT_TRUE(d.ready);
     const int every = 10, last = 1701;
-    kestorun::Run r = kestorun::start(d, "goal", 1, every);
+    kestorun::Run r = kestorun::start(d, "goal", 8, every);
     kestorun::finish({&r}, last, 150);
     ASSERT_TRUE(r.stopped) << kestorun::output(r);
     // The first score board shown is the kick-off's 0-0.
