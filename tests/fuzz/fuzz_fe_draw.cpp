@@ -3,19 +3,28 @@
 // kind 9 (the badge blend through a mask from the same bank) and kind 10
 // (a textured quadrilateral through the rasteriser), with arbitrary sizes,
 // alpha, flip and clip rectangles.  Stops are cancelled so the paths behind
-// each report run too.
+// each report run too.  Then the renderer: a set of objects over the
+// 640 x 480 image, their pictures from the same bank (held in the cache as
+// "FUZZ" and as the backdrop bank "BACK"), overlapping, hidden, shown and
+// changed between frames drawn through the incremental path; every
+// presented rectangle must lie on the screen.
 //
-// Input: 12 knob bytes, then the bank.
+// Input: 12 knob bytes, then the bank; the renderer's script is read
+// round from the input's last 64 bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "../Frontend/femake.h"
 #include "Frontend/feobj.h"
+#include "Frontend/fepc.h"
 #include "Frontend/fepoly.h"
+#include "Frontend/festate.h"
 #include "cmn/shape.h"
 #include "fuzzfront.h"
+#include "win/window.h"
 
 namespace {
 
@@ -54,6 +63,126 @@ void draw(const SHAPEHDR* shape, const SHAPEHDR* mask, const uint8_t* k)
     IMG_fade.blend = 255;
 }
 
+// The renderer's script: the input's tail, read round.
+struct Script {
+    const uint8_t* p;
+    size_t n, i;
+    uint8_t next() { return n ? p[i++ % n] : 0; }
+};
+
+// Set up once: the screen image, the object pool, the renderer's block.
+Image32 screenImage()
+{
+    static const Image32 screen = [] {
+        FEOBJ_createPool(FEOBJ_POOLSIZE);
+        FEPC_open();
+        return IMG_create(FE_WIDTH, FE_HEIGHT);
+    }();
+    return screen;
+}
+
+// The input's bank in the cache under a code, as if loaded (0: no room).
+ShapeCacheSlot* holdBank(const char* code, std::vector<uint8_t>& bank)
+{
+    FE_initShapeCache();
+    for (ShapeCacheSlot& slot : FE_shapeCache.slots)
+        if (!slot.bank) {
+            slot = ShapeCacheSlot{FE_packCode(code), bank.data(), (uint32_t)bank.size()};
+            FE_shapeCache.count++;
+            return &slot;
+        }
+    return nullptr;
+}
+
+void dropBank(ShapeCacheSlot* slot)
+{
+    if (slot)
+        *slot = ShapeCacheSlot{}, FE_shapeCache.count--;
+}
+
+uint32_t shapeCode(const void* bank, int32_t count, uint8_t pick)
+{
+    if (pick % 8 == 7 || count <= 0)
+        return FE_packCode("NULL");
+    if (pick % 8 == 6)
+        return FE_packCode("BAK1");
+    char name[5] = {};
+    shapename(bank, pick % count, name);
+    return FE_packCode(name);
+}
+
+// Every rectangle the last frame presented lies on the screen.
+void checkPresented()
+{
+    const FePcDraw* b = FEPC_block();
+    for (uint32_t k = 0; b && k < b->presentedCount; ++k) {
+        const FeRect& r = b->presented[k];
+        if (r.x0 < r.x1 && r.y0 < r.y1 && (r.x0 < 0 || r.y0 < 0 || r.x1 > FE_WIDTH || r.y1 > FE_HEIGHT))
+            abort();
+    }
+}
+
+void change(FeObject* o, Script& s, const void* bank, int32_t count, char* text)
+{
+    switch (s.next() % 8) {
+    case 0: FEOBJ_show(o, !!(o->flags & FEOBJ_HIDDEN)); break;
+    case 1: o->f.x = (uint16_t)(o->f.x + (int8_t)s.next()), o->f.y = (uint16_t)(o->f.y + (int8_t)s.next()); break;
+    case 2: o->f.shape = shapeCode(bank, count, s.next()); break;
+    case 3: o->f.alpha = s.next(); break;
+    case 4: text[s.next() % 8] = (char)(' ' + s.next() % 90); break;       // in place
+    case 5: o->f.width = (uint16_t)(s.next() * 3), o->f.height = (uint16_t)(s.next() * 2); break;
+    case 6: FEPC_resetSnapshots(); break;
+    default: FE_incrementalDrawing = s.next() & 1; break;
+    }
+}
+
+void render(std::vector<uint8_t>& bank, Script s)
+{
+    static char texts[16][12];
+    Image32 small = FE_graphics.image, screen = screenImage();
+    ShapeCacheSlot* held[2] = {holdBank("FUZZ", bank), holdBank("BACK", bank)};
+    FE_graphics.image = screen;
+    setwindow(screen);
+    FEOBJ_clearPool();
+    FEPC_resetSnapshots();
+    FE_incrementalDrawing = 1;
+    const int32_t count = shapecount(bank.data());
+    const int n = 1 + s.next() % 16;
+    FeObject* objects[16];
+    for (int i = 0; i < n; ++i) {
+        const int x = s.next() * 3 - 64, y = s.next() * 2 - 32, w = s.next() * 3, h = s.next() * 2;
+        const uint8_t kind = s.next() % 12, alpha = s.next();
+        FeObject* o = fetest::makeObject("FZOB", "FUZZ", "NULL", x, y, w, h, [&](LayoutObject& r) {
+            r.f.drawKind = kind, r.f.alpha = alpha > 200 ? 255 : alpha;
+        });
+        o->f.shape = shapeCode(bank.data(), count, s.next());
+        snprintf(texts[i], sizeof texts[i], "Text %d", i);
+        o->literalText = texts[i];
+        if (kind == 10 && count > 0) {
+            const SHAPEHDR* t = shapepointer(bank.data(), 0);
+            if (t && t->type == 0x7D) {
+                FEOBJ_makeTexturedQuad(o);
+                FEOBJ_setTexture(o, reinterpret_cast<const uint32_t*>(t + 1), t->width, t->height);
+                FEOBJ_setQuad(o, x, y, x, y + h, x + w, y + h, x + w, y);
+            }
+        }
+        objects[i] = o;
+    }
+    for (int frame = 0; frame < 5; ++frame) {
+        for (int k = frame ? 1 + s.next() % 4 : 0; k > 0; --k) {
+            const int i = s.next() % n;
+            change(objects[i], s, bank.data(), count, texts[i]);
+        }
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        checkPresented();
+    }
+    FEOBJ_clearPool();
+    unsetwindow();
+    FE_graphics.image = small;
+    dropBank(held[0]), dropBank(held[1]);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const SHAPEHDR* mask = shapepointer(bank.data(), (i + 1) % count);
         draw(shape, mask, data);
     }
+    render(bank, Script{data + size - std::min<size_t>(size, 64), std::min<size_t>(size, 64), 0});
     shapeimageremove(bank.data());
     return 0;
 }

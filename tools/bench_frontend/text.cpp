@@ -3,8 +3,8 @@
 // translucent quad and a full-screen textured sparkle quad through the
 // rasteriser, the two team badge backdrops through their masks; beside
 // them a plain copy and clear of the 640 x 480 x 4 image, the floor any
-// full-screen pass stands on; and the renderer's busy frame, incremental
-// and whole.  Over the sample data the mkdata beside this
+// full-screen pass stands on; the renderer's busy frame, incremental and
+// whole; and a screen change up to its first frame.  Over the sample data the mkdata beside this
 // program writes into a temporary folder (or KESTO_BENCH_DATA when set).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "Frontend/fepoly.h"
 #include "Frontend/ferast.h"
 #include "Frontend/fepc.h"
+#include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
@@ -238,5 +239,26 @@ void BM_BusyFrameWhole(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BusyFrameWhole)->Unit(benchmark::kMicrosecond);
+
+// A screen change between the title and the closing screen: the screen
+// left, the next one's layout read and its objects built, its first frame
+// drawn whole (no fades).
+void BM_ScreenChange(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    FE_enterScreen("SC04");
+    int n = 0;
+    for (auto _ : state) {
+        const int changed = FE_changeScreen(n++ & 1 ? "SC04" : "SC05");
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+        if (!changed || !whole)
+            return state.SkipWithError("no change, or a first frame not drawn whole");
+    }
+    state.counters["objects"] = FEOBJ_pool()->count;
+}
+BENCHMARK(BM_ScreenChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
