@@ -214,8 +214,7 @@ void processconnections()
         if (conn->layer && conn->layer->process)
             conn->layer->process(conn);
         // One that shut down left the list: the next took its place.  (The
-        // list is in opening order, not key order, so qposition, which
-        // stops at a higher key, cannot tell.)
+        // list is in opening order, not key order: it is searched whole.)
         if (!qfind(&g_active, [](void* e, void* c) { return e == c ? 1 : 0; }, conn))
             i--;
     }
