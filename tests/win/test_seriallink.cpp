@@ -52,12 +52,12 @@ struct Exchange {
     testutil::TempDir dir;
     int pid = -1;
     std::vector<std::string> numbers;
-    explicit Exchange(const std::vector<std::string>& specs)
+    explicit Exchange(const std::vector<std::string>& lines)
     {
         std::vector<std::string> argv = {"modemsim", "--time", "100", "--link", dir.path};
-        for (const std::string& spec : specs) {
-            argv.insert(argv.end(), {"--line", spec});
-            numbers.push_back(spec.substr(0, spec.find(',')));
+        for (const std::string& line : lines) {
+            argv.insert(argv.end(), {"--line", line});
+            numbers.push_back(line.substr(0, line.find(',')));
         }
         if (!plat::process_start(bin("modemsim"), argv, &pid))
             pid = -1;

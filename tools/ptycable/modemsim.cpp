@@ -340,14 +340,14 @@ void serve(Line& l, Clock::time_point now)
     std::exit(2);
 }
 
-Line parseline(const std::string& spec)
+Line parseline(const std::string& arg)
 {
     Line l;
-    size_t at = spec.find(',');
-    l.number = spec.substr(0, at);
+    size_t at = arg.find(',');
+    l.number = arg.substr(0, at);
     while (at != std::string::npos) {
-        size_t next = spec.find(',', at + 1);
-        std::string knob = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        size_t next = arg.find(',', at + 1);
+        std::string knob = arg.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         if (knob == "busy")
             l.busy = true;
         else if (knob == "noanswer")
