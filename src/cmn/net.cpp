@@ -53,12 +53,10 @@ void firstuse()
     });
 }
 
-// In the list (kept in start order, so not by qposition, which stops at
-// a higher key).
 bool listed(NETSERVICE* svc)
 {
     firstuse();
-    return qfind(&g_services, [](void* e, void* s) { return e == s ? 1 : 0; }, svc) != nullptr;
+    return qposition(&g_services, svc) >= 0;
 }
 
 NETSERVICE* serviceof(PKTCONN* conn)

@@ -213,9 +213,8 @@ void processconnections()
             break;
         if (conn->layer && conn->layer->process)
             conn->layer->process(conn);
-        // One that shut down left the list: the next took its place.  (The
-        // list is in opening order, not key order: it is searched whole.)
-        if (!qfind(&g_active, [](void* e, void* c) { return e == c ? 1 : 0; }, conn))
+        // One that shut down left the list: the next took its place.
+        if (qposition(&g_active, conn) < 0)
             i--;
     }
     qunlock(&g_active);
