@@ -113,11 +113,14 @@ bench-link: deps
 	$(BUILD)/bin/bench_netlink --check
 
 # Two processes linked over pseudo-terminals in real pace: the serial
-# cable over ptycable (noisy and paced) and Hayes modems over modemsim.
+# cable over ptycable (noisy and paced) and Hayes modems over modemsim;
+# then two linkpeers playing 2000 frames over each, a killed machine and
+# a flipped input.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer
 	sh tests/link/serialruns.sh $(BUILD)/bin
+	sh tools/linkpeer_runs.sh $(BUILD)/bin long
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.
