@@ -105,12 +105,15 @@ bench-audio: deps
 # an idle connection's tick; fails below 20 MB/s or at 2 us a tick.  Then
 # the network link over UDP loopback: a reliable connection's throughput
 # and round trip, the lobby's pulse with 31 players (fails at 20 us a tick)
-# and a join (fails beyond three retry intervals).
+# and a join (fails beyond three retry intervals).  Last, two linkpeers
+# over ptycable at 57600 bit/s: their frames a second and how far combined
+# input runs behind own input (fails below 29.5 or above 3).
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink linkpeer
 	$(BUILD)/bin/bench_link --check
 	$(BUILD)/bin/bench_netlink --check
+	sh tools/linkpeer_runs.sh $(BUILD)/bin bench
 
 # Two processes linked over pseudo-terminals in real pace: the serial
 # cable over ptycable (noisy and paced) and Hayes modems over modemsim;

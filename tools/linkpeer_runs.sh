@@ -7,6 +7,11 @@
 #                                killed machine (the other gets error bits 8)
 #                                and an input flipped after delivery (error
 #                                bits 2) (make linked)
+#   linkpeer_runs.sh BIN bench   600 frames over a cable paced at 57600 bit/s:
+#                                frames a second and how far combined input
+#                                runs behind own input; fails below 29.5
+#                                frames a second or above 3 frames behind
+#                                (make bench-link)
 # Every run is bounded by timeout; exits 1 at the first failed run.
 set -u
 BIN=${1:?usage: linkpeer_runs.sh BIN short|long}
@@ -64,6 +69,18 @@ same() {
 errors() {
   grep -q "^errors $2\$" "$DIR/$1.out" || fail "$3: $1 does not end with error bits $2"
 }
+
+if [ "$MODE" = bench ]; then
+  cable --rate 57600
+  pair "two linkpeers over ptycable at 57600 bit/s, 600 frames" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 600" \
+    KESTO_COM1=$DIR/b "--link serial --port 0 --frames 600"
+  same "paced cable"
+  cat "$DIR/a.out" "$DIR/b.out" | awk '/^frames/ {
+      rate = $9; behind = $14; n++
+      if (rate < 29.5 || behind > 3) bad = 1 }
+    END { if (n != 2 || bad) { print "linkpeer pace: target missed (30 frames a second, at most 3 behind)"; exit 1 } }'
+  exit $?
+fi
 
 if [ "$MODE" = short ]; then
   cable
