@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cmn/capture.h"
+#include "cmn/memstd.h"
 #include "cmn/pktrel.h"
 #include "cmn/serlink.h"
 #include "platform/process.h"
@@ -90,6 +91,9 @@ bool benchserialleg(const char* argv0, bool check)
     sleepms(500);
     plat::setenvironment("KESTO_COM1", a.c_str());
     plat::setenvironment("KESTO_COM2", b.c_str());
+    // Run alone (no benchmark chosen), nothing has started the memory.
+    if (!memclasses[0].load())
+        initmemdefault();
     inittimer(100);
     pkttracelevel = 2;
     createcapture(256, 0);
