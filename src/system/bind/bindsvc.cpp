@@ -68,6 +68,7 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
+#include "win/tapi.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ void bindnetwork()
     cmdfilehooks.setport = COMM_setport;
     // The links built so far: the serial cable.
     commlinks.openserial = openserialconnection;
+    // The modem lines' names (command 32) from the telephony layer.
+    commlinks.modemlinename = TAPI_linename;
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;
