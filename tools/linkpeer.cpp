@@ -7,12 +7,13 @@
 // that played the same frames print the same digest, seed and options.
 //
 //   linkpeer --link serial --port N
-//   linkpeer --link modem --line N [--dial NUM] [--modem hayes]
+//   linkpeer --link modem --line N [--dial NUM] [--modem tapi|hayes]
 //            [--frames F] [--kill-at F] [--flip-at F] [--seconds S]
 //
 // serial: the cable on port N (KESTO_COM<N+1>); the election picks the
 // host.  modem: line N; with --dial this machine dials and hosts, else it
-// answers.  The Hayes modem is on serial port N.
+// answers.  tapi (the session's own modem link): line N of KESTO_MODEMS
+// through the telephony layer; hayes: a Hayes modem on serial port N.
 // --kill-at F: the process ends abruptly after sending frame F (a crashed
 // machine).  --flip-at F: combined input F is changed after it reached
 // this machine and before it is taken (the game states then differ).
@@ -30,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cmn/capture.h"
 #include "cmn/hayes.h"
 #include "cmn/memstd.h"
 #include "cmn/serlink.h"
@@ -40,6 +42,7 @@
 #include "netgame/commstate.h"
 #include "system/arena.h"
 #include "system/gameoptions.h"
+#include "win/tapi.h"
 #include "win/timer.h"
 
 namespace {
@@ -50,7 +53,7 @@ struct Options {
     std::string link;
     int port = 0;           // serial port, or modem line
     std::string dial;
-    std::string modem = "hayes";
+    std::string modem = "tapi";
     int frames = 300;
     int killat = -1;
     int flipat = -1;
@@ -59,7 +62,7 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: linkpeer --link serial --port N | --link modem --line N [--dial NUM] [--modem hayes]\n"
+    std::fprintf(stderr, "usage: linkpeer --link serial --port N | --link modem --line N [--dial NUM] [--modem tapi|hayes]\n"
                          "                [--frames F] [--kill-at F] [--flip-at F] [--seconds S]\n");
     std::exit(1);
 }
@@ -119,11 +122,14 @@ int prepareserial(const Options& o)
 
 int preparemodem(const Options& o)
 {
-    if (o.modem != "hayes") {
-        std::fprintf(stderr, "linkpeer: no modem kind '%s' (hayes)\n", o.modem.c_str());
+    if (o.modem == "tapi") {
+        commlinks.openmodem = opentapiconnection;
+    } else if (o.modem == "hayes") {
+        commlinks.openmodem = openhayesline;
+    } else {
+        std::fprintf(stderr, "linkpeer: no modem kind '%s' (tapi, hayes)\n", o.modem.c_str());
         return 0;
     }
-    commlinks.openmodem = openhayesline;
     COMM_command(COMM_SETLINK, nullptr, COMM_LINK_MODEM);
     COMM_command(COMM_SETMODEM, o.dial.empty() ? nullptr : const_cast<char*>(o.dial.c_str()), o.port);
     // The side that dials hosts.
@@ -290,9 +296,12 @@ void printlog(const char* text)
     std::fflush(stdout);
 }
 
-// A modem's close hangs up from the library's waits (bounded: ten seconds).
+// A modem's close hangs up from the library's waits, or on the telephony
+// thread (bounded: fifteen seconds).
 void finishhangup()
 {
+    for (int i = 0; i < 1500 && TAPI_threadrunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = 0; i < 1000; ++i) {
         bool pending = false;
         for (int slot = 0; slot < SYSTASK_SLOTS; ++slot)
@@ -323,6 +332,8 @@ int main(int argc, char** argv)
     }
     inittimer(100);
     commloghook = printlog;
+    // The modems' and the telephony layer's log lines go to the output too.
+    modemloglevel = 1;
     if (COMM_command(COMM_INIT, nullptr, 0) != 1)
         return 1;
     const int connect = choice->prepare(o);
@@ -331,6 +342,8 @@ int main(int argc, char** argv)
     const int linked = COMM_command(connect, nullptr, 0);
     std::printf("linked %d machine %d host %d\n", linked, COMM_machine(), COMM_command(COMM_ISHOST, nullptr, 0));
     if (!linked) {
+        if (o.link == "modem" && o.modem == "tapi")
+            std::printf("tapi state %d\n", (int)TAPI_state());
         COMM_command(COMM_SHUTDOWN, nullptr, 0);
         finishhangup();
         return 2;

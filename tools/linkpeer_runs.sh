@@ -3,7 +3,8 @@
 # over ptycable or modemsim (found in BIN, beside linkpeer).
 #   linkpeer_runs.sh BIN short   one run of 300 frames over a clean cable (make test)
 #   linkpeer_runs.sh BIN long    2000 frames over a cable with 1 % of bytes
-#                                corrupted and over modemsim's Hayes lines; a
+#                                corrupted and over modemsim's lines (through
+#                                the telephony layer, and as Hayes modems); a
 #                                killed machine (the other gets error bits 8)
 #                                and an input flipped after delivery (error
 #                                bits 2) (make linked)
@@ -29,7 +30,7 @@ fail() {
 }
 
 cable() {
-  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null
+  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null && wait "$TOOL" 2>/dev/null
   rm -f "$DIR/a" "$DIR/b"
   "$BIN/ptycable" --time 600 --link "$DIR/a" "$DIR/b" "$@" > /dev/null & TOOL=$!
   i=0
@@ -37,7 +38,8 @@ cable() {
 }
 
 exchange() {
-  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null
+  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null && wait "$TOOL" 2>/dev/null
+  rm -f "$DIR/100" "$DIR/200"
   "$BIN/modemsim" --time 600 --link "$DIR" "$@" > /dev/null & TOOL=$!
   i=0
   while [ ! -e "$DIR/200" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
@@ -107,6 +109,11 @@ errors a 2 "a flipped input"
 errors b 2 "a flipped input"
 
 exchange --seed 24 --corrupt 0.0005 --line 100 --line 200
-pair "modem (Hayes), 100 dials 200, 2000 frames" 400 KESTO_COM1=$DIR/100 "--link modem --line 0 --dial 200 --frames 2000" \
-  KESTO_COM1=$DIR/200 "--link modem --line 0 --frames 2000"
+pair "modem (TAPI), 100 dials 200, 2000 frames" 400 KESTO_MODEMS=One=$DIR/100 "--link modem --line 0 --dial 200 --frames 2000" \
+  KESTO_MODEMS=Two=$DIR/200 "--link modem --line 0 --frames 2000"
+same "modem (TAPI)"
+
+exchange --seed 25 --corrupt 0.0005 --line 100 --line 200
+pair "modem (Hayes), 100 dials 200, 2000 frames" 400 KESTO_COM1=$DIR/100 "--link modem --modem hayes --line 0 --dial 200 --frames 2000" \
+  KESTO_COM1=$DIR/200 "--link modem --modem hayes --line 0 --frames 2000"
 same "modem (Hayes)"

@@ -225,7 +225,9 @@ void bindnetwork()
     cmdfilehooks.setport = COMM_setport;
     // The links built so far: the serial cable.
     commlinks.openserial = openserialconnection;
-    // The modem lines' names (command 32) from the telephony layer.
+    // The modem link and its lines' names (command 32) through the
+    // telephony layer.
+    commlinks.openmodem = opentapiconnection;
     commlinks.modemlinename = TAPI_linename;
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
