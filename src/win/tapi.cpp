@@ -275,8 +275,7 @@ void hangupandcleanup()
     if (g_tapi.caps)
         purgememadr(g_tapi.caps);
     g_tapi.caps = nullptr;
-    std::lock_guard<std::mutex> l(g_listlock);
-    freelines();
+    // The line list stays: the names command 32 handed out stay valid.
 }
 
 void telephonythread(void* arg)
