@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/memstd.h"
+#include "ptyport.h"
 #include "testutil.h"
 #include "win/abort.h"
 #include "win/tapi.h"
@@ -152,6 +153,28 @@ TEST_F(TapiTest, TheStandInReadsModemResponses)
         if (int code = plat::tel_readresponse(&r, (uint8_t)ch); code != plat::TEL_RESP_MORE)
             codes.push_back(code);
     EXPECT_EQ(codes, (std::vector<int>{plat::TEL_RESP_NONE, plat::TEL_RESP_OK}));
+}
+
+// Set-up opens the chosen line twice; the second open, with the modem's
+// properties known, turns off the preferred options' compression, error
+// control and forced error control (the low three bits at byte 92).
+TEST_F(TapiTest, SetUpClearsTheModemsPreferredOptions)
+{
+    linktest::PtyPort modem(5);
+    ASSERT_TRUE(modem.ok());
+    testutil::ScopedEnv env{"KESTO_MODEMS", ("Desk=" + modem.path).c_str()};
+    TAPI_selectline(0);
+    ASSERT_EQ(TapiSetup(1), 1);
+    uint8_t config[plat::TEL_DEVCONFIG];
+    size_t size = sizeof config;
+    ASSERT_EQ(lineGetDevConfig(0, config, &size, "comm/datamodem"), 0u);
+    EXPECT_EQ(size, plat::TEL_DEVCONFIG);
+    EXPECT_EQ(config[plat::TEL_DEVCONFIG_OPTIONS] & 7, 0);
+    size = 8;
+    EXPECT_EQ(lineGetDevConfig(0, config, &size, "comm/datamodem"), plat::TEL_STRUCTURETOOSMALL);
+    EXPECT_EQ(size, plat::TEL_DEVCONFIG) << "the size it needs";
+    // The stand-in's one application lets the line go.
+    EXPECT_EQ(lineShutdown(1), 0u);
 }
 
 } // namespace
