@@ -7,8 +7,7 @@
 // fast as they come and queues kilobytes in the kernel: seconds at 57600
 // bit/s, so the packet layer's resend timers would fire on packets still
 // queued.  There the port thread writes no faster than the set line
-// carries them, a few milliseconds ahead, as a UART would, and its
-// transmit ring takes no more than about one packet ahead of the line.
+// carries them, a few milliseconds ahead, as a UART would.
 #include "win/serial.h"
 
 #include <atomic>
@@ -57,11 +56,6 @@ std::once_flag lockonce;
 
 // How far ahead of the line a paced port writes to the device.
 constexpr uint64_t PACEAHEAD_US = 10000;
-// What a paced port's transmit ring takes: the largest packet of the
-// packet layer and 20 ms of line beyond it.  Bytes queued deeper would
-// wait longer than the layer's resend delay allows for the round trip.
-constexpr int32_t PACEDPACKET = 256;
-constexpr uint32_t PACEDQUEUE_PER_S = 50;
 
 constexpr uint32_t RATES[16] = {300,  600,   1200,  1800,  2000,  2400,  3600,   4800,
                                 7200, 9600,  14400, 19200, 28800, 57600, 115200, 230400};
@@ -128,17 +122,6 @@ int32_t paceallows(const SERIALPORT* p, uint64_t now)
     const uint64_t free = p->linefree > now ? p->linefree : now;
     const uint64_t ahead = now + PACEAHEAD_US - free;
     return free >= now + PACEAHEAD_US ? 0 : (int32_t)(ahead * p->pace / 1000000);
-}
-
-// Free transmit ring space callers may fill.
-int32_t txroom(const SERIALPORT* p)
-{
-    int32_t cap = SERIAL_RING;
-    if (p->pace) {
-        const int32_t queue = PACEDPACKET + (int32_t)(p->pace / PACEDQUEUE_PER_S);
-        cap = queue < SERIAL_RING ? queue : SERIAL_RING;
-    }
-    return cap > p->tx.count ? cap - p->tx.count : 0;
 }
 
 // Milliseconds until a paced port may write a byte again.
@@ -415,7 +398,7 @@ int32_t serialtxspace(int port)
 {
     Guard g;
     SERIALPORT* p = port_(port);
-    return p ? txroom(p) : 0;
+    return p ? SERIAL_RING - p->tx.count : 0;
 }
 
 int32_t serialpeek(int port, int32_t n, void* buffer)
@@ -483,7 +466,7 @@ int32_t serialwrite(int port, int32_t n, const void* buffer)
 {
     Guard g;
     SERIALPORT* p = port_(port);
-    if (!p || n <= 0 || n > txroom(p))
+    if (!p || n <= 0 || n > SERIAL_RING - p->tx.count)
         return 0;
     ringput(p->tx, (const uint8_t*)buffer, n);
     wake();
