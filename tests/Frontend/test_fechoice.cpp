@@ -2,6 +2,7 @@
 // remap of menu description files.
 #include "basescreens.h"
 #include "database/matchside.h"
+#include "sampledata.h"
 
 using namespace fetest;
 
@@ -173,3 +174,31 @@ TEST_F(Remap, RulesInOrder)
 }
 
 } // namespace
+
+// ---- The generated menus ----
+
+TEST(RemapMenus, EveryFileTheRemapNamesIsARealMenuOfTheMainRoad)
+{
+    const std::string dir = testutil::sampledata();
+    ASSERT_FALSE(dir.empty());
+    const char* const NAMES[] = {
+        "menuftm_int.txt", "menutm_ingame.txt", "menufop.txt", "menucop.txt", "menuop_ingame.txt", "menufmm.txt",
+        "menu0202.txt", "menu0203.txt", "menu0204.txt", "menuspecial.txt", "menusover.txt", "menusc24.txt",
+        "menussc.txt", "menucsc.txt", "menufsc.txt", "menussd.txt", "menucscngs.txt", "menufsd.txt",
+        "menustm_int.txt", "menusop.txt", "menuspecial2.txt", "menucspecial.txt", "menuspecial3.txt",
+        "menucmm.txt", "menusps.txt", "menucps.txt", "menuop.txt"};
+    for (const char* n : NAMES) {
+        const std::string text = testutil::readfile(dir + "/artingame/fescreens/menus/" + n);
+        ASSERT_EQ(text.rfind("size ", 0), 0u) << n;
+        std::istringstream in(text);
+        int buttons = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("button ", 0) != 0)
+                continue;
+            buttons++;
+            const std::string go = line.substr(line.rfind(',') + 2, 4);
+            EXPECT_TRUE(go == "SC04" || go == "SC05" || go == "SC08" || go == "SC69" || go == "SC99") << n << ": " << line;
+        }
+        EXPECT_GE(buttons, 2) << n;
+    }
+}

@@ -63,3 +63,8 @@ struct MkLayoutString {
     const char* german;
 };
 std::vector<MkLayoutString> mklayout_strings();
+
+// The screens' shared pieces (mkfelayoutbase.cpp): the prompt's and the
+// choice list's containers, the menu description files, their strings.
+std::vector<MkLayoutFile> mklayout_basefiles();
+std::vector<MkLayoutString> mklayout_basestrings();
