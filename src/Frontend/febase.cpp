@@ -468,6 +468,10 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         return playerview && e && (e->flags & FEICON_RIGHTBACK) ? goback() : 0;
     }
     case FEMSG_BUTTON_SELECTED:
+        // In a pop-up A chooses when it is let go: nothing is selected, so
+        // the pad still moves between the items while A is held.
+        if (B.flags & FEBASE_ICONMODE)
+            return FEMSG_RETURN_DONT_SELECT_BUTTON;
         if (B.flags & FEBASE_PANELOPEN)
             return (B.flags & FEBASE_PANELNOA) ? 0 : startrule(record);
         B.selected = parameter;

@@ -24,9 +24,9 @@ struct Base : BaseScreens {
                        "xposition = 100", "yposition = 100", "width = 120", "height = 26",
                        "[object]", "objecttype = 4", "objectname = BT02", "udlr = BT01, 0, 0, 0", "subtype = 9",
                        "goto = SC08", "xposition = 100", "yposition = 140",
-                       "[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "subtype = 10",
+                       "[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "subtype = 0",
                        "goto = SC02", "overlay = 3", "xposition = 300", "yposition = 300",
-                       "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "subtype = 10",
+                       "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "subtype = 0",
                        "goto = SC08", "overlay = 4", "xposition = 300", "yposition = 330",
                        "[object]", "objectname = GO00"});
     }
@@ -146,6 +146,7 @@ TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
     frame(PADA | PAD_DOWN);   // the pad repeats while A is held
     frame(PADA);
     ASSERT_EQ(FE_getHighlight(), id("BT71"));
+    EXPECT_FALSE(object("BT70")->flags & FEOBJ_SELECTED) << "A held in a pop-up selects nothing";
     frame(0);
     EXPECT_EQ(count(FEMSG_MENU_SELECTION), 0);
     EXPECT_STREQ(FE_getScreen()->name, "SC08");
