@@ -137,6 +137,44 @@ TEST_F(Base, AHeldForSixtyOneTicksOpensTheButtonsPopUp)
     EXPECT_STREQ(FE_getScreen()->name, "SC02");
 }
 
+TEST_F(Base, ALinkedGameCountsSixteenCallsNotTicks)
+{
+    inputservices.COMM_isnetgame = [] { return 1; };
+    FE_enterScreen("SC02");
+    for (int f = 0; f < 15; f++)
+        frame(PADA, 0);
+    EXPECT_FALSE(FE_isIconMode());
+    frame(PADA, 0);
+    EXPECT_TRUE(FE_isIconMode());
+}
+
+TEST_F(Base, TheHighlightAnimatesAndTheBarFollows)
+{
+    // BT01's second subtype is 130: its frame runs down from 9, and its
+    // text turns "wite" in the second half.
+    layout("SC13", {"[object]", "objecttype = 4", "objectname = BT01", "subtype = 1, 2", "sname = HL00",
+                    "xposition = 100", "yposition = 200", "width = 120", "print = 1, 0, 255, blak",
+                    "[object]", "objectname = SLXX", "width = 10", "[object]", "objectname = SCXX",
+                    "[object]", "objectname = SRXX", "width = 10"});
+    FE_enterScreen("SC13");
+    FeObject* b = object("BT01");
+    ASSERT_EQ(b->f.subtype2, 130);
+    std::vector<std::string> frames;
+    for (int f = 0; f < 10; f++) {
+        frame(0);
+        frames.push_back(std::string(FE_idToName(b->f.shape)).substr(2));
+        if (f == 2)
+            EXPECT_EQ(b->f.textColour, id("blak")) << "first half";
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"08", "07", "06", "05", "04", "03", "02", "01", "00", "00"}));
+    EXPECT_EQ(b->f.textColour, id("wite"));
+    EXPECT_EQ(object("SLXX")->f.x, 90);
+    EXPECT_EQ(object("SCXX")->f.x, 100);
+    EXPECT_EQ(object("SCXX")->f.width, 120);
+    EXPECT_EQ(object("SRXX")->f.x, 220);
+    EXPECT_EQ(object("SRXX")->f.y, 200);
+}
+
 TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
 {
     FE_enterScreen("SC02");
