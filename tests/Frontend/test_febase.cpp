@@ -175,6 +175,28 @@ TEST_F(Base, TheHighlightAnimatesAndTheBarFollows)
     EXPECT_EQ(object("SRXX")->f.y, 200);
 }
 
+TEST_F(Base, TheMouseSelectsAndChoosesOverTheHighlight)
+{
+    fehooks.mousePresent = [] { return 1; };
+    fehooks.mouseOverObject = [](const FeObject* o) { return (int)(o->f.id == FEOBJ_id("BT70")); };
+    FE_enterScreen("SC02");
+    for (int t = 0; t < 25; t++)
+        frame(PADA);
+    ASSERT_TRUE(FE_isIconMode());
+    frame(PADA);
+    seen.clear();
+    mouse[0] = 4;   // a click on the item while A is still held
+    frame(PADA);
+    EXPECT_EQ(count(FEMSG_MENU_SELECTION), 1);
+    EXPECT_FALSE(FE_isIconMode());
+    // Pressing the left button over the highlight selects it.
+    fehooks.mouseOverObject = [](const FeObject*) { return 1; };
+    seen.clear();
+    mouse[0] = 1;
+    frame(0);
+    EXPECT_GE(count(FEMSG_BUTTON_SELECTED), 1);
+}
+
 TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
 {
     FE_enterScreen("SC02");
