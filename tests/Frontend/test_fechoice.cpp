@@ -1,6 +1,7 @@
 // Choice lists, the arrows beside a selector, the open selector, and the
 // remap of menu description files.
 #include "basescreens.h"
+#include "Frontend/fecontrollers.h"
 #include "database/matchside.h"
 #include "sampledata.h"
 
@@ -111,6 +112,7 @@ struct Remap : ::testing::Test {
     {
         FE_resetChoice();
         FE_resetBase();
+        FE_setLinkKind(0);
         FE_setFlagOff();
         FE_setGameMode(GAMEMODE_FRIENDLY);
         FE_inMatchFlags = 0;
@@ -163,7 +165,7 @@ TEST_F(Remap, RulesInOrder)
         FE_setGameMode(c.mode);
         FE_inMatchFlags = (c.ctx & MATCH) ? FE_INMATCH_OPEN : 0;
         inputservices.COMM_isnetgame = (c.ctx & LINKED) ? [] { return 1; } : nullptr;
-        FE_linkKind = 2;
+        FE_setLinkKind(2);
         (c.ctx & FLAG) ? FE_setFlagOn() : FE_setFlagOff();
         matchteamsetup[0].view = (c.ctx & TEAMS) ? &home : nullptr;
         FE_setupMode = (c.ctx & SETUPCUP) ? GAMEMODE_CUSTOMCUP : 0;
