@@ -465,6 +465,21 @@ Paint icon(int n)
     return p;
 }
 
+// A game pad for the controller screen: grey, or gold when it was placed
+// with one of its extra buttons held.
+Paint padIcon(bool extra)
+{
+    Paint p(48, 32);
+    const uint32_t body = extra ? GOLD : 0xFFD0D4DC;
+    p.fill(roundRect(0, 4, 48, 30, 11), INK);
+    p.fill(roundRect(1.5, 5.5, 46.5, 28.5, 9.5), vertical(body, shade(body, -0.35), 5, 29));
+    p.fill(roundRect(8, 14, 20, 18, 0.8), INK);
+    p.fill(roundRect(12, 10, 16, 22, 0.8), INK);
+    p.fill(ellipse(32, 19, 3.2, 3.2), 0xFFD02020);
+    p.fill(ellipse(39, 14, 3.2, 3.2), 0xFF2050D0);
+    return p;
+}
+
 Paint logo(int w, int h, int scale)
 {
     Paint p(w, h);
@@ -557,6 +572,8 @@ std::vector<MkFeFile> shared()
         snprintf(name, sizeof name, "IC%02d", n);
         icons.push_back(icon(n).shape(name));
     }
+    icons.push_back(padIcon(false).shape("PAD0"));
+    icons.push_back(padIcon(true).shape("PAD1"));
     files.push_back(bank("IC01", icons));
     files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01"),
                                   logo(512, 128, 8).shape("LOGB")}));

@@ -276,6 +276,7 @@ std::vector<MkLayoutFile> mklayout_files()
                        {picture("TLOG", "LG01", "LOGB", 64, 40, 512, 128), caption("TI01", STR_TITLE, 0, 184, 640, 48),
                         picture("TBDG", "BBLG", "BADG", 272, 232, 96, 112),
                         caption("TI02", STR_PRESSSPACE, 0, 392, 640, 32)}));
+    files.push_back(mklayout_sc69());
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
@@ -288,7 +289,7 @@ std::vector<MkLayoutFile> mklayout_files()
 
 std::vector<MkLayoutString> mklayout_strings()
 {
-    return {
+    std::vector<MkLayoutString> strings = {
         {STR_TITLE, "The KU Veltane League", "Die KU Veltane Liga"},
         {STR_PRESSSPACE, "Press space", "Leertaste druecken"},
         {STR_CLOSING, "Thank you for playing", "Danke fuers Spielen"},
@@ -302,6 +303,9 @@ std::vector<MkLayoutString> mklayout_strings()
         {STR_PRESENTPAGE, "Camera and display", "Kamera und Anzeige"},
         {444, "Save the changes?", "Aenderungen speichern?"},
     };
+    for (const MkLayoutString& s : mklayout_sc69strings())
+        strings.push_back(s);
+    return strings;
 }
 
 std::string mklayout_runscript()
@@ -312,4 +316,27 @@ std::string mklayout_runscript()
     for (int ms = 10500, i = 0; i < 6; ms += 700, i++)
         script += std::to_string(ms) + " key " + (i % 3 == 0 ? "RETURN" : i % 3 == 1 ? "DOWN" : "B") + " press\n";
     return script + "15000 close\n";
+}
+
+// ---- The pieces, for the screens' own layout writers ----
+
+MkLayObject mklayout_object(int type, const std::string& name, int x, int y, int width, int height)
+{
+    return object(type, name, x, y, width, height);
+}
+
+MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, int width, int height)
+{
+    return caption(name, text, x, y, width, height);
+}
+
+MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
+                             int width, int height)
+{
+    return picture(name, bank, shape, x, y, width, height);
+}
+
+std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body)
+{
+    return layout(comment, body);
 }
