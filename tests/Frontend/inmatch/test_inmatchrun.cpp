@@ -6,15 +6,10 @@
 // same.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "scene/inmatch/kestorun.h"
 
@@ -42,37 +37,6 @@ std::string halftime(const std::string& trace)
     return std::regex_search(trace, m, HASH) ? m[1].str() : "";
 }
 
-// Waits until every run's trace has the first half's hash (or 'seconds'
-// pass), then stops them.
-void untilhalftime(std::vector<kestorun::Run*> runs, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * testutil::SLOWDOWN);
-    for (;;) {
-        bool waiting = false;
-        for (kestorun::Run* r : runs) {
-            if (r->pid <= 0)
-                continue;
-            int st = 0;
-            if (waitpid(r->pid, &st, WNOHANG) == r->pid) {
-                r->pid = -1;
-                continue;
-            }
-            const bool done = !halftime(testutil::readfile(r->folder + "/trace.txt")).empty();
-            if (done || std::chrono::steady_clock::now() > until) {
-                kill(r->pid, SIGKILL);
-                waitpid(r->pid, &st, 0);
-                r->stopped = done;
-                r->pid = -1;
-                continue;
-            }
-            waiting = true;
-        }
-        if (!waiting)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-}
-
 kestorun::Run start(const kestorun::Data& d, const std::string& tag, int every)
 {
     const std::string folder = d.dir / tag;
@@ -90,7 +54,9 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     ASSERT_TRUE(withmenu.ready && without.ready);
     const int every = 2;
     kestorun::Run a = start(withmenu, "menu", every), b = start(without, "plain", 1000);
-    untilhalftime({&a, &b}, 600);
+    kestorun::finishwhen(
+        {&a, &b}, [](const kestorun::Run& r) { return !halftime(testutil::readfile(r.folder + "/trace.txt")).empty(); },
+        600);
     ASSERT_TRUE(a.stopped) << kestorun::output(a);
     ASSERT_TRUE(b.stopped) << kestorun::output(b);
     const std::string t = testutil::readfile(a.folder + "/trace.txt");
