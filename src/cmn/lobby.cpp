@@ -893,6 +893,9 @@ const NETSERVICEOPS lobbyserviceops = {
     lobbygetplayers,  lobbykillplayer, lobbyopenconnection, nullptr,        lobbydatagram,
 };
 
+const uint8_t lobbygameid[16] = {0x4B, 0x65, 0x73, 0x74, 0x6F, 0x47, 0x61, 0x6D,
+                                 0x65, 0x20, 0x31, 0x39, 0x39, 0x38, 0x00, 0x01};
+
 void lobbygamename(const uint8_t* id, char* out)
 {
     snprintf(out, 48, "VZGAME.%08x.%04x%04x.%02x%02x%02x%02x.%02x%02x%02x%02x", getbe(id, 4), getbe(id + 4, 2),

@@ -19,6 +19,7 @@
 #include "win/window.h"
 
 struct CommStartTarget;
+struct CommNet;
 
 constexpr int COMM_MACHINES = 4;
 constexpr int COMM_ELEMENTS = 1024;
@@ -133,6 +134,7 @@ struct CommSession {
     std::atomic<uint32_t> seed;
     uint32_t (*electiontick)();
     const CommStartTarget* target;          // null: the program's
+    CommNet* net;                           // the network side (commnetw.h); made on first use
 };
 
 // ---- comm.cpp ----
@@ -186,6 +188,10 @@ void commreset(CommSession* s);
 int commwaithook(PKTCONN* conn);
 int commlosthook(PKTCONN* conn);
 int32_t commtimeouthook(PKTCONN* conn);
+
+// ---- commfe.cpp ----
+// A pending machine for a network player (see COMM_addpending).
+int commaddpending(CommSession* s, const NetPlayerEntry* player);
 
 // ---- commsync.cpp ----
 void commstep();

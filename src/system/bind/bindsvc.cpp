@@ -42,6 +42,7 @@
 #include "cmn/serlink.h"
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
+#include "netgame/commnetw.h"
 #include "netgame/commstart.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -222,8 +223,9 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
-    // The links built so far: the serial cable.
+    // The links built so far: the serial cable and the network.
     commlinks.openserial = openserialconnection;
+    COMMNETW_bind();
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;
