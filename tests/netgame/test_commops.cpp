@@ -469,4 +469,146 @@ TEST_F(LeaveTest, TheLeaveHookFiresOnceWhenAPeerGoesSilent)
     }
 }
 
+// ---- A host and three guests through the real lobby, UDP on loopback ----
+
+// Four sessions in one process, each on its own loopback address; a thread
+// steps the ticks (the library tick, every connection's processing, the
+// session's tick client and the lobby's pulse) once a millisecond.
+struct LobbyOpsTest : ::testing::Test {
+    CommSession* s[4] = {};
+    CommLinks savedlinks = commlinks;
+    std::thread timer;
+    std::atomic<int> ticking{0};
+    testutil::TempDir dir;
+
+    void SetUp() override
+    {
+        abortreset();
+        if (!memclasses[0].load())
+            initmemdefault();
+        ASSERT_TRUE(ARENA_reserve(1 << 23));
+        setenv("KESTO_REGISTRY", (dir / "registry.txt").c_str(), 1);
+        setenv("KESTO_IPX_BROADCAST", (loopbackmachine(1) + "-4").c_str(), 1);
+        setenv("KESTO_IPX_ADDR", loopbackmachine(1).c_str(), 1);
+        ASSERT_NE(ipxregister(), nullptr);
+        commlinks = CommLinks{};
+        COMMNETW_bind();
+        commloghook = logline;
+        COMM_setwaitstep([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+        for (int i = 0; i < 4; i++) {
+            s[i] = COMM_newsession();
+            as(i);
+            ASSERT_EQ(COMM_command(COMM_INIT, nullptr, 0), 1);
+        }
+        ticking = 1;
+        timer = std::thread([this] {
+            while (ticking.load()) {
+                {
+                    std::lock_guard<std::mutex> l(g_steplock);
+                    testlink_tick();
+                    COMM_tickclient();
+                    LOBBY_pulse();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void TearDown() override
+    {
+        for (int i = 3; i >= 0; i--) {
+            as(i);
+            COMM_command(COMM_SHUTDOWN, nullptr, 0);
+            COMM_use(nullptr);
+            COMM_deletesession(s[i]);
+        }
+        ticking = 0;
+        timer.join();
+        COMM_setwaitstep(nullptr);
+        commloghook = nullptr;
+        commlinks = savedlinks;
+        unsetenv("KESTO_REGISTRY");
+        ARENA_reserve(0);
+        abortreset();
+    }
+    // The calling thread acts as machine i (its session and its address).
+    void as(int i)
+    {
+        COMM_use(s[i]);
+        setenv("KESTO_IPX_ADDR", loopbackmachine(i + 1).c_str(), 1);
+    }
+};
+
+std::vector<std::string> names(const CommNameEntry* table, int count)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < count; i++) {
+        EXPECT_EQ(table[i].index, i);
+        out.emplace_back(table[i].name);
+    }
+    return out;
+}
+
+// "Ann" hosts "Game"; "ann", "ann" and "Bob" list it, join it and learn
+// every name; the host closes the game.
+TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
+{
+    const char* player[4] = {"Ann", "ann", "ann", "Bob"};
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        as(i);
+        COMM_setplayername(player[i]);
+        ASSERT_EQ(COMM_startlink(COMM_START_NETWORK), COMM_LINK_READY);
+    }
+    as(0);
+    COMM_setgamename("Game");
+    ASSERT_NE(COMM_hostlobbygame(), 0);
+    // The host's screen asks for names every frame while guests join.
+    CommNameEntry hosttable[4] = {};
+    int hostcount = 0;
+    std::atomic<int> stop{0};
+    std::thread host([&] {
+        COMM_use(s[0]);
+        for (int guard = 0; hostcount < 4 && !stop.load() && guard < 30000; guard++) {
+            COMM_exchangenames(hosttable, &hostcount);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        COMM_use(nullptr);
+    });
+    for (int g = 1; g < 4; g++) {
+        SCOPED_TRACE(g);
+        as(g);
+        CommGameEntry table[COMM_LISTED] = {};
+        int listed = 0;
+        for (int tries = 0; tries < 5 && listed < 1; tries++)
+            listed = COMM_listgames(table);
+        EXPECT_EQ(listed, 1) << "the games hosted at link start have no name";
+        EXPECT_STREQ(table[0].name, "Game");
+        EXPECT_EQ(COMM_joinlobbygame(0), 1);
+        EXPECT_EQ(COMM_machine(), g);
+        EXPECT_EQ(COMM_isnetgame(), 1);
+    }
+    stop = 1;
+    host.join();
+    const std::vector<std::string> want{"Ann", "ann 1", "ann 2", "Bob"};
+    EXPECT_EQ(names(hosttable, hostcount), want);
+    for (int g = 1; g < 4; g++) {
+        SCOPED_TRACE(g);
+        as(g);
+        CommNameEntry table[4] = {};
+        int count = 0;
+        for (int guard = 0; count < 4 && guard < 5000; guard++)
+            if (!COMM_exchangenames(table, &count))
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        EXPECT_EQ(names(table, count), want);
+    }
+    as(0);
+    EXPECT_EQ(COMM_closegame(), 1);
+    EXPECT_EQ(COMM_isnetgame(), 1);
+    for (int g = 1; g < 4; g++) {
+        as(g);
+        EXPECT_EQ(COMM_closegame(), 0) << "only the host closes";
+    }
+    COMM_use(nullptr);
+}
+
 } // namespace
