@@ -105,12 +105,15 @@ bench-audio: deps
 # an idle connection's tick; fails below 20 MB/s or at 2 us a tick.  Then
 # the network link over UDP loopback: a reliable connection's throughput
 # and round trip, the lobby's pulse with 31 players (fails at 20 us a tick)
-# and a join (fails beyond three retry intervals).
+# and a join (fails beyond three retry intervals).  Then the front end's
+# operations: listings of 32 games advertised by as many lobbypeers, and
+# the name exchange of four machines (figures only).
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink bench_netops
 	$(BUILD)/bin/bench_link --check
 	$(BUILD)/bin/bench_netlink --check
+	$(BUILD)/bin/bench_netops
 
 # Two processes linked over pseudo-terminals in real pace: the serial
 # cable over ptycable (noisy and paced) and Hayes modems over modemsim.

@@ -51,9 +51,9 @@ void initnet(CommNet* n, CommSession* s)
     n->firsthosting = 1;
     snprintf(n->name, sizeof n->name, "DEFAULT_NAME");
     snprintf(n->id, sizeof n->id, "YKX_BC");
-    snprintf(n->lobbyname, sizeof n->lobbyname, "%s", n->name);
-    snprintf(n->lobbyid, sizeof n->lobbyid, "%04d", (int)getticks());
-    snprintf(n->settings.name, sizeof n->settings.name, "%s", DEFAULTGAME);
+    commcopytext(n->lobbyname, sizeof n->lobbyname, n->name);
+    commtickid(n);
+    commcopytext(n->settings.name, sizeof n->settings.name, DEFAULTGAME);
     n->settings.words[0] = 6;
     n->settings.words[1] = 250;
     n->settings.longs[0] = fourcc("VZR ");
@@ -80,7 +80,7 @@ int storeservice(const uint8_t* id, const char* name, int32_t, int32_t)
     if (t_listed >= n->servicecount)
         return 0;
     CommService& e = n->services[t_listed++];
-    snprintf(e.name, sizeof e.name, "%s", name ? name : "");
+    commcopytext(e.name, sizeof e.name, name ? name : "");
     memcpy(e.address, id, sizeof e.address);
     return 1;
 }
@@ -104,6 +104,21 @@ void dropgames(CommNet* n)
 }
 
 } // namespace
+
+void commcopytext(char* out, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    const size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n)
+        memmove(out, text, n);
+    out[n] = 0;
+}
+
+void commtickid(CommNet* n)
+{
+    snprintf(n->lobbyid, sizeof n->lobbyid, "%04d", (int)getticks());
+}
 
 CommNet* commnetof(CommSession* s)
 {
@@ -136,7 +151,7 @@ const char* COMM_lobbypassword()
         std::string v;
         if (!plat::reg_getstring(SETUP_REGKEY, PASSWORDVALUE, v) || v.empty())
             v = DEFAULTPASSWORD;
-        snprintf(g_password, sizeof g_password, "%s", v.c_str());
+        commcopytext(g_password, sizeof g_password, v.c_str());
         g_passread = true;
     }
     return g_password;
@@ -145,7 +160,7 @@ const char* COMM_lobbypassword()
 void COMM_setlobbypassword(const char* password)
 {
     std::lock_guard<std::mutex> l(g_passlock);
-    snprintf(g_password, sizeof g_password, "%s", password && *password ? password : DEFAULTPASSWORD);
+    commcopytext(g_password, sizeof g_password, password && *password ? password : DEFAULTPASSWORD);
     g_passread = true;
     // The key marks an installation: the setting never creates it.
     if (plat::reg_keyexists(SETUP_REGKEY))
@@ -249,8 +264,8 @@ int COMMNETW_hostgame()
     // The game goes under the own game name; the lobby game's settings and
     // the player's name stay as the front end set them.
     LobbyGameInfo own = n->settings;
-    snprintf(own.name, sizeof own.name, "%s", n->owngame);
-    snprintf(n->lobbyid, sizeof n->lobbyid, "%04d", (int)getticks());
+    commcopytext(own.name, sizeof own.name, n->owngame);
+    commtickid(n);
     s->hostrole = 1;
     const int keep = defaultmemclass.exchange(1);
     if (n->running)

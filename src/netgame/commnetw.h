@@ -9,6 +9,7 @@
 // test on the transport's receive thread.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "cmn/net.h"
@@ -76,6 +77,14 @@ struct CommNet {
     NetPlayerList players;
     CommNetCounts counts;
 };
+
+// Copies at most size - 1 characters of text and terminates (a name into
+// its field).
+void commcopytext(char* out, size_t size, const char* text);
+
+// The local id the lobby and the name exchange send: the library tick
+// count, "%04d".
+void commtickid(CommNet* n);
 
 // The calling thread's session's network state (made on first use), and a
 // session's.

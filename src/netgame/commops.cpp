@@ -26,11 +26,6 @@ struct ModemSide {
 };
 thread_local ModemSide t_modem;
 
-void printid(CommNet* n)
-{
-    snprintf(n->lobbyid, sizeof n->lobbyid, "%04d", (int)getticks());
-}
-
 // A connect's end: a failure closes the link and forgets the connect;
 // Escape gives 6.
 int connectresult(CommSession* s, int linked)
@@ -71,7 +66,7 @@ int startmodem()
     for (int line = 0; line < 256 && COMM_command(COMM_MODEMNAME, name, line); line++) {
         if (m.count == COMM_MODEMLINES)
             continue;
-        snprintf(m.line[m.count].name, sizeof m.line[m.count].name, "%s", name);
+        commcopytext(m.line[m.count].name, sizeof m.line[m.count].name, name);
         m.line[m.count].index = line;
         m.count++;
     }
@@ -109,16 +104,21 @@ void fetchplayers(CommNet* n, const NETADDR* server, NetPlayerList* out)
 void uniquename(CommNet* n, const NetPlayerList& players)
 {
     char candidate[sizeof n->lobbyname];
-    snprintf(candidate, sizeof candidate, "%s", n->name);
+    commcopytext(candidate, sizeof candidate, n->name);
     for (int k = 1, clash = 1; clash && k <= COMM_NETPLAYERS + 1;) {
         clash = 0;
         for (int i = 0; i < players.count && !clash; i++)
             clash = strcasecmp(players.player[i].name, candidate) == 0;
-        if (clash)
-            snprintf(candidate, sizeof candidate, "%s %d", n->name, k++);
+        if (clash) {
+            char suffix[16];
+            snprintf(suffix, sizeof suffix, " %d", k++);
+            commcopytext(candidate, sizeof candidate, n->name);
+            const size_t at = strlen(candidate);
+            commcopytext(candidate + at, sizeof candidate - at, suffix);
+        }
     }
-    snprintf(n->name, sizeof n->name, "%s", candidate);
-    snprintf(n->lobbyname, sizeof n->lobbyname, "%s", candidate);
+    commcopytext(n->name, sizeof n->name, candidate);
+    commcopytext(n->lobbyname, sizeof n->lobbyname, candidate);
 }
 
 // The front end's game n, or null.
@@ -151,8 +151,8 @@ void buildnames(CommSession* s, CommNet* n, CommNameRecord* r)
     *r = CommNameRecord{};
     putle(r->mark, COMM_NAMEMARK, 4);
     auto put = [r](int i, const char* name, const char* id) {
-        snprintf(r->entry[i].name, sizeof r->entry[i].name, "%s", name);
-        snprintf(r->entry[i].id, sizeof r->entry[i].id, "%s", id);
+        commcopytext(r->entry[i].name, sizeof r->entry[i].name, name);
+        commcopytext(r->entry[i].id, sizeof r->entry[i].id, id);
     };
     put(0, n->lobbyname, n->lobbyid);
     int count = 1;
@@ -334,15 +334,15 @@ int COMM_exchangenames(CommNameEntry* table, int* count)
 void COMM_setgamename(const char* name)
 {
     LobbyGameInfo& g = commnet()->settings;
-    snprintf(g.name, sizeof g.name, "%s", name ? name : "");
+    commcopytext(g.name, sizeof g.name, name ? name : "");
 }
 
 void COMM_setplayername(const char* name)
 {
     CommNet* n = commnet();
-    snprintf(n->name, sizeof n->name, "%s", name ? name : "");
-    snprintf(n->lobbyname, sizeof n->lobbyname, "%s", n->name);
-    printid(n);
+    commcopytext(n->name, sizeof n->name, name ? name : "");
+    commcopytext(n->lobbyname, sizeof n->lobbyname, n->name);
+    commtickid(n);
 }
 
 int COMM_sendjoinnow()

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn/memcopy.h"
+#include "netgame/commnetw.h"
 #include "netgame/commstate.h"
 
 namespace {
@@ -247,6 +248,10 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
     case CTL_NUMBER:
         if (commishost(s)) {
             commsendcontrol(s, CTL_NUMBER, (uint32_t)m->number, bit(m->number));
+            // The guest is linked once it asks: names sent before may
+            // have reached it while it was not, so they go again.
+            if (s->net)
+                s->net->listchanged = 1;
         } else if (value >= 1 && value <= 3) {
             // The guest's number from the host; the free record that held
             // it takes the old one.
