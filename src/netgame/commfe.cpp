@@ -180,6 +180,7 @@ int COMM_connectpending()
     CommSession* s = commsession();
     if (!s->initialised)
         return 0;
+    COMMNETW_takeaccepted(s);
     int connected = 0, tried = 0;
     for (;;) {
         MACHINE* m;

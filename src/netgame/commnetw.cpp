@@ -236,6 +236,8 @@ void COMMNETW_closeservice()
     NET_killservice(&n->service);
     n->running = 0;
     n->players.count = 0;
+    std::lock_guard<std::mutex> l(n->acceptlock);
+    n->acceptedcount = 0;
 }
 
 int COMMNETW_opengame()
@@ -280,10 +282,37 @@ int COMMNETW_hostgame()
 int COMMNETW_accept(NETSERVICE* svc, const NetPlayerEntry* player, int32_t)
 {
     CommNet* n = netofservice(svc);
-    if (!n->accepting)
+    if (!n->accepting || !player)
         return 0;
     n->playerjoined = 1;
-    return commaddpending(n->session, player);
+    // A machine record must be free for the player (the free queue has a
+    // lock of its own, taken last everywhere).
+    std::lock_guard<std::mutex> l(n->acceptlock);
+    const int records = n->session->initialised ? qlength(&n->session->freemachines) : 0;
+    if (records - n->acceptedcount <= 0 || n->acceptedcount == 4)
+        return 0;
+    n->accepted[n->acceptedcount++] = *player;
+    return 1;
+}
+
+int COMMNETW_takeaccepted(CommSession* s)
+{
+    if (!s->net)
+        return 0;
+    CommNet* n = s->net;
+    NetPlayerEntry taken[4];
+    int count;
+    {
+        std::lock_guard<std::mutex> l(n->acceptlock);
+        count = n->acceptedcount;
+        for (int i = 0; i < count; i++)
+            taken[i] = n->accepted[i];
+        n->acceptedcount = 0;
+    }
+    int added = 0;
+    for (int i = 0; i < count; i++)
+        added += commaddpending(s, &taken[i]);
+    return added;
 }
 
 int COMMNETW_accepting(NETSERVICE* svc, const NETADDR*)

@@ -9,6 +9,7 @@
 // test on the transport's receive thread.
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,6 +77,13 @@ struct CommNet {
     QUEUE newgames, currentgames, freegames;
     NetPlayerList players;
     CommNetCounts counts;
+
+    // Players the accept routine took, waiting to become pending machines
+    // on the game thread: the routine runs under the lobby's lock, which a
+    // connection's read holds, so it may not take the session's.
+    std::mutex acceptlock;
+    NetPlayerEntry accepted[4];
+    int32_t acceptedcount;
 };
 
 // Copies at most size - 1 characters of text and terminates (a name into
@@ -119,6 +127,9 @@ void COMMNETW_closeservice();
 int COMMNETW_hostgame();
 // The accept routine and the accepting test the lobby calls.
 int COMMNETW_accept(NETSERVICE* svc, const NetPlayerEntry* player, int32_t number);
+// The accepted players become pending machines (game thread); the number
+// of them.
+int COMMNETW_takeaccepted(CommSession* s);
 int COMMNETW_accepting(NETSERVICE* svc, const NETADDR* from);
 
 // The game list: one reported game into the new list (the listing's

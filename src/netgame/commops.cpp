@@ -272,6 +272,7 @@ int COMM_closegame()
 {
     CommSession* s = commsession();
     CommNet* n = commnetof(s);
+    COMMNETW_takeaccepted(s);
     int machines;
     {
         CommLock l(s);

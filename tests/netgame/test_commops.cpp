@@ -242,8 +242,9 @@ TEST_F(OpsTest, TheNameRecordIsTakenOnlyWholeAndMarked)
             EXPECT_LE(strlen(table[i].name), 50u);
             EXPECT_LE(strlen(table[i].id), 18u);
         }
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(table[0].index, 0x77777777) << "the table is left alone";
+        }
     }
 }
 
@@ -411,6 +412,13 @@ int32_t netend(PKTCONN* conn, int32_t payload, int32_t windowbits)
 
 std::atomic<int> g_left{0}, g_leftmachine{-1};
 
+int countleave(int machine)
+{
+    g_left++;
+    g_leftmachine = machine;
+    return 1;
+}
+
 // A guest whose datagrams stop reaching the host: past the connection's
 // time-out the host's hook is called once with the guest's number; with no
 // hook set nothing is called.
@@ -432,11 +440,7 @@ TEST_F(LeaveTest, TheLeaveHookFiresOnceWhenAPeerGoesSilent)
         both([&](int side) {
             COMM_command(COMM_SETLINK, nullptr, COMM_LINK_NETWORK);
             s[side]->hostrole = side == 0;
-            COMM_setleavehook(side == 0 && set ? [](int m) {
-                g_left++;
-                g_leftmachine = m;
-                return 1;
-            } : nullptr);
+            COMM_setleavehook(side == 0 && set ? countleave : nullptr);
             ASSERT_EQ(COMM_command(COMM_OPEN, nullptr, 0), 1);
             NetPlayerEntry other{};
             ASSERT_EQ(COMM_addpending(&other), 1);
