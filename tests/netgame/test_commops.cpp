@@ -293,6 +293,38 @@ TEST_F(OpsTest, TheLobbyPasswordIsASettingOfEightCharacters)
         EXPECT_EQ(line.find("longerth"), std::string::npos) << "never in the log";
 }
 
+// Starting each kind of link: what it prepares and its result.
+TEST_F(OpsTest, StartingALinkPreparesItsKind)
+{
+    // Modem lines: none gives 3; of five, four go into the table and the
+    // first is chosen.
+    EXPECT_EQ(COMM_startlink(COMM_START_MODEM), COMM_NO_MODEM);
+    EXPECT_EQ(COMM_command(COMM_GETLINK, nullptr, 0), COMM_LINK_MODEM);
+    commlinks.modemlinename = [](int line) -> const char* {
+        static const char* names[] = {"Line A", "Line B", "Line C", "Line D", "Line E"};
+        return line >= 0 && line < 5 ? names[line] : nullptr;
+    };
+    EXPECT_EQ(COMM_startlink(COMM_START_MODEM), COMM_LINK_READY);
+    ASSERT_EQ(COMM_modemlinecount(), COMM_MODEMLINES);
+    EXPECT_STREQ(COMM_modemlines()[3].name, "Line D");
+    EXPECT_EQ(COMM_modemlines()[3].index, 3);
+    COMM_selectline(2);
+    EXPECT_EQ(g_one->modemline, 2);
+    COMM_selectline(7);
+    EXPECT_EQ(g_one->modemline, 2) << "no such line";
+    // The cable; a kind outside the three prepares nothing.
+    EXPECT_EQ(COMM_startlink(COMM_START_SERIAL), COMM_LINK_READY);
+    EXPECT_EQ(COMM_command(COMM_GETLINK, nullptr, 0), COMM_LINK_SERIAL);
+    EXPECT_EQ(COMM_startlink(3), COMM_LINK_READY);
+    EXPECT_EQ(COMM_command(COMM_GETLINK, nullptr, 0), COMM_LINK_SERIAL);
+    // The network without a service.
+    EXPECT_EQ(COMM_startlink(COMM_START_NETWORK), COMM_NO_SERVICE);
+    EXPECT_EQ(COMM_command(COMM_GETLINK, nullptr, 0), COMM_LINK_NETWORK);
+    // Every start installs the leave hook and starts play with lockstep off.
+    EXPECT_EQ(g_one->leavehook.load(), &COMM_leavehook);
+    EXPECT_EQ(g_one->lockstep.load(), 0);
+}
+
 // ---- Connects ----
 
 TestLink* g_cable;
