@@ -195,10 +195,12 @@ int COMM_connectpending()
         m->conn.waithook = pendingwait;
         const int keep = defaultmemclass.exchange(1);
         commenter(s);
+        s->connecting = m;
         int32_t r = commlinks.opennet ? commlinks.opennet(&m->conn, NETPAYLOAD, WINDOWBITS) : 0;
         commleave(s);
         defaultmemclass = keep;
         if (!r) {
+            s->connecting = nullptr;
             if (!commlinks.opennet)
                 commlog("COMM_command - THE NETWORK LINK IS NOT BUILT IN\n");
             commfreemachine(s, m);
@@ -209,6 +211,7 @@ int COMM_connectpending()
             qinsert(&s->connected, m);
             s->connectedmask |= bit(m->number);
             s->linked = 1;
+            s->connecting = nullptr;
         }
         if (!commishost(s) && !asknumber(s, m)) {
             CommLock l(s);

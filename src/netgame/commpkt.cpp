@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cmn/memcopy.h"
-#include "netgame/commnetw.h"
 #include "netgame/commstate.h"
 
 namespace {
@@ -248,10 +247,6 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
     case CTL_NUMBER:
         if (commishost(s)) {
             commsendcontrol(s, CTL_NUMBER, (uint32_t)m->number, bit(m->number));
-            // The guest is linked once it asks: names sent before may
-            // have reached it while it was not, so they go again.
-            if (s->net)
-                s->net->listchanged = 1;
         } else if (value >= 1 && value <= 3) {
             // The guest's number from the host; the free record that held
             // it takes the old one.
@@ -454,7 +449,7 @@ int commreceive(PKTCONN* conn, const void* data, int32_t length)
     if (!m)
         return 1;
     CommSession* s = m->session;
-    if (!s->linked)
+    if (!s->linked && s->connecting.load() != m)
         return 1;
     CommLock l(s);
     // A datagram holds one packet, or two on the network; only whole ones

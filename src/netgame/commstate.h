@@ -135,6 +135,10 @@ struct CommSession {
     uint32_t (*electiontick)();
     const CommStartTarget* target;          // null: the program's
     CommNet* net;                           // the network side (commnetw.h); made on first use
+    // The network player whose connection is opening: its packets count
+    // before the session is linked (the peer may send as soon as its own
+    // end is open).
+    std::atomic<MACHINE*> connecting;
 };
 
 // ---- comm.cpp ----
