@@ -335,42 +335,45 @@ int COMMNETW_reportgame(CommNet* n, const LobbyGameInfo* game, int32_t players, 
     for (QLINK* q = n->newgames.head; q; q = q->next)
         if (netaddrsame(&reinterpret_cast<CommGame*>(q)->server, server))
             return 1;
-    auto* g = static_cast<CommGame*>(qpop(&n->freegames));
-    if (!g)
+    // A game listed already takes the news in its place (the list holds
+    // 32 games in all, so a listing cannot copy every one of them anew).
+    CommGame* g = nullptr;
+    for (QLINK* q = n->currentgames.head; q && !g; q = q->next)
+        if (netaddrsame(&reinterpret_cast<CommGame*>(q)->server, server))
+            g = reinterpret_cast<CommGame*>(q);
+    if (g && g->seen)
+        return 1;
+    const bool listed = g != nullptr;
+    if (!g && !(g = static_cast<CommGame*>(qpop(&n->freegames))))
         return 1;
     g->game = *game;
     memcpy(g->game.name, name, sizeof name);
     g->server = *server;
     g->value = players;
-    qbottom(&n->newgames, g);
+    g->seen = 1;
+    if (!listed)
+        qbottom(&n->newgames, g);
     return 1;
 }
 
 void COMMNETW_mergegames(CommNet* n)
 {
-    // Games still reported keep their place and take the new settings;
-    // the rest go; the newly found follow at the end.
+    // Games reported again keep their place (they took the news when
+    // reported); the rest go; the newly found follow at the end.
     CommGame* keep[COMM_GAMELIST];
     int kept = 0;
     while (auto* c = static_cast<CommGame*>(qpop(&n->currentgames))) {
-        CommGame* found = nullptr;
-        for (QLINK* q = n->newgames.head; q && !found; q = q->next)
-            if (netaddrsame(&reinterpret_cast<CommGame*>(q)->server, &c->server))
-                found = reinterpret_cast<CommGame*>(q);
-        if (!found) {
+        if (c->seen)
+            keep[kept++] = c;
+        else
             qbottom(&n->freegames, c);
-            continue;
-        }
-        c->game = found->game;
-        c->value = found->value;
-        qremove(&n->newgames, found);
-        qbottom(&n->freegames, found);
-        keep[kept++] = c;
     }
     for (int i = 0; i < kept; i++)
         qbottom(&n->currentgames, keep[i]);
     while (void* g = qpop(&n->newgames))
         qbottom(&n->currentgames, g);
+    for (QLINK* q = n->currentgames.head; q; q = q->next)
+        reinterpret_cast<CommGame*>(q)->seen = 0;
 }
 
 void COMMNETW_listen(CommNet* n)

@@ -38,6 +38,7 @@ struct CommGame {
     LobbyGameInfo game;
     NETADDR server;
     int32_t value;              // the number of players the listing reported
+    int32_t seen;               // a current game the running listing reported
 };
 
 // The lobby's players of the joined game.

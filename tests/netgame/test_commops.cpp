@@ -145,6 +145,34 @@ TEST_F(OpsTest, EqualGameNamesGetADigitAndVanishedGamesDropOutInOrder)
     EXPECT_EQ(names[1], std::string(30, 'x') + "1");
 }
 
+// A full list listed again stays whole: games listed already take the
+// news in their place.
+TEST_F(OpsTest, ThirtyTwoGamesListedTwiceStayListed)
+{
+    CommNet* n = withgames();
+    std::vector<std::string> names(COMM_GAMELIST);
+    std::vector<std::pair<int, const char*>> all;
+    for (int i = 0; i < COMM_GAMELIST; i++) {
+        names[i] = "Game " + std::to_string(i);
+        all.emplace_back(i + 1, names[i].c_str());
+    }
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        listing(n, all);
+        int count = 0;
+        EXPECT_EQ(tablenames(&count), (std::vector<std::string>{"Game 0", "Game 1", "Game 2", "Game 3"}));
+        EXPECT_EQ(count, COMM_GAMELIST);
+    }
+    // One renamed in its place; one gone.
+    names[1] = "Renamed";
+    all[1].second = names[1].c_str();
+    all.erase(all.begin());
+    listing(n, all);
+    int count = 0;
+    EXPECT_EQ(tablenames(&count), (std::vector<std::string>{"Renamed", "Game 2", "Game 3", "Game 4"}));
+    EXPECT_EQ(count, COMM_GAMELIST - 1);
+}
+
 TEST_F(OpsTest, ForgedListedGamesAreDroppedAndCounted)
 {
     CommNet* n = withgames();
