@@ -259,7 +259,7 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
             s->gotnumber = 1;
         }
         break;
-    case CTL_READY: m->ready = 1; break;
+    case CTL_READY: m->ready++; break;
     case CTL_SYNC:
         if (value < 1 || value > 31)
             break;

@@ -69,7 +69,7 @@ struct MACHINE {
     QLINK link;
     PKTCONN conn;
     std::atomic<int32_t> number;
-    int32_t ready;
+    int32_t ready;          // readies received and not yet taken by a barrier's wait
     int32_t syncvalue;
     NetPlayerEntry player;
     QUEUE input;
