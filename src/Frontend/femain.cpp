@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Frontend/fechoice.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fedialog.h"
 #include "Frontend/feobj.h"
@@ -342,6 +343,8 @@ void FE_tick()
         if (v.COMM_clearabort)
             v.COMM_clearabort();
         S.linkstate = 0;
+        // The link went: the last input's time.
+        FE_stampTicks();
         return;
     }
     auto frame = [] {

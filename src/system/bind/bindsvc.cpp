@@ -70,6 +70,7 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
+#include "win/tapi.h"
 
 namespace {
 
@@ -224,8 +225,12 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
-    // The links built so far: the serial cable and the network.
+    // The links built so far: the serial cable, the modem and the network.
     commlinks.openserial = openserialconnection;
+    // The modem link and its lines' names (command 32) through the
+    // telephony layer.
+    commlinks.openmodem = opentapiconnection;
+    commlinks.modemlinename = TAPI_linename;
     COMMNETW_bind();
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
