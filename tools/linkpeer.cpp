@@ -8,12 +8,20 @@
 //
 //   linkpeer --link serial --port N
 //   linkpeer --link modem --line N [--dial NUM] [--modem tapi|hayes]
+//   linkpeer --link network --host GAME | --join [--game GAME]
+//            [--name PLAYER] [--players N]
 //            [--frames F] [--kill-at F] [--flip-at F] [--seconds S]
 //
 // serial: the cable on port N (KESTO_COM<N+1>); the election picks the
 // host.  modem: line N; with --dial this machine dials and hosts, else it
 // answers.  tapi (the session's own modem link): line N of KESTO_MODEMS
 // through the telephony layer; hayes: a Hayes modem on serial port N.
+// network: the front end's operations over the lobby (KESTO_IPX_ADDR,
+// KESTO_IPX_BROADCAST): --host GAME hosts it and waits for N machines
+// (4), closes it and exchanges names; --join lists the games and joins
+// GAME (or the first), then takes the names.  It prints "names" (every
+// machine's, in number order) and, when the session asked for an abort,
+// "aborted 1"; a network host plays on alone after it lost a machine.
 // --kill-at F: the process ends abruptly after sending frame F (a crashed
 // machine).  --flip-at F: combined input F is changed after it reached
 // this machine and before it is taken (the game states then differ).
@@ -39,9 +47,12 @@
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
 #include "netgame/commstart.h"
+#include "netgame/commnetw.h"
+#include "netgame/commops.h"
 #include "netgame/commstate.h"
 #include "system/arena.h"
 #include "system/gameoptions.h"
+#include "system/inputsvc.h"
 #include "win/tapi.h"
 #include "win/timer.h"
 
@@ -58,11 +69,17 @@ struct Options {
     int killat = -1;
     int flipat = -1;
     int seconds = 120;
+    std::string host;       // network: the game this machine hosts
+    bool join = false;
+    std::string game;       // network: the game to join (empty: the first)
+    std::string name;       // network: the player's name
+    int players = 4;
 };
 
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: linkpeer --link serial --port N | --link modem --line N [--dial NUM] [--modem tapi|hayes]\n"
+                         "                | --link network --host GAME | --join [--game GAME] [--name P] [--players N]\n"
                          "                [--frames F] [--kill-at F] [--flip-at F] [--seconds S]\n");
     std::exit(1);
 }
@@ -93,6 +110,16 @@ Options parse(int argc, char** argv)
             o.flipat = std::atoi(value());
         else if (a == "--seconds")
             o.seconds = std::atoi(value());
+        else if (a == "--host")
+            o.host = value();
+        else if (a == "--join")
+            o.join = true;
+        else if (a == "--game")
+            o.game = value();
+        else if (a == "--name")
+            o.name = value();
+        else if (a == "--players")
+            o.players = std::atoi(value());
         else
             usage();
     }
@@ -136,14 +163,97 @@ int preparemodem(const Options& o)
     return o.dial.empty() ? COMM_CONNECTGUEST : COMM_CONNECTHOST;
 }
 
+// The network: no connect command, the lobby's road instead (below).
+int preparenetwork(const Options& o)
+{
+    if (o.host.empty() == !o.join) {
+        std::fprintf(stderr, "linkpeer: the network needs --host GAME or --join\n");
+        return 0;
+    }
+    // The session is started: its network start-up runs now.
+    COMMNETW_bind();
+    COMMNETW_startup();
+    return -1;
+}
+
+int connectnetwork(const Options& o, Clock::time_point deadline);
+
 struct LinkChoice {
     const char* name;
     int (*prepare)(const Options&);
+    int (*connect)(const Options&, Clock::time_point deadline);     // null: the command prepare gave
 };
 const LinkChoice LINKS[] = {
-    {"serial", prepareserial},
-    {"modem", preparemodem},
+    {"serial", prepareserial, nullptr},
+    {"modem", preparemodem, nullptr},
+    {"network", preparenetwork, connectnetwork},
 };
+
+// The names as the exchange left them: "names A,B,...".
+void printnames(const CommNameEntry* names, int count)
+{
+    std::string line;
+    for (int i = 0; i < count; ++i)
+        line += (i ? "," : "") + std::string(names[i].name);
+    std::printf("names %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The host hosts GAME and waits for the players, then closes the game; a
+// guest finds GAME (or the first game) and joins.  Both take the names
+// until every machine's came, meet, and a guest then takes what the host
+// sent meanwhile (every record came before the host's sync message), so
+// no name record waits where the match start looks for its seed.
+int connectnetwork(const Options& o, Clock::time_point deadline)
+{
+    const bool host = !o.host.empty();
+    COMM_setplayername(o.name.empty() ? (host ? "host" : "guest") : o.name.c_str());
+    if (COMM_startlink(COMM_START_NETWORK) != COMM_LINK_READY) {
+        std::fprintf(stderr, "linkpeer: the network did not start\n");
+        return 0;
+    }
+    CommNameEntry names[4] = {};
+    int count = 0;
+    if (host) {
+        COMM_setgamename(o.host.c_str());
+        if (!COMM_hostlobbygame())
+            return 0;
+        std::printf("hosting %s\n", o.host.c_str());
+        std::fflush(stdout);
+        while (count < o.players && Clock::now() < deadline) {
+            COMM_exchangenames(names, &count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (count < o.players || !COMM_closegame())
+            return 0;
+    } else {
+        int index = -1;
+        while (index < 0 && Clock::now() < deadline) {
+            CommGameEntry games[COMM_LISTED];
+            const int listed = std::min(COMM_listgames(games), COMM_LISTED);
+            for (int i = 0; i < listed && index < 0; ++i)
+                if (o.game.empty() || o.game == games[i].name)
+                    index = i;
+            if (index < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        const int joined = index < 0 ? 0 : COMM_joinlobbygame(index);
+        std::printf("joined %d\n", joined);
+        if (joined != 1)
+            return 0;
+        while (count < o.players && Clock::now() < deadline)
+            if (!COMM_exchangenames(names, &count))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (count < o.players)
+            return 0;
+    }
+    COMM_syncpoint();
+    while (!host && COMM_exchangenames(names, &count)) {
+    }
+    printnames(names, count);
+    COMM_setmachinecount(count);
+    return COMM_isnetgame();
+}
 
 // ---- What the match start exchange reads and writes ----
 
@@ -260,16 +370,22 @@ void takeall(const Options& o, Play& p)
     }
 }
 
+// In a match while it plays (the session's lost machines read it).
+std::atomic<int> g_playing{0};
+
 // Input frames at 30 a second until every frame came back, linked play
-// ended or the time ran out.
+// ended or the time ran out.  A network host that lost a machine plays on
+// alone.
 Play play(const Options& o, Clock::time_point deadline)
 {
     Play p;
     const int me = COMM_machine();
+    const bool playon = o.link == "network" && COMM_command(COMM_ISHOST, nullptr, 0);
     const Clock::time_point start = Clock::now();
+    g_playing = 1;
     for (int frame = 0; p.taken < o.frames && Clock::now() < deadline; ++frame) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(33333LL * frame));
-        if (!COMM_command(COMM_LINKED, nullptr, 0) || COMM_command(COMM_ERRORS, nullptr, 0))
+        if (!playon && (!COMM_command(COMM_LINKED, nullptr, 0) || COMM_command(COMM_ERRORS, nullptr, 0)))
             break;
         if (p.sent < o.frames && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
             uint8_t r[COMM_INPUTRECORD];
@@ -286,6 +402,7 @@ Play play(const Options& o, Clock::time_point deadline)
         p.behind += p.sent - p.taken;
         ++p.samples;
     }
+    g_playing = 0;
     p.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return p;
 }
@@ -334,12 +451,13 @@ int main(int argc, char** argv)
     commloghook = printlog;
     // The modems' and the telephony layer's log lines go to the output too.
     modemloglevel = 1;
+    inputservices.inmatch = [] { return g_playing.load(); };
     if (COMM_command(COMM_INIT, nullptr, 0) != 1)
         return 1;
     const int connect = choice->prepare(o);
     if (!connect)
         return 1;
-    const int linked = COMM_command(connect, nullptr, 0);
+    const int linked = choice->connect ? choice->connect(o, deadline) : COMM_command(connect, nullptr, 0);
     std::printf("linked %d machine %d host %d\n", linked, COMM_machine(), COMM_command(COMM_ISHOST, nullptr, 0));
     if (!linked) {
         if (o.link == "modem" && o.modem == "tapi")
@@ -362,6 +480,8 @@ int main(int argc, char** argv)
                 o.frames, p.sent, p.taken, p.mismatches, p.seconds > 0 ? p.taken / p.seconds : 0.0,
                 p.samples ? p.behind / p.samples : 0.0);
     std::printf("digest %08x\nerrors %u\n", p.digest, errors);
+    if (COMM_isaborted())
+        std::printf("aborted 1\n");
     std::fflush(stdout);
     // Meet the other machine before closing, so its last inputs are not cut off.
     if (COMM_command(COMM_LINKED, nullptr, 0) && !errors)
