@@ -2,6 +2,8 @@
 // and right, full sides, practice, re-entry in and out of a match, what
 // confirming writes into the input layer, the user panel's answers and the
 // linked handshake.
+#include <set>
+
 #include "Frontend/fecontrollers.h"
 #include "Frontend/screens/fesc69.h"
 #include "database/profile.h"
@@ -456,6 +458,22 @@ TEST_F(Linked, AnotherMachinesRowWaitsForExactlyTheBlock)
     EXPECT_EQ(takes, 3);
     EXPECT_EQ(commands.back().first, 18);
     EXPECT_EQ(SC69_state(), 0);
+}
+
+TEST_F(Linked, ASessionReportingMoreThanFourMachinesIsReadAsFour)
+{
+    inputservices.COMM_machinecount = [] { return 9; };
+    static std::set<int> read;
+    read.clear();
+    FE_setSlotReader([](int slot) -> uint32_t {
+        read.insert(slot);
+        return slot == 15 ? PAD_LEFT : 0;
+    });
+    FE_enterScreen("SC69");
+    frame();
+    EXPECT_EQ(*read.rbegin(), 15) << "slots of machines 0..3 only";
+    EXPECT_EQ(table().rows[0].pad, 15);
+    EXPECT_EQ(table().rows[0].position, SC69_HOME1);
 }
 
 TEST_F(Linked, LosingTheLinkLeavesThroughTheDialog)
