@@ -384,7 +384,10 @@ TEST_F(Runs, TheWalkerDrawsSC69AfterTheKeyboardJoinedHome)
 {
     sc69frames = 0;
     FE_setScreenHandler(69, sc69Screen);
-    FE_setSlotReader([](int slot) -> uint32_t { return slot == 0 && sc69frames >= 3 && sc69frames < 6 ? PAD_LEFT : 0; });
+    FE_setSlotReader([](int slot) -> uint32_t {
+        // The keyboard: its keys set the extra bit, and its icon shows.
+        return slot == 0 && sc69frames >= 3 && sc69frames < 6 ? PAD_LEFT | PAD_KEYBOARDDOWN : 0;
+    });
     setenv("KESTO_FE_START", "SC69", 1);
     FE_resetState();
     capturedFrame.clear();
