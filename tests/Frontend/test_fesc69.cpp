@@ -2,11 +2,14 @@
 // and right, full sides, practice, re-entry in and out of a match, what
 // confirming writes into the input layer, the user panel's answers and the
 // linked handshake.
+#include <memory>
 #include <set>
 
 #include "Frontend/fecontrollers.h"
 #include "Frontend/screens/fesc69.h"
 #include "database/profile.h"
+#include "database/season.h"
+#include "database/tourn.h"
 #include "fetest.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
@@ -160,6 +163,53 @@ TEST_F(Table, ApplyingWritesTeamsLocalSidesIconsAndTheSideMap)
     EXPECT_EQ(FE_getSideMap(0), -1);
     EXPECT_EQ(FE_getSideMap(1), 2);
     CTRL_reset();
+}
+
+TEST_F(Table, InACompetitionASidesDefaultUserIsTheOnePlayingItsTeam)
+{
+    auto c = std::make_unique<Competition>();
+    c->body.userCount = 1;
+    c->body.userTeams[0] = 7;
+    FE_setCompetitionSlot(0, c.get());
+    FE_selectCompetition(0);
+    const SeasonUsers keep = seasonusers;
+    seasonusers = SeasonUsers{1, {7}, {2}};
+    FE_getUserProfile(0, 2)->inUse = 1;
+    r.gameMode = GAMEMODE_SEASON;
+    r.teams[0] = 7;
+    r.teams[1] = 3;
+    SC69_place(&t, r, 0);
+    SC69_place(&t, r, 1);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEAWAY);
+    EXPECT_EQ(t.rows[0].user, 0) << "the away team is no user's";
+    SC69_moveToSide(&t, r, 1, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[1].user, 3);
+    SC69_moveToMiddle(&t, r, 1);
+    EXPECT_EQ(t.rows[1].user, 0) << "none in the middle";
+    r.gameMode = GAMEMODE_FRIENDLY;
+    SC69_moveToSide(&t, r, 1, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[1].user, 0) << "a friendly gives none";
+    seasonusers = keep;
+    FE_setCompetitionSlot(0, nullptr);
+    FE_selectCompetition(0);
+}
+
+TEST_F(Table, InAMatchARowBackOnItsSideKeepsItsUser)
+{
+    ControllerTable before;
+    SC69_buildTable(&before);
+    SC69_place(&before, r, 0);
+    SC69_moveToSide(&before, r, 0, SC69_SIDEHOME);
+    before.rows[0].user = 2;
+    r.inMatch = 1;
+    r.persistent = &before;
+    SC69_copyTable(&t, &before);
+    SC69_moveToMiddle(&t, r, 0);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[0].user, 2);
+    SC69_moveToMiddle(&t, r, 0);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEAWAY);
+    EXPECT_EQ(t.rows[0].user, 0) << "another side";
 }
 
 TEST_F(Table, TheCopiesExchangeEverythingButTheInitialisedFlag)
