@@ -386,6 +386,27 @@ TEST_F(Controllers, UpOrDownMovesTheHighlightToGoWhereSelectConfirms)
     EXPECT_STREQ(FE_getScreen()->name, "SC08");
 }
 
+TEST_F(Controllers, AOnAPlacedRowOpensTheUserPanelWhenThereIsOne)
+{
+    FE_enterScreen("SC69");
+    frame(PAD_LEFT);
+    frame(0);
+    frame(PAD_button(0));
+    EXPECT_EQ(SC69_state(), 0) << "no panel: A does nothing";
+    static int opened;
+    opened = -1;
+    SC69_userPanel = [](int row) { opened = row; };
+    frame(0);
+    frame(PAD_button(0));
+    SC69_userPanel = nullptr;
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(SC69_state(), 4);
+    frame(PAD_RIGHT);
+    EXPECT_EQ(table().rows[0].position, SC69_HOME1) << "nothing moves while the panel is open";
+    FE_sendMessage(FE_getScreen(), FEMSG_POPUP_OPTION3, 0);
+    EXPECT_EQ(SC69_state(), 0);
+}
+
 TEST_F(Controllers, ReEntryOutsideAMatchResetsInsideKeeps)
 {
     FE_enterScreen("SC69");

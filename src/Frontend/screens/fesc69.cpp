@@ -26,6 +26,7 @@
 #include "system/sessionsvc.h"
 
 const char SC69_HANDSHAKE[10] = "OR30_MQAO";
+void (*SC69_userPanel)(int row);
 
 namespace {
 
@@ -108,9 +109,11 @@ void show(uint32_t object, bool shown)
         FEOBJ_show(o, shown ? 1 : 0);
 }
 
+// Only an object the layout has is highlighted.
 void highlight(ScreenState* s, const char* name)
 {
-    FE_setHighlight(s, id(name));
+    if (FEOBJ_findObject(id(name)))
+        FE_setHighlight(s, id(name));
 }
 
 // ---- Rows on the screen ----
@@ -349,6 +352,10 @@ bool steprow(ScreenState* s, Locals* L, const Sc69Rules& r, int row)
         } else if (pressed & (SC69_UP | SC69_DOWN)) {
             L->goRow = row;
             highlight(s, "GO00");
+        } else if ((pressed & SC69_SELECT) && p->machine == L->thisMachine && SC69_userPanel &&
+                   SC69_openUserPanel(row)) {
+            SC69_userPanel(row);
+            return false;
         }
         if (pressed & SC69_START)
             confirm(L);
