@@ -424,9 +424,13 @@ TEST_F(Controllers, ReEntryOutsideAMatchResetsInsideKeeps)
     EXPECT_EQ(table().rows[0].pad, 0) << "inside a match the last choice is shown";
     EXPECT_EQ(table().rows[0].position, SC69_HOME1);
     EXPECT_TRUE(shown("PX00"));
+    static int rebound;
+    rebound = 0;
+    inputservices.team_listcontrolled = [] { rebound++; };
     frame(0);
     frame(PAD_PAUSE);
     EXPECT_EQ(FE_inMatchFlags & FE_INMATCH_LEAVING, FE_INMATCH_LEAVING) << "back into the match";
+    EXPECT_EQ(rebound, 1) << "the match session rebinds its controllers";
     FE_inMatchFlags = 0;
 }
 
