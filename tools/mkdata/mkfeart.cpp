@@ -526,6 +526,26 @@ Paint pitch(int w, int h)
     return p;
 }
 
+// The dialogs' art: the bevelled box, its gold frame pieces (corner and
+// edge, stretched along the sides), the chosen button's selection frame
+// and the progress bar.
+MkFeFile dialogArt()
+{
+    Paint corner(16, 16), edge(16, 16), frame(64, 32);
+    corner.fill(roundRect(0, 0, 16, 16, 5), shade(GOLD, -0.55));
+    corner.fill(roundRect(1, 1, 15, 15, 4), GOLD);
+    corner.fill(roundRect(4, 4, 12, 12, 2), shade(GOLD, -0.35));
+    edge.fill(roundRect(0, 0, 16, 16, 0.5), shade(GOLD, -0.55));
+    edge.fill(roundRect(1, 1, 15, 15, 0.5), GOLD);
+    edge.fill(roundRect(5, 5, 11, 11, 0.5), shade(GOLD, -0.35));
+    frame.fill([](double x, double y) {
+        const bool inside = x >= 3 && x <= 61 && y >= 3 && y <= 29;
+        return x >= 0 && x <= 64 && y >= 0 && y <= 32 && !inside;
+    }, 0xFFF8E040);
+    return bank("DLG1", {bevel(256, 128, 0xFF1C3470, 10, 3).shape("BOX0"), corner.shape("DC00"),
+                         edge.shape("DE00"), frame.shape("DSEL"), bevel(64, 12, 0xFF30B048, 4, 1).shape("DBAR")});
+}
+
 std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
@@ -570,6 +590,7 @@ std::vector<MkFeFile> shared()
     files.push_back(bank("MOUS", {cursor().shape("MOUS")}));
     files.push_back(bank("NULL", {Paint(1, 1).shape("NULL")}));
     files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
+    files.push_back(dialogArt());
     return files;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Frontend/febase.h"
 #include "Frontend/fecontrollers.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fedialog.h"
@@ -96,13 +97,6 @@ uint32_t id(const char* name)
     return FE_makeId(name);
 }
 
-uint32_t numbered(const char* prefix, int n)
-{
-    char name[5];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
-    return FE_makeId(name);
-}
-
 void show(uint32_t object, bool shown)
 {
     if (FeObject* o = FEOBJ_findObject(object))
@@ -151,7 +145,7 @@ void placeicons(Locals* L)
         FeObject* icon = FEOBJ_findObject(w.icon);
         if (!icon || w.pad == SC69_NOPAD)
             continue;
-        const uint32_t at = w.position == SC69_MIDDLE ? w.anchor : numbered("SF", w.position - 1);
+        const uint32_t at = w.position == SC69_MIDDLE ? w.anchor : SC69_objectId("SF", w.position - 1);
         const FeObject* anchor = FEOBJ_findObject(at);
         if (anchor && (icon->f.x != anchor->f.x || icon->f.y != anchor->f.y)) {
             icon->f.x = anchor->f.x;
@@ -165,7 +159,7 @@ void placeicons(Locals* L)
 void showusers(Locals* L)
 {
     for (int p = 0; p < SC69_ROWS; p++) {
-        if (FeObject* o = FEOBJ_findObject(numbered("UR", p + 1))) {
+        if (FeObject* o = FEOBJ_findObject(SC69_objectId("UR", p + 1))) {
             L->userText[p][0] = 0;
             o->literalText = L->userText[p];
             o->f.shapeFile = 0;
@@ -180,11 +174,11 @@ void showusers(Locals* L)
         if (!p || p->machine != L->thisMachine || w.position == SC69_MIDDLE)
             continue;
         const int place = w.position - 1;
-        FeObject* o = FEOBJ_findObject(numbered("UR", place + 1));
+        FeObject* o = FEOBJ_findObject(SC69_objectId("UR", place + 1));
         if (!o)
             continue;
         o->f.shapeFile = id("bi01");
-        o->f.shape = numbered("YP", r + 1);
+        o->f.shape = SC69_objectId("YP", r + 1);
         const UserProfile* u = w.user ? FE_getUserProfile(0, w.user - 1) : nullptr;
         if (u)
             snprintf(L->userText[place], NAMELEN, "%.3s", u->name);
@@ -285,6 +279,7 @@ int preenter(ScreenState* s)
     FE_setControllerEnabled(6, practice() ? 0 : 1);
     FE_setControllerEnabled(practice() || inmatch() ? 5 : 7, 1);
     highlight(s, "BB00");
+    FE_screenInit(s, FEMSG_PRE_ENTER, 0, nullptr);
     if (linked(L))
         svc_command(20, nullptr, 1);
     L->inputDelay = 0;
@@ -399,15 +394,6 @@ void apply(Locals* L)
 {
     SC69_apply(&L->table, rules(L));
     SC69_copyTable(SC69_persistentTable(), &L->table);
-}
-
-// The shared base handling this screen relies on: Start leaves for the
-// line-up outside a match and back into the match inside.
-int basehandling(ScreenState*, int message, uint32_t)
-{
-    if (message == FEMSG_START_PUSHED && !FE_getFlag())
-        FE_changeScreen(inmatch() ? "SC99" : "SC08");
-    return 0;
 }
 
 int tick(ScreenState* s, Locals* L)
@@ -575,6 +561,6 @@ int FESC69(ScreenState* s, int message, uint32_t parameter)
     default:
         break;
     }
-    const int base = basehandling(s, message, parameter);
+    const int base = FE_screenDefault(s, message, parameter);
     return result ? result : base;
 }
