@@ -8,7 +8,6 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
-#include "Frontend/fetrace.h"
 #include "cmn/ticks.h"
 #include "database/loadsave.h"
 #include "system/matchset.h"
@@ -343,8 +342,7 @@ void FE_leaveOptions(uint32_t next)
         return;
     if (settingsChangeCount) {
         FE_storeMatchSettings();
-        const int answer = FE_showDialog(FE_languageString(STR_SAVE), SAVEFLAGS);
-        FE_traceDialog("444", answer);
+        const int answer = FE_showStringDialog(STR_SAVE, SAVEFLAGS);
         const uint16_t mode = FE_getGameMode();
         if (answer == 1) {
             if (mode != GAMEMODE_SEASON && mode != GAMEMODE_CUSTOMCUP) {

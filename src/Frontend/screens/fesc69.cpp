@@ -16,7 +16,6 @@
 #include "Frontend/feshape.h"
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
-#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/profile.h"
 #include "database/season.h"
@@ -292,8 +291,7 @@ int preenter(ScreenState* s)
 void confirm(Locals* L)
 {
     if (practice() && L->table.homeCount + L->table.awayCount != 1) {
-        const int answer = FE_showDialog(FE_languageString(STR_ONEPAD), DLG_NOBUTTONROW);
-        FE_traceDialog("316", answer);
+        FE_showStringDialog(STR_ONEPAD, DLG_NOBUTTONROW);
         return;
     }
     L->state = DONE;
@@ -400,8 +398,7 @@ int tick(ScreenState* s, Locals* L)
 {
     if (L->state != LEAVING && FE_getLinkKind() != L->linkKind) {
         L->state = LEAVING;
-        const int answer = FE_showDialog(FE_languageString(STR_LINKLOST), DLG_NOBUTTONROW);
-        FE_traceDialog("344", answer);
+        FE_showStringDialog(STR_LINKLOST, DLG_NOBUTTONROW);
     }
     if (L->inputDelay > 0 && --L->inputDelay == 0)
         FE_enableInput();
