@@ -55,9 +55,10 @@ Locals* locals()
     return static_cast<Locals*>(FE_getScreenLocals());
 }
 
+// Inside a match: its scene says so, or the in-match front end is open.
 bool inmatch()
 {
-    return svc_inmatch() != 0;
+    return svc_inmatch() != 0 || (FE_inMatchFlags & FE_INMATCH_OPEN) != 0;
 }
 
 bool practice()
