@@ -304,6 +304,10 @@ TEST_F(Controllers, TheKeyboardJoinsHomeWithLeftAndLeavesWithRight)
     EXPECT_TRUE(shown("PX00"));
     EXPECT_EQ(FEOBJ_findObject(id("PX00"))->f.shape, id("PAD0"));
     EXPECT_STREQ(FEOBJ_findObject(id("CL00"))->literalText, "Pad 1");
+    const FeObject* user = FEOBJ_findObject(id("UR01"));
+    EXPECT_EQ(user->f.shapeFile, id("bi01")) << "the first home place's user";
+    EXPECT_EQ(user->f.shape, id("YP01"));
+    EXPECT_STREQ(user->literalText, FE_languageString(88));
     frame(0);
     frame(PAD_RIGHT);
     EXPECT_EQ(table().rows[0].position, SC69_MIDDLE) << "right from home goes to the middle";
@@ -314,6 +318,8 @@ TEST_F(Controllers, TheKeyboardJoinsHomeWithLeftAndLeavesWithRight)
     EXPECT_EQ(table().rows[0].pad, SC69_NOPAD) << "let go in the middle, it leaves";
     EXPECT_FALSE(shown("PX00"));
     EXPECT_EQ(table().total, 0u);
+    EXPECT_TRUE(FEOBJ_noPicture(user)) << "no place held: no plate";
+    EXPECT_STREQ(user->literalText, "");
 }
 
 TEST_F(Controllers, OneMachineWithoutAJoystickOffersOneRow)

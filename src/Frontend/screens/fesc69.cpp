@@ -163,6 +163,7 @@ void showusers(Locals* L)
             L->userText[p][0] = 0;
             o->literalText = L->userText[p];
             o->f.shapeFile = 0;
+            o->f.shape = id("NULL");
             FEOBJ_setRedraw(o);
         }
     }
