@@ -87,6 +87,11 @@ void COMM_setmachinecount(int count)
     commsession()->machinecount = count;
 }
 
+void COMM_sethost(int host)
+{
+    commsession()->hostrole = host ? 1 : 0;
+}
+
 int COMM_isaborted()
 {
     return commsession()->abortrequested;

@@ -69,6 +69,7 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
+#include "win/tapi.h"
 
 namespace {
 
@@ -225,6 +226,10 @@ void bindnetwork()
     cmdfilehooks.setport = COMM_setport;
     // The links built so far: the serial cable.
     commlinks.openserial = openserialconnection;
+    // The modem link and its lines' names (command 32) through the
+    // telephony layer.
+    commlinks.openmodem = opentapiconnection;
+    commlinks.modemlinename = TAPI_linename;
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;
