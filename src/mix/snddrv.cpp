@@ -103,8 +103,22 @@ uint64_t gameclockms()
 // at once) must still stop the service thread before the driver library's
 // static state is destroyed under it: registered once the library is
 // loaded, so it runs before the library's destructors.
+// Stepped service has no thread: once the lock is taken no step is
+// serving, and none serves after.
+void endstepping()
+{
+    SNDSYS_enterservice();
+    stepping = 0;
+    running = 0;
+    alive = 0;
+    SNDSYS_leaveservice();
+}
+
 void stopserviceatexit()
 {
+    // Stepped, 'alive' stays set with no thread to clear it.
+    if (stepping)
+        endstepping();
     running = 0;
     while (alive && !onservicethread)
         threadsleep(0);
@@ -271,14 +285,8 @@ int SNDDRV_start()
 
 void SNDDRV_stop()
 {
-    if (stepping) {
-        // No step serves once this returns.
-        SNDSYS_enterservice();
-        stepping = 0;
-        running = 0;
-        alive = 0;
-        SNDSYS_leaveservice();
-    }
+    if (stepping)
+        endstepping();
     if (running) {
         running = 0;
         while (alive)
