@@ -181,15 +181,25 @@ TEST_F(LobbyTest, SilentPlayersAndSilentServersTimeOutAt450Ticks)
     hostgame(nullptr);
     ASSERT_TRUE(start(&client[0], 2, "quiet"));
     ASSERT_EQ(NET_setgame(&client[0], &host.self.address, nullptr), LOBBY_JOINED);
+    // On a busy machine the join may have been sent more than once, and a
+    // late repeat would list the player again after its time-out.  The
+    // host's receive thread handles one sender's datagrams in the order
+    // they came (loopback keeps it): once a later request is answered,
+    // every repeat has been handled.
+    LobbyGameInfo info{};
+    ASSERT_EQ(NET_readgame(&client[0], &host.self.address, &info), 1);
     // The client's echoes would keep it alive: it stops answering.
-    NETSOCKET* keep = client[0].socket;
-    (void)keep;
     client[0].joined = 0;
+    const uint32_t forged = lobbycounts().forged;
     for (int t = 0; t < 449; t++)
         LOBBY_pulse();
     EXPECT_EQ(lobbyplayercount(&host), 1);
     LOBBY_pulse();
     EXPECT_EQ(lobbyplayercount(&host), 0);
+    // The host's pulses on ticks 99, 198, 297 and 396 reach a client that
+    // is not joined: all four handled before it counts as joined again,
+    // or a late one would restart its time-out.
+    ASSERT_TRUE(until([&] { return lobbycounts().forged - forged == 4; }));
     // A joined client whose server says nothing forgets it at 450.
     client[0].joined = 1;
     client[0].servertimeout = LOBBY_TIMEOUT;

@@ -1,6 +1,6 @@
 // The game program Kesto run as a program in a temporary folder: a
 // machine without the game's registry key, a second copy, a missing
-// command file, the driver chosen by the 3D options file, the intro shown
+// command file, a fatal stop with the sound on, the driver chosen by the 3D options file, the intro shown
 // headless frame by frame, the run with movies disabled, and the front
 // end's title on the sample data until the window closes.
 #include <gtest/gtest.h>
@@ -60,6 +60,9 @@ struct Outcome {
 struct KestoProgram : ::testing::Test {
     testutil::TempDir dir;
 
+    // Put before the program: e.g. a time limit for a run that may hang.
+    std::string bound;
+
     void SetUp() override { std::filesystem::create_directories(dir / "data"); }
     void installkey()
     {
@@ -76,7 +79,7 @@ struct KestoProgram : ::testing::Test {
     {
         return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME KESTO_VIDEO=null " +
                "KESTO_AUDIO=null KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " + env +
-               " " + testutil::programs() + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
+               " " + bound + testutil::programs() + "/Kesto " + args + " >" + dir.path + "/" + tag + ".out 2>" + dir.path + "/" +
                tag + ".err";
     }
     Outcome run(const std::string& args, const std::string& env = "", const std::string& tag = "run") const
@@ -155,6 +158,25 @@ TEST_F(KestoProgram, ATruncatedCommandFileSaysWhatIsWrongWithIt)
     Outcome r = run("cut.cmd");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "cut.cmd: line 5: unknown keyword 'AWAY_TEA'\nInvalid command line \n");
+}
+
+// A fatal stop once the sound runs (here the front end's first layout is
+// missing) shows its message and ends with status three at either pace:
+// in fast pace the sound is served by the game's steps, with no thread of
+// its own, and the stop at exit once waited for that thread for ever.
+TEST_F(KestoProgram, AFatalStopWithTheSoundOnEndsWithItsMessageAtEitherPace)
+{
+    installkey();
+    commandfile("DISABLE_MOVIES");
+    ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
+    bound = "timeout -s KILL 60 ";
+    for (const char* pace : {"fast", "real"}) {
+        Outcome r = run("run.cmd",
+                        std::string("KESTO_PACE=") + pace + " KESTO_AUDIO=wav:" + dir.path + "/fatal.wav KESTO_FE_START=SC91",
+                        pace);
+        EXPECT_EQ(r.status, 3) << pace << "\n" << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("SC91.lay is missing"), std::string::npos) << pace << "\n" << r.out << r.err;
+    }
 }
 
 TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
