@@ -158,13 +158,19 @@ void latepausedthreadstart()
     pausetimer();
 }
 
-TEST_F(TimerTest, ATimerThreadStartedLateStillGetsItsFirstTick)
+// Starts the timer at 30 Hz with the thread start 'hook', stops cancelled.
+void startwithhook(plat::ManualClock& clock, void (*hook)())
 {
     g_lateclock = &clock;
     aborthook = capturefatal;
-    timerthreadstart = latethreadstart;
+    timerthreadstart = hook;
     inittimer(30);
     timerthreadstart = nullptr;
+}
+
+TEST_F(TimerTest, ATimerThreadStartedLateStillGetsItsFirstTick)
+{
+    startwithhook(clock, latethreadstart);
     EXPECT_EQ(g_fatal, "");
     EXPECT_EQ(timerrate, 30);
     EXPECT_NE(getticks(), 0u);
@@ -173,11 +179,7 @@ TEST_F(TimerTest, ATimerThreadStartedLateStillGetsItsFirstTick)
 
 TEST_F(TimerTest, ATimerThatNeverTicksIsReportedOnceItsThreadsRun)
 {
-    g_lateclock = &clock;
-    aborthook = capturefatal;
-    timerthreadstart = latepausedthreadstart;
-    inittimer(30);
-    timerthreadstart = nullptr;
+    startwithhook(clock, latepausedthreadstart);
     EXPECT_EQ(g_fatal, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     EXPECT_EQ(timerrate, 0);
     // The 167 ms were counted from the thread's start, and the far longer
