@@ -27,6 +27,7 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/feshape.h"
+#include "Frontend/screens/fescreens.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
@@ -410,8 +411,11 @@ void SETUP_bindservices()
     sessionservices.FE_cameraSetting = FE_cameraSetting;
     cmdfilehooks.femouse = [](int on) { FE_mouseFlag = (uint8_t)(on != 0); };
     cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
+    BIND_frontend();
     // The network session.
     bindnetwork();
+    // The front end's screen handlers.
+    FE_registerScreens();
     // The match engine and the cut scenes, once the player AI is built; till
     // then the session says what is missing.
 #if KESTO_MATCH_ENGINE
