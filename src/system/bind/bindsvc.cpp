@@ -68,6 +68,8 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
+#include "Frontend/screens/fescreens.h"
+#include "database/matchside.h"
 
 namespace {
 
@@ -419,4 +421,14 @@ void SETUP_bindservices()
 #else
     svc_enginemissing = KESTO_ENGINE_MISSING;
 #endif
+    // The front end's screens, and the sides its match preparation filled:
+    // their teams and what their results would decide.
+    FE_registerScreens();
+    sessionservices.teamId = [](int side) {
+        const TeamView* v = side == 0 || side == 1 ? matchteamsetup[side].view : nullptr;
+        return v ? (int)v->id : 0;
+    };
+    sessionservices.sideDecidingFlags = [](int side) {
+        return side == 0 || side == 1 ? matchteamsetup[side].decidingFlags : 0u;
+    };
 }

@@ -1,0 +1,14 @@
+// Every screen handler the front end has.
+#include "Frontend/screens/fescreens.h"
+
+#include "Frontend/fescreen.h"
+#include "Frontend/screens/fesc04.h"
+#include "Frontend/screens/fesc05.h"
+#include "Frontend/screens/fesc08.h"
+
+void FE_registerScreens()
+{
+    FE_setScreenHandler(4, FESC04);
+    FE_setScreenHandler(5, FESC05);
+    FE_setScreenHandler(8, FESC08);
+}

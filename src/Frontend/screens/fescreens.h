@@ -1,0 +1,4 @@
+// The screens' handlers, registered with the screen manager at start-up.
+#pragma once
+
+void FE_registerScreens();
