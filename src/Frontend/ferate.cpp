@@ -1,52 +1,120 @@
-// Player and team ratings.
+// Ratings and the extra-team lookup.
 #include "Frontend/ferate.h"
+
+#include <cctype>
 
 #include "Frontend/festate.h"
 #include "database/fcdbview.h"
+#include "database/matchside.h"
 #include "database/tourn.h"
+#include "system/inputsvc.h"
+
+uint8_t FE_rawRating;
+FeExtraTeam FE_extraTeams[FE_EXTRATEAMS];
 
 namespace {
 
-// Where the ten rating attributes lie in a player view.
-constexpr int RATINGBYTES[10] = {24, 27, 29, 30, 31, 33, 34, 35, 36, 37};
+// The ten rated attributes: the low nibbles of these bytes of a view.
+constexpr int RATED[10] = {24, 27, 29, 30, 31, 33, 34, 35, 36, 37};
+constexpr int MATCHRATING = 68;
 
-bool attributemode(int mode)
+int ratedsum(const PlayerView& v)
 {
-    return mode == GAMEMODE_FRIENDLY || mode == GAMEMODE_PRACTICE || mode == GAMEMODE_CUSTOMCUP ||
-           mode == GAMEMODE_NOMATCH;
+    int sum = 0;
+    for (int b : RATED)
+        sum += PV_byte(&v, b) & 15;
+    return sum;
+}
+
+// Of the best: 150 is 100 percent, in 16-bit arithmetic.
+uint16_t percent(int sum)
+{
+    return (uint16_t)((uint16_t)(sum * 100) / 150);
+}
+
+uint16_t inmatch(int player)
+{
+    for (const MatchTeamSetup& side : matchteamsetup)
+        for (const PlayerView* p : side.squad)
+            if (p && p->id == player)
+                return PV_byte(p, MATCHRATING);
+    return 0;
+}
+
+// The runtime library's case-insensitive compare: equal without regard to
+// case.
+bool samename(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b))
+            return false;
+    return *a == *b;
 }
 
 } // namespace
 
-uint16_t FE_rateAttributes(const uint8_t* view)
+uint16_t FE_ratePlayer(int player)
 {
-    uint16_t sum = 0;
-    for (int at : RATINGBYTES)
-        sum = (uint16_t)(sum + (view[at] & 15));
-    return (uint16_t)(sum * 100 / 150);
-}
-
-uint16_t FE_ratePlayer(int playerId)
-{
-    PlayerView v;
-    if (!FCDB_getPlayer(&v, playerId))
+    if (svc_inmatch())
+        return inmatch(player);
+    PlayerView v{};
+    if (!FCDB_getPlayer(&v, player))
         return 0;
-    if (!attributemode(FE_getGameMode())) {
-        Competition* c = FE_getCompetition();
-        if (const Fixture* f = c ? TOURN_getCurrentFixture(c) : nullptr)
-            return (uint16_t)FCDB_ratePlayer(&v, FIX_day(*f), FIX_month(*f), FIX_year(*f));
+    const uint16_t mode = FE_getGameMode();
+    if (mode == GAMEMODE_FRIENDLY || mode == GAMEMODE_PRACTICE || mode == GAMEMODE_CUSTOMCUP ||
+        mode == GAMEMODE_NOMATCH)
+        return percent(ratedsum(v));
+    if (!FE_rawRating && !FE_isInUserSquad(player)) {
+        // Computer teams grow with the season's date.
+        const Fixture* f = FE_getCompetition() ? TOURN_getCurrentFixture(FE_getCompetition()) : nullptr;
+        const int day = f ? (f->date >> 2) & 31 : 0, month = f ? f->serialMonth >> 12 : 0, year = f ? f->date & 3 : 0;
+        const int r = FCDB_ratePlayer(&v, day, month, year);
+        return (uint16_t)(r < 0 ? 0 : r);
     }
-    return FE_rateAttributes(reinterpret_cast<const uint8_t*>(&v));
+    FCDB_scaleAttributes(&v);
+    int sum = ratedsum(v);
+    if (!FE_rawRating)
+        sum += TOURN_sumPlayerGains(player);
+    return percent(sum);
 }
 
-uint16_t FE_rateTeam(int teamId)
+uint16_t FE_rateTeam(int team)
 {
-    TeamView t;
-    if (!FCDB_getTeam(&t, teamId) || t.squadCount == 0)
+    TeamView t{};
+    if (!FCDB_getTeam(&t, team))
+        return 0;
+    const int n = t.squadCount < FCDB_SQUADMAX ? t.squadCount : FCDB_SQUADMAX;
+    // An empty squad rates 0 rather than dividing by nothing.
+    if (n == 0)
         return 0;
     uint16_t sum = 0;
-    const int n = t.squadCount < FCDB_SQUADMAX ? t.squadCount : FCDB_SQUADMAX;
     for (int i = 0; i < n; i++)
         sum = (uint16_t)(sum + FE_ratePlayer(t.squad[i]));
     return (uint16_t)(sum / n);
+}
+
+int FE_isInUserSquad(int player)
+{
+    for (const UserTeamRecord& u : tournstate.userTeams) {
+        TeamView t{};
+        if (!u.team || !FCDB_getTeam(&t, u.team))
+            continue;
+        for (int i = 0; i < t.squadCount && i < FCDB_SQUADMAX; i++)
+            if (t.squad[i] == player)
+                return 1;
+    }
+    return 0;
+}
+
+void* FE_findExtraTeam(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const FeExtraTeam& e : FE_extraTeams) {
+        if (!e.name)
+            break;
+        if (samename(e.name, name))
+            return e.record;
+    }
+    return nullptr;
 }

@@ -1,14 +1,27 @@
-// The player and team ratings the lists show: a percentage of the best a
-// player can be, and a team's as its squad's average.
+// The ratings the lists show (percent of the best possible), by the game
+// mode's rating source, and the lookup of a typed team name among the
+// extra teams.
 #pragma once
 #include <cstdint>
 
-// The player's rating in percent: in a friendly, practice, custom cup or
-// with no match from the ten rating attributes (all 15: 100); in a season
-// grown with the current fixture's date.  0 for a player not found.
-uint16_t FE_ratePlayer(int playerId);
-// The average of the team's squad ratings; 0 for an empty squad or a team
-// not found.
-uint16_t FE_rateTeam(int teamId);
-// The sum of the ten rating attributes x 100 / 150.
-uint16_t FE_rateAttributes(const uint8_t* view);
+// Set by the player comparison screen while it shows: ratings from the
+// attributes alone.
+extern uint8_t FE_rawRating;
+
+uint16_t FE_ratePlayer(int player);
+// The squad's average; 0 for an empty squad or a missing team.
+uint16_t FE_rateTeam(int team);
+// 1 when the player is in a squad of the season's user teams.
+int FE_isInUserSquad(int player);
+
+// The extra teams a typed name is looked for in: up to 8, ended early by
+// an entry without a name.
+struct FeExtraTeam {
+    const char* name;
+    void* record;
+};
+constexpr int FE_EXTRATEAMS = 8;
+extern FeExtraTeam FE_extraTeams[FE_EXTRATEAMS];
+// The first entry whose name equals the name without regard to case; null
+// for none.
+void* FE_findExtraTeam(const char* name);

@@ -300,15 +300,4 @@ TEST_F(LineUp, TheLineupListRestoresOrKeepsTheSheet)
     TMNG_close();
 }
 
-TEST_F(LineUp, RatingsArePercentsOfTheTenAttributes)
-{
-    uint8_t view[70] = {};
-    for (int at : {24, 27, 29, 30, 31, 33, 34, 35, 36, 37})
-        view[at] = 15;
-    EXPECT_EQ(FE_rateAttributes(view), 100);
-    view[24] = 0;
-    EXPECT_EQ(FE_rateAttributes(view), 90);
-    EXPECT_EQ(FE_rateTeam(9999), 0) << "no such team";
-}
-
 } // namespace

@@ -62,6 +62,8 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     testutil::TempDir dir;
     const std::string& sample = testutil::sampledata();
     ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/artingame/fescreens/SC69.lay"))
+        GTEST_SKIP() << "the sample data has no controller set-up screen yet";
     std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";

@@ -1,4 +1,4 @@
-// Every screen handler the front end has.
+// The screens' handlers.
 #include "Frontend/screens/fescreens.h"
 
 #include "Frontend/fescreen.h"

@@ -1,4 +1,5 @@
-// The screens' handlers, registered with the screen manager at start-up.
+// The screens' handlers, registered with the screen manager once at
+// program start.
 #pragma once
 
 void FE_registerScreens();

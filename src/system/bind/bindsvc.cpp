@@ -27,6 +27,7 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/feshape.h"
+#include "Frontend/screens/fescreens.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchside.h"
@@ -68,8 +69,6 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
-#include "Frontend/screens/fescreens.h"
-#include "database/matchside.h"
 
 namespace {
 
@@ -414,6 +413,8 @@ void SETUP_bindservices()
     cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
     // The network session.
     bindnetwork();
+    // The front end's screen handlers.
+    FE_registerScreens();
     // The match engine and the cut scenes, once the player AI is built; till
     // then the session says what is missing.
 #if KESTO_MATCH_ENGINE
@@ -421,9 +422,8 @@ void SETUP_bindservices()
 #else
     svc_enginemissing = KESTO_ENGINE_MISSING;
 #endif
-    // The front end's screens, and the sides its match preparation filled:
-    // their teams and what their results would decide.
-    FE_registerScreens();
+    // The sides the front end's match preparation filled: their teams and
+    // what their results would decide.
     sessionservices.teamId = [](int side) {
         const TeamView* v = side == 0 || side == 1 ? matchteamsetup[side].view : nullptr;
         return v ? (int)v->id : 0;
