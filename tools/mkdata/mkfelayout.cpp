@@ -1,8 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
-
-#include <cstdio>
+#include "mkfelayout08.h"
 
 
 namespace {
@@ -12,9 +11,6 @@ const char* const FESCREENS = "artingame/fescreens/";
 
 // String ids of the screens' own captions.
 enum : int { STR_TITLE = 1590, STR_PRESSSPACE = 1591, STR_CLOSING = 1592, STR_CLOSING2 = 1593 };
-// The line-up's title and its position strings (goalkeeper, defence,
-// midfield, attack).
-enum : int { STR_LINEUPS = 1597, STR_GOALKEEPER = 456 };
 
 void key(std::string& s, const char* name, const std::string& value)
 {
@@ -125,67 +121,6 @@ std::string menulook()
     return mklayout_text("; the menu look: each menu places these by its position, width and buttons", o);
 }
 
-// SC08, the line-up: per side the team's name and rating, a framed panel
-// of eleven rows (shirt, name, position, rating), rules between the rows
-// with a marker at their left ends.
-std::string lineup()
-{
-    std::vector<MkLayObject> o;
-    o.push_back(picture("BK08", "BKMP", "BAK1", 0, 0, 640, 480));
-    o.push_back(caption("TI08", STR_LINEUPS, 0, 10, 640, 28));
-    constexpr int TOP = 78, ROW = 26, ROWS = 11;
-    struct Side {
-        int x;
-        const char *team, *rating, *body, *left, *right, *name, *score, *shirt, *position, *rule;
-        int marker;
-    };
-    const Side sides[2] = {{12, "CL00", "SA01", "WL21", "WL22", "WL23", "NE", "ST", "PL", "PP", "WX", 2},
-                           {324, "CB00", "SA02", "WL20", "WL24", "WL25", "NW", "SS", "PM", "PR", "WY", 13}};
-    auto text = [](const std::string& name, int x, int y, int width, const char* at) {
-        MkLayObject t = object(0, name, x, y, width, 24);
-        t.colour = "wite";
-        t.textxy = at;
-        return t;
-    };
-    auto numbered = [](const char* prefix, int n) {
-        char id[8];
-        snprintf(id, sizeof id, "%.2s%02d", prefix, n);
-        return std::string(id);
-    };
-    for (const Side& s : sides) {
-        o.push_back(text(s.team, s.x, 44, 232, "4, 4, 0"));
-        MkLayObject rating = text(s.rating, s.x + 240, 44, 64, "0, 4, 2");
-        rating.text = 0;
-        o.push_back(rating);
-        o.push_back(picture(s.body, "LU01", "ROWS", s.x, TOP - 2, 304, ROWS * ROW));
-        o.push_back(picture(s.left, "LU01", "EDGE", s.x - 4, TOP - 2, 4, ROWS * ROW));
-        o.push_back(picture(s.right, "LU01", "EDGE", s.x + 304, TOP - 2, 4, ROWS * ROW));
-        for (int r = 0; r < ROWS; r++) {
-            const int y = TOP + r * ROW;
-            o.push_back(text(numbered(s.shirt, r), s.x + 4, y, 32, "0, 4, 2"));
-            o.push_back(text(numbered(s.name, r), s.x + 40, y, 156, "4, 4, 0"));
-            MkLayObject pos = picture(numbered(s.position, r), "LU01", "UB00", s.x + 200, y + 1, 56, 22);
-            pos.text = STR_GOALKEEPER;
-            pos.colour = "wite";
-            pos.textxy = "0, 3, 2";
-            o.push_back(pos);
-            o.push_back(text(numbered(s.score, r), s.x + 260, y, 40, "0, 4, 2"));
-        }
-        for (int r = 0; r + 1 < ROWS; r++) {
-            const int y = TOP + (r + 1) * ROW - 3;
-            o.push_back(picture(numbered(s.rule, r), "LU01", "RULE", s.x + 14, y, 284, 2));
-            o.push_back(picture(numbered("SR", r + s.marker), "BUAN", "SA00", s.x + 2, y - 5, 12, 12));
-        }
-    }
-    // No badge backdrops: the panels fill the screen.
-    std::vector<MkLayObject> all = mklayout_screenstart();
-    all.insert(all.end(), o.begin(), o.end());
-    for (const MkLayObject& c : mklayout_screenend())
-        if (c.name != "CEBB")
-            all.push_back(c);
-    return mklayout_text("; SC08: the line-up of both teams before a match", all);
-}
-
 } // namespace
 
 std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects)
@@ -282,7 +217,7 @@ std::vector<MkLayoutFile> mklayout_files()
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
-    add("SC08", lineup());
+    files.push_back(mklayout_sc08());
     return files;
 }
 
@@ -293,25 +228,43 @@ std::vector<MkLayoutString> mklayout_strings()
         {STR_PRESSSPACE, "Press space", "Leertaste druecken"},
         {STR_CLOSING, "Thank you for playing", "Danke fuers Spielen"},
         {STR_CLOSING2, "Kesto Demo", "Kesto Demo"},
-        {STR_LINEUPS, "Team line-ups", "Die Aufstellungen"},
-        {STR_GOALKEEPER, "GK", "TW"},
-        {STR_GOALKEEPER + 1, "DEF", "ABW"},
-        {STR_GOALKEEPER + 2, "MID", "MIT"},
-        {STR_GOALKEEPER + 3, "ATT", "ANG"},
     };
 }
 
 std::string mklayout_runscript()
 {
-    // make run's player: space on the title once the intro is over, left on
-    // the controller set-up so that the keyboard joins the home side, Return
-    // as Start there, then B every few seconds for the half-time and end
-    // panels of the match.
+    // make run's player: space on the title a second after it has faded
+    // in, left on the controller set-up so that the keyboard joins the home
+    // side, Return as Start there, then B every five seconds for the
+    // half-time and end panels of the match.
     std::string script = "# make run: the front end's road to a match and back\n"
-                         "10500 key SPACE press\n"
-                         "12000 key LEFT press\n"
-                         "13000 key RETURN press\n";
+                         "12000 key SPACE press\n"
+                         "14000 key LEFT press\n"
+                         "16000 key RETURN press\n";
     for (int s = 20; s <= 1200; s += 5)
         script += std::to_string(s * 1000) + " key B press\n";
     return script;
+}
+
+// ---- The pieces, for the screens' own layout writers ----
+
+MkLayObject mklayout_object(int type, const std::string& name, int x, int y, int width, int height)
+{
+    return object(type, name, x, y, width, height);
+}
+
+MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, int width, int height)
+{
+    return caption(name, text, x, y, width, height);
+}
+
+MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
+                             int width, int height)
+{
+    return picture(name, bank, shape, x, y, width, height);
+}
+
+std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body)
+{
+    return layout(comment, body);
 }

@@ -63,3 +63,12 @@ struct MkLayoutString {
     const char* german;
 };
 std::vector<MkLayoutString> mklayout_strings();
+
+// The pieces of a screen's layout: a plain object (no picture), a caption
+// centred in its box, a picture, and a whole screen (the shared containers
+// around the body).
+MkLayObject mklayout_object(int type, const std::string& name, int x, int y, int width, int height);
+MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, int width, int height);
+MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
+                             int width, int height);
+std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
