@@ -8,7 +8,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-match run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked bench-startup
 
 all: build
 
@@ -233,6 +233,15 @@ bench-match: build
 	$(BUILD)/bin/mkdata $(BENCHDIR)/data >/dev/null
 	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
 	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
+
+# Kesto's start-up to the first frame its front end presents (the title),
+# movies disabled, headless: the best of five runs; fails above 300 ms.
+STARTDIR = $(abspath $(BUILD))/bench-startup
+bench-startup: build
+	rm -rf $(STARTDIR) && mkdir -p $(STARTDIR)
+	$(BUILD)/bin/mkdata $(STARTDIR)/data >/dev/null
+	printf '[%s]\n' '$(REGKEY)' > $(STARTDIR)/registry.txt
+	sh scripts/benchstartup.sh $(abspath $(BUILD))/bin/Kesto $(STARTDIR) 5 300
 
 # The autoplay launcher on the sample CD, played headless as a player would
 # (scripts/cdroad.sh): INSTALL copies the game from the CD into C:\Games\Kesto

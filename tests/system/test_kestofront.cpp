@@ -97,7 +97,20 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     // The front end's frames were checksummed.
     EXPECT_NE(at(road, " sum "), std::string::npos);
 
+    // The pinned frames: the title's first, the line-up's last, the
+    // closing screen's; and the pinned hash.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
+    const std::vector<std::string> fe = lines(ta, {"fe "});
+    auto sumof = [&fe](size_t line) {
+        return line < fe.size() && fe[line].find(" sum ") != std::string::npos ? fe[line].substr(fe[line].size() - 16)
+                                                                                : std::string("none");
+    };
+    const size_t title = at(fe, "screen SC04 enter"), lineup = at(fe, "screen SC08 exit"),
+                 closing = at(fe, "screen SC05 enter");
+    ASSERT_NE(lineup, std::string::npos);
+    EXPECT_NE(pinned.find("SC04 " + sumof(title + 1) + "\n"), std::string::npos) << sumof(title + 1);
+    EXPECT_NE(pinned.find("SC08 " + sumof(lineup - 1) + "\n"), std::string::npos) << sumof(lineup - 1);
+    EXPECT_NE(pinned.find("SC05 " + sumof(closing + 1) + "\n"), std::string::npos) << sumof(closing + 1);
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
         << "tests/data/system/kestofront.pinned";
 }
