@@ -14,11 +14,20 @@
 // A depth-32 window; pixels are 0xAARRGGBB words.
 using Image32 = WIND*;
 
-// The fade levels other code sets (255: no fade).  'screen' fades the
-// full-screen show; 'blend' the fading and tinted blends.
+// The fade record the front end animates and the blits read (255: no
+// fade).  'screen' darkens the full-screen show; 'blend' (the object level)
+// scales the fading and tinted blends.  The other words belong to the
+// front end's fade loops.
 struct IMGFADE {
+    uint32_t mode = 0;          // bit 0 initialised, bit 1 a fade-out ran (the next fade-in runs)
+    uint32_t count = 0;         // one more at each fade-out and fade-in
+    uint32_t kind = 0;          // 0 none, 1 the whole screen, 2 the objects
+    uint32_t word = 0;
+    uint32_t rate = 0;          // 16.16
     uint8_t screen = 255;
     uint8_t blend = 255;
+    uint32_t screenstep = 0;
+    uint32_t objectstep = 0;
 };
 extern IMGFADE IMG_fade;
 

@@ -162,6 +162,19 @@ uint32_t FE_getFrameCount()
     return S.framecounter;
 }
 
+void FE_startFrames()
+{
+    S.framecounter = 0;
+    S.lastframe = 0;
+    S.nexttick = getticks();
+    addwintimer(framecallback);
+}
+
+void FE_stopFrames()
+{
+    removewintimer(framecallback);
+}
+
 // ---- A run ----
 
 int FE_enter()
@@ -344,8 +357,15 @@ void FE_tick()
         while (S.framecounter == S.lastframe)
             plat::gameclock().sleepms(1);
         S.lastframe = S.framecounter;
-        if (!(FE_inMatchFlags & FE_INMATCH_OPEN))
+        if (!(FE_inMatchFlags & FE_INMATCH_OPEN)) {
             CTRL_pollinput();
+        } else {
+            // The match's controls are frozen while its front end runs:
+            // the front end reads the devices itself.
+            CTRL_setfreeze(0);
+            CTRL_pollinput();
+            CTRL_setfreeze(1);
+        }
         frame();
         return;
     }

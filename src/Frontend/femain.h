@@ -40,6 +40,10 @@ void FE_frameEnd();
 int FE_frameCallback();
 // Frames the timer gave since the run started.
 uint32_t FE_getFrameCount();
+// The frame callback on the secondary timer, and off again (the in-match
+// front end's own frames; FE_enter runs its own).
+void FE_startFrames();
+void FE_stopFrames();
 
 void FE_loadDatabase(int language);
 void FE_unloadDatabase();

@@ -62,10 +62,7 @@ int escapetick(ScreenState* record)
         return 0;
     if (FE_takeKey() != ESCAPEKEY)
         return 0;
-    const int answer = FE_showDialog(FE_languageString(QUITSTRING), QUITFLAGS);
-    char text[8];
-    snprintf(text, sizeof text, "%d", QUITSTRING);
-    FE_traceDialog(text, answer);
+    const int answer = FE_showStringDialog(QUITSTRING, QUITFLAGS);
     if (answer != 1)
         return 0;
     FE_callHandler(record, FEMSG_PURGE, 0);
@@ -321,6 +318,12 @@ const char* FE_historyAt(int i)
 void FE_clearHistory()
 {
     M.historyCount = 0;
+}
+
+void FE_resetHistory(const char* name)
+{
+    copyname(M.history[0], name);
+    M.historyCount = 1;
 }
 
 void FE_goBack()

@@ -100,6 +100,8 @@ void FE_popHistory(char* out);
 int FE_historyCount();
 const char* FE_historyAt(int i);
 void FE_clearHistory();
+// The history holds one name (where Back from the first screen goes).
+void FE_resetHistory(const char* name);
 void FE_setRememberScreen(int flag);
 
 // ---- Messages ----

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Frontend/fechoice.h"
 #include "Frontend/fescreen.h"
 #include "system/arena.h"
 #include "system/gamefile.h"
@@ -712,9 +713,4 @@ void LAYMAN_append(LayoutObject* record)
 void LAYMAN_setLoader(LaymanLoad load)
 {
     loader = load ? load : defaultload;
-}
-
-const char* FE_remapMenuFile(const char* name)
-{
-    return name;
 }

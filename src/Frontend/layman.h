@@ -66,7 +66,3 @@ void LAYMAN_append(LayoutObject* record);
 // default is the game's file layer; the fuzz target reads from memory.
 using LaymanLoad = void* (*)(const char* path, uint32_t* size);
 void LAYMAN_setLoader(LaymanLoad load);
-
-// The menu description file to load for a menu name: the name itself,
-// until the context remap of the screens' behaviour lands.
-const char* FE_remapMenuFile(const char* name);

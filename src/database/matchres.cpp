@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/matchside.h"
+#include "match/match.h"
 #include "match/stat.h"
 
 int (*mresrating)(int side, int slot);
@@ -102,4 +103,48 @@ int MRES_booking(int i, int* side, int* slot, int* red)
     *slot = b.slot;
     *red = (b.flags & BOOK_RED) ? 1 : 0;
     return 1;
+}
+
+// ---- What the user profiles take of the match ----
+
+int MRES_bestGoal(int side, int which, MatchGoalResult* out)
+{
+    memset(out, 0, sizeof *out);
+    out->slot = -1;
+    if (!validside(side) || (which != 0 && which != 1))
+        return 0;
+    const int32_t i = matchlog.bestGoal[side][which];
+    const int count = matchlog.goalCount < 0 ? 0 : matchlog.goalCount;
+    if (i < 0 || i >= STAT_GOALS || i >= count)
+        return 0;
+    const GoalEntry& g = matchlog.goals[i];
+    out->minute = g.minute;
+    out->second = g.second;
+    out->distance = g.distance;
+    out->own = (g.flags & GOAL_OWN) != 0;
+    out->shootout = (g.flags & GOAL_SHOOTOUT) != 0;
+    out->slot = g.slot == 255 ? -1 : g.slot;
+    return 1;
+}
+
+int MRES_hasSummary()
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&matchsummary);
+    for (size_t i = 0; i < sizeof matchsummary; i++)
+        if (p[i])
+            return 1;
+    return 0;
+}
+
+int MRES_summaryPoints(int side)
+{
+    if (!validside(side))
+        return 0;
+    const SummaryHalf& h = matchsummary.teams[side];
+    return h.resultPoints + h.goalPoints + h.potmPoints + h.chancePoints + h.fairPlayPoints;
+}
+
+int64_t MRES_clockTicks()
+{
+    return (int64_t)matchclock.matchSeconds * 60 + matchclock.clockTicks;
 }

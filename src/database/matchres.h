@@ -46,3 +46,23 @@ int MRES_player(int side, int slot, MatchPlayerResult* out);
 // Entries of the booking log (at most 20) and entry i.
 int MRES_bookingCount();
 int MRES_booking(int i, int* side, int* slot, int* red);
+
+// ---- What the user profiles take of the match ----
+
+// A goal of the log as the profiles read it.
+struct MatchGoalResult {
+    int minute, second;
+    int distance;       // yards
+    int own;            // an own goal
+    int shootout;       // scored in a shoot-out
+    int slot;           // the scorer's place in the squad; -1 none
+};
+// The side's first (which 0) or longest (which 1) goal the log marks: 1
+// and the goal; 0 when there is none.
+int MRES_bestGoal(int side, int which, MatchGoalResult* out);
+// 1 when the end-of-match summary was made (its words not all zero).
+int MRES_hasSummary();
+// The sum of the side's five summary score bytes (0 for a bad side).
+int MRES_summaryPoints(int side);
+// The match clock's ticks (60 a game second).
+int64_t MRES_clockTicks();

@@ -346,3 +346,331 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
     if (golden)
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
 }
+
+// ---- Dialogs, the Escape question and the in-match screens ----
+
+#include "Frontend/febind.h"
+#include "Frontend/fedialog.h"
+#include "Frontend/feinmatch.h"
+#include "system/ctrl.h"
+#include "system/inputsvc.h"
+#include "system/pad.h"
+#include "system/session.h"
+#include "win/keys.h"
+
+namespace {
+
+// A test screen (SC07, the title's layout) that arms the Escape guard and
+// plays a script by its ticks: a key, or the keyboard slot's pad word, for
+// the tick after; 'at' runs at every tick (nested ticks inside a dialog
+// too).
+struct Script {
+    std::map<int, uint32_t> keys, pads;
+    int ticks = 0, depth = 0, endAt = 120;
+    std::function<void(int tick)> at;
+};
+Script script;
+std::atomic<uint32_t> keynow{0}, padnow{0};
+
+// The keyboard's slot, or inside a match the pause slot.
+uint32_t scriptedpad(int slot)
+{
+    return slot == (svc_inmatch() ? CTRL_getpauseslot() : 3) ? padnow.load() : 0;
+}
+
+uint32_t scriptedkey()
+{
+    return keynow.exchange(0);
+}
+
+int escapescreen(ScreenState*, int message, uint32_t)
+{
+    if (message == FEMSG_POST_ENTER)
+        FE_armEscape();
+    if (message != FEMSG_TICK_SCREEN)
+        return 0;
+    const int t = ++script.ticks;
+    keynow = script.keys.count(t + 1) ? script.keys[t + 1] : 0;
+    padnow = script.pads.count(t + 1) ? script.pads[t + 1] : 0;
+    if (script.at) {
+        script.depth++;
+        script.at(t);
+        script.depth--;
+    }
+    if (t >= script.endAt)
+        FE_setExitCode(FE_EXIT_PLAY);
+    return 0;
+}
+
+// Presses of the keyboard's pad: held two ticks from 'tick'.
+void press(int tick, uint32_t pad)
+{
+    script.pads[tick] = script.pads[tick + 1] = pad;
+}
+
+std::vector<uint32_t> imagepixels()
+{
+    std::vector<uint32_t> out;
+    Image32 im = FE_graphics.image;
+    for (int y = 0; im && y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+        out.insert(out.end(), row, row + im->width);
+    }
+    return out;
+}
+
+struct Dialogs : Runs {
+    void SetUp() override
+    {
+        Runs::SetUp();
+        FE_bindModules();
+        script = Script{};
+        // The test screen: the title's objects and the dialog set.
+        testutil::writefile(dir / "data/artingame/fescreens/SC07.lay",
+                            testutil::readfile(dir / "data/artingame/fescreens/SC04.lay"));
+        FE_setScreenHandler(7, escapescreen);
+        setenv("KESTO_FE_START", "SC07,SC07", 1);
+        FE_resetState();
+        FE_setSlotReader(scriptedpad);
+        setkeysource(scriptedkey);
+        plat::msgbox_quiet(true);
+    }
+    void TearDown() override
+    {
+        setkeysource(nullptr);
+        FE_setSlotReader(nullptr);
+        plat::msgbox_reset();
+        plat::msgbox_quiet(false);
+        IMG_fade = IMGFADE{};
+        Runs::TearDown();
+    }
+    // The pinned frame 'name' (KESTO_FE_GOLDEN=DIR writes it there as a
+    // picture and its line to the pin file instead).
+    void pin(const std::string& name, const std::vector<uint32_t>& pixels)
+    {
+        ASSERT_EQ((int)pixels.size(), FE_WIDTH * FE_HEIGHT) << name;
+        plat::Frame f;
+        char line[64];
+        snprintf(line, sizeof line, "%s %016llx\n", name.c_str(), (unsigned long long)checksumOf(pixels, f));
+        const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/inmatch.pinned";
+        if (const char* golden = getenv("KESTO_FE_GOLDEN")) {
+            ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + name + ".png", plat::png_encode(f)));
+            std::string pins = testutil::readfile(pinfile);
+            const size_t at = pins.find(name + " ");
+            if (at != std::string::npos)
+                pins.erase(at, pins.find('\n', at) + 1 - at);
+            pins += line;
+            ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+            return;
+        }
+        EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+};
+
+constexpr uint32_t LEFT = PAD_LEFT, BUTTONA = PAD_button(0);
+constexpr uint32_t ESCAPE = 27;
+
+// Escape on a screen that armed the guard asks string 270 with the second
+// button chosen: A alone keeps the screen, Left then A quits.
+TEST_F(Dialogs, TheEscapeQuestionQuitsOnlyOnTheFirstButton)
+{
+    const struct {
+        const char* what;
+        std::vector<uint32_t> pads;
+        const char* answer;
+        int exitcode;
+    } cases[] = {{"Escape, A", {BUTTONA}, "dialog 270 answer 0\n", FE_EXIT_PLAY},
+                 {"Escape, Left, A", {LEFT, BUTTONA}, "dialog 270 answer 1\n", FE_EXIT_QUIT}};
+    for (const auto& c : cases) {
+        script = Script{};
+        script.keys[40] = ESCAPE;
+        int tick = 45;
+        for (uint32_t p : c.pads) {
+            press(tick, p);
+            tick += 5;
+        }
+        int shown = 0;
+        script.at = [&](int) { shown += FE_dialogShowing(); };
+        run();
+        EXPECT_GT(shown, 3) << c.what << ": the dialog ran frames of its own";
+        const std::string t = traced();
+        EXPECT_NE(t.find(c.answer), std::string::npos) << c.what << "\n" << t;
+        EXPECT_NE(t.find("fe exit " + std::to_string(c.exitcode) + "\n"), std::string::npos) << c.what << "\n" << t;
+        EXPECT_EQ(t.find("fe exit " + std::to_string(3 - c.exitcode) + "\n"), std::string::npos) << c.what;
+        EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+        TRACE_close();
+        std::filesystem::remove(dir / "trace.txt");
+    }
+}
+
+// A dialog inside the screen's own tick: the answer, the frames it ran,
+// what its buttons showed.
+struct Asked {
+    int answer = -1, frames = 0;
+    std::string first, second;
+    bool frameShown = false;
+};
+
+Asked asked;
+
+Asked& ask(const char* text, int flags, int (*progress)() = nullptr)
+{
+    Asked& a = asked;
+    a = Asked{};
+    script.at = [&, text, flags, progress](int t) {
+        if (script.depth > 1) {
+            a.frames++;
+            const FeObject* b9 = FEOBJ_findObject(FEOBJ_id("Dlg9"));
+            const FeObject* bA = FEOBJ_findObject(FEOBJ_id("DlgA"));
+            if (b9 && b9->f.x < 640 && b9->literalText)
+                a.first = b9->literalText;
+            if (bA && bA->f.x < 640 && bA->literalText)
+                a.second = bA->literalText;
+            return;
+        }
+        if (t == 10) {
+            FE_setDialogProgress(progress);
+            a.answer = FE_showDialog(text, flags);
+        }
+    };
+    return a;
+}
+
+TEST_F(Dialogs, AProgressCallbackGiving100EndsAfterOneFrameWithOne)
+{
+    Asked& a = ask("Loading", DLG_PROGRESS, [] { return 100; });
+    script.endAt = 20;
+    run();
+    EXPECT_EQ(a.answer, 1);
+    EXPECT_EQ(a.frames, 1);
+    FE_setDialogProgress(nullptr);
+}
+
+TEST_F(Dialogs, OneButtonShowsCaptionAForFlags1AndCaptionBForFlags2)
+{
+    const struct {
+        int flags;
+        const char* caption;
+    } cases[] = {{1, "Yes"}, {2, "No"}, {1 | DLG_RAWCHOICE, "No"}};
+    for (const auto& c : cases) {
+        script = Script{};
+        Asked& a = ask("The save file was damaged", c.flags);
+        press(14, BUTTONA);
+        script.endAt = 30;
+        run();
+        EXPECT_EQ(a.first, c.caption) << c.flags;
+        EXPECT_EQ(a.second, "") << "the second button stays off-screen";
+        EXPECT_EQ(a.answer, (c.flags & DLG_RAWCHOICE) ? 0 : 1) << c.flags;
+        EXPECT_GT(a.frames, 1);
+    }
+}
+
+// The two-button question as a person sees it: centred, bevelled, the
+// question and both buttons readable over the title screen.
+TEST_F(Dialogs, ATwoButtonQuestionIsPinned)
+{
+    std::vector<uint32_t> pixels;
+    Asked& a = ask("Save the changes?", 3);
+    auto inner = script.at;
+    script.at = [&](int t) {
+        inner(t);
+        if (script.depth > 1 && t == 18)
+            pixels = imagepixels();
+    };
+    press(16, LEFT);
+    press(24, BUTTONA);
+    script.endAt = 40;
+    run();
+    EXPECT_EQ(a.first, "Yes");
+    EXPECT_EQ(a.second, "No");
+    EXPECT_EQ(a.answer, 0) << "Left from the first button chooses the second";
+    pin("dialog", pixels);
+}
+
+// ---- The in-match front end, driven as the match loop drives it ----
+
+// A picture of a match: stripes of grass, the lines, a few players.
+std::vector<uint8_t> matchpicture()
+{
+    std::vector<uint8_t> p(FE_MATCHPICTUREHEADER + 640 * 480 * 4);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            uint32_t c = (y / 40) % 2 ? 0x2A8C3A : 0x32A044;
+            if (y == 60 || y == 420 || x == 60 || x == 580 || x == 320 ||
+                std::abs((x - 320) * (x - 320) + (y - 240) * (y - 240) - 70 * 70) < 140)
+                c = 0xF0F0F0;
+            for (int k = 0; k < 6; k++)
+                if (std::abs(x - (120 + 80 * k)) < 6 && std::abs(y - (200 + 30 * (k % 3))) < 14)
+                    c = k % 2 ? 0xD02020 : 0x2040D0;
+            memcpy(&p[FE_MATCHPICTUREHEADER + ((size_t)y * 640 + x) * 4], &c, 4);
+        }
+    return p;
+}
+
+int inmatchflag()
+{
+    return 1;
+}
+
+struct InMatch : Dialogs {
+    void SetUp() override
+    {
+        Dialogs::SetUp();
+        inputservices.inmatch = inmatchflag;
+        FE_loadDatabase(1);
+        sessionstate.framestate = 0;
+    }
+    void TearDown() override
+    {
+        FE_closeInMatch();
+        FE_unloadDatabase();
+        inputservices.inmatch = nullptr;
+        sessionstate.framestate = 0;
+        Dialogs::TearDown();
+    }
+};
+
+TEST_F(InMatch, TheScreenRunsInFrontEndStateOverTheKeptPictureUntilStartLeaves)
+{
+    const std::vector<uint8_t> picture = matchpicture();
+    sessionstate.framestate = 1;
+    ASSERT_EQ(FE_openInMatch("SC30", picture.data()), 1);
+    EXPECT_EQ(FE_openInMatch("SC16", picture.data()), 0) << "one at a time";
+    EXPECT_STREQ(FE_getScreen()->name, "SC30");
+    EXPECT_EQ(sessionstate.framestate, FRAME_FRONTEND);
+    EXPECT_EQ(ctrlslots.freeze, 1) << "the match's controls are frozen";
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(FE_updateInMatch(), 1);
+    pin("SC30", imagepixels());
+    // Start leaves for the match.
+    padnow = PAD_button(9);
+    int frames = 0;
+    while (FE_updateInMatch() && frames < 20)
+        frames++;
+    padnow = 0;
+    EXPECT_LT(frames, 20) << "Start left the screen";
+    EXPECT_STREQ(FE_inMatchName(), "SC30");
+    EXPECT_EQ(FE_closeInMatch(), 1);
+    EXPECT_EQ(FE_closeInMatch(), 0);
+    EXPECT_EQ(sessionstate.framestate, 1) << "the match's state word is back";
+    EXPECT_EQ(ctrlslots.freeze, 0);
+    EXPECT_EQ(FE_updateInMatch(), 0);
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC30 enter\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+}
+
+TEST_F(InMatch, TheOptionPagesTakeTheirInMatchLayouts)
+{
+    const std::vector<uint8_t> picture = matchpicture();
+    for (const char* name : {"SC31", "SC32"}) {
+        ASSERT_EQ(FE_openInMatch(name, picture.data()), 1);
+        EXPECT_STREQ(FE_getScreen()->name, name);
+        EXPECT_NE(FEOBJ_findObject(FEOBJ_id("PN01")), nullptr) << name << " reads its in-match layout";
+        FE_updateInMatch();
+        EXPECT_EQ(FE_closeInMatch(), 1);
+    }
+    EXPECT_EQ(traced().find("fe missing"), std::string::npos);
+}
+
+} // namespace

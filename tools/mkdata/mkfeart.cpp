@@ -465,6 +465,21 @@ Paint icon(int n)
     return p;
 }
 
+// A game pad for the controller screen: grey, or gold when it was placed
+// with one of its extra buttons held.
+Paint padIcon(bool extra)
+{
+    Paint p(48, 32);
+    const uint32_t body = extra ? GOLD : 0xFFD0D4DC;
+    p.fill(roundRect(0, 4, 48, 30, 11), INK);
+    p.fill(roundRect(1.5, 5.5, 46.5, 28.5, 9.5), vertical(body, shade(body, -0.35), 5, 29));
+    p.fill(roundRect(8, 14, 20, 18, 0.8), INK);
+    p.fill(roundRect(12, 10, 16, 22, 0.8), INK);
+    p.fill(ellipse(32, 19, 3.2, 3.2), 0xFFD02020);
+    p.fill(ellipse(39, 14, 3.2, 3.2), 0xFF2050D0);
+    return p;
+}
+
 Paint logo(int w, int h, int scale)
 {
     Paint p(w, h);
@@ -499,6 +514,26 @@ Paint pitch(int w, int h)
         line(w * 0.25, y0 == m ? y0 + h * 0.14 - 1 : y0, w * 0.75, y0 == m ? y0 + h * 0.14 : y0 + 1);
     }
     return p;
+}
+
+// The dialogs' art: the bevelled box, its gold frame pieces (corner and
+// edge, stretched along the sides), the chosen button's selection frame
+// and the progress bar.
+MkFeFile dialogArt()
+{
+    Paint corner(16, 16), edge(16, 16), frame(64, 32);
+    corner.fill(roundRect(0, 0, 16, 16, 5), shade(GOLD, -0.55));
+    corner.fill(roundRect(1, 1, 15, 15, 4), GOLD);
+    corner.fill(roundRect(4, 4, 12, 12, 2), shade(GOLD, -0.35));
+    edge.fill(roundRect(0, 0, 16, 16, 0.5), shade(GOLD, -0.55));
+    edge.fill(roundRect(1, 1, 15, 15, 0.5), GOLD);
+    edge.fill(roundRect(5, 5, 11, 11, 0.5), shade(GOLD, -0.35));
+    frame.fill([](double x, double y) {
+        const bool inside = x >= 3 && x <= 61 && y >= 3 && y <= 29;
+        return x >= 0 && x <= 64 && y >= 0 && y <= 32 && !inside;
+    }, 0xFFF8E040);
+    return bank("DLG1", {bevel(256, 128, 0xFF1C3470, 10, 3).shape("BOX0"), corner.shape("DC00"),
+                         edge.shape("DE00"), frame.shape("DSEL"), bevel(64, 12, 0xFF30B048, 4, 1).shape("DBAR")});
 }
 
 std::vector<MkFeFile> shared()
@@ -537,12 +572,15 @@ std::vector<MkFeFile> shared()
         snprintf(name, sizeof name, "IC%02d", n);
         icons.push_back(icon(n).shape(name));
     }
+    icons.push_back(padIcon(false).shape("PAD0"));
+    icons.push_back(padIcon(true).shape("PAD1"));
     files.push_back(bank("IC01", icons));
     files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01"),
                                   logo(512, 128, 8).shape("LOGB")}));
     files.push_back(bank("MOUS", {cursor().shape("MOUS")}));
     files.push_back(bank("NULL", {Paint(1, 1).shape("NULL")}));
     files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
+    files.push_back(dialogArt());
     return files;
 }
 

@@ -74,6 +74,14 @@ std::string dialogs()
     const char* const names = "0123456789ABCDEFG";
     for (int i = 0; i < 17; i++) {
         MkLayObject o = object(0, std::string("Dlg") + names[i], 640, 640, 16, 16);
+        // Corners 0 2 4 6, edges 1 3 5 7 (stretched), the box, the
+        // selection frame, the bar; the buttons take "BUTT" when shown.
+        if (i < 8 || i == 8 || i == 11 || i == 16) {
+            o.fname = "DLG1";
+            o.sname = i == 8 ? "BOX0" : i == 11 ? "DSEL" : i == 16 ? "DBAR" : i % 2 ? "DE00" : "DC00";
+        }
+        if (i == 16)
+            o.height = 12;
         if (i == 8) {
             o.width = 200;
             o.height = 120;
@@ -119,6 +127,61 @@ std::string menulook()
     o.push_back(button);
     o.push_back(object(0, "GV00", 0, 0, 0, 2));
     return mklayout_text("; the menu look: each menu places these by its position, width and buttons", o);
+}
+
+// The in-match front end's screens: the options menu (SC30) and the two
+// option pages it leads to inside a match (SC51, SC52 in place of SC31,
+// SC32), each a panel over the paused match's picture.
+enum : int { STR_GAMEOPTIONS = 1580, STR_PRESENTATION = 1581, STR_CONTROLS = 1582, STR_BACK = 1583,
+             STR_GAMEPAGE = 1584, STR_PRESENTPAGE = 1585, STR_MATCHMENU = 1033, STR_CONTINUE = 265 };
+
+// A menu button: a blue slab, its caption centred, A changes to 'target'.
+MkLayObject menubutton(const std::string& name, int text, int y, const std::string& target, const std::string& udlr)
+{
+    MkLayObject o = object(4, name, 200, y, 240, 36);
+    o.fname = "BUTT";
+    o.sname = "BZ01";
+    o.text = text;
+    o.colour = "wite";
+    o.textxy = "0, 6, 2";
+    o.subtype = "9";
+    o.gotoScreen = target;
+    o.udlr = udlr;
+    return o;
+}
+
+// An in-match screen: the match's picture as backdrop, no team badges.
+std::string matchlayout(const std::string& comment, std::vector<MkLayObject> body)
+{
+    std::vector<MkLayObject> all = mklayout_screenstart();
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back(mklayout_container("CEDL"));
+    all.push_back(mklayout_container("CEMO"));
+    return mklayout_text(comment, all);
+}
+
+std::vector<MkLayObject> matchpanel(int title, int height)
+{
+    MkLayObject panel = picture("PN01", "BI02", "BI01", 160, 96, 320, height);
+    return {panel, caption("TI01", title, 160, 106, 320, 32)};
+}
+
+std::string optionsmenu()
+{
+    std::vector<MkLayObject> o = matchpanel(STR_MATCHMENU, 280);
+    o.push_back(menubutton("BT01", STR_GAMEOPTIONS, 156, "SC31", "BT04, BT02, 0, 0"));
+    o.push_back(menubutton("BT02", STR_PRESENTATION, 200, "SC32", "BT01, BT03, 0, 0"));
+    o.push_back(menubutton("BT03", STR_CONTROLS, 244, "SC69", "BT02, BT04, 0, 0"));
+    o.push_back(menubutton("BT04", STR_CONTINUE, 300, "SC99", "BT03, BT01, 0, 0"));
+    return matchlayout("; SC30: the options menu inside a match, over the paused match", o);
+}
+
+std::string optionpage(const char* comment, int title, int line)
+{
+    std::vector<MkLayObject> o = matchpanel(title, 200);
+    o.push_back(caption("TX01", line, 160, 160, 320, 32));
+    o.push_back(menubutton("BT01", STR_BACK, 236, "SC30", "0, 0, 0, 0"));
+    return matchlayout(comment, o);
 }
 
 } // namespace
@@ -214,21 +277,37 @@ std::vector<MkLayoutFile> mklayout_files()
                        {picture("TLOG", "LG01", "LOGB", 64, 40, 512, 128), caption("TI01", STR_TITLE, 0, 184, 640, 48),
                         picture("TBDG", "BBLG", "BADG", 272, 232, 96, 112),
                         caption("TI02", STR_PRESSSPACE, 0, 392, 640, 32)}));
+    files.push_back(mklayout_sc69());
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
     files.push_back(mklayout_sc08());
+    add("SC30", optionsmenu());
+    add("SC51", optionpage("; SC51: the game options inside a match (SC31's place)", STR_GAMEOPTIONS, STR_GAMEPAGE));
+    add("SC52", optionpage("; SC52: the presentation options inside a match (SC32's place)", STR_PRESENTATION,
+                           STR_PRESENTPAGE));
     return files;
 }
 
 std::vector<MkLayoutString> mklayout_strings()
 {
-    return {
+    std::vector<MkLayoutString> strings = {
         {STR_TITLE, "The KU Veltane League", "Die KU Veltane Liga"},
         {STR_PRESSSPACE, "Press space", "Leertaste druecken"},
         {STR_CLOSING, "Thank you for playing", "Danke fuers Spielen"},
         {STR_CLOSING2, "Kesto Demo", "Kesto Demo"},
+        // The in-match screens and the dialogs.
+        {STR_GAMEOPTIONS, "Game Options", "Spieloptionen"},
+        {STR_PRESENTATION, "Presentation", "Praesentation"},
+        {STR_CONTROLS, "Controls", "Steuerung"},
+        {STR_BACK, "Back", "Zurueck"},
+        {STR_GAMEPAGE, "Set after the match", "Nach dem Spiel einstellen"},
+        {STR_PRESENTPAGE, "Camera and display", "Kamera und Anzeige"},
+        {444, "Save the changes?", "Aenderungen speichern?"},
     };
+    for (const MkLayoutString& s : mklayout_sc69strings())
+        strings.push_back(s);
+    return strings;
 }
 
 std::string mklayout_runscript()

@@ -72,3 +72,7 @@ MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, in
 MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
                              int width, int height);
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
+
+// SC69, the controller screen (mkfelayout69.cpp), and its strings.
+MkLayoutFile mklayout_sc69();
+std::vector<MkLayoutString> mklayout_sc69strings();

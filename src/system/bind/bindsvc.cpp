@@ -411,6 +411,7 @@ void SETUP_bindservices()
     sessionservices.FE_cameraSetting = FE_cameraSetting;
     cmdfilehooks.femouse = [](int on) { FE_mouseFlag = (uint8_t)(on != 0); };
     cmdfilehooks.fegfxreplace = [](int on) { FE_incrementalDrawing = (uint8_t)(on != 0); };
+    BIND_frontend();
     // The network session.
     bindnetwork();
     // The front end's screen handlers.

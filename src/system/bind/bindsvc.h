@@ -20,3 +20,7 @@ void BIND_engine();
 // KESTO_TRACE=FILE: the events and the changes of the match picture of a
 // run written to FILE (bindtrace.cpp).  After the session's entries are set.
 void BIND_trace();
+
+// The front end's fades, mouse, dialogs, in-match screens and result
+// recording (bindfront.cpp); SETUP_bindservices calls it.
+void BIND_frontend();

@@ -1,0 +1,714 @@
+// The screens' shared behaviour.
+#include "Frontend/febase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Frontend/fechoice.h"
+#include "Frontend/fecm.h"
+#include "Frontend/fectrl.h"
+#include "Frontend/fehooks.h"
+#include "Frontend/femain.h"
+#include "Frontend/fenav.h"
+#include "Frontend/feobj.h"
+#include "Frontend/feprompt.h"
+#include "Frontend/fescreen.h"
+#include "Frontend/festate.h"
+#include "cmn/ticks.h"
+#include "system/inputsvc.h"
+
+namespace {
+
+FeBase B;
+uint32_t backScreen;
+uint32_t generation;            // moves at every screen set-up
+
+constexpr int32_t ONE = 65536;
+constexpr uint32_t PADA = 0x10;
+constexpr uint32_t HELDTICKS = 61, HELDCALLS = 16;
+constexpr int HILITEFRAMES = 9;
+// Panel rates, 16.16 a tick.
+constexpr int32_t SLIDEMAX = 576 * ONE, SLIDERATE = (40 * ONE) / 3, ALPHARATE = 10 * ONE, ALPHAMAX = 256 * ONE;
+constexpr int32_t RATE192 = (40 * ONE) / 9, RATE240 = (10 * ONE) / 3, RATE512 = (10 * ONE) / 3;
+enum : int { MOUSEPRESSED = 1, MOUSECLICKED = 4 };
+
+uint32_t id(const char* name)
+{
+    return FE_makeId(name);
+}
+
+bool inmatch()
+{
+    return svc_inmatch() || (FE_inMatchFlags & FE_INMATCH_OPEN);
+}
+
+bool oneof(int n, std::initializer_list<int> list)
+{
+    return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+const FeIconEntry* entryof(uint32_t button)
+{
+    if (!B.icons || !B.icons->entries || !button)
+        return nullptr;
+    for (const FeIconEntry* e = B.icons->entries; e->button; ++e)
+        if (e->button == button)
+            return e;
+    return nullptr;
+}
+
+void textcolour(FeObject* o, const char* colour)
+{
+    if (!o)
+        return;
+    const uint32_t c = id(colour);
+    if (o->f.textColour != c) {
+        o->f.textColour = c;
+        FEOBJ_setRedraw(o);
+    }
+}
+
+// A kind-1 button whose icon entry asks for its text colour to follow.
+void buttoncolour(uint32_t button, const char* colour)
+{
+    FeObject* o = FEOBJ_findObject(button);
+    const FeIconEntry* e = entryof(button);
+    if (o && e && o->f.subtype == 1 && (e->flags & FEICON_TEXTCOLOUR))
+        textcolour(o, colour);
+}
+
+uint32_t remap(uint32_t screen)
+{
+    const uint16_t mode = FE_getGameMode();
+    if ((mode == GAMEMODE_SEASON || mode == GAMEMODE_CUSTOMCUP) && screen == id("SC31"))
+        return id("SC62");
+    if (mode == GAMEMODE_CUSTOMCUP && screen == id("SC30"))
+        return id("SC35");
+    return screen;
+}
+
+// Two screens a pop-up's choice counts as one.
+bool samescreen(uint32_t a, uint32_t b)
+{
+    a = remap(a), b = remap(b);
+    if (a == b)
+        return true;
+    const int x = FE_screenNumber(a), y = FE_screenNumber(b);
+    auto pair = [&](int p, int q) { return (x == p && y == q) || (x == q && y == p); };
+    return pair(28, 29) || pair(22, 23);
+}
+
+// ---- Highlight animations and the bar ----
+
+FeHiliteSlot* listof()
+{
+    return (B.flags & FEBASE_ICONMODE) ? B.listB : B.listA;
+}
+
+bool animated(const FeObject* o)
+{
+    return o && o->f.subtype2 >= 128 && o->f.subtype2 <= 137;
+}
+
+void attachhilite(uint32_t object)
+{
+    FeObject* o = FEOBJ_findObject(object);
+    if (!animated(o))
+        return;
+    FeHiliteSlot* list = listof();
+    FeHiliteSlot* slot = nullptr;
+    for (int i = 0; i < FEBASE_SLOTS && !slot; i++)
+        if (list[i].object == object)
+            slot = &list[i];
+    for (int i = 0; i < FEBASE_SLOTS && !slot; i++)
+        if (!list[i].object)
+            slot = &list[i];
+    if (!slot)
+        slot = &list[0];
+    *slot = FeHiliteSlot{};
+    slot->object = object;
+    slot->style = o->f.subtype2;
+    slot->start = slot->value = HILITEFRAMES * ONE;
+    slot->step = ONE / 3;
+}
+
+void runhilites(uint32_t elapsed)
+{
+    FeHiliteSlot* list = listof();
+    for (int i = 0; i < FEBASE_SLOTS; i++) {
+        FeHiliteSlot& s = list[i];
+        if (!s.object)
+            continue;
+        FeObject* o = FEOBJ_findObject(s.object);
+        s.value = (int32_t)std::max<int64_t>(0, (int64_t)s.value - (int64_t)s.step * elapsed);
+        if (o) {
+            const bool backwards = s.style == 129 || s.style == 134;
+            FE_setShapeFrame(o, (backwards ? s.start - s.value : s.value) / ONE);
+            if (s.value < s.start / 2) {
+                if (s.style == 130 || s.style == 135)
+                    textcolour(o, "wite");
+                else if (backwards)
+                    textcolour(o, "blak");
+            }
+        }
+        if (s.value == 0 || !o)
+            s = FeHiliteSlot{};
+    }
+}
+
+void place(const char* name, int x, int y, int width, bool shown)
+{
+    FeObject* o = FEOBJ_findObject(id(name));
+    if (!o)
+        return;
+    const uint16_t nx = (uint16_t)std::clamp(x, 0, 639), ny = (uint16_t)std::clamp(y, 0, 479);
+    if (o->f.x != nx || o->f.y != ny || (width >= 0 && o->f.width != width)) {
+        o->f.x = nx, o->f.y = ny;
+        if (width >= 0)
+            o->f.width = (uint16_t)width;
+        FEOBJ_setRedraw(o);
+    }
+    if (((o->flags & FEOBJ_HIDDEN) == 0) != shown)
+        FEOBJ_show(o, shown);
+}
+
+int widthof(const char* name)
+{
+    const FeObject* o = FEOBJ_findObject(id(name));
+    return o ? o->f.width : 0;
+}
+
+int heightof(const char* name)
+{
+    const FeObject* o = FEOBJ_findObject(id(name));
+    return o ? o->f.height : 0;
+}
+
+// The bar pieces follow the highlighted button.
+void updatebar(ScreenState* record)
+{
+    const FeObject* h = FE_getHighlightObject(record);
+    if (!h) {
+        for (const char* n : {"SLCX", "SRCX"})
+            place(n, 0, 0, -1, false);
+        return;
+    }
+    const int x = h->f.x, y = h->f.y, w = h->f.width;
+    place("SLXX", x - widthof("SLXX"), y, -1, true);
+    place("SCXX", x, y, w, true);
+    place("SRXX", x + w, y, -1, true);
+    place("SLYY", x - widthof("SLYY"), y - heightof("SLYY"), -1, true);
+    place("SCYY", x, y - heightof("SCYY"), w, true);
+    place("SRYY", x + w, y - heightof("SRYY"), -1, true);
+    const bool carried = h->f.subtype2 == 133 || h->f.subtype2 == 134;
+    place("SLCX", x, y, -1, carried);
+    place("SRCX", x + w - widthof("SRCX"), y, -1, carried);
+}
+
+// ---- The selection panel ----
+
+void setalpha(FeObject* o, int alpha)
+{
+    if (o && o->f.alpha != alpha) {
+        o->f.alpha = (uint16_t)alpha;
+        FEOBJ_setRedraw(o);
+    }
+}
+
+void showpanel()
+{
+    const int alpha = B.alpha / ONE, shown = std::min(alpha, 255);
+    if (FeObject* o = FEOBJ_findObject(id("GO01"))) {
+        setalpha(o, std::max(0, 255 - alpha));
+        FE_setShapeFrame(o, std::min(alpha / 16, 5));
+    }
+    if (FeObject* o = FEOBJ_findObject(id("GO03"))) {
+        static const int FRAMES[12] = {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0};
+        const int i = std::clamp(B.count192 / ONE / 16, 0, 11);
+        setalpha(o, std::max(0, shown - 64));
+        FE_setShapeFrame(o, FRAMES[i]);
+        const uint8_t flip = i >= 6 ? 2 : 0;
+        if (o->f.flip != flip) {
+            o->f.flip = flip;
+            FEOBJ_setRedraw(o);
+        }
+    }
+    if (FeObject* o = FEOBJ_findObject(id("GO02"))) {
+        setalpha(o, shown);
+        const bool open = (B.flags & FEBASE_PANELOPEN) != 0;
+        if (((o->flags & FEOBJ_HIDDEN) == 0) != open)
+            FEOBJ_show(o, open);
+        char shape[8];
+        snprintf(shape, sizeof shape, "GI%02d", std::clamp(B.count240 / ONE / 16, 0, 99));
+        const uint32_t code = id(shape);
+        if (o->f.shape != code) {
+            o->f.shape = code;
+            FEOBJ_setRedraw(o);
+        }
+    }
+}
+
+int32_t wrap(int64_t v, int32_t max)
+{
+    return (int32_t)(((v % max) + max) % max);
+}
+
+int32_t down(int32_t v, int64_t by)
+{
+    return (int32_t)std::max<int64_t>(0, v - by);
+}
+
+void runpanel(uint32_t elapsed)
+{
+    if (!(B.flags & FEBASE_PANEL) || !(B.flags & FEBASE_PANELOPEN))
+        return;
+    const int64_t el = elapsed;
+    if (B.flags & FEBASE_PANELCLOSING) {
+        B.slide = down(B.slide, SLIDERATE * el);
+        B.alpha = down(B.alpha, ALPHARATE * el);
+        B.count192 = down(B.count192, RATE192 * el);
+        B.count240 = down(B.count240, RATE240 * el);
+        B.count512 = down(B.count512, RATE512 * el);
+        if (!B.slide && !B.alpha && !B.count192 && !B.count240 && !B.count512)
+            B.flags &= ~(FEBASE_PANELOPEN | FEBASE_PANELCLOSING);
+    } else {
+        int64_t s = B.slide + (int64_t)B.direction * SLIDERATE * el;
+        // Reverses at each end, at most one end a tick's worth.
+        for (int turns = 0; (s > SLIDEMAX || s < 0) && turns < 4; turns++) {
+            if (s > SLIDEMAX) {
+                s = 2LL * SLIDEMAX - s;
+                B.direction = -1;
+                FE_playSound(2, 0);
+            } else {
+                s = -s;
+                B.direction = 1;
+            }
+        }
+        B.slide = (int32_t)std::clamp<int64_t>(s, 0, SLIDEMAX);
+        B.alpha = (int32_t)std::min<int64_t>(ALPHAMAX, B.alpha + ALPHARATE * el);
+        B.count192 = wrap(B.count192 + RATE192 * el, 192 * ONE);
+        B.count240 = wrap(B.count240 + RATE240 * el, 240 * ONE);
+        B.count512 = wrap(B.count512 + RATE512 * el, 512 * ONE);
+    }
+    showpanel();
+}
+
+// ---- Pop-ups ----
+
+void openpopup(ScreenState* record, FeObject* button)
+{
+    const FeIconEntry* e = entryof(button->f.id);
+    FeObject* icon = e ? FEOBJ_findObject(e->icon) : nullptr;
+    // A button without a pop-up of its own opens nothing.
+    if (!icon)
+        return;
+    FE_releaseStartChange();
+    B.iconButton = button->f.id;
+    B.iconId = e->icon;
+    B.iconSlot = icon->f.controllerSlot;
+    B.items = e->items;
+    B.itemCount = 0;
+    B.itemSlot = 0;
+    for (const FeIconItem* i = e->items; i && i->object; ++i) {
+        const FeObject* o = FEOBJ_findObject(i->object);
+        if (o && !B.itemSlot)
+            B.itemSlot = o->f.controllerSlot;
+        B.itemCount++;
+    }
+    // Beside the button, moved by the pop-up's controller slot.
+    int dx = button->f.x - icon->f.x, dy = button->f.y - icon->f.y;
+    switch ((e->flags & FEICON_PLACE) >> 7) {
+    case 0: dx += button->f.width; break;
+    case 1: dy += button->f.height; break;
+    case 2: dx -= icon->f.width; break;
+    default: dy -= icon->f.height; break;
+    }
+    FE_setControllerOffset(B.iconSlot, dx, dy);
+    FEOBJ_unselect(button->f.id);
+    buttoncolour(button->f.id, "blak");
+    B.selected = 0;
+    FE_highlightObjectOf(record, icon);
+    FE_setControllerEnabled(B.iconSlot, 1);
+    FE_setLinkedTextColour(B.iconId, id("wite"));
+    if (B.itemSlot)
+        FE_setControllerEnabled(B.itemSlot, 1);
+    B.flags |= FEBASE_ICONMODE;
+    B.aWasHeld = 1;
+    FE_callHandler(record, FEMSG_MENU_POPUP, B.iconId);
+    FE_setPadRepeatMode(1);
+    FE_playSound(8, 0);
+}
+
+void closepopup(ScreenState* record)
+{
+    FE_setControllerEnabled(B.iconSlot, 0);
+    if (B.itemSlot)
+        FE_setControllerEnabled(B.itemSlot, 0);
+    FE_playSound(9, 0);
+    if (FeObject* b = FEOBJ_findObject(B.iconButton))
+        FE_highlightObjectOf(record, b);
+    FE_setPadRepeatMode(0);
+    B.flags &= ~FEBASE_ICONMODE;
+    B.iconId = 0;
+    B.iconButton = 0;
+}
+
+bool overhighlight(ScreenState* record)
+{
+    FeObject* h = FE_getHighlightObject(record);
+    return h && fehooks.mouseOverObject && fehooks.mouseOverObject(h);
+}
+
+void icontick(ScreenState* record)
+{
+    const bool held = (FE_takePadHeld() & PADA) != 0;
+    const bool release = B.aWasHeld && !held;
+    const bool click = FE_getMouseCode(0) == MOUSECLICKED && overhighlight(record);
+    B.aWasHeld = held;
+    if (!release && !click)
+        return;
+    if (svc_isnetgame())
+        svc_command(18, nullptr, 0);
+    FeObject* chosen = FE_getHighlightObject(record);
+    const uint32_t chosenId = chosen ? chosen->f.id : 0;
+    const uint32_t target = chosen ? chosen->f.gotoId : 0;
+    const uint32_t current = FE_makeId(record->name);
+    if (target && !samescreen(target, current) && !FE_takeStartChangeHold()) {
+        const uint32_t before = generation;
+        FE_baseChangeScreen(target);
+        if (generation != before)
+            return;
+    }
+    FE_callHandler(record, FEMSG_MENU_SELECTION, chosenId);
+    closepopup(record);
+}
+
+void heldtick(ScreenState* record, uint32_t elapsed)
+{
+    const bool held = (FE_takePadHeld() & PADA) != 0;
+    FeObject* h = FE_getHighlightObject(record);
+    const bool mouse = FE_getMouseCode(0) == MOUSEPRESSED && overhighlight(record);
+    if (mouse && h)
+        FE_sendMessage(record, FEMSG_BUTTON_SELECTED, h->f.id);
+    if (!held) {
+        B.flags &= ~FEBASE_HELD;
+        B.heldTicks = 0;
+        B.heldDone = 0;
+        // A push button acts once A is let go.
+        if (h && h->f.subtype == 9 && B.selected == h->f.id) {
+            B.selected = 0;
+            if (h->f.gotoId)
+                B.pending = h->f.gotoId;
+        }
+        return;
+    }
+    if (!h)
+        return;
+    if (!(B.flags & FEBASE_HELD) || B.heldObject != h->f.id) {
+        B.flags |= FEBASE_HELD;
+        B.heldObject = h->f.id;
+        B.heldTicks = 0;
+        B.heldDone = 0;
+        return;
+    }
+    const bool linked = svc_isnetgame() != 0;
+    B.heldTicks += linked ? 1 : elapsed;
+    if (!B.heldDone && B.heldTicks >= (linked ? HELDCALLS : HELDTICKS)) {
+        B.heldDone = 1;
+        openpopup(record, h);
+    }
+}
+
+int startrule(ScreenState* record)
+{
+    const int n = FE_screenNumberOfRecord(record);
+    if (oneof(n, {34, 37, 38, 42, 43, 49, 50, 55, 56, 65}) || FE_getFlag())
+        return 0;
+    if (inmatch())
+        return FE_baseChangeScreen(id("SC99"));
+    if (n == 69)
+        return FE_baseChangeScreen(id("SC08"));
+    if (B.startBlocked)
+        return 0;
+    return FE_baseChangeScreen(id("SC69"));
+}
+
+int goback()
+{
+    return backScreen && FE_baseChangeScreen(backScreen) ? FEMSG_RETURN_NO_BUTTON_ANIM : 0;
+}
+
+uint32_t screenTick;            // the last screen tick's library tick
+
+int bymessage(ScreenState* record, int message, uint32_t parameter)
+{
+    const int n = FE_screenNumberOfRecord(record);
+    const bool playerview = n == 42 || n == 43;
+    switch (message) {
+    case FEMSG_TICK_SCREEN: {
+        const uint32_t now = getticks();
+        const uint32_t elapsed = (uint16_t)(now - screenTick);
+        screenTick = now;
+        runhilites(elapsed);
+        runpanel(elapsed);
+        FECM_updateAnims(elapsed);
+        updatebar(record);
+        return 0;
+    }
+    case FEMSG_CHANGE_HILITE:
+        attachhilite(parameter);
+        updatebar(record);
+        return 0;
+    case FEMSG_START_PUSHED:
+        return startrule(record);
+    case FEMSG_SELECTION_LEFT:
+        return playerview ? goback() : 0;
+    case FEMSG_SELECTION_RIGHT: {
+        const FeIconEntry* e = entryof(record->highlight);
+        return playerview && e && (e->flags & FEICON_RIGHTBACK) ? goback() : 0;
+    }
+    case FEMSG_BUTTON_SELECTED:
+        if (B.flags & FEBASE_PANELOPEN)
+            return (B.flags & FEBASE_PANELNOA) ? 0 : startrule(record);
+        B.selected = parameter;
+        buttoncolour(parameter, "wite");
+        attachhilite(parameter);
+        return 0;
+    case FEMSG_BUTTON_UNSELECTED:
+        if (B.bTarget) {
+            FE_baseChangeScreen(B.bTarget);
+            return FEMSG_RETURN_DONT_UNSELECT_BUTTON;
+        }
+        buttoncolour(parameter, "blak");
+        return 0;
+    case FEMSG_BUTTON_CANCEL:
+        buttoncolour(parameter, "blak");
+        return 0;
+    case FEMSG_BUTTONB_PUSHED:
+        if ((B.flags & FEBASE_PANEL) && (B.flags & FEBASE_PANELOPEN) && (B.flags & FEBASE_PANELONB)) {
+            B.flags |= FEBASE_PANELCLOSING;
+            if (FeObject* o = FEOBJ_findObject(B.bHighlight))
+                FE_highlightObjectOf(record, o);
+        }
+        return 0;
+    case FEMSG_MOUSE_HELD:
+        if (!inmatch() && oneof(n, {2, 13, 50, 55, 59, 60, 63, 11, 12, 15, 16, 18, 19, 20}))
+            backScreen = FE_makeId(record->name);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int run(ScreenState* record, int message, uint32_t parameter)
+{
+    const uint32_t now = getticks();
+    B.elapsed = (uint16_t)(now - B.lastTick);
+    B.lastTick = now;
+    const uint32_t before = generation;
+    if (B.flags & FEBASE_ICONMODE)
+        icontick(record);
+    else
+        heldtick(record, B.elapsed);
+    if (generation != before)
+        return FEMSG_RETURN_DONT_SELECT_BUTTON;
+    if (const uint32_t pending = B.pending) {
+        B.pending = 0;
+        return FE_baseChangeScreen(pending);
+    }
+    return bymessage(record, message, parameter);
+}
+
+} // namespace
+
+FeBase* FE_base()
+{
+    return &B;
+}
+
+void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
+{
+    const uint16_t depth = B.depth;
+    const uint8_t blocked = B.startBlocked;
+    B = FeBase{};
+    B.depth = depth;
+    B.startBlocked = blocked;
+    generation++;
+    B.icons = icons;
+    B.lastTick = screenTick = getticks();
+    if (record)
+        attachhilite(record->highlight);
+    if (FeObject* go = FEOBJ_findObject(id("GO02"))) {
+        B.flags |= FEBASE_PANEL;
+        B.panelX = go->f.x, B.panelY = go->f.y, B.panelW = go->f.width, B.panelH = go->f.height;
+        FEOBJ_show(go, false);
+        B.slide = 0;
+        B.direction = 1;
+        showpanel();
+    }
+    if (icons)
+        if (FeObject* go = FEOBJ_findObject(id("GO00"))) {
+            go->f.up = icons->goLinks[0];
+            go->f.down = icons->goLinks[1];
+            go->f.left = icons->goLinks[2];
+            go->f.right = icons->goLinks[3];
+        }
+    if (record)
+        updatebar(record);
+    FE_clearNavigation();
+}
+
+int FE_screenDefault(ScreenState* record, int message, uint32_t parameter)
+{
+    if (!record || FE_changeInProgress() || FE_isChanging() || B.depth)
+        return 0;
+    B.depth++;
+    const int r = run(record, message, parameter);
+    B.depth--;
+    return r;
+}
+
+int FE_baseChangeScreen(uint32_t screen)
+{
+    ScreenState* s = FE_getScreen();
+    const uint32_t current = FE_makeId(s->name);
+    if (!screen || screen == current)
+        return 0;
+    screen = remap(screen);
+    if (screen == current)
+        return 0;
+    if (B.flags & FEBASE_SWALLOW) {
+        B.flags &= ~FEBASE_SWALLOW;
+        return 0;
+    }
+    FE_releaseStartChange();
+    FECM_stopAll();
+    s->highlight = 0;
+    FE_setRememberScreen(0);
+    char name[FE_NAMELEN];
+    snprintf(name, sizeof name, "%s", FE_idToName(screen));
+    if (FE_changeScreen(name))
+        generation++;
+    return FEMSG_RETURN_DONT_SELECT_BUTTON;
+}
+
+void FE_setBaseTimer(uint32_t value)
+{
+    B.timer = value;
+}
+
+void FE_setBaseWord(uint32_t value)
+{
+    B.word = value;
+}
+
+void FE_setBaseCallback(uint32_t value)
+{
+    B.callback = value;
+}
+
+void FE_setIconMode(int on)
+{
+    if (on)
+        B.flags |= FEBASE_ICONMODE | FEBASE_ICONSET;
+    else
+        B.flags &= ~(FEBASE_ICONMODE | FEBASE_ICONSET);
+}
+
+int FE_isIconMode()
+{
+    return (B.flags & FEBASE_ICONMODE) != 0;
+}
+
+uint32_t FE_currentIconParent()
+{
+    return B.iconButton;
+}
+
+void FE_setBaseBTarget(uint32_t screen)
+{
+    B.bTarget = screen;
+}
+
+void FE_swallowNextChange()
+{
+    B.flags |= FEBASE_SWALLOW;
+}
+
+void FE_openPanel(int closesOnB, uint32_t bHighlight, int ignoreA)
+{
+    if (!(B.flags & FEBASE_PANEL))
+        return;
+    B.flags |= FEBASE_PANELOPEN;
+    B.flags &= ~(FEBASE_PANELCLOSING | FEBASE_PANELONB | FEBASE_PANELNOA);
+    if (closesOnB)
+        B.flags |= FEBASE_PANELONB;
+    if (ignoreA)
+        B.flags |= FEBASE_PANELNOA;
+    B.bHighlight = bHighlight;
+    showpanel();
+}
+
+void FE_setBackScreen(uint32_t screen)
+{
+    backScreen = screen;
+}
+
+uint32_t FE_getBackScreen()
+{
+    return backScreen;
+}
+
+void FE_setLinkedTextColour(uint32_t object, uint32_t colour)
+{
+    FeObjectPool* pool = FEOBJ_pool();
+    if (!pool || !FEOBJ_findObject(object))
+        return;
+    // A breadth-first walk over the positive links, each object once.
+    uint32_t queue[FEOBJ_POOLSIZE];
+    int head = 0, tail = 0;
+    queue[tail++] = object;
+    while (head < tail) {
+        FeObject* o = FEOBJ_findObject(queue[head++]);
+        if (!o)
+            continue;
+        if (o->f.textColour != colour) {
+            o->f.textColour = colour;
+            FEOBJ_setRedraw(o);
+        }
+        for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right}) {
+            if (!link || (int32_t)link < 0 || !FEOBJ_findObject(link))
+                continue;
+            if (std::find(queue, queue + tail, link) == queue + tail && tail < FEOBJ_POOLSIZE)
+                queue[tail++] = link;
+        }
+    }
+}
+
+void FE_openSelector(uint32_t selector, int slot1, int slot2)
+{
+    B.selectorOpen = 1;
+    B.selector = selector;
+    B.selectorSlots[0] = (uint8_t)std::clamp(slot1, 0, FE_CONTROLLERSLOTS - 1);
+    B.selectorSlots[1] = (uint8_t)std::clamp(slot2, 0, FE_CONTROLLERSLOTS - 1);
+}
+
+void FE_setSelectorOptions(int on)
+{
+    B.selectorOptions = (uint8_t)(on != 0);
+}
+
+int FE_selectorOptions()
+{
+    return B.selectorOptions;
+}
+
+void FE_resetBase()
+{
+    B = FeBase{};
+    backScreen = 0;
+    screenTick = 0;
+    generation++;
+    FECM_stopAll();
+    FE_releaseStartChange();
+}

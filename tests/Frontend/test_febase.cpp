@@ -1,0 +1,310 @@
+// The base handler every screen passes its messages to: Start and B, the
+// held A's icon pop-up, the push buttons' gotos, the base screen change
+// with its remaps and its swallow flag, the player views' back screen,
+// the selection panel, and the object animations.
+#include "basescreens.h"
+
+using namespace fetest;
+
+namespace {
+
+const FeIconItem ITEMS[] = {{FEOBJ_id("BT71"), {}}, {}};
+const FeIconEntry ENTRIES[] = {{FEOBJ_id("BT01"), FEOBJ_id("BT70"), FEICON_TEXTCOLOUR | FEICON_RIGHTBACK, ITEMS}, {}};
+const FeIconTable TABLE = {{FEOBJ_id("BT01"), FEOBJ_id("BT02"), 0, 0}, ENTRIES};
+
+struct Base : BaseScreens {
+    void SetUp() override
+    {
+        BaseScreens::SetUp();
+        table = &TABLE;
+        // BT01 has a pop-up of two items (BT70 stays, BT71 goes to SC08);
+        // BT02 is a push button to SC08, without a pop-up.
+        for (const char* n : {"SC02", "SC69", "SC43"})
+            layout(n, {"[object]", "objecttype = 4", "objectname = BT01", "udlr = 0, BT02, 0, 0", "subtype = 1, 2",
+                       "xposition = 100", "yposition = 100", "width = 120", "height = 26",
+                       "[object]", "objecttype = 4", "objectname = BT02", "udlr = BT01, 0, 0, 0", "subtype = 9",
+                       "goto = SC08", "xposition = 100", "yposition = 140",
+                       "[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "subtype = 10",
+                       "goto = SC02", "overlay = 3", "xposition = 300", "yposition = 300",
+                       "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "subtype = 10",
+                       "goto = SC08", "overlay = 4", "xposition = 300", "yposition = 330",
+                       "[object]", "objectname = GO00"});
+    }
+};
+
+TEST_F(Base, StartFollowsTheScreenAndTheMatch)
+{
+    struct Case {
+        const char* from;
+        bool inmatch;
+        std::vector<std::string> screens;
+    } cases[] = {
+        {"SC69", false, {"SC69 enter", "SC69 exit", "SC08 enter"}},
+        {"SC02", false, {"SC02 enter", "SC02 exit", "SC69 enter"}},
+        {"SC34", false, {"SC34 enter"}},                       // a screen Start does nothing on
+        {"SC02", true, {"SC02 enter", "SC02 exit"}},           // leaves the in-match front end
+    };
+    for (const Case& c : cases) {
+        TRACE_close();
+        FE_inMatchFlags = 0;
+        inputservices.inmatch = c.inmatch ? [] { return 1; } : nullptr;
+        FE_enterScreen(c.from);
+        press(PADSTART);
+        EXPECT_EQ(screens(), c.screens) << c.from;
+        EXPECT_EQ((FE_inMatchFlags & FE_INMATCH_LEAVING) != 0, c.inmatch) << c.from;
+        remove((dir / "trace.txt").c_str());
+        FE_resetScreens();
+    }
+}
+
+TEST_F(Base, StartIsBlockedByTheMenuFlagAndTheShortcutBlock)
+{
+    FE_enterScreen("SC02");
+    FE_setFlagOn();
+    press(PADSTART);
+    FE_setFlagOff();
+    FE_blockStartShortcut();
+    press(PADSTART);
+    EXPECT_STREQ(FE_getScreen()->name, "SC02") << "no change to the controller screen";
+    FE_allowStartShortcut();
+    press(PADSTART);
+    EXPECT_STREQ(FE_getScreen()->name, "SC69");
+    FE_blockStartShortcut();
+    press(PADSTART);
+    EXPECT_STREQ(FE_getScreen()->name, "SC08") << "the block only keeps Start from the controller screen";
+}
+
+TEST_F(Base, FlagBitEightSwallowsOneChange)
+{
+    FE_enterScreen("SC02");
+    FE_swallowNextChange();
+    press(PADSTART);
+    EXPECT_STREQ(FE_getScreen()->name, "SC02");
+    press(PADSTART);
+    EXPECT_STREQ(FE_getScreen()->name, "SC69");
+}
+
+TEST_F(Base, TheBaseChangeRemapsForSeasonsAndCustomCups)
+{
+    struct Case {
+        uint16_t mode;
+        const char* target;
+        const char* reached;
+    } cases[] = {
+        {GAMEMODE_FRIENDLY, "SC31", "SC31"}, {GAMEMODE_SEASON, "SC31", "SC62"}, {GAMEMODE_SEASON, "SC30", "SC30"},
+        {GAMEMODE_CUSTOMCUP, "SC31", "SC62"}, {GAMEMODE_CUSTOMCUP, "SC30", "SC35"},
+    };
+    for (const Case& c : cases) {
+        FE_setGameMode(c.mode);
+        FE_enterScreen("SC02");
+        EXPECT_EQ(FE_baseChangeScreen(id(c.target)), FEMSG_RETURN_DONT_SELECT_BUTTON);
+        EXPECT_STREQ(FE_getScreen()->name, c.reached) << c.mode << " " << c.target;
+        EXPECT_EQ(FE_baseChangeScreen(id(c.reached)), 0) << "no change to the screen itself";
+    }
+}
+
+TEST_F(Base, AHeldForSixtyOneTicksOpensTheButtonsPopUp)
+{
+    FE_enterScreen("SC02");
+    ASSERT_EQ(FE_getHighlight(), id("BT01"));
+    frame(PADA, 1);   // the timer starts
+    for (int t = 0; t < 60; t++)
+        frame(PADA, 1);
+    EXPECT_FALSE(FE_isIconMode()) << "60 ticks";
+    EXPECT_EQ(count(FEMSG_MENU_POPUP), 0);
+    frame(PADA, 1);
+    ASSERT_TRUE(FE_isIconMode()) << "61 ticks";
+    EXPECT_EQ(count(FEMSG_MENU_POPUP), 1);
+    EXPECT_EQ(FE_getHighlight(), id("BT70"));
+    EXPECT_EQ(FE_currentIconParent(), id("BT01"));
+    EXPECT_TRUE(FE_isControllerEnabled(3) && FE_isControllerEnabled(4)) << "the pop-up and its items shown";
+    EXPECT_EQ(object("BT01")->flags & FEOBJ_SELECTED, 0u) << "the button is let go";
+    EXPECT_EQ(object("BT01")->f.textColour, id("blak"));
+    EXPECT_EQ(object("BT71")->f.textColour, id("wite")) << "linked from the pop-up";
+    EXPECT_NE(std::find(banks.begin(), banks.end(), 88), banks.end()) << "sound 8";
+    // Placed right of the button through its slot's offset.
+    int32_t dx, dy;
+    FE_getControllerOffset(3, &dx, &dy);
+    EXPECT_EQ(dx, 100 + 120 - 300);
+    EXPECT_EQ(dy, 100 - 300);
+    // Released on an item whose goto is this screen: the choice stays.
+    seen.clear();
+    frame(0);
+    EXPECT_EQ(count(FEMSG_MENU_SELECTION), 1);
+    EXPECT_FALSE(FE_isIconMode());
+    EXPECT_FALSE(FE_isControllerEnabled(3));
+    EXPECT_EQ(FE_getHighlight(), id("BT01"));
+    EXPECT_STREQ(FE_getScreen()->name, "SC02");
+}
+
+TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
+{
+    FE_enterScreen("SC02");
+    for (int t = 0; t < 25; t++)
+        frame(PADA);
+    ASSERT_TRUE(FE_isIconMode());
+    frame(PADA | PAD_DOWN);   // the pad repeats while A is held
+    frame(PADA);
+    ASSERT_EQ(FE_getHighlight(), id("BT71"));
+    frame(0);
+    EXPECT_EQ(count(FEMSG_MENU_SELECTION), 0);
+    EXPECT_STREQ(FE_getScreen()->name, "SC08");
+    EXPECT_FALSE(FE_isIconMode()) << "the new screen starts afresh";
+}
+
+TEST_F(Base, TheHoldKeepsThePopUpOnItsScreenOnce)
+{
+    FE_enterScreen("SC02");
+    for (int t = 0; t < 25; t++)
+        frame(PADA);
+    frame(PADA | PAD_DOWN);
+    FE_holdStartChange();
+    frame(0);
+    EXPECT_STREQ(FE_getScreen()->name, "SC02");
+    EXPECT_EQ(count(FEMSG_MENU_SELECTION), 1);
+    EXPECT_FALSE(FE_takeStartChangeHold()) << "taken";
+}
+
+TEST_F(Base, APushButtonGoesOnReleaseAndOpensNoPopUpWithoutAnEntry)
+{
+    FE_enterScreen("SC02");
+    FE_highlightId(id("BT02"));
+    for (int t = 0; t < 40; t++)
+        frame(PADA);
+    EXPECT_FALSE(FE_isIconMode()) << "BT02 has no icon entry";
+    EXPECT_STREQ(FE_getScreen()->name, "SC02");
+    frame(0);
+    EXPECT_STREQ(FE_getScreen()->name, "SC08");
+}
+
+TEST_F(Base, ATargetForBAndThePlayerViewsBackScreen)
+{
+    FE_enterScreen("SC02");
+    FE_setBaseBTarget(id("SC13"));
+    press(PADA);   // selects BT01
+    ASSERT_TRUE(object("BT01")->flags & FEOBJ_SELECTED);
+    EXPECT_EQ(object("BT01")->f.textColour, id("wite"));
+    press(PADA);   // unselects: changes to the B target
+    EXPECT_STREQ(FE_getScreen()->name, "SC13");
+    // A held mouse button on a listed screen remembers it as the back screen.
+    FE_sendMessage(FE_getScreen(), FEMSG_MOUSE_HELD, id("BT01"));
+    EXPECT_EQ(FE_getBackScreen(), id("SC13"));
+    FE_changeScreen("SC43");
+    FE_getScreen()->highlight = id("BT02");
+    FE_sendMessage(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("BT02"));
+    EXPECT_STREQ(FE_getScreen()->name, "SC43") << "BT02 has no entry with the right-back flag";
+    FE_getScreen()->highlight = id("BT01");
+    FE_sendMessage(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("BT01"));
+    EXPECT_STREQ(FE_getScreen()->name, "SC13");
+}
+
+TEST_F(Base, NothingRunsWhileChangingOrFromWithin)
+{
+    FE_enterScreen("SC02");
+    FE_setChanging(1);
+    EXPECT_EQ(FE_screenDefault(FE_getScreen(), FEMSG_START_PUSHED, 0), 0);
+    FE_setChanging(0);
+    FE_base()->depth = 1;
+    EXPECT_EQ(FE_screenDefault(FE_getScreen(), FEMSG_START_PUSHED, 0), 0);
+    FE_base()->depth = 0;
+    EXPECT_STREQ(FE_getScreen()->name, "SC02");
+    EXPECT_EQ(FE_screenDefault(FE_getScreen(), FEMSG_START_PUSHED, 0), FEMSG_RETURN_DONT_SELECT_BUTTON);
+    EXPECT_STREQ(FE_getScreen()->name, "SC69");
+}
+
+TEST_F(Base, TheInitCopiesGoLinksAndHidesThePanel)
+{
+    layout("SC13", {"[object]", "objecttype = 4", "objectname = GO00", "[object]", "objectname = GO01",
+                    "[object]", "objectname = GO02", "xposition = 40", "width = 200", "[object]", "objectname = GO03"});
+    FE_enterScreen("SC13");
+    EXPECT_EQ(object("GO00")->f.up, id("BT01"));
+    EXPECT_EQ(object("GO00")->f.down, id("BT02"));
+    EXPECT_TRUE(object("GO02")->flags & FEOBJ_HIDDEN);
+    EXPECT_TRUE(FE_base()->flags & FEBASE_PANEL);
+    FE_openPanel(1, id("GO00"), 0);
+    for (int i = 0; i < 10; i++)
+        frame(0, 3);
+    const FeBase* b = FE_base();
+    EXPECT_EQ(b->alpha, 256 * 65536) << "10 a tick up to 256";
+    EXPECT_FALSE(object("GO02")->flags & FEOBJ_HIDDEN);
+    EXPECT_EQ(object("GO02")->f.alpha, 255);
+    EXPECT_EQ(object("GO01")->f.alpha, 0);
+    EXPECT_EQ(std::string(FE_idToName(object("GO02")->f.shape)).substr(0, 2), "GI");
+    // B closes it; everything runs back to 0, then it is closed.
+    press(PADB);
+    EXPECT_TRUE(b->flags & FEBASE_PANELCLOSING);
+    for (int i = 0; i < 60 && (b->flags & FEBASE_PANELOPEN); i++)
+        frame(0, 3);
+    EXPECT_FALSE(b->flags & (FEBASE_PANELOPEN | FEBASE_PANELCLOSING));
+    EXPECT_TRUE(object("GO02")->flags & FEOBJ_HIDDEN);
+}
+
+// ---- Object animations ----
+
+struct Anims : FrontEnd {
+    FeObject* o = nullptr;
+    void SetUp() override
+    {
+        FrontEnd::SetUp();
+        FECM_stopAll();
+        layout("SC13", {"[object]", "objectname = AR01", "sname = AT00", "[object]", "objectname = AR02"});
+        FE_loadLayout("SC13");
+        o = FEOBJ_findObject(id("AR01"));
+    }
+    void TearDown() override
+    {
+        FECM_stopAll();
+        FrontEnd::TearDown();
+    }
+    std::string frame() { return std::string(FE_idToName(o->f.shape)).substr(2); }
+};
+
+TEST_F(Anims, EachKindEndsWhereItShould)
+{
+    struct Case {
+        uint32_t flags;
+        int ticks;
+        std::string frame;
+        bool running;
+    } cases[] = {
+        {0, 3, "03", true},
+        {0, 5, "05", false},                                // plain: stops at the end
+        {0, 9, "05", false},
+        {FECM_LOOP, 7, "02", true},                         // wraps by the length
+        {FECM_PINGPONG, 7, "03", true},                     // turned at 5, two back
+        {FECM_PINGPONG, 10, "00", false},                   // ends back at its start
+        {FECM_PINGPONG, 40, "00", false},
+        {FECM_PINGPONG | FECM_LOOP, 12, "02", true},        // turns again at 0
+        {FECM_BACKWARDS, 2, "03", true},
+    };
+    for (const Case& c : cases) {
+        FECM_stopAll();
+        ASSERT_NE(FECM_startAnim(o, 0, 5, 65536, c.flags), nullptr);
+        for (int t = 0; t < c.ticks; t++)
+            FECM_updateAnims(1);
+        EXPECT_EQ(frame(), c.frame) << c.flags << " " << c.ticks;
+        EXPECT_EQ(FECM_findAnim(o) != nullptr, c.running) << c.flags << " " << c.ticks;
+    }
+}
+
+TEST_F(Anims, RestartAlphaAndStaleObjects)
+{
+    ASSERT_NE(FECM_startAnim(o, 0, 5, 65536, 0), nullptr);
+    EXPECT_EQ(FECM_startAnim(o, 0, 5, 65536, 0), nullptr) << "already animated";
+    FECM_ANIM* a = FECM_startAnim(o, 2, 9, 65536, FECM_RESTART);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(FECM_count(), 1);
+    FECM_setAlpha(a, 0, 300, 100 * 65536);
+    FECM_updateAnims(4);
+    EXPECT_EQ(o->f.alpha, 256) << "clamped to 256";
+    FECM_stopAnim(o);
+    EXPECT_EQ(frame(), "09") << "finished at the end";
+    // An object gone from the pool is never written.
+    FECM_startAnim(o, 0, 5, 65536, FECM_LOOP);
+    FEOBJ_clearPool();
+    FECM_updateAnims(3);
+    FECM_stopAll();
+    EXPECT_EQ(FECM_count(), 0);
+}
+
+} // namespace
