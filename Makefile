@@ -105,19 +105,30 @@ bench-audio: deps
 # an idle connection's tick; fails below 20 MB/s or at 2 us a tick.  Then
 # the network link over UDP loopback: a reliable connection's throughput
 # and round trip, the lobby's pulse with 31 players (fails at 20 us a tick)
-# and a join (fails beyond three retry intervals).
+# and a join (fails beyond three retry intervals).  Then two linkpeers
+# over ptycable at 57600 bit/s: their frames a second and how far combined
+# input runs behind own input (fails below 29.5 or above 3).  Last, the
+# front end's operations: listings of 32 games advertised by as many
+# lobbypeers, and the name exchange of four machines (figures only).
 bench-link: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink
+	cmake --build $(BUILD) -j $(JOBS) --target bench_link ptycable bench_netlink linkpeer bench_netops
 	$(BUILD)/bin/bench_link --check
 	$(BUILD)/bin/bench_netlink --check
+	sh tools/linkpeer_runs.sh $(BUILD)/bin bench
+	$(BUILD)/bin/bench_netops
 
 # Two processes linked over pseudo-terminals in real pace: the serial
-# cable over ptycable (noisy and paced) and Hayes modems over modemsim.
+# cable over ptycable (noisy and paced) and Hayes modems over modemsim;
+# then two linkpeers playing 2000 frames over each, a killed machine and
+# a flipped input; four linkpeers on the network (2000 frames, with lost
+# and delayed datagrams, a guest killed).
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer
 	sh tests/link/serialruns.sh $(BUILD)/bin
+	sh tools/linkpeer_runs.sh $(BUILD)/bin long
+	sh tools/linkpeer_network.sh $(BUILD)/bin long
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

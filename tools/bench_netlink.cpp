@@ -36,8 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const uint8_t kGameId[16] = {0x4B, 0x65, 0x73, 0x74, 0x6F, 0x47, 0x61, 0x6D, 0x65, 0x20, 0x31, 0x39, 0x39, 0x38, 0x00, 0x01};
-
 std::string machine(int n)
 {
     return loopbackmachine(n);
@@ -73,7 +71,7 @@ int openother(PKTCONN*)
 bool start(NETSERVICE* svc, int n)
 {
     setenv("KESTO_IPX_ADDR", machine(n).c_str(), 1);
-    return NET_initservice(svc, [](NETSERVICE*, const NETADDR*) { return 1; }, kGameId, ipxprotocol.id, 0,
+    return NET_initservice(svc, [](NETSERVICE*, const NETADDR*) { return 1; }, lobbygameid, ipxprotocol.id, 0,
                            "bench", "id") == 250;
 }
 

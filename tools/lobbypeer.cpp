@@ -29,9 +29,6 @@
 
 namespace {
 
-// Every copy of the game uses this identifier.
-const uint8_t kGameId[16] = {0x4B, 0x65, 0x73, 0x74, 0x6F, 0x47, 0x61, 0x6D, 0x65, 0x20, 0x31, 0x39, 0x39, 0x38, 0x00, 0x01};
-
 struct Found {
     LobbyGameInfo game;
     int32_t players;
@@ -134,7 +131,7 @@ int main(int argc, char** argv)
     static NETSERVICE svc;
     if (name.empty())
         name = host.empty() ? "player" : "host";
-    if (NET_initservice(&svc, nullptr, kGameId, ipxprotocol.id, 0, name.c_str(), "lobbypeer") == 0) {
+    if (NET_initservice(&svc, nullptr, lobbygameid, ipxprotocol.id, 0, name.c_str(), "lobbypeer") == 0) {
         fprintf(stderr, "lobbypeer: the service did not start\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "Frontend/fechoice.h"
 #include "Frontend/fecm.h"
 #include "Frontend/fectrl.h"
+#include "Frontend/fehilite.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
@@ -23,13 +24,8 @@ FeBase B;
 uint32_t backScreen;
 uint32_t generation;            // moves at every screen set-up
 
-constexpr int32_t ONE = 65536;
 constexpr uint32_t PADA = 0x10;
 constexpr uint32_t HELDTICKS = 61, HELDCALLS = 16;
-constexpr int HILITEFRAMES = 9;
-// Panel rates, 16.16 a tick.
-constexpr int32_t SLIDEMAX = 576 * ONE, SLIDERATE = (40 * ONE) / 3, ALPHARATE = 10 * ONE, ALPHAMAX = 256 * ONE;
-constexpr int32_t RATE192 = (40 * ONE) / 9, RATE240 = (10 * ONE) / 3, RATE512 = (10 * ONE) / 3;
 enum : int { MOUSEPRESSED = 1, MOUSECLICKED = 4 };
 
 uint32_t id(const char* name)
@@ -57,24 +53,13 @@ const FeIconEntry* entryof(uint32_t button)
     return nullptr;
 }
 
-void textcolour(FeObject* o, const char* colour)
-{
-    if (!o)
-        return;
-    const uint32_t c = id(colour);
-    if (o->f.textColour != c) {
-        o->f.textColour = c;
-        FEOBJ_setRedraw(o);
-    }
-}
-
 // A kind-1 button whose icon entry asks for its text colour to follow.
 void buttoncolour(uint32_t button, const char* colour)
 {
     FeObject* o = FEOBJ_findObject(button);
     const FeIconEntry* e = entryof(button);
     if (o && e && o->f.subtype == 1 && (e->flags & FEICON_TEXTCOLOUR))
-        textcolour(o, colour);
+        FE_setTextColour(o, colour);
 }
 
 uint32_t remap(uint32_t screen)
@@ -96,201 +81,6 @@ bool samescreen(uint32_t a, uint32_t b)
     const int x = FE_screenNumber(a), y = FE_screenNumber(b);
     auto pair = [&](int p, int q) { return (x == p && y == q) || (x == q && y == p); };
     return pair(28, 29) || pair(22, 23);
-}
-
-// ---- Highlight animations and the bar ----
-
-FeHiliteSlot* listof()
-{
-    return (B.flags & FEBASE_ICONMODE) ? B.listB : B.listA;
-}
-
-bool animated(const FeObject* o)
-{
-    return o && o->f.subtype2 >= 128 && o->f.subtype2 <= 137;
-}
-
-void attachhilite(uint32_t object)
-{
-    FeObject* o = FEOBJ_findObject(object);
-    if (!animated(o))
-        return;
-    FeHiliteSlot* list = listof();
-    FeHiliteSlot* slot = nullptr;
-    for (int i = 0; i < FEBASE_SLOTS && !slot; i++)
-        if (list[i].object == object)
-            slot = &list[i];
-    for (int i = 0; i < FEBASE_SLOTS && !slot; i++)
-        if (!list[i].object)
-            slot = &list[i];
-    if (!slot)
-        slot = &list[0];
-    *slot = FeHiliteSlot{};
-    slot->object = object;
-    slot->style = o->f.subtype2;
-    slot->start = slot->value = HILITEFRAMES * ONE;
-    slot->step = ONE / 3;
-}
-
-void runhilites(uint32_t elapsed)
-{
-    FeHiliteSlot* list = listof();
-    for (int i = 0; i < FEBASE_SLOTS; i++) {
-        FeHiliteSlot& s = list[i];
-        if (!s.object)
-            continue;
-        FeObject* o = FEOBJ_findObject(s.object);
-        s.value = (int32_t)std::max<int64_t>(0, (int64_t)s.value - (int64_t)s.step * elapsed);
-        if (o) {
-            const bool backwards = s.style == 129 || s.style == 134;
-            FE_setShapeFrame(o, (backwards ? s.start - s.value : s.value) / ONE);
-            if (s.value < s.start / 2) {
-                if (s.style == 130 || s.style == 135)
-                    textcolour(o, "wite");
-                else if (backwards)
-                    textcolour(o, "blak");
-            }
-        }
-        if (s.value == 0 || !o)
-            s = FeHiliteSlot{};
-    }
-}
-
-void place(const char* name, int x, int y, int width, bool shown)
-{
-    FeObject* o = FEOBJ_findObject(id(name));
-    if (!o)
-        return;
-    const uint16_t nx = (uint16_t)std::clamp(x, 0, 639), ny = (uint16_t)std::clamp(y, 0, 479);
-    if (o->f.x != nx || o->f.y != ny || (width >= 0 && o->f.width != width)) {
-        o->f.x = nx, o->f.y = ny;
-        if (width >= 0)
-            o->f.width = (uint16_t)width;
-        FEOBJ_setRedraw(o);
-    }
-    if (((o->flags & FEOBJ_HIDDEN) == 0) != shown)
-        FEOBJ_show(o, shown);
-}
-
-int widthof(const char* name)
-{
-    const FeObject* o = FEOBJ_findObject(id(name));
-    return o ? o->f.width : 0;
-}
-
-int heightof(const char* name)
-{
-    const FeObject* o = FEOBJ_findObject(id(name));
-    return o ? o->f.height : 0;
-}
-
-// The bar pieces follow the highlighted button.
-void updatebar(ScreenState* record)
-{
-    const FeObject* h = FE_getHighlightObject(record);
-    if (!h) {
-        for (const char* n : {"SLCX", "SRCX"})
-            place(n, 0, 0, -1, false);
-        return;
-    }
-    const int x = h->f.x, y = h->f.y, w = h->f.width;
-    place("SLXX", x - widthof("SLXX"), y, -1, true);
-    place("SCXX", x, y, w, true);
-    place("SRXX", x + w, y, -1, true);
-    place("SLYY", x - widthof("SLYY"), y - heightof("SLYY"), -1, true);
-    place("SCYY", x, y - heightof("SCYY"), w, true);
-    place("SRYY", x + w, y - heightof("SRYY"), -1, true);
-    const bool carried = h->f.subtype2 == 133 || h->f.subtype2 == 134;
-    place("SLCX", x, y, -1, carried);
-    place("SRCX", x + w - widthof("SRCX"), y, -1, carried);
-}
-
-// ---- The selection panel ----
-
-void setalpha(FeObject* o, int alpha)
-{
-    if (o && o->f.alpha != alpha) {
-        o->f.alpha = (uint16_t)alpha;
-        FEOBJ_setRedraw(o);
-    }
-}
-
-void showpanel()
-{
-    const int alpha = B.alpha / ONE, shown = std::min(alpha, 255);
-    if (FeObject* o = FEOBJ_findObject(id("GO01"))) {
-        setalpha(o, std::max(0, 255 - alpha));
-        FE_setShapeFrame(o, std::min(alpha / 16, 5));
-    }
-    if (FeObject* o = FEOBJ_findObject(id("GO03"))) {
-        static const int FRAMES[12] = {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0};
-        const int i = std::clamp(B.count192 / ONE / 16, 0, 11);
-        setalpha(o, std::max(0, shown - 64));
-        FE_setShapeFrame(o, FRAMES[i]);
-        const uint8_t flip = i >= 6 ? 2 : 0;
-        if (o->f.flip != flip) {
-            o->f.flip = flip;
-            FEOBJ_setRedraw(o);
-        }
-    }
-    if (FeObject* o = FEOBJ_findObject(id("GO02"))) {
-        setalpha(o, shown);
-        const bool open = (B.flags & FEBASE_PANELOPEN) != 0;
-        if (((o->flags & FEOBJ_HIDDEN) == 0) != open)
-            FEOBJ_show(o, open);
-        char shape[8];
-        snprintf(shape, sizeof shape, "GI%02d", std::clamp(B.count240 / ONE / 16, 0, 99));
-        const uint32_t code = id(shape);
-        if (o->f.shape != code) {
-            o->f.shape = code;
-            FEOBJ_setRedraw(o);
-        }
-    }
-}
-
-int32_t wrap(int64_t v, int32_t max)
-{
-    return (int32_t)(((v % max) + max) % max);
-}
-
-int32_t down(int32_t v, int64_t by)
-{
-    return (int32_t)std::max<int64_t>(0, v - by);
-}
-
-void runpanel(uint32_t elapsed)
-{
-    if (!(B.flags & FEBASE_PANEL) || !(B.flags & FEBASE_PANELOPEN))
-        return;
-    const int64_t el = elapsed;
-    if (B.flags & FEBASE_PANELCLOSING) {
-        B.slide = down(B.slide, SLIDERATE * el);
-        B.alpha = down(B.alpha, ALPHARATE * el);
-        B.count192 = down(B.count192, RATE192 * el);
-        B.count240 = down(B.count240, RATE240 * el);
-        B.count512 = down(B.count512, RATE512 * el);
-        if (!B.slide && !B.alpha && !B.count192 && !B.count240 && !B.count512)
-            B.flags &= ~(FEBASE_PANELOPEN | FEBASE_PANELCLOSING);
-    } else {
-        int64_t s = B.slide + (int64_t)B.direction * SLIDERATE * el;
-        // Reverses at each end, at most one end a tick's worth.
-        for (int turns = 0; (s > SLIDEMAX || s < 0) && turns < 4; turns++) {
-            if (s > SLIDEMAX) {
-                s = 2LL * SLIDEMAX - s;
-                B.direction = -1;
-                FE_playSound(2, 0);
-            } else {
-                s = -s;
-                B.direction = 1;
-            }
-        }
-        B.slide = (int32_t)std::clamp<int64_t>(s, 0, SLIDEMAX);
-        B.alpha = (int32_t)std::min<int64_t>(ALPHAMAX, B.alpha + ALPHARATE * el);
-        B.count192 = wrap(B.count192 + RATE192 * el, 192 * ONE);
-        B.count240 = wrap(B.count240 + RATE240 * el, 240 * ONE);
-        B.count512 = wrap(B.count512 + RATE512 * el, 512 * ONE);
-    }
-    showpanel();
 }
 
 // ---- Pop-ups ----
@@ -449,15 +239,15 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         const uint32_t now = getticks();
         const uint32_t elapsed = (uint16_t)(now - screenTick);
         screenTick = now;
-        runhilites(elapsed);
-        runpanel(elapsed);
+        FE_runHilites(B, elapsed);
+        FE_runPanel(B, elapsed);
         FECM_updateAnims(elapsed);
-        updatebar(record);
+        FE_updateBar(record);
         return 0;
     }
     case FEMSG_CHANGE_HILITE:
-        attachhilite(parameter);
-        updatebar(record);
+        FE_attachHilite(B, parameter);
+        FE_updateBar(record);
         return 0;
     case FEMSG_START_PUSHED:
         return startrule(record);
@@ -468,11 +258,15 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         return playerview && e && (e->flags & FEICON_RIGHTBACK) ? goback() : 0;
     }
     case FEMSG_BUTTON_SELECTED:
+        // In a pop-up A chooses when it is let go: nothing is selected, so
+        // the pad still moves between the items while A is held.
+        if (B.flags & FEBASE_ICONMODE)
+            return FEMSG_RETURN_DONT_SELECT_BUTTON;
         if (B.flags & FEBASE_PANELOPEN)
             return (B.flags & FEBASE_PANELNOA) ? 0 : startrule(record);
         B.selected = parameter;
         buttoncolour(parameter, "wite");
-        attachhilite(parameter);
+        FE_attachHilite(B, parameter);
         return 0;
     case FEMSG_BUTTON_UNSELECTED:
         if (B.bTarget) {
@@ -537,14 +331,14 @@ void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
     B.icons = icons;
     B.lastTick = screenTick = getticks();
     if (record)
-        attachhilite(record->highlight);
+        FE_attachHilite(B, record->highlight);
     if (FeObject* go = FEOBJ_findObject(id("GO02"))) {
         B.flags |= FEBASE_PANEL;
         B.panelX = go->f.x, B.panelY = go->f.y, B.panelW = go->f.width, B.panelH = go->f.height;
         FEOBJ_show(go, false);
         B.slide = 0;
         B.direction = 1;
-        showpanel();
+        FE_showPanel(B);
     }
     if (icons)
         if (FeObject* go = FEOBJ_findObject(id("GO00"))) {
@@ -554,7 +348,7 @@ void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
             go->f.right = icons->goLinks[3];
         }
     if (record)
-        updatebar(record);
+        FE_updateBar(record);
     FE_clearNavigation();
 }
 
@@ -646,7 +440,7 @@ void FE_openPanel(int closesOnB, uint32_t bHighlight, int ignoreA)
     if (ignoreA)
         B.flags |= FEBASE_PANELNOA;
     B.bHighlight = bHighlight;
-    showpanel();
+    FE_showPanel(B);
 }
 
 void FE_setBackScreen(uint32_t screen)

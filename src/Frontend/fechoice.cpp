@@ -6,6 +6,7 @@
 
 #include "Frontend/febase.h"
 #include "Frontend/fecm.h"
+#include "Frontend/fecontrollers.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
@@ -16,7 +17,6 @@
 
 uint8_t FE_setupMode;
 uint8_t FE_specialMenu;
-uint8_t FE_linkKind;
 
 namespace {
 
@@ -263,8 +263,9 @@ const char* remap(const char* name)
     // 2. A linked game's main menu by its link.
     if (svc_isnetgame() && is(name, "menufmm.txt")) {
         static const char* const LINKED[] = {"menu0202.txt", "menu0203.txt", "menu0204.txt"};
-        if (FE_linkKind >= 1 && FE_linkKind <= 3)
-            return LINKED[FE_linkKind - 1];
+        const int kind = FE_getLinkKind();
+        if (kind >= 1 && kind <= 3)
+            return LINKED[kind - 1];
     }
     // 3. The season review's variant.
     if (FE_getFlag() && is(name, "menuspecial.txt"))
@@ -327,5 +328,4 @@ void FE_resetChoice()
     C = Choice{};
     FE_setupMode = 0;
     FE_specialMenu = 0;
-    FE_linkKind = 0;
 }

@@ -62,13 +62,12 @@ uint16_t FE_inputStamp();
 
 // ---- Menu remap ----
 
-// The context the remap reads beyond the game mode: the game set-up
-// block's competition-mode byte (22: a custom cup), the special-menu byte
-// the competition screens set (0, 1 or 2), and the link kind (1 cable,
-// 2 modem, 3 network).
+// The context the remap reads beyond the game mode and the link kind
+// (FE_getLinkKind): the game set-up block's competition-mode byte (22: a
+// custom cup) and the special-menu byte the competition screens set (0, 1
+// or 2).
 extern uint8_t FE_setupMode;
 extern uint8_t FE_specialMenu;
-extern uint8_t FE_linkKind;
 // The menu description file to load for the name the layout gives.
 const char* FE_remapMenuFile(const char* name);
 

@@ -192,7 +192,8 @@ int FECM_count()
 
 void FE_setShapeFrame(FeObject* object, int frame)
 {
-    if (!object)
+    // An object without a picture keeps its "NULL".
+    if (!object || FEOBJ_noPicture(object))
         return;
     const int f = std::clamp(frame, 0, 99);
     const uint32_t shape = (object->f.shape & 0xFFFFu) | (uint32_t)('0' + f / 10) << 16 | (uint32_t)('0' + f % 10) << 24;

@@ -49,5 +49,6 @@ FECM_ANIM* FECM_newAnim();
 void FECM_freeAnim(FECM_ANIM* anim);
 int FECM_count();
 
-// The object's shape code with its last two characters the frame (0..99).
+// The object's shape code with its last two characters the frame (0..99);
+// nothing for an object without a picture.
 void FE_setShapeFrame(FeObject* object, int frame);

@@ -233,6 +233,11 @@ int FE_dialogChoice()
     return D.choice;
 }
 
+void FE_setDialogChoice(int choice)
+{
+    D.choice = choice;
+}
+
 int FE_showDialog(const char* text, int flags)
 {
     keep(text);

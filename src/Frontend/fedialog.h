@@ -44,6 +44,7 @@ const char* FE_dialogText();
 // The current choice (0 first button, 1 second; only its lowest bit
 // counts).
 int FE_dialogChoice();
+void FE_setDialogChoice(int choice);
 
 // The steps of a drawn dialog.
 void FE_dialogLayout(const char* text, int flags);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Frontend/febase.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/femain.h"
 #include "Frontend/femouse.h"
@@ -22,8 +23,23 @@ struct InMatch {
     char name[5];
     uint16_t word;
     int32_t savedState;
+    uint8_t lent[FE_SCREENS];   // screens given the plain handler for this run
 };
 InMatch I;
+
+// The screens the pause page opens and those they lead to.
+constexpr int SCREENS[] = {16, 30, 31, 32};
+
+// A screen without a handler of its own still takes the shared rules
+// inside a match: its push buttons' gotos, Start back to the match.
+int plainscreen(ScreenState* record, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        FE_screenInit(record, message, parameter, nullptr);
+        return 0;
+    }
+    return FE_screenDefault(record, message, parameter);
+}
 
 // The kept picture: the match's pixels, dimmed, opaque.
 void keeppicture(const uint8_t* picture)
@@ -63,10 +79,14 @@ int FE_openInMatch(const char* name, const uint8_t* picture)
     FE_controlCommand(0, nullptr, 0);
     FE_startFrames();
     FE_openFrontEnd();
+    for (int n : SCREENS)
+        if (!FE_getScreenHandler(n)) {
+            FE_setScreenHandler(n, plainscreen);
+            I.lent[n] = 1;
+        }
     // Back from the first screen leaves the front end for the match.
     FE_resetHistory("SC99");
     FE_enterScreen(I.name);
-    FE_getScreen()->startTarget = FE_makeId("SC99");
     FE_showMatchBackdrop();
     return 1;
 }
@@ -96,6 +116,9 @@ int FE_closeInMatch()
     sessionstate.framestate = I.savedState;
     CTRL_setfreeze(0);
     FE_clearHistory();
+    for (int n : SCREENS)
+        if (I.lent[n])
+            FE_setScreenHandler(n, nullptr);
     FE_inMatchFlags = 0;
     I.name[0] = 0;
     return 1;

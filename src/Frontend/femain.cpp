@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Frontend/fechoice.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fedialog.h"
 #include "Frontend/feobj.h"
@@ -342,6 +343,8 @@ void FE_tick()
         if (v.COMM_clearabort)
             v.COMM_clearabort();
         S.linkstate = 0;
+        // The link went: the last input's time.
+        FE_stampTicks();
         return;
     }
     auto frame = [] {
@@ -369,7 +372,10 @@ void FE_tick()
         frame();
         return;
     }
-    for (int n = 0; n < MAXLINKEDFRAMES && svc_isnetgame() && S.exitcode == FE_EXIT_STAY; n++) {
+    // Inside a match the match's input is frozen (every receive answers at
+    // once): one frame a tick.
+    const int most = (FE_inMatchFlags & FE_INMATCH_OPEN) ? 1 : MAXLINKEDFRAMES;
+    for (int n = 0; n < most && svc_isnetgame() && S.exitcode == FE_EXIT_STAY; n++) {
         if (!CTRL_receiveinput())
             break;
         frame();

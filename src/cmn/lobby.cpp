@@ -6,11 +6,13 @@
 #include "cmn/memcopy.h"
 #include "cmn/memstd.h"
 #include "cmn/systask.h"
+#include "cmn/ticks.h"
 #include "platform/debugout.h"
 #include "win/abort.h"
 #include "win/threads.h"
 #include "win/wintimer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -578,7 +580,13 @@ int lobbygetgames(NETSERVICE* svc, NETGAMEFN callback, int32_t ticks, void*)
     svc->pending = &r;
     leavelock(svc->lock);
     int ran = svc->protocol->ops.discoverystart(svc->socket, name);
-    for (int32_t pass = 0; ran && pass < ticks && !r.listingended.load(); pass++) {
+    // The listening time is in ticks: every answer sets the event, so
+    // counting passes would end a busy listing early and leave its late
+    // answers to the next one.  The passes stay bounded where no tick runs.
+    const uint32_t until = getticks() + (uint32_t)std::max<int32_t>(ticks, 0);
+    const int32_t passes = std::max<int32_t>(ticks, 0) + 4096;
+    for (int32_t pass = 0; ran && pass < passes && (int32_t)(getticks() - until) < 0 && !r.listingended.load();
+         pass++) {
         if (isthreadcurrent(nullptr) && runsystemtasks(0) < 0)
             break;
         waiteventticks(r.event, 1);
@@ -892,6 +900,9 @@ const NETSERVICEOPS lobbyserviceops = {
     lobbyreadgame,    lobbynewgame,    lobbyupdategame, lobbyshutgame,      lobbyopengame,   lobbyendgame,
     lobbygetplayers,  lobbykillplayer, lobbyopenconnection, nullptr,        lobbydatagram,
 };
+
+const uint8_t lobbygameid[16] = {0x4B, 0x65, 0x73, 0x74, 0x6F, 0x47, 0x61, 0x6D,
+                                 0x65, 0x20, 0x31, 0x39, 0x39, 0x38, 0x00, 0x01};
 
 void lobbygamename(const uint8_t* id, char* out)
 {

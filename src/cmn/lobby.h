@@ -110,6 +110,9 @@ struct LOBBYREQUEST {
 
 extern const NETSERVICEOPS lobbyserviceops;
 
+// The game identifier every copy of the game hands to the lobby.
+extern const uint8_t lobbygameid[16];
+
 // "VZGAME.%08x.%04x%04x.%02x%02x%02x%02x.%02x%02x%02x%02x" from the game
 // identifier (read big-endian); 'out' holds 48 characters.
 void lobbygamename(const uint8_t* gameid, char* out);

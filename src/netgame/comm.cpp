@@ -13,6 +13,7 @@
 #include "cmn/memstd.h"
 #include "cmn/pktlayer.h"
 #include "netgame/commlink.h"
+#include "netgame/commnetw.h"
 #include "netgame/commstate.h"
 #include "system/arena.h"
 #include "win/abort.h"
@@ -416,8 +417,10 @@ CommSession* COMM_newsession()
 
 void COMM_deletesession(CommSession* s)
 {
-    if (s && s != &g_main)
+    if (s && s != &g_main) {
+        commnetfree(s);
         delete s;
+    }
 }
 
 void COMM_use(CommSession* s)

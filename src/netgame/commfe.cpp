@@ -8,6 +8,7 @@
 #include "cmn/memstd.h"
 #include "cmn/ticks.h"
 #include "netgame/commlink.h"
+#include "netgame/commnetw.h"
 #include "netgame/commstate.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
@@ -23,8 +24,9 @@ constexpr int32_t NETPAYLOAD = 250;
 constexpr int32_t WINDOWBITS = 6;
 constexpr int SCAN_ESCAPE = 1;
 
-// The deadline of the pending machine being connected (game thread).
-uint32_t g_pendingdeadline;
+// The deadline of the pending machine being connected (each session's game
+// thread its own).
+thread_local uint32_t g_pendingdeadline;
 
 int escapeorlate()
 {
@@ -87,6 +89,11 @@ void COMM_setmachinecount(int count)
     commsession()->machinecount = count;
 }
 
+void COMM_sethost(int host)
+{
+    commsession()->hostrole = host ? 1 : 0;
+}
+
 int COMM_isaborted()
 {
     return commsession()->abortrequested;
@@ -113,6 +120,8 @@ void COMM_endsession()
     COMM_command(COMM_CLOSE, nullptr, 0);
     s->machinecount = 0;
     s->wasconnected = 0;
+    if (s->net)
+        s->net->playerjoined = 0;
 }
 
 void COMM_resetpadslots()
@@ -123,11 +132,19 @@ void COMM_resetpadslots()
     }
 }
 
-// The command file sets both before the session starts.
+// The command file sets both before the session starts.  A number with a
+// control character never reaches the modem: it would end or change the
+// command line the number is dialled in.
 void COMM_setdialstring(const char* number)
 {
-    if (number)
-        COMM_command(COMM_SETMODEM, const_cast<char*>(number), commsession()->modemline);
+    if (!number)
+        return;
+    for (const char* c = number; *c; c++)
+        if ((uint8_t)*c < 32) {
+            commlog("COMM_setdialstring - A CONTROL CHARACTER IN THE NUMBER: REFUSED\n");
+            return;
+        }
+    COMM_command(COMM_SETMODEM, const_cast<char*>(number), commsession()->modemline);
 }
 
 void COMM_setport(int port)
@@ -138,7 +155,11 @@ void COMM_setport(int port)
 
 int COMM_addpending(const NetPlayerEntry* player)
 {
-    CommSession* s = commsession();
+    return commaddpending(commsession(), player);
+}
+
+int commaddpending(CommSession* s, const NetPlayerEntry* player)
+{
     if (!s->initialised || !player)
         return 0;
     CommLock l(s);
@@ -164,7 +185,8 @@ int COMM_connectpending()
     CommSession* s = commsession();
     if (!s->initialised)
         return 0;
-    int connected = 0;
+    COMMNETW_takeaccepted(s);
+    int connected = 0, tried = 0;
     for (;;) {
         MACHINE* m;
         {
@@ -173,14 +195,17 @@ int COMM_connectpending()
         }
         if (!m)
             break;
+        tried++;
         g_pendingdeadline = getticks() + PENDINGTICKS;
         m->conn.waithook = pendingwait;
         const int keep = defaultmemclass.exchange(1);
         commenter(s);
+        s->connecting = m;
         int32_t r = commlinks.opennet ? commlinks.opennet(&m->conn, NETPAYLOAD, WINDOWBITS) : 0;
         commleave(s);
         defaultmemclass = keep;
         if (!r) {
+            s->connecting = nullptr;
             if (!commlinks.opennet)
                 commlog("COMM_command - THE NETWORK LINK IS NOT BUILT IN\n");
             commfreemachine(s, m);
@@ -191,6 +216,7 @@ int COMM_connectpending()
             qinsert(&s->connected, m);
             s->connectedmask |= bit(m->number);
             s->linked = 1;
+            s->connecting = nullptr;
         }
         if (!commishost(s) && !asknumber(s, m)) {
             CommLock l(s);
@@ -205,6 +231,8 @@ int COMM_connectpending()
     CommLock l(s);
     if (commishost(s))
         s->announcedmask = s->connectedmask | bit(commnumber(s));
+    if (tried && s->net)
+        s->net->listchanged = 1;
     return connected;
 }
 

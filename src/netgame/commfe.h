@@ -25,6 +25,9 @@ int COMM_leavehook(int machine);
 void COMM_setleavehook(int (*hook)(int machine));
 // The front end's count of machines in the game (it sets it on the network).
 void COMM_setmachinecount(int count);
+// The host role on the network: hosting a game sets it, joining one clears
+// it (a cable or modem connect sets it itself).
+void COMM_sethost(int host);
 // Escape during a cable or modem connect raised the cancel flag.
 int COMM_iscancelled();
 void COMM_clearcancel();

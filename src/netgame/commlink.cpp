@@ -300,8 +300,11 @@ void commlost(CommSession* s, MACHINE* m)
         s->linked = 0;
         s->errors = COMM_ERR_LOST;
     }
-    if (network && host && commlinks.reopengame)
+    if (network && host && commlinks.reopengame) {
+        CommSession* before = commswap(s);
         commlinks.reopengame();
+        commswap(before);
+    }
 }
 
 void commenter(CommSession* s)

@@ -259,7 +259,7 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
             s->gotnumber = 1;
         }
         break;
-    case CTL_READY: m->ready = 1; break;
+    case CTL_READY: m->ready++; break;
     case CTL_SYNC:
         if (value < 1 || value > 31)
             break;
@@ -449,7 +449,7 @@ int commreceive(PKTCONN* conn, const void* data, int32_t length)
     if (!m)
         return 1;
     CommSession* s = m->session;
-    if (!s->linked)
+    if (!s->linked && s->connecting.load() != m)
         return 1;
     CommLock l(s);
     // A datagram holds one packet, or two on the network; only whole ones

@@ -19,6 +19,7 @@
 #include "win/window.h"
 
 struct CommStartTarget;
+struct CommNet;
 
 constexpr int COMM_MACHINES = 4;
 constexpr int COMM_ELEMENTS = 1024;
@@ -68,7 +69,7 @@ struct MACHINE {
     QLINK link;
     PKTCONN conn;
     std::atomic<int32_t> number;
-    int32_t ready;
+    int32_t ready;          // readies received and not yet taken by a barrier's wait
     int32_t syncvalue;
     NetPlayerEntry player;
     QUEUE input;
@@ -133,6 +134,11 @@ struct CommSession {
     std::atomic<uint32_t> seed;
     uint32_t (*electiontick)();
     const CommStartTarget* target;          // null: the program's
+    CommNet* net;                           // the network side (commnetw.h); made on first use
+    // The network player whose connection is opening: its packets count
+    // before the session is linked (the peer may send as soon as its own
+    // end is open).
+    std::atomic<MACHINE*> connecting;
 };
 
 // ---- comm.cpp ----
@@ -186,6 +192,10 @@ void commreset(CommSession* s);
 int commwaithook(PKTCONN* conn);
 int commlosthook(PKTCONN* conn);
 int32_t commtimeouthook(PKTCONN* conn);
+
+// ---- commfe.cpp ----
+// A pending machine for a network player (see COMM_addpending).
+int commaddpending(CommSession* s, const NetPlayerEntry* player);
 
 // ---- commsync.cpp ----
 void commstep();

@@ -22,14 +22,18 @@ bool everyconnected(CommSession* s, Test test)
 }
 
 // Waits until every connected machine sent ready (polling every 2 ticks),
-// the abort check answers or none is left; then clears the flags.
+// the abort check answers or none is left; then takes one ready of each.
+// Readies are counted, not flagged: a machine that leaves one barrier and
+// enters the next sends two back to back, and a flag set twice before this
+// wait ended lost the second, leaving both sides waiting for ever.
 void waitready(CommSession* s)
 {
     while (!everyconnected(s, [](MACHINE* m) { return m->ready != 0; }) && !commabort(s) && s->connectedmask)
         commwaitticks(2);
     CommLock l(s);
     for (int i = 0; i < COMM_MACHINES; i++)
-        s->machines[i].ready = 0;
+        if (s->machines[i].ready > 0)
+            s->machines[i].ready--;
 }
 
 void sendready(CommSession* s)

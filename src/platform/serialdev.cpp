@@ -118,6 +118,12 @@ bool serialdev_carrier(int fd)
     return (lines & TIOCM_CAR) != 0;
 }
 
+bool serialdev_haslines(int fd)
+{
+    int lines = 0;
+    return ioctl(fd, TIOCMGET, &lines) == 0;
+}
+
 void serialdev_purge(int fd, bool input, bool output)
 {
     if (input || output)

@@ -29,6 +29,9 @@ uint32_t serialdev_rate(int fd);
 // (a pseudo-terminal) ignores DTR and counts carrier as present.
 void serialdev_setdtr(int fd, bool on);
 bool serialdev_carrier(int fd);
+// Whether the device has modem lines (a real port; a pseudo-terminal has
+// none, and no line either: it takes bytes as fast as they come).
+bool serialdev_haslines(int fd);
 
 // Throws away what waits for reading / writing.
 void serialdev_purge(int fd, bool input, bool output);

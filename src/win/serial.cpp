@@ -2,6 +2,12 @@
 // reading while the receive ring has room, for writing while the transmit
 // ring holds bytes) and on a wake descriptor that the callers set when
 // they freed ring space, queued bytes or asked for a close.
+//
+// A device without a line of its own (a pseudo-terminal) takes bytes as
+// fast as they come and queues kilobytes in the kernel: seconds at 57600
+// bit/s, so the packet layer's resend timers would fire on packets still
+// queued.  There the port thread writes no faster than the set line
+// carries them, a few milliseconds ahead, as a UART would.
 #include "win/serial.h"
 
 #include <atomic>
@@ -10,6 +16,7 @@
 
 #include "cmn/memstd.h"
 #include "cmn/ticks.h"
+#include "platform/clock.h"
 #include "platform/serialdev.h"
 #include "win/abort.h"
 #include "win/exitfunc.h"
@@ -33,6 +40,10 @@ struct SERIALPORT {
     int32_t dead;       // the device failed or hung up: no more transfers
     RING rx;
     RING tx;
+    // Pacing: the bytes a second the set line carries (0: the device paces
+    // itself) and when (microseconds) it is done with what was written.
+    uint32_t pace;
+    uint64_t linefree;
 };
 
 SERIALPORT* ports[SERIAL_PORTS];
@@ -42,6 +53,9 @@ LOCK portlock;
 std::atomic<int> threadrunning{0};
 THREAD portthread;
 std::once_flag lockonce;
+
+// How far ahead of the line a paced port writes to the device.
+constexpr uint64_t PACEAHEAD_US = 10000;
 
 constexpr uint32_t RATES[16] = {300,  600,   1200,  1800,  2000,  2400,  3600,   4800,
                                 7200, 9600,  14400, 19200, 28800, 57600, 115200, 230400};
@@ -100,9 +114,26 @@ void ringput(RING& r, const uint8_t* in, int32_t n)
     r.count += n;
 }
 
+// The bytes a paced port may write now (all for an unpaced one).
+int32_t paceallows(const SERIALPORT* p, uint64_t now)
+{
+    if (!p->pace)
+        return SERIAL_RING;
+    const uint64_t free = p->linefree > now ? p->linefree : now;
+    const uint64_t ahead = now + PACEAHEAD_US - free;
+    return free >= now + PACEAHEAD_US ? 0 : (int32_t)(ahead * p->pace / 1000000);
+}
+
+// Milliseconds until a paced port may write a byte again.
+int pacewait(const SERIALPORT* p, uint64_t now)
+{
+    const uint64_t due = p->linefree + 1000000 / p->pace - PACEAHEAD_US;
+    return due > now ? (int)((due - now + 999) / 1000) : 1;
+}
+
 // Reads into the receive ring and writes from the transmit ring until the
 // device has nothing more or cannot take more (port lock held).
-void transfer(SERIALPORT* p)
+void transfer(SERIALPORT* p, uint64_t now)
 {
     while (!p->dead && p->rx.count < SERIAL_RING) {
         int32_t at;
@@ -115,8 +146,10 @@ void transfer(SERIALPORT* p)
         p->rx.last = (int32_t)got;
         p->rx.count += (int32_t)got;
     }
-    while (!p->dead && p->tx.count > 0) {
+    int32_t allowed = paceallows(p, now);
+    while (!p->dead && p->tx.count > 0 && allowed > 0) {
         int32_t span = SERIAL_RING - p->tx.index < p->tx.count ? SERIAL_RING - p->tx.index : p->tx.count;
+        span = span < allowed ? span : allowed;
         long put = plat::serialdev_write(p->fd, p->tx.data + p->tx.index, (size_t)span);
         if (put < 0)
             p->dead = 1;
@@ -125,14 +158,20 @@ void transfer(SERIALPORT* p)
         p->tx.last = (int32_t)put;
         p->tx.index = (p->tx.index + (int32_t)put) % SERIAL_RING;
         p->tx.count -= (int32_t)put;
+        allowed -= (int32_t)put;
+        if (p->pace)
+            p->linefree = (p->linefree > now ? p->linefree : now) + (uint64_t)put * 1000000 / p->pace;
     }
 }
 
-// One pass over the ports: commands, then transfers.  Fills the wait list.
-int portpass(int* fds, int* want)
+// One pass over the ports: commands, then transfers.  Fills the wait list
+// and the time to wait (-1: until a device or the waker is ready).
+int portpass(int* fds, int* want, int* timeout)
 {
     Guard g;
     int n = 0;
+    const uint64_t now = plat::realclock().nowus();
+    *timeout = -1;
     for (int i = 0; i < SERIAL_PORTS; ++i) {
         SERIALPORT* p = ports[i];
         if (!p)
@@ -146,11 +185,18 @@ int portpass(int* fds, int* want)
             continue;
         }
         p->command = CMD_NONE;
-        transfer(p);
+        transfer(p, now);
         if (p->dead)
             continue;
+        bool write = p->tx.count > 0;
+        if (write && paceallows(p, now) <= 0) {
+            // Paced: wake when the line has room again.
+            write = false;
+            const int wait = pacewait(p, now);
+            *timeout = *timeout < 0 || wait < *timeout ? wait : *timeout;
+        }
         fds[n] = p->fd;
-        want[n] = (p->rx.count < SERIAL_RING ? 1 : 0) | (p->tx.count > 0 ? 2 : 0);
+        want[n] = (p->rx.count < SERIAL_RING ? 1 : 0) | (write ? 2 : 0);
         ++n;
     }
     if (nopen > 0)
@@ -167,10 +213,11 @@ void portthreadmain(void*)
 {
     int fds[SERIAL_PORTS], want[SERIAL_PORTS], ready[SERIAL_PORTS];
     for (;;) {
-        int n = portpass(fds, want);
+        int timeout;
+        int n = portpass(fds, want, &timeout);
         if (n < 0)
             break;
-        plat::serialdev_wait(waker, n, fds, want, ready, -1);
+        plat::serialdev_wait(waker, n, fds, want, ready, timeout);
     }
 }
 
@@ -261,8 +308,12 @@ void serialset(int port, int32_t speed, int32_t parity, int32_t stop, int32_t da
         fatalabort("serialset - WIN95 VERSION OF SERIALSET()\nMUST BE CALLED WITH AN OPEN PORT.\n");
         return;
     }
-    plat::serialdev_setline(p->fd, serialrate(speed), parity == 1 ? 1 : parity == 3 ? 2 : 0, stop == 1 ? 2 : 1,
-                            data + 5);
+    const int parityon = parity == 1 || parity == 3, stopbits = stop == 1 ? 2 : 1;
+    plat::serialdev_setline(p->fd, serialrate(speed), parityon ? (parity == 1 ? 1 : 2) : 0, stopbits, data + 5);
+    // A device without a line is paced here: a start bit, the data bits,
+    // parity and stop bits a byte.
+    const uint32_t bits = 1u + (uint32_t)(data + 5) + (uint32_t)parityon + (uint32_t)stopbits;
+    p->pace = plat::serialdev_haslines(p->fd) ? 0 : serialrate(speed) / bits;
 }
 
 int serialisopen(int port)

@@ -35,6 +35,9 @@ void serialraisedtr(int port);
 void serialdropdtr(int port);
 int serialcarrier(int port);
 int32_t serialrxcount(int port);
+// Free transmit space.  A port on a device without a line (a pty) is
+// paced at its set rate once serialset ran: the ring then empties no
+// faster than the line would carry it.
 int32_t serialtxspace(int port);
 // Copies up to n waiting bytes without taking them.
 int32_t serialpeek(int port, int32_t n, void* buffer);

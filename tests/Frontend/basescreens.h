@@ -23,6 +23,7 @@ struct BaseScreens : FrontEnd {
     static inline uint32_t padword;
     static inline std::vector<int> banks;
     static inline const FeIconTable* table;
+    int mouse[2] = {-1, -1};        // mouse codes a frame sets (-1: as read)
     testutil::TempDir dir;
     testutil::ScopedEnv trace{"KESTO_TRACE", nullptr};
 
@@ -84,6 +85,9 @@ struct BaseScreens : FrontEnd {
         padword = word;
         FE_controlCommand(2, nullptr, 0);
         FE_controlCommand(3, nullptr, 0);
+        for (int i = 0; i < 2; i++)
+            if (mouse[i] >= 0)
+                FE_setMouseCode(i, mouse[i]);
         FE_readPads();
         FE_tickScreen();
     }

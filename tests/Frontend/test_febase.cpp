@@ -24,9 +24,9 @@ struct Base : BaseScreens {
                        "xposition = 100", "yposition = 100", "width = 120", "height = 26",
                        "[object]", "objecttype = 4", "objectname = BT02", "udlr = BT01, 0, 0, 0", "subtype = 9",
                        "goto = SC08", "xposition = 100", "yposition = 140",
-                       "[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "subtype = 10",
+                       "[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "subtype = 0",
                        "goto = SC02", "overlay = 3", "xposition = 300", "yposition = 300",
-                       "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "subtype = 10",
+                       "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "subtype = 0",
                        "goto = SC08", "overlay = 4", "xposition = 300", "yposition = 330",
                        "[object]", "objectname = GO00"});
     }
@@ -137,6 +137,66 @@ TEST_F(Base, AHeldForSixtyOneTicksOpensTheButtonsPopUp)
     EXPECT_STREQ(FE_getScreen()->name, "SC02");
 }
 
+TEST_F(Base, ALinkedGameCountsSixteenCallsNotTicks)
+{
+    inputservices.COMM_isnetgame = [] { return 1; };
+    FE_enterScreen("SC02");
+    for (int f = 0; f < 15; f++)
+        frame(PADA, 0);
+    EXPECT_FALSE(FE_isIconMode());
+    frame(PADA, 0);
+    EXPECT_TRUE(FE_isIconMode());
+}
+
+TEST_F(Base, TheHighlightAnimatesAndTheBarFollows)
+{
+    // BT01's second subtype is 130: its frame runs down from 9, and its
+    // text turns "wite" in the second half.
+    layout("SC13", {"[object]", "objecttype = 4", "objectname = BT01", "subtype = 1, 2", "sname = HL00",
+                    "xposition = 100", "yposition = 200", "width = 120", "print = 1, 0, 255, blak",
+                    "[object]", "objectname = SLXX", "width = 10", "[object]", "objectname = SCXX",
+                    "[object]", "objectname = SRXX", "width = 10"});
+    FE_enterScreen("SC13");
+    FeObject* b = object("BT01");
+    ASSERT_EQ(b->f.subtype2, 130);
+    std::vector<std::string> frames;
+    for (int f = 0; f < 10; f++) {
+        frame(0);
+        frames.push_back(std::string(FE_idToName(b->f.shape)).substr(2));
+        if (f == 2)
+            EXPECT_EQ(b->f.textColour, id("blak")) << "first half";
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"08", "07", "06", "05", "04", "03", "02", "01", "00", "00"}));
+    EXPECT_EQ(b->f.textColour, id("wite"));
+    EXPECT_EQ(object("SLXX")->f.x, 90);
+    EXPECT_EQ(object("SCXX")->f.x, 100);
+    EXPECT_EQ(object("SCXX")->f.width, 120);
+    EXPECT_EQ(object("SRXX")->f.x, 220);
+    EXPECT_EQ(object("SRXX")->f.y, 200);
+}
+
+TEST_F(Base, TheMouseSelectsAndChoosesOverTheHighlight)
+{
+    fehooks.mousePresent = [] { return 1; };
+    fehooks.mouseOverObject = [](const FeObject* o) { return (int)(o->f.id == FEOBJ_id("BT70")); };
+    FE_enterScreen("SC02");
+    for (int t = 0; t < 25; t++)
+        frame(PADA);
+    ASSERT_TRUE(FE_isIconMode());
+    frame(PADA);
+    seen.clear();
+    mouse[0] = 4;   // a click on the item while A is still held
+    frame(PADA);
+    EXPECT_EQ(count(FEMSG_MENU_SELECTION), 1);
+    EXPECT_FALSE(FE_isIconMode());
+    // Pressing the left button over the highlight selects it.
+    fehooks.mouseOverObject = [](const FeObject*) { return 1; };
+    seen.clear();
+    mouse[0] = 1;
+    frame(0);
+    EXPECT_GE(count(FEMSG_BUTTON_SELECTED), 1);
+}
+
 TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
 {
     FE_enterScreen("SC02");
@@ -146,6 +206,7 @@ TEST_F(Base, ReleasingOnAnItemOfAnotherScreenChangesToIt)
     frame(PADA | PAD_DOWN);   // the pad repeats while A is held
     frame(PADA);
     ASSERT_EQ(FE_getHighlight(), id("BT71"));
+    EXPECT_FALSE(object("BT70")->flags & FEOBJ_SELECTED) << "A held in a pop-up selects nothing";
     frame(0);
     EXPECT_EQ(count(FEMSG_MENU_SELECTION), 0);
     EXPECT_STREQ(FE_getScreen()->name, "SC08");

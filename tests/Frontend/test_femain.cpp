@@ -642,6 +642,16 @@ TEST_F(InMatch, TheScreenRunsInFrontEndStateOverTheKeptPictureUntilStartLeaves)
     for (int i = 0; i < 8; i++)
         ASSERT_EQ(FE_updateInMatch(), 1);
     pin("SC30", imagepixels());
+    // A on "Game Options" goes to SC31, drawn with its in-match layout.
+    auto hold = [](uint32_t pad, int n) {
+        padnow = pad;
+        for (int i = 0; i < n; i++)
+            FE_updateInMatch();
+    };
+    hold(BUTTONA, 2);
+    hold(0, 20);
+    EXPECT_STREQ(FE_getScreen()->name, "SC31");
+    EXPECT_NE(FEOBJ_findObject(FEOBJ_id("PN01")), nullptr);
     // Start leaves for the match.
     padnow = PAD_button(9);
     int frames = 0;

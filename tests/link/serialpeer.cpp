@@ -5,7 +5,10 @@
 // own were acknowledged, then closes (a modem's close hangs up: that
 // runs from the library's waits, which it then runs).
 //
-//   serialpeer cable|hayes COUNT [DIAL]     (hayes: DIAL dials, else answers)
+//   serialpeer cable|hayes|tapi COUNT [DIAL]   (hayes, tapi: DIAL dials, else answers)
+//
+// tapi: the first line of KESTO_MODEMS through the telephony layer; prints
+// "tapi state N" after the open.
 //
 // Prints the open's trace lines and "received N"; exit 0 on success, 2 when
 // the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
@@ -26,6 +29,7 @@
 #include "cmn/serlink.h"
 #include "cmn/systask.h"
 #include "win/serial.h"
+#include "win/tapi.h"
 #include "win/timer.h"
 
 namespace {
@@ -102,8 +106,16 @@ int main(int argc, char** argv)
     conn.serial.dialnumber = argc > 3 ? argv[3] : "";
     conn.receivehook = receive;
     conn.waithook = giveup;
-    int32_t open = kind == "hayes" ? openhayesconnection(&conn, 250, 6) : openserialconnection(&conn, 250, 6);
+    int32_t open = kind == "hayes"  ? openhayesconnection(&conn, 250, 6)
+                   : kind == "tapi" ? opentapiconnection(&conn, 250, 6)
+                                    : openserialconnection(&conn, 250, 6);
     printtrace();
+    if (kind == "tapi")
+        std::printf("tapi state %d\n", (int)TAPI_state());
+    std::fflush(stdout);
+    // A failed call hangs up on the telephony thread: let it finish.
+    for (int i = 0; kind == "tapi" && !open && TAPI_threadrunning() && i < 1500; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!open)
         return 2;
 
@@ -120,7 +132,9 @@ int main(int argc, char** argv)
     std::printf("received %d\n", got);
     closeconnection(&conn);
     // A modem close hangs up from the library's waits: give it ten seconds.
-    bool hungup = kind != "hayes";
+    for (int i = 0; kind == "tapi" && TAPI_threadrunning() && i < 1500; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool hungup = kind == "tapi" ? !TAPI_threadrunning() : kind != "hayes";
     for (int i = 0; i < 1000 && !hungup; ++i) {
         waitsystemtasks(1);
         hungup = true;

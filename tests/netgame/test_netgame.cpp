@@ -464,9 +464,7 @@ TEST_F(SessionTest, AGuestOnTheNetworkJoinsAndItsMessageReturnsThroughTheHost)
     int connected[2] = {};
     both([&](int side) {
         COMM_command(COMM_SETLINK, nullptr, COMM_LINK_NETWORK);
-        COMM_use(nullptr);
-        s[side]->hostrole = side == 0;      // the lobby's part
-        COMM_use(s[side]);
+        COMM_sethost(side == 0);        // the lobby's part: hosting or joining
         ASSERT_EQ(COMM_command(COMM_OPEN, nullptr, 0), 1);
         NetPlayerEntry other{};
         snprintf(other.name, sizeof other.name, "%s", side ? "host" : "guest");

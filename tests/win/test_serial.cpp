@@ -162,6 +162,31 @@ TEST_F(SerialTest, SpeedCodesReachTheDevice)
     }
 }
 
+// A pseudo-terminal has no line: the port paces what it writes at the set
+// rate (19200 bit/s, 8N1: 1920 bytes a second), a few milliseconds ahead.
+// Bounds are on the bytes that can have gone out in the time the test saw
+// pass.
+TEST_F(SerialTest, APseudoTerminalPortIsPacedAtItsSetRate)
+{
+    PtyPort far(2);
+    ASSERT_TRUE(far.ok() && serialopen(2));
+    serialset(2, 19200, 0, 0, 3);
+    const int32_t room = serialtxspace(2);
+    EXPECT_EQ(room, SERIAL_RING);
+    std::string block = pattern((size_t)room, 3);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(serialwrite(2, room, block.data()), room);
+    std::string got;
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        got += far.take((size_t)room - got.size(), 0);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LE((double)got.size(), 1920.0 * (seconds + 0.010) + 2) << "after " << seconds << " s";
+    }
+    got += far.take((size_t)room - got.size(), 5000);
+    EXPECT_EQ(got, block) << "all of it, in order";
+}
+
 TEST_F(SerialTest, RegisterWithMinusOneTakesTheHighestFreeSlot)
 {
     PtyPort top(15);

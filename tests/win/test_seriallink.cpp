@@ -75,10 +75,11 @@ struct Exchange {
     }
 };
 
-// Starts serialpeer on the device; its id.
-int peer(const std::string& device, const std::vector<std::string>& args)
+// Starts serialpeer with the setting (the device of port 0 unless told);
+// its id.
+int peer(const std::string& device, const std::vector<std::string>& args, const char* setting = "KESTO_COM1")
 {
-    testutil::ScopedEnv com{"KESTO_COM1", device.c_str()};
+    testutil::ScopedEnv com{setting, device.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -108,9 +109,10 @@ TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
 }
 
 // Runs serialpeer to its end with the modem log on; its output.
-std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code)
+std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code,
+                    const char* setting = "KESTO_COM1")
 {
-    testutil::ScopedEnv com{"KESTO_COM1", device.c_str()};
+    testutil::ScopedEnv com{setting, device.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
     testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
     std::vector<std::string> argv = {"serialpeer"};
@@ -154,6 +156,35 @@ TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
     size_t busy = out.find("matched to [BUSY]");
     EXPECT_NE(busy, std::string::npos) << out;
     EXPECT_NE(out.find("Modem command [ATZS7=60S11=55]", busy), std::string::npos) << out;
+}
+
+// Through the telephony layer: each process's only modem line is one of
+// modemsim's (KESTO_MODEMS).
+TEST(TapiProcesses, OneCallsTheOtherAnswersAndBothCarryPayloads)
+{
+    Exchange exchange({"100", "200"});
+    ASSERT_TRUE(exchange.ready());
+    const std::string one = "One=" + exchange.line("100"), two = "Two=" + exchange.line("200");
+    int answer = peer(two, {"tapi", "200"}, "KESTO_MODEMS");
+    plat::sleepms(1500);
+    int code;
+    std::string out = peerrun(one, {"tapi", "200", "200"}, &code, "KESTO_MODEMS");
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("tapi state 9"), std::string::npos) << out;
+    EXPECT_NE(out.find("LINE_CALLSTATE  param1: 256"), std::string::npos) << "connected" << out;
+    EXPECT_NE(out.find("Hangup - lineDrop processed"), std::string::npos) << out;
+    EXPECT_EQ(finish(answer), 0);
+}
+
+TEST(TapiProcesses, ABusyNumberEndsInStateTwelveWithoutAConnection)
+{
+    Exchange exchange({"100", "300,busy"});
+    ASSERT_TRUE(exchange.ready());
+    int code;
+    std::string out = peerrun("One=" + exchange.line("100"), {"tapi", "10", "300"}, &code, "KESTO_MODEMS");
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("tapi state 12"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OpenPktConn"), std::string::npos) << out;
 }
 
 } // namespace

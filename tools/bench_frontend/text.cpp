@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Frontend/femake.h"
+#include "Frontend/fedialog.h"
 #include "Frontend/fefont.h"
 #include "Frontend/fegfx.h"
 #include "Frontend/feobj.h"
@@ -166,6 +167,31 @@ FeObject* busyObject(const char* id, const char* bank, const char* shape, int x,
     return fetest::makeObject(id, bank, shape, x, y, w, h, [kind](LayoutObject& r) { r.f.drawKind = (uint8_t)kind; });
 }
 
+// The busy screen's objects, into the pool.
+void busyObjects()
+{
+    busyObject("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+    FeObject* home = busyObject("BBG1", "BB01", "BADG", 20, 120, 200, 232, 9);
+    FeObject* away = busyObject("BBG2", "BB02", "BADG", 420, 120, 200, 232, 9);
+    home->f.alpha = away->f.alpha = 255;
+    static char lines[26][64];
+    for (int i = 0; i < 26; ++i) {
+        snprintf(lines[i], sizeof lines[i], "%2d  Kalby United   12  8  3  1  27-11  27  W W D W L", i + 1);
+        FeObject* t = busyObject("LN01", "NULL", "NULL", 16, 8 + 18 * i, 608, 18);
+        t->literalText = lines[i];
+    }
+    for (int i = 0; i < 6; ++i) {
+        char id[5];
+        snprintf(id, sizeof id, "BT%02d", i);
+        busyObject(id, "BUTT", i == 0 ? "BZ00" : "BZ02", 220, 60 + 56 * i, 200, 32);
+    }
+    for (int i = 0; i < 12; ++i) {
+        char id[5];
+        snprintf(id, sizeof id, "st%02d", 80 + i);
+        busyObject(id, "BUAN", "star", 0, 0, 64, 64, 10);
+    }
+}
+
 bool busyScreen()
 {
     static const bool ok = [] {
@@ -176,26 +202,7 @@ bool busyScreen()
         if (!FEOBJ_createPool(FEOBJ_POOLSIZE))
             return false;
         FEPC_open();
-        busyObject("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
-        FeObject* home = busyObject("BBG1", "BB01", "BADG", 20, 120, 200, 232, 9);
-        FeObject* away = busyObject("BBG2", "BB02", "BADG", 420, 120, 200, 232, 9);
-        home->f.alpha = away->f.alpha = 255;
-        static char lines[26][64];
-        for (int i = 0; i < 26; ++i) {
-            snprintf(lines[i], sizeof lines[i], "%2d  Kalby United   12  8  3  1  27-11  27  W W D W L", i + 1);
-            FeObject* t = busyObject("LN01", "NULL", "NULL", 16, 8 + 18 * i, 608, 18);
-            t->literalText = lines[i];
-        }
-        for (int i = 0; i < 6; ++i) {
-            char id[5];
-            snprintf(id, sizeof id, "BT%02d", i);
-            busyObject(id, "BUTT", i == 0 ? "BZ00" : "BZ02", 220, 60 + 56 * i, 200, 32);
-        }
-        for (int i = 0; i < 12; ++i) {
-            char id[5];
-            snprintf(id, sizeof id, "st%02d", 80 + i);
-            busyObject(id, "BUAN", "star", 0, 0, 64, 64, 10);
-        }
+        busyObjects();
         FE_incrementalDrawing = 1;
         IMG_fade.screen = IMG_fade.blend = 255;
         setwindow(FE_graphics.image);
@@ -260,5 +267,59 @@ void BM_ScreenChange(benchmark::State& state)
     state.counters["objects"] = FEOBJ_pool()->count;
 }
 BENCHMARK(BM_ScreenChange)->Unit(benchmark::kMicrosecond);
+
+// One frame of a fade: the busy screen drawn whole with the object level
+// half down, every picture blended by it (a fade's frames all take this
+// path).
+void BM_FadeFrame(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    FEOBJ_clearPool();
+    busyObjects();
+    FEPC_resetSnapshots();
+    for (auto _ : state) {
+        IMG_fade.blend = 128;
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+    IMG_fade.blend = 255;
+}
+BENCHMARK(BM_FadeFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of a two-button dialog over the busy screen: the choice moves
+// every frame, the buttons and the selection frame change, only what they
+// cover is redrawn.
+void BM_DialogFrame(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    FEOBJ_clearPool();
+    busyObjects();
+    const char* const names = "0123456789ABCDEFG";
+    for (int i = 0; i < 17; i++) {
+        const char id[5] = {'D', 'l', 'g', names[i], 0};
+        const char* shape = i == 8 ? "BOX0" : i == 11 ? "DSEL" : i == 16 ? "DBAR" : i % 2 ? "DE00" : "DC00";
+        fetest::makeObject(id, i == 9 || i == 10 ? "BUTT" : "DLG1", i == 9 || i == 10 ? "BZ01" : shape, 640, 640, 16,
+                           i == 9 || i == 10 ? 24 : 16, [&id](LayoutObject& r) {
+                               r.f.id = FE_makeId(id);
+                               r.f.textAlign = 2;
+                               r.f.textY = id[3] == '8' ? 20 : 4;
+                           });
+    }
+    FE_setDialogButtons("Yes", "No");
+    int n = 0;
+    FE_dialogLayout("Save the changes before you leave?", 3);
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    for (auto _ : state) {
+        FE_setDialogChoice(n++ & 1);
+        FE_dialogButtons();
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DialogFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

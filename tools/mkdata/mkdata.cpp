@@ -96,6 +96,9 @@ bool mkfelayouts(const std::string& dir)
     for (const MkLayoutFile& f : mklayout_files())
         if (!mkdata_write(dir + "/" + f.path, f.text))
             return false;
+    for (const MkLayoutFile& f : mklayout_basefiles())
+        if (!mkdata_write(dir + "/" + f.path, f.text))
+            return false;
     return mkdata_write(dir + "/input/frontend.txt", mklayout_runscript());
 }
 

@@ -516,6 +516,44 @@ Paint pitch(int w, int h)
     return p;
 }
 
+// The choice list's highlight "HI01", the buttons' highlight frames
+// HL00..HL09 (brightest at 9, where a highlight starts), the selection
+// panel's light GI00..GI14 and its fade GO00..GO05.
+std::vector<MkFeFile> highlightBanks()
+{
+    std::vector<MkFeFile> files;
+    Paint hole(46, 38);
+    hole.fill([](double x, double y) {
+        const bool outer = x >= 0 && y >= 0 && x <= 46 && y <= 38, inner = x > 3 && y > 3 && x < 43 && y < 35;
+        return outer && !inner;
+    }, GOLD);
+    files.push_back(bank("HI01", {hole.shape("HI01")}));
+    std::vector<SheetShape> frames;
+    for (int n = 0; n < 10; ++n) {
+        char name[8];
+        snprintf(name, sizeof name, "HL%02d", n);
+        frames.push_back(bevel(200, 32, mix(0xFF2458C8, 0xFFF0D040, n / 9.0), 8).shape(name));
+    }
+    files.push_back(bank("HL01", frames));
+    std::vector<SheetShape> light, fade;
+    for (int n = 0; n < 15; ++n) {
+        Paint p = panel(128, 48, 0xFF20A038);
+        const double cx = 8 + n * 8;
+        p.fill([cx](double x, double y) { return std::fabs(x - cx) < 6 && y > 3 && y < 45; }, argb(90, 255, 255, 255));
+        char name[8];
+        snprintf(name, sizeof name, "GI%02d", n);
+        light.push_back(p.shape(name));
+    }
+    for (int n = 0; n < 6; ++n) {
+        char name[8];
+        snprintf(name, sizeof name, "GO%02d", n);
+        fade.push_back(bevel(96, 40, mix(0xFF187828, 0xFF60E078, n / 5.0), 10).shape(name));
+    }
+    files.push_back(bank("GPAN", light));
+    files.push_back(bank("GPFR", fade));
+    return files;
+}
+
 // The dialogs' art: the bevelled box, its gold frame pieces (corner and
 // edge, stretched along the sides), the chosen button's selection frame
 // and the progress bar.
@@ -540,8 +578,14 @@ std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
     std::vector<MkFeFile> files;
-    files.push_back(bank("AR01", {arrow(0xFFF0C020).shape("AT00"), arrow(WHITE).shape("AT01"),
-                                  arrow(0xFFA06010).shape("AT02")}));
+    // AT00 at rest; AT00..AT05 the selector arrows' pulse, gold to white.
+    std::vector<SheetShape> arrows;
+    for (int n = 0; n < 6; ++n) {
+        char name[8];
+        snprintf(name, sizeof name, "AT%02d", n);
+        arrows.push_back(arrow(mix(0xFFF0C020, WHITE, n / 5.0)).shape(name));
+    }
+    files.push_back(bank("AR01", arrows));
     files.push_back(bank("BBFL", {filter(true).shape("FILT")}));
     files.push_back(bank("BBFR", {filter(false).shape("FILT")}));
     files.push_back(bank("BI01", {plate(0xFFD02828, "1").shape("YP01"), plate(0xFF2850D8, "2").shape("YP02"),
@@ -552,7 +596,18 @@ std::vector<MkFeFile> shared()
     still.fill(ellipse(8, 8, 3.8, 3.8), GOLD);
     pulse.fill(ellipse(8, 8, 7.5, 7.5), argb(120, 255, 220, 80));
     pulse.fill(ellipse(8, 8, 5, 5), WHITE);
-    files.push_back(bank("BUAN", {sparkle().shape("star"), still.shape("SA00"), pulse.shape("SW00")}));
+    std::vector<SheetShape> buan = {sparkle().shape("star"), still.shape("SA00"), pulse.shape("SW00")};
+    // The list-slot marker's pulse, frames SW01..SW10.
+    for (int n = 1; n <= 10; ++n) {
+        Paint f(16, 16);
+        const double r = 5 + 2.5 * std::sin(n * 3.14159265 / 10);
+        f.fill(ellipse(8, 8, r, r), argb(120, 255, 220, 80));
+        f.fill(ellipse(8, 8, 5, 5), WHITE);
+        char name[8];
+        snprintf(name, sizeof name, "SW%02d", n);
+        buan.push_back(f.shape(name));
+    }
+    files.push_back(bank("BUAN", buan));
     files.push_back(bank("BUTT", {bevel(200, 32, RED, 8).shape("BZ00"), bevel(200, 32, BLUE, 8).shape("BZ01"),
                                   bevel(200, 32, GREY, 8).shape("BZ02")}));
     files.push_back(bank("CL01", {bevel(64, 24, 0xFFF4D030, 4).shape("yw01"), bevel(64, 24, 0xFFF0F0F0, 4).shape("wh01"),
@@ -567,7 +622,7 @@ std::vector<MkFeFile> shared()
     files.push_back(bank("GO01", {go.shape("GO00"), bevel(96, 40, 0xFF40C858, 10).shape("GO01"),
                                   bevel(96, 40, 0xFF187828, 10).shape("GO02"), panel(128, 48, 0xFF20A038).shape("GO03")}));
     std::vector<SheetShape> icons;
-    for (int n = 0; n < 14; ++n) {
+    for (int n = 0; n < 16; ++n) {
         char name[8];
         snprintf(name, sizeof name, "IC%02d", n);
         icons.push_back(icon(n).shape(name));
@@ -575,6 +630,8 @@ std::vector<MkFeFile> shared()
     icons.push_back(padIcon(false).shape("PAD0"));
     icons.push_back(padIcon(true).shape("PAD1"));
     files.push_back(bank("IC01", icons));
+    for (MkFeFile& f : highlightBanks())
+        files.push_back(std::move(f));
     files.push_back(bank("LG01", {logo(256, 64, 4).shape("LOGO"), logo(128, 32, 2).shape("LG01"),
                                   logo(512, 128, 8).shape("LOGB")}));
     files.push_back(bank("MOUS", {cursor().shape("MOUS")}));

@@ -1,7 +1,8 @@
 // The front end's art under artingame/fescreens: the font's glyph bank
-// "font/QRM12.fsh", the fifteen banks every screen shares ("fsh/AR01.fsh"
+// "font/QRM12.fsh", the nineteen banks every screen shares ("fsh/AR01.fsh"
 // ... "fsh/PI01.fsh": buttons, colour bars, cursor, arrows, badge masks,
-// panels, sparkle, icons, logo, pitch), and the team badges: large
+// panels, sparkle, icons, logo, pitch, highlights and the selection
+// panel's frames), and the team badges: large
 // backdrop badges "fsh/BBLG.fsh", "fsh/BBnn.fsh" and medium ones
 // "fsh/MBnn.fsh" (shape "BADG") for teams 1-20 and the custom designs
 // 81-89.  Bevelled, in strong kit colours, anti-aliased; 32-bit shapes

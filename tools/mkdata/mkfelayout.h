@@ -76,3 +76,8 @@ std::string mklayout_screen(const std::string& comment, const std::vector<MkLayO
 // SC69, the controller screen (mkfelayout69.cpp), and its strings.
 MkLayoutFile mklayout_sc69();
 std::vector<MkLayoutString> mklayout_sc69strings();
+
+// The screens' shared pieces (mkfelayoutbase.cpp): the prompt's and the
+// choice list's containers, the menu description files, their strings.
+std::vector<MkLayoutFile> mklayout_basefiles();
+std::vector<MkLayoutString> mklayout_basestrings();

@@ -43,6 +43,7 @@
 #include "cmn/serlink.h"
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
+#include "netgame/commnetw.h"
 #include "netgame/commstart.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -69,6 +70,7 @@
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 #include "win/abort.h"
+#include "win/tapi.h"
 
 namespace {
 
@@ -223,8 +225,13 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
-    // The links built so far: the serial cable.
+    // The links built so far: the serial cable, the modem and the network.
     commlinks.openserial = openserialconnection;
+    // The modem link and its lines' names (command 32) through the
+    // telephony layer.
+    commlinks.openmodem = opentapiconnection;
+    commlinks.modemlinename = TAPI_linename;
+    COMMNETW_bind();
     commstart.settings = &matchsettings;
     commstart.teamid = [](int side) {
         const TeamView* v = matchteamsetup[side & 1].view;

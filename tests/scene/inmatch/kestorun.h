@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,10 +91,10 @@ inline Run start(const Data& d, const std::string& tag, int seed, int every)
     return r;
 }
 
-// Waits for every run: each is stopped once its frame 'last' is written,
-// or ends by itself; after 'seconds' (longer under ThreadSanitizer) the
-// rest are killed.
-inline void finish(std::vector<Run*> runs, int last, int seconds)
+// Waits for every run: each is stopped once 'done' says so for it, or ends
+// by itself; after 'seconds' (longer under ThreadSanitizer) the rest are
+// killed.
+inline void finishwhen(std::vector<Run*> runs, const std::function<bool(const Run&)>& done, int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * testutil::SLOWDOWN);
     for (;;) {
@@ -107,11 +108,11 @@ inline void finish(std::vector<Run*> runs, int last, int seconds)
                 r->pid = -1;
                 continue;
             }
-            const bool done = testutil::exists(framename(*r, last));
-            if (done || std::chrono::steady_clock::now() > until) {
+            const bool finished = done(*r);
+            if (finished || std::chrono::steady_clock::now() > until) {
                 kill(r->pid, SIGKILL);
                 waitpid(r->pid, &st, 0);
-                r->stopped = done;
+                r->stopped = finished;
                 r->pid = -1;
                 continue;
             }
@@ -121,6 +122,12 @@ inline void finish(std::vector<Run*> runs, int last, int seconds)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// The same, each run stopped once its frame 'last' is written.
+inline void finish(std::vector<Run*> runs, int last, int seconds)
+{
+    finishwhen(runs, [last](const Run& r) { return testutil::exists(framename(r, last)); }, seconds);
 }
 
 inline std::string output(const Run& r)

@@ -1,0 +1,97 @@
+// The options menu of the pause page in Kesto's own match: Escape, down to
+// "Options" and A (the keyboard's B) open SC30 over the paused match; the
+// loop stays in its front-end state while the screen runs, Start (Escape)
+// goes back to the match, and the match is the one a run that opened
+// nothing plays: the running hash at the end of the first half is the
+// same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "scene/inmatch/kestorun.h"
+
+namespace {
+
+using kestorun::count;
+using pngread::Frame;
+
+// Halves of two minutes: the match pauses only when they are longer than
+// one.
+const std::string MATCHCMD = "[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nDISPLAY: SOFTTRI\nHOME_TEAM_ID: 9\nAWAY_TEAM_ID: 1\n"
+                             "HALF_MINUTES: 2\n[/QRM_COMMAND_FILE]\n";
+
+// Escape pauses; six downs reach "Options" (the greyed team and side
+// entries are passed over); B is the keyboard's A; Escape is Start.
+const std::string OPTIONS = "26000 key ESCAPE press\n27500 key DOWN press\n28200 key DOWN press\n"
+                            "28900 key DOWN press\n29600 key DOWN press\n30300 key DOWN press\n"
+                            "31000 key DOWN press\n33000 key B press\n40000 key ESCAPE press\n";
+
+// The trace of a run, its "hash" once the first half is over.
+std::string halftime(const std::string& trace)
+{
+    std::smatch m;
+    static const std::regex HASH("step [0-9]+ event 38 hash ([0-9a-f]{16})");
+    return std::regex_search(trace, m, HASH) ? m[1].str() : "";
+}
+
+kestorun::Run start(const kestorun::Data& d, const std::string& tag, int every)
+{
+    const std::string folder = d.dir / tag;
+    const std::string trace = folder + "/trace.txt";
+    std::filesystem::create_directories(folder);
+    setenv("KESTO_TRACE", trace.c_str(), 1);
+    kestorun::Run r = kestorun::start(d, tag, 5, every);
+    unsetenv("KESTO_TRACE");
+    return r;
+}
+
+TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheMatchUnchanged)
+{
+    kestorun::Data withmenu(MATCHCMD, OPTIONS), without(MATCHCMD, "# nothing pressed\n");
+    ASSERT_TRUE(withmenu.ready && without.ready);
+    const int every = 2;
+    kestorun::Run a = start(withmenu, "menu", every), b = start(without, "plain", 1000);
+    kestorun::finishwhen(
+        {&a, &b}, [](const kestorun::Run& r) { return !halftime(testutil::readfile(r.folder + "/trace.txt")).empty(); },
+        600);
+    ASSERT_TRUE(a.stopped) << kestorun::output(a);
+    ASSERT_TRUE(b.stopped) << kestorun::output(b);
+    const std::string t = testutil::readfile(a.folder + "/trace.txt");
+    // The screen's own lines, and the loop's state 4 while it is open.
+    const size_t enter = t.find("screen SC30 enter\n"), exit = t.find("screen SC30 exit\n");
+    ASSERT_NE(enter, std::string::npos) << t.substr(0, 3000);
+    ASSERT_NE(exit, std::string::npos);
+    std::smatch m;
+    const std::string during = t.substr(enter, exit - enter);
+    ASSERT_TRUE(std::regex_search(during, m, std::regex("frame ([0-9]+) step ([0-9]+) state 4 "))) << during;
+    const int first = std::stoi(m[1].str());
+    const std::string after = t.substr(exit);
+    ASSERT_TRUE(std::regex_search(after, m, std::regex("frame ([0-9]+) step [0-9]+ state 0 "))) << after.substr(0, 500);
+    const int back = std::stoi(m[1].str());
+    EXPECT_GT(back, first + 1) << "the screen drew frames of its own";
+    EXPECT_NE(after.find(" page -1\n"), std::string::npos) << "Start went back to the match";
+    // The open screen's frames (the first drawn whole, then the fade out
+    // as Start leaves): the menu's navy panel in the middle over the
+    // match, dimmed, beside it.
+    int looked = 0, panel = 0;
+    for (int n = first + 1; n < back; ++n) {
+        Frame f;
+        if ((n - 1) % every || !kestorun::frame(a, n, f))
+            continue;
+        ++looked;
+        panel = std::max(panel, count(f, 0x2A3E78, 40, 200, 120, 440, 150));
+        EXPECT_LT(count(f, 0x2A3E78, 40, 0, 0, 150, 480), 2000) << "frame " << n << ": the match beside it";
+    }
+    EXPECT_GT(looked, 0);
+    EXPECT_GT(panel, 3000) << "the menu's panel";
+    // Paused steps fold nothing: the same match as the run that opened
+    // nothing.
+    const std::string plain = testutil::readfile(b.folder + "/trace.txt");
+    EXPECT_EQ(halftime(t), halftime(plain));
+    EXPECT_EQ(plain.find("state 4"), std::string::npos);
+}
+
+} // namespace

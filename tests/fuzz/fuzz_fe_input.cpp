@@ -1,0 +1,252 @@
+// The screens' input over arbitrary streams: the input's first bytes
+// generate a screen (buttons with any links, kinds, slots and gotos, the
+// selection panel, arrows, the prompt's objects, a pop-up table and a
+// choice list, some naming objects that are not there); the rest is a
+// stream of frames, each a pad word, a key, the mouse's object, buttons
+// and codes, and an operation (the choice list opened, moved or closed,
+// the prompt asked, arrows started, a selector closed, the panel opened,
+// the match entered or left, a screen change).  Every frame runs the
+// screen's tick and the input translation through the base handler; the
+// highlight never names an object that is not there.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Frontend/febase.h"
+#include "Frontend/fechoice.h"
+#include "Frontend/fecm.h"
+#include "Frontend/fectrl.h"
+#include "Frontend/fehooks.h"
+#include "Frontend/femain.h"
+#include "Frontend/fenav.h"
+#include "Frontend/feobj.h"
+#include "Frontend/feprompt.h"
+#include "Frontend/fescreen.h"
+#include "Frontend/festate.h"
+#include "Frontend/layman.h"
+#include "Frontend/layoutfiles.h"
+#include "cmn/ticks.h"
+#include "system/arena.h"
+#include "system/inputsvc.h"
+#include "win/keys.h"
+
+namespace {
+
+const char* const NAMES[] = {"BT01", "BT02", "BT03", "BT04", "BT05", "BT70", "BT71", "GO00", "GO01", "GO02",
+                             "GO03", "HI01", "AR01", "AR01", "SE01", "YE01", "NO01", "TK01", "SB03", "SLXX",
+                             "SCXX", "SRXX", "SLCX", "SRCX", "IC12", "IC13", "TE05", "IC05"};
+constexpr int NNAMES = sizeof NAMES / sizeof NAMES[0];
+// Links may also name nothing, the direction memory or a missing object.
+const char* const LINKS[] = {"0", "-1", "-15", "ZZ99"};
+// Every goto reaches a screen with a layout (the base change's remaps too).
+const char* const SCREENS[] = {"SC02", "SC08", "SC13", "SC69", "SC43", "SC62", "SC35", "SC31", "SC30", "SC99"};
+
+struct Reader {
+    const uint8_t* data;
+    size_t size, at;
+    uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+Reader in;
+FeIconItem items[3];
+FeIconEntry entries[4];
+FeIconTable table;
+uint32_t choiceIds[6];
+uint16_t choiceTexts[6];
+uint32_t choiceIndex;
+ChoiceList choice;
+ChoiceList* openList;
+uint32_t savedIndex;
+uint32_t padword;
+uint8_t mouseobject, mouseover;
+std::vector<uint8_t> keys;
+size_t keyat;
+
+uint32_t pickname(uint8_t b)
+{
+    return FE_makeId(NAMES[b % NNAMES]);
+}
+
+std::string link(uint8_t b)
+{
+    return b < 200 ? NAMES[b % NNAMES] : LINKS[b % 4];
+}
+
+// The generated screen: one block an object, from 8 bytes each.
+std::string screen()
+{
+    std::string s = "; generated\r\n";
+    const int count = 4 + in.next() % (NNAMES - 3);
+    for (int i = 0; i < count; i++) {
+        const uint8_t kind = in.next(), x = in.next(), y = in.next(), w = in.next();
+        const uint8_t slot = in.next(), l1 = in.next(), l2 = in.next(), g = in.next();
+        s += "[object]\r\nobjectname = " + std::string(NAMES[i]) + "\r\n";
+        // No containers: a container reads a layout of its own name.
+        static const int TYPES[4] = {0, 1, 2, 4};
+        s += "objecttype = " + std::to_string(kind & 0x80 ? 4 : TYPES[kind % 4]) + "\r\n";
+        s += "subtype = " + std::to_string(kind % 11) + (kind & 0x40 ? ", " + std::to_string(kind % 10) : "") + "\r\n";
+        s += "xposition = " + std::to_string(x * 3) + "\r\nyposition = " + std::to_string(y * 2) + "\r\n";
+        s += "width = " + std::to_string(w) + "\r\nheight = " + std::to_string(w / 4) + "\r\n";
+        s += "overlay = " + std::to_string(slot % 20) + "\r\n";
+        s += "udlr = " + link(l1) + ", " + link(l2) + ", " + link((uint8_t)(l1 ^ l2)) + ", " + link((uint8_t)(l1 + l2)) +
+             "\r\n";
+        if (g & 1)
+            s += "goto = " + std::string(SCREENS[(g >> 1) % 10]) + "\r\n";
+        s += "sname = " + std::string(g & 2 ? "GI00" : "AT00") + "\r\n";
+    }
+    return s;
+}
+
+void tables()
+{
+    for (FeIconItem& i : items)
+        i = FeIconItem{};
+    items[0].object = pickname(in.next());
+    items[1].object = pickname(in.next());
+    for (int e = 0; e < 3; e++)
+        entries[e] = FeIconEntry{pickname(in.next()), pickname(in.next()), (uint32_t)in.next() << 1, (e & 1) ? items : nullptr};
+    entries[3] = FeIconEntry{};
+    for (uint32_t& l : table.goLinks)
+        l = pickname(in.next());
+    table.entries = entries;
+    for (int i = 0; i < 6; i++) {
+        choiceIds[i] = pickname(in.next());
+        choiceTexts[i] = in.next();
+    }
+    choiceIndex = in.next();
+    choice = ChoiceList{&choiceIndex, (uint16_t)(in.next() % 7), (uint16_t)(in.next() % 20), 7, choiceIds, choiceTexts,
+                        FE_makeId("TE05"), FE_makeId("IC05")};
+}
+
+int handler(ScreenState* s, int message, uint32_t parameter)
+{
+    FE_askYesNo(message, parameter);
+    if (message == FEMSG_PRE_ENTER)
+        FE_screenInit(s, message, parameter, &table);
+    return FE_screenDefault(s, message, parameter);
+}
+
+uint32_t readslot(int slot)
+{
+    return slot == 0 ? padword : 0;
+}
+
+uint32_t keysource()
+{
+    return keyat < keys.size() ? keys[keyat++] : 0;
+}
+
+void check()
+{
+    const uint32_t h = FE_getHighlight();
+    if (h && !FEOBJ_findObject(h))
+        __builtin_trap();
+}
+
+void operation(uint8_t op, uint8_t arg)
+{
+    ScreenState* s = FE_getScreen();
+    switch (op % 14) {
+    case 4: FE_openChoiceList(&choice, &openList, &savedIndex); break;
+    case 5: FE_moveChoiceList((int8_t)arg, openList ? openList : &choice); break;
+    case 6: FE_closeChoiceList(pickname(arg), &openList); break;
+    case 7:
+        FE_callHandler(s, FEMSG_USER_MESSAGE_3, arg);
+        FE_callHandler(s, FEMSG_USER_MESSAGE_1, arg & 1);
+        break;
+    case 8: FE_callHandler(s, FEMSG_USER_MESSAGE_4, 0); break;
+    case 9: FE_startArrows(FEOBJ_findObject(pickname(arg))); break;
+    case 10:
+        FE_openSelector(pickname(arg), arg % 20, (arg >> 3) % 20);
+        FE_closeOpenSelector();
+        break;
+    case 11: FE_openPanel(arg & 1, pickname(arg), arg & 2); break;
+    case 12: FE_inMatchFlags ^= FE_INMATCH_OPEN; break;
+    case 13: FE_baseChangeScreen(FE_makeId(SCREENS[arg % 10])); break;
+    default: break;
+    }
+}
+
+void setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ARENA_reserve(32u << 20);
+    for (int n = 1; n < FE_SCREENS; n++)
+        FE_setScreenHandler(n, handler);
+    fehooks.mousePresent = [] { return 1; };
+    fehooks.mouseFindObject = []() -> FeObject* {
+        FeObjectPool* p = FEOBJ_pool();
+        return p && p->count ? &p->objects[mouseobject % p->count] : nullptr;
+    };
+    fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
+    LAYMAN_setLoader(layoutfiles::load);
+    setkeysource(keysource);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setup();
+    in = Reader{data, size, 0};
+    const std::string text = screen();
+    tables();
+    layoutfiles::files().clear();
+    for (const char* n : SCREENS)
+        layoutfiles::put(std::string("artingame\\fescreens\\") + n + ".lay", text);
+    ArenaMark mark;
+    ARENA_mark(&mark);
+    FE_resetScreens();
+    FE_clearHistory();
+    FE_resetNavigation();
+    FE_resetControls();
+    FE_resetPads();
+    FE_resetBase();
+    FE_resetPrompt();
+    FE_resetChoice();
+    FE_inMatchFlags = 0;
+    FE_mouseFlag = 1;
+    openList = nullptr;
+    keys.clear();
+    keyat = 0;
+    FE_setSlotReader(readslot);
+    FE_controlCommand(0, nullptr, 0);
+    if (FEOBJ_createPool(FEOBJ_POOLSIZE)) {
+        FE_enterScreen("SC13");
+        check();
+        for (int frames = 0; in.at < in.size && frames < 4000; frames++) {
+            padword = (uint32_t)in.next() | (uint32_t)in.next() << 8;
+            keys.push_back(in.next());
+            mouseobject = in.next();
+            const uint8_t mouse = in.next(), op = in.next(), arg = in.next();
+            mouseover = mouse >> 7;
+            for (int t = 0; t <= op >> 4; t++)
+                advanceticks();
+            FE_controlCommand(2, nullptr, 0);
+            FE_controlCommand(3, nullptr, 0);
+            FE_setMouseCode(0, mouse % 5);
+            FE_setMouseCode(1, (mouse >> 3) % 5);
+            FE_readPads();
+            FE_tickScreen();
+            check();
+            operation(op, arg);
+            check();
+            if (!FE_getScreen()->name[0]) {
+                // Left the in-match front end: a screen again.
+                FE_inMatchFlags = 0;
+                FE_enterScreen("SC13");
+            }
+        }
+        FECM_stopAll();
+        FEOBJ_freePool();
+    }
+    FE_controlCommand(1, nullptr, 0);
+    FE_setSlotReader(nullptr);
+    ARENA_release(&mark);
+    return 0;
+}

@@ -1,0 +1,119 @@
+#!/bin/sh
+# Two linkpeer processes as two machines of a linked game, in real pace,
+# over ptycable or modemsim (found in BIN, beside linkpeer).
+#   linkpeer_runs.sh BIN short   one run of 300 frames over a clean cable (make test)
+#   linkpeer_runs.sh BIN long    2000 frames over a cable with 1 % of bytes
+#                                corrupted and over modemsim's lines (through
+#                                the telephony layer, and as Hayes modems); a
+#                                killed machine (the other gets error bits 8)
+#                                and an input flipped after delivery (error
+#                                bits 2) (make linked)
+#   linkpeer_runs.sh BIN bench   600 frames over a cable paced at 57600 bit/s:
+#                                frames a second and how far combined input
+#                                runs behind own input; fails below 29.5
+#                                frames a second or above 3 frames behind
+#                                (make bench-link)
+# Every run is bounded by timeout; exits 1 at the first failed run.
+set -u
+BIN=${1:?usage: linkpeer_runs.sh BIN short|long}
+MODE=${2:-short}
+DIR=$(mktemp -d /tmp/kesto-linkpeer-XXXXXX)
+TOOL=
+cleanup() { [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null; rm -rf "$DIR"; }
+trap cleanup EXIT
+export KESTO_PACE=real
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$DIR"/*.out; do echo "--- $f"; cat "$f"; done
+  exit 1
+}
+
+cable() {
+  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null && wait "$TOOL" 2>/dev/null
+  rm -f "$DIR/a" "$DIR/b"
+  "$BIN/ptycable" --time 600 --link "$DIR/a" "$DIR/b" "$@" > /dev/null & TOOL=$!
+  i=0
+  while [ ! -e "$DIR/b" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+}
+
+exchange() {
+  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null && wait "$TOOL" 2>/dev/null
+  rm -f "$DIR/100" "$DIR/200"
+  "$BIN/modemsim" --time 600 --link "$DIR" "$@" > /dev/null & TOOL=$!
+  i=0
+  while [ ! -e "$DIR/200" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+}
+
+# pair NAME LIMIT ENV_A ARGS_A ENV_B ARGS_B: runs both (B first, as the
+# answering player would), their codes in RA and RB.
+pair() {
+  name=$1 limit=$2
+  start=$(date +%s)
+  env $5 timeout "$limit" "$BIN/linkpeer" $6 --seconds $((limit - 20)) > "$DIR/b.out" 2>&1 & b=$!
+  sleep 1
+  env $3 timeout "$limit" "$BIN/linkpeer" $4 --seconds $((limit - 20)) > "$DIR/a.out" 2>&1; RA=$?
+  wait $b; RB=$?
+  echo "$name: $RA $RB ($(( $(date +%s) - start )) s)"
+  grep '^frames' "$DIR/a.out" "$DIR/b.out"
+}
+
+# Both ended well and agree on what they played.
+same() {
+  [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
+  for what in seed options digest; do
+    [ "$(grep "^$what" "$DIR/a.out")" = "$(grep "^$what" "$DIR/b.out")" ] || fail "$1: the $what lines differ"
+  done
+  grep -q '^options .* teams 17 230$' "$DIR/b.out" || fail "$1: the teams did not travel"
+}
+
+# The output FILE says errors BITS.
+errors() {
+  grep -q "^errors $2\$" "$DIR/$1.out" || fail "$3: $1 does not end with error bits $2"
+}
+
+if [ "$MODE" = bench ]; then
+  cable --rate 57600
+  pair "two linkpeers over ptycable at 57600 bit/s, 600 frames" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 600" \
+    KESTO_COM1=$DIR/b "--link serial --port 0 --frames 600"
+  same "paced cable"
+  cat "$DIR/a.out" "$DIR/b.out" | awk '/^frames/ {
+      rate = $9; behind = $14; n++
+      if (rate < 29.5 || behind > 3) bad = 1 }
+    END { if (n != 2 || bad) { print "linkpeer pace: target missed (30 frames a second, at most 3 behind)"; exit 1 } }'
+  exit $?
+fi
+
+if [ "$MODE" = short ]; then
+  cable
+  pair "cable, 300 frames" 150 KESTO_COM1=$DIR/a "--link serial --port 0" KESTO_COM1=$DIR/b "--link serial --port 0"
+  same "cable, 300 frames"
+  exit 0
+fi
+
+cable --seed 21 --corrupt 0.01
+pair "cable, 1 % of bytes corrupted, 2000 frames" 400 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 2000" \
+  KESTO_COM1=$DIR/b "--link serial --port 0 --frames 2000"
+same "cable, 1 % corrupted"
+
+cable --seed 22
+pair "cable, one machine killed at frame 200" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 600 --kill-at 200" \
+  KESTO_COM1=$DIR/b "--link serial --port 0 --frames 600"
+[ "$RA" = 9 ] || fail "the killed machine ended with $RA"
+errors b 8 "a killed machine"
+
+cable --seed 23
+pair "cable, an input flipped after delivery" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 600 --flip-at 100" \
+  KESTO_COM1=$DIR/b "--link serial --port 0 --frames 600"
+errors a 2 "a flipped input"
+errors b 2 "a flipped input"
+
+exchange --seed 24 --corrupt 0.0005 --line 100 --line 200
+pair "modem (TAPI), 100 dials 200, 2000 frames" 400 KESTO_MODEMS=One=$DIR/100 "--link modem --line 0 --dial 200 --frames 2000" \
+  KESTO_MODEMS=Two=$DIR/200 "--link modem --line 0 --frames 2000"
+same "modem (TAPI)"
+
+exchange --seed 25 --corrupt 0.0005 --line 100 --line 200
+pair "modem (Hayes), 100 dials 200, 2000 frames" 400 KESTO_COM1=$DIR/100 "--link modem --modem hayes --line 0 --dial 200 --frames 2000" \
+  KESTO_COM1=$DIR/200 "--link modem --modem hayes --line 0 --frames 2000"
+same "modem (Hayes)"
