@@ -18,12 +18,6 @@ ControllerTable persistent;
 int32_t rowsides[SC69_ROWS] = {-1, -1, -1, -1};
 int linkkind;
 
-uint32_t rowid(const char* prefix, int n)
-{
-    char name[5] = {prefix[0], prefix[1], (char)('0' + n / 10), (char)('0' + n % 10), 0};
-    return FE_makeId(name);
-}
-
 bool validrow(int row)
 {
     return row >= 0 && row < SC69_ROWS;
@@ -58,6 +52,13 @@ uint32_t& sidecount(ControllerTable* t, int side)
 
 } // namespace
 
+uint32_t SC69_objectId(const char* prefix, int n)
+{
+    n = ((n % 100) + 100) % 100;
+    const char name[5] = {prefix[0], prefix[1], (char)('0' + n / 10), (char)('0' + n % 10), 0};
+    return FE_makeId(name);
+}
+
 ControllerTable* SC69_persistentTable()
 {
     return &persistent;
@@ -88,11 +89,11 @@ void SC69_buildTable(ControllerTable* t)
     memset(static_cast<void*>(t), 0, sizeof *t);
     for (int r = 0; r < SC69_ROWS; r++) {
         Sc69Row& row = t->rows[r];
-        row.icon = rowid("PX", r);
-        row.anchor = rowid("PY", r);
-        row.label = rowid("CL", r);
-        row.marker = rowid("DO", r + 1);
-        row.fifth = rowid("WX", r);
+        row.icon = SC69_objectId("PX", r);
+        row.anchor = SC69_objectId("PY", r);
+        row.label = SC69_objectId("CL", r);
+        row.marker = SC69_objectId("DO", r + 1);
+        row.fifth = SC69_objectId("WX", r);
         row.rememberedUser = SC69_NOREMEMBERED;
         row.pad = row.lastPad = SC69_NOPAD;
     }

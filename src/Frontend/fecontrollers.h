@@ -78,6 +78,10 @@ struct Sc69Rules {
     const ControllerTable* persistent;   // the copy from before (in a match)
 };
 
+// The id of a numbered object: two letters and n as two digits ("SF", 2:
+// "SF02"); n is taken modulo 100.
+uint32_t SC69_objectId(const char* prefix, int n);
+
 // The persistent copy.
 ControllerTable* SC69_persistentTable();
 void SC69_copyTable(ControllerTable* to, const ControllerTable* from);

@@ -64,9 +64,43 @@ void FE_initMatchSettings();
 void FE_defaultModeSettings(ModeSettings* record);
 // Copies the current game mode's record into the working record.
 void FE_applyMatchSettings();
-// Commits the working record by the game mode.  Nothing yet: the commit
-// into the mode records, the match settings and the third game-option
-// record comes with the option screens.
+// Commits the working record by the game mode: 0, 22 and 26 into their own
+// record; 25 into the friendly and options records, then the season's and
+// the custom cup's (each keeping its own difficulty, injuries and extra
+// choice when its keep flag is set); other modes (practice) commit nothing.
 void FE_storeMatchSettings();
+// The working record into a mode record, and from there into the match
+// settings and the third game-option record (live and kept; the volumes
+// are heard at once).  Weather and day or night are drawn afresh from the
+// tick counter, the half length is code 1 (halves of one minute), and
+// strictness choice 3 draws 50..80.
+void FE_commitModeSettings(ModeSettings* record);
+// When the record's keep flag is set, its difficulty, injuries and extra
+// choice go back into the working record.
+void FE_keepCompetitionSettings(const ModeSettings* record);
+// 1 when the working record differs from the current mode's record in
+// anything an option screen edits.
+int FE_matchSettingsChanged();
+// Commits made by the option screens since the last save question.
+extern uint32_t settingsChangeCount;
+// Run by each option screen when it is left for 'next' (a screen id):
+// outside a match and outside the options' own screens, when something
+// changed, the settings are stored and the player is asked (string 444)
+// whether to save; the count is cleared whatever the answer.
+void FE_leaveOptions(uint32_t next);
+
+// ---- Choice tables: stored value -> position in a choice list ----
+
+struct ChoiceRow {
+    int32_t value;              // -1 ends the table
+    int32_t position;
+};
+extern const ChoiceRow FE_weatherChoices[];
+extern const ChoiceRow FE_dayNightChoices[];
+extern const ChoiceRow FE_halfLengthChoices[];
+// The value of the first row at the position / the position of the first
+// row with the value; at the end row, that row's other word.
+int FE_choiceToValue(const ChoiceRow* table, int position);
+int FE_valueToChoice(const ChoiceRow* table, int value);
 // For the tests: forget the records.
 void FE_resetMatchSettings();

@@ -97,5 +97,8 @@ struct SessionServices {
     // Cut scenes' load list: names of the files SCENE_chooseFiles gave.
     int (*SCENE_listcount)(const SceneList* list);
     const char* (*SCENE_listname)(const SceneList* list, int i);
+    // Match engine: a team's computer level again, after the front end
+    // changed the difficulty inside a match (null: the level stays).
+    void (*team_setcpulevel)(int team);
 };
 extern SessionServices sessionservices;

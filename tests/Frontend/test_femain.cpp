@@ -6,7 +6,9 @@
 #include <atomic>
 #include <filesystem>
 
+#include "Frontend/fecontrollers.h"
 #include "Frontend/feprepare.h"
+#include "Frontend/screens/fesc69.h"
 #include "Frontend/fesettings.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
@@ -22,6 +24,7 @@
 #include "system/gamefile.h"
 #include "system/matchset.h"
 #include "system/pace.h"
+#include "system/pad.h"
 #include "system/scenesvc.h"
 #include "system/trace.h"
 #include "testutil.h"
@@ -228,11 +231,14 @@ TEST_F(Runs, AVersionFileStartingGERLoadsTheGermanDatabase)
 
 TEST_F(Runs, TheSceneOptionsFollowTheOptionRecord)
 {
+    // The option screens edit the working record; leaving for the match
+    // commits it into the third record.
     plan.during = [] {
-        GameOptionRecord& third = *FE_gameOptions(2);
-        third.clockDisplay = 0;
-        third.scoreDisplay = 1;
-        third.camera = 2 << 2 | 3;
+        ModeSettings* w = FE_workingSettings();
+        FE_setSettingsField(w, MSF_CLOCKDISPLAY, 0);
+        FE_setSettingsField(w, MSF_SCOREDISPLAY, 1);
+        FE_setSettingsField(w, MSF_CAMERA1, 2);
+        FE_setSettingsField(w, MSF_CAMERA2, 3);
     };
     run();
     EXPECT_EQ(sceneoptions.clock, 0);
@@ -345,6 +351,65 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
     if (golden)
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+}
+
+namespace {
+
+int sc69frames;
+
+// SC69 with its own handler; on the 14th tick the frame drawn last is kept
+// and the run ends.
+int sc69Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    const int r = FESC69(s, message, parameter);
+    if (message == FEMSG_TICK_SCREEN && ++sc69frames == 14 && FE_graphics.image) {
+        Image32 im = FE_graphics.image;
+        capturedFrame.clear();
+        for (int y = 0; y < im->height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+            capturedFrame.insert(capturedFrame.end(), row, row + im->width);
+        }
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+} // namespace
+
+// The controller screen after the keyboard pushed left: its pad icon has
+// moved under the home team's badge and name, as a person saw it (with
+// KESTO_FE_GOLDEN=DIR the picture goes to DIR/SC69-home.png and its checksum
+// to the pin file).
+TEST_F(Runs, TheWalkerDrawsSC69AfterTheKeyboardJoinedHome)
+{
+    sc69frames = 0;
+    FE_setScreenHandler(69, sc69Screen);
+    FE_setSlotReader([](int slot) -> uint32_t {
+        // The keyboard: its keys set the extra bit, and its icon shows.
+        return slot == 0 && sc69frames >= 3 && sc69frames < 6 ? PAD_LEFT | PAD_KEYBOARDDOWN : 0;
+    });
+    setenv("KESTO_FE_START", "SC69", 1);
+    FE_resetState();
+    capturedFrame.clear();
+    run();
+    FE_setSlotReader(nullptr);
+    ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT);
+    EXPECT_EQ(SC69_persistentTable()->rows[0].pad, -1) << "a run outside a match keeps nothing it did not confirm";
+    plat::Frame f;
+    char line[64];
+    snprintf(line, sizeof line, "SC69-home %016llx\n", (unsigned long long)checksumOf(capturedFrame, f));
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/sc69.pinned";
+    if (const char* golden = getenv("KESTO_FE_GOLDEN")) {
+        ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/SC69-home.png", plat::png_encode(f)));
+        const std::string pins = "# SC69 after the keyboard joined home (make fe-golden), looked at by a person.\n" +
+                                 std::string(line);
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    } else {
+        EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC69 enter"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
 }
 
 // ---- Dialogs, the Escape question and the in-match screens ----

@@ -2,9 +2,14 @@
 // and right, full sides, practice, re-entry in and out of a match, what
 // confirming writes into the input layer, the user panel's answers and the
 // linked handshake.
+#include <memory>
+#include <set>
+
 #include "Frontend/fecontrollers.h"
 #include "Frontend/screens/fesc69.h"
 #include "database/profile.h"
+#include "database/season.h"
+#include "database/tourn.h"
 #include "fetest.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
@@ -160,6 +165,53 @@ TEST_F(Table, ApplyingWritesTeamsLocalSidesIconsAndTheSideMap)
     CTRL_reset();
 }
 
+TEST_F(Table, InACompetitionASidesDefaultUserIsTheOnePlayingItsTeam)
+{
+    auto c = std::make_unique<Competition>();
+    c->body.userCount = 1;
+    c->body.userTeams[0] = 7;
+    FE_setCompetitionSlot(0, c.get());
+    FE_selectCompetition(0);
+    const SeasonUsers keep = seasonusers;
+    seasonusers = SeasonUsers{1, {7}, {2}};
+    FE_getUserProfile(0, 2)->inUse = 1;
+    r.gameMode = GAMEMODE_SEASON;
+    r.teams[0] = 7;
+    r.teams[1] = 3;
+    SC69_place(&t, r, 0);
+    SC69_place(&t, r, 1);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEAWAY);
+    EXPECT_EQ(t.rows[0].user, 0) << "the away team is no user's";
+    SC69_moveToSide(&t, r, 1, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[1].user, 3);
+    SC69_moveToMiddle(&t, r, 1);
+    EXPECT_EQ(t.rows[1].user, 0) << "none in the middle";
+    r.gameMode = GAMEMODE_FRIENDLY;
+    SC69_moveToSide(&t, r, 1, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[1].user, 0) << "a friendly gives none";
+    seasonusers = keep;
+    FE_setCompetitionSlot(0, nullptr);
+    FE_selectCompetition(0);
+}
+
+TEST_F(Table, InAMatchARowBackOnItsSideKeepsItsUser)
+{
+    ControllerTable before;
+    SC69_buildTable(&before);
+    SC69_place(&before, r, 0);
+    SC69_moveToSide(&before, r, 0, SC69_SIDEHOME);
+    before.rows[0].user = 2;
+    r.inMatch = 1;
+    r.persistent = &before;
+    SC69_copyTable(&t, &before);
+    SC69_moveToMiddle(&t, r, 0);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEHOME);
+    EXPECT_EQ(t.rows[0].user, 2);
+    SC69_moveToMiddle(&t, r, 0);
+    SC69_moveToSide(&t, r, 0, SC69_SIDEAWAY);
+    EXPECT_EQ(t.rows[0].user, 0) << "another side";
+}
+
 TEST_F(Table, TheCopiesExchangeEverythingButTheInitialisedFlag)
 {
     SC69_place(&t, r, 3);
@@ -252,6 +304,10 @@ TEST_F(Controllers, TheKeyboardJoinsHomeWithLeftAndLeavesWithRight)
     EXPECT_TRUE(shown("PX00"));
     EXPECT_EQ(FEOBJ_findObject(id("PX00"))->f.shape, id("PAD0"));
     EXPECT_STREQ(FEOBJ_findObject(id("CL00"))->literalText, "Pad 1");
+    const FeObject* user = FEOBJ_findObject(id("UR01"));
+    EXPECT_EQ(user->f.shapeFile, id("bi01")) << "the first home place's user";
+    EXPECT_EQ(user->f.shape, id("YP01"));
+    EXPECT_STREQ(user->literalText, FE_languageString(88));
     frame(0);
     frame(PAD_RIGHT);
     EXPECT_EQ(table().rows[0].position, SC69_MIDDLE) << "right from home goes to the middle";
@@ -262,6 +318,8 @@ TEST_F(Controllers, TheKeyboardJoinsHomeWithLeftAndLeavesWithRight)
     EXPECT_EQ(table().rows[0].pad, SC69_NOPAD) << "let go in the middle, it leaves";
     EXPECT_FALSE(shown("PX00"));
     EXPECT_EQ(table().total, 0u);
+    EXPECT_TRUE(FEOBJ_noPicture(user)) << "no place held: no plate";
+    EXPECT_STREQ(user->literalText, "");
 }
 
 TEST_F(Controllers, OneMachineWithoutAJoystickOffersOneRow)
@@ -334,6 +392,27 @@ TEST_F(Controllers, UpOrDownMovesTheHighlightToGoWhereSelectConfirms)
     EXPECT_STREQ(FE_getScreen()->name, "SC08");
 }
 
+TEST_F(Controllers, AOnAPlacedRowOpensTheUserPanelWhenThereIsOne)
+{
+    FE_enterScreen("SC69");
+    frame(PAD_LEFT);
+    frame(0);
+    frame(PAD_button(0));
+    EXPECT_EQ(SC69_state(), 0) << "no panel: A does nothing";
+    static int opened;
+    opened = -1;
+    SC69_userPanel = [](int row) { opened = row; };
+    frame(0);
+    frame(PAD_button(0));
+    SC69_userPanel = nullptr;
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(SC69_state(), 4);
+    frame(PAD_RIGHT);
+    EXPECT_EQ(table().rows[0].position, SC69_HOME1) << "nothing moves while the panel is open";
+    FE_sendMessage(FE_getScreen(), FEMSG_POPUP_OPTION3, 0);
+    EXPECT_EQ(SC69_state(), 0);
+}
+
 TEST_F(Controllers, ReEntryOutsideAMatchResetsInsideKeeps)
 {
     FE_enterScreen("SC69");
@@ -351,9 +430,13 @@ TEST_F(Controllers, ReEntryOutsideAMatchResetsInsideKeeps)
     EXPECT_EQ(table().rows[0].pad, 0) << "inside a match the last choice is shown";
     EXPECT_EQ(table().rows[0].position, SC69_HOME1);
     EXPECT_TRUE(shown("PX00"));
+    static int rebound;
+    rebound = 0;
+    inputservices.team_listcontrolled = [] { rebound++; };
     frame(0);
     frame(PAD_PAUSE);
     EXPECT_EQ(FE_inMatchFlags & FE_INMATCH_LEAVING, FE_INMATCH_LEAVING) << "back into the match";
+    EXPECT_EQ(rebound, 1) << "the match session rebinds its controllers";
     FE_inMatchFlags = 0;
 }
 
@@ -456,6 +539,22 @@ TEST_F(Linked, AnotherMachinesRowWaitsForExactlyTheBlock)
     EXPECT_EQ(takes, 3);
     EXPECT_EQ(commands.back().first, 18);
     EXPECT_EQ(SC69_state(), 0);
+}
+
+TEST_F(Linked, ASessionReportingMoreThanFourMachinesIsReadAsFour)
+{
+    inputservices.COMM_machinecount = [] { return 9; };
+    static std::set<int> read;
+    read.clear();
+    FE_setSlotReader([](int slot) -> uint32_t {
+        read.insert(slot);
+        return slot == 15 ? PAD_LEFT : 0;
+    });
+    FE_enterScreen("SC69");
+    frame();
+    EXPECT_EQ(*read.rbegin(), 15) << "slots of machines 0..3 only";
+    EXPECT_EQ(table().rows[0].pad, 15);
+    EXPECT_EQ(table().rows[0].position, SC69_HOME1);
 }
 
 TEST_F(Linked, LosingTheLinkLeavesThroughTheDialog)

@@ -6,7 +6,8 @@
 // and codes, and an operation (the choice list opened, moved or closed,
 // the prompt asked, arrows started, a selector closed, the panel opened,
 // the match entered or left, a screen change).  Every frame runs the
-// screen's tick and the input translation through the base handler; the
+// screen's tick and the input translation through the base handler (or a
+// target screen's own handler: SC69, the controller screen); the
 // highlight never names an object that is not there.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
 #include "Frontend/layoutfiles.h"
+#include "Frontend/screens/fesc69.h"
 #include "cmn/ticks.h"
 #include "system/arena.h"
 #include "system/inputsvc.h"
@@ -128,6 +130,15 @@ int handler(ScreenState* s, int message, uint32_t parameter)
     return FE_screenDefault(s, message, parameter);
 }
 
+// Target screens with handlers of their own, on the generated layout.
+struct Target {
+    const char* name;
+    int number;
+    FeScreenHandler handler;
+};
+const Target TARGETS[] = {{"SC69", 69, FESC69}};
+constexpr int NTARGETS = sizeof TARGETS / sizeof TARGETS[0];
+
 uint32_t readslot(int slot)
 {
     return slot == 0 ? padword : 0;
@@ -178,6 +189,8 @@ void setup()
     ARENA_reserve(32u << 20);
     for (int n = 1; n < FE_SCREENS; n++)
         FE_setScreenHandler(n, handler);
+    for (const Target& t : TARGETS)
+        FE_setScreenHandler(t.number, t.handler);
     fehooks.mousePresent = [] { return 1; };
     fehooks.mouseFindObject = []() -> FeObject* {
         FeObjectPool* p = FEOBJ_pool();
@@ -216,8 +229,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     keyat = 0;
     FE_setSlotReader(readslot);
     FE_controlCommand(0, nullptr, 0);
+    // The first byte's top bit: start on a target screen (the byte also
+    // counts the generated objects).
+    const char* first = size && (data[0] & 0x80) ? TARGETS[(data[0] >> 5) % NTARGETS].name : "SC13";
     if (FEOBJ_createPool(FEOBJ_POOLSIZE)) {
-        FE_enterScreen("SC13");
+        FE_enterScreen(first);
         check();
         for (int frames = 0; in.at < in.size && frames < 4000; frames++) {
             padword = (uint32_t)in.next() | (uint32_t)in.next() << 8;
@@ -239,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!FE_getScreen()->name[0]) {
                 // Left the in-match front end: a screen again.
                 FE_inMatchFlags = 0;
-                FE_enterScreen("SC13");
+                FE_enterScreen(first);
             }
         }
         FECM_stopAll();

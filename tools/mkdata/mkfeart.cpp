@@ -465,14 +465,24 @@ Paint icon(int n)
     return p;
 }
 
-// A game pad for the controller screen: grey, or gold when it was placed
-// with one of its extra buttons held.
-Paint padIcon(bool extra)
+// The controller screen's pad icons: a game pad, and the keyboard (a pad
+// placed with one of the extra bits held, which the keyboard's keys set).
+Paint padIcon(bool keyboard)
 {
     Paint p(48, 32);
-    const uint32_t body = extra ? GOLD : 0xFFD0D4DC;
+    if (keyboard) {
+        p.fill(roundRect(0, 5, 48, 29, 4), INK);
+        p.fill(roundRect(1.5, 6.5, 46.5, 27.5, 3), vertical(0xFFE4E6EC, 0xFF9CA2AE, 6, 28));
+        for (int row = 0; row < 3; ++row)
+            for (int key = 0; key < 7 - (row == 2 ? 2 : 0); ++key) {
+                const double x = 5 + key * 5.6 + (row == 2 ? 5.6 : row * 2.0), y = 9 + row * 5.5;
+                p.fill(roundRect(x, y, x + 4.4, y + 4.2, 0.8), INK);
+            }
+        p.fill(roundRect(13, 22.5, 35, 26, 0.8), INK);
+        return p;
+    }
     p.fill(roundRect(0, 4, 48, 30, 11), INK);
-    p.fill(roundRect(1.5, 5.5, 46.5, 28.5, 9.5), vertical(body, shade(body, -0.35), 5, 29));
+    p.fill(roundRect(1.5, 5.5, 46.5, 28.5, 9.5), vertical(0xFFD0D4DC, shade(0xFFD0D4DC, -0.35), 5, 29));
     p.fill(roundRect(8, 14, 20, 18, 0.8), INK);
     p.fill(roundRect(12, 10, 16, 22, 0.8), INK);
     p.fill(ellipse(32, 19, 3.2, 3.2), 0xFFD02020);

@@ -33,18 +33,21 @@ MkLayObject anchor(const std::string& name, int x, int y)
 MkLayoutFile mklayout_sc69()
 {
     std::vector<MkLayObject> o;
-    o.push_back(mklayout_caption("TI01", STR_TITLE, 0, 24, 640, 40));
-    o.push_back(mklayout_caption("HN01", STR_HOMEHINT, 8, 128, 192, 24));
-    o.push_back(withslot(mklayout_caption("HN02", STR_AWAYHINT, 440, 128, 192, 24), 6));
-    // The places: home 1 and 2, away 1 and 2, under the badges and names.
-    o.push_back(mklayout_caption("TN01", -1, 8, 310, 192, 28));
-    o.push_back(mklayout_caption("TN02", -1, 440, 310, 192, 28));
-    const int placex[4] = {48, 112, 480, 544};
+    o.push_back(mklayout_caption("TI01", STR_TITLE, 0, 20, 640, 32));
+    o.push_back(withslot(mklayout_caption("HN05", STR_BACKHINT, 0, 56, 640, 22), 5));
+    o.push_back(withslot(mklayout_caption("HN07", STR_ONHINT, 0, 56, 640, 22), 7));
+    o.push_back(mklayout_caption("HN01", STR_HOMEHINT, 8, 84, 208, 22));
+    o.push_back(withslot(mklayout_caption("HN02", STR_AWAYHINT, 424, 84, 208, 22), 6));
+    // Below each badge its team's name, then the side's two places with
+    // the users of this machine's pads beside them.
+    o.push_back(mklayout_caption("TN01", -1, 8, 392, 240, 22));
+    o.push_back(mklayout_caption("TN02", -1, 392, 392, 240, 22));
+    const int placex[4] = {24, 80, 520, 576};
     for (int p = 0; p < 4; p++)
-        o.push_back(anchor(two("SF", p), placex[p], 348));
+        o.push_back(anchor(two("SF", p), placex[p], 420));
     for (int p = 0; p < 4; p++) {
-        MkLayObject u = mklayout_caption(two("UR", p + 1), -1, p < 2 ? 24 : 456, p % 2 ? 420 : 390, 160, 24);
-        u.textxy = "16, 4, 2";
+        MkLayObject u = mklayout_caption(two("UR", p + 1), -1, p < 2 ? 136 : 384, p % 2 ? 444 : 418, 120, 20);
+        u.textxy = "10, 2, 2";
         o.push_back(u);
     }
     // The rows: panel, middle anchor, marker, pad icon, label.
@@ -56,7 +59,7 @@ MkLayoutFile mklayout_sc69()
         o.push_back(mklayout_picture(two("PX", r), "IC01", "PAD0", 296, y + 6, 48, 32));
         o.push_back(mklayout_caption(two("CL", r), -1, 224, y + 40, 192, 18));
     }
-    MkLayObject go = mklayout_picture("GO00", "GO01", "GO00", 272, 392, 96, 40);
+    MkLayObject go = mklayout_picture("GO00", "GO01", "GO00", 272, 414, 96, 40);
     go.type = 4;
     go.subtype = "0";
     o.push_back(go);
@@ -65,8 +68,6 @@ MkLayoutFile mklayout_sc69()
     o.push_back(bb);
     for (const char* name : {"NM01", "wh36", "wh50"})
         o.push_back(mklayout_object(0, name, 0, 0, 8, 8));
-    o.push_back(withslot(mklayout_caption("HN05", STR_BACKHINT, 0, 448, 640, 24), 5));
-    o.push_back(withslot(mklayout_caption("HN07", STR_ONHINT, 0, 448, 640, 24), 7));
     return {"artingame/fescreens/SC69.lay",
             mklayout_screen("; SC69: the controller screen (rows of pads; left joins home, right away)", o)};
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Frontend/febase.h"
 #include "Frontend/fecontrollers.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fedialog.h"
@@ -15,7 +16,6 @@
 #include "Frontend/feshape.h"
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
-#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/profile.h"
 #include "database/season.h"
@@ -26,6 +26,7 @@
 #include "system/sessionsvc.h"
 
 const char SC69_HANDSHAKE[10] = "OR30_MQAO";
+void (*SC69_userPanel)(int row);
 
 namespace {
 
@@ -54,9 +55,10 @@ Locals* locals()
     return static_cast<Locals*>(FE_getScreenLocals());
 }
 
+// Inside a match: its scene says so, or the in-match front end is open.
 bool inmatch()
 {
-    return svc_inmatch() != 0;
+    return svc_inmatch() != 0 || (FE_inMatchFlags & FE_INMATCH_OPEN) != 0;
 }
 
 bool practice()
@@ -95,22 +97,17 @@ uint32_t id(const char* name)
     return FE_makeId(name);
 }
 
-uint32_t numbered(const char* prefix, int n)
-{
-    char name[5];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
-    return FE_makeId(name);
-}
-
 void show(uint32_t object, bool shown)
 {
     if (FeObject* o = FEOBJ_findObject(object))
         FEOBJ_show(o, shown ? 1 : 0);
 }
 
+// Only an object the layout has is highlighted.
 void highlight(ScreenState* s, const char* name)
 {
-    FE_setHighlight(s, id(name));
+    if (FEOBJ_findObject(id(name)))
+        FE_setHighlight(s, id(name));
 }
 
 // ---- Rows on the screen ----
@@ -148,7 +145,7 @@ void placeicons(Locals* L)
         FeObject* icon = FEOBJ_findObject(w.icon);
         if (!icon || w.pad == SC69_NOPAD)
             continue;
-        const uint32_t at = w.position == SC69_MIDDLE ? w.anchor : numbered("SF", w.position - 1);
+        const uint32_t at = w.position == SC69_MIDDLE ? w.anchor : SC69_objectId("SF", w.position - 1);
         const FeObject* anchor = FEOBJ_findObject(at);
         if (anchor && (icon->f.x != anchor->f.x || icon->f.y != anchor->f.y)) {
             icon->f.x = anchor->f.x;
@@ -162,10 +159,11 @@ void placeicons(Locals* L)
 void showusers(Locals* L)
 {
     for (int p = 0; p < SC69_ROWS; p++) {
-        if (FeObject* o = FEOBJ_findObject(numbered("UR", p + 1))) {
+        if (FeObject* o = FEOBJ_findObject(SC69_objectId("UR", p + 1))) {
             L->userText[p][0] = 0;
             o->literalText = L->userText[p];
             o->f.shapeFile = 0;
+            o->f.shape = id("NULL");
             FEOBJ_setRedraw(o);
         }
     }
@@ -177,11 +175,11 @@ void showusers(Locals* L)
         if (!p || p->machine != L->thisMachine || w.position == SC69_MIDDLE)
             continue;
         const int place = w.position - 1;
-        FeObject* o = FEOBJ_findObject(numbered("UR", place + 1));
+        FeObject* o = FEOBJ_findObject(SC69_objectId("UR", place + 1));
         if (!o)
             continue;
         o->f.shapeFile = id("bi01");
-        o->f.shape = numbered("YP", r + 1);
+        o->f.shape = SC69_objectId("YP", r + 1);
         const UserProfile* u = w.user ? FE_getUserProfile(0, w.user - 1) : nullptr;
         if (u)
             snprintf(L->userText[place], NAMELEN, "%.3s", u->name);
@@ -282,6 +280,7 @@ int preenter(ScreenState* s)
     FE_setControllerEnabled(6, practice() ? 0 : 1);
     FE_setControllerEnabled(practice() || inmatch() ? 5 : 7, 1);
     highlight(s, "BB00");
+    FE_screenInit(s, FEMSG_PRE_ENTER, 0, nullptr);
     if (linked(L))
         svc_command(20, nullptr, 1);
     L->inputDelay = 0;
@@ -294,8 +293,7 @@ int preenter(ScreenState* s)
 void confirm(Locals* L)
 {
     if (practice() && L->table.homeCount + L->table.awayCount != 1) {
-        const int answer = FE_showDialog(FE_languageString(STR_ONEPAD), DLG_NOBUTTONROW);
-        FE_traceDialog("316", answer);
+        FE_showStringDialog(STR_ONEPAD, DLG_NOBUTTONROW);
         return;
     }
     L->state = DONE;
@@ -349,6 +347,10 @@ bool steprow(ScreenState* s, Locals* L, const Sc69Rules& r, int row)
         } else if (pressed & (SC69_UP | SC69_DOWN)) {
             L->goRow = row;
             highlight(s, "GO00");
+        } else if ((pressed & SC69_SELECT) && p->machine == L->thisMachine && SC69_userPanel &&
+                   SC69_openUserPanel(row)) {
+            SC69_userPanel(row);
+            return false;
         }
         if (pressed & SC69_START)
             confirm(L);
@@ -394,21 +396,11 @@ void apply(Locals* L)
     SC69_copyTable(SC69_persistentTable(), &L->table);
 }
 
-// The shared base handling this screen relies on: Start leaves for the
-// line-up outside a match and back into the match inside.
-int basehandling(ScreenState*, int message, uint32_t)
-{
-    if (message == FEMSG_START_PUSHED && !FE_getFlag())
-        FE_changeScreen(inmatch() ? "SC99" : "SC08");
-    return 0;
-}
-
 int tick(ScreenState* s, Locals* L)
 {
     if (L->state != LEAVING && FE_getLinkKind() != L->linkKind) {
         L->state = LEAVING;
-        const int answer = FE_showDialog(FE_languageString(STR_LINKLOST), DLG_NOBUTTONROW);
-        FE_traceDialog("344", answer);
+        FE_showStringDialog(STR_LINKLOST, DLG_NOBUTTONROW);
     }
     if (L->inputDelay > 0 && --L->inputDelay == 0)
         FE_enableInput();
@@ -568,6 +560,6 @@ int FESC69(ScreenState* s, int message, uint32_t parameter)
     default:
         break;
     }
-    const int base = basehandling(s, message, parameter);
+    const int base = FE_screenDefault(s, message, parameter);
     return result ? result : base;
 }

@@ -19,5 +19,9 @@ ControllerTable* SC69_workingTable();
 // being chosen, state 4 until the panel's answers close it.  0 for a free
 // row or while the screen is not entered.
 int SC69_openUserPanel(int row);
+// The user panel's opener (the panel's module sets it; null: there is no
+// panel, and A on a row does nothing).  A on a placed row of this machine
+// opens it for that row.
+extern void (*SC69_userPanel)(int row);
 // The 10-byte block two linked machines meet on after the user panel.
 extern const char SC69_HANDSHAKE[10];

@@ -11,6 +11,7 @@
 #include "match/stat.h"
 #include "system/inputsvc.h"
 #include "match/team.h"
+#include "match/teamq.h"
 #include "match/train.h"
 #include "system/matchsvc.h"
 #include "system/sessionsvc.h"
@@ -85,6 +86,7 @@ void BIND_matchengine(int (*bindsides)(int home, int away))
     // The controllers: the session's input reader becomes the button hook.
     sessionservices.ctl_setbuttonhook = ctl_setbuttonhook;
     sessionservices.ctl_setanaloghook = setanalogue;
+    sessionservices.team_setcpulevel = team_setcpulevel;
     inputservices.ctl_settype = ctl_settype;
     inputservices.ctl_gettype = ctl_gettype;
     inputservices.ctl_assignteam = ctl_assignteam;
