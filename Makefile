@@ -7,8 +7,8 @@ RELBUILD  ?= build-release
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test tsan fuzz run run-fe run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked
+.PHONY: all deps build test tsan fuzz run run-match run-launcher season simcheck soak clean bench-raster bench-audio \
+	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked bench-startup
 
 all: build
 
@@ -145,16 +145,17 @@ bench-speech: deps
 	KESTO_SPEECH_CACHE=off KESTO_SPEECH_THREADS=2 taskset -c 0,1 $(BUILD)/bin/mkdata $(BUILD)/bench-speech | grep "speech set"
 	du -sb $(BUILD)/bench-speech/data/audio/speech
 
-# The main job: the game on the sample data.  mkdata writes the data folder,
-# the game's registry key goes into a store under build/run as an installer
-# would write it, then Kesto runs the match command file in the data folder:
-# start-up, the intro with its sound, the legal screen and the computer
-# match of match.cmd, which headless (fast pace) ends with its result and
-# hash, the same on every run of one KESTO_SEED.  Headless (no display, or
-# KESTO_VIDEO=null) every tenth frame shown is written to build/run/frames; with
-# KESTO_AUDIO=wav:FILE the sound goes to FILE.  While the build cannot link
-# the match engine (kesto-engine.txt, cmake/matchengine.cmake), Kesto says
-# what is missing and matchsim plays a short headless match instead.
+# The main job: the game on the sample data, as a player meets it.  mkdata
+# writes the data folder, the game's registry key goes into a store under
+# build/run as an installer would write it, then Kesto runs without a
+# command file: start-up, the intro with its sound, the legal screen, the
+# front end's title (SC04), the controller set-up (SC69), the line-up
+# (SC08), the match, the closing screen (SC05) and the end after its 600
+# frames.  Headless (no display, or KESTO_VIDEO=null) input/frontend.txt
+# presses what a player would, in fast pace, every tenth frame shown goes to
+# build/run/frames and the trace to build/run/trace.txt; the match ends with
+# its result and hash, the same on every run of one KESTO_SEED.  With
+# KESTO_AUDIO=wav:FILE the sound goes to FILE.
 RUNDIR = $(abspath $(BUILD))/run
 REGKEY = HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo
 # Kesto on a fresh sample data set in $(1) with the game's registry key:
@@ -168,23 +169,24 @@ define KESTORUN
 	  KESTO_FRAME_DUMP=$${KESTO_FRAME_DUMP:-$(1)/frames:10} \
 	  XDG_RUNTIME_DIR=$(1) $(abspath $(BUILD))/bin/Kesto $(2)
 endef
+run: export KESTO_TRACE ?= $(RUNDIR)/trace.txt
 run: build
-	$(call KESTORUN,$(RUNDIR),match.cmd,input/match.txt)
-	@echo "frames shown: $(RUNDIR)/frames"
+	$(call KESTORUN,$(RUNDIR),,input/frontend.txt)
+	@echo "frames shown: $(RUNDIR)/frames; the trace: $(RUNDIR)/trace.txt"
+
+# The command file's match: match.cmd, the two strongest clubs of the sample
+# league computer against computer, straight after the intro; headless it
+# ends with its result and hash (tests/data/system/kestomatch.pinned).
+# While the build cannot link the match engine (kesto-engine.txt,
+# cmake/matchengine.cmake), Kesto says what is missing and matchsim plays a
+# short headless match instead.
+MATCHDIR = $(abspath $(BUILD))/run-match
+run-match: build
+	$(call KESTORUN,$(MATCHDIR),match.cmd,input/match.txt)
+	@echo "frames shown: $(MATCHDIR)/frames"
 	@if [ "$$(cat $(BUILD)/kesto-engine.txt 2>/dev/null)" != ON ]; then \
 	  echo "a short headless match (matchsim), until the game plays matches itself:"; \
-	  $(BUILD)/bin/matchsim --data $(RUNDIR)/data --seed 5 --half 3; fi
-
-# The front end on make run's data (for now, until its screens lead to the
-# match): Kesto with no command file starts the front end's first screen
-# after the intro, headless driven by input/fe.txt, which presses a few
-# keys and closes the window; the front end's trace lines go to
-# build/run-fe/trace.txt.
-FEDIR = $(abspath $(BUILD))/run-fe
-run-fe: export KESTO_TRACE = $(FEDIR)/trace.txt
-run-fe: build
-	$(call KESTORUN,$(FEDIR),,input/fe.txt)
-	@grep '^fe ' $(FEDIR)/trace.txt | head -20
+	  $(BUILD)/bin/matchsim --data $(MATCHDIR)/data --seed 5 --half 3; fi
 
 # The command file's training: the practice drill between match.cmd's two
 # teams.  The drills restart until the player leaves with Q; headless its
@@ -195,7 +197,8 @@ run-training: build
 	$(call KESTORUN,$(TRAINDIR),training.cmd,input/training.txt)
 
 # The headless match gives the pinned hash in release and in debug (no
-# sanitizers), and Kesto's own match of make run its pinned hash in release.
+# sanitizers), and Kesto's own matches their pinned hashes in release: make
+# run-match's (match.cmd) and make run's (the front end's road).
 # The other compiler's build plays alike and its mkdata writes the same files.
 SIMBUILD ?= build-simdebug
 # The same match built by the other compiler must play alike.
@@ -212,9 +215,14 @@ simcheck: build
 	sh scripts/simcheck.sh $(SIMBUILD)/simdata $(BUILD)/bin/matchsim $(SIMBUILD)/bin/matchsim \
 	  $$(ls $(SIMCLANG)/bin/matchsim 2>/dev/null)
 	@want=$$(tail -n 1 tests/data/system/kestomatch.pinned); \
-	got=$$(env KESTO_SEED=5 KESTO_INPUT=input/match.txt $(MAKE) --no-print-directory run 2>/dev/null | sed -n 's/^hash //p' | tail -n 1); \
+	got=$$(env KESTO_SEED=5 KESTO_INPUT=input/match.txt $(MAKE) --no-print-directory run-match 2>/dev/null | sed -n 's/^hash //p' | tail -n 1); \
 	if [ "$$got" = "$$want" ]; then echo "Kesto match.cmd: hash $$got as pinned"; \
 	else echo "Kesto match.cmd: hash $$got, pinned $$want"; exit 1; fi
+	@want=$$(tail -n 1 tests/data/system/kestofront.pinned); \
+	got=$$(env -u DISPLAY -u WAYLAND_DISPLAY KESTO_SEED=5 KESTO_INPUT=input/frontend.txt \
+	  $(MAKE) --no-print-directory run 2>/dev/null | sed -n 's/^hash //p' | tail -n 1); \
+	if [ "$$got" = "$$want" ]; then echo "Kesto's front-end road: hash $$got as pinned"; \
+	else echo "Kesto's front-end road: hash $$got, pinned $$want"; exit 1; fi
 
 # The soak: 32 whole matches computer against computer between the sample
 # database's teams (seeds 0-31, two halves of 5 minutes), a line of figures
@@ -227,7 +235,7 @@ soak: deps
 	rm -rf $(SOAKDATA) && $(BUILD)/bin/mkdata $(SOAKDATA) >/dev/null
 	$(BUILD)/bin/matchsim --data $(SOAKDATA) --soak $(SOAKSEEDS) --half 5
 
-# The release Kesto plays make run's match (match.cmd, its input script,
+# The release Kesto plays make run-match's match (match.cmd, its input script,
 # KESTO_SEED 5) headless in fast pace without frame dumps; prints the
 # match's real length, the wall time and their ratio, and fails below 4.
 BENCHDIR = $(abspath $(BUILD))/bench-match
@@ -236,6 +244,15 @@ bench-match: build
 	$(BUILD)/bin/mkdata $(BENCHDIR)/data >/dev/null
 	printf '[%s]\n' '$(REGKEY)' > $(BENCHDIR)/registry.txt
 	sh scripts/benchmatch.sh $(abspath $(BUILD))/bin/Kesto $(BENCHDIR) 4
+
+# Kesto's start-up to the first frame its front end presents (the title),
+# movies disabled, headless: the best of five runs; fails above 300 ms.
+STARTDIR = $(abspath $(BUILD))/bench-startup
+bench-startup: build
+	rm -rf $(STARTDIR) && mkdir -p $(STARTDIR)
+	$(BUILD)/bin/mkdata $(STARTDIR)/data >/dev/null
+	printf '[%s]\n' '$(REGKEY)' > $(STARTDIR)/registry.txt
+	sh scripts/benchstartup.sh $(abspath $(BUILD))/bin/Kesto $(STARTDIR) 5 300
 
 # The autoplay launcher on the sample CD, played headless as a player would
 # (scripts/cdroad.sh): INSTALL copies the game from the CD into C:\Games\Kesto

@@ -12,7 +12,8 @@ set(KESTO_SAMPLE_DATA ${CMAKE_BINARY_DIR}/sampledata)
 # stays this build's; the programs it starts come from testutil::programs()
 # in tests/testutil.h, which reads KESTO_TEST_PROGRAMS) or with
 # kesto_program() for a test's command.  Whole-run tests carry the label
-# "release" beside their program's and start first.
+# "release" beside their program's and start first, with ten minutes each
+# (a whole road with its match, twice, on a busy two-core machine).
 set(KESTO_RELEASE_BUILD "" CACHE PATH "A release build folder whose programs the whole-run tests play")
 set(KESTO_RELEASE_PROGRAMS "")
 if(KESTO_RELEASE_BUILD AND (KESTO_SANITIZE OR KESTO_TSAN))
@@ -201,7 +202,7 @@ function(kesto_tests name)
     kesto_release_environment(env)
     string(APPEND props "foreach(t IN LISTS ${name}_RELEASE_TESTS)
   set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};release\" COST ${KESTO_RELEASE_COST}
-    ENVIRONMENT \"${env}\" FIXTURES_REQUIRED \"${fixtures}\")
+    ENVIRONMENT \"${env}\" FIXTURES_REQUIRED \"${fixtures}\" TIMEOUT 600)
 endforeach()
 ")
   endif()

@@ -1,6 +1,6 @@
 #!/bin/sh
 # benchmatch.sh KESTO RUNDIR [MINRATIO]: times KESTO playing RUNDIR/data's
-# match.cmd headless in fast pace (make run's input script and seed) and
+# match.cmd headless in fast pace (make run-match's input script and seed) and
 # sets the wall time against the match's real length: its two halves at the
 # game clock's one second a second.  Fails when the match does not play to
 # its result or runs less than MINRATIO (default 4) times faster.

@@ -13,7 +13,7 @@
 #                        C:\Games, where the game goes (C:\Games\Kesto)
 #   OUTDIR/registry.txt  the registry
 #   OUTDIR/input/        the player's presses: vantrel.txt at the launcher,
-#                        Kesto.txt at the game (GAMEINPUT, else make run's)
+#                        Kesto.txt at the game (GAMEINPUT, else make run-match's)
 #   OUTDIR/frames/       what each program showed, a folder each
 #   OUTDIR/launcher.log  the launcher's messages; OUTDIR/console.txt what the
 #                        installed game printed

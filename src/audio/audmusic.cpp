@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/aevcomm.h"
 #include "audio/aud.h"
 #include "cmn/ticks.h"
 #include "match/rnd.h"
 #include "mix/playopts.h"
 #include "mix/sndstrm.h"
+#include "mix/sndsys.h"
 #include "system/arena.h"
 #include "system/gamefile.h"
 #include "win/winfile.h"
@@ -71,6 +73,7 @@ void queuetrack(int slot, int level)
     m.request[slot] = r;
     if (r < 0)
         return;
+    AEV_logcall("music track %s slot=%d level=%d snd=%u", m.wanted, slot, level, sndsys.ticks.load());
     SNDSTRM_vol(m.stream, AUD_scalevolume(AUDCAT_MUSIC, level));
     m.level = level;
     m.fade = MUSIC_PLAYING;
@@ -175,6 +178,7 @@ void AUD_musicfadeout(int ms)
     if (!m.ready || m.request[0] < 0)
         return;
     SNDSTRM_autovol(m.stream, ms, 0);
+    AEV_logcall("music fade %d ms snd=%u", ms, sndsys.ticks.load());
     m.level = 0;
     m.fade = MUSIC_FADING;
     m.fadeend = getticks() + kTickRate * uint32_t(ms < 0 ? 0 : ms) / 1000 + kTickRate / 2;

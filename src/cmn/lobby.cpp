@@ -494,13 +494,19 @@ int request(NETSERVICE* svc, LOBBYREQUEST* r, const char* t, void* msg, int32_t 
 
 void addservice(NETSERVICE* svc)
 {
-    std::lock_guard<std::mutex> l(g_listlock);
-    if (g_servicecount == 0) {
+    bool first;
+    {
+        std::lock_guard<std::mutex> l(g_listlock);
+        first = g_servicecount == 0;
+        g_services[g_servicecount++] = svc;
+    }
+    // Outside the list's lock: a pulse takes it under the secondary timer's
+    // lock, which adding the pulse takes.
+    if (first) {
         enterlock(syslock.load());
         addwintimer(LOBBY_pulse);
         leavelock(syslock.load());
     }
-    g_services[g_servicecount++] = svc;
 }
 
 void dropservice(NETSERVICE* svc)

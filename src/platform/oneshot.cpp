@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -20,6 +21,7 @@ struct OneShot final : ClockSleeper {
     bool armed = false;
     bool firing = false;
     bool quit = false;
+    std::atomic<bool> running{false};
     uint64_t deadline = 0;
     uint32_t lastid = 0;
     std::thread th;
@@ -40,6 +42,7 @@ struct OneShot final : ClockSleeper {
     void run()
     {
         std::unique_lock<std::mutex> l(m);
+        running = true;
         while (!quit) {
             if (!armed) {
                 wake.wait(l);
@@ -89,6 +92,11 @@ uint32_t oneshot_arm(OneShot* t, uint64_t deadline)
     t->wake.notify_all();
     t->idle.notify_all();
     return t->lastid;
+}
+
+bool oneshot_running(OneShot* t)
+{
+    return t->running.load();
 }
 
 void oneshot_kill(OneShot* t)

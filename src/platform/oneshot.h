@@ -19,6 +19,8 @@ OneShot* oneshot_create(Clock& clock, OneShotProc fn, void* ctx);
 // Fires once when the clock reaches 'deadline' (at once when it has
 // passed).  Returns the event's id (never 0).
 uint32_t oneshot_arm(OneShot* t, uint64_t deadline);
+// True once the timer's thread has started waiting for its events.
+bool oneshot_running(OneShot* t);
 // Drops the pending event; a routine already running finishes.
 void oneshot_kill(OneShot* t);
 // Stops the thread and waits for it.  Never from the timer's own routine.

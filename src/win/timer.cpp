@@ -18,6 +18,7 @@
 #include <mutex>
 
 std::atomic<void (*)()> timerbackgroundwake{backgroundtick};
+std::atomic<void (*)()> timerthreadstart{nullptr};
 
 namespace {
 
@@ -64,6 +65,8 @@ bool waketimerthread()
 
 void timerthread()
 {
+    if (auto hook = timerthreadstart.load())
+        hook();
     EVENT ev = createevent();
     {
         std::lock_guard<std::mutex> l(g_evlock);
@@ -139,6 +142,45 @@ void stoptimerthread()
         threadsleep(1);
 }
 
+bool timerthreadsready()
+{
+    {
+        std::lock_guard<std::mutex> l(g_evlock);
+        if (!g_timerev)
+            return false;
+    }
+    return plat::oneshot_running(g_oneshot);
+}
+
+// Sleeps 1 ms at a time until the first tick.  The timer's 'limit' ms
+// start once both its threads run, and pass only as this thread's own
+// sleeps come round too: on a machine too busy to start or schedule a
+// thread in time the timer is late, not broken.  Once the timer thread
+// has been woken ('wakes' moved on) its tick is on the way; a far longer
+// bound covers threads that never run at all.
+void awaitfirsttick(plat::Clock& clock, uint64_t limit, uint32_t wakes)
+{
+    const uint64_t outer = std::max<uint64_t>(limit, 10000);
+    const uint64_t start = clock.nowms();
+    uint64_t passes = 0, readyat = 0, readypasses = 0;
+    bool ready = false;
+    while (getticks() == 0) {
+        uint64_t now = clock.nowms();
+        if (!ready && timerthreadsready()) {
+            ready = true;
+            readyat = now;
+            readypasses = passes;
+        }
+        bool woken = g_wakes.load() != wakes;
+        if (ready && !woken && passes - readypasses >= limit && now - readyat >= limit)
+            return;
+        if (passes >= outer && now - start >= outer)
+            return;
+        clock.sleepms(1);
+        passes++;
+    }
+}
+
 } // namespace
 
 void settimerclock(plat::Clock* clock)
@@ -187,6 +229,7 @@ void inittimer(int rate)
 
     g_stopthread = 0;
     g_threadalive = 1;
+    const uint32_t wakes = g_wakes.load();
     if (!createthread(timerthread, 0, 2, &g_timerthread)) {
         g_threadalive = 0;
         startfailed("inittimer - FAILED TO CREATE TIMER THREAD.\n");
@@ -219,9 +262,7 @@ void inittimer(int rate)
     // Wait for the first tick: 5 x rate ms, and at least five periods, so
     // that slow rates get their first tick in time too.
     uint64_t limit = std::max<uint64_t>(5u * (uint32_t)rate, 5000u / (uint32_t)rate + 1);
-    uint64_t start = clock.nowms();
-    while (getticks() == 0 && clock.nowms() - start < limit)
-        clock.sleepms(1);
+    awaitfirsttick(clock, limit, wakes);
     if (getticks() == 0) {
         restoretimer();
         if (timerrate == 0) {

@@ -48,3 +48,6 @@ int timerresyncs();
 // Called on every timer event while set: the window library's background
 // waker (backgroundtick) unless a test installs its own.
 extern std::atomic<void (*)()> timerbackgroundwake;
+// Called by the timer thread as it starts, before it can be woken: null
+// unless a test stands in for a thread the system starts late.
+extern std::atomic<void (*)()> timerthreadstart;

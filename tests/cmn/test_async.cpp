@@ -51,7 +51,7 @@ std::string pattern(size_t n)
 std::mutex tracelock;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> steps;   // (step, offset, count)
 std::vector<uint32_t> called;                                 // callback ids
-uint32_t cancelat = 0;                                        // step that cancels its request
+std::atomic<uint32_t> cancelat{0};                             // step that cancels its request (read on the file thread)
 
 void trace(uint32_t id, uint32_t step, uint32_t offset, uint32_t count)
 {

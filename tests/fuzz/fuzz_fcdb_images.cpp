@@ -73,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FcdbTable* plist = FCDB_getTable(FCDB_TPLAYERLIST);
     plist->count = 0;
+    // A few hundred players sort down every path of the comparisons; each
+    // one more costs a player view per comparison.
     const FcdbTable* playertable = FCDB_getTable(FCDB_TPLAYERS);
-    for (uint32_t i = 0; i < playertable->count && i < 2000; i++)
+    for (uint32_t i = 0; i < playertable->count && i < 512; i++)
         FCDB_appendId(plist, (uint16_t)FCDB_recordKey(playertable, (int)i));
     FCDB_sortPlayerList(0);
     FCDB_sortPlayerList(1);

@@ -4,8 +4,10 @@
 // appearance bytes taken from the input; then a whole build through the
 // pipeline's counting driver table, a substitution's repaint and the
 // teardown.  The good kit sheet's entries are shrunk to small places in
-// their cells, so its six pages are small and thousands of inputs run a
-// minute; an input standing for the sheet picks its own sizes.
+// their cells, and the good faces, hair, beards and numbers are small
+// shapes under the generator's names, so its six pages are small, little
+// is read an input and thousands of inputs run a minute; an input standing
+// for one of them picks its own sizes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +47,32 @@ void put(const std::string& name, const std::vector<uint8_t>& bytes)
 
 // The generated set for kit words 1..4 (file 0 of both sides).
 std::vector<mkkit::File> good;
+
+// A small stand-in for a head-part or number file: 'count' shapes named
+// as the generator names them ("%04d" from 1, or "%02d" from 0), 8 x 8,
+// half of each clear so that blends and draws pass both kinds of pixel.
+std::vector<uint8_t> smallParts(const char* format, int first, int count, uint32_t argb)
+{
+    std::vector<SheetShape> shapes;
+    for (int n = first; n < first + count; ++n) {
+        char name[8];
+        snprintf(name, sizeof name, format, n);
+        SheetShape sh;
+        sh.name = name;
+        sh.width = sh.height = 8;
+        sh.argb.assign(64, 0);
+        for (int i = 0; i < 32; ++i)
+            sh.argb[(size_t)i] = argb + (uint32_t)n;
+        shapes.push_back(sh);
+    }
+    return mksheet(shapes);
+}
+
+bool endsWith(const std::string& s, const char* tail)
+{
+    const size_t n = strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
 // The good copy of the file the last input replaced.
 void restore(const char* name)
 {
@@ -66,9 +94,18 @@ void setup()
     root = dir;
     std::filesystem::create_directories(root + "/artingame/models/strips");
     good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
-    for (mkkit::File& f : good)
-        if (f.path.size() >= 10 && f.path.compare(f.path.size() - 10, 10, "/strip.fsh") == 0)
+    for (mkkit::File& f : good) {
+        if (endsWith(f.path, "/strip.fsh"))
             f.bytes = mkkit::stripSheet(6, 8);
+        else if (endsWith(f.path, "/faces.fsh"))
+            f.bytes = smallParts("%04d", 1, 27, 0xFFC08060u);
+        else if (endsWith(f.path, "/hair.fsh"))
+            f.bytes = smallParts("%04d", 1, 48, 0xFF201000u);
+        else if (endsWith(f.path, "/beards.fsh"))
+            f.bytes = smallParts("%04d", 1, 12, 0xFF402000u);
+        else if (endsWith(f.path, "/numbers.fsh") || endsWith(f.path, "/numberseng.fsh"))
+            f.bytes = smallParts("%02d", 0, 100, 0xFFFFFF00u);
+    }
     for (const mkkit::File& f : good)
         put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
     if (chdir(root.c_str()) != 0)

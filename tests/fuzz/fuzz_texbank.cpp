@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
@@ -46,10 +47,13 @@ void setup()
     if (!GLIMRA_setdriver("!GlimraSoftwareR") || !inithal() || !GLIMRA_initgraphics(0, 0, 0))
         abort();
     GLIMRA_TABLE.setstate(GLS_TEXBUDGET, 1 << 20);   // a small texture budget: takeovers happen
+    // The sheet is named from inside its folder: the game lowers a path's
+    // case, and a mixed-case folder name would send every load through a
+    // search of /tmp's entries.
     char dir[] = "/tmp/fuzz-texbank-XXXXXX";
-    if (!mkdtemp(dir))
+    if (!mkdtemp(dir) || chdir(dir) != 0)
         abort();
-    sheetPath = std::string(dir) + "/sheet.fsh";
+    sheetPath = "sheet.fsh";
 }
 
 bool writeSheet(const uint8_t* data, size_t size)

@@ -336,16 +336,16 @@ TEST_F(KestoProgram, TheIntroShowsTheMovieThenTheLegalScreen)
         << "the front end followed";
 }
 
-// make run-fe's road without the intro: the sample set, the front end's
-// title screen with a few keys until the window closes; two runs trace the
-// same front-end lines.
+// The front end's road without the intro: the sample set, the title with a
+// few keys that do not continue (only space and the buttons do) until the
+// window closes; two runs trace the same front-end lines.
 TEST_F(KestoProgram, TheFrontEndRunsItsTitleUntilTheWindowClosesAndTracesAlikeTwice)
 {
     installkey();
     for (const auto& e : std::filesystem::directory_iterator(testutil::sampledata()))
         std::filesystem::create_symlink(e.path(), dir / ("data/" + e.path().filename().string()));
     testutil::writefile(dir / "run.cmd", "[QRM_COMMAND_FILE]\nDISABLE_MOVIES\n[/QRM_COMMAND_FILE]\n");
-    testutil::writefile(dir / "keys.txt", "300 key DOWN press\n600 key RETURN press\n900 key B press\n2000 close\n");
+    testutil::writefile(dir / "keys.txt", "300 key DOWN press\n600 key X press\n900 key UP press\n2000 close\n");
     std::string lines[2];
     for (int i = 0; i < 2; i++) {
         const std::string trace = dir / ("trace" + std::to_string(i) + ".txt");
@@ -358,6 +358,7 @@ TEST_F(KestoProgram, TheFrontEndRunsItsTitleUntilTheWindowClosesAndTracesAlikeTw
                 lines[i] += line + "\n";
     }
     EXPECT_EQ(lines[0].find("fe frame 1 screen SC04 enter\n"), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find("SC69"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0], lines[1]);
 }
 

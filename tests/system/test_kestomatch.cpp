@@ -1,7 +1,7 @@
 // The program's whole match path with the engine bound (Kesto itself; the
 // test program KestoScaffold, the game over the scaffold, in a build that
 // cannot link the engine): the sample data's
-// match.cmd played headless in fast pace with make run's input script,
+// match.cmd played headless in fast pace with make run-match's input script,
 // through the game runner, the frame loop, the world, the menus, the cut
 // scenes and the commentary, to the end, twice: one result and one hash.
 // Its training.cmd the same way, left with Q by its own script.
@@ -97,7 +97,7 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
 }
 
 // The program's one whole run under the sanitizers (the matches above play
-// the release build's Kesto): make run's match without the intro, its
+// the release build's Kesto): make run-match's match without the intro, its
 // panels confirmed at once, left with Q a few seconds after the kick-off;
 // twice side by side, once with the sound written to a WAV file.  The sound
 // never steers the match: one result and one hash; and the file holds

@@ -335,7 +335,7 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     EXPECT_EQ(periods, 2);
 }
 
-// make run's match at a frame of 16 and of 50 game milliseconds: its
+// make run-match's match at a frame of 16 and of 50 game milliseconds: its
 // presses end the replay and close the half-time and final pages at steps
 // that follow the drawn frames, and the pages stand for as many steps.  The
 // match under them stands still, so one result and one hash, at each
@@ -462,7 +462,7 @@ TEST(KestoScenes, AManualReplayFromThePausePageLeavesTheMatchAsItWas)
     EXPECT_EQ(r.periodhash[0], p.periodhash[0]);
 }
 
-// make run's presses (Return, then B, every five seconds) close the
+// make run-match's presses (Return, then B, every five seconds) close the
 // half-time statistics page: a run without them from just before half time
 // keeps it open until they start again.  With none after the second half's
 // start the final page stands 300 steps and the match ends by itself.

@@ -52,7 +52,7 @@ void startupfiles(const std::string& out)
     EXPECT_NE(gamesettings.hometeam, gamesettings.awayteam);
     EXPECT_EQ(gamesettings.moviesdisabled, 0u);   // the intro plays
 
-    // make run's player: every five seconds of game time, through both
+    // make run-match's player: every five seconds of game time, through both
     // halves and their statistics, a Return press and 2.5 seconds later a B
     // press (the keyboard pad's first button, which confirms the match's
     // panels; Return is no button inside a match).

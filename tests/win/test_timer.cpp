@@ -142,6 +142,52 @@ TEST_F(TimerTest, SlowRateGetsItsFirstTick)
     EXPECT_EQ(periods(2), (std::vector<uint64_t>{200, 200}));
 }
 
+// A timer thread the system starts late: held until the clock has run
+// well past the 167 ms a 30 Hz timer has for its first tick.
+plat::ManualClock* g_lateclock;
+std::atomic<uint64_t> g_startedat{0};
+void latethreadstart()
+{
+    eventually([] { return g_lateclock->nowms() >= 1400; });
+    g_startedat = g_lateclock->nowms();
+}
+// Late, and then never woken: no tick comes at all.
+void latepausedthreadstart()
+{
+    latethreadstart();
+    pausetimer();
+}
+
+// Starts the timer at 30 Hz with the thread start 'hook', stops cancelled.
+void startwithhook(plat::ManualClock& clock, void (*hook)())
+{
+    g_lateclock = &clock;
+    aborthook = capturefatal;
+    timerthreadstart = hook;
+    inittimer(30);
+    timerthreadstart = nullptr;
+}
+
+TEST_F(TimerTest, ATimerThreadStartedLateStillGetsItsFirstTick)
+{
+    startwithhook(clock, latethreadstart);
+    EXPECT_EQ(g_fatal, "");
+    EXPECT_EQ(timerrate, 30);
+    EXPECT_NE(getticks(), 0u);
+    EXPECT_GE(g_startedat.load(), 1400u);
+}
+
+TEST_F(TimerTest, ATimerThatNeverTicksIsReportedOnceItsThreadsRun)
+{
+    startwithhook(clock, latepausedthreadstart);
+    EXPECT_EQ(g_fatal, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+    EXPECT_EQ(timerrate, 0);
+    // The 167 ms were counted from the thread's start, and the far longer
+    // bound for threads that never start was not what ended the wait.
+    EXPECT_GE(clock.nowms(), g_startedat.load() + 167);
+    EXPECT_LT(clock.nowms(), 1000u + 10000u);
+}
+
 TEST_F(TimerTest, MoreThanASecondLateResynchronisesInsteadOfCatchingUp)
 {
     inittimer(100);

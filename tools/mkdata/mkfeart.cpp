@@ -790,12 +790,29 @@ std::vector<MkFeFile> backdrops()
     return files;
 }
 
+// The line-up's pieces: the position icons (goalkeeper, defence, midfield,
+// attack) and the row panel with its edges and rules.
+MkFeFile lineupBank()
+{
+    auto position = [](uint32_t colour) {
+        Paint p = bevel(60, 22, colour, 5);
+        return p;
+    };
+    Paint edge(4, 32), rule(32, 2);
+    edge.fill(roundRect(0, 0, 4, 32, 1), GOLD);
+    rule.fill(roundRect(0, 0, 32, 2, 0.5), argb(140, 230, 236, 250));
+    return bank("LU01", {position(0xFFC8A018).shape("UB00"), position(0xFF2458C8).shape("DEF0"),
+                         position(0xFF2C9040).shape("mid1"), position(0xFFC82820).shape("ATT0"),
+                         panel(300, 128, 0xFF1C3468).shape("ROWS"), edge.shape("EDGE"), rule.shape("RULE")});
+}
+
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
 {
     std::vector<MkFeFile> back = backdrops();
     std::vector<MkFeFile> files = shared();
     files.insert(files.end(), back.begin(), back.end());
     files.push_back(glyphBank());
+    files.push_back(lineupBank());
     // The league's own badge: a navy roundel with a star.
     BadgeDesign league{1, 0, 0, 0xFF10306C, 0xFF10306C, GOLD, "VL"};
     files.push_back(badgeBank("BBLG", badge(league, MKFE_BADGEW, MKFE_BADGEH, 4)));

@@ -1,6 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
+#include "mkfelayout08.h"
 
 
 namespace {
@@ -280,6 +281,7 @@ std::vector<MkLayoutFile> mklayout_files()
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
+    files.push_back(mklayout_sc08());
     add("SC30", optionsmenu());
     add("SC51", optionpage("; SC51: the game options inside a match (SC31's place)", STR_GAMEOPTIONS, STR_GAMEPAGE));
     add("SC52", optionpage("; SC52: the presentation options inside a match (SC32's place)", STR_PRESENTATION,
@@ -310,12 +312,17 @@ std::vector<MkLayoutString> mklayout_strings()
 
 std::string mklayout_runscript()
 {
-    // make run-fe's player: a few presses on the title once the intro is
-    // over, then the window's close box.
-    std::string script = "# make run-fe: keys on the title screen, then the window is closed\n";
-    for (int ms = 10500, i = 0; i < 6; ms += 700, i++)
-        script += std::to_string(ms) + " key " + (i % 3 == 0 ? "RETURN" : i % 3 == 1 ? "DOWN" : "B") + " press\n";
-    return script + "15000 close\n";
+    // make run's player: space on the title a second after it has faded
+    // in, left on the controller set-up so that the keyboard joins the home
+    // side, Return as Start there, then B every five seconds for the
+    // half-time and end panels of the match.
+    std::string script = "# make run: the front end's road to a match and back\n"
+                         "12000 key SPACE press\n"
+                         "14000 key LEFT press\n"
+                         "16000 key RETURN press\n";
+    for (int s = 20; s <= 1200; s += 5)
+        script += std::to_string(s * 1000) + " key B press\n";
+    return script;
 }
 
 // ---- The pieces, for the screens' own layout writers ----

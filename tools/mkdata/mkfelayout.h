@@ -53,7 +53,7 @@ struct MkLayoutFile {
 };
 std::vector<MkLayoutFile> mklayout_files();
 
-// make run-fe's input script (input/fe.txt).
+// make run's input script (input/frontend.txt).
 std::string mklayout_runscript();
 
 // Language strings the layouts show: (id, English, German).

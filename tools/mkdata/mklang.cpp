@@ -7,6 +7,7 @@
 
 #include "mkdata.h"
 #include "mkfelayout.h"
+#include "mkfelayout08.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ std::vector<uint8_t> language(bool german)
     for (const LangString& s : STRINGS)
         text[s.id] = german ? s.german : s.english;
     for (const MkLayoutString& s : mklayout_strings())
+        text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_sc08strings())
         text[s.id] = german ? s.german : s.english;
     for (const MkLayoutString& s : mklayout_basestrings())
         text[s.id] = german ? s.german : s.english;

@@ -30,14 +30,14 @@ std::string matchcommands(const char* mode = "GAME")
            "[/QRM_COMMAND_FILE]\n";
 }
 
-// make run's player: every five seconds of game time for a quarter of an
+// make run-match's player: every five seconds of game time for a quarter of an
 // hour, a Return press (it moves the screens outside the match on), then
 // 2.5 seconds later a press of B, the keyboard pad's first button, which
 // confirms the match's panels (the half-time statistics, the end panels).
 // The computer's play ignores both.
 std::string matchinput()
 {
-    std::string s = "# make run: Return, then B, every five seconds of game time\n";
+    std::string s = "# make run-match: Return, then B, every five seconds of game time\n";
     for (int ms = 10000; ms <= 15 * 60 * 1000; ms += 5000) {
         s += std::to_string(ms) + " key RETURN press\n";
         s += std::to_string(ms + 2500) + " key B press\n";

@@ -430,4 +430,13 @@ void SETUP_bindservices()
 #else
     svc_enginemissing = KESTO_ENGINE_MISSING;
 #endif
+    // The sides the front end's match preparation filled: their teams and
+    // what their results would decide.
+    sessionservices.teamId = [](int side) {
+        const TeamView* v = side == 0 || side == 1 ? matchteamsetup[side].view : nullptr;
+        return v ? (int)v->id : 0;
+    };
+    sessionservices.sideDecidingFlags = [](int side) {
+        return side == 0 || side == 1 ? matchteamsetup[side].decidingFlags : 0u;
+    };
 }

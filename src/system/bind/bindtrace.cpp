@@ -15,6 +15,8 @@
 //                                           shows R letters
 //   step S banner end                       the banner is freed
 //   step S end                              the match's world is deleted
+//   match teams H A names HOME / AWAY       the teams the match names (ids
+//                                           and the boards' names)
 //
 // The front end writes its own "fe ..." lines to the same file
 // (system/trace.h).
@@ -39,6 +41,7 @@ void (*worlddelete)(MatchWorld*);
 MatchBanner* (*bannernew)(int, MatchWorld*);
 void (*bannerdraw)(MatchBanner*);
 void (*bannerdelete)(MatchBanner*);
+void (*teamnames)(int, int);
 int32_t bannershown = -1;
 struct Shown {
     int32_t state = -1, board = -1, camera = -2, page = -2;
@@ -113,6 +116,13 @@ void tracebannerdelete(MatchBanner* b)
     bannerdelete(b);
 }
 
+// The teams the match names on its boards and banners.
+void traceteamnames(int home, int away)
+{
+    teamnames(home, away);
+    fprintf(out, "match teams %d %d names %s / %s\n", home, away, WORLD_homeName(), WORLD_awayName());
+}
+
 } // namespace
 
 void BIND_trace()
@@ -132,6 +142,10 @@ void BIND_trace()
         sessionservices.BANNER_new = tracebannernew;
         sessionservices.BANNER_draw = tracebannerdraw;
         sessionservices.BANNER_delete = tracebannerdelete;
+    }
+    if (sessionservices.WORLD_setTeamNames) {
+        teamnames = sessionservices.WORLD_setTeamNames;
+        sessionservices.WORLD_setTeamNames = traceteamnames;
     }
     if (sessionservices.WORLD_delete) {
         worlddelete = sessionservices.WORLD_delete;

@@ -23,7 +23,7 @@ std::string matchcmd(int halfMinutes)
            std::to_string(halfMinutes) + "\n[/QRM_COMMAND_FILE]\n";
 }
 
-// make run's script: Return, then B, every five seconds (it confirms the
+// make run-match's script: Return, then B, every five seconds (it confirms the
 // match's panels).
 std::string makerunscript()
 {

@@ -1,0 +1,131 @@
+// The game's road as make run plays it (the release build's Kesto): the
+// sample data without a command file, headless in fast pace with the
+// script mkdata writes (input/frontend.txt): the intro, the title, the
+// controller set-up, the line-up, the friendly between teams 4 and 9 and
+// the closing screen, twice side by side: the same trace, the same frames
+// and one hash, the pinned one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kestorun.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+// One run in the shared data folder with a lock folder and a trace of its
+// own.
+std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FE_START -u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=input/frontend.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The lines of a trace that start with one of the prefixes, in order.
+std::vector<std::string> lines(const std::string& trace, std::initializer_list<const char*> prefixes)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        for (const char* p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
+
+// Where the first line holding 'text' is, from 'from' on (npos: none).
+size_t at(const std::vector<std::string>& all, const std::string& text, size_t from = 0)
+{
+    for (size_t i = from; i < all.size(); i++)
+        if (all[i].find(text) != std::string::npos)
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTwice)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/artingame/fescreens/SC69.lay"))
+        GTEST_SKIP() << "the sample data has no controller set-up screen yet";
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    ASSERT_FALSE(a.hash.empty()) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+    std::printf("result %s\nhash %s\n", a.result.c_str(), a.hash.c_str());
+
+    const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
+    const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
+    // The match's steps alike, and the front end's screens, highlights,
+    // dialogs and frame checksums in the same order (under a heavy load
+    // the front end may present a frame more or less, which moves the
+    // frame numbers of the lines after it).
+    EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
+    auto screens = [](const std::string& t) {
+        std::vector<std::string> out;
+        for (std::string line : lines(t, {"fe "})) {
+            if (line.rfind("fe frame ", 0) == 0)
+                line = line.substr(line.find(' ', 9) + 1);
+            if (out.empty() || out.back() != line)
+                out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(screens(ta), screens(tb));
+    const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
+    // The screens in order, the match between them.
+    size_t i = 0;
+    for (const char* step : {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
+                             "fe prepare 0 home 4 away 9", "match teams 4 9 names", "event 38 hash",
+                             "screen SC05 enter", "fe exit 1"}) {
+        const size_t next = at(road, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
+        i = next;
+    }
+    // Both teams named on the match's boards.
+    const std::string teams = road[at(road, "match teams")];
+    EXPECT_EQ(teams.find("names  /"), std::string::npos) << teams;
+    EXPECT_NE(teams.back(), ' ') << teams;
+    EXPECT_EQ(at(road, "fe missing"), std::string::npos) << road[at(road, "fe missing")];
+    // The front end's frames were checksummed.
+    EXPECT_NE(at(road, " sum "), std::string::npos);
+
+    // The pinned frames: the title's first, the line-up's last, the
+    // closing screen's; and the pinned hash.
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
+    const std::vector<std::string> fe = lines(ta, {"fe "});
+    auto sumof = [&fe](size_t line) {
+        return line < fe.size() && fe[line].find(" sum ") != std::string::npos ? fe[line].substr(fe[line].size() - 16)
+                                                                                : std::string("none");
+    };
+    const size_t title = at(fe, "screen SC04 enter"), lineup = at(fe, "screen SC08 exit"),
+                 closing = at(fe, "screen SC05 enter");
+    ASSERT_NE(lineup, std::string::npos);
+    EXPECT_NE(pinned.find("SC04 " + sumof(title + 1) + "\n"), std::string::npos) << sumof(title + 1);
+    EXPECT_NE(pinned.find("SC08 " + sumof(lineup - 1) + "\n"), std::string::npos) << sumof(lineup - 1);
+    EXPECT_NE(pinned.find("SC05 " + sumof(closing + 1) + "\n"), std::string::npos) << sumof(closing + 1);
+    EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
+        << "tests/data/system/kestofront.pinned";
+}
