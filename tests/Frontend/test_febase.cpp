@@ -47,7 +47,7 @@ TEST_F(Base, StartFollowsTheScreenAndTheMatch)
     for (const Case& c : cases) {
         TRACE_close();
         FE_inMatchFlags = 0;
-        inputservices.inmatch = c.inmatch ? [] { return 1; } : nullptr;
+        inputservices.inmatch = c.inmatch ? +[] { return 1; } : nullptr;
         FE_enterScreen(c.from);
         press(PADSTART);
         EXPECT_EQ(screens(), c.screens) << c.from;
@@ -163,8 +163,9 @@ TEST_F(Base, TheHighlightAnimatesAndTheBarFollows)
     for (int f = 0; f < 10; f++) {
         frame(0);
         frames.push_back(std::string(FE_idToName(b->f.shape)).substr(2));
-        if (f == 2)
+        if (f == 2) {
             EXPECT_EQ(b->f.textColour, id("blak")) << "first half";
+        }
     }
     EXPECT_EQ(frames, (std::vector<std::string>{"08", "07", "06", "05", "04", "03", "02", "01", "00", "00"}));
     EXPECT_EQ(b->f.textColour, id("wite"));

@@ -70,8 +70,9 @@ struct Runs : FrontEnd {
 
     void SetUp() override
     {
-        if (!ARENA_state().base)
+        if (!ARENA_state().base) {
             ASSERT_EQ(ARENA_reserve(ARENA_SIZE), 1);
+        }
         // The library's own memory: the front end's image and the movie
         // player's windows.
         if (!memclasses[0].load())
@@ -342,15 +343,17 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
         char line[64];
         snprintf(line, sizeof line, "%s %016llx\n", name.c_str(), (unsigned long long)checksumOf(capturedFrame, f));
         pins += line;
-        if (golden)
+        if (golden) {
             ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + name + ".png", plat::png_encode(f)));
-        else if (name == "SC04" || name == "SC05")
+        } else if (name == "SC04" || name == "SC05") {
             EXPECT_NE(pinned.find(line), std::string::npos) << line << "not pinned in " << pinfile;
+        }
     }
     const std::string t = traced();
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
-    if (golden)
+    if (golden) {
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    }
 }
 
 namespace {

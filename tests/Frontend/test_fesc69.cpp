@@ -548,7 +548,7 @@ TEST_F(Linked, ASessionReportingMoreThanFourMachinesIsReadAsFour)
     read.clear();
     FE_setSlotReader([](int slot) -> uint32_t {
         read.insert(slot);
-        return slot == 15 ? PAD_LEFT : 0;
+        return slot == 15 ? (uint32_t)PAD_LEFT : 0u;
     });
     FE_enterScreen("SC69");
     frame();
