@@ -123,9 +123,10 @@ bench-link: deps
 # then two linkpeers playing 2000 frames over each, a killed machine and
 # a flipped input; four linkpeers on the network (2000 frames, with lost
 # and delayed datagrams, a guest killed).
+# The network's four also play under pktforge's forged datagrams.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge
 	sh tests/link/serialruns.sh $(BUILD)/bin
 	sh tools/linkpeer_runs.sh $(BUILD)/bin long
 	sh tools/linkpeer_network.sh $(BUILD)/bin long
