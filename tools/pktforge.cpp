@@ -12,13 +12,20 @@
 //
 //   pktforge --from IP [--to IP:PORT]... [--targets FILE]... [--seconds S]
 //            [--every MS] [--list]
+//   pktforge --serial PATH [--seconds S] [--every MS]
 //
 // --targets FILE: more targets, read again every round: lines "IP:PORT"
 // or "socket IP:PORT" (linkpeer's output, so its sockets are fired at as
-// they open); other lines are skipped.  --list prints the set's
-// names and sizes and sends nothing.  Runs S seconds (10) or until
-// SIGTERM, then prints "pktforge sent N datagrams to M sockets"; exit 0,
-// 1 on a usage error, no socket of its own or no target.
+// they open); other lines are skipped.  --serial PATH: the cable's byte
+// stream instead, written to a device (ptycable --tap PATH puts it on the
+// cable both ways): packets with bad checks, lengths above the payload,
+// unknown controls and bytes without a start.  A sealed packet with a
+// sequence number would be taken as the real one on a cable, so none is
+// sent there: the cable has no sender to tell apart.  --list prints both
+// sets' names and sizes and sends nothing.  Runs S seconds (10) or until
+// SIGTERM, then prints what it sent ("pktforge sent N datagrams to M
+// sockets"); exit 0, 1 on a usage error, no socket or device of its own,
+// or no target.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,6 +42,7 @@
 #include "cmn/net.h"
 #include "cmn/pktlayer.h"
 #include "netgame/commstate.h"
+#include "platform/serialdev.h"
 #include "platform/udp.h"
 #include "win/ipx.h"
 
@@ -119,11 +127,15 @@ Bytes session(int position, int kind, int sender, int at = 0, uint32_t value = 0
     return p;
 }
 
+// Bytes without a packet start among them.
 Bytes junk(size_t n, uint8_t seed)
 {
     Bytes b(n);
-    for (size_t i = 0; i < n; i++)
+    for (size_t i = 0; i < n; i++) {
         b[i] = (uint8_t)(seed + i * 37);
+        if (b[i] == PKT_SYNC)
+            b[i] = 0x7E;
+    }
     return b;
 }
 
@@ -174,12 +186,32 @@ std::vector<Forged> forgedset()
     return f;
 }
 
+// The cable's set: nothing in it can pass for a packet of the peer's.
+std::vector<Forged> serialset()
+{
+    std::vector<Forged> f;
+    auto add = [&](const char* name, Bytes d) { f.push_back({name, std::move(d)}); };
+    Bytes record = junk(24, 0x21);
+    add("bad check, reliable", reliable(5, record, false));
+    add("bad check, unreliable", unreliable(record, false));
+    Bytes above = reliable(1, junk(40, 3));
+    above[1] = 253;
+    add("length above the payload", above);
+    Bytes control = reliable(0x93, {});
+    control[3] = 0xFF;      // no acknowledgement in it
+    pktseal(control.data(), (int32_t)control.size(), 4);
+    add("unknown control", control);
+    add("no sync byte", junk(30, 5));
+    return f;
+}
+
 // ---- Sending ----
 
 struct Options {
     plat::Ip4 from{};
     std::vector<Target> targets;
     std::vector<std::string> targetfiles;
+    std::string serial;
     int seconds = 10;
     int every = 100;
     bool list = false;
@@ -188,7 +220,8 @@ struct Options {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: pktforge --from IP [--to IP:PORT]... [--targets FILE]... [--seconds S]"
-                         " [--every MS] [--list]\n");
+                         " [--every MS] [--list]\n"
+                         "       pktforge --serial PATH [--seconds S] [--every MS]\n");
     std::exit(1);
 }
 
@@ -218,13 +251,15 @@ Options parse(int argc, char** argv)
             o.seconds = std::atoi(value().c_str());
         } else if (a == "--every") {
             o.every = std::max(1, std::atoi(value().c_str()));
+        } else if (a == "--serial") {
+            o.serial = value();
         } else if (a == "--list") {
             o.list = true;
         } else {
             usage();
         }
     }
-    if (!from && !o.list)
+    if (!from && !o.list && o.serial.empty())
         usage();
     return o;
 }
@@ -247,17 +282,40 @@ std::vector<Target> targets(const Options& o)
     return all;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Rounds every 'every' ms until the time is up or a signal came.
+template <typename Round>
+void rounds(const Options& o, Round round)
 {
-    const Options o = parse(argc, argv);
-    const std::vector<Forged> set = forgedset();
-    if (o.list) {
-        for (const Forged& f : set)
-            std::printf("%-32s %zu bytes\n", f.name, f.datagram.size());
-        return 0;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(o.seconds);
+    std::signal(SIGTERM, stop);
+    std::signal(SIGINT, stop);
+    for (Clock::time_point next = Clock::now(); Clock::now() < end && !g_stop;
+         next += std::chrono::milliseconds(o.every)) {
+        round();
+        std::this_thread::sleep_until(next + std::chrono::milliseconds(o.every));
     }
+}
+
+int runserial(const Options& o)
+{
+    const int fd = plat::serialdev_open(o.serial);
+    if (fd < 0) {
+        std::fprintf(stderr, "pktforge: cannot open %s\n", o.serial.c_str());
+        return 1;
+    }
+    const std::vector<Forged> set = serialset();
+    long sent = 0;
+    rounds(o, [&] {
+        for (const Forged& f : set)
+            sent += plat::serialdev_write(fd, f.datagram.data(), f.datagram.size()) == (long)f.datagram.size();
+    });
+    plat::serialdev_close(fd);
+    std::printf("pktforge sent %ld packets to %s\n", sent, o.serial.c_str());
+    return 0;
+}
+
+int runnetwork(const Options& o)
+{
     char why[160] = "";
     plat::UdpSocket* sock = plat::udp_open(o.from, 0, why, sizeof why);
     if (!sock) {
@@ -265,14 +323,11 @@ int main(int argc, char** argv)
                      o.from.b[3], why);
         return 1;
     }
+    const std::vector<Forged> set = forgedset();
     const Bytes badsap = {0x00};
     long sent = 0;
     size_t reached = 0;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(o.seconds);
-    std::signal(SIGTERM, stop);
-    std::signal(SIGINT, stop);
-    for (Clock::time_point next = Clock::now(); Clock::now() < end && !g_stop;
-         next += std::chrono::milliseconds(o.every)) {
+    rounds(o, [&] {
         const std::vector<Target> all = targets(o);
         reached = std::max(reached, all.size());
         for (const Target& t : all) {
@@ -280,9 +335,23 @@ int main(int argc, char** argv)
                 sent += plat::udp_sendto(sock, t.ip, t.port, f.datagram.data(), f.datagram.size());
             sent += plat::udp_sendto(sock, t.ip, IPX_SAPSOCKET, badsap.data(), badsap.size());
         }
-        std::this_thread::sleep_until(next + std::chrono::milliseconds(o.every));
-    }
+    });
     plat::udp_close(sock);
     std::printf("pktforge sent %ld datagrams to %zu sockets\n", sent, reached);
     return reached ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    if (o.list) {
+        for (auto set : {forgedset, serialset})
+            for (const Forged& f : set())
+                std::printf("%-8s %-32s %zu bytes\n", set == serialset ? "serial" : "network", f.name,
+                            f.datagram.size());
+        return 0;
+    }
+    return o.serial.empty() ? runnetwork(o) : runserial(o);
 }
