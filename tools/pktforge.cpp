@@ -86,17 +86,20 @@ struct Forged {
 
 Bytes tagged(const char* tag, const Bytes& payload)
 {
-    Bytes d(4);
+    Bytes d(4 + payload.size());
     putbe(d.data(), nettag(tag), 4);
-    d.insert(d.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), d.begin() + 4);
     return d;
 }
 
 // A reliable-layer packet: sync, length, sequence or control, ack, check.
 Bytes reliable(uint8_t seq, const Bytes& payload, bool seal = true)
 {
-    Bytes p = {PKT_SYNC, (uint8_t)payload.size(), seq, 0, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
+    Bytes p(6 + payload.size(), 0);
+    p[0] = PKT_SYNC;
+    p[1] = (uint8_t)payload.size();
+    p[2] = seq;
+    std::copy(payload.begin(), payload.end(), p.begin() + 6);
     pktseal(p.data(), (int32_t)p.size(), 4);
     if (!seal)
         p[4] ^= 0x5A;
@@ -106,8 +109,10 @@ Bytes reliable(uint8_t seq, const Bytes& payload, bool seal = true)
 // An unreliable-layer packet: sync, length, check.
 Bytes unreliable(const Bytes& payload, bool seal = true)
 {
-    Bytes p = {PKT_SYNC, (uint8_t)payload.size(), 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
+    Bytes p(4 + payload.size(), 0);
+    p[0] = PKT_SYNC;
+    p[1] = (uint8_t)payload.size();
+    std::copy(payload.begin(), payload.end(), p.begin() + 4);
     pktseal(p.data(), (int32_t)p.size(), 2);
     if (!seal)
         p[2] ^= 0x5A;
