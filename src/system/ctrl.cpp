@@ -8,6 +8,7 @@
 #include "system/dinput.h"
 #include "system/inputsvc.h"
 #include "system/pace.h"
+#include "system/sesslink.h"
 #include "system/settings.h"
 
 ControllerSlots ctrlslots;
@@ -129,8 +130,8 @@ int CTRL_pollinput()
         if (!svc_isnetgame())
             inputtable[0] = r;
     }
-    if (svc_isnetgame())
-        svc_command(22, &r, 0);
+    if (svc_isnetgame() && svc_command(22, &r, 0))
+        SESSION_lagsent();
     return 1;
 }
 
@@ -145,6 +146,7 @@ int CTRL_receiveinput()
     uint8_t buffer[CTRL_NETPACKET] = {};
     if (!svc_command(23, buffer, 0))
         return 0;
+    SESSION_lagtaken();
     bool present[CTRL_MACHINES];
     for (int m = 0; m < CTRL_MACHINES; m++)
         present[m] = svc_command(13, nullptr, m) != 0;

@@ -44,6 +44,7 @@
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
 #include "netgame/commnetw.h"
+#include "netgame/commroad.h"
 #include "netgame/commstart.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -225,6 +226,9 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
+    sessionservices.COMM_openroad = [](int link, int host, char* names, int namessize, char* why, int whysize) {
+        return COMM_openroad(CommRoad{link, host, COMM_ROADWAIT}, names, namessize, why, whysize);
+    };
     // The links built so far: the serial cable, the modem and the network.
     commlinks.openserial = openserialconnection;
     // The modem link and its lines' names (command 32) through the
