@@ -11,6 +11,7 @@
 #include "netgame/comm.h"
 #include "netgame/commnetw.h"
 #include "netgame/commops.h"
+#include "netgame/commstart.h"
 #include "netgame/commstate.h"
 
 namespace {
@@ -156,5 +157,15 @@ int COMM_openroad(const CommRoad& r, char* out, int outsize, char* why, int whys
     rearm(road);
     why[0] = 0;
     const int linked = r.link == COMM_ROAD_NETWORK ? network(road) : cable(road);
-    return linked && names(road, out, outsize) && joinnow(road);
+    if (!linked || !names(road, out, outsize) || !joinnow(road))
+        return 0;
+    // The command file's match takes its options from the match settings,
+    // not from the front end's option records: the exchange's own bytes
+    // carry the stadium and the automatic replays' bit.
+    thread_local CommStartTarget target;
+    target = commstart;
+    target.getbytes = nullptr;
+    target.putbytes = nullptr;
+    COMM_settarget(&target);
+    return 1;
 }

@@ -104,6 +104,10 @@ int CTRL_pollinput()
     s.mousex = std::clamp(s.mousex + dx, 0, CTRL_MOUSEW - 1);
     s.mousey = std::clamp(s.mousey + dy, 0, CTRL_MOUSEH - 1);
     r.machine = uint32_t(s.mousex) | uint32_t(s.mousey) << 11 | (uint32_t(buttons) & 0x3F) << 21;
+    // In a linked game this machine's view side travels with its pads, so
+    // every machine turns them the same way (each camera looks its own way).
+    if (svc_isnetgame())
+        r.machine |= (uint32_t(svc_viewside()) & 3) << 27;
 
     PadWord kb = 0;
     PAD_readkeyboard(0, &kb);
@@ -176,7 +180,9 @@ uint32_t CTRL_getinput(int slot)
     // Outside a linked game only machine 0 has a record: slots 0-3.
     const InputRecord r = record(slot / CTRL_PADS);
     const uint32_t pad = r.pads[slot % CTRL_PADS];
-    const uint32_t side = (uint32_t(svc_viewside()) & 3) | ((r.machine >> 27) & 3);
+    // A linked game's record carries its machine's view side.
+    const uint32_t own = svc_isnetgame() ? 0 : uint32_t(svc_viewside()) & 3;
+    const uint32_t side = own | ((r.machine >> 27) & 3);
     return (pad & 0x3FFF) | side << 14 | ((pad >> 14) & 0xFF) << 16;
 }
 
