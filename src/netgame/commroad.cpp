@@ -64,11 +64,17 @@ int cable(Road& road)
     CommSession* s = commsession();
     if (!serial && road.r.host && !s->dialstring[0])
         return fail(road, "the modem's host has no number to dial (MODEMTODIAL:)");
+    // The connect gives up once the road's wait is over, not after the
+    // half hour a player at the screen may take.
+    s->connectwait = road.r.waitticks;
     const int r = serial ? COMM_connecthost() : road.r.host ? COMM_connectdial() : COMM_connectanswer();
+    s->connectwait = 0;
     if (r != COMM_CONNECTED)
         return fail(road, "the other machine did not answer on the %s",
                     serial ? "serial cable" : road.r.host ? "dialled modem line" : "modem line");
-    // The host's next name exchange sends its record.
+    // The host's next name exchange sends its record (a cable carries no
+    // guest's name).
+    COMM_setplayername(commishost(s) ? HOSTNAME : GUESTNAME);
     if (commishost(s))
         commnetof(s)->listchanged = 1;
     return 1;
@@ -125,17 +131,21 @@ int names(Road& road, char* out, int size)
     }
     COMM_setmachinecount(count);
     out[0] = 0;
-    for (int i = 0, at = 0; i < count && at < size; i++)
-        at += snprintf(out + at, (size_t)(size - at), "%s%s", i ? "," : "", table[i].name);
+    for (int i = 0, at = 0; i < count && at < size; i++) {
+        if (table[i].name[0])
+            at += snprintf(out + at, (size_t)(size - at), "%s%s", i ? "," : "", table[i].name);
+        else
+            at += snprintf(out + at, (size_t)(size - at), "%smachine %d", i ? "," : "", i);
+    }
     return 1;
 }
 
-// The host says join now; the guest waits for it.
+// The host says join now, to every machine and itself; each takes it.
 int joinnow(Road& road)
 {
     CommSession* s = commsession();
-    if (commishost(s))
-        return COMM_sendjoinnow() ? 1 : fail(road, "join-now cannot be sent");
+    if (commishost(s) && !COMM_sendjoinnow())
+        return fail(road, "join-now cannot be sent");
     rearm(road);
     while (!late(road) && COMM_isnetgame() && !COMM_command(COMM_ERRORS, nullptr, 0)) {
         uint8_t v[4];
@@ -162,10 +172,10 @@ int COMM_openroad(const CommRoad& r, char* out, int outsize, char* why, int whys
     // The command file's match takes its options from the match settings,
     // not from the front end's option records: the exchange's own bytes
     // carry the stadium and the automatic replays' bit.
-    thread_local CommStartTarget target;
-    target = commstart;
-    target.getbytes = nullptr;
-    target.putbytes = nullptr;
-    COMM_settarget(&target);
+    CommSession* s = commsession();
+    s->roadtarget = commstart;
+    s->roadtarget.getbytes = nullptr;
+    s->roadtarget.putbytes = nullptr;
+    COMM_settarget(&s->roadtarget);
     return 1;
 }
