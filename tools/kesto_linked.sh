@@ -14,9 +14,11 @@
 #                                corrupted; then the forged-packet leg when
 #                                tools/pktforge/linked_leg.sh is there; LEGS
 #                                ("udp cable udpfaults cablecorrupt") picks some
-#   kesto_linked.sh BIN accept   host and guest naming different teams (both
+#   kesto_linked.sh BIN accept [LEGS]
+#                                host and guest naming different teams (both
 #                                play the host's), the guest killed in the
 #                                first half, the host killed in the first half
+#                                ("teams killguest killhost")
 #   kesto_linked.sh BIN short    about 300 steps over UDP, both then stopped
 #                                (make test); ADDR=127.x.y sets the addresses
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
@@ -69,11 +71,12 @@ machine() {
 # start M ADDR LIMIT ENV...: Kesto on machine M's folder in the background
 # (its pid in PID).  The host plays make run-match's input script, which
 # confirms the half-time and end panels (the panels read the first
-# machine's pad); the guest's player presses nothing.
+# machine's pad); the guest's player presses nothing, unless GUESTINPUT is
+# set (a guest left alone must confirm its own panels).
 start() {
   m=$1 addr=$2 limit=$3; shift 3
   input=
-  [ "$m" = a ] && input=KESTO_INPUT=input/match.txt
+  [ "$m" = a ] || [ -n "${GUESTINPUT:-}" ] && input=KESTO_INPUT=input/match.txt
   (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
     KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 $input \
     KESTO_FRAME_DUMP="$DIR/$m/frames:100" KESTO_TRACE="$DIR/$m/trace.txt" \
@@ -162,43 +165,53 @@ if [ "$MODE" = short ]; then
   exit 0
 fi
 
-if [ "$MODE" = accept ]; then
-  network 9 1 4 2
-  play "different teams" $WHOLE "" ""
-  same "host 9-1, guest 4-2"
-  for m in a b; do
-    grep -q '^match teams 9 1 ' "$DIR/$m/trace.txt" || fail "different teams: machine $m does not play the host's teams"
+# kill WHO: machine WHO (a host, b guest) is killed at about the middle of
+# the first half (step 900 of its trace); the other must play to the end,
+# report the lost link and exit 0.
+killed() {
+  who=$1
+  other=$([ "$who" = a ] && echo b || echo a)
+  GUESTINPUT=1
+  network
+  start a "$HOSTADDR" $WHOLE; A=$PID
+  sleep 1
+  start b "$GUESTADDR" $WHOLE; B=$PID
+  victim=$([ "$who" = a ] && echo $A || echo $B)
+  i=0 s=
+  while [ $i -lt 3000 ]; do
+    s=$(grep '^step' "$DIR/$who/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
+    [ "${s:-0}" -ge 900 ] && break
+    sleep 0.1; i=$((i + 1))
   done
-  echo "  both traces: $(grep '^match teams' "$DIR/b/trace.txt")"
+  # timeout passes the signal on: the game ends at once, as a crash.
+  kill -TERM "$victim" 2>/dev/null
+  wait $A; RA=$?
+  wait $B; RB=$?
+  GUESTINPUT=
+  code=$([ "$other" = a ] && echo $RA || echo $RB)
+  name=$([ "$who" = a ] && echo host || echo guest)
+  [ "$code" = 0 ] || fail "$name killed: the other machine ended with $code"
+  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name killed: no lost-link line"
+  [ -n "$(final $other)" ] || fail "$name killed: no result and hash"
+  echo "$name killed at step ${s:-?}: the other exits $code, $(final $other | tr '\n' ' ')"
+  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+}
 
-  # kill WHO: machine WHO (a host, b guest) is killed at about the middle of
-  # the first half; the other plays to the end and reports the lost link.
-  for who in b a; do
-    other=$([ $who = a ] && echo b || echo a)
-    network
-    play_kill() {
-      start a "$HOSTADDR" $WHOLE; A=$PID
-      sleep 1
-      start b "$GUESTADDR" $WHOLE; B=$PID
-      victim=$([ $who = a ] && echo $A || echo $B)
-      i=0
-      while [ $i -lt 2000 ]; do
-        s=$(grep '^step' "$DIR/$who/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
-        [ "${s:-0}" -ge 900 ] && break
-        sleep 0.1; i=$((i + 1))
+if [ "$MODE" = accept ]; then
+  for leg in ${3:-teams killguest killhost}; do
+    case $leg in
+    teams)
+      network 9 1 4 2
+      play "different teams" $WHOLE "" ""
+      same "host 9-1, guest 4-2"
+      for m in a b; do
+        grep -q '^match teams 9 1 ' "$DIR/$m/trace.txt" || fail "different teams: machine $m does not play the host's teams"
       done
-      # timeout passes the signal on: the game ends at once, as a crash.
-      kill -TERM "$victim" 2>/dev/null
-      wait $A; RA=$?
-      wait $B; RB=$?
-    }
-    play_kill
-    code=$([ $other = a ] && echo $RA || echo $RB)
-    [ "$code" = 0 ] || fail "$who killed: the other machine ended with $code"
-    grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$who killed: no lost-link line"
-    [ -n "$(final $other)" ] || fail "$who killed: no result and hash"
-    echo "$([ $who = a ] && echo host || echo guest) killed at step ${s:-?}: the other exits $code, $(final $other | tr '\n' ' ')"
-    echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+      echo "  both traces: $(grep '^match teams' "$DIR/b/trace.txt")" ;;
+    killguest) killed b ;;
+    killhost) killed a ;;
+    *) fail "no leg $leg (teams, killguest, killhost)" ;;
+    esac
   done
   exit 0
 fi
