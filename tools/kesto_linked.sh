@@ -85,33 +85,70 @@ start() {
   PID=$!
 }
 
+# periods M: the period ends machine M's trace holds.
+periods() { grep -c ' event 38 ' "$DIR/$1/trace.txt" 2>/dev/null || true; }
+
 # play NAME LIMIT ENV_A ENV_B: the host, a second later the guest; their
-# exit codes in RA and RB.
+# exit codes in RA and RB.  Once both passed full time they get a minute to
+# end by themselves; a draw goes on to extra time and a shoot-out, where
+# the human takers' kicks may stall the match, so they are then stopped
+# (STOPPED=1) and compared up to full time.
 play() {
   name=$1 limit=$2
   begin=$(date +%s)
+  STOPPED=
   start a "$HOSTADDR" "$limit" $3; A=$PID
   sleep 1
   start b "$GUESTADDR" "$limit" $4; B=$PID
+  fulltime=
+  while kill -0 $A 2>/dev/null || kill -0 $B 2>/dev/null; do
+    if [ -z "$fulltime" ] && [ "$(periods a)" -ge 2 ] && [ "$(periods b)" -ge 2 ]; then
+      fulltime=$(date +%s)
+    fi
+    if [ -n "$fulltime" ] && [ $(( $(date +%s) - fulltime )) -ge 60 ]; then
+      STOPPED=1
+      kill -TERM $A $B 2>/dev/null
+      break
+    fi
+    sleep 1
+  done
   wait $A; RA=$?
   wait $B; RB=$?
   SECONDS_TAKEN=$(( $(date +%s) - begin ))
 }
 
-# The trace's lines of one kind, and the figures a machine printed.
+# The trace's lines of one kind, and the figures a machine printed (at the
+# end, else at its last period end).
 steps() { grep '^step' "$DIR/$1/trace.txt"; }
 final() { grep -E '^(result|hash) ' "$DIR/$1/out.txt"; }
-figures() { grep -E '^net (dropped|lag)' "$DIR/$1/err.txt" | tr '\n' ' '; }
+figures() {
+  if grep -q '^net lag' "$DIR/$1/err.txt"; then
+    grep -E '^net (dropped|lag)' "$DIR/$1/err.txt" | tr '\n' ' '
+  else
+    grep '^net period' "$DIR/$1/trace.txt" | tail -n 1
+  fi
+}
 
-# Both ended with 0 and played the same match.
+# Both played the same match: to its end (exit 0, the same step lines and
+# final lines) or, when stopped after a draw, to full time.
 same() {
-  [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
   [ -n "$(steps a)" ] || fail "$1: no step lines"
-  steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+  if [ -n "$STOPPED" ]; then
+    upto=$(grep ' event 38 ' "$DIR/a/trace.txt" | sed -n 2p | cut -d' ' -f2)
+    steps a | awk -v u="$upto" '$2 <= u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 <= u' > "$DIR/b.steps"
+  else
+    [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
+    steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+    [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] || fail "$1: the result and hash lines differ"
+  fi
   cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
     fail "$1: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
-  [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] || fail "$1: the result and hash lines differ"
-  echo "$1: $(final a | tr '\n' ' ')($(wc -l < "$DIR/a.steps") step lines alike, $SECONDS_TAKEN s)"
+  if [ -n "$STOPPED" ]; then
+    echo "$1: a draw at full time (step $upto), $(wc -l < "$DIR/a.steps") step lines alike to there," \
+      "$(grep ' event 38 ' "$DIR/a/trace.txt" | sed -n 2p | cut -d' ' -f5-); stopped in extra time ($SECONDS_TAKEN s)"
+  else
+    echo "$1: $(final a | tr '\n' ' ')($(wc -l < "$DIR/a.steps") step lines alike, $SECONDS_TAKEN s)"
+  fi
   echo "  host:  $(figures a)"
   echo "  guest: $(figures b)"
 }

@@ -149,17 +149,39 @@ void SESSION_lagreset()
     std::fill(std::begin(lag.histogram), std::end(lag.histogram), 0u);
 }
 
-void SESSION_netreport(uint32_t steps, uint32_t ms)
+namespace {
+
+void counts(char* text, size_t size)
 {
     uint32_t dropped = 0, garbage = 0, resent = 0;
     if (sessionservices.COMM_netcounts)
         sessionservices.COMM_netcounts(&dropped, &garbage, &resent);
-    char text[160];
-    snprintf(text, sizeof text, "net dropped %u garbage %u resent %u", (unsigned)dropped, (unsigned)garbage,
-             (unsigned)resent);
-    netline(text);
+    snprintf(text, size, "dropped %u garbage %u resent %u", (unsigned)dropped, (unsigned)garbage, (unsigned)resent);
+}
+
+void lagtext(char* text, size_t size)
+{
     const SessionLag l = SESSION_lag();
-    snprintf(text, sizeof text, "net lag average %.2f p99 %d frames over %u; %.1f steps a second", l.average, l.p99,
-             (unsigned)l.samples, ms ? steps * 1000.0 / ms : 0.0);
+    snprintf(text, size, "lag average %.2f p99 %d frames over %u", l.average, l.p99, (unsigned)l.samples);
+}
+
+} // namespace
+
+void SESSION_netreport(uint32_t steps, uint32_t ms)
+{
+    char a[96], b[96], text[256];
+    counts(a, sizeof a);
+    snprintf(text, sizeof text, "net %s", a);
     netline(text);
+    lagtext(b, sizeof b);
+    snprintf(text, sizeof text, "net %s; %.1f steps a second", b, ms ? steps * 1000.0 / ms : 0.0);
+    netline(text);
+}
+
+void SESSION_netprogress(int period, uint32_t steps, uint32_t ms)
+{
+    char a[96], b[96];
+    counts(a, sizeof a);
+    lagtext(b, sizeof b);
+    TRACE_line("net period %d %s %s; %.1f steps a second", period, a, b, ms ? steps * 1000.0 / ms : 0.0);
 }

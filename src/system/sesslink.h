@@ -40,3 +40,6 @@ void SESSION_lagreset();
 // At the end of a linked game: the packet layers' counts and the input
 // lag, on standard error and in the trace.
 void SESSION_netreport(uint32_t steps, uint32_t ms);
+// At each period's end of a linked game, in the trace only: the same
+// figures so far ("net period P ..."), steps since ms milliseconds.
+void SESSION_netprogress(int period, uint32_t steps, uint32_t ms);

@@ -33,6 +33,7 @@ struct Runner {
     SessionImage db[3];
     int timer;
     int result;
+    uint32_t startms;   // the clock when the periods began
 };
 
 SessionServices& V = sessionservices;
@@ -188,6 +189,8 @@ int periodloop(const Runner& r)
         sessionstate.period = period;
         sessionengine.startperiod(period);
         const int result = SESSION_frame(period);
+        if (svc_isnetgame() && sessionio.nowms)
+            SESSION_netprogress(period, sessionstate.framecounter, sessionio.nowms() - r.startms);
         if (result == 1) {
             sessiondata.sessionquit = 1;
             return 1;
@@ -460,10 +463,10 @@ int runcommand(RunnerKind kind, int home, int away)
     if (kind == RUN_GAME && !linked)
         nametest();
     SESSION_hashbegin(&sessionhash);
-    const uint32_t startms = sessionio.nowms ? sessionio.nowms() : 0;
+    r.startms = sessionio.nowms ? sessionio.nowms() : 0;
     r.result = periodloop(r);
     if (linked)
-        linkedend(startms);
+        linkedend(r.startms);
     return finish(r, kind == RUN_TRAINING ? 1 : r.result);
 }
 
