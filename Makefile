@@ -125,12 +125,17 @@ bench-link: deps
 # a flipped input; four linkpeers on the network (2000 frames, with lost
 # and delayed datagrams, a guest killed).
 # The network's four and the cable's two also play under pktforge's fire.
+# Then two headless Kesto processes play whole linked matches from
+# command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
+# with faults and over a corrupting ptycable.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge
 	sh tests/link/serialruns.sh $(BUILD)/bin
 	sh tools/linkpeer_runs.sh $(BUILD)/bin long
 	sh tools/linkpeer_network.sh $(BUILD)/bin long
+	cmake --build $(BUILD) -j $(JOBS)
+	sh tools/kesto_linked.sh $(BUILD)/bin long
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

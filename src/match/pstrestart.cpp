@@ -1199,7 +1199,11 @@ bool penaltystep(PlayerRecord* p)
         if (humanteam(team_recordof(p))) {
             penaltycontroller(p);
             match_cancelskip(3);
-            if (matchstate.setPieceAimWord && deadlinepassed(p, restartpoints.penaltyDeadline)) {
+            // The shoot-out's clock stands, so its seconds never reach the
+            // deadline: there the aim's own ticks count (20 seconds).
+            const bool late = deadlinepassed(p, restartpoints.penaltyDeadline) ||
+                              (matchstate.restartPhase == PHASE_SHOOTOUT && p->stateTicks >= 20 * 60);
+            if (matchstate.setPieceAimWord && late) {
                 matchstate.setPieceAimWord = 0;
                 matchstate.setPieceCommand = 1;
             }

@@ -162,7 +162,8 @@ void commreset(CommSession* s)
     s->inflight = 0;
     if (s->local)
         s->local->syncvalue = 0;
-    s->deadline = getticks() + COMM_DEADLINE;
+    const uint32_t wait = s->connectwait;
+    s->deadline = getticks() + (wait ? wait : COMM_DEADLINE);
     s->packetsize = COMM_SERIALPACKET;
     s->payloadsize = COMM_SERIALPAYLOAD;
 }

@@ -15,6 +15,7 @@
 #include "cmn/queue.h"
 #include "netgame/comm.h"
 #include "netgame/commfe.h"
+#include "netgame/commstart.h"
 #include "win/threads.h"
 #include "win/window.h"
 
@@ -89,6 +90,7 @@ struct CommSession {
     std::atomic<int32_t> syncing;
     std::atomic<uint32_t> errors;
     std::atomic<uint32_t> deadline;
+    std::atomic<uint32_t> connectwait;      // ticks a link's open may take (0: COMM_DEADLINE)
     std::atomic<int32_t> packetsize;
     std::atomic<int32_t> payloadsize;
     std::atomic<uint32_t> connectedmask;
@@ -134,6 +136,7 @@ struct CommSession {
     std::atomic<uint32_t> seed;
     uint32_t (*electiontick)();
     const CommStartTarget* target;          // null: the program's
+    CommStartTarget roadtarget;             // the command file's road's (commroad.cpp)
     CommNet* net;                           // the network side (commnetw.h); made on first use
     // The network player whose connection is opening: its packets count
     // before the session is linked (the peer may send as soon as its own

@@ -235,6 +235,7 @@ bool multiplayer(const char* v)
     if (strcmp(v, "NONE") != 0) {
         int i = pick(v, {"NETWORK", "MODEM", "SERIAL"});
         S.multiplayer = i < 0 ? 3 : (uint32_t)i;
+        S.linkasked = 1;
     }
     return true;
 }

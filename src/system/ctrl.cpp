@@ -8,6 +8,7 @@
 #include "system/dinput.h"
 #include "system/inputsvc.h"
 #include "system/pace.h"
+#include "system/sesslink.h"
 #include "system/settings.h"
 
 ControllerSlots ctrlslots;
@@ -103,6 +104,10 @@ int CTRL_pollinput()
     s.mousex = std::clamp(s.mousex + dx, 0, CTRL_MOUSEW - 1);
     s.mousey = std::clamp(s.mousey + dy, 0, CTRL_MOUSEH - 1);
     r.machine = uint32_t(s.mousex) | uint32_t(s.mousey) << 11 | (uint32_t(buttons) & 0x3F) << 21;
+    // In a linked game this machine's view side travels with its pads, so
+    // every machine turns them the same way (each camera looks its own way).
+    if (svc_isnetgame())
+        r.machine |= (uint32_t(svc_viewside()) & 3) << 27;
 
     PadWord kb = 0;
     PAD_readkeyboard(0, &kb);
@@ -129,8 +134,8 @@ int CTRL_pollinput()
         if (!svc_isnetgame())
             inputtable[0] = r;
     }
-    if (svc_isnetgame())
-        svc_command(22, &r, 0);
+    if (svc_isnetgame() && svc_command(22, &r, 0))
+        SESSION_lagsent();
     return 1;
 }
 
@@ -145,6 +150,7 @@ int CTRL_receiveinput()
     uint8_t buffer[CTRL_NETPACKET] = {};
     if (!svc_command(23, buffer, 0))
         return 0;
+    SESSION_lagtaken();
     bool present[CTRL_MACHINES];
     for (int m = 0; m < CTRL_MACHINES; m++)
         present[m] = svc_command(13, nullptr, m) != 0;
@@ -174,7 +180,9 @@ uint32_t CTRL_getinput(int slot)
     // Outside a linked game only machine 0 has a record: slots 0-3.
     const InputRecord r = record(slot / CTRL_PADS);
     const uint32_t pad = r.pads[slot % CTRL_PADS];
-    const uint32_t side = (uint32_t(svc_viewside()) & 3) | ((r.machine >> 27) & 3);
+    // A linked game's record carries its machine's view side.
+    const uint32_t own = svc_isnetgame() ? 0 : uint32_t(svc_viewside()) & 3;
+    const uint32_t side = own | ((r.machine >> 27) & 3);
     return (pad & 0x3FFF) | side << 14 | ((pad >> 14) & 0xFF) << 16;
 }
 

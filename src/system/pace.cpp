@@ -89,16 +89,16 @@ int PACE_parse(const char* value, int defaultfast, PaceChoice* out)
     return 1;
 }
 
-int PACE_defaultfast(int audiooff)
+int PACE_defaultfast(int audiooff, int linked)
 {
-    return plat::videobackend() == plat::BACKEND_NULL &&
+    return !linked && plat::videobackend() == plat::BACKEND_NULL &&
            (audiooff || plat::audio_chosensink() != plat::AUDIO_SDL);
 }
 
-void PACE_setup(int audiooff)
+void PACE_setup(int audiooff, int linked)
 {
     const char* value = getenv("KESTO_PACE");
-    const int fast = PACE_defaultfast(audiooff);
+    const int fast = PACE_defaultfast(audiooff, linked);
     if (!PACE_parse(value, fast, &g_pace))
         fprintf(stderr, "Kesto: KESTO_PACE=%s is not real, fast or fast:MS; %s pace it is\n", value,
                 fast ? "fast" : "real");

@@ -21,13 +21,15 @@ constexpr uint32_t PACE_FRAMETIME = 33;
 // default).  0 with *out at the default for a value it does not know.
 int PACE_parse(const char* value, int defaultfast, PaceChoice* out);
 // 1 when fast pace is the default: video null and sound null, to a WAV file
-// or switched off by the command file.
-int PACE_defaultfast(int audiooff);
+// or switched off by the command file, and no link asked for (a linked game
+// runs in real pace: the peer's input and the link's time-outs follow the
+// real clock).
+int PACE_defaultfast(int audiooff, int linked = 0);
 
 // Chooses the pace from the environment and, in fast pace, installs the
 // virtual clock.  Start-up calls it once, before the library starts the
 // timer and opens the main window.
-void PACE_setup(int audiooff);
+void PACE_setup(int audiooff, int linked = 0);
 // Back to the real clock (tests).
 void PACE_restore();
 int PACE_isfast();

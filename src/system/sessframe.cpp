@@ -9,6 +9,7 @@
 #include "system/matchsvc.h"
 #include "system/pad.h"
 #include "system/session.h"
+#include "system/sesslink.h"
 #include "system/sessionsvc.h"
 #include "system/shellsvc.h"
 
@@ -141,6 +142,7 @@ int netabort()
 {
     if (!V.COMM_isaborted || !V.COMM_isaborted())
         return 0;
+    SESSION_linklost((uint32_t)svc_command(11, nullptr, 0));
     svc_command(18, nullptr, 0);
     SESSION_resetcontrols();
     call(V.COMM_endsession);

@@ -100,5 +100,12 @@ struct SessionServices {
     // Match engine: a team's computer level again, after the front end
     // changed the difficulty inside a match (null: the level stays).
     void (*team_setcpulevel)(int team);
+    // Network session: the command file's link (link 0 network, 1 modem, 2
+    // serial; host 1 or 0): 1 linked, the machines' names in 'names'; else 0
+    // and the reason in 'why'.  Null: no network session.
+    int (*COMM_openroad)(int link, int host, char* names, int namessize, char* why, int whysize);
+    // The packet layers' counts of this process: input refused (dropped),
+    // bytes of garbage, packets resent.  Null: not counted.
+    void (*COMM_netcounts)(uint32_t* dropped, uint32_t* garbage, uint32_t* resent);
 };
 extern SessionServices sessionservices;

@@ -12,6 +12,7 @@
 #include "system/matchsvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
+#include "system/sesslink.h"
 #include "system/settings.h"
 #include "system/shellsvc.h"
 
@@ -32,6 +33,7 @@ struct Runner {
     SessionImage db[3];
     int timer;
     int result;
+    uint32_t startms;   // the clock when the periods began
 };
 
 SessionServices& V = sessionservices;
@@ -187,6 +189,8 @@ int periodloop(const Runner& r)
         sessionstate.period = period;
         sessionengine.startperiod(period);
         const int result = SESSION_frame(period);
+        if (svc_isnetgame() && sessionio.nowms)
+            SESSION_netprogress(period, sessionstate.framecounter, sessionio.nowms() - r.startms);
         if (result == 1) {
             sessiondata.sessionquit = 1;
             return 1;
@@ -254,6 +258,35 @@ void sides(const Runner& r)
     } else {
         CTRL_copylocalsides();
     }
+}
+
+// The command file's linked game after the exchange: the sides from the
+// match's team ids (the host's) and the controllers by machine number, the
+// same on every machine.  Linked play the exchange ended goes on here
+// alone, as the command file says.
+void linkedsides(int* home, int* away)
+{
+    if (!svc_isnetgame()) {
+        fprintf(stderr, "Kesto: linked play ended at the match start; the match is played on this machine alone\n");
+        CTRL_copylocalsides();
+        return;
+    }
+    SESSION_linkedsides(*home, *away);
+    if (V.teamId) {
+        *home = V.teamId(0);
+        *away = V.teamId(1);
+    }
+    SESSION_linkedcontrollers();
+}
+
+// The end of a linked game: the machines meet, so no one's last input is
+// cut off, and the figures are printed.
+void linkedend(uint32_t startms)
+{
+    if (svc_isnetgame())
+        svc_command(18, nullptr, 0);
+    const uint32_t now = sessionio.nowms ? sessionio.nowms() : startms;
+    SESSION_netreport(sessionstate.framecounter, now - startms);
 }
 
 // Steps 4 to 6 of every runner: the engine, replays, camera, the start,
@@ -409,6 +442,10 @@ int runcommand(RunnerKind kind, int home, int away)
     }
     if (db.FCDB_clearStats)
         db.FCDB_clearStats();
+    const bool linked = kind == RUN_GAME && gamesettings.linkasked;
+    if (linked)
+        if (const int st = SESSION_openlink())
+            return finish(r, st);
     char why[128] = {};
     if (!db.TOURN_prepareCommandMatch(kind == RUN_TRAINING ? 2 : 0, home, away, why, (int)sizeof why))
         return finish(r, SESSION_fail("the command file's match cannot be prepared: %s", why));
@@ -419,12 +456,17 @@ int runcommand(RunnerKind kind, int home, int away)
     if (kind == RUN_GAME)
         addtimer(r);
     sides(r);
+    if (linked)
+        linkedsides(&home, &away);
     if (const int st = matchsetup(r, home, away))
         return finish(r, st);
-    if (kind == RUN_GAME)
+    if (kind == RUN_GAME && !linked)
         nametest();
     SESSION_hashbegin(&sessionhash);
+    r.startms = sessionio.nowms ? sessionio.nowms() : 0;
     r.result = periodloop(r);
+    if (linked)
+        linkedend(r.startms);
     return finish(r, kind == RUN_TRAINING ? 1 : r.result);
 }
 

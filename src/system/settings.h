@@ -67,6 +67,7 @@ struct GameSettings {
     // Command-file values kept for the network session and the commentary.
     uint32_t networkrole;                // 0 none, 1 host, 2 client
     uint32_t multiplayer;                // 0 network, 1 modem, 2 serial, 3 other
+    uint32_t linkasked;                  // 1: MULTIPLAYER: named a link (not NONE)
     uint32_t competition;                // 0..5
     uint32_t round;                      // 0..8
     uint32_t nametest;

@@ -142,8 +142,9 @@ int SETUP_init(int argc, char** argv)
     if (gamesettings.card3d == 1)
         displayflags |= DISPLAY_FULLSCREEN;
     GLIMRA_TABLE.setstate(GLS_STARTUP, 1);
-    // The game's clock is chosen before the library starts its timer.
-    PACE_setup(gamesettings.soundoff & SOUNDOFF_AUDIO);
+    // The game's clock is chosen before the library starts its timer; a
+    // command file that asks for a link makes real pace the default.
+    PACE_setup(gamesettings.soundoff & SOUNDOFF_AUDIO, (int)gamesettings.linkasked);
     initlibrary();
     clearpage2();
     initdrawingstate();

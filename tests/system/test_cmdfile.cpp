@@ -28,6 +28,7 @@ struct CmdFileTest : ::testing::Test {
         matchsettings = MatchSettings{};
         SETUP_defaults();
         gamesettings.networkrole = gamesettings.multiplayer = gamesettings.competition = gamesettings.round = 0;
+        gamesettings.linkasked = 0;
         gamesettings.nametest = 0;
         matchsettings.stadiumindex = 7;
         matchsettings.weather = 0;
@@ -119,8 +120,11 @@ TEST_F(CmdFileTest, KeywordsAndTheirValues)
         {"WEATHER_RAIN WEATHER_SUNNY", 1, [&] { return M.weather == WEATHER_SUNNY; }},
         {"PRACTICE_PLAYERS_HOME: 11 PRACTICE_PLAYERS_AWAY: 1", 1, [] { return true; }},
         {"PRACTICE_PLAYERS_HOME: 5 PRACTICE_PLAYERS_AWAY: 12", 0, [] { return true; }},
-        {"NETWORK: CLIENT MULTIPLAYER: SERIAL", 1, [&] { return S.networkrole == 2 && S.multiplayer == 2; }},
-        {"NETWORK: HOST NETWORK: NONE MULTIPLAYER: IPX", 1, [&] { return S.networkrole == 1 && S.multiplayer == 3; }},
+        {"NETWORK: CLIENT MULTIPLAYER: SERIAL", 1,
+         [&] { return S.networkrole == 2 && S.multiplayer == 2 && S.linkasked == 1; }},
+        {"NETWORK: HOST NETWORK: NONE MULTIPLAYER: IPX", 1,
+         [&] { return S.networkrole == 1 && S.multiplayer == 3 && S.linkasked == 1; }},
+        {"MULTIPLAYER: NONE", 1, [&] { return S.multiplayer == 0 && S.linkasked == 0; }},
         {"COMPETITION: WORLD_CHAMP ROUND: SEMI_LEG2", 1, [&] { return S.competition == 3 && S.round == 8; }},
         {"COMPETITION: FRIENDLY ROUND: FIRST", 1, [&] { return S.competition == 5 && S.round == 0; }},
         {"PM_RSCALE_FACTOR: 50 PM_GSCALE_FACTOR: 0 PM_BSCALE_FACTOR: 100", 1,
@@ -145,7 +149,7 @@ TEST_F(CmdFileTest, KeywordsAndTheirValues)
     };
     for (const ValueCase& c : cases) {
         SETUP_defaults();
-        S.networkrole = S.multiplayer = S.competition = S.round = 0;
+        S.networkrole = S.multiplayer = S.competition = S.round = S.linkasked = 0;
         M.stadiumindex = 7;
         M.weather = 0;
         calls.clear();

@@ -64,6 +64,29 @@ TEST(Pace, FastIsTheDefaultWhenNeitherPicturesNorSoundReachAPerson)
     }
 }
 
+// A command file that asks for a link makes real pace the default, however
+// the pictures and the sound go; KESTO_PACE still wins.
+TEST(Pace, ALinkedGameDefaultsToRealPace)
+{
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    struct Case {
+        const char* audio;
+        int audiooff, linked, fast;
+    } cases[] = {
+        {"null", 0, 0, 1}, {"null", 0, 1, 0}, {"null", 1, 1, 0},
+        {"wav:/tmp/x.wav", 0, 0, 1}, {"wav:/tmp/x.wav", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        testutil::ScopedEnv audio{"KESTO_AUDIO", c.audio};
+        EXPECT_EQ(PACE_defaultfast(c.audiooff, c.linked), c.fast) << c.audio << " " << c.audiooff << " " << c.linked;
+    }
+    for (const char* value : {"fast", "real"}) {
+        PaceChoice p;
+        EXPECT_EQ(PACE_parse(value, PACE_defaultfast(0, 1), &p), 1);
+        EXPECT_EQ(p.fast, value[0] == 'f') << value;
+    }
+}
+
 TEST(Pace, TheSeedComesFromKestoSeedElseTheTimeOfDay)
 {
     {

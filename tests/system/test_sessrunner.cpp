@@ -4,7 +4,11 @@
 #include "sessionfixture.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "system/ctrl.h"
+#include "system/rand.h"
+#include "system/sesslink.h"
 #include "system/setup.h"
 
 namespace sessiontest {
@@ -427,6 +431,163 @@ TEST_F(SessionTraining, TheGameModeChoosesTheRunnerAndEverySessionPrintsItsResul
         EXPECT_NE(printed.find("\nresult 1-0\nhash "), std::string::npos) << c.marks << printed;
     }
     unsetenv("KESTO_MATCH_HASH");
+}
+
+// The command file's linked game over faked network entries: the link
+// first, the host's teams and options after the exchange, pad 0 by
+// machine number; a link that cannot be made, linked play the exchange
+// ended, and a machine lost in the match.
+class SessionLinkedGame : public SessionRunners {
+protected:
+    void SetUp() override
+    {
+        SessionRunners::SetUp();
+        gamesettings.linkasked = 1;
+        gamesettings.multiplayer = 0;
+        gamesettings.networkrole = 2;
+        linked = 0;
+        hostids = 0;
+        abortat = -1;
+        secondprepare = 0;
+        SessionServices& v = sessionservices;
+        v.COMM_openroad = [](int link, int host, char* names, int size, char*, int) {
+            L("COMM_openroad " + std::to_string(link) + "," + std::to_string(host));
+            snprintf(names, (size_t)size, "HOST,CLIENT");
+            linked = 1;
+            return 1;
+        };
+        v.COMM_exchangestart = [] {
+            L("COMM_exchangestart");
+            hostids = 1;
+            matchsettings.halflength = 3;   // the host's
+            return 1;
+        };
+        v.COMM_seed = [] { return 77u; };
+        v.COMM_isaborted = [] { return (int)(w->total == abortat && linked); };
+        v.COMM_endsession = [] {
+            L("COMM_endsession");
+            linked = 0;
+        };
+        v.COMM_clearabort = [] {};
+        v.teamId = [](int side) { return hostids ? (side ? 2 : 4) : (side ? 12 : 9); };
+        inputservices.COMM_isnetgame = [] { return linked; };
+        inputservices.COMM_machine = [] { return linked ? 1 : 0; };
+        inputservices.COMM_machinecount = [] { return linked ? 2 : 1; };
+        inputservices.COMM_command = [](int c, void*, int) { return c == 11 ? 8 : c == 23 ? 1 : 0; };
+        dbservices.TOURN_prepareCommandMatch = [](int kind, int h, int a, char*, int) {
+            L("TOURN_prepareCommandMatch " + std::to_string(kind) + "," + std::to_string(h) + "," + std::to_string(a));
+            if (hostids) {
+                secondprepare = RAND_next();
+                matchsettings.halflength = 9;
+                matchsettings.fixtureflags = 0x2;
+            }
+            return 1;
+        };
+        CTRL_reset();
+        world.choices = {CHOICE_CLOSED};
+        testing::internal::CaptureStderr();
+    }
+    void TearDown() override
+    {
+        err = testing::internal::GetCapturedStderr();
+        CTRL_reset();
+        SessionRunners::TearDown();
+    }
+    std::string stderrnow()
+    {
+        err += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        return err;
+    }
+    static inline int linked, hostids, secondprepare;
+    static inline int64_t abortat;
+    std::string err;
+};
+
+TEST_F(SessionLinkedGame, TheHostsTeamsAndOptionsWithPadZeroByMachineNumber)
+{
+    matchsettings.fixtureflags = 0;
+    CTRL_setlocalside(1, TEAM_HOME);   // CONTROLLER2_SIDE: no effect in a linked game
+    const int result = SESSION_rungame(1, 9, 12);
+    EXPECT_EQ(result, 1);
+    int last = -1;
+    for (const std::string& s : {"COMM_openroad 0,0", "TOURN_prepareCommandMatch 0,9,12", "COMM_exchangestart",
+                                 "TOURN_prepareCommandMatch 0,4,2", "WORLD_setTeamNames 4,2", "startperiod 0"}) {
+        const int at = indexof(s);
+        EXPECT_GT(at, last) << s;
+        last = std::max(last, at);
+    }
+    // The host's settings stay; what the teams decide comes with them.
+    EXPECT_EQ(matchsettings.halflength, 3);
+    EXPECT_EQ(matchsettings.fixtureflags, 0x2u);
+    // The sides were prepared on the generator seeded with the agreed seed.
+    RAND_seed(77);
+    EXPECT_EQ((uint32_t)secondprepare, RAND_next());
+    for (int slot = 0; slot < CTRL_SLOTS; slot++) {
+        const int want = slot % CTRL_PADS ? TEAM_NONE : (slot / CTRL_PADS) % 2 ? TEAM_AWAY : TEAM_HOME;
+        EXPECT_EQ(SESSION_linkedslotside(slot), want) << slot;
+        EXPECT_EQ(CTRL_getteam(slot), want) << slot;
+    }
+    EXPECT_NE(stdoutnow().find("Kesto: linked over the network as machine 1 of 2 (HOST,CLIENT)\n"), std::string::npos);
+    const std::string said = stderrnow();
+    EXPECT_NE(said.find("net dropped 0 garbage 0 resent 0\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("net lag average "), std::string::npos) << said;
+}
+
+TEST_F(SessionLinkedGame, ALinkThatCannotBeMadeEndsTheRunWithStatusThree)
+{
+    struct Case {
+        uint32_t multiplayer;
+        bool bound;
+        const char* text;
+    } cases[] = {
+        {2, true, "no link over the serial cable: the other machine did not answer on the serial cable"},
+        {1, true, "no link over a modem line: the other machine did not answer"},
+        {3, true, "MULTIPLAYER: names no link"},
+        {0, false, "the network session is not built in"},
+    };
+    for (const Case& c : cases) {
+        world.log.clear();
+        gamesettings.multiplayer = c.multiplayer;
+        sessionservices.COMM_openroad = nullptr;
+        if (c.bound)
+            sessionservices.COMM_openroad = [](int, int, char*, int, char* why, int size) {
+                snprintf(why, (size_t)size, "the other machine did not answer on the serial cable");
+                return 0;
+            };
+        EXPECT_EQ(SESSION_rungame(1, 9, 12), SESSION_CANNOTRUN) << c.text;
+        EXPECT_NE(std::string(SESSION_failtext()).find(c.text), std::string::npos) << SESSION_failtext();
+        EXPECT_EQ(indexof("TOURN_prepareCommandMatch 0,9,12"), -1) << c.text;
+        EXPECT_EQ(indexof("match_init"), -1) << c.text;
+    }
+}
+
+TEST_F(SessionLinkedGame, LinkedPlayTheExchangeEndedGoesOnHereAlone)
+{
+    sessionservices.COMM_exchangestart = [] {
+        linked = 0;   // the host's teams were refused
+        return 1;
+    };
+    CTRL_setlocalside(0, TEAM_AWAY);
+    SESSION_rungame(1, 9, 12);
+    EXPECT_EQ(countof("TOURN_prepareCommandMatch 0,9,12"), 1);
+    EXPECT_GE(indexof("WORLD_setTeamNames 9,12"), 0);
+    EXPECT_EQ(CTRL_getteam(0), TEAM_AWAY) << "the command file's pad sides";
+    EXPECT_NE(stderrnow().find("linked play ended at the match start"), std::string::npos);
+}
+
+TEST_F(SessionLinkedGame, AMachineLostInTheMatchGoesOnHereToTheEnd)
+{
+    abortat = 20;
+    const int result = SESSION_rungame(1, 9, 12);
+    EXPECT_EQ(result, 1);
+    const int lost = indexof("COMM_endsession");
+    ASSERT_GE(lost, 0);
+    EXPECT_GT(indexof("startperiod 1"), lost) << "the match plays on";
+    const std::string said = stderrnow();
+    EXPECT_NE(said.find("the link was lost (error bits 8); the match goes on on this machine"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("net dropped "), std::string::npos) << said;
 }
 
 } // namespace

@@ -44,6 +44,7 @@
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
 #include "netgame/commnetw.h"
+#include "netgame/commroad.h"
 #include "netgame/commstart.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
@@ -225,6 +226,15 @@ void bindnetwork()
     sessionservices.COMM_seed = COMM_seed;
     cmdfilehooks.setdialstring = COMM_setdialstring;
     cmdfilehooks.setport = COMM_setport;
+    sessionservices.COMM_openroad = [](int link, int host, char* names, int namessize, char* why, int whysize) {
+        return COMM_openroad(CommRoad{link, host, COMM_ROADWAIT}, names, namessize, why, whysize);
+    };
+    sessionservices.COMM_netcounts = [](uint32_t* dropped, uint32_t* garbage, uint32_t* resent) {
+        const NETSTATS n = COMM_getnetstats();
+        *dropped = n.dropped;
+        *garbage = n.garbage;
+        *resent = n.resent;
+    };
     // The links built so far: the serial cable, the modem and the network.
     commlinks.openserial = openserialconnection;
     // The modem link and its lines' names (command 32) through the

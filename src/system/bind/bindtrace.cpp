@@ -17,10 +17,15 @@
 //   step S end                              the match's world is deleted
 //   match teams H A names HOME / AWAY       the teams the match names (ids
 //                                           and the boards' names)
+//   step S hash H                           with KESTO_TRACE_HASHEVERY=K: the
+//                                           running hash every K steps, to
+//                                           find where two linked machines
+//                                           part
 //
 // The front end writes its own "fe ..." lines to the same file
 // (system/trace.h).
 #include <cstdio>
+#include <cstdlib>
 
 #include "match/evt.h"
 #include "match/match.h"
@@ -31,6 +36,7 @@
 #include "system/bind/bindsvc.h"
 #include "system/session.h"
 #include "system/sessionsvc.h"
+#include "system/shellsvc.h"
 #include "system/trace.h"
 
 namespace {
@@ -43,6 +49,9 @@ void (*bannerdraw)(MatchBanner*);
 void (*bannerdelete)(MatchBanner*);
 void (*teamnames)(int, int);
 int32_t bannershown = -1;
+void (*camupdate)();
+uint32_t hashevery;
+uint32_t hashstep = ~0u;
 struct Shown {
     int32_t state = -1, board = -1, camera = -2, page = -2;
 } shown;
@@ -123,6 +132,16 @@ void traceteamnames(int home, int away)
     fprintf(out, "match teams %d %d names %s / %s\n", home, away, WORLD_homeName(), WORLD_awayName());
 }
 
+// Once a step, in every state of the frame loop.
+void tracecamupdate()
+{
+    camupdate();
+    const uint32_t step = sessionstate.framecounter;
+    if (step % hashevery == 0 && step != hashstep)
+        fprintf(out, "step %u hash %016llx\n", (unsigned)step, (unsigned long long)sessionhash.h);
+    hashstep = step;
+}
+
 } // namespace
 
 void BIND_trace()
@@ -146,6 +165,12 @@ void BIND_trace()
     if (sessionservices.WORLD_setTeamNames) {
         teamnames = sessionservices.WORLD_setTeamNames;
         sessionservices.WORLD_setTeamNames = traceteamnames;
+    }
+    const char* every = std::getenv("KESTO_TRACE_HASHEVERY");
+    hashevery = every ? (uint32_t)std::strtoul(every, nullptr, 10) : 0;
+    if (hashevery && shellservices.CAM_update) {
+        camupdate = shellservices.CAM_update;
+        shellservices.CAM_update = tracecamupdate;
     }
     if (sessionservices.WORLD_delete) {
         worlddelete = sessionservices.WORLD_delete;
