@@ -561,11 +561,13 @@ TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
 
 // A human who never touches the pad, on either side: the match still plays
 // to full time (these seeds stalled once a pass to the computer side's
-// keeper had stopped short of him).
+// keeper had stopped short of him; seed 1 for side 1, once the human's
+// keeper stood outside his box with the ball at his feet).
 TEST(MatchsimHuman, AnIdleHumanSidePlaysToFullTime)
 {
     for (const char* args : {"--seed 2 --half 3 --human 0", "--seed 4 --half 3 --human 0",
-                             "--seed 3 --half 3 --human 1", "--seed 5 --half 3 --human 1"}) {
+                             "--seed 1 --half 3 --human 1", "--seed 3 --half 3 --human 1",
+                             "--seed 5 --half 3 --human 1"}) {
         int status = -1;
         std::string out = matchsimstatus(args, &status);
         EXPECT_EQ(status, 0) << args;
