@@ -33,6 +33,9 @@ namespace {
 enum : int { ASSIGNING = 0, DONE = 1, LEAVING = 3, PANEL = 4, WAITING = 5 };
 constexpr int NAMELEN = 32, MACHINENAME = 76;
 constexpr int STR_NOUSER = 88, STR_ONEPAD = 316, STR_LINKLOST = 344;
+// The framework's interface sounds: the highlight moved, moved to "GO00",
+// a button selected.
+constexpr int SOUNDMOVED = 0, SOUNDTOGO = 2, SOUNDSELECTED = 3;
 constexpr int SYNCDELAY = 3;
 
 struct Locals {
@@ -108,6 +111,14 @@ void highlight(ScreenState* s, const char* name)
 {
     if (FEOBJ_findObject(id(name)))
         FE_setHighlight(s, id(name));
+}
+
+// The pad moves the highlight itself: with the framework's sound for
+// the move.
+void moveto(ScreenState* s, const char* name, int sound)
+{
+    highlight(s, name);
+    FE_playObjectSound(FEOBJ_findObject(id(name)), sound, 0);
 }
 
 // ---- Rows on the screen ----
@@ -340,13 +351,16 @@ bool steprow(ScreenState* s, Locals* L, const Sc69Rules& r, int row)
         if (L->goRow == row) {
             if (pressed & (SC69_UP | SC69_DOWN)) {
                 L->goRow = -1;
-                highlight(s, "BB00");
+                moveto(s, "BB00", SOUNDMOVED);
             } else if (pressed & SC69_SELECT) {
+                // The screen leaves before the framework sees the press:
+                // the select sounds here.
+                FE_playObjectSound(FEOBJ_findObject(id("GO00")), SOUNDSELECTED, 0);
                 confirm(L);
             }
         } else if (pressed & (SC69_UP | SC69_DOWN)) {
             L->goRow = row;
-            highlight(s, "GO00");
+            moveto(s, "GO00", SOUNDTOGO);
         } else if ((pressed & SC69_SELECT) && p->machine == L->thisMachine && SC69_userPanel &&
                    SC69_openUserPanel(row)) {
             SC69_userPanel(row);
