@@ -297,3 +297,8 @@ void FE_resetControls()
 {
     C = Controls{};
 }
+
+uint32_t FE_peekKey()
+{
+    return FE_keyReady() ? C.pending : 0;
+}

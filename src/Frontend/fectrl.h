@@ -55,3 +55,5 @@ using FeSlotReader = uint32_t (*)(int slot);
 void FE_setSlotReader(FeSlotReader reader);
 // Closed, every counter and key cleared (program start and the tests).
 void FE_resetControls();
+// The key FE_takeKey would give, left waiting (0 when none is ready).
+uint32_t FE_peekKey();

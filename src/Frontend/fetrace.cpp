@@ -92,3 +92,8 @@ uint64_t FE_presentedFrames()
 {
     return presented;
 }
+
+void FE_traceRecord(const char* name, int side, int played)
+{
+    TRACE_line("fe record user %s side %d played %d", word(name, 3).c_str(), side, played);
+}
