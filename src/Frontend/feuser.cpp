@@ -13,6 +13,7 @@
 #include "Frontend/feprofile.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 
 UserPanel FE_userPanel;
 uint8_t PROFILE_nameEditResult;
@@ -20,6 +21,12 @@ uint8_t PROFILE_nameEditResult;
 namespace {
 
 UserPanel& P = FE_userPanel;
+
+void trace(const char* step, int value)
+{
+    const char digits[2] = {(char)('0' + value % 10), 0};
+    FE_tracePanel(step, digits);
+}
 
 enum : uint32_t { UP = 0x1, DOWN = 0x2, RIGHT = 0x4, LEFT = 0x8, SELECT = 0x10, BACK = 0x20 };
 enum : uint32_t { DELETE = 0, NEWUSER = 1, FIRSTSLOT = 4 };
@@ -220,6 +227,7 @@ void choose(uint32_t b)
         if (slot < 0)
             return;
         FE_setProfileInUse(TABLE, slot, 1);
+        trace("new", slot);
         P.highlighted = FIRSTSLOT + (uint32_t)slot;
         PROFILE_beginNameEdit(slot);
     } else if (b == DELETE) {
@@ -228,6 +236,7 @@ void choose(uint32_t b)
             P.highlighted = FIRSTSLOT + (uint32_t)FE_firstUsedProfile(TABLE);
         }
     } else {
+        trace("choose", (int)b);
         FE_sendMessage(FE_getScreen(), FEMSG_POPUP_OPTION2, b);
         FE_closeUserPanel();
     }
@@ -239,6 +248,7 @@ void choosing()
         P.subMode = 0;
         if (P.deleteKeep) {
             FE_clearProfile(TABLE, (int)P.deleteTarget);
+            trace("delete", (int)P.deleteTarget);
             FE_sendMessage(FE_getScreen(), FEMSG_POPUP_OPTION1, P.deleteTarget);
         }
         P.highlighted = FE_firstUsedProfile(TABLE) < 0 ? NEWUSER : DELETE;
@@ -287,6 +297,7 @@ void finish()
         FE_showStringDialog(STR_TAKEN, INITIALSFLAGS);
     } else {
         FE_setProfileName(TABLE, (int)P.namingSlot, P.initials);
+        FE_tracePanel("initials", P.initials);
         hidekeyboard(ACCEPTED);
     }
 }
@@ -320,6 +331,7 @@ void initials()
         }
     } else if (e & BACK) {
         FE_setProfileInUse(TABLE, (int)P.namingSlot, 0);
+        trace("cancel", (int)P.namingSlot);
         hidekeyboard(CANCELLED);
         highlightnew();
     }
@@ -333,11 +345,11 @@ void initials()
 
 void FE_openUserPanel(int padIndex)
 {
-    (void)padIndex;
     FE_setControllerEnabled(FE_PANELSLOT, 1);
     FE_playSound(SOUNDSHOW, 0);
     P.state = FE_PANELCHOOSING;
     P.subMode = 0;
+    trace("open", padIndex);
     highlightnew();
     refreshtexts();
     refreshlooks();
@@ -365,6 +377,7 @@ void FE_closeUserPanel()
     FE_setControllerOffset(FE_KEYBOARDSLOT, 0, 0);
     FE_playSound(SOUNDSHOW, 0);
     P.state = FE_PANELCLOSED;
+    FE_tracePanel("close", "-");
     FE_sendMessage(FE_getScreen(), FEMSG_POPUP_OPTION3, 0);
     FE_enableInput();
 }

@@ -42,6 +42,8 @@ struct KeyboardScreen : BaseScreens {
             add(std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10), 4, 200 + 24 * (k % 7),
                 300 + 24 * (k / 7));
         add("SX01", 4, 199, 299);
+        for (const char* name : {"TAT1", "DOG1", "DOG2", "DOG3", "DOG4"})
+            add(name, 16, 20, 20);
         return l;
     }
 
