@@ -302,3 +302,8 @@ uint32_t FE_peekKey()
 {
     return FE_keyReady() ? C.pending : 0;
 }
+
+uint32_t FE_readKeyboardPad()
+{
+    return FE_mapSlotBits(slotreader(KEYBOARDSLOT));
+}

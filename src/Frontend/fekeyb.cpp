@@ -88,6 +88,7 @@ void start(NameEntry* e)
         e->buffer[0] = 0;
     }
     e->edges = e->previousEdges = 0;
+    e->settling = 1;
     e->state = 2;
     FE_setKeyNavigation(0);
 }
@@ -114,16 +115,19 @@ void edit(NameEntry* e)
             pointed = true;
         }
     }
-    if (FE_keyReady()) {
-        const int k = FE_typedKey(FE_takeKey(), (int)e->digitsOnly);
+    uint32_t moves = 0;
+    if (!FE_settleTypedKeys(&e->settling) && FE_keyReady()) {
+        const uint32_t code = FE_takeKey();
+        const int k = FE_typedKey(code, (int)e->digitsOnly);
         if (k >= 0) {
             e->column = k % FE_KEYCOLUMNS, e->row = k / FE_KEYCOLUMNS;
             typed = true;
         }
+        moves = FE_typedPad(code);
     }
     e->previousEdges = e->edges;
     e->edges = FE_takePadEdges();
-    const uint32_t newly = e->edges & ~e->previousEdges;
+    const uint32_t newly = (e->edges & ~e->previousEdges) | moves;
     FE_moveKeyCursor(newly, &e->column, &e->row);
     if ((newly & SELECT) || (pointed && FE_getMouseCode(0) == MOUSECLICKED) || typed) {
         if (act(e, FE_keyAt(e->column, e->row))) {
@@ -173,6 +177,18 @@ int FE_typedKey(uint32_t code, int digitsOnly)
     return at ? (int)(at - TYPED) : -1;
 }
 
+uint32_t FE_typedPad(uint32_t code)
+{
+    switch (code) {
+    case 0x4800: return UP;
+    case 0x5000: return DOWN;
+    case 0x4B00: return LEFT;
+    case 0x4D00: return RIGHT;
+    case 27: return BACK;
+    default: return 0;
+    }
+}
+
 int FE_keyUnderMouse(int digitsOnly)
 {
     if (!mousemode())
@@ -217,6 +233,13 @@ void FE_takeKeyCursorBase(int32_t* x, int32_t* y)
         *x = o->f.x;
         *y = o->f.y;
     }
+}
+
+int FE_settleTypedKeys(uint32_t* settling)
+{
+    if (*settling && !((FE_readSlotPad(FE_getControlSlot()) | FE_readKeyboardPad()) & SELECT))
+        *settling = 0;
+    return *settling ? 1 : 0;
 }
 
 void FE_initKeyboardKeys()

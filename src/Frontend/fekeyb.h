@@ -25,6 +25,10 @@ const char* FE_keyCaption(int n);
 // letter is its capital; '_' is "^", 8 is "<", 13 is "#").  With digitsOnly
 // only the digits, 8 and 13 count.
 int FE_typedKey(uint32_t code, int digitsOnly);
+// The typewriter's arrow keys as the pad's direction bits and Escape as
+// its back button (0 for any other key): the keyboard's pad is muted while
+// an entry takes the keys, so these act this way.
+uint32_t FE_typedPad(uint32_t code);
 // The first key under the mouse in mouse mode (with digitsOnly a digit,
 // "<" or "#" only); -1 none.
 int FE_keyUnderMouse(int digitsOnly);
@@ -35,6 +39,12 @@ void FE_moveKeyCursor(uint32_t newlyPressed, int32_t* column, int32_t* row);
 void FE_placeKeyCursor(int32_t baseX, int32_t baseY, int32_t column, int32_t row, int moved);
 // The cursor object's place as the base (unchanged when there is none).
 void FE_takeKeyCursorBase(int32_t* x, int32_t* y);
+
+// The select press that started an entry types its own key too (the
+// keyboard's select is a letter), which may come a frame or more after
+// the press: until select is released on the driving pad and on the
+// keyboard, typed keys are not taken.  True while they are not.
+int FE_settleTypedKeys(uint32_t* settling);
 
 // Gives "TX00".."TX41" their captions and the glow WITE.
 void FE_initKeyboardKeys();
@@ -49,6 +59,7 @@ struct NameEntry {
     uint32_t edges, previousEdges;
     uint32_t message;           // sent to the screen when the entry ends
     uint32_t digitsOnly;
+    uint32_t settling;          // typed keys wait for the starting select's release
 };
 
 void FE_resetNameEntry(NameEntry* entry);

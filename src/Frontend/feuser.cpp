@@ -32,7 +32,7 @@ enum : uint32_t { UP = 0x1, DOWN = 0x2, RIGHT = 0x4, LEFT = 0x8, SELECT = 0x10, 
 enum : uint32_t { DELETE = 0, NEWUSER = 1, FIRSTSLOT = 4 };
 constexpr int TABLE = 0, SLOTS = 4;
 constexpr int MOUSECLICKED = 4;
-constexpr int SOUNDSHOW = 7, SOUNDMOVE = 10;
+constexpr int SOUNDSHOW = 7;
 constexpr int STR_DELETE = 228, STR_NOINITIALS = 442, STR_TAKEN = 443;
 constexpr int DELETEFLAGS = 35, INITIALSFLAGS = 4;
 constexpr int32_t KEYBOARDSHIFT = 30;
@@ -310,13 +310,16 @@ void initials()
         P.column = k % FE_KEYCOLUMNS, P.row = k / FE_KEYCOLUMNS;
         pointed = true;
     }
-    if (FE_keyReady()) {
-        if (const int k = FE_typedKey(FE_takeKey(), 0); k >= 0) {
+    uint32_t moves = 0;
+    if (!FE_settleTypedKeys(&P.settling) && FE_keyReady()) {
+        const uint32_t code = FE_takeKey();
+        if (const int k = FE_typedKey(code, 0); k >= 0) {
             P.column = k % FE_KEYCOLUMNS, P.row = k / FE_KEYCOLUMNS;
             typed = true;
         }
+        moves = FE_typedPad(code);
     }
-    const uint32_t e = FE_takePadEdges();
+    const uint32_t e = FE_takePadEdges() | moves;
     FE_moveKeyCursor(e, &P.column, &P.row);
     if ((e & SELECT) || (pointed && FE_getMouseCode(0) == MOUSECLICKED) || typed) {
         const char key = FE_keyAt(P.column, P.row);
@@ -335,8 +338,14 @@ void initials()
         hidekeyboard(CANCELLED);
         highlightnew();
     }
-    if (P.state == FE_PANELINITIALS)
-        FE_placeKeyCursor(P.baseX, P.baseY, P.column, P.row, P.column != column || P.row != row);
+    if (P.state == FE_PANELINITIALS) {
+        const bool moved = P.column != column || P.row != row;
+        FE_placeKeyCursor(P.baseX, P.baseY, P.column, P.row, moved);
+        if (moved) {
+            const char at[2] = {FE_keyAt(P.column, P.row), 0};
+            FE_tracePanel("cursor", at);
+        }
+    }
     refreshtexts();
     refreshlooks();
 }
@@ -411,6 +420,7 @@ void PROFILE_beginNameEdit(int slot)
     P.state = FE_PANELINITIALS;
     P.row = P.column = 0;
     P.namingSlot = (uint32_t)slot;
+    P.settling = 1;
     FE_initKeyboardKeys();
     resetkeyboard();
     FE_setControllerOffset(FE_KEYBOARDSLOT, KEYBOARDSHIFT, 0);

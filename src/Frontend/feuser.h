@@ -27,6 +27,7 @@ struct UserPanel {
     uint32_t skip;                      // the next frame does nothing
     int32_t rememberedSlot;             // the front end's controlling slot before
     uint32_t deleteTarget, deleteKeep;  // the slot to delete; the dialog's answer
+    uint32_t settling;                  // typed keys wait for the starting select's release
 };
 extern UserPanel FE_userPanel;
 // The last initials entry: 1 cancelled, 2 accepted (0 none yet); the

@@ -8,7 +8,7 @@ using namespace fetest;
 
 namespace {
 
-struct Entry : KeyboardScreen {
+struct NameEntries : KeyboardScreen {
     NameEntry e{};
     char text[80] = {};
     void SetUp() override
@@ -27,7 +27,7 @@ struct Entry : KeyboardScreen {
     }
 };
 
-TEST_F(Entry, KeysCarryTheirCaptionsAndTheGlow)
+TEST_F(NameEntries, KeysCarryTheirCaptionsAndTheGlow)
 {
     FE_initKeyboardKeys();
     struct {
@@ -46,7 +46,7 @@ TEST_F(Entry, KeysCarryTheirCaptionsAndTheGlow)
     EXPECT_EQ(FE_keyAt(7, 0), 0);
 }
 
-TEST_F(Entry, StartingShowsTheKeyboardEmptyAndCancelBringsTheNameBack)
+TEST_F(NameEntries, StartingShowsTheKeyboardEmptyAndCancelBringsTheNameBack)
 {
     start("OLD", 16);
     EXPECT_EQ(e.state, 2u);
@@ -66,7 +66,7 @@ TEST_F(Entry, StartingShowsTheKeyboardEmptyAndCancelBringsTheNameBack)
     EXPECT_EQ(count(FEMSG_USER_MESSAGE_4), 1);
 }
 
-TEST_F(Entry, TypingFollowsTheTable)
+TEST_F(NameEntries, TypingFollowsTheTable)
 {
     struct Case {
         uint32_t capacity;
@@ -97,7 +97,7 @@ TEST_F(Entry, TypingFollowsTheTable)
     }
 }
 
-TEST_F(Entry, TypedXPutsTheCursorOnXAndAppendsIt)
+TEST_F(NameEntries, TypedXPutsTheCursorOnXAndAppendsIt)
 {
     start("", 16);
     const int32_t x = cursorObject()->f.x, y = cursorObject()->f.y;
@@ -111,7 +111,7 @@ TEST_F(Entry, TypedXPutsTheCursorOnXAndAppendsIt)
     EXPECT_TRUE(played(10));
 }
 
-TEST_F(Entry, ThePadMovesTheCursorWrappingAtTheEdges)
+TEST_F(NameEntries, ThePadMovesTheCursorWrappingAtTheEdges)
 {
     struct Case {
         int column, row;
@@ -130,7 +130,7 @@ TEST_F(Entry, ThePadMovesTheCursorWrappingAtTheEdges)
     }
 }
 
-TEST_F(Entry, SelectActsOnTheKeyUnderTheCursor)
+TEST_F(NameEntries, SelectActsOnTheKeyUnderTheCursor)
 {
     start("", 16);
     tap(PADA);                                     // "A"
@@ -148,7 +148,7 @@ TEST_F(Entry, SelectActsOnTheKeyUnderTheCursor)
     EXPECT_EQ(count(FEMSG_USER_MESSAGE_4), 1);
 }
 
-TEST_F(Entry, TheMouseChoosesAKeyAndClicksIt)
+TEST_F(NameEntries, TheMouseChoosesAKeyAndClicksIt)
 {
     static const FeObject* under;
     under = object("TX03");
@@ -178,7 +178,7 @@ TEST_F(Entry, TheMouseChoosesAKeyAndClicksIt)
     FE_mouseFlag = 0;
 }
 
-TEST_F(Entry, TheSavedCopyHoldsSixtyThreeCharacters)
+TEST_F(NameEntries, TheSavedCopyHoldsSixtyThreeCharacters)
 {
     char big[100];
     memset(big, 'Q', 99);
@@ -192,6 +192,38 @@ TEST_F(Entry, TheSavedCopyHoldsSixtyThreeCharacters)
     FE_startNameEntry(&e, small, sizeof small, FEMSG_USER_MESSAGE_4);
     tap(PADB);
     EXPECT_STREQ(small, "XYZ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NameEntries, TypedArrowsMoveTheCursorAndTheStartingSelectTypesNothing)
+{
+    step(PADA);                                    // the select that starts the entry, held
+    start("", 16);
+    keys.push_back('b');                           // its own key, late
+    step(PADA);
+    EXPECT_STREQ(text, "");
+    step();                                        // released
+    type("c");
+    EXPECT_STREQ(text, "C");
+    struct {
+        uint32_t code;
+        int column, row;
+    } moves[] = {{0x4D00, 3, 0}, {0x4800, 3, 5}, {0x4B00, 2, 5}, {0x5000, 2, 0}};
+    for (const auto& m : moves) {
+        keys.push_back(m.code);
+        step();
+        step();
+        EXPECT_EQ(e.column, m.column) << m.code;
+        EXPECT_EQ(e.row, m.row) << m.code;
+    }
+    EXPECT_STREQ(text, "C") << "arrows type nothing";
+    keys.push_back(27);                            // Escape backs out
+    step();
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(e.state, 0u);
 }
 
 } // namespace

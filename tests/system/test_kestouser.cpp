@@ -1,8 +1,10 @@
 // The user panel on the road make run plays (the release build's Kesto,
 // headless in fast pace): on the controller set-up the keyboard joins the
-// home side, its A opens the user panel, new user, the initials "ABC" typed
-// and confirmed; the friendly is played and the new user's record has one
-// match on the home side.  Twice side by side, with the same trace.
+// home side, its A opens the user panel, new user, "A" and "B" typed, the
+// cursor moved right onto "C" with the arrow key and "C" typed, the
+// initials confirmed; the panel opened again shows the new user; the
+// friendly is played and the new user's record has one match on the home
+// side.  Twice side by side, with the same trace; two frames pinned.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,9 +30,12 @@ std::string script()
                     "15600 key B press\n"
                     "16200 key A press\n"
                     "16500 key B press\n"
-                    "16800 key C press\n"
-                    "17400 key RETURN press\n"
-                    "18400 key RETURN press\n";
+                    "16800 key RIGHT press\n"
+                    "17100 key C press\n"
+                    "17600 key RETURN press\n"
+                    "18400 key B press\n"
+                    "19200 key N press\n"
+                    "20000 key RETURN press\n";
     for (int t = 22; t <= 1200; t += 5)
         s += std::to_string(t * 1000) + " key B press\n";
     return s;
@@ -95,12 +100,33 @@ TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
     const std::vector<std::string> rb = road(testutil::readfile(dir.path + "/second/trace.txt"));
     EXPECT_EQ(ra, rb);
     size_t i = 0;
-    for (const char* step : {"screen SC69 enter", "panel open", "panel new 0", "panel initials ABC", "panel close",
-                             "screen SC08 enter", "fe exit 2", "match teams", "fe record user ABC side 0 played 1",
+    for (const char* step : {"screen SC69 enter", "panel open", "panel new 0", "panel cursor C", "panel initials ABC",
+                             "panel close", "panel open", "panel close", "screen SC08 enter", "fe exit 2", "match teams", "fe record user ABC side 0 played 1",
                              "screen SC05 enter"}) {
         const size_t next = at(ra, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road:\n" << [&ra] {
+            std::string all;
+            for (const std::string& l : ra)
+                all += l + "\n";
+            return all;
+        }();
         i = next;
     }
     EXPECT_EQ(at(ra, "fe missing"), std::string::npos) << ra[at(ra, "fe missing")];
+
+    // The pinned frames: the first drawn after the cursor reached C, and
+    // the first of the panel opened again.
+    std::vector<std::string> fe;
+    std::istringstream in(testutil::readfile(dir.path + "/first/trace.txt"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("fe ", 0) == 0)
+            fe.push_back(line);
+    auto sumafter = [&fe](size_t line) {
+        const size_t sum = line == std::string::npos ? line : at(fe, " sum ", line);
+        return sum == std::string::npos ? std::string("none") : fe[sum].substr(fe[sum].size() - 16);
+    };
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestouser.pinned");
+    const size_t cursor = at(fe, "panel cursor C"), again = at(fe, "panel open", at(fe, "panel close") + 1);
+    EXPECT_NE(pinned.find("KEYBOARD " + sumafter(cursor) + "\n"), std::string::npos) << sumafter(cursor);
+    EXPECT_NE(pinned.find("PANEL " + sumafter(again) + "\n"), std::string::npos) << sumafter(again);
 }
