@@ -5,13 +5,17 @@
 // stream of frames, each a pad word, a key, the mouse's object, buttons
 // and codes, and an operation (the choice list opened, moved or closed,
 // the prompt asked, arrows started, a selector closed, the panel opened,
-// the match entered or left, a screen change, a drawn dialog).  Every
-// frame runs the screen's tick and the input translation through the base
-// handler (or a target screen's own handler: SC69, the controller screen,
-// SC08, the line-up on a small club database); the highlight never names
-// an object that is not there.  A dialog runs its own frames over the
-// front end's image, on a clock of its own, its pad words read on from the
-// input (A pressed and let go once the input or its frame budget ends).
+// the match entered or left, a screen change, a drawn dialog, a name entry
+// started on the on-screen keyboard, the user panel opened, its initials
+// begun or the panel closed).  Every frame runs the screen's tick and the
+// input translation through the base handler (or a target screen's own
+// handler: SC69, the controller screen, SC08, the line-up on a small club
+// database), then the name entry's step and the user panel's tick; the
+// highlight never names an object that is not there, and the entry's buffer
+// and the panel's initials stay terminated.  A dialog runs its own frames
+// over the front end's image, on a clock of its own, its pad words read on
+// from the input (A pressed and let go once the input or its frame budget
+// ends).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +32,12 @@
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
+#include "Frontend/fekeyb.h"
+#include "Frontend/feprofile.h"
 #include "Frontend/feprompt.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
+#include "Frontend/feuser.h"
 #include "Frontend/layman.h"
 #include "Frontend/layoutfiles.h"
 #include "Frontend/screens/fesc08.h"
@@ -76,6 +83,8 @@ uint32_t padword;
 uint8_t mouseobject, mouseover;
 std::vector<uint8_t> keys;
 size_t keyat;
+NameEntry entry;
+char entryText[24];
 
 uint32_t pickname(uint8_t b)
 {
@@ -109,6 +118,17 @@ std::string screen()
             s += "goto = " + std::string(SCREENS[(g >> 1) % 10]) + "\r\n";
         s += "sname = " + std::string(g & 2 ? "GI00" : "AT00") + "\r\n";
     }
+    // The on-screen keyboard and the user panel, placed by one byte.
+    const int at = in.next();
+    auto add = [&s](const std::string& name, int slot, int x, int y) {
+        s += "[object]\r\nobjectname = " + name + "\r\noverlay = " + std::to_string(slot) + "\r\nxposition = " +
+             std::to_string(x) + "\r\nyposition = " + std::to_string(y) + "\r\nwidth = 22\r\nheight = 22\r\n";
+    };
+    for (int k = 0; k < FE_KEYCOUNT; k++)
+        add(std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
+    add("SX01", 4, at, 0);
+    for (int b = 0; b < 8; b++)
+        add(std::string("WB0") + (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
     return s;
 }
 
@@ -240,6 +260,26 @@ void operation(uint8_t op, uint8_t arg)
 {
     ScreenState* s = FE_getScreen();
     switch (op % 16) {
+    case 0:
+        if (!entry.state) {
+            FE_resetNameEntry(&entry);
+            if (arg & 0x80)
+                FE_setNameEntryDigits(&entry);
+            FE_startNameEntry(&entry, entryText, arg % (sizeof entryText + 1), FEMSG_USER_MESSAGE_4);
+        }
+        break;
+    case 1:
+        if (!FE_getUserPanelState())
+            FE_openUserPanelFor(arg % 8);
+        break;
+    case 2:
+        if (FE_getUserPanelState())
+            PROFILE_beginNameEdit(arg % 4);
+        break;
+    case 3:
+        if (FE_getUserPanelState())
+            FE_closeUserPanel();
+        break;
     case 4: FE_openChoiceList(&choice, &openList, &savedIndex); break;
     case 5: FE_moveChoiceList((int8_t)arg, openList ? openList : &choice); break;
     case 6: FE_closeChoiceList(pickname(arg), &openList); break;
@@ -286,6 +326,13 @@ void setup()
     fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
     LAYMAN_setLoader(layoutfiles::load);
     setkeysource(keysource);
+    plat::msgbox_quiet(true);
+}
+
+void checkText()
+{
+    if (!memchr(entryText, 0, sizeof entryText) || strnlen(PROFILE_getNameEditBuffer(), 4) > 3)
+        __builtin_trap();
 }
 
 } // namespace
@@ -320,6 +367,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     feseason.friendlyTeams[1] = 9;
     FE_initDialogs();
     openList = nullptr;
+    FE_resetUserPanel();
+    FE_resetNameEntry(&entry);
+    memset(entryText, 0, sizeof entryText);
+    for (int i = 0; i < 4; i++)
+        FE_clearProfile(0, i);
     keys.clear();
     keyat = 0;
     FE_setSlotReader(readslot);
@@ -349,6 +401,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check();
             // The line-up leaving for the match ends no dialog early.
             FE_setExitCode(FE_EXIT_STAY);
+            if (entry.state)
+                FE_nameEntryStep(&entry);
+            FE_userPanelTick();
+            check();
+            checkText();
             if (!FE_getScreen()->name[0]) {
                 // Left the in-match front end: a screen again.
                 FE_inMatchFlags = 0;

@@ -307,6 +307,8 @@ std::vector<MkLayoutString> mklayout_strings()
     };
     for (const MkLayoutString& s : mklayout_sc69strings())
         strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_userpanelstrings())
+        strings.push_back(s);
     return strings;
 }
 

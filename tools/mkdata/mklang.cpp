@@ -96,7 +96,8 @@ const LangString STRINGS[] = {
     {1152, "Added Time", "Nachspielzeit"},
 };
 
-constexpr int COUNT = 1601;
+// The strings the game indexes (FCLG_STRINGS): 0..1654.
+constexpr int COUNT = 1655;
 
 std::vector<uint8_t> language(bool german)
 {

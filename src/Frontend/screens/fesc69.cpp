@@ -16,6 +16,7 @@
 #include "Frontend/feshape.h"
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
+#include "Frontend/feuser.h"
 #include "database/fcdbview.h"
 #include "database/profile.h"
 #include "database/season.h"
@@ -410,6 +411,20 @@ void apply(Locals* L)
     SC69_copyTable(SC69_persistentTable(), &L->table);
 }
 
+void panelbutton(Locals* L, uint32_t button);
+
+// The panel's frame; new initials accepted make that user the row's.
+void userpanel(Locals* L)
+{
+    PROFILE_nameEditResult = 0;
+    FE_userPanelTick();
+    if (PROFILE_nameEditResult == 2 && L->state == PANEL) {
+        PROFILE_nameEditResult = 0;
+        panelbutton(L, 4 + FE_userPanel.namingSlot);
+        FE_closeUserPanel();
+    }
+}
+
 int tick(ScreenState* s, Locals* L)
 {
     if (L->state != LEAVING && FE_getLinkKind() != L->linkKind) {
@@ -423,6 +438,9 @@ int tick(ScreenState* s, Locals* L)
     case ASSIGNING:
         assign(s, L);
         showusers(L);
+        break;
+    case PANEL:
+        userpanel(L);
         break;
     case WAITING:
         if (const Sc69Pad* p = SC69_rowPad(&L->table, L->chooseRow); p && (p->pressed & SC69_SELECT))
@@ -508,6 +526,13 @@ int SC69_state()
 {
     const Locals* L = locals();
     return L ? L->state : -1;
+}
+
+void SC69_openPanel(int row)
+{
+    Locals* L = locals();
+    if (const Sc69Pad* p = L ? SC69_rowPad(&L->table, row) : nullptr)
+        FE_openUserPanelFor((int)p->slot);
 }
 
 int SC69_openUserPanel(int row)
