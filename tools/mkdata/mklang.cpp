@@ -1,4 +1,4 @@
-// The language files: 1601 strings each, back to back, NUL-terminated.
+// The language files: 1655 strings each, back to back, NUL-terminated.
 // One table keyed by string id holds our words in both languages; every
 // other id gets a readable placeholder naming it.  Later screens add their
 // strings to the table.
@@ -96,7 +96,7 @@ const LangString STRINGS[] = {
     {1152, "Added Time", "Nachspielzeit"},
 };
 
-constexpr int COUNT = 1601;
+constexpr int COUNT = 1655;
 
 std::vector<uint8_t> language(bool german)
 {
