@@ -181,6 +181,16 @@ void FE_optionsMenuLeave(uint32_t next)
     settingsChangeCount = 0;
 }
 
+void FE_startOnScreen(const char* name)
+{
+    LOADSAVE_readSaveFile();
+    const int n = FE_screenNumber(FE_makeId(name));
+    if (n == 30 || n == 31 || n == 32 || n == 33 || n == 62 || n == 63) {
+        FE_setGameMode(GAMEMODE_OPTIONS);
+        FE_applyMatchSettings();
+    }
+}
+
 int FE_customTeamsExist()
 {
     LOADSAVE_scanCustomTeams();

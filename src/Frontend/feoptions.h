@@ -63,6 +63,11 @@ void FE_leaveOptionScreen(uint32_t next);
 // and, outside a match, the player asked (444) whether to save them.
 void FE_optionsMenuLeave(uint32_t next);
 
+// A run that starts on the screen given (the start switch) in place of
+// the title: the save image is read as the main menu reads it, and a run
+// that starts among the option screens is in the options' game mode.
+void FE_startOnScreen(const char* name);
+
 // 1 when a custom team exists in the save file; otherwise string 431 is
 // shown and 0 given.
 int FE_customTeamsExist();
