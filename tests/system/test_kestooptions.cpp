@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -119,4 +120,63 @@ TEST(KestoOptions, SpeedAndDifficultySavedOnTheGameOptionsAreShownByTheNextRun)
     const std::string last = shown.back();
     EXPECT_NE(std::find(after.begin(), after.end(), last), after.end()) << last;
     EXPECT_EQ(std::find(before.begin(), before.end(), last), before.end()) << last;
+}
+
+// On the presentation page: three steps down on the commentary, two on the
+// music.  Each step is in the sound log at once; each commentary step also
+// plays sound 12 (interface sound 92) at the new commentary level, and the
+// interface sounds after it are back at their own level.
+TEST(KestoOptions, VolumeStepsOnThePresentationPageAreHeardAtOnce)
+{
+    Folder f;
+    if (!f.ready)
+        GTEST_SKIP() << "the sample data has no presentation screen";
+    const std::string script = "# up to the commentary: A, three lefts, A; up twice to the music: A, two lefts, A\n"
+                               "15000 key UP press\n15500 key B press\n16000 key LEFT press\n16500 key LEFT press\n"
+                               "17000 key LEFT press\n17500 key B press\n18000 key UP press\n18500 key UP press\n"
+                               "19000 key B press\n19500 key LEFT press\n20000 key LEFT press\n20500 key B press\n"
+                               "23000 close\n";
+    const std::string wav = f.dir.path + "/sound.wav";
+    ASSERT_EQ(f.run("audio", script, "KESTO_FE_START=SC33,SC33 KESTO_PACE=fast KESTO_AUDIO=wav:" + wav +
+                                         " KESTO_AUDIO_LOG=2"), 0)
+        << kestorun_tail(f.out("audio"));
+    const std::vector<std::string> log = lines(f.out("audio"), "t=");
+    // The levels as the log gives them: "volume <channel>=<level> snd=<tick>".
+    auto changes = [&log](int channel) {
+        std::vector<int> out;
+        const std::string key = " volume " + std::to_string(channel) + "=";
+        for (const std::string& l : log)
+            if (size_t at = l.find(key); at != std::string::npos)
+                out.push_back(std::atoi(l.c_str() + at + key.size()));
+        return out;
+    };
+    EXPECT_EQ(changes(3), (std::vector<int>{70, 60, 50, 40})) << "commentary";
+    EXPECT_EQ(changes(4), (std::vector<int>{70, 60, 50})) << "music";
+    // Each commentary step: the preview at the same tick, quieter each time;
+    // the next other interface sound at the level from before.
+    auto field = [](const std::string& l, const char* name) {
+        const size_t at = l.find(name);
+        return at == std::string::npos ? -1 : std::atoi(l.c_str() + at + strlen(name));
+    };
+    int previews = 0, last = 1 << 30, ui = -1;
+    for (size_t i = 0; i + 1 < log.size(); i++) {
+        if (log[i].find(" sfx ") != std::string::npos && log[i].find("id=92 ") == std::string::npos && ui < 0)
+            ui = field(log[i], "vol=");
+        if (log[i].find(" volume 3=") == std::string::npos || field(log[i], " volume 3=") == 70)
+            continue;
+        const std::string& next = log[i + 1];
+        ASSERT_NE(next.find("id=92 "), std::string::npos) << log[i] << " / " << next;
+        EXPECT_EQ(field(next, "snd="), field(log[i], "snd=")) << next;
+        EXPECT_LT(field(next, "vol="), last) << next;
+        last = field(next, "vol=");
+        previews++;
+        for (size_t j = i + 2; j < log.size(); j++)
+            if (log[j].find(" sfx ") != std::string::npos && log[j].find("id=92 ") == std::string::npos) {
+                EXPECT_EQ(field(log[j], "vol="), ui) << log[j];
+                break;
+            }
+    }
+    EXPECT_EQ(previews, 3);
+    EXPECT_GT(ui, 0);
+    EXPECT_GT(testutil::readfile(wav).size(), 44u) << "the recording";
 }
