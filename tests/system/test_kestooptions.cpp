@@ -180,3 +180,20 @@ TEST(KestoOptions, VolumeStepsOnThePresentationPageAreHeardAtOnce)
     EXPECT_GT(ui, 0);
     EXPECT_GT(testutil::readfile(wav).size(), 44u) << "the recording";
 }
+
+// The friendly set-up as it opens (the frame a person looked at): the
+// remembered pair of teams, the rules, the list of names.
+TEST(KestoOptions, TheFriendlySetUpLooksAsPinned)
+{
+    Folder f;
+    if (!f.ready)
+        GTEST_SKIP() << "the sample data has no friendly set-up";
+    ASSERT_EQ(f.run("friendly", "16000 close\n", "KESTO_FE_START=SC63,SC63"), 0) << kestorun_tail(f.out("friendly"));
+    const std::string t = f.trace("friendly");
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+    const std::vector<std::string> all = sums(t, t.find("screen SC63 enter"), std::string::npos);
+    ASSERT_FALSE(all.empty());
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestooptions.pinned");
+    EXPECT_NE(pinned.find("SC63 " + all.back() + "\n"), std::string::npos)
+        << all.back() << " not in tests/data/system/kestooptions.pinned";
+}

@@ -24,8 +24,8 @@ constexpr int ROW = 32;
 
 std::string two(const char* prefix, int n)
 {
-    char id[8];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n);
+    char id[16];
+    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
     return id;
 }
 
@@ -201,7 +201,7 @@ std::string gameoptions(bool inmatch)
     const int top = 96, x = 72, w = 240, sx = 340;
     std::vector<MkLayObject> o = page(STR_GAMEOPTIONS, 48, 40, 544, 400);
     const int rows = inmatch ? 6 : 8;
-    auto y = [top](int r) { return top + r * ROW; };
+    auto y = [&](int r) { return top + r * ROW; };
     const std::string last = inmatch ? "BT05" : "BT07";
     for (int r = 0; r < rows; r++) {
         const std::string up = r == 0 ? "BT08" : two("BT", r - 1), down = r == rows - 1 ? "BT08" : two("BT", r + 1);
@@ -236,7 +236,7 @@ std::string presentation()
     const int top = 80, x = 72, w = 240, sx = 340;
     std::vector<MkLayObject> o = page(STR_PRESENTATION, 48, 28, 544, 430);
     const char* const order[10] = {"BT15", "BT16", "BT01", "BT02", "BT03", "BT04", "BT05", "BT07", "BT08", "BT09"};
-    auto y = [top](int r) { return top + r * ROW; };
+    auto y = [&](int r) { return top + r * ROW; };
     for (int r = 0; r < 10; r++) {
         const std::string up = r == 0 ? "BT10" : order[r - 1], down = r == 9 ? "BT10" : order[r + 1];
         o.push_back(rowbutton(order[r], x, y(r), w, r >= 7 ? 1 : 9, udlr(up, down)));
@@ -324,14 +324,14 @@ std::string friendly()
     o.push_back(labels("LB00", STR_TEAMLABELS, x, 56, 88, 2));
     for (int side = 0; side < 2; side++) {
         const std::string name = side ? "BT02" : "BT01";
-        MkLayObject t = gobutton(name, -1, x + 112, 56 + side * ROW, 196, "",
+        MkLayObject t = gobutton(name, -1, x + 112, 56 + side * ROW, 180, "",
                                  side ? udlr("BT01", "BT03") : udlr("BT10", "BT02"));
         t.subtype = "1";
         t.fname = "NULL";
         t.sname = "NULL";
         o.push_back(t);
         o.push_back(arrow(two("AR", 2 * side), x + 92, 56 + side * ROW, true));
-        o.push_back(arrow(two("AR", 2 * side + 1), x + 308, 56 + side * ROW, false));
+        o.push_back(arrow(two("AR", 2 * side + 1), x + 294, 56 + side * ROW, false));
     }
     const std::vector<std::string> b = {"BT03", "BT04", "BT05", "BT06", "BT07", "BT08", "BT09", "BT11", "BT12"};
     rulerows(o, b, "SW", 3, "BT02", "BT10", 136, x, 180, sx, true, false);
@@ -339,9 +339,9 @@ std::string friendly()
     // The list of team names: two columns of ten, four more below.
     for (int n = 1; n <= 24; n++) {
         const int col = n <= 10 ? 0 : 1, row = n <= 20 ? (n - 1) % 10 : 10 + (n - 21) / 2;
-        const int cx = n <= 20 ? 352 + col * 140 : 352 + ((n - 21) % 2) * 140;
+        const int cx = n <= 20 ? 346 + col * 144 : 346 + ((n - 21) % 2) * 144;
         const int down = n == 10 ? 0 : n + 1, side = n <= 10 ? n + 10 : n <= 20 ? n - 10 : 0;
-        MkLayObject t = mklayout_object(4, two("TN", n), cx, 56 + row * 34, 132, 30);
+        MkLayObject t = mklayout_object(4, two("TN", n), cx, 56 + row * 34, 140, 30);
         t.text = -1;
         t.colour = "wite";
         t.textxy = "4, 5, 0";

@@ -130,7 +130,10 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_enterOptionScreen(screen, message, parameter, feteamfocus.focusObject ? feteamfocus.focusObject : L->go);
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildLeagueList(0);
-    const uint16_t chosen[2] = {feselection.home, feselection.away};
+    // No team chosen yet: the pair the friendly's settings remember.
+    const uint16_t chosen[2] = {
+        feselection.home ? feselection.home : (uint16_t)FE_working(MSF_HOMETEAM),
+        feselection.away ? feselection.away : (uint16_t)FE_working(MSF_AWAYTEAM)};
     for (int side = 0; side < 2; side++) {
         const int at = TMNG_indexOfTeam(0, chosen[side]);
         setposition(side, at < 0 ? 0 : at);
