@@ -395,9 +395,12 @@ TEST_F(Options, FromTheMainMenuTheOptionsLeadToTheMatchOptionsAndTheFriendlySetU
     FE_enterScreen("SC30");
     EXPECT_EQ(object("BT02")->f.gotoId, FE_makeId("SC63"));
     EXPECT_EQ(object("BT01")->f.gotoId, FE_makeId("SC62"));
+    EXPECT_EQ(object("BT04")->f.gotoId, FE_makeId("SC01")) << "between matches Continue leads to the main menu";
     FE_setMenuVariant(0);
+    inmatch();
     FE_enterScreen("SC30");
     EXPECT_EQ(object("BT01")->f.gotoId, FE_makeId("SC31"));
+    EXPECT_EQ(object("BT04")->f.gotoId, FE_makeId("SC99")) << "over the paused match, back to it";
 }
 
 TEST_F(Options, ThePreMatchMenuRefusesTheSetUpWithoutATeam)

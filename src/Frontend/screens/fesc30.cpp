@@ -27,6 +27,10 @@ int FESC30(ScreenState* screen, int message, uint32_t parameter)
             setgoto("BT02", "SC63");
             setgoto("BT01", "SC62");
         }
+        // Over the paused match "Continue" goes back to it; between
+        // matches to the main menu.
+        if (!FE_optionsInMatch())
+            setgoto("BT04", "SC01");
         return 0;
     case FEMSG_PRE_EXIT:
         FE_optionsMenuLeave(parameter);
