@@ -1,4 +1,4 @@
-// The language files: 1601 strings each, back to back, NUL-terminated.
+// The language files: 1655 strings each, back to back, NUL-terminated.
 // One table keyed by string id holds our words in both languages; every
 // other id gets a readable placeholder naming it.  Later screens add their
 // strings to the table.
