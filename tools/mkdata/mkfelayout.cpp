@@ -286,6 +286,8 @@ std::vector<MkLayoutFile> mklayout_files()
     add("SC51", optionpage("; SC51: the game options inside a match (SC31's place)", STR_GAMEOPTIONS, STR_GAMEPAGE));
     add("SC52", optionpage("; SC52: the presentation options inside a match (SC32's place)", STR_PRESENTATION,
                            STR_PRESENTPAGE));
+    for (const MkLayoutFile& f : mklayout_teamchoice())
+        files.push_back(f);
     return files;
 }
 
@@ -306,6 +308,8 @@ std::vector<MkLayoutString> mklayout_strings()
         {444, "Save the changes?", "Aenderungen speichern?"},
     };
     for (const MkLayoutString& s : mklayout_sc69strings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_teamchoicestrings())
         strings.push_back(s);
     return strings;
 }

@@ -81,3 +81,8 @@ std::vector<MkLayoutString> mklayout_sc69strings();
 // choice list's containers, the menu description files, their strings.
 std::vector<MkLayoutFile> mklayout_basefiles();
 std::vector<MkLayoutString> mklayout_basestrings();
+
+// SC02, SC13 and SC03, the team choice screens and the venue
+// (mkfelayout02.cpp), and their strings.
+std::vector<MkLayoutFile> mklayout_teamchoice();
+std::vector<MkLayoutString> mklayout_teamchoicestrings();
