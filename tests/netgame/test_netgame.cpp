@@ -278,7 +278,9 @@ TEST_F(SessionTest, MalformedPacketsAreDropped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const uint32_t refused = netstats().by[NETDROP_SESSION];
         commreceive(&host->conn, c.p.data(), c.length);
+        EXPECT_EQ(netstats().by[NETDROP_SESSION] - refused, 1u) << "counted once";
         uint8_t buffer[256];
         EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 0);
         EXPECT_EQ(on(1, COMM_TAKEDATA, buffer, sizeof buffer), 0);
