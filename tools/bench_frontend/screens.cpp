@@ -20,6 +20,7 @@
 #include "Frontend/fegfx.h"
 #include "Frontend/fepc.h"
 #include "Frontend/screens/teamchoice.h"
+#include "win/file.h"
 #include "win/madplay.h"
 #include "win/window.h"
 
@@ -111,6 +112,7 @@ bool teamchoiceready()
         FE_incrementalDrawing = 1;
         IMG_fade.screen = IMG_fade.blend = 255;
         setwindow(FE_graphics.image);
+        FILE_init(0, 0, 0);
         MAD_init();
         return FE_graphics.image != nullptr;
     }();
@@ -159,6 +161,9 @@ void BM_VenueFrameWithGroundFilm(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    // The film's own count: frames decoded and drawn while measured.
+    state.counters["decoded"] = MAD_state().decoded;
+    state.counters["drawn"] = MAD_state().drawn;
 }
 BENCHMARK(BM_VenueFrameWithGroundFilm)->Unit(benchmark::kMicrosecond);
 
