@@ -94,21 +94,10 @@ namespace {
 bool teamchoiceready()
 {
     static const bool ok = [] {
-        static const std::string dir = datafolder();
-        if (dir.empty() || chdir(dir.c_str()) != 0)
-            return false;
-        if (!memclasses[0].load())
-            initmem(16 << 20);
-        if (!hasrowspace())
-            initrow();
-        if (!ARENA_state().base && !ARENA_reserve(64u << 20))
+        if (!lineupready())
             return false;
         FE_openGraphics();
-        FEOBJ_createPool(FEOBJ_POOLSIZE);
         FEPC_open();
-        FE_registerScreens();
-        FE_loadDatabase(1);
-        FE_setGameMode(GAMEMODE_FRIENDLY);
         FE_incrementalDrawing = 1;
         IMG_fade.screen = IMG_fade.blend = 255;
         setwindow(FE_graphics.image);

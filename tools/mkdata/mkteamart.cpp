@@ -124,18 +124,6 @@ std::vector<uint8_t> view(const Picture& s, int v, int w, int h)
     return px;
 }
 
-void put16(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 void setlink(std::vector<uint8_t>& b, size_t at, uint32_t link)
 {
     b[at + 1] = (uint8_t)link, b[at + 2] = (uint8_t)(link >> 8), b[at + 3] = (uint8_t)(link >> 16);
@@ -147,8 +135,8 @@ std::vector<uint8_t> turnfile(const Picture& badge)
 {
     const std::vector<uint8_t> pal = palette();
     std::vector<uint8_t> b = {'S', 'H', 'P', 'P'};
-    put32(b, 0);
-    put32(b, MKTEAM_VIEWS);
+    mkdata_put32(b, 0);
+    mkdata_put32(b, MKTEAM_VIEWS);
     b.insert(b.end(), {'K', 'S', 'T', 'O'});
     const size_t directory = b.size();
     b.resize(directory + MKTEAM_VIEWS * 8);
@@ -160,19 +148,19 @@ std::vector<uint8_t> turnfile(const Picture& badge)
             b[directory + v * 8 + 4 + i] = (uint8_t)(at >> (8 * i));
         b.push_back(VIEWTYPE);
         b.insert(b.end(), {0, 0, 0});
-        put16(b, MKTEAM_BADGEW);
-        put16(b, MKTEAM_BADGEH);
-        put32(b, 0);
-        put32(b, 0);
+        mkdata_put16(b, MKTEAM_BADGEW);
+        mkdata_put16(b, MKTEAM_BADGEH);
+        mkdata_put32(b, 0);
+        mkdata_put32(b, 0);
         const std::vector<uint8_t> px = view(badge, v, MKTEAM_BADGEW, MKTEAM_BADGEH);
         b.insert(b.end(), px.begin(), px.end());
         setlink(b, at, (uint32_t)(b.size() - at));
         b.push_back(PALETTETYPE);
         b.insert(b.end(), {0, 0, 0});
-        put16(b, 256);
-        put16(b, 1);
-        put32(b, 0);
-        put32(b, 0);
+        mkdata_put16(b, 256);
+        mkdata_put16(b, 1);
+        mkdata_put32(b, 0);
+        mkdata_put32(b, 0);
         b.insert(b.end(), pal.begin(), pal.end());
     }
     for (int i = 0; i < 4; ++i)
