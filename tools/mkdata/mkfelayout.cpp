@@ -234,6 +234,8 @@ std::vector<MkLayoutFile> mklayout_files()
     files.push_back(mklayout_sc08());
     for (const MkLayoutFile& f : mklayout_optionfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_teamchoice())
+        files.push_back(f);
     return files;
 }
 
@@ -258,6 +260,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_userpanelstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_optionstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_teamchoicestrings())
         strings.push_back(s);
     return strings;
 }

@@ -12,6 +12,9 @@
 #include "Frontend/screens/fesc32.h"
 #include "Frontend/screens/fesc33.h"
 #include "Frontend/screens/fesc63.h"
+#include "Frontend/screens/fesc02.h"
+#include "Frontend/screens/fesc03.h"
+#include "Frontend/screens/fesc13.h"
 
 void FE_registerScreens()
 {
@@ -27,4 +30,7 @@ void FE_registerScreens()
     FE_setScreenHandler(33, FESC33);
     FE_setScreenHandler(35, FESC35);
     FE_setScreenHandler(63, FESC63);
+    FE_setScreenHandler(2, FESC02);
+    FE_setScreenHandler(3, FESC03);
+    FE_setScreenHandler(13, FESC13);
 }
