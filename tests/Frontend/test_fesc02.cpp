@@ -27,6 +27,8 @@
 #include "sampledata.h"
 #include "system/gamefile.h"
 #include "testutil.h"
+#include "Frontend/fecontrollers.h"
+#include "system/inputsvc.h"
 
 using namespace fetest;
 
@@ -430,6 +432,44 @@ TEST_F(TeamChoice, CustomDesignWordsOutsideZeroToEightCountAsNoneAndAnEmptyListS
     EXPECT_EQ(SC02_chosen[0], 0);
     TEAMCHOICE_badgeNeighbour(0, 1);
     EXPECT_EQ(teamchoice->badgeTeam[0][2], 0);
+}
+
+// A linked game: the lobby's custom teams join the cycle, their badges by
+// design word (a damaged word takes the base team's badge), their names and
+// ratings from the lobby, and a custom home team plays at its base team's
+// ground.
+TEST_F(TeamChoice, ALinkedGamesLobbyTeamsJoinTheCycleWithTheirBadgesNamesAndRatings)
+{
+    const InputServices saved = inputservices;
+    inputservices.COMM_machinecount = [] { return 2; };
+    FE_setLinkKind(1);
+    TEAMCHOICE_lobby.count = 2;
+    TEAMCHOICE_lobby.entries[0] = {4, 3, 71, "Custom One"};
+    TEAMCHOICE_lobby.entries[1] = {12, 6, 64, "Custom Two"};
+    TEAMCHOICE_lobby.transferBase[0] = 6;
+    FE_enterScreen("SC02");
+    EXPECT_EQ(teamchoice->cycleCount, 22);
+    EXPECT_EQ(teamchoice->cycleTeams[20], 81);
+    EXPECT_EQ(teamchoice->cycleTeams[21], 82);
+    EXPECT_STREQ(TEAMCHOICE_badgeName(81), "PB85") << "design word 4";
+    EXPECT_STREQ(TEAMCHOICE_badgeName(82), "PB06") << "a word past 8: the base team's badge";
+    EXPECT_STREQ(text("TN21"), "Custom One");
+    EXPECT_STREQ(text("TN22"), "Custom Two");
+    EXPECT_TRUE(FEOBJ_findObject(id("TN23"))->flags & FEOBJ_HIDDEN);
+    // Left from the first team: the last custom team, its lobby name and rating.
+    TEAMCHOICE_listIndex[0] = 0;
+    SC02_changeTeam(id("BT01"), 0, -1);
+    EXPECT_EQ(SC02_chosen[0], 82);
+    EXPECT_STREQ(text("BT01"), "Custom Two");
+    EXPECT_STREQ(text("SR01"), "64");
+    FE_callHandler(FE_getScreen(), FEMSG_EXIT, 0);
+    EXPECT_EQ(FE_gameOptions(2)->stadium, SC03_stadiumOfTeam(0)) << "team 82's transfer block names no base";
+    SC02_chosen[0] = 81;
+    FE_callHandler(FE_getScreen(), FEMSG_EXIT, 0);
+    EXPECT_EQ(FE_gameOptions(2)->stadium, SC03_stadiumOfTeam(6));
+    FE_enterScreen("SC13");
+    FE_setLinkKind(0);
+    inputservices = saved;
 }
 
 } // namespace

@@ -81,8 +81,9 @@ void teamlist(std::vector<MkLayObject>& o, int buttons)
 }
 
 // A side: its badge, its button between two arrows, its rating under a
-// label, and the four frame pieces around the button.
-void side(std::vector<MkLayObject>& o, int s, const std::string& udlr, const char* left, const char* right)
+// label (SC02 only), and the four frame pieces around the button.
+void side(std::vector<MkLayObject>& o, int s, const std::string& udlr, const char* left, const char* right,
+          bool rating)
 {
     const int x = s == 0 ? 40 : 360;
     const std::string n = s == 0 ? "01" : "02";
@@ -90,8 +91,10 @@ void side(std::vector<MkLayObject>& o, int s, const std::string& udlr, const cha
     o.push_back(arrow(left, false, x, 232));
     o.push_back(button("BT" + n, -1, x + 32, 232, 216, udlr));
     o.push_back(arrow(right, true, x + 256, 232));
-    o.push_back(mklayout_caption("LB" + n, STR_RATING, x + 32, 272, 216, 20));
-    o.push_back(mklayout_caption("SR" + n, -1, x + 32, 294, 216, 22));
+    if (rating) {
+        o.push_back(mklayout_caption("LB" + n, STR_RATING, x + 32, 272, 216, 20));
+        o.push_back(mklayout_caption("SR" + n, -1, x + 32, 294, 216, 22));
+    }
     const int first = s == 0 ? 1 : 5;
     const int fx[4] = {x + 28, x + 28, x + 28, x + 248}, fy[4] = {228, 264, 228, 228};
     const int fw[4] = {224, 224, 4, 4}, fh[4] = {4, 4, 40, 40};
@@ -120,8 +123,8 @@ MkLayoutFile sc02()
 {
     std::vector<MkLayObject> o;
     o.push_back(mklayout_caption("TI01", STR_TEAMS, 0, 20, 640, 32));
-    side(o, 0, "BM08, BT02, , ", "AL01", "AR01");
-    side(o, 1, "BT01, BM08, , ", "AL02", "AR02");
+    side(o, 0, "BM08, BT02, , ", "AL01", "AR01", true);
+    side(o, 1, "BT01, BM08, , ", "AL02", "AR02", true);
     footmenu(o, "BM08", "BT02, BT01, , ", "BT08", "BT09", "SC03", "SC63");
     teamlist(o, 24);
     // The extra buttons' decorations (custom teams 21-24).
@@ -138,8 +141,8 @@ MkLayoutFile sc13()
 {
     std::vector<MkLayObject> o;
     o.push_back(mklayout_caption("TI01", STR_PRACTICE, 0, 20, 640, 32));
-    side(o, 0, "BT06, BT03, , ", "AR01", "AR02");
-    side(o, 1, "BT01, BT03, , ", "AR03", "AR04");
+    side(o, 0, "BT06, BT03, , ", "AR01", "AR02", false);
+    side(o, 1, "BT01, BT03, , ", "AR03", "AR04", false);
     // The player counts, the on/off choice and the menu.
     o.push_back(arrow("AR05", false, 40, 324));
     o.push_back(button("BT03", STR_PLAYERS, 72, 324, 216, "BT01, BT06, BT04, BT04"));
