@@ -18,7 +18,6 @@
 #include "system/arena.h"
 #include "system/inputsvc.h"
 
-TeamFocus feteamfocus;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Frontend/fefocus.h"
+
 struct ChoiceList;
 struct ScreenState;
 enum ModeField : int;
@@ -72,13 +74,3 @@ void FE_startOnScreen(const char* name);
 // shown and 0 given.
 int FE_customTeamsExist();
 
-// ---- The focused team ----
-
-// The team the team profile shows while a team button is held, and the
-// button to highlight again when its screen is entered anew.
-struct TeamFocus {
-    uint16_t team;
-    uint32_t valid;
-    uint32_t focusObject;       // 0 none
-};
-extern TeamFocus feteamfocus;

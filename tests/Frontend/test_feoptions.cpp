@@ -47,7 +47,7 @@ struct Options : BaseScreens {
         testutil::writefile(data / "data/artingame/fescreens/SC01.lay",
                             "; SC01\r\n[object]\r\nobjecttype = 4\r\nobjectname = BT01\r\nsubtype = 9\r\n");
         matchOn = false;
-        feteamfocus = TeamFocus{};
+        FE_teamFocus = TeamFocus{};
         FE_netMatchPlayed = 0;
     }
     void TearDown() override
@@ -363,13 +363,13 @@ TEST_F(Options, TheFriendlySetUpStepsTeamsInNameOrderAndWraps)
     EXPECT_EQ(SC63_team(0), 4) << "B puts the team kept at the selection back";
     // A picked name sets the remembered button's team.
     frame(0);
-    EXPECT_EQ(feteamfocus.focusObject, id("BT01"));
+    EXPECT_EQ(FE_teamFocus.focusObject, id("BT01"));
     FE_sendMessage(FE_getScreen(), FEMSG_MENU_SELECTION, id("TN02"));
     const int second = TMNG_getTeamIdAt(0, 1);
     EXPECT_EQ(SC63_team(0), second);
     FE_changeScreen("SC30");
     EXPECT_EQ(feselection.home, second);
-    EXPECT_EQ(feteamfocus.focusObject, 0u) << "forgotten on the way anywhere but the profile";
+    EXPECT_EQ(FE_teamFocus.focusObject, 0u) << "forgotten on the way anywhere but the profile";
     EXPECT_EQ(dialogs("444"), 0) << "SC63 to SC30 asks nothing";
 }
 

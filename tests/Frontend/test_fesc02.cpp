@@ -201,8 +201,8 @@ TEST_F(TeamChoice, BrowsingShowsNameAndRatingOnlyConfirmingLoadsTheBadgeAndBGoes
     // The focus follows the highlighted team button.
     FE_getScreen()->highlight = id("BT02");
     tick();
-    EXPECT_EQ(TeamFocus.valid, 1u);
-    EXPECT_EQ(TeamFocus.team, team7);
+    EXPECT_EQ(FE_teamFocus.valid, 1u);
+    EXPECT_EQ(FE_teamFocus.team, team7);
 }
 
 TEST_F(TeamChoice, PracticeCountsWrapHomeThreeToElevenAwayOneToEleven)

@@ -113,14 +113,14 @@ void enter(ScreenState* screen, uint32_t parameter)
     initialteams(&home, &away);
     TEAMCHOICE_listIndex[0] = (int16_t)cycleposition(home);
     TEAMCHOICE_listIndex[1] = (int16_t)cycleposition(away);
-    TeamFocus.valid = 0;
-    TeamFocus.team = home;
+    FE_teamFocus.valid = 0;
+    FE_teamFocus.team = home;
     TEAMCHOICE_initBadges();
     SC02_changeTeam(BT01, 0, 0);
     SC02_changeTeam(BT02, 1, 0);
     if (FE_getGameMode() == GAMEMODE_FRIENDLY) {
         SC02_fillTeamButtons("TN");
-        FE_setHighlight(screen, TeamFocus.focusObject ? TeamFocus.focusObject : BT01);
+        FE_setHighlight(screen, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : BT01);
         FE_screenInit(screen, FEMSG_PRE_ENTER, parameter, &table);
     }
     teamchoice->savedIndex = TEAMCHOICE_NOINDEX;
@@ -131,7 +131,7 @@ void enter(ScreenState* screen, uint32_t parameter)
 void leaveforwards(uint32_t next)
 {
     if (next != FE_makeId("SC42"))
-        TeamFocus.focusObject = 0;
+        FE_teamFocus.focusObject = 0;
     if (next == FE_makeId("SC73") || next == FE_makeId("SC74") || next == FE_makeId("SC75") || !TEAMCHOICE_linked())
         return;
     SC02_netRemembered = 1;

@@ -74,8 +74,8 @@ void enter(ScreenState* screen, uint32_t parameter)
     SC13_chosen[1] = feselection.away;
     TEAMCHOICE_listIndex[0] = (int16_t)position(SC13_chosen[0]);
     TEAMCHOICE_listIndex[1] = (int16_t)position(SC13_chosen[1]);
-    TeamFocus.valid = 0;
-    TeamFocus.team = SC13_chosen[0];
+    FE_teamFocus.valid = 0;
+    FE_teamFocus.team = SC13_chosen[0];
     SC13_changePlayerCount(0, 0);
     SC13_toggleOption(0);
     SC02_buildCycleList();
@@ -85,7 +85,7 @@ void enter(ScreenState* screen, uint32_t parameter)
     SC13_changeTeam(BT01, 0, 0);
     SC13_changeTeam(BT02, 1, 0);
     TEAMCHOICE_listButtons("TN", LISTBUTTONS);
-    FE_setHighlight(screen, TeamFocus.focusObject ? TeamFocus.focusObject : BT01);
+    FE_setHighlight(screen, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : BT01);
     FE_screenInit(screen, FEMSG_PRE_ENTER, parameter, &table);
     teamchoice->savedIndex = TEAMCHOICE_NOINDEX;
     TEAMCHOICE_groupMenu(LISTBUTTONS);
@@ -162,7 +162,7 @@ int handle(ScreenState* screen, int message, uint32_t parameter)
         break;
     case FEMSG_PRE_EXIT:
         if (parameter != FE_makeId("SC42"))
-            TeamFocus.focusObject = 0;
+            FE_teamFocus.focusObject = 0;
         break;
     case FEMSG_EXIT:
         feselection.home = SC13_chosen[0];

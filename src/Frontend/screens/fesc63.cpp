@@ -127,7 +127,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
 {
     L->mode = FE_getGameMode();
     L->go = FEOBJ_id("BT10");
-    FE_enterOptionScreen(screen, message, parameter, feteamfocus.focusObject ? feteamfocus.focusObject : L->go);
+    FE_enterOptionScreen(screen, message, parameter, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : L->go);
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildLeagueList(0);
     // No team chosen yet: the pair the friendly's settings remember.
@@ -138,8 +138,8 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         const int at = TMNG_indexOfTeam(0, chosen[side]);
         setposition(side, at < 0 ? 0 : at);
     }
-    feteamfocus.valid = 0;
-    feteamfocus.team = 1;
+    FE_teamFocus.valid = 0;
+    FE_teamFocus.team = 1;
     L->kept = -1;
     const RuleIds& ids = FE_rulesSC63;
     FE_rulesInit(&L->rules, ids);
@@ -156,7 +156,7 @@ void pickname(ScreenState* screen, uint32_t id)
     if (n[0] != 'T' || n[1] != 'N' || n[2] < '0' || n[2] > '9' || n[3] < '0' || n[3] > '9')
         return;
     const int number = 10 * (n[2] - '0') + (n[3] - '0');
-    const int side = sideof(feteamfocus.focusObject);
+    const int side = sideof(FE_teamFocus.focusObject);
     if (number < 1 || number > NAMES || side < 0)
         return;
     setposition(side, number - 1);
@@ -169,9 +169,9 @@ void tick(ScreenState* screen)
 {
     const int side = sideof(screen->highlight);
     if (side >= 0)
-        feteamfocus = {L->team[side], 1, TEAMBUTTON[side]};
+        FE_teamFocus = {L->team[side], 1, TEAMBUTTON[side]};
     else
-        feteamfocus.valid = 0;
+        FE_teamFocus.valid = 0;
     if (L->rules.open)
         FE_mouseChoiceList(L->rules.open, FE_rulesOpenButton(&L->rules, FE_rulesSC63));
 }
@@ -253,7 +253,7 @@ int FESC63(ScreenState* screen, int message, uint32_t parameter)
         break;
     case FEMSG_EXIT:
         if (FE_screenNumber(parameter) != 42)
-            feteamfocus.focusObject = 0;
+            FE_teamFocus.focusObject = 0;
         feselection.home = L->team[0];
         feselection.away = L->team[1];
         break;

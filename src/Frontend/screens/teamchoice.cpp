@@ -21,7 +21,6 @@
 
 TeamChoiceLocals* teamchoice;
 int16_t TEAMCHOICE_listIndex[2];
-TeamFocusRecord TeamFocus;
 BadgeNameRow BadgeNameTable[TEAMCHOICE_CYCLEMAX];
 LobbyTeamTable TEAMCHOICE_lobby;
 FeIconEntry* TEAMCHOICE_sideRows[2];
@@ -455,9 +454,9 @@ void TEAMCHOICE_tick(const ScreenState* screen, const uint16_t chosen[2])
 {
     const uint32_t lit = screen->highlight;
     if (lit == FEOBJ_id("BT01") || lit == FEOBJ_id("BT02"))
-        TeamFocus = TeamFocusRecord{chosen[lit == FEOBJ_id("BT02")], 1, lit};
+        FE_teamFocus = TeamFocus{chosen[lit == FEOBJ_id("BT02")], 1, lit};
     else
-        TeamFocus.valid = 0;
+        FE_teamFocus.valid = 0;
     TEAMCHOICE_stepBadges();
 }
 
@@ -465,7 +464,7 @@ void TEAMCHOICE_reset()
 {
     teamchoice = nullptr;
     TEAMCHOICE_listIndex[0] = TEAMCHOICE_listIndex[1] = 0;
-    TeamFocus = TeamFocusRecord{};
+    FE_teamFocus = TeamFocus{};
     TEAMCHOICE_lobby = LobbyTeamTable{};
     TEAMCHOICE_sideRows[0] = TEAMCHOICE_sideRows[1] = nullptr;
     fixedrows();

@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Frontend/fefocus.h"
+
 struct FeObject;
 struct FeIconEntry;
 struct ScreenState;
@@ -48,14 +50,6 @@ extern TeamChoiceLocals* teamchoice;
 // Each side's position in the cycle list (shared by SC02 and SC13).
 extern int16_t TEAMCHOICE_listIndex[2];
 
-// The focused team of the team screens: the team button to highlight again
-// when a screen is entered once more.
-struct TeamFocusRecord {
-    uint16_t team;
-    uint32_t valid;
-    uint32_t focusObject;
-};
-extern TeamFocusRecord TeamFocus;
 
 // Badge names: rows 0..19 teams 1..20 ("PB01".."PB20"), rows 20..23 the
 // custom teams the cycle list holds.
