@@ -5,6 +5,7 @@
 #include "cmn/capture.h"
 #include "cmn/memcopy.h"
 #include "cmn/memstd.h"
+#include "cmn/netstats.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "platform/debugout.h"
@@ -329,6 +330,7 @@ int sizeok(uint32_t t, int32_t length, const char** name)
         if (s.size == -1 ? (length >= LOBBY_SRVNAME && length <= 48) : length == s.size)
             return 1;
         g_counts[C_WRONGSIZE]++;
+        netstats_drop(NETDROP_LOBBY);
         return 0;
     }
     *name = nullptr;
@@ -338,6 +340,7 @@ int sizeok(uint32_t t, int32_t length, const char** name)
 void forged(const NETADDR* from)
 {
     g_counts[C_FORGED]++;
+    netstats_drop(NETDROP_LOBBY);
     lobbytrace("BadSrvAddr", from);
 }
 
@@ -389,6 +392,7 @@ int handle(NETSERVICE* svc, const NETADDR* from, uint32_t t, const uint8_t* data
     if (!sizeok(t, length, &name)) {
         if (!name) {
             g_counts[C_UNKNOWN]++;
+            netstats_drop(NETDROP_LOBBY);
             lobbytrace("BadMessage", from);
         }
         return 0;

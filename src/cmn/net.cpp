@@ -4,6 +4,7 @@
 
 #include "cmn/capture.h"
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "win/exitfunc.h"
 #include "win/threads.h"
 
@@ -386,6 +387,8 @@ void NET_receive(void* service, const NETADDR* from)
         int32_t length = svc->protocol->ops.recv(svc->socket, from, &tag, data, sizeof data, &sender);
         if (!tag)
             break;
-        svc->ops->datagram(svc, &sender, tag, data, length);
+        // Connection data from an address with no connection goes nowhere.
+        if (svc->ops->datagram(svc, &sender, tag, data, length) & NETDG_DATA)
+            netstats_drop(NETDROP_LOBBY);
     }
 }

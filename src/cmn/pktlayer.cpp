@@ -4,6 +4,7 @@
 #include "cmn/capture.h"
 #include "cmn/crc16.h"
 #include "cmn/memstd.h"
+#include "cmn/netstats.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "platform/clock.h"
@@ -336,6 +337,7 @@ struct Frame {
     int32_t used;               // bytes consumed; 0: more are needed
     const uint8_t* packet;      // a good packet, or null
     int32_t payload;
+    bool refused;               // a packet's start was found and refused
 };
 
 Frame frame(PKTLAYERSTATE* s, const uint8_t* p, int32_t n, int header, int closelength, int badskip)
@@ -344,7 +346,7 @@ Frame frame(PKTLAYERSTATE* s, const uint8_t* p, int32_t n, int header, int close
     if (s->ops->datagram) {
         if (p[0] != PKT_SYNC) {
             s->garbage++;
-            return {1, nullptr, 0};
+            return {1, nullptr, 0, false};
         }
     } else {
         while (i < n && p[i] != PKT_SYNC)
@@ -352,7 +354,7 @@ Frame frame(PKTLAYERSTATE* s, const uint8_t* p, int32_t n, int header, int close
         s->garbage += (uint32_t)i;
     }
     if (n - i < header)
-        return {i, nullptr, 0};
+        return {i, nullptr, 0, false};
     const uint8_t* pkt = p + i;
     int32_t length = pkt[1];
     if (length == closelength) {
@@ -360,15 +362,15 @@ Frame frame(PKTLAYERSTATE* s, const uint8_t* p, int32_t n, int header, int close
     } else if (length > s->maxpayload) {
         int32_t skip = pkt[1] == PKT_SYNC ? 1 : 2;
         s->garbage += (uint32_t)skip;
-        return {i + skip, nullptr, 0};
+        return {i + skip, nullptr, 0, true};
     }
     if (n - i < header + length)
-        return {i, nullptr, 0};
+        return {i, nullptr, 0, false};
     if (!pktsealed(pkt, header + length, header - 2)) {
         s->garbage += (uint32_t)badskip;
-        return {i + badskip, nullptr, 0};
+        return {i + badskip, nullptr, 0, true};
     }
-    return {i + header + length, pkt, length};
+    return {i + header + length, pkt, length, false};
 }
 
 } // namespace
@@ -384,6 +386,8 @@ int pktreadonce(PKTLAYERSTATE* s, int header, int closelength, int badskip,
     if (got <= 0)
         return -1;
     s->recvfill += std::min(got, s->recvsize - s->recvfill);
+    const uint32_t garbage = s->garbage.load();
+    uint32_t refused = 0;
     int result = 0;
     int32_t at = 0;
     while (at < s->recvfill && !s->closing) {
@@ -391,6 +395,7 @@ int pktreadonce(PKTLAYERSTATE* s, int header, int closelength, int badskip,
         if (!f.used)
             break;
         at += f.used;
+        refused += f.refused;
         if (f.packet) {
             heardpacket(s);
             result += onpacket(s, f.packet, f.payload);
@@ -399,10 +404,14 @@ int pktreadonce(PKTLAYERSTATE* s, int header, int closelength, int badskip,
     if (s->ops->datagram) {
         s->garbage += (uint32_t)(s->recvfill - at);     // a cut-off packet
         s->recvfill = 0;
+        // A datagram is one packet: damaged anywhere, it counts once.
+        refused = refused || s->garbage.load() != garbage ? 1 : 0;
     } else {
         memmove(s->recvarea, s->recvarea + at, (size_t)(s->recvfill - at));
         s->recvfill -= at;
     }
+    netstats_drop(NETDROP_FRAME, refused);
+    netstats_garbage(s->garbage.load() - garbage);
     return result;
 }
 

@@ -7,6 +7,7 @@
 // share one lock and are touched only under the state's lock.
 #include "cmn/pktrel.h"
 
+#include "cmn/netstats.h"
 #include "cmn/pktlayer.h"
 #include "win/abort.h"
 
@@ -113,6 +114,8 @@ bool transmit(RELSTATE* s, RELBUF* b)
     pktseal(p, n, 4);
     if (s->ops->write(s->conn, p, n) == n) {
         trace(s, 3, first ? "sent" : "rsnd", p, &b->seq);
+        if (!first)
+            netstats_resent();
         b->timer = s->conn->resend;
         return true;
     }
@@ -174,6 +177,8 @@ void controlreceived(RELSTATE* s, const uint8_t* p)
     } else if (code == PKTCTL_CLOSE) {
         // The shut-down (lost hook and all) waits for the next tick.
         s->closing = 1;
+    } else if (code != PKTCTL_KEEPALIVE) {
+        netstats_drop(NETDROP_RELIABLE);
     }
 }
 
@@ -182,8 +187,10 @@ void datareceived(RELSTATE* s, const uint8_t* p, int32_t n, int* queued)
     uint32_t seq = widen(s->nextrecv, p[2]);
     s->gapreported = 0;
     auto* b = static_cast<RELBUF*>(qfetchpriority(&s->freerecv, seq));
-    if (!b)
-        return;     // a duplicate, or outside the window
+    if (!b) {
+        netstats_drop(NETDROP_RELIABLE);    // a duplicate, or outside the window
+        return;
+    }
     memcpy(b->packet, p, (size_t)n);
     qinsert(&s->received, b);
     (*queued)++;

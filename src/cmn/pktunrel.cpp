@@ -3,6 +3,7 @@
 // the receive notify's own (one notify runs at a time).
 #include "cmn/pktunrel.h"
 
+#include "cmn/netstats.h"
 #include "cmn/pktlayer.h"
 #include "win/abort.h"
 
@@ -67,10 +68,12 @@ int packetreceived(PKTLAYERSTATE* base, const uint8_t* pkt, int32_t length)
         s->closing = 1;     // shut down on the next tick
     } else if (length) {
         pkttrace(s, 3, "recv", pkt, HEADER + length);
-        if (connectionreceive(s->conn, pkt + HEADER, length))
+        if (connectionreceive(s->conn, pkt + HEADER, length)) {
             s->delivered++;
-        else
+        } else {
             pkttrace(s, 3, "deny", pkt, HEADER + length);
+            netstats_drop(NETDROP_RELIABLE);
+        }
     }
     return 0;
 }

@@ -387,6 +387,11 @@ int COMM_command(int command, void* p, int value)
     }
 }
 
+NETSTATS COMM_getnetstats()
+{
+    return netstats();
+}
+
 int COMM_isnetgame()
 {
     return COMM_command(COMM_LINKED, nullptr, 0);

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "cmn/netstats.h"
+
 struct CommSession;
 
 // Commands 0..35; unknown numbers answer 0.
@@ -67,6 +69,11 @@ void COMM_setport(int port);    // 0..3; other values are ignored
 
 // The tick client: every live session's tick (the secondary timer calls it).
 void COMM_tickclient();
+
+// What the links refused since the program started, every layer and
+// session together: packets dropped (and by which layer), garbage bytes
+// skipped between packets, packets the reliable layer sent again.
+NETSTATS COMM_getnetstats();
 
 // ---- Sessions (tests and tools) ----
 

@@ -11,6 +11,7 @@
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "netgame/commstate.h"
 #include "system/ctrl.h"
 
@@ -219,8 +220,10 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
     switch (packetposition(p)) {
     case POS_WHOLE: {
         const uint32_t n = getle(p + 2, 2);
-        if (n == 0 || n > (uint32_t)room)
+        if (n == 0 || n > (uint32_t)room) {
+            netstats_drop(NETDROP_SESSION);
             return;
+        }
         INFO* b = newblock(m->number, kind, n);
         if (!b)
             return;
@@ -238,6 +241,7 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
         const uint32_t n = getle(p + 12, 4);
         if (n == 0 || n > (uint32_t)COMM_BLOCKMAX) {
             commlog("COMM_command - A BLOCK OF %u BYTES REFUSED\n", n);
+            netstats_drop(NETDROP_SESSION);
             return;
         }
         current = newblock(m->number, kind, n);
@@ -250,6 +254,7 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
     default: {
         if (!current) {
             commlog("ie is NULL\n");
+            netstats_drop(NETDROP_SESSION);
             return;
         }
         const uint32_t n = std::min((uint32_t)room, current->length - received(current));

@@ -207,7 +207,11 @@ int commconnect(CommSession* s, int host)
             commsendcontrol(s, CTL_VALUE, s->owntick & 0xFFFF, s->connectedmask);
             while (!s->gotpeertick && !commabort(s) && s->connectedmask)
                 commstep();
-            if (s->gotpeertick && s->connectedmask) {
+            // Once the value came the peer closes to reopen: finding the
+            // link closed by then (a machine slow to see the value) is part
+            // of the election, not a failure; giving up here left the peer
+            // waiting in its reopen for ever.
+            if (s->gotpeertick) {
                 commwaitticks(50);
                 commclose(s);
                 s->hostrole = (s->owntick & 0xFFFF) > s->peertick ? 1 : 0;

@@ -13,6 +13,7 @@
 
 #include "cmn/lobby.h"
 #include "cmn/memstd.h"
+#include "cmn/netstats.h"
 #include "cmn/ticks.h"
 #include "netgame/commlink.h"
 #include "netgame/commstate.h"
@@ -325,6 +326,7 @@ int COMMNETW_reportgame(CommNet* n, const LobbyGameInfo* game, int32_t players, 
     if (!game || !server || addressless(server) || players < 1 || players > LOBBY_MAXPLAYERS + 1 ||
         game->maxplayers > LOBBY_MAXPLAYERS) {
         n->counts.forgedgames++;
+        netstats_drop(NETDROP_TABLES);
         return 1;
     }
     char name[sizeof game->name];

@@ -10,6 +10,7 @@
 
 #include "cmn/memcopy.h"
 #include "cmn/memstd.h"
+#include "cmn/netstats.h"
 #include "cmn/ticks.h"
 #include "netgame/commnetw.h"
 #include "netgame/commstate.h"
@@ -291,11 +292,13 @@ int COMM_takenames(const void* block, int32_t length, CommNameEntry* table, int*
     CommNameRecord r;
     if (!block || length != (int32_t)sizeof r) {
         n->counts.forgednames++;
+        netstats_drop(NETDROP_TABLES);
         return 0;
     }
     memcpy(&r, block, sizeof r);
     if (getle(r.mark, 4) != COMM_NAMEMARK) {
         n->counts.forgednames++;
+        netstats_drop(NETDROP_TABLES);
         return 0;
     }
     const int names = (int)std::clamp<int32_t>((int32_t)getle(r.count, 4), 0, 4);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "netgame/commstate.h"
 
 namespace {
@@ -239,6 +240,12 @@ int sendstep(CommSession* s)
 
 // ---- Receiving ----
 
+// A packet the session will not file: a forged or stale one.
+void refuse()
+{
+    netstats_drop(NETDROP_SESSION);
+}
+
 void control(CommSession* s, MACHINE* m, const uint8_t* p)
 {
     const int code = p[4];
@@ -257,12 +264,16 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
             }
             s->local->number = (int32_t)value;
             s->gotnumber = 1;
+        } else {
+            refuse();
         }
         break;
     case CTL_READY: m->ready++; break;
     case CTL_SYNC:
-        if (value < 1 || value > 31)
+        if (value < 1 || value > 31) {
+            refuse();
             break;
+        }
         if (packetsender(p) == commnumber(s))
             s->errors |= COMM_ERR_ABORT;
         else
@@ -279,21 +290,25 @@ void control(CommSession* s, MACHINE* m, const uint8_t* p)
             commlog("Game states differ (machine %d): linked play ends\n", m->number.load());
         }
         break;
-    default: break;
+    default: refuse(); break;
     }
 }
 
 // One whole packet from the machine (under the session lock).
 void filepacket(CommSession* s, MACHINE* m, const uint8_t* p)
 {
-    if (packetsender(p) >= COMM_MACHINES)
+    if (packetsender(p) >= COMM_MACHINES) {
+        refuse();
         return;
+    }
     const int network = commnetwork(s), host = commishost(s);
     switch (packetkind(p)) {
     case KIND_INPUT: {
         // Only a combining machine keeps the others' input.
-        if (packetposition(p) != (s->inputtag() & 3) || !combines(s))
+        if (packetposition(p) != (s->inputtag() & 3) || !combines(s)) {
+            refuse();
             return;
+        }
         checkword(s, getle(p + 4 + COMM_INPUTRECORD, 4));
         PCKTELEM* e = commtakeelement(s);
         if (!e)
@@ -319,8 +334,10 @@ void filepacket(CommSession* s, MACHINE* m, const uint8_t* p)
     }
     case KIND_COMBINED: {
         // On the network only the host's combined input counts.
-        if (network && (host || m->number != 0))
+        if (network && (host || m->number != 0)) {
+            refuse();
             return;
+        }
         PCKTELEM* e = commtakeelement(s);
         if (!e)
             return;
@@ -333,7 +350,7 @@ void filepacket(CommSession* s, MACHINE* m, const uint8_t* p)
     case KIND_CONTROL: control(s, m, p); break;
     case KIND_MESSAGE:
     case KIND_DATA: commblockpacket(s, m, p); break;
-    default: break;
+    default: refuse(); break;
     }
 }
 
@@ -456,11 +473,15 @@ int commreceive(PKTCONN* conn, const void* data, int32_t length)
     // are filed.
     const int32_t size = s->packetsize;
     const auto* bytes = static_cast<const uint8_t*>(data);
+    int32_t end = 0;
     for (int32_t at = 0; at + size <= length; at += COMM_NETPACKET) {
         uint8_t p[COMM_NETPACKET] = {};
         memcpy(p, bytes + at, (size_t)size);
         filepacket(s, m, p);
+        end = at + size;
     }
+    if (end != length)
+        refuse();   // empty, short or with bytes left over
     return 1;
 }
 

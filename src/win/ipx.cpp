@@ -7,6 +7,7 @@
 #include "cmn/lobby.h"
 #include "cmn/memcopy.h"
 #include "cmn/memstd.h"
+#include "cmn/netstats.h"
 #include "cmn/queue.h"
 #include "cmn/ticks.h"
 #include "platform/udp.h"
@@ -56,6 +57,8 @@ enum { C_RECEIVED, C_DROPPED, C_TOOLONG, C_SAPQUERIES, C_SAPANSWERS, C_SAPBAD, C
 void count(NETSOCKET* s, int which)
 {
     s->counts[which].fetch_add(1, std::memory_order_relaxed);
+    if (which == C_DROPPED || which == C_TOOLONG || which == C_SAPBAD)
+        netstats_drop(NETDROP_TRANSPORT);
 }
 
 void ipxtrace(int level, const char* text, const NETADDR* from = nullptr)

@@ -5,6 +5,7 @@
 // step the ticks by hand step it too.
 #include "cmn/capture.h"
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "cmn/ticks.h"
 #include "platform/udp.h"
 #include "win/abort.h"
@@ -87,6 +88,7 @@ int ipxsapquery(const uint8_t* data, int32_t length, const NETADDR* from)
     a.queries++;
     if (length < (int32_t)sizeof(SAPQUERY) || !a.sap) {
         a.bad++;
+        netstats_drop(NETDROP_TRANSPORT);
         return 0;
     }
     uint32_t type = getbe(data, 2), server = getbe(data + 2, 2);

@@ -1,6 +1,7 @@
 // The network service layer over the IPX transport on loopback: packet
 // connections, their handshake and refusal, datagrams outside connections.
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "cmn/pktrel.h"
 #include "netfixture.h"
 #include "platform/udp.h"
@@ -172,12 +173,17 @@ TEST_F(NetTest, ADatagramFromAnAddressWithoutAConnectionReachesTheLobby)
     ASSERT_TRUE(start(&a, 1, "alpha"));
     RawPeer peer(3);
     LOBBYCOUNTS before = lobbycounts();
+    const uint32_t refused = netstats().by[NETDROP_LOBBY];
     peer.send(a.self.address, "zzz");
     peer.send(a.self.address, "ola");   // not joined to it: forged
+    peer.send(a.self.address, "add", std::vector<uint8_t>(3, 1));      // wrong size
+    peer.send(a.self.address, "dat", std::vector<uint8_t>(20, 8));     // no connection takes it
     EXPECT_TRUE(until([&] {
         LOBBYCOUNTS now = lobbycounts();
-        return now.unknown > before.unknown && now.forged > before.forged;
+        return now.unknown > before.unknown && now.forged > before.forged && now.wrongsize > before.wrongsize &&
+               netstats().by[NETDROP_LOBBY] - refused >= 4;
     }));
+    EXPECT_EQ(netstats().by[NETDROP_LOBBY] - refused, 4u) << "each counted once as dropped";
     EXPECT_EQ(a.protocol->ops.datawaiting(a.socket), 0) << "taken by the handler";
 }
 

@@ -1,6 +1,7 @@
 #include "cmn/pktrel.h"
 
 #include "cmn/capture.h"
+#include "cmn/netstats.h"
 #include "cmn/pktlayer.h"
 #include "pktfixture.h"
 #include "testutil.h"
@@ -238,13 +239,68 @@ TEST_F(ReliableTest, ANakOrAckOutsideTheWindowChangesNothing)
     EXPECT_STREQ(before, after);
     for (const Bytes& w : testlink_take(end(0)))
         EXPECT_TRUE(w.size() == 6 && w[2] == PKTCTL_KEEPALIVE) << "only keep-alives, nothing resent";
-    // A NAK of a sent one resends it at the next tick.
+    // A NAK of a sent one resends it at the next tick, and it is counted.
+    const uint32_t resent = netstats().resent;
     inject(0, reliable(2, 0));
     ticks(1);
     std::vector<Bytes> writes = testlink_take(end(0));
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes[0], reliable(2, 0, "x"));
+    EXPECT_EQ(netstats().resent - resent, 1u);
 }
+
+// Forged and damaged packets are refused and counted by the layer that
+// refused them; bytes outside any packet count as garbage.
+struct Forged {
+    const char* what;
+    bool datagram;
+    std::vector<Bytes> packets;
+    NETDROP where;
+    uint32_t dropped;
+    uint32_t garbage;   // at least
+};
+
+Bytes damaged(Bytes p)
+{
+    p.back() ^= 1;
+    return p;
+}
+
+void PrintTo(const Forged& f, std::ostream* os)
+{
+    *os << f.what;
+}
+
+struct ReliableForged : ReliableTest, ::testing::WithParamInterface<Forged> {
+};
+
+TEST_P(ReliableForged, RefusedPacketsAreCountedWhereTheyWereRefused)
+{
+    const Forged& c = GetParam();
+    makelink(c.datagram);
+    ASSERT_TRUE(openalone(b, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0), 100));
+    netstats_reset();
+    for (const Bytes& p : c.packets) {
+        inject(1, p);
+        ticks(1);
+    }
+    NETSTATS n = netstats();
+    EXPECT_EQ(n.by[c.where], c.dropped);
+    EXPECT_EQ(n.dropped, c.dropped);
+    EXPECT_GE(n.garbage, c.garbage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, ReliableForged,
+    ::testing::Values(
+        Forged{"bad check", false, {damaged(reliable(1, 0, "p1"))}, NETDROP_FRAME, 1, 3},
+        Forged{"bad check, datagram", true, {damaged(reliable(1, 0, "p1"))}, NETDROP_FRAME, 1, 8},
+        Forged{"length above the payload", false, {reliable(1, 0, std::string(120, 'x'))}, NETDROP_FRAME, 1, 2},
+        Forged{"length above the payload, datagram", true, {reliable(1, 0, std::string(120, 'x'))}, NETDROP_FRAME,
+               1, 126},
+        Forged{"unknown control", true, {reliable(0x90, 0)}, NETDROP_RELIABLE, 1, 0},
+        Forged{"replayed frame", true, {reliable(1, 0, "p1"), reliable(1, 0, "p1")}, NETDROP_RELIABLE, 1, 0},
+        Forged{"bytes without a start", false, {Bytes{1, 2, 3}}, NETDROP_FRAME, 0, 3}));
 
 TEST_F(ReliableTest, ARefusingReceiverHoldsTheWindowUntilItAccepts)
 {

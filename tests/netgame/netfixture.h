@@ -57,9 +57,13 @@ inline void ticker()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+// A test may hold a side in its waits, as a starved game thread would be.
+inline std::function<void(int side)> g_hold;
 inline void waitstep()
 {
     g_steps++;
+    if (g_hold)
+        g_hold(t_side);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
@@ -162,6 +166,7 @@ struct SessionFixture : ::testing::Test {
         g_ticking = 0;
         timer.join();
         COMM_setwaitstep(nullptr);
+        g_hold = nullptr;
         commloghook = nullptr;
         commlinks = savedlinks;
         testlink_destroy(g_link);

@@ -10,6 +10,7 @@
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
 #include "system/gameoptions.h"
+#include "win/keys.h"
 
 namespace {
 
@@ -56,6 +57,49 @@ TEST_F(SessionTest, ElectionByTheLowSixteenBitsOfTheTicks)
         EXPECT_EQ(on(1 - c.host, COMM_MACHINENUMBER), 0) << "closing makes the local machine 0 again";
         EXPECT_EQ(on(0, COMM_LINKED), 0);
     }
+}
+
+// A machine held (a starved thread) from the moment the peer's election
+// value arrives until the peer has closed the link to reopen it still
+// reopens, so both connect; it used to give up and leave the peer waiting
+// in its reopen for ever.
+TEST_F(SessionTest, AMachineHeldThroughThePeersReopenStillConnects)
+{
+    std::atomic<int> held{0};
+    g_hold = [this, &held](int side) {
+        CommSession* me = s[side];
+        if (side == 1) {
+            // Machine 1 sends its value only once machine 0 waits for it.
+            for (int i = 0; i < 20000 && me->linked && !me->owntick && !s[0]->owntick; i++)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            return;
+        }
+        if (held || !me->owntick || me->gotpeertick)
+            return;
+        // Machine 0 waits for the value: let it arrive and the peer close.
+        held = 1;
+        for (int i = 0; i < 20000 && (!me->gotpeertick || me->connectedmask); i++)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        held = me->connectedmask ? 3 : 2;
+    };
+    // Escape after a while, so a machine left waiting fails the test
+    // instead of hanging it.
+    std::atomic<int> done{0};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 1500 && !done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done)
+            keydowntable[1] = 1;     // Escape
+    });
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    done = 1;
+    watchdog.join();
+    keydowntable[1] = 0;
+    EXPECT_EQ(held.load(), 2) << "the peer's close reached the held machine";
+    EXPECT_EQ(linked[0] & linked[1], 1);
+    EXPECT_EQ(logcount("Connected successfully\n"), 2);
+    EXPECT_EQ(on(0, COMM_ISHOST), 1);
 }
 
 TEST_F(SessionTest, SyncWithNoMachineAnswersAtOnce)
@@ -278,7 +322,9 @@ TEST_F(SessionTest, MalformedPacketsAreDropped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const uint32_t refused = netstats().by[NETDROP_SESSION];
         commreceive(&host->conn, c.p.data(), c.length);
+        EXPECT_EQ(netstats().by[NETDROP_SESSION] - refused, 1u) << "counted once";
         uint8_t buffer[256];
         EXPECT_EQ(on(1, COMM_TAKEMESSAGE, buffer, sizeof buffer), 0);
         EXPECT_EQ(on(1, COMM_TAKEDATA, buffer, sizeof buffer), 0);
