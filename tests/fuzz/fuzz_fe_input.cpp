@@ -170,11 +170,17 @@ struct Target {
 const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}};
 constexpr int NTARGETS = sizeof TARGETS / sizeof TARGETS[0];
 
-// A game clock that a sleep moves on at once.
+// A game clock that a sleep moves on at once, with the library tick and the
+// front end's frame timer (a frame every third tick).
 struct StepClock : plat::Clock {
     uint64_t now = 1000;
     uint64_t nowms() override { return now; }
-    void sleepms(uint32_t ms) override { now += ms; }
+    void sleepms(uint32_t ms) override
+    {
+        now += ms;
+        advanceticks();
+        FE_frameCallback();
+    }
     void waituntil(std::unique_lock<std::mutex>& l, std::condition_variable& cv, uint64_t) override
     {
         cv.wait_for(l, std::chrono::milliseconds(1));
