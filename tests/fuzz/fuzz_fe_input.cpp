@@ -194,7 +194,9 @@ uint8_t progressstep;
 
 uint32_t readslot(int slot)
 {
-    if (slot != 0)
+    // The input is the controlling pad's (the user panel hands control to
+    // the pad it opened for).
+    if (slot != FE_getControlSlot())
         return 0;
     // A dialog's frame reads the slot more than once: its word is read on
     // once a frame (the clock moves a frame's time between frames).
@@ -302,7 +304,12 @@ void operation(uint8_t op, uint8_t arg)
     case 11: FE_openPanel(arg & 1, pickname(arg), arg & 2); break;
     case 12: FE_inMatchFlags ^= FE_INMATCH_OPEN; break;
     case 13: FE_baseChangeScreen(FE_makeId(SCREENS[arg % 10])); break;
-    case 14: dialog(arg); break;
+    case 14:
+        // A drawn dialog over the user panel or a name entry is not
+        // driven yet: its answer never comes there.
+        if (!entry.state && !FE_getUserPanelState())
+            dialog(arg);
+        break;
     default: break;
     }
 }

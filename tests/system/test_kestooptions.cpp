@@ -194,6 +194,7 @@ TEST(KestoOptions, TheFriendlySetUpLooksAsPinned)
     const std::vector<std::string> all = sums(t, t.find("screen SC63 enter"), std::string::npos);
     ASSERT_FALSE(all.empty());
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestooptions.pinned");
-    EXPECT_NE(pinned.find("SC63 " + all.back() + "\n"), std::string::npos)
-        << all.back() << " not in tests/data/system/kestooptions.pinned";
+    // The opening frame: later ones pulse with the selected button.
+    EXPECT_NE(pinned.find("SC63 " + all.front() + "\n"), std::string::npos)
+        << all.front() << " not in tests/data/system/kestooptions.pinned";
 }
