@@ -102,7 +102,8 @@ bench-audio: deps
 
 # The packet layers: 250-byte payloads through a reliable pair over the
 # in-memory link on one core beside a plain copy, a payload's round trip and
-# an idle connection's tick; fails below 20 MB/s or at 2 us a tick.  Then
+# an idle connection's tick; fails below 20 MB/s or at 2 us a tick; the
+# same payloads through an unreliable pair and one's delivery.  Then
 # the network link over UDP loopback: a reliable connection's throughput
 # and round trip, the lobby's pulse with 31 players (fails at 20 us a tick)
 # and a join (fails beyond three retry intervals).  Then two linkpeers
@@ -122,13 +123,14 @@ bench-link: deps
 # cable over ptycable (noisy and paced) and Hayes modems over modemsim;
 # then two linkpeers playing 2000 frames over each, a killed machine and
 # a flipped input; four linkpeers on the network (2000 frames, with lost
-# and delayed datagrams, a guest killed).  Then two headless Kesto
-# processes play whole linked matches from command files
-# (tools/kesto_linked.sh): over UDP, over ptycable, over UDP with faults
-# and over a corrupting ptycable.
+# and delayed datagrams, a guest killed).
+# The network's four and the cable's two also play under pktforge's fire.
+# Then two headless Kesto processes play whole linked matches from
+# command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
+# with faults and over a corrupting ptycable.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer
+	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge
 	sh tests/link/serialruns.sh $(BUILD)/bin
 	sh tools/linkpeer_runs.sh $(BUILD)/bin long
 	sh tools/linkpeer_network.sh $(BUILD)/bin long

@@ -6,7 +6,9 @@
 //     window, acknowledgements, delivery), beside a plain copy of the bytes;
 //   - one payload's round trip: sent, delivered and its acknowledgement
 //     back at the sender (in ticks, and the work it takes);
-//   - an idle pair's processing tick.
+//   - an idle pair's processing tick;
+//   - the same payloads through an unreliable pair, and one payload's
+//     delivery (sent until taken by the receiver).
 //
 //   bench_link [--check] [benchmark flags]
 //
@@ -23,6 +25,7 @@
 
 #include "cmn/memstd.h"
 #include "cmn/pktrel.h"
+#include "cmn/pktunrel.h"
 #include "bench_link_serial.h"
 #include "testlink.h"
 
@@ -43,7 +46,7 @@ struct Pair {
     TestLink* link;
     PKTCONN a{}, b{};
     bool open = false;
-    explicit Pair(bool datagram)
+    explicit Pair(bool datagram, const PacketLayer* layer = &reliablepacketlayer)
     {
         static bool ready = false;
         if (!ready) {
@@ -57,7 +60,7 @@ struct Pair {
             setlinkreloads(c, LINK_SERIAL);
             c->receivehook = receive;
         }
-        open = testlink_openpair(&a, &b, &reliablepacketlayer, PAYLOAD, 6);
+        open = testlink_openpair(&a, &b, layer, PAYLOAD, 6);
     }
     ~Pair()
     {
@@ -129,9 +132,51 @@ void BM_IdleTick(benchmark::State& state)
 }
 BENCHMARK(BM_IdleTick);
 
+// The unreliable layer: nothing held for resending, nothing acknowledged.
+void BM_UnreliablePair(benchmark::State& state)
+{
+    Pair pair(state.range(0) != 0, &unreliablepacketlayer);
+    if (!pair.open) {
+        state.SkipWithError("the pair did not open");
+        return;
+    }
+    uint8_t data[PAYLOAD];
+    memset(data, 0x5A, sizeof data);
+    g_delivered = 0;
+    // A tick after every window's worth of sends, as the reliable pair
+    // ticks when its window is full; then until the link is empty.
+    int64_t sent = 0;
+    for (auto _ : state) {
+        sendconnection(&pair.a, data, PAYLOAD);
+        if (++sent % 31 == 0)
+            testlink_tick();
+    }
+    for (int t = 0; testlink_waiting(testlink_end(pair.link, 1)) > 0 && t < 100000; t++)
+        testlink_tick();
+    state.SetBytesProcessed(g_delivered);
+}
+BENCHMARK(BM_UnreliablePair)->Arg(0)->Arg(1)->ArgName("datagram")->Unit(benchmark::kMicrosecond);
+
+void BM_UnreliableDelivery(benchmark::State& state)
+{
+    Pair pair(false, &unreliablepacketlayer);
+    uint8_t data[PAYLOAD] = {};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        int64_t before = g_delivered;
+        sendconnection(&pair.a, data, PAYLOAD);
+        while (g_delivered == before) {
+            testlink_tick();
+            ticks++;
+        }
+    }
+    state.counters["ticks"] = benchmark::Counter((double)ticks, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnreliableDelivery)->Unit(benchmark::kMicrosecond);
+
 // The figures a check looks at, by benchmark name.
 struct Figures : benchmark::ConsoleReporter {
-    std::map<std::string, double> mbs, us;
+    std::map<std::string, double> mbs, us, ticks;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
@@ -141,6 +186,9 @@ struct Figures : benchmark::ConsoleReporter {
             auto bps = r.counters.find("bytes_per_second");
             if (bps != r.counters.end())
                 mbs[name] = std::max(mbs[name], (double)bps->second / 1e6);
+            auto tk = r.counters.find("ticks");
+            if (tk != r.counters.end())
+                ticks[name] = (double)tk->second;
             double t = r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
             us[name] = us.count(name) ? std::min(us[name], t) : t;
         }
@@ -155,7 +203,12 @@ bool report(Figures& f, bool check)
     printf("\nreliable pair, 250-byte payloads: %.1f MB/s on a stream, %.1f MB/s as datagrams "
            "(a plain copy: %.0f MB/s; target 20)\n",
            stream, datagram, copy);
-    printf("round trip of one payload and its acknowledgement: %.1f us of work\n", f.us["BM_RoundTrip"]);
+    printf("round trip of one payload and its acknowledgement: %.1f us of work, %.1f ticks\n", f.us["BM_RoundTrip"],
+           f.ticks["BM_RoundTrip"]);
+    printf("unreliable pair, 250-byte payloads: %.1f MB/s on a stream, %.1f MB/s as datagrams; one payload's "
+           "delivery: %.1f us of work, %.1f ticks\n",
+           f.mbs["BM_UnreliablePair/datagram:0"], f.mbs["BM_UnreliablePair/datagram:1"],
+           f.us["BM_UnreliableDelivery"], f.ticks["BM_UnreliableDelivery"]);
     printf("an idle connection's processing tick: %.3f us (target under 2)\n", idle);
     TestLink* links[2] = {testlink_create(false), testlink_create(true)};
     printf("work area for 250-byte payloads and window bits 6: %d bytes on a stream, %d as datagrams\n",

@@ -27,7 +27,10 @@
 // this machine and before it is taken (the game states then differ).
 //
 // Prints "linked", "seed", "options", "frames" (with the pace and how far
-// the combined input ran behind own input), "digest" and "errors" lines.
+// the combined input ran behind own input), "digest" and "errors" lines,
+// then "net dropped N garbage G resent R" and the refusals by layer; on the
+// network, "socket IP:PORT" (its game socket) when the service is up and
+// again when the game is joined.
 // Exit 0 when every frame was taken and matched with no error bits; 2 when
 // the connect failed; 3 when a slot did not match; 4 when the time ran
 // out; 5 when error bits were set.
@@ -199,6 +202,20 @@ void printnames(const CommNameEntry* names, int count)
     std::fflush(stdout);
 }
 
+// Where the network service's socket listens (it is opened again on the
+// way to a game), for a sender of forged datagrams.
+void printsocket()
+{
+    NETSERVICE* svc = &commnet()->service;
+    if (NETSOCKET* sock = svc->socket.load()) {
+        NETADDR own{};
+        char text[32];
+        svc->protocol->ops.ownaddress(sock, &own);
+        std::printf("socket %s\n", netaddrtext(&own, text, sizeof text));
+        std::fflush(stdout);
+    }
+}
+
 // The host hosts GAME and waits for the players, then closes the game; a
 // guest finds GAME (or the first game) and joins.  Both take the names
 // until every machine's came, meet, and a guest then takes what the host
@@ -212,6 +229,7 @@ int connectnetwork(const Options& o, Clock::time_point deadline)
         std::fprintf(stderr, "linkpeer: the network did not start\n");
         return 0;
     }
+    printsocket();
     CommNameEntry names[4] = {};
     int count = 0;
     if (host) {
@@ -251,6 +269,7 @@ int connectnetwork(const Options& o, Clock::time_point deadline)
     while (!host && COMM_exchangenames(names, &count)) {
     }
     printnames(names, count);
+    printsocket();
     COMM_setmachinecount(count);
     return COMM_isnetgame();
 }
@@ -407,6 +426,16 @@ Play play(const Options& o, Clock::time_point deadline)
     return p;
 }
 
+// What the links refused, in total and by the layer that refused it.
+void printnetstats()
+{
+    const NETSTATS n = COMM_getnetstats();
+    std::printf("net dropped %u garbage %u resent %u\n", n.dropped, n.garbage, n.resent);
+    std::printf("net refused frame %u reliable %u transport %u lobby %u session %u tables %u\n", n.by[NETDROP_FRAME],
+                n.by[NETDROP_RELIABLE], n.by[NETDROP_TRANSPORT], n.by[NETDROP_LOBBY], n.by[NETDROP_SESSION],
+                n.by[NETDROP_TABLES]);
+}
+
 void printlog(const char* text)
 {
     std::fputs(text, stdout);
@@ -480,6 +509,7 @@ int main(int argc, char** argv)
                 o.frames, p.sent, p.taken, p.mismatches, p.seconds > 0 ? p.taken / p.seconds : 0.0,
                 p.samples ? p.behind / p.samples : 0.0);
     std::printf("digest %08x\nerrors %u\n", p.digest, errors);
+    printnetstats();
     if (COMM_isaborted())
         std::printf("aborted 1\n");
     std::fflush(stdout);

@@ -2,6 +2,9 @@
 # Two linkpeer processes as two machines of a linked game, in real pace,
 # over ptycable or modemsim (found in BIN, beside linkpeer).
 #   linkpeer_runs.sh BIN short   one run of 300 frames over a clean cable (make test)
+#   linkpeer_runs.sh BIN forged  300 frames with pktforge writing forged
+#                                packets onto the cable through ptycable's
+#                                tap (1000 frames in long)
 #   linkpeer_runs.sh BIN long    2000 frames over a cable with 1 % of bytes
 #                                corrupted and over modemsim's lines (through
 #                                the telephony layer, and as Hayes modems); a
@@ -19,7 +22,12 @@ BIN=${1:?usage: linkpeer_runs.sh BIN short|long}
 MODE=${2:-short}
 DIR=$(mktemp -d /tmp/kesto-linkpeer-XXXXXX)
 TOOL=
-cleanup() { [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null; rm -rf "$DIR"; }
+FORGER=
+cleanup() {
+  [ -n "$TOOL" ] && kill "$TOOL" 2>/dev/null
+  [ -n "$FORGER" ] && kill "$FORGER" 2>/dev/null
+  rm -rf "$DIR"
+}
 trap cleanup EXIT
 export KESTO_PACE=real
 
@@ -67,6 +75,38 @@ same() {
   grep -q '^options .* teams 17 230$' "$DIR/b.out" || fail "$1: the teams did not travel"
 }
 
+# FRAMES over a clean cable with pktforge writing onto its tap: both agree
+# and both refused some of what it wrote.
+forged() {
+  cable --seed 26 --tap "$DIR/t"
+  i=0
+  while [ ! -e "$DIR/t" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  # From when both are linked: the connect's modem probe reads the line
+  # raw, and junk there can stop a link from being made at all.
+  rm -f "$DIR/a.out" "$DIR/b.out"
+  (
+    i=0
+    until grep -qs '^linked 1' "$DIR/a.out" && grep -qs '^linked 1' "$DIR/b.out"; do
+      [ $i -ge 1200 ] && exit 1
+      sleep 0.1
+      i=$((i + 1))
+    done
+    exec "$BIN/pktforge" --serial "$DIR/t" --seconds 300 --every 200
+  ) > "$DIR/forge.log" 2>&1 &
+  FORGER=$!
+  pair "cable under forged packets, $1 frames" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames $1" \
+    KESTO_COM1=$DIR/b "--link serial --port 0 --frames $1"
+  kill "$FORGER" 2>/dev/null
+  wait "$FORGER"
+  FORGER=
+  cat "$DIR/forge.log"
+  grep -h '^net dropped' "$DIR/a.out" "$DIR/b.out"
+  same "cable under forged packets"
+  for f in a b; do
+    grep -q '^net dropped [1-9][0-9]* garbage [1-9]' "$DIR/$f.out" || fail "forged packets: $f refused nothing"
+  done
+}
+
 # The output FILE says errors BITS.
 errors() {
   grep -q "^errors $2\$" "$DIR/$1.out" || fail "$3: $1 does not end with error bits $2"
@@ -91,10 +131,17 @@ if [ "$MODE" = short ]; then
   exit 0
 fi
 
+if [ "$MODE" = forged ]; then
+  forged 300
+  exit 0
+fi
+
 cable --seed 21 --corrupt 0.01
 pair "cable, 1 % of bytes corrupted, 2000 frames" 400 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 2000" \
   KESTO_COM1=$DIR/b "--link serial --port 0 --frames 2000"
 same "cable, 1 % corrupted"
+
+forged 1000
 
 cable --seed 22
 pair "cable, one machine killed at frame 200" 150 KESTO_COM1=$DIR/a "--link serial --port 0 --frames 600 --kill-at 200" \

@@ -7,6 +7,7 @@
 #include "Frontend/fechoice.h"
 #include "Frontend/fecm.h"
 #include "Frontend/fectrl.h"
+#include "Frontend/fefocus.h"
 #include "Frontend/fehilite.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
@@ -240,6 +241,7 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         const uint32_t elapsed = (uint16_t)(now - screenTick);
         screenTick = now;
         FE_runHilites(B, elapsed);
+        FE_runSelectEffect(B, elapsed);
         FE_runPanel(B, elapsed);
         FECM_updateAnims(elapsed);
         FE_updateBar(record);
@@ -267,6 +269,7 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         B.selected = parameter;
         buttoncolour(parameter, "wite");
         FE_attachHilite(B, parameter);
+        FE_startSelectEffect(B, parameter);
         return 0;
     case FEMSG_BUTTON_UNSELECTED:
         if (B.bTarget) {
@@ -274,6 +277,8 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
             return FEMSG_RETURN_DONT_UNSELECT_BUTTON;
         }
         buttoncolour(parameter, "blak");
+        if (B.effectObject == parameter)
+            FE_endSelectEffect(B);
         return 0;
     case FEMSG_BUTTON_CANCEL:
         buttoncolour(parameter, "blak");
@@ -286,7 +291,9 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         }
         return 0;
     case FEMSG_MOUSE_HELD:
-        if (!inmatch() && oneof(n, {2, 13, 50, 55, 59, 60, 63, 11, 12, 15, 16, 18, 19, 20}))
+        // The team profile comes back here; a custom team has none.
+        if (!inmatch() && (oneof(n, {2, 13, 50, 55, 59, 60, 11, 12, 15, 16, 18, 19, 20}) ||
+                           (n == 63 && FE_teamFocus.team < FE_FIRSTCUSTOMTEAM)))
             backScreen = FE_makeId(record->name);
         return 0;
     default:
@@ -417,6 +424,14 @@ int FE_isIconMode()
 uint32_t FE_currentIconParent()
 {
     return B.iconButton;
+}
+
+int FE_inOpenPopup(const FeObject* object)
+{
+    if (!(B.flags & FEBASE_ICONMODE))
+        return 1;
+    const FeObject* icon = FEOBJ_findObject(B.iconId);
+    return object && icon && object->parent == icon->parent;
 }
 
 void FE_setBaseBTarget(uint32_t screen)

@@ -96,6 +96,11 @@ struct FeBase {
     uint32_t selector;
     uint8_t selectorSlots[2];
     uint8_t startBlocked;       // Start does not leave for the controller screen
+    // The selected button's effect: its picture pulses while it stays
+    // selected.
+    uint32_t effectObject;
+    uint16_t effectAlpha;       // its own opacity, given back at the end
+    uint32_t effectTicks;
 };
 FeBase* FE_base();
 
@@ -112,6 +117,9 @@ void FE_setIconMode(int on);
 int FE_isIconMode();
 // The button whose pop-up is open (0 none).
 uint32_t FE_currentIconParent();
+// While a pop-up is open, 1 only for an object of the pop-up's own
+// container (the mouse hits nothing else); 1 for any object otherwise.
+int FE_inOpenPopup(const FeObject* object);
 // The screen B (an unselect) changes to; 0 none.
 void FE_setBaseBTarget(uint32_t screen);
 // The next base screen change does nothing.

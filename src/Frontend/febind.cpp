@@ -1,10 +1,12 @@
 // The framework's hooks bound to the fades, the mouse and the dialogs.
 #include "Frontend/febind.h"
 
+#include "Frontend/fechat.h"
 #include "Frontend/fedialog.h"
 #include "Frontend/fefade.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femouse.h"
+#include "Frontend/screens/fesc69.h"
 
 void FE_bindModules()
 {
@@ -25,4 +27,9 @@ void FE_bindModules()
     h.initDialogs = FE_initDialogs;
     h.closeDialogs = FE_closeDialogs;
     h.dialogShowing = FE_dialogShowing;
+    h.chatState = [] { return (int)FE_lobbyChat.state; };
+    h.setChatState = [](int state) { FE_lobbyChat.state = (uint32_t)state; };
+    h.chatService = [] { FE_chatStep(&FE_lobbyChat); };
+    h.chatReset = [] { FE_closeChat(&FE_lobbyChat); };
+    SC69_userPanel = SC69_openPanel;
 }

@@ -297,3 +297,13 @@ void FE_resetControls()
 {
     C = Controls{};
 }
+
+uint32_t FE_peekKey()
+{
+    return FE_keyReady() ? C.pending : 0;
+}
+
+uint32_t FE_readKeyboardPad()
+{
+    return FE_mapSlotBits(slotreader(KEYBOARDSLOT));
+}

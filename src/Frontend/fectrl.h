@@ -55,3 +55,8 @@ using FeSlotReader = uint32_t (*)(int slot);
 void FE_setSlotReader(FeSlotReader reader);
 // Closed, every counter and key cleared (program start and the tests).
 void FE_resetControls();
+// The key FE_takeKey would give, left waiting (0 when none is ready).
+uint32_t FE_peekKey();
+// The keyboard's own pad word in front-end bits (the keyboard is a pad of
+// its own slot, whichever slot drives the menus).
+uint32_t FE_readKeyboardPad();

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int32_t ONE = 65536;
 constexpr int HILITEFRAMES = 9;
+// The selection effect's beat in ticks, and how far the opacity falls
+// (in eighths) at its depth.
+constexpr uint32_t EFFECTBEAT = 40;
+constexpr int EFFECTDEPTH = 3;
 // Panel rates, 16.16 a tick.
 constexpr int32_t SLIDEMAX = 576 * ONE, SLIDERATE = (40 * ONE) / 3, ALPHARATE = 10 * ONE, ALPHAMAX = 256 * ONE;
 constexpr int32_t RATE192 = (40 * ONE) / 9, RATE240 = (10 * ONE) / 3, RATE512 = (10 * ONE) / 3;
@@ -158,6 +162,44 @@ void FE_updateBar(ScreenState* record)
     const bool carried = h->f.subtype2 == 133 || h->f.subtype2 == 134;
     place("SLCX", x, y, -1, carried);
     place("SRCX", x + w - widthof("SRCX"), y, -1, carried);
+}
+
+// ---- The selection effect ----
+
+void FE_startSelectEffect(FeBase& b, uint32_t object)
+{
+    if (b.effectObject == object)
+        return;
+    FE_endSelectEffect(b);
+    FeObject* o = FEOBJ_findObject(object);
+    // A picture only: a text alone would not show it.
+    if (!o || FEOBJ_noPicture(o))
+        return;
+    b.effectObject = object;
+    b.effectAlpha = o->f.alpha;
+    b.effectTicks = 0;
+}
+
+void FE_endSelectEffect(FeBase& b)
+{
+    if (!b.effectObject)
+        return;
+    setalpha(FEOBJ_findObject(b.effectObject), b.effectAlpha);
+    b.effectObject = 0;
+}
+
+void FE_runSelectEffect(FeBase& b, uint32_t elapsed)
+{
+    FeObject* o = b.effectObject ? FEOBJ_findObject(b.effectObject) : nullptr;
+    if (!o || !(o->flags & FEOBJ_SELECTED)) {
+        // Unselected some other way (a push button lets go at once).
+        FE_endSelectEffect(b);
+        return;
+    }
+    b.effectTicks = (b.effectTicks + elapsed) % EFFECTBEAT;
+    const int half = EFFECTBEAT / 2, t = (int)b.effectTicks;
+    const int depth = t < half ? t : (int)EFFECTBEAT - t;
+    setalpha(o, b.effectAlpha - b.effectAlpha * EFFECTDEPTH * depth / (8 * half));
 }
 
 // ---- The selection panel ----

@@ -17,5 +17,11 @@ void FE_updateBar(ScreenState* record);
 // The panel's values moved by the ticks, then shown on its objects.
 void FE_runPanel(FeBase& base, uint32_t elapsed);
 void FE_showPanel(const FeBase& base);
+// The selection effect: a selected button's picture pulses (its opacity
+// down to 5/8 and back, 0.4 s a beat) until it is unselected, then shows
+// its own opacity again.
+void FE_startSelectEffect(FeBase& base, uint32_t object);
+void FE_endSelectEffect(FeBase& base);
+void FE_runSelectEffect(FeBase& base, uint32_t elapsed);
 // The text colour by name ("wite", "blak"), marked for redrawing.
 void FE_setTextColour(FeObject* object, const char* colour);

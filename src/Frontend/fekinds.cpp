@@ -15,6 +15,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/fetrace.h"
+#include "Frontend/screens/teamchoice.h"
 #include "cmn/shape.h"
 #include "win/madplay.h"
 
@@ -160,6 +161,7 @@ void FE_bindDrawKinds()
     opaque[1] = clear[1] = pictureTranslucent;
     opaque[2] = clear[2] = nullptr;
     opaque[3] = FE_drawMovie;
+    opaque[4] = clear[4] = FEOBJ_drawTeamBadge;
     opaque[5] = clear[5] = shaded;
     opaque[6] = nullptr;
     opaque[8] = FE_dimBackground;

@@ -1,5 +1,6 @@
 // The front end's main loop.
 #include "Frontend/femain.h"
+#include "Frontend/feoptions.h"
 
 #include <atomic>
 #include <cstdio>
@@ -285,8 +286,10 @@ void FE_openFrontEnd()
         } else {
             S.firstscreenshown = 1;
             // The title screen applies the first run's defaults itself.
-            if (strcmp(S.firstscreen, "SC04") != 0)
+            if (strcmp(S.firstscreen, "SC04") != 0) {
                 FE_firstRunDefaults();
+                FE_startOnScreen(S.firstscreen);
+            }
             FE_enterScreen(S.firstscreen);
         }
     }

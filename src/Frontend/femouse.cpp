@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Frontend/febase.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
@@ -35,6 +36,8 @@ bool hittable(const FeObject* o)
     if (!blank(M->include) && !FEMOUSE_matches(o->f.id, M->include))
         return false;
     if (!blank(M->exclude) && FEMOUSE_matches(o->f.id, M->exclude))
+        return false;
+    if (!FE_inOpenPopup(o))
         return false;
     return FEMOUSE_isOverObject(o) && (!M->filter || M->filter(o));
 }

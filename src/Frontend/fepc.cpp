@@ -130,6 +130,9 @@ void FE_openGraphics()
     if (FE_graphics.flags)
         return;
     FE_graphics = FeGraphics{};
+    // A new image holds no backdrop yet: the first screen's is copied even
+    // when the last run ended on the same one.
+    FE_badges.backdrop = 0;
     FE_graphics.flags = 3;
     FE_graphics.width = FE_WIDTH;
     FE_graphics.height = FE_HEIGHT;

@@ -5,6 +5,7 @@
 
 #include "Frontend/fecm.h"
 #include "Frontend/fectrl.h"
+#include "Frontend/fedialog.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
@@ -138,7 +139,8 @@ int FE_askYesNo(int message, uint32_t parameter)
         FE_enableInput();
         return 0;
     case FEMSG_TICK_SCREEN:
-        if (P.marker == FE_PROMPTOPEN)
+        // A modal dialog over the prompt owns the pad until it is answered.
+        if (P.marker == FE_PROMPTOPEN && !FE_dialogShowing())
             tick();
         return 0;
     default:

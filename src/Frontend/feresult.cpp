@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/matchres.h"
 #include "database/matchside.h"
@@ -125,4 +126,5 @@ void FE_recordSideResult(int side, int home, int away, int user, int points)
     p.minutes += (uint32_t)(MRES_clockTicks() / 60 / 60);
     p.tally = add(p.tally, points);
     goals(p, side);
+    FE_traceRecord(p.name, side, p.played);
 }

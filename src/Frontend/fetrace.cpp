@@ -92,3 +92,13 @@ uint64_t FE_presentedFrames()
 {
     return presented;
 }
+
+void FE_traceRecord(const char* name, int side, int played)
+{
+    TRACE_line("fe record user %s side %d played %d", word(name, 3).c_str(), side, played);
+}
+
+void FE_tracePanel(const char* step, const char* value)
+{
+    TRACE_line("fe frame %llu panel %s %s", frame(), word(step, 16).c_str(), word(value, 8).c_str());
+}

@@ -30,3 +30,7 @@ void FE_countPresented();
 // The presented frame's checksum line (only while tracing).
 void FE_traceFrame(WIND* image);
 uint64_t FE_presentedFrames();
+// A user's profile after a match: "fe record user ABC side 0 played 1".
+void FE_traceRecord(const char* name, int side, int played);
+// The user panel's steps: "fe frame N panel open 0", "... panel initials ABC".
+void FE_tracePanel(const char* step, const char* value);

@@ -289,6 +289,8 @@ void AUD_setoption(int index, int value)
     if (!audsetup.enabled || index < 0 || index >= AUD_OPTIONS || audsetup.options[index] == (uint32_t)value)
         return;
     audsetup.options[index] = (uint32_t)value;
+    // Where a change of level is heard from (the sound library's tick).
+    AEV_logcall("volume %d=%d snd=%u", index, value, sndsys.ticks.load());
     switch (index) {
     case AUDCAT_CHANTS:
         call(audparts.chantvolume);

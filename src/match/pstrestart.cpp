@@ -73,16 +73,28 @@ void skipafter(PlayerRecord* p, uint32_t ticks)
     nextstep(p);
 }
 
+// The seconds a human's aim deadline is measured in: the period's clock,
+// except where that clock stands still for the whole restart (a shoot-out
+// has none; the stop-clock option stops it while the ball is dead).  There
+// the match's own ticks count, 60 a second, so an idle human still has his
+// kick taken for him and never holds the match up.
+int32_t aimseconds()
+{
+    const MatchClock& c = matchclock;
+    bool still = c.periodKind == PERIOD_SHOOTOUT || (matchsettings.stopclock == 1 && (c.periodFlags & PERF_BALLDEAD));
+    return still ? c.totalTicks / 60 : c.periodSeconds;
+}
+
 // The human's aim deadline has passed and the kick is taken for him.
 bool deadlinepassed(const PlayerRecord* p, int32_t deadline)
 {
-    return humanteam(team_recordof(p)) && matchclock.periodSeconds > deadline && !training();
+    return humanteam(team_recordof(p)) && aimseconds() > deadline && !training();
 }
 void openaim(int32_t* deadline, int32_t seconds)
 {
     matchstate.setPieceAimWord = 1;
     matchstate.setPieceCommand = 0;
-    *deadline = matchclock.periodSeconds + seconds;
+    *deadline = aimseconds() + seconds;
 }
 
 // A controller for the taker of a human team: the fouled player's when he
@@ -1178,7 +1190,7 @@ bool penaltystep(PlayerRecord* p)
         }
         if ((matchstate.flags & MSF_DEADBALL) || p->stateTicks < 120)
             return false;
-        restartpoints.penaltyDeadline = matchclock.periodSeconds + 20;
+        restartpoints.penaltyDeadline = aimseconds() + 20;
         nextstep(p);
         return true;
     case 7: {

@@ -124,7 +124,10 @@ int ref_playon()
     }
     if (pitch_inanybox(&b.position) && c.periodSeconds < limit + 5)
         return 1;
-    return matchstate.ownerTicks < 60;
+    // A fresh owner gets his moment, but never longer than an attack: a
+    // goalkeeper's time on the ball is not counted, so one who keeps it at
+    // his feet outside his box would otherwise hold the period open for ever.
+    return matchstate.ownerTicks < 60 && c.periodSeconds < limit + 30;
 }
 
 int ref_outcome(uint32_t a, uint32_t b)

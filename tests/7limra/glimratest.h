@@ -74,7 +74,14 @@ struct Host {
 
 inline Host* g_host = nullptr;
 // Exit functions registered in this process (they never run in tests).
+// The library registers each once a process, through whichever host is
+// in place then: every test's host records them here, so the count holds
+// in any order of the tests.
 inline std::vector<void (*)()> g_exitfuncs;
+inline void recordexitfunc(void (*fn)())
+{
+    g_exitfuncs.push_back(fn);
+}
 inline char g_hwnd;
 
 inline void note(const std::string& s)
@@ -156,7 +163,7 @@ inline GLIMRA_HOST recordinghost()
         note("addsystemtask(" + std::to_string(period) + "," + std::to_string(delay) + ")");
     };
     h.removesystemtask = [](GLIMRA_TASK) { note("removesystemtask"); };
-    h.addexitfunc = [](void (*fn)()) { g_exitfuncs.push_back(fn); };
+    h.addexitfunc = recordexitfunc;
     h.monoprintf = [](const char* text) { g_host->mono += text; };
     h.setwindowlocked = [](int locked) { g_host->locked = locked; };
     return h;

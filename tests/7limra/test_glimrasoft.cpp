@@ -69,7 +69,7 @@ TEST_F(GlimraSoftware, ATriangleThroughTheTableReachesThePageAndTheScreen)
 TEST_F(GlimraSoftware, TheHeadlessStandInHostRunsTheDriver)
 {
     GLIMRA_host = GLIMRA_defaulthost();
-    GLIMRA_host.addexitfunc = [](void (*)()) {};   // this test process keeps running
+    GLIMRA_host.addexitfunc = recordexitfunc;   // this test process keeps running
     testing::internal::CaptureStdout();
     ASSERT_EQ(GLIMRA_setdriver("!GlimraSoftwareR"), 1);
     testing::internal::GetCapturedStdout();

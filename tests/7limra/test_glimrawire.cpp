@@ -26,7 +26,11 @@ struct DisplayHost : ::testing::Test {
     GLIMRA_HOST saved = GLIMRA_host;
     decltype(logmonohook.load()) savedmono = logmonohook.load();
     bool madememory = false, maderows = false;
-    void SetUp() override { GLIMRA_host = GLIMRA_displayhost(); }
+    void SetUp() override
+    {
+        g_starts = g_restores = g_flips = 0;
+        GLIMRA_host = GLIMRA_displayhost();
+    }
     void TearDown() override
     {
         GLIMRA_host.installhooks(nullptr);
@@ -223,6 +227,7 @@ TEST_F(DisplayHost, DriverTextForTheMonoScreenGoesToTheLogWithoutOne)
     GLIMRA_cb_message(1, "driver says hello\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "driver says hello\n");
     static std::string mono;
+    mono.clear();
     logmonohook = [](const char* text) { mono += text; };
     GLIMRA_cb_message(1, "on the screen\n");
     EXPECT_EQ(mono, "on the screen\n");

@@ -70,8 +70,9 @@ struct FrontEnd : ::testing::Test {
 
     void SetUp() override
     {
-        if (!ARENA_state().base)
+        if (!ARENA_state().base) {
             ASSERT_EQ(ARENA_reserve(32u << 20), 1);
+        }
         ARENA_mark(&mark);
         files().clear();
         seen.clear();

@@ -2,6 +2,8 @@
 // held A's icon pop-up, the push buttons' gotos, the base screen change
 // with its remaps and its swallow flag, the player views' back screen,
 // the selection panel, and the object animations.
+#include "Frontend/fefocus.h"
+#include "Frontend/femouse.h"
 #include "basescreens.h"
 
 using namespace fetest;
@@ -47,7 +49,7 @@ TEST_F(Base, StartFollowsTheScreenAndTheMatch)
     for (const Case& c : cases) {
         TRACE_close();
         FE_inMatchFlags = 0;
-        inputservices.inmatch = c.inmatch ? [] { return 1; } : nullptr;
+        inputservices.inmatch = c.inmatch ? +[] { return 1; } : nullptr;
         FE_enterScreen(c.from);
         press(PADSTART);
         EXPECT_EQ(screens(), c.screens) << c.from;
@@ -163,8 +165,9 @@ TEST_F(Base, TheHighlightAnimatesAndTheBarFollows)
     for (int f = 0; f < 10; f++) {
         frame(0);
         frames.push_back(std::string(FE_idToName(b->f.shape)).substr(2));
-        if (f == 2)
+        if (f == 2) {
             EXPECT_EQ(b->f.textColour, id("blak")) << "first half";
+        }
     }
     EXPECT_EQ(frames, (std::vector<std::string>{"08", "07", "06", "05", "04", "03", "02", "01", "00", "00"}));
     EXPECT_EQ(b->f.textColour, id("wite"));
@@ -257,6 +260,110 @@ TEST_F(Base, ATargetForBAndThePlayerViewsBackScreen)
     FE_getScreen()->highlight = id("BT01");
     FE_sendMessage(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("BT01"));
     EXPECT_STREQ(FE_getScreen()->name, "SC13");
+}
+
+// While a pop-up is open the mouse hits only the pop-up's own objects
+// (those of its container), not the screen's buttons behind it.
+TEST_F(Base, InAPopUpTheMouseHitsOnlyThePopUpsObjects)
+{
+    layout("CEPU", {"[object]", "objecttype = 4", "objectname = BT70", "udlr = 0, BT71, 0, 0", "overlay = 3",
+                    "xposition = 300", "yposition = 300", "width = 100", "height = 26",
+                    "[object]", "objecttype = 4", "objectname = BT71", "udlr = BT70, 0, 0, 0", "overlay = 4",
+                    "xposition = 300", "yposition = 330", "width = 100", "height = 26"});
+    layout("SC13", {"[object]", "objecttype = 4", "objectname = BT01", "udlr = 0, BT02, 0, 0", "subtype = 1",
+                    "xposition = 100", "yposition = 100", "width = 120", "height = 26",
+                    "[object]", "objecttype = 4", "objectname = BT02", "udlr = BT01, 0, 0, 0", "subtype = 1",
+                    "xposition = 100", "yposition = 140", "width = 120", "height = 26",
+                    "[object]", "objecttype = 3", "objectname = CEPU", "yposition = 0"});
+    FE_mouseFlag = 1;
+    ASSERT_NE(FEMOUSE_open(), nullptr);
+    struct Closed {
+        ~Closed()
+        {
+            FEMOUSE_close();
+            FE_mouseFlag = 0;
+            FE_setMouseCode(0, 0);
+            FE_setMouseCode(1, 0);
+        }
+    } closed;
+    FE_enterScreen("SC13");
+    ASSERT_NE(object("BT70"), nullptr);
+    ASSERT_EQ(object("BT70")->parent, object("CEPU"));
+    auto over = [](const char* name) {
+        const FeObject* o = FEOBJ_findObject(id(name));
+        int32_t dx = 0, dy = 0;
+        FE_getControllerOffset(o->f.controllerSlot, &dx, &dy);
+        FEMOUSE_update(o->f.x + dx + 10 - FEMOUSE_HOTX, o->f.y + dy + 10 - FEMOUSE_HOTY, 0);
+        return FEMOUSE_findObject();
+    };
+    EXPECT_EQ(over("BT02"), object("BT02")) << "no pop-up open: any button";
+    FEMOUSE_update(600 - FEMOUSE_HOTX, 20 - FEMOUSE_HOTY, 0);
+    FE_setHighlight(FE_getScreen(), id("BT01"));
+    for (int t = 0; t < 25; t++)
+        frame(PADA);
+    ASSERT_TRUE(FE_isIconMode()) << FE_idToName(FE_getHighlight());
+    EXPECT_EQ(over("BT02"), nullptr) << "a button of the screen behind the pop-up";
+    EXPECT_EQ(over("BT71"), object("BT71"));
+    EXPECT_EQ(FE_getHighlight(), id("BT71"));
+}
+
+// A held mouse button remembers the friendly set-up as the back screen
+// only while its focused team is a database team (a custom team has no
+// profile to go to).
+TEST_F(Base, TheFriendlySetUpIsABackScreenOnlyForADatabaseTeam)
+{
+    const struct {
+        uint16_t team;
+        bool remembered;
+    } cases[] = {{1, true}, {80, true}, {81, false}, {84, false}};
+    layout("SC63", {"[object]", "objecttype = 4", "objectname = BT01", "subtype = 1"});
+    for (const auto& c : cases) {
+        FE_setBackScreen(0);
+        FE_teamFocus.team = c.team;
+        FE_enterScreen("SC63");
+        FE_sendMessage(FE_getScreen(), FEMSG_MOUSE_HELD, id("BT01"));
+        EXPECT_EQ(FE_getBackScreen(), c.remembered ? id("SC63") : 0u) << c.team;
+        FE_resetScreens();
+    }
+    FE_teamFocus = TeamFocus{};
+}
+
+// A selected button's picture pulses until it is let go; a push button,
+// let go at once, does not keep pulsing.
+TEST_F(Base, ASelectedButtonPulsesUntilItIsUnselected)
+{
+    layout("SC13", {"[object]", "objecttype = 4", "objectname = BT01", "udlr = 0, BT02, 0, 0", "subtype = 1",
+                    "sname = BZ00", "xposition = 100", "yposition = 100", "width = 120", "height = 26",
+                    "[object]", "objecttype = 4", "objectname = BT02", "udlr = BT01, 0, 0, 0", "subtype = 9",
+                    "sname = BZ00", "goto = SC08", "xposition = 100", "yposition = 140", "width = 120",
+                    "height = 26"});
+    FE_enterScreen("SC13");
+    FeObject* b = object("BT01");
+    ASSERT_EQ(b->f.alpha, 255);
+    press(PADA);
+    ASSERT_TRUE(b->flags & FEOBJ_SELECTED);
+    int least = 255, most = 0;
+    for (int f = 0; f < 14; f++) {
+        frame(0);
+        least = std::min<int>(least, b->f.alpha);
+        most = std::max<int>(most, b->f.alpha);
+    }
+    EXPECT_LT(least, 200) << "it fades";
+    EXPECT_GE(least, 255 * 5 / 8);
+    EXPECT_GT(most, least) << "and comes back";
+    press(PADA);
+    ASSERT_FALSE(b->flags & FEOBJ_SELECTED);
+    EXPECT_EQ(b->f.alpha, 255) << "its own opacity again";
+    frame(0);
+    EXPECT_EQ(b->f.alpha, 255);
+    // The push button.
+    FE_setHighlight(FE_getScreen(), id("BT02"));
+    FeObject* p = object("BT02");
+    frame(PADA);
+    for (int f = 0; f < 6; f++) {
+        frame(PADA);
+        EXPECT_EQ(p->f.alpha, 255) << f;
+    }
 }
 
 TEST_F(Base, NothingRunsWhileChangingOrFromWithin)

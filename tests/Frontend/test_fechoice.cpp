@@ -163,8 +163,8 @@ TEST_F(Remap, RulesInOrder)
     };
     for (const Case& c : cases) {
         FE_setGameMode(c.mode);
-        FE_inMatchFlags = (c.ctx & MATCH) ? FE_INMATCH_OPEN : 0;
-        inputservices.COMM_isnetgame = (c.ctx & LINKED) ? [] { return 1; } : nullptr;
+        FE_inMatchFlags = (c.ctx & MATCH) ? (uint32_t)FE_INMATCH_OPEN : 0u;
+        inputservices.COMM_isnetgame = (c.ctx & LINKED) ? +[] { return 1; } : nullptr;
         FE_setLinkKind(2);
         (c.ctx & FLAG) ? FE_setFlagOn() : FE_setFlagOff();
         matchteamsetup[0].view = (c.ctx & TEAMS) ? &home : nullptr;

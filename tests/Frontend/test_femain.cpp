@@ -70,8 +70,9 @@ struct Runs : FrontEnd {
 
     void SetUp() override
     {
-        if (!ARENA_state().base)
+        if (!ARENA_state().base) {
             ASSERT_EQ(ARENA_reserve(ARENA_SIZE), 1);
+        }
         // The library's own memory: the front end's image and the movie
         // player's windows.
         if (!memclasses[0].load())
@@ -342,15 +343,17 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
         char line[64];
         snprintf(line, sizeof line, "%s %016llx\n", name.c_str(), (unsigned long long)checksumOf(capturedFrame, f));
         pins += line;
-        if (golden)
+        if (golden) {
             ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + name + ".png", plat::png_encode(f)));
-        else if (name == "SC04" || name == "SC05")
+        } else if (name == "SC04" || name == "SC05") {
             EXPECT_NE(pinned.find(line), std::string::npos) << line << "not pinned in " << pinfile;
+        }
     }
     const std::string t = traced();
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
-    if (golden)
+    if (golden) {
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    }
 }
 
 namespace {
@@ -749,3 +752,107 @@ TEST_F(InMatch, TheOptionPagesTakeTheirInMatchLayouts)
 }
 
 } // namespace
+
+// ---- The team choice and the venue, pinned as a person saw them ----
+
+#include "Frontend/screens/fesc02.h"
+#include "Frontend/screens/fesc03.h"
+#include "Frontend/screens/teamchoice.h"
+
+namespace {
+
+int pinnedTicks;
+
+void capture()
+{
+    Image32 im = FE_graphics.image;
+    capturedFrame.clear();
+    for (int y = 0; y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+        capturedFrame.insert(capturedFrame.end(), row, row + im->width);
+    }
+}
+
+// SC02: on the 30th tick both sides step right; three ticks into the
+// turn (its fourth view) the frame drawn last is kept and the run ends.
+int sc02Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_TICK_SCREEN && ++pinnedTicks == 30) {
+        FE_callHandler(s, FEMSG_SELECTION_RIGHT, FEOBJ_id("BT01"));
+        FE_callHandler(s, FEMSG_SELECTION_RIGHT, FEOBJ_id("BT02"));
+    }
+    if (message == FEMSG_TICK_SCREEN && pinnedTicks == 33 && FE_graphics.image) {
+        capture();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return FESC02(s, message, parameter);
+}
+
+// SC03 in the reduced-effects mode: the ground's picture; on the 10th
+// tick the frame drawn last is kept.
+int sc03Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER)
+        FE_graphics.reducedEffects = 1;
+    if (message == FEMSG_TICK_SCREEN && ++pinnedTicks == 10 && FE_graphics.image) {
+        capture();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return FESC03(s, message, parameter);
+}
+
+} // namespace
+
+// SC02 in the middle of a badge turn on both sides (two badges, two names
+// and ratings) and SC03 showing its ground picture, as a person saw them
+// (with KESTO_FE_GOLDEN=DIR the pictures go to DIR and the checksums to
+// the pin file).  Two runs draw the same frames.
+TEST_F(Runs, TheTeamChoiceMidTurnAndTheVenueWithItsGroundPicture)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(testutil::sampledata()) / "artingame/fescreens/fsh/bdgs";
+    fs::create_directories(dir / "data/artingame/fescreens/fsh/bdgs");
+    for (const auto& e : fs::directory_iterator(from))
+        fs::create_symlink(e.path(), dir / "data/artingame/fescreens/fsh/bdgs" / e.path().filename());
+    struct Case {
+        const char* name;
+        const char* screen;
+        int number;
+        int (*handler)(ScreenState*, int, uint32_t);
+    };
+    const Case cases[] = {{"SC02-turn", "SC02", 2, sc02Screen}, {"SC03-ground", "SC03", 3, sc03Screen}};
+    const char* golden = getenv("KESTO_FE_GOLDEN");
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/teamchoice.pinned";
+    std::string pins = "# SC02 mid-turn and SC03 with its ground picture (make fe-golden), looked at by a person.\n";
+    for (const Case& c : cases) {
+        uint64_t sums[2] = {0, 1};
+        plat::Frame f;
+        for (uint64_t& sum : sums) {
+            TEAMCHOICE_reset();
+            SC02_reset();
+            SC03_reset();
+            pinnedTicks = 0;
+            FE_setScreenHandler(c.number, c.handler);
+            setenv("KESTO_FE_START", c.screen, 1);
+            FE_resetState();
+            capturedFrame.clear();
+            run();
+            FE_graphics.reducedEffects = 0;
+            ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT) << c.name;
+            sum = checksumOf(capturedFrame, f);
+        }
+        EXPECT_EQ(sums[0], sums[1]) << c.name << ": two runs, one frame";
+        char line[64];
+        snprintf(line, sizeof line, "%s %016llx\n", c.name, (unsigned long long)sums[0]);
+        pins += line;
+        if (golden)
+            ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + c.name + ".png", plat::png_encode(f)));
+        else
+            EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    if (golden)
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC02 enter"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+}

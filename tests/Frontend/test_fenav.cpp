@@ -104,8 +104,9 @@ TEST_F(Navigation, AOnEachKindOfButton)
         press(A);
         EXPECT_EQ(messages(), c.messages) << c.highlight;
         EXPECT_EQ(banks, c.banks) << c.highlight;
-        if (c.highlight[0])
+        if (c.highlight[0]) {
             EXPECT_EQ((object(c.highlight)->flags & FEOBJ_SELECTED) != 0, c.selectedafter) << c.highlight;
+        }
     }
 }
 

@@ -106,8 +106,9 @@ TEST_F(Rast, TheLevelBlendsFromThePictureToTheColour)
                 const int want = d + (c - d) * row / 63;
                 // Truncations and a carry from the channel below.
                 EXPECT_NEAR((int)(got >> sh & 0xFF), want, row == 63 ? 0 : 3) << "channel " << sh;
-                if (row == 0)
+                if (row == 0) {
                     EXPECT_LE(std::abs((int)(got >> sh & 0xFF) - d), 2) << "the picture stays";
+                }
             }
             EXPECT_LE(got >> 24, 1u) << "the fourth byte takes the carry out of red";
         }

@@ -372,8 +372,15 @@ TEST_F(Controllers, StartAppliesAndGoesOnToTheLineUp)
     EXPECT_EQ(SC69_persistentTable()->rows[0].position, SC69_HOME1) << "kept for the pause menu";
 }
 
+std::vector<int> sounds;
+
+// The highlight's moves sound as the framework's moves do (2 to "GO00", 0
+// back), and the select that confirms as a selected button.
 TEST_F(Controllers, UpOrDownMovesTheHighlightToGoWhereSelectConfirms)
 {
+    sounds.clear();
+    FE_setSoundOption(2, reinterpret_cast<intptr_t>(+[](int bank) { sounds.push_back(bank - 80); }));
+    FE_clearSound();
     FE_enterScreen("SC69");
     frame(PAD_LEFT);
     frame(0);
@@ -390,6 +397,8 @@ TEST_F(Controllers, UpOrDownMovesTheHighlightToGoWhereSelectConfirms)
     frame(0);
     frame(PAD_button(0));   // select
     EXPECT_STREQ(FE_getScreen()->name, "SC08");
+    EXPECT_EQ(sounds, (std::vector<int>{2, 0, 2, 3}));
+    FE_setSoundOption(2, 0);
 }
 
 TEST_F(Controllers, AOnAPlacedRowOpensTheUserPanelWhenThereIsOne)
@@ -548,7 +557,7 @@ TEST_F(Linked, ASessionReportingMoreThanFourMachinesIsReadAsFour)
     read.clear();
     FE_setSlotReader([](int slot) -> uint32_t {
         read.insert(slot);
-        return slot == 15 ? PAD_LEFT : 0;
+        return slot == 15 ? (uint32_t)PAD_LEFT : 0u;
     });
     FE_enterScreen("SC69");
     frame();

@@ -26,8 +26,9 @@ struct Layouts : FrontEnd {
     std::vector<LayoutObject*> read(const std::string& name, int expect = -2)
     {
         const int n = LAYMAN_readLayout(name.c_str(), nullptr);
-        if (expect != -2)
+        if (expect != -2) {
             EXPECT_EQ(n, expect) << LAYMAN_error();
+        }
         std::vector<LayoutObject*> out;
         for (LayoutObject* r = LAYMAN_firstObject(); r; r = r->next)
             out.push_back(r);

@@ -180,8 +180,10 @@ TEST_F(MemDisplayTest, HexSwitchAndHexDumpViewer)
     ABORTPOS();
     char* p = static_cast<char*>(reservememadr("DUMPED", 20, 0));
     memcpy(p, "Hello, memory dump!", 20);
-    // The dumped block is the second row: down once, then the menu.
-    g_keys = {'H', 0x5000, 13, 0x4D00, 13, 27};
+    // The dumped block is the second row: down once, then the menu.  The
+    // display keeps its settings from one run to the next: H again at the
+    // end leaves it as the other tests expect it.
+    g_keys = {'H', 0x5000, 13, 0x4D00, 13, 27, 'H', 27};
     memsizedisplay(&memdrivermono);
     EXPECT_NE(g_pages[1].find("Total=00065488"), std::string::npos) << g_pages[0] << g_pages[1];
     bool dumped = false;
@@ -235,8 +237,9 @@ TEST_F(MemDisplayTest, SortModeOrdersByTheChosenColumnEitherWay)
         ABORTPOS();
         reservememadr(("S" + std::to_string(size)).c_str(), size, 0);
     }
-    // From the address column one to the left (size), Down sorts it in reverse.
-    g_keys = {'S', 0x4B00, 0x5000, 27, 27};
+    // From the address column one to the left (size), Down sorts it in
+    // reverse; Right puts the kept column back before leaving.
+    g_keys = {'S', 0x4B00, 0x5000, 0x4D00, 27, 27};
     memsizedisplay(&memdrivermono);
     const std::string& page = g_pages.back();
     size_t a = page.find("000 S48"), b = page.find("000 S32"), c = page.find("000 S16");

@@ -1,5 +1,6 @@
 #include "cmn/pktunrel.h"
 
+#include "cmn/netstats.h"
 #include "cmn/pktlayer.h"
 #include "pktfixture.h"
 
@@ -41,6 +42,7 @@ TEST_F(UnreliableTest, PayloadsArriveAndDamagedOnesAreDroppedSilently)
     EXPECT_EQ(sendconnection(&a.conn, "one", 3), 1);
     ticks(1);
     EXPECT_EQ(b.payloads(), (std::vector<std::string>{"one"}));
+    netstats_reset();
     // A damaged packet, then two packets in one datagram.
     Bytes bad = unreliable(3, "two");
     bad[5] ^= 1;
@@ -53,6 +55,8 @@ TEST_F(UnreliableTest, PayloadsArriveAndDamagedOnesAreDroppedSilently)
     ticks(1);
     EXPECT_EQ(b.payloads(), (std::vector<std::string>{"one", "three", "four"}));
     EXPECT_EQ(packetconncounts(&b.conn).garbage, (uint32_t)bad.size());
+    EXPECT_EQ(netstats().by[NETDROP_FRAME], 1u) << "the damaged datagram, once";
+    EXPECT_EQ(netstats().garbage, (uint32_t)bad.size());
     for (const Bytes& p : written(1))
         EXPECT_EQ(p[1], 0) << "nothing but keep-alives: no one asks again";
     // A refusal loses the payload.
@@ -64,6 +68,7 @@ TEST_F(UnreliableTest, PayloadsArriveAndDamagedOnesAreDroppedSilently)
     ticks(1);
     EXPECT_EQ(b.payloads().back(), "five");
     EXPECT_EQ(b.count(), 4u);
+    EXPECT_EQ(netstats().by[NETDROP_RELIABLE], 1u) << "the refused payload";
 }
 
 TEST_F(UnreliableTest, LengthFFIsAlwaysAClose)

@@ -104,7 +104,7 @@ TEST_F(Loading, EnglishEditionAndOneLanguageLoadForTwoAttaches)
     FEDB_load(0);
     EXPECT_EQ(FEDB_languageLoads(), loads + 1);
     EXPECT_STREQ(FCLG_getString(0), "Hello");
-    EXPECT_EQ(FCLG_getCount(), 1601);
+    EXPECT_EQ(FCLG_getCount(), FCLG_STRINGS);
     GroupView g;
     ASSERT_EQ(FCDB_getGroup(&g, 1), 1);
     EXPECT_STREQ(g.name, "Alpha League");

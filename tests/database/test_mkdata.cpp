@@ -210,7 +210,7 @@ TEST_F(Sample, GermanEditionAndBothLanguageFiles)
         int strings = 0;
         for (char c : s)
             strings += c == 0;
-        EXPECT_EQ(strings, 1601) << name;
+        EXPECT_EQ(strings, FCLG_STRINGS) << name;
         EXPECT_EQ(s.back(), '\0');
         EXPECT_STRNE(FCLG_getString(229), "");
         EXPECT_EQ(std::string(FCLG_getString(1500)).find('%'), std::string::npos);

@@ -5,10 +5,18 @@
 // stream of frames, each a pad word, a key, the mouse's object, buttons
 // and codes, and an operation (the choice list opened, moved or closed,
 // the prompt asked, arrows started, a selector closed, the panel opened,
-// the match entered or left, a screen change).  Every frame runs the
-// screen's tick and the input translation through the base handler (or a
-// target screen's own handler: SC69, the controller screen); the
-// highlight never names an object that is not there.
+// the match entered or left, a screen change, a drawn dialog, a name entry
+// started on the on-screen keyboard, the user panel opened, its initials
+// begun or the panel closed).  Every frame runs the screen's tick and the
+// input translation through the base handler (or a target screen's own
+// handler: SC69, the controller screen, SC08, the line-up on a small club
+// database), then the name entry's step and the user panel's tick; the
+// highlight never names an object that is not there, and the entry's buffer
+// and the panel's initials stay terminated.  A dialog runs its own frames
+// over the front end's image, on a clock of its own, its pad words read on
+// from the input (A pressed and let go once the input or its frame budget
+// ends).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "Frontend/febase.h"
+#include "Frontend/fedialog.h"
 #include "Frontend/fechoice.h"
 #include "Frontend/fecm.h"
 #include "Frontend/fectrl.h"
@@ -23,15 +32,24 @@
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
+#include "Frontend/fekeyb.h"
+#include "Frontend/feprofile.h"
 #include "Frontend/feprompt.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
+#include "Frontend/feuser.h"
 #include "Frontend/layman.h"
 #include "Frontend/layoutfiles.h"
+#include "Frontend/screens/fesc08.h"
 #include "Frontend/screens/fesc69.h"
 #include "cmn/ticks.h"
+#include "fuzzclubs.h"
+#include "fuzzfront.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
 #include "system/arena.h"
 #include "system/inputsvc.h"
+#include "system/pad.h"
 #include "win/keys.h"
 
 namespace {
@@ -65,6 +83,8 @@ uint32_t padword;
 uint8_t mouseobject, mouseover;
 std::vector<uint8_t> keys;
 size_t keyat;
+NameEntry entry;
+char entryText[24];
 
 uint32_t pickname(uint8_t b)
 {
@@ -98,6 +118,17 @@ std::string screen()
             s += "goto = " + std::string(SCREENS[(g >> 1) % 10]) + "\r\n";
         s += "sname = " + std::string(g & 2 ? "GI00" : "AT00") + "\r\n";
     }
+    // The on-screen keyboard and the user panel, placed by one byte.
+    const int at = in.next();
+    auto add = [&s](const std::string& name, int slot, int x, int y) {
+        s += "[object]\r\nobjectname = " + name + "\r\noverlay = " + std::to_string(slot) + "\r\nxposition = " +
+             std::to_string(x) + "\r\nyposition = " + std::to_string(y) + "\r\nwidth = 22\r\nheight = 22\r\n";
+    };
+    for (int k = 0; k < FE_KEYCOUNT; k++)
+        add(std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
+    add("SX01", 4, at, 0);
+    for (int b = 0; b < 8; b++)
+        add(std::string("WB0") + (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
     return s;
 }
 
@@ -136,12 +167,87 @@ struct Target {
     int number;
     FeScreenHandler handler;
 };
-const Target TARGETS[] = {{"SC69", 69, FESC69}};
+const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}};
 constexpr int NTARGETS = sizeof TARGETS / sizeof TARGETS[0];
+
+// A game clock that a sleep moves on at once, with the library tick and the
+// front end's frame timer (a frame every third tick).
+struct StepClock : plat::Clock {
+    uint64_t now = 1000;
+    uint64_t nowms() override { return now; }
+    void sleepms(uint32_t ms) override
+    {
+        now += ms;
+        advanceticks();
+        FE_frameCallback();
+    }
+    void waituntil(std::unique_lock<std::mutex>& l, std::condition_variable& cv, uint64_t) override
+    {
+        cv.wait_for(l, std::chrono::milliseconds(1));
+    }
+};
+
+// A dialog's frames: its budget, then A pressed and let go in turn.
+constexpr int DIALOGFRAMES = 64;
+int dialogframes;
+uint8_t progressstep;
 
 uint32_t readslot(int slot)
 {
-    return slot == 0 ? padword : 0;
+    if (slot != 0)
+        return 0;
+    // A dialog's frame reads the slot more than once: its word is read on
+    // once a frame (the clock moves a frame's time between frames).
+    static uint64_t readat;
+    if (FE_dialogShowing() && plat::gameclock().nowms() != readat) {
+        readat = plat::gameclock().nowms();
+        if (++dialogframes > DIALOGFRAMES || in.at + 2 > in.size)
+            padword = (dialogframes & 1) ? PAD_button(0) : 0;
+        else
+            padword = (uint32_t)in.next() | (uint32_t)in.next() << 8;
+    }
+    return padword;
+}
+
+// The progress mode's callback: on by the input's step, -1 now and then.
+int progress()
+{
+    const uint8_t b = in.next();
+    if (b == 0xFF || dialogframes > DIALOGFRAMES)
+        return b == 0xFF ? -1 : 100;
+    progressstep = (uint8_t)(progressstep + (b & 31));
+    return progressstep > 100 ? 100 : progressstep;
+}
+
+// The dialog's seventeen pieces after the screen's objects, where the
+// dialog puts them.
+std::string dialogpieces()
+{
+    std::string s;
+    const char* const names = "0123456789ABCDEFG";
+    for (int i = 0; i < 17; i++) {
+        const uint8_t w = in.next();
+        s += "[object]\r\nobjectname = Dlg" + std::string(1, names[i]) + "\r\n";
+        s += "objecttype = " + std::string(i == 9 || i == 10 ? "4" : "0") + "\r\n";
+        s += "xposition = 640\r\nyposition = 640\r\nwidth = " + std::to_string(w) + "\r\nheight = " +
+             std::to_string(w / 3) + "\r\nsname = BZ00\r\n";
+    }
+    return s;
+}
+
+void dialog(uint8_t arg)
+{
+    static const char* const TEXTS[] = {"Save the changes?", "\"", "", "\"quoted\"", nullptr};
+    static const std::string LONG(400, 'x');
+    dialogframes = 0;
+    progressstep = 0;
+    const int flags = arg & 0x3F;
+    FE_setDialogProgress(arg & 0x40 ? progress : nullptr);
+    if (arg & 0x80)
+        FE_showStringDialog(270, flags);
+    else
+        FE_showDialog((arg & 7) == 5 ? LONG.c_str() : TEXTS[arg % 5], flags);
+    FE_setDialogProgress(nullptr);
 }
 
 uint32_t keysource()
@@ -159,7 +265,27 @@ void check()
 void operation(uint8_t op, uint8_t arg)
 {
     ScreenState* s = FE_getScreen();
-    switch (op % 14) {
+    switch (op % 16) {
+    case 0:
+        if (!entry.state) {
+            FE_resetNameEntry(&entry);
+            if (arg & 0x80)
+                FE_setNameEntryDigits(&entry);
+            FE_startNameEntry(&entry, entryText, arg % (sizeof entryText + 1), FEMSG_USER_MESSAGE_4);
+        }
+        break;
+    case 1:
+        if (!FE_getUserPanelState())
+            FE_openUserPanelFor(arg % 8);
+        break;
+    case 2:
+        if (FE_getUserPanelState())
+            PROFILE_beginNameEdit(arg % 4);
+        break;
+    case 3:
+        if (FE_getUserPanelState())
+            FE_closeUserPanel();
+        break;
     case 4: FE_openChoiceList(&choice, &openList, &savedIndex); break;
     case 5: FE_moveChoiceList((int8_t)arg, openList ? openList : &choice); break;
     case 6: FE_closeChoiceList(pickname(arg), &openList); break;
@@ -176,6 +302,7 @@ void operation(uint8_t op, uint8_t arg)
     case 11: FE_openPanel(arg & 1, pickname(arg), arg & 2); break;
     case 12: FE_inMatchFlags ^= FE_INMATCH_OPEN; break;
     case 13: FE_baseChangeScreen(FE_makeId(SCREENS[arg % 10])); break;
+    case 14: dialog(arg); break;
     default: break;
     }
 }
@@ -186,7 +313,13 @@ void setup()
     if (done)
         return;
     done = true;
-    ARENA_reserve(32u << 20);
+    fuzzfront(320, 240);
+    fuzzclubs::setup();
+    // The dialogs' frames wait on the game's clock: one that moves as they
+    // wait, at once.
+    static StepClock clock;
+    plat::setgameclock(&clock);
+    plat::msgbox_quiet(true);
     for (int n = 1; n < FE_SCREENS; n++)
         FE_setScreenHandler(n, handler);
     for (const Target& t : TARGETS)
@@ -199,6 +332,13 @@ void setup()
     fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
     LAYMAN_setLoader(layoutfiles::load);
     setkeysource(keysource);
+    plat::msgbox_quiet(true);
+}
+
+void checkText()
+{
+    if (!memchr(entryText, 0, sizeof entryText) || strnlen(PROFILE_getNameEditBuffer(), 4) > 3)
+        __builtin_trap();
 }
 
 } // namespace
@@ -207,11 +347,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();
     in = Reader{data, size, 0};
-    const std::string text = screen();
+    const std::string text = screen() + dialogpieces();
     tables();
     layoutfiles::files().clear();
     for (const char* n : SCREENS)
         layoutfiles::put(std::string("artingame\\fescreens\\") + n + ".lay", text);
+    // Where the line-up leaves for.
+    layoutfiles::put("artingame\\fescreens\\SC00.lay", text);
     ArenaMark mark;
     ARENA_mark(&mark);
     FE_resetScreens();
@@ -224,7 +366,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FE_resetChoice();
     FE_inMatchFlags = 0;
     FE_mouseFlag = 1;
+    FE_setExitCode(FE_EXIT_STAY);
+    FE_setLeaving(0);
+    FE_setGameMode(GAMEMODE_FRIENDLY);
+    feseason.friendlyTeams[0] = 4;
+    feseason.friendlyTeams[1] = 9;
+    FE_initDialogs();
     openList = nullptr;
+    FE_resetUserPanel();
+    FE_resetNameEntry(&entry);
+    memset(entryText, 0, sizeof entryText);
+    for (int i = 0; i < 4; i++)
+        FE_clearProfile(0, i);
     keys.clear();
     keyat = 0;
     FE_setSlotReader(readslot);
@@ -252,6 +405,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check();
             operation(op, arg);
             check();
+            // The line-up leaving for the match ends no dialog early.
+            FE_setExitCode(FE_EXIT_STAY);
+            if (entry.state)
+                FE_nameEntryStep(&entry);
+            FE_userPanelTick();
+            check();
+            checkText();
             if (!FE_getScreen()->name[0]) {
                 // Left the in-match front end: a screen again.
                 FE_inMatchFlags = 0;
@@ -259,6 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         FECM_stopAll();
+        FE_closeDialogs();
         FEOBJ_freePool();
     }
     FE_controlCommand(1, nullptr, 0);

@@ -274,7 +274,8 @@ TEST_F(ScriptObjects, ScriptReadCompilesAFileAndRunNests)
 
 TEST_F(ScriptObjects, SystemVersionAndSetText)
 {
-    static int updates = 0;
+    static int updates;
+    updates = 0;
     set_text_control_update([](TextObject*) { ++updates; });
     ASSERT_TRUE(run("object string v; object text t;\n"
                     "v.value = system:version(); t:set_text(\"one\");\n"));

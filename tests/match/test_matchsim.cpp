@@ -375,6 +375,26 @@ TEST(Matchsim, TrainingDrillsAreCountedAndLogged)
     EXPECT_EQ(matchsim("--training practice --players 3 --drills 3"), practice) << "drills are deterministic";
 }
 
+// Penalty practice over seeds 1-8, ten kicks each: kicks are scored (1),
+// held by the keeper (3) and pushed away to stop or go out (5).
+TEST(Matchsim, PenaltyPracticeIsScoredHeldAndPushedAway)
+{
+    std::map<int, int> results;
+    for (int seed = 1; seed <= 8; seed++) {
+        std::string out = matchsim("--training penalties --drills 10 --seed " + std::to_string(seed));
+        ASSERT_FALSE(out.empty()) << "seed " << seed;
+        for (const std::string& d : lines(out, "drill ")) {
+            int n = 0, result = -1;
+            ASSERT_EQ(sscanf(d.c_str(), "drill %d result %d", &n, &result), 2) << d;
+            results[result]++;
+        }
+    }
+    EXPECT_GT(results[1], 0) << "a goal";
+    EXPECT_GT(results[3], 0) << "the keeper holds a kick";
+    EXPECT_GT(results[5], 0) << "a kick pushed away";
+    EXPECT_EQ(results[1] + results[3] + results[5], 80) << "no other ending in penalty practice";
+}
+
 }  // namespace
 
 #include "database/invent.h"
@@ -541,11 +561,13 @@ TEST(MatchsimHuman, AHumanThrowInStartsWithTheSecondTaker)
 
 // A human who never touches the pad, on either side: the match still plays
 // to full time (these seeds stalled once a pass to the computer side's
-// keeper had stopped short of him).
+// keeper had stopped short of him; seed 1 for side 1, once the human's
+// keeper stood outside his box with the ball at his feet).
 TEST(MatchsimHuman, AnIdleHumanSidePlaysToFullTime)
 {
     for (const char* args : {"--seed 2 --half 3 --human 0", "--seed 4 --half 3 --human 0",
-                             "--seed 1 --half 3 --human 1", "--seed 5 --half 3 --human 1"}) {
+                             "--seed 1 --half 3 --human 1", "--seed 3 --half 3 --human 1",
+                             "--seed 5 --half 3 --human 1"}) {
         int status = -1;
         std::string out = matchsimstatus(args, &status);
         EXPECT_EQ(status, 0) << args;

@@ -315,6 +315,47 @@ TEST_F(PenaltyTest, AHumanTakerWaitsForHisKickOr20ClockSeconds)
     EXPECT_EQ(taker->state, 768u);
 }
 
+// Where the period's clock stands still, an idle human taker's kick is still
+// taken for him 20 seconds (of 60 ticks) after he reached his run-up point.
+TEST_F(PenaltyTest, AnIdleHumanTakerIsNotWaitedForWhereTheClockStandsStill)
+{
+    struct Case {
+        const char* what;
+        int32_t periodKind, phase;
+        uint32_t state;
+        int32_t stopclock;
+        uint32_t periodFlags;
+    };
+    const Case cases[] = {
+        {"a shoot-out, which has no clock", PERIOD_SHOOTOUT, PHASE_SHOOTOUT, PST_SHOOTOUTKICK, 0, 0},
+        {"the stop-clock option with the ball dead", PERIOD_SECOND, PHASE_PENALTY, PST_PENALTY, 1, PERF_BALLDEAD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        restart(c.phase);
+        matchclock.periodKind = c.periodKind;
+        matchclock.periodFlags = c.periodFlags;
+        matchsettings.stopclock = c.stopclock;
+        matchclock.periodSeconds = 0;
+        matchclock.totalTicks = 9000;
+        taker->controller = &controllers[0];
+        controllers[0].player = taker;
+        matchteams[0].humanCount = 1;
+        runat(taker, c.state, 6, 120);  // at the run-up point: the deadline is set
+        ASSERT_EQ(taker->stateWord1, 8u);
+        ASSERT_EQ(matchstate.setPieceAimWord, 1);
+        matchclock.totalTicks += 20 * 60;
+        runat(taker, c.state, 8, 20 * 60);
+        EXPECT_EQ(taker->state, c.state) << "20 seconds are his";
+        matchclock.totalTicks += 60;
+        runat(taker, c.state, 8, 21 * 60);
+        EXPECT_EQ(taker->state, 768u) << "then the kick is taken for him";
+        EXPECT_EQ(matchstate.setPieceCommand, 1);
+    }
+    matchsettings.stopclock = 0;
+}
+
 TEST_F(PenaltyTest, AMissingStyleGivesWayToTheNextAndNoneKeepsTheDrawn)
 {
     struct Row {

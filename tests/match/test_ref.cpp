@@ -361,6 +361,7 @@ TEST_F(RefTest, PlayOnNearTheEnd)
     EXPECT_EQ(ref_playon(), 0);
     owner->steer.z = 0;
     matchball.position = {0, 9, 0};
+    c.periodSeconds = c.periodLength + c.addedSeconds + 10;
     matchstate.ownerTicks = 59;
     EXPECT_EQ(ref_playon(), 1);
     matchstate.ownerTicks = 60;
@@ -368,6 +369,26 @@ TEST_F(RefTest, PlayOnNearTheEnd)
     matchball.owner = nullptr;
     matchball.position = {0, 9, attack(0) * (pitchgeom.length / 8 + 1)};
     EXPECT_EQ(ref_playon(), 1) << "a loose ball beyond the eighth lines";
+}
+
+// A goalkeeper's time on the ball is not counted, so a keeper who keeps it
+// at his feet outside his box (an idle human's) is always a fresh owner: he
+// holds the period open no longer than an attack would.
+TEST_F(RefTest, AKeeperOnTheBallOutsideHisBoxEndsThePeriodLikeAnAttack)
+{
+    MatchClock& c = matchclock;
+    PlayerRecord* keeper = player(0, 0);
+    ASSERT_EQ(keeper->slot, 0u);
+    matchball.owner = keeper;
+    matchball.flags &= ~BALL_SHOTONGOAL;
+    matchball.path.goalTick = matchball.path.goalAreaTick = matchball.path.woodworkTick = BPATH_NOTICK;
+    keeper->steer.z = -attack(0) * (pitchgeom.halfLength - pitchgeom.boxDepth - 100);
+    matchball.position = {0, 9, keeper->steer.z};
+    matchstate.ownerTicks = matchstate.ownerSlowTicks = 0;
+    c.periodSeconds = c.periodLength + c.addedSeconds + 29;
+    EXPECT_EQ(ref_playon(), 1);
+    c.periodSeconds++;
+    EXPECT_EQ(ref_playon(), 0);
 }
 
 TEST_F(RefTest, OutcomeAndTheTwoLegRule)

@@ -42,6 +42,37 @@ int capturefatal(const char* message)
     return 0;
 }
 
+// What the callbacks below saw; every test starts from nothing, so the
+// tests hold in any order and repeated.
+std::atomic<uint64_t> g_startedat{0};
+std::mutex g_orderlock;
+std::vector<int> g_order;
+std::atomic<int> g_onmain{-1};
+std::atomic<int> g_bgwakes{0};
+std::atomic<int> g_stopperruns{0};
+std::mutex g_seenlock;
+std::vector<uint32_t> g_seen;
+std::atomic<int> g_w1{0}, g_w2{0}, g_w3{0};
+std::atomic<int> g_selfruns{0};
+void resetseen()
+{
+    g_fatal.clear();
+    g_startedat = 0;
+    {
+        std::lock_guard<std::mutex> l(g_orderlock);
+        g_order.clear();
+    }
+    g_onmain = -1;
+    g_bgwakes = 0;
+    g_stopperruns = 0;
+    {
+        std::lock_guard<std::mutex> l(g_seenlock);
+        g_seen.clear();
+    }
+    g_w1 = g_w2 = g_w3 = 0;
+    g_selfruns = 0;
+}
+
 // The timer on a manual clock: each tick() moves the clock to the next
 // armed event and waits for the timer thread to count it.
 struct TimerTest : ::testing::Test {
@@ -52,7 +83,7 @@ struct TimerTest : ::testing::Test {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         plat::msgbox_reset();
         abortreset();
-        g_fatal.clear();
+        resetseen();
         settimerclock(&clock);
     }
     void TearDown() override
@@ -145,7 +176,6 @@ TEST_F(TimerTest, SlowRateGetsItsFirstTick)
 // A timer thread the system starts late: held until the clock has run
 // well past the 167 ms a 30 Hz timer has for its first tick.
 plat::ManualClock* g_lateclock;
-std::atomic<uint64_t> g_startedat{0};
 void latethreadstart()
 {
     eventually([] { return g_lateclock->nowms() >= 1400; });
@@ -206,9 +236,6 @@ TEST_F(TimerTest, MoreThanASecondLateResynchronisesInsteadOfCatchingUp)
     EXPECT_EQ(clock.nextdeadline(), now + 10);
 }
 
-std::mutex g_orderlock;
-std::vector<int> g_order;
-std::atomic<int> g_onmain{-1};
 void cb1()
 {
     std::lock_guard<std::mutex> l(g_orderlock);
@@ -324,12 +351,10 @@ TEST_F(TimerTest, RestoreStopsTheTicksAndAStartResetsTheLibraryTick)
     EXPECT_LE(getticks(), 2u);
 }
 
-std::atomic<int> g_bgwakes{0};
 void bgwake()
 {
     g_bgwakes++;
 }
-std::atomic<int> g_stopperruns{0};
 void stopper()
 {
     g_stopperruns++;
@@ -365,8 +390,6 @@ TEST_F(TimerTest, CallbackStoppingTheTimerDoesNotWaitForItself)
 }
 
 // The system task of the acceptance: counts its runs.
-std::mutex g_seenlock;
-std::vector<uint32_t> g_seen;
 int countingtask(int32_t, int32_t late)
 {
     std::lock_guard<std::mutex> l(g_seenlock);
@@ -423,7 +446,6 @@ TEST_F(TimerTest, WaitTicksReturnsAfterTheTimerTicked)
     EXPECT_GE(getticks(), 3u);
 }
 
-std::atomic<int> g_w1{0}, g_w2{0}, g_w3{0};
 void w1() { g_w1++; }
 void w2() { g_w2++; }
 void w3() { g_w3++; }
@@ -465,7 +487,6 @@ TEST_F(TimerTest, SecondaryTimerRunsWhileItHasCallbacks)
     EXPECT_EQ(wintimerrunning(), 0);
 }
 
-std::atomic<int> g_selfruns{0};
 void selfremover()
 {
     g_selfruns++;
@@ -520,15 +541,15 @@ TEST(TimerReal, RealClockTicksAtRoughlyTheRate)
 {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
     settimerclock(nullptr);
+    auto start = std::chrono::steady_clock::now();
     inittimer(100);
     ASSERT_EQ(timerrate, 100);
-    uint32_t start = getticks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    uint32_t n = getticks() - start;
+    // Twenty ticks come (a busy machine may hold them back, never bring
+    // them early: the schedule runs from the start, at 10 ms a tick).
+    ASSERT_TRUE(eventually([] { return getticks() >= 20; }));
+    auto took = std::chrono::steady_clock::now() - start;
     restoretimer();
-    // 20 expected; generous either way for a loaded machine.
-    EXPECT_GE(n, 5u);
-    EXPECT_LE(n, 40u);
+    EXPECT_GE(took, std::chrono::milliseconds(180));
     EXPECT_EQ(timerrate, 0);
 }
 

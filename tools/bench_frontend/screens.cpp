@@ -17,6 +17,12 @@
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "system/arena.h"
+#include "Frontend/fegfx.h"
+#include "Frontend/fepc.h"
+#include "Frontend/screens/teamchoice.h"
+#include "win/file.h"
+#include "win/madplay.h"
+#include "win/window.h"
 
 namespace {
 
@@ -75,5 +81,79 @@ void BM_LineupEntry(benchmark::State& state)
     FE_setExitCode(0);
 }
 BENCHMARK(BM_LineupEntry)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The team choice and venue screens' frames (target 1 ms each): one SC02
+// frame while both sides' badges turn (the tick that steps the turns, then
+// the renderer redrawing what changed), and one SC03 frame with the ground
+// film playing (the tick that services the film, then the redraw).
+namespace {
+
+// The database, the graphics, the renderer and the screens' handlers.
+bool teamchoiceready()
+{
+    static const bool ok = [] {
+        if (!lineupready())
+            return false;
+        FE_openGraphics();
+        FEPC_open();
+        FE_incrementalDrawing = 1;
+        IMG_fade.screen = IMG_fade.blend = 255;
+        setwindow(FE_graphics.image);
+        FILE_init(0, 0, 0);
+        MAD_init();
+        return FE_graphics.image != nullptr;
+    }();
+    return ok;
+}
+
+void teamchoiceframe()
+{
+    FE_callHandler(FE_getScreen(), FEMSG_TICK_SCREEN, 0);
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    benchmark::ClobberMemory();
+}
+
+void BM_TeamChoiceFrameDuringBadgeTurn(benchmark::State& state)
+{
+    if (!teamchoiceready())
+        return state.SkipWithError("no sample data");
+    FE_enterScreen("SC02");
+    teamchoiceframe();
+    for (auto _ : state) {
+        // Both sides keep turning: a new step whenever a turn has ended.
+        state.PauseTiming();
+        for (int side = 0; side < 2; side++)
+            if (teamchoice && teamchoice->badgeDirection[side] == 0)
+                FE_callHandler(FE_getScreen(), FEMSG_SELECTION_RIGHT, FEOBJ_id(side ? "BT02" : "BT01"));
+        state.ResumeTiming();
+        teamchoiceframe();
+    }
+}
+BENCHMARK(BM_TeamChoiceFrameDuringBadgeTurn)->Unit(benchmark::kMicrosecond);
+
+void BM_VenueFrameWithGroundFilm(benchmark::State& state)
+{
+    if (!teamchoiceready())
+        return state.SkipWithError("no sample data");
+    FE_graphics.reducedEffects = 0;
+    FE_enterScreen("SC03");
+    teamchoiceframe();
+    for (auto _ : state) {
+        teamchoiceframe();
+        // A film that ended starts again (outside the measured frame).
+        if (MAD_isfinished()) {
+            state.PauseTiming();
+            FE_callHandler(FE_getScreen(), FEMSG_SELECTION_RIGHT, FEOBJ_id("BT01"));
+            state.ResumeTiming();
+        }
+    }
+    // The film's own count: frames decoded and drawn while measured.
+    state.counters["decoded"] = MAD_state().decoded;
+    state.counters["drawn"] = MAD_state().drawn;
+}
+BENCHMARK(BM_VenueFrameWithGroundFilm)->Unit(benchmark::kMicrosecond);
 
 } // namespace

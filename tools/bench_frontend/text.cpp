@@ -4,7 +4,8 @@
 // rasteriser, the two team badge backdrops through their masks; beside
 // them a plain copy and clear of the 640 x 480 x 4 image, the floor any
 // full-screen pass stands on; the renderer's busy frame, incremental and
-// whole; and a screen change up to its first frame.  Over the sample data the mkdata beside this
+// whole; a screen change up to its first frame; the on-screen keyboard's
+// frame with its cursor moving.  Over the sample data the mkdata beside this
 // program writes into a temporary folder (or KESTO_BENCH_DATA when set).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "Frontend/fedialog.h"
 #include "Frontend/fefont.h"
 #include "Frontend/fegfx.h"
+#include "Frontend/fekeyb.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fepoly.h"
 #include "Frontend/ferast.h"
@@ -26,6 +28,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
+#include "Frontend/feuser.h"
 #include "Frontend/layman.h"
 #include "system/arena.h"
 #include "win/window.h"
@@ -323,3 +326,33 @@ void BM_DialogFrame(benchmark::State& state)
 BENCHMARK(BM_DialogFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// One frame of the user panel's initials over the controller screen: the
+// on-screen keyboard open, its cursor moved on a key each frame (its old
+// and new places redrawn), the slot's text changed every seventh frame.
+void BM_KeyboardFrame(benchmark::State& state)
+{
+    if (!busyScreen())
+        return state.SkipWithError("no sample data");
+    FE_setScreenHandler(69, nullptr);
+    FE_enterScreen("SC69");
+    FE_openUserPanelFor(0);
+    PROFILE_beginNameEdit(0);
+    if (!FEOBJ_findObject(FE_packCode("SX01")))
+        return state.SkipWithError("no keyboard on SC69");
+    FEPC_resetSnapshots();
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    int n = 0;
+    for (auto _ : state) {
+        n++;
+        FE_placeKeyCursor(FE_userPanel.baseX, FE_userPanel.baseY, n % FE_KEYCOLUMNS, (n / FE_KEYCOLUMNS) % FE_KEYROWS,
+                          0);
+        if (n % 7 == 0)
+            FEOBJ_setRedraw(FEOBJ_findObject(FE_packCode("WB04")));
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+    FE_closeUserPanel();
+}
+BENCHMARK(BM_KeyboardFrame)->Unit(benchmark::kMicrosecond);

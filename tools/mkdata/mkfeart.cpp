@@ -584,6 +584,21 @@ MkFeFile dialogArt()
                          edge.shape("DE00"), frame.shape("DSEL"), bevel(64, 12, 0xFF30B048, 4, 1).shape("DBAR")});
 }
 
+// The on-screen keyboard's art: a bevelled slate key cap, the dark panel
+// under the keys (and the user panel) and the gold cursor frame.
+MkFeFile keyboardArt()
+{
+    Paint ring(24, 24);
+    ring.fill([](double x, double y) {
+        const bool inside = x >= 3 && x <= 21 && y >= 3 && y <= 21;
+        return x >= 0 && x <= 24 && y >= 0 && y <= 24 && !inside;
+    }, argb(255, 250, 210, 40));
+    Paint dark(64, 64);
+    dark.fill(roundRect(0, 0, 64, 64, 6), argb(235, 12, 16, 26));
+    dark.fill(roundRect(2, 2, 62, 62, 5), vertical(0xFF1A2234, 0xFF0C1018, 2, 62));
+    return bank("KB01", {bevel(22, 22, 0xFF46506A, 4, 1).shape("KEY0"), dark.shape("KPAN"), ring.shape("KCUR")});
+}
+
 std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
@@ -648,6 +663,7 @@ std::vector<MkFeFile> shared()
     files.push_back(bank("NULL", {Paint(1, 1).shape("NULL")}));
     files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
     files.push_back(dialogArt());
+    files.push_back(keyboardArt());
     return files;
 }
 

@@ -2,6 +2,7 @@
 // look and the screens.
 #include "mkfelayout.h"
 #include "mkfelayout08.h"
+#include "mkfelayout79.h"
 
 
 namespace {
@@ -129,60 +130,9 @@ std::string menulook()
     return mklayout_text("; the menu look: each menu places these by its position, width and buttons", o);
 }
 
-// The in-match front end's screens: the options menu (SC30) and the two
-// option pages it leads to inside a match (SC51, SC52 in place of SC31,
-// SC32), each a panel over the paused match's picture.
+// The in-match screens' strings (their layouts: mkfelayout79.cpp).
 enum : int { STR_GAMEOPTIONS = 1580, STR_PRESENTATION = 1581, STR_CONTROLS = 1582, STR_BACK = 1583,
-             STR_GAMEPAGE = 1584, STR_PRESENTPAGE = 1585, STR_MATCHMENU = 1033, STR_CONTINUE = 265 };
-
-// A menu button: a blue slab, its caption centred, A changes to 'target'.
-MkLayObject menubutton(const std::string& name, int text, int y, const std::string& target, const std::string& udlr)
-{
-    MkLayObject o = object(4, name, 200, y, 240, 36);
-    o.fname = "BUTT";
-    o.sname = "BZ01";
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.subtype = "9";
-    o.gotoScreen = target;
-    o.udlr = udlr;
-    return o;
-}
-
-// An in-match screen: the match's picture as backdrop, no team badges.
-std::string matchlayout(const std::string& comment, std::vector<MkLayObject> body)
-{
-    std::vector<MkLayObject> all = mklayout_screenstart();
-    all.insert(all.end(), body.begin(), body.end());
-    all.push_back(mklayout_container("CEDL"));
-    all.push_back(mklayout_container("CEMO"));
-    return mklayout_text(comment, all);
-}
-
-std::vector<MkLayObject> matchpanel(int title, int height)
-{
-    MkLayObject panel = picture("PN01", "BI02", "BI01", 160, 96, 320, height);
-    return {panel, caption("TI01", title, 160, 106, 320, 32)};
-}
-
-std::string optionsmenu()
-{
-    std::vector<MkLayObject> o = matchpanel(STR_MATCHMENU, 280);
-    o.push_back(menubutton("BT01", STR_GAMEOPTIONS, 156, "SC31", "BT04, BT02, 0, 0"));
-    o.push_back(menubutton("BT02", STR_PRESENTATION, 200, "SC32", "BT01, BT03, 0, 0"));
-    o.push_back(menubutton("BT03", STR_CONTROLS, 244, "SC69", "BT02, BT04, 0, 0"));
-    o.push_back(menubutton("BT04", STR_CONTINUE, 300, "SC99", "BT03, BT01, 0, 0"));
-    return matchlayout("; SC30: the options menu inside a match, over the paused match", o);
-}
-
-std::string optionpage(const char* comment, int title, int line)
-{
-    std::vector<MkLayObject> o = matchpanel(title, 200);
-    o.push_back(caption("TX01", line, 160, 160, 320, 32));
-    o.push_back(menubutton("BT01", STR_BACK, 236, "SC30", "0, 0, 0, 0"));
-    return matchlayout(comment, o);
-}
+             STR_GAMEPAGE = 1584, STR_PRESENTPAGE = 1585 };
 
 } // namespace
 
@@ -282,10 +232,10 @@ std::vector<MkLayoutFile> mklayout_files()
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
     files.push_back(mklayout_sc08());
-    add("SC30", optionsmenu());
-    add("SC51", optionpage("; SC51: the game options inside a match (SC31's place)", STR_GAMEOPTIONS, STR_GAMEPAGE));
-    add("SC52", optionpage("; SC52: the presentation options inside a match (SC32's place)", STR_PRESENTATION,
-                           STR_PRESENTPAGE));
+    for (const MkLayoutFile& f : mklayout_optionfiles())
+        files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_teamchoice())
+        files.push_back(f);
     return files;
 }
 
@@ -306,6 +256,12 @@ std::vector<MkLayoutString> mklayout_strings()
         {444, "Save the changes?", "Aenderungen speichern?"},
     };
     for (const MkLayoutString& s : mklayout_sc69strings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_userpanelstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_optionstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_teamchoicestrings())
         strings.push_back(s);
     return strings;
 }

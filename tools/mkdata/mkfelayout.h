@@ -81,3 +81,13 @@ std::vector<MkLayoutString> mklayout_sc69strings();
 // choice list's containers, the menu description files, their strings.
 std::vector<MkLayoutFile> mklayout_basefiles();
 std::vector<MkLayoutString> mklayout_basestrings();
+
+// The user panel and the on-screen keyboard (mkfelayoutuser.cpp): their
+// objects, appended to a screen's body, and their strings.
+std::vector<MkLayObject> mklayout_userpanel();
+std::vector<MkLayoutString> mklayout_userpanelstrings();
+
+// SC02, SC13 and SC03, the team choice screens and the venue
+// (mkfelayout02.cpp), and their strings.
+std::vector<MkLayoutFile> mklayout_teamchoice();
+std::vector<MkLayoutString> mklayout_teamchoicestrings();

@@ -1,6 +1,7 @@
 // The front end's art for the sample database's teams (mkfeart.h).
 #include "mkdata.h"
 #include "mkfeart.h"
+#include "mkteamart.h"
 
 bool mkfrontart(const std::string& dir)
 {
@@ -14,8 +15,14 @@ bool mkfrontart(const std::string& dir)
         teams.push_back(MkFeTeam{id, names[size_t(id - 1)].name, mkkit::colourOf(k.homeColours[0]),
                                  mkkit::colourOf(k.awayColours[0])});
     }
-    for (const MkFeFile& f : mkfe_files(teams))
+    const std::vector<MkFeFile> art = mkfe_files(teams);
+    for (const MkFeFile& f : art)
         if (!mkdata_write(dir + "/" + f.path, f.bytes))
             return false;
+    // The team choice's turning badges and the venue's ground pictures.
+    for (const std::vector<MkFeFile>& more : {mkteam_turningbadges(art), mkteam_groundbanks()})
+        for (const MkFeFile& f : more)
+            if (!mkdata_write(dir + "/" + f.path, f.bytes))
+                return false;
     return true;
 }

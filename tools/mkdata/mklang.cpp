@@ -1,10 +1,11 @@
-// The language files: 1601 strings each, back to back, NUL-terminated.
+// The language files: FCLG_STRINGS strings each, back to back, NUL-terminated.
 // One table keyed by string id holds our words in both languages; every
 // other id gets a readable placeholder naming it.  Later screens add their
 // strings to the table.
 #include <string>
 #include <vector>
 
+#include "database/fclg.h"
 #include "mkdata.h"
 #include "mkfelayout.h"
 #include "mkfelayout08.h"
@@ -96,7 +97,7 @@ const LangString STRINGS[] = {
     {1152, "Added Time", "Nachspielzeit"},
 };
 
-constexpr int COUNT = 1601;
+constexpr int COUNT = FCLG_STRINGS;
 
 std::vector<uint8_t> language(bool german)
 {

@@ -248,17 +248,21 @@ void keeper(Builder& b)
     b.set(174, "KCATCHJP", S).next = 26;
     // The measured saves, spread over the goal mouth: dives by height and
     // reach to the sides (the far ones out to the posts), catches, punches
-    // and blocks for the moves straight ahead.
+    // and blocks for the moves straight ahead.  A save that holds the ball
+    // (kinds 0 and 2) dives at waist height, where a keeper gathers a shot
+    // into his body; the saves that push the ball away take the low and the
+    // high dives.  With the waist dives only in the pushing saves a shot at
+    // the keeper's waist struck with pace was always pushed away, never held.
     const struct {
         int a, b;
         const char* motion;
-    } saves[] = {{179, 180, "KDIVEL1"}, {213, 214, "KDIVEM1"},  {210, 211, "KDIVEH1"},  {197, 198, "KDIVET1"},
-                 {195, 196, "KDIVEL2"}, {225, 226, "KDIVEM2"},  {190, 191, "KDIVEH2"},  {188, 189, "KDIVET2"},
+    } saves[] = {{179, 180, "KDIVEM1"}, {213, 214, "KDIVEL1"},  {210, 211, "KDIVEH1"},  {197, 198, "KDIVET1"},
+                 {195, 196, "KDIVEM2"}, {225, 226, "KDIVEL2"},  {190, 191, "KDIVEH2"},  {188, 189, "KDIVET2"},
                  {143, 144, "KDIVEL3"}, {212, 212, "KCATCHCH"}, {182, 182, "KCATCHHI"}, {194, 194, "KCATCHJP"},
                  {178, 178, "KCATCHLO"}, {192, 192, "KCATCHMD"}, {161, 162, "KDIVEM3"},  {171, 172, "KDIVEH3"},
                  {153, 154, "KDIVET3"}, {157, 158, "KPUNCH1"},  {151, 152, "KPUNCH2"},  {163, 164, "KBLOCK"},
-                 {227, 228, "KDIVEL1"}, {169, 170, "KDIVEM1"},  {145, 146, "KDIVEH1"},  {159, 160, "KDIVET1"},
-                 {165, 166, "KDIVEL2"}, {167, 168, "KDIVEM2"},  {155, 156, "KDIVEH2"},  {147, 148, "KDIVET2"},
+                 {227, 228, "KDIVEL1"}, {169, 170, "KDIVEH1"},  {145, 146, "KDIVEM1"},  {159, 160, "KDIVET1"},
+                 {165, 166, "KDIVEL2"}, {167, 168, "KDIVET2"},  {155, 156, "KDIVEH2"},  {147, 148, "KDIVEM2"},
                  {149, 150, "KDIVEL3"}, {434, 435, "KDIVEM3"}};
     // A save record's first sequence is its move to the negative-angle side
     // of the keeper's facing (the motions dive to the positive side, to the

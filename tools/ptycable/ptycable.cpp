@@ -5,10 +5,13 @@
 // front), a fixed delay, and pacing at a bit rate (ten bits a byte).
 //
 //   ptycable [--seed N] [--drop P] [--corrupt P] [--inject P] [--delay MS]
-//            [--rate BPS] [--time S] [--link PATH_A PATH_B]
+//            [--rate BPS] [--time S] [--link PATH_A PATH_B] [--tap PATH]
 //
 // P are probabilities a byte (0.01 is 1 %).  Runs until killed, or for S
-// seconds.
+// seconds.  --tap PATH: a third pseudo-terminal linked at PATH; what is
+// written to it goes onto the cable both ways, past the faults, when a
+// direction is idle (so it lands between the relayed writes more often
+// than inside one; pktforge --serial PATH sends forged packets so).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@ struct Options {
     uint32_t rate = 0;
     double seconds = 0;
     std::string linka, linkb;
+    std::string tap;
 };
 
 struct Byte {
@@ -44,12 +48,13 @@ struct Lane {
     int from, to;
     std::deque<Byte> queue;
     Clock::time_point lastdue{};
+    std::string tapped;         // tap bytes waiting for an idle moment
 };
 
 void usage()
 {
     std::fprintf(stderr, "usage: ptycable [--seed N] [--drop P] [--corrupt P] [--inject P] [--delay MS]\n"
-                         "                [--rate BPS] [--time S] [--link PATH_A PATH_B]\n");
+                         "                [--rate BPS] [--time S] [--link PATH_A PATH_B] [--tap PATH]\n");
     std::exit(2);
 }
 
@@ -80,7 +85,9 @@ Options parse(int argc, char** argv)
         else if (a == "--link") {
             o.linka = value();
             o.linkb = value();
-        } else
+        } else if (a == "--tap")
+            o.tap = value();
+        else
             usage();
     }
     if (o.seed == 0)
@@ -111,6 +118,27 @@ void take(Lane& lane, const Options& o, linkfaults::Random& rnd, Clock::time_poi
         for (long i = 0; i < n; ++i)
             for (char v : o.faults.apply(rnd, buf[i]))
                 enqueue(lane, o, (uint8_t)v, now);
+    }
+}
+
+// What was written to the tap waits on both lanes; a lane takes it on
+// when nothing of its own waits.
+void tapped(int tap, Lane* lanes, const Options& o, Clock::time_point now)
+{
+    uint8_t buf[4096];
+    while (lanes[0].tapped.size() < 65536 && lanes[1].tapped.size() < 65536) {
+        long n = plat::serialdev_read(tap, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (int i = 0; i < 2; ++i)
+            lanes[i].tapped.append(reinterpret_cast<const char*>(buf), (size_t)n);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!lanes[i].queue.empty())
+            continue;
+        for (char v : lanes[i].tapped)
+            enqueue(lanes[i], o, (uint8_t)v, now);
+        lanes[i].tapped.clear();
     }
 }
 
@@ -155,23 +183,34 @@ int main(int argc, char** argv)
         link(o.linka, pa);
         link(o.linkb, pb);
     }
+    int mt = -1, kt = -1;
+    std::string pt;
+    if (!o.tap.empty()) {
+        if (!plat::pty_openpair(&mt, &pt, &kt)) {
+            std::fprintf(stderr, "ptycable: no pseudo-terminal for the tap\n");
+            return 1;
+        }
+        link(o.tap, pt);
+    }
     std::printf("%s\n%s\n", pa.c_str(), pb.c_str());
     std::fflush(stdout);
 
     linkfaults::Random rnd{o.seed};
-    Lane lanes[2] = {{ma, mb, {}, {}}, {mb, ma, {}, {}}};
+    Lane lanes[2] = {{ma, mb, {}, {}, {}}, {mb, ma, {}, {}, {}}};
     int waker = plat::waker_create();
     Clock::time_point end = Clock::now() + std::chrono::milliseconds((int64_t)(o.seconds * 1000));
     for (;;) {
         Clock::time_point now = Clock::now();
         if (o.seconds > 0 && now >= end)
             break;
-        int fds[2] = {ma, mb}, want[2], ready[2];
+        int fds[3] = {ma, mb, mt}, want[3] = {0, 0, 1}, ready[3];
         int timeout = 50;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
             take(lanes[i], o, rnd, now);
+        if (mt >= 0)
+            tapped(mt, lanes, o, now);
+        for (int i = 0; i < 2; ++i)
             give(lanes[i], now);
-        }
         for (int i = 0; i < 2; ++i) {
             const Lane& in = lanes[i];          // reads fds[i]
             const Lane& out = lanes[1 - i];     // writes fds[i]
@@ -184,9 +223,9 @@ int main(int argc, char** argv)
                     timeout = (int)wait.count();
             }
         }
-        plat::serialdev_wait(waker, 2, fds, want, ready, timeout);
+        plat::serialdev_wait(waker, mt >= 0 ? 3 : 2, fds, want, ready, timeout);
     }
-    for (const std::string& p : {o.linka, o.linkb})
+    for (const std::string& p : {o.linka, o.linkb, o.tap})
         if (!p.empty())
             std::filesystem::remove(p);
     return 0;

@@ -16,6 +16,7 @@
 #include "Frontend/feshape.h"
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
+#include "Frontend/feuser.h"
 #include "database/fcdbview.h"
 #include "database/profile.h"
 #include "database/season.h"
@@ -33,6 +34,9 @@ namespace {
 enum : int { ASSIGNING = 0, DONE = 1, LEAVING = 3, PANEL = 4, WAITING = 5 };
 constexpr int NAMELEN = 32, MACHINENAME = 76;
 constexpr int STR_NOUSER = 88, STR_ONEPAD = 316, STR_LINKLOST = 344;
+// The framework's interface sounds: the highlight moved, moved to "GO00",
+// a button selected.
+constexpr int SOUNDMOVED = 0, SOUNDTOGO = 2, SOUNDSELECTED = 3;
 constexpr int SYNCDELAY = 3;
 
 struct Locals {
@@ -108,6 +112,14 @@ void highlight(ScreenState* s, const char* name)
 {
     if (FEOBJ_findObject(id(name)))
         FE_setHighlight(s, id(name));
+}
+
+// The pad moves the highlight itself: with the framework's sound for
+// the move.
+void moveto(ScreenState* s, const char* name, int sound)
+{
+    highlight(s, name);
+    FE_playObjectSound(FEOBJ_findObject(id(name)), sound, 0);
 }
 
 // ---- Rows on the screen ----
@@ -340,13 +352,16 @@ bool steprow(ScreenState* s, Locals* L, const Sc69Rules& r, int row)
         if (L->goRow == row) {
             if (pressed & (SC69_UP | SC69_DOWN)) {
                 L->goRow = -1;
-                highlight(s, "BB00");
+                moveto(s, "BB00", SOUNDMOVED);
             } else if (pressed & SC69_SELECT) {
+                // The screen leaves before the framework sees the press:
+                // the select sounds here.
+                FE_playObjectSound(FEOBJ_findObject(id("GO00")), SOUNDSELECTED, 0);
                 confirm(L);
             }
         } else if (pressed & (SC69_UP | SC69_DOWN)) {
             L->goRow = row;
-            highlight(s, "GO00");
+            moveto(s, "GO00", SOUNDTOGO);
         } else if ((pressed & SC69_SELECT) && p->machine == L->thisMachine && SC69_userPanel &&
                    SC69_openUserPanel(row)) {
             SC69_userPanel(row);
@@ -396,6 +411,20 @@ void apply(Locals* L)
     SC69_copyTable(SC69_persistentTable(), &L->table);
 }
 
+void panelbutton(Locals* L, uint32_t button);
+
+// The panel's frame; new initials accepted make that user the row's.
+void userpanel(Locals* L)
+{
+    PROFILE_nameEditResult = 0;
+    FE_userPanelTick();
+    if (PROFILE_nameEditResult == 2 && L->state == PANEL) {
+        PROFILE_nameEditResult = 0;
+        panelbutton(L, 4 + FE_userPanel.namingSlot);
+        FE_closeUserPanel();
+    }
+}
+
 int tick(ScreenState* s, Locals* L)
 {
     if (L->state != LEAVING && FE_getLinkKind() != L->linkKind) {
@@ -409,6 +438,9 @@ int tick(ScreenState* s, Locals* L)
     case ASSIGNING:
         assign(s, L);
         showusers(L);
+        break;
+    case PANEL:
+        userpanel(L);
         break;
     case WAITING:
         if (const Sc69Pad* p = SC69_rowPad(&L->table, L->chooseRow); p && (p->pressed & SC69_SELECT))
@@ -494,6 +526,13 @@ int SC69_state()
 {
     const Locals* L = locals();
     return L ? L->state : -1;
+}
+
+void SC69_openPanel(int row)
+{
+    Locals* L = locals();
+    if (const Sc69Pad* p = L ? SC69_rowPad(&L->table, row) : nullptr)
+        FE_openUserPanelFor((int)p->slot);
 }
 
 int SC69_openUserPanel(int row)

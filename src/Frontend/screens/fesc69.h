@@ -23,5 +23,7 @@ int SC69_openUserPanel(int row);
 // panel, and A on a row does nothing).  A on a placed row of this machine
 // opens it for that row.
 extern void (*SC69_userPanel)(int row);
+// The opener the program binds: the panel for the row's pad's slot.
+void SC69_openPanel(int row);
 // The 10-byte block two linked machines meet on after the user panel.
 extern const char SC69_HANDSHAKE[10];

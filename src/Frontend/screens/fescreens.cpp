@@ -6,6 +6,15 @@
 #include "Frontend/screens/fesc05.h"
 #include "Frontend/screens/fesc08.h"
 #include "Frontend/screens/fesc69.h"
+#include "Frontend/screens/fesc21.h"
+#include "Frontend/screens/fesc30.h"
+#include "Frontend/screens/fesc31.h"
+#include "Frontend/screens/fesc32.h"
+#include "Frontend/screens/fesc33.h"
+#include "Frontend/screens/fesc63.h"
+#include "Frontend/screens/fesc02.h"
+#include "Frontend/screens/fesc03.h"
+#include "Frontend/screens/fesc13.h"
 
 void FE_registerScreens()
 {
@@ -13,4 +22,15 @@ void FE_registerScreens()
     FE_setScreenHandler(5, FESC05);
     FE_setScreenHandler(8, FESC08);
     FE_setScreenHandler(69, FESC69);
+    // The options.
+    FE_setScreenHandler(21, FESC21);
+    FE_setScreenHandler(30, FESC30);
+    FE_setScreenHandler(31, FESC31);
+    FE_setScreenHandler(32, FESC32);
+    FE_setScreenHandler(33, FESC33);
+    FE_setScreenHandler(35, FESC35);
+    FE_setScreenHandler(63, FESC63);
+    FE_setScreenHandler(2, FESC02);
+    FE_setScreenHandler(3, FESC03);
+    FE_setScreenHandler(13, FESC13);
 }

@@ -238,11 +238,16 @@ bool MenuPanel::open()
         pointer->setPosition(mx, my);
     pointerActive = false;
     // Whatever is still held from before the page opened does not act.
+    ignoreHeld();
+    return true;
+}
+
+void MenuPanel::ignoreHeld()
+{
     lastDirs = 0xF;
     lastButtons = BUTTONS_HELD;
     lastPause = CTRL_ESCAPE;
     lastMouseFlags = MENU_MOUSECLICK;
-    return true;
 }
 
 void MenuPanel::animate()

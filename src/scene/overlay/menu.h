@@ -122,6 +122,9 @@ public:
     uint32_t lastMouseFlags = 0;
 
     explicit MenuPanel(const MenuLayoutItem* layout) : layout(layout) {}
+    // Keys, buttons and directions held now act only once let go and
+    // pressed anew.
+    void ignoreHeld();
     virtual ~MenuPanel();
     virtual bool build(GameFont* font, TextureBank** banks, int32_t bankCount);
     virtual void moveTo(int32_t x, int32_t y);

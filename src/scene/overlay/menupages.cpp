@@ -455,6 +455,9 @@ int32_t PausePage::poll()
             const char* screen = id == MENU_ID("optn") ? "SC30" : id == MENU_ID("side") ? "SC69" : "SC16";
             if (sceneservices.FE_openInMatch)
                 sceneservices.FE_openInMatch(screen, captureBlock);
+            // The key that leaves the screen (Escape, A) is still down when
+            // the page reads again: it is not the page's.
+            ignoreHeld();
         }
         return MENUR_NONE;
     }

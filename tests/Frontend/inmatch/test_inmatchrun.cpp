@@ -1,7 +1,7 @@
 // The options menu of the pause page in Kesto's own match: Escape, down to
 // "Options" and A (the keyboard's B) open SC30 over the paused match; the
 // loop stays in its front-end state while the screen runs, Start (Escape)
-// goes back to the match, and the match is the one a run that opened
+// goes back to the pause page, and the match is the one a run that opened
 // nothing plays: the running hash at the end of the first half is the
 // same.
 #include <gtest/gtest.h>
@@ -24,10 +24,14 @@ const std::string MATCHCMD = "[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nDISPLAY: SOFTT
                              "HALF_MINUTES: 2\n[/QRM_COMMAND_FILE]\n";
 
 // Escape pauses; six downs reach "Options" (the greyed team and side
-// entries are passed over); B is the keyboard's A; Escape is Start.
+// entries are passed over); B is the keyboard's A; Escape is Start.  The
+// Escape that leaves the screen is not the pause page's: six ups and A on
+// "Continue" close the page.
 const std::string OPTIONS = "26000 key ESCAPE press\n27500 key DOWN press\n28200 key DOWN press\n"
                             "28900 key DOWN press\n29600 key DOWN press\n30300 key DOWN press\n"
-                            "31000 key DOWN press\n33000 key B press\n40000 key ESCAPE press\n";
+                            "31000 key DOWN press\n33000 key B press\n40000 key ESCAPE press\n"
+                            "42000 key UP press\n42700 key UP press\n43400 key UP press\n44100 key UP press\n"
+                            "44800 key UP press\n45500 key UP press\n47000 key B press\n";
 
 // The trace of a run, its "hash" once the first half is over.
 std::string halftime(const std::string& trace)
@@ -72,7 +76,10 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     ASSERT_TRUE(std::regex_search(after, m, std::regex("frame ([0-9]+) step [0-9]+ state 0 "))) << after.substr(0, 500);
     const int back = std::stoi(m[1].str());
     EXPECT_GT(back, first + 1) << "the screen drew frames of its own";
-    EXPECT_NE(after.find(" page -1\n"), std::string::npos) << "Start went back to the match";
+    // Back on the pause page, which stays open until its own "Continue".
+    ASSERT_TRUE(std::regex_search(after, m, std::regex("frame [0-9]+ step [0-9]+ state 0 [^\n]* page (-?[0-9]+)\n")));
+    EXPECT_EQ(m[1].str(), "1") << "the Escape that left the screen did not close the page";
+    EXPECT_NE(after.find(" page -1\n"), std::string::npos) << "Continue went back to the match";
     // The open screen's frames (the first drawn whole, then the fade out
     // as Start leaves): the menu's navy panel in the middle over the
     // match, dimmed, beside it.

@@ -157,10 +157,11 @@ TEST_F(Glimra, FrameDumpWritesEveryNthFrameAsPng)
     }
     EXPECT_EQ(api.is(), 1);
     api.window(2);
-    uint64_t start = stats().frames;
+    // The counts are the process's own: this test's are the steps.
+    uint64_t start = stats().frames, dumped = stats().dumped;
     for (int i = 0; i < 4; ++i)
         api.pageflip();
-    EXPECT_EQ(stats().dumped, 2u);
+    EXPECT_EQ(stats().dumped - dumped, 2u);
     int files = 0;
     for (uint64_t f = start + 1; f <= start + 4; ++f) {
         char name[32];
@@ -514,6 +515,9 @@ TEST_F(Glimra, SceneChecksums)
 // the pages or the depth buffer, and turning it off draws as before.
 TEST_F(Glimra, TheNullStateTakesEveryCallAndDrawsNothing)
 {
+    // The driver counts from the last flip: one here leaves out what the
+    // tests before this one drew.
+    api.pageflip();
     api.window(1);
     std::vector<uint16_t> front = page();
     api.window(2);

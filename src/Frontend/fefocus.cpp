@@ -1,0 +1,4 @@
+// The focused team.
+#include "Frontend/fefocus.h"
+
+TeamFocus FE_teamFocus;

@@ -1,0 +1,167 @@
+// The chat window: opened and closed by its keys or a waiting message,
+// the typed line sent as "name: text", wide texts wrapped in two, the
+// three lines scrolling, and the bounds of blocks and lines.
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+
+#include "Frontend/fechat.h"
+#include "Frontend/fefont.h"
+#include "keyboard.h"
+#include "sampledata.h"
+
+using namespace fetest;
+
+namespace {
+
+struct Chat : KeyboardScreen {
+    static inline std::deque<std::string> waiting;
+    static inline std::vector<std::string> sent;
+    ChatWindow c{};
+    std::string home;
+
+    static int command(int n, void* pointer, int value)
+    {
+        if (n == 27) {
+            sent.emplace_back(static_cast<const char*>(pointer), (size_t)value);
+            return 1;
+        }
+        if (n == 28 && !waiting.empty()) {
+            memset(pointer, 0, (size_t)value);
+            memcpy(pointer, waiting.front().data(), std::min(waiting.front().size(), (size_t)value));
+            waiting.pop_front();
+            return 1;
+        }
+        return 0;
+    }
+    void SetUp() override
+    {
+        KeyboardScreen::SetUp();
+        char* cwd = getcwd(nullptr, 0);
+        home = cwd;
+        free(cwd);
+        ASSERT_EQ(chdir(testutil::sampledata().c_str()), 0);
+        ASSERT_EQ(FE_openFont(), 1);
+        waiting.clear();
+        sent.clear();
+        inputservices.COMM_command = command;
+        inputservices.COMM_machinecount = [] { return 2; };
+        snprintf(FE_chatMachineName, sizeof FE_chatMachineName, "MACHINE");
+        area(200);
+        each = [this] { FE_chatStep(&c); };
+    }
+    void TearDown() override
+    {
+        inputservices.COMM_command = nullptr;
+        inputservices.COMM_machinecount = nullptr;
+        FE_closeFont();
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        KeyboardScreen::TearDown();
+    }
+    void area(int width) { object("TAT1")->f.width = (uint16_t)width; }
+    void key(uint32_t code)
+    {
+        keys.push_back(code);
+        step();
+        step();
+    }
+};
+
+TEST_F(Chat, ItsKeysOpenAndCloseItAndReturnSendsTheLine)
+{
+    key(FE_CHATKEY1);
+    EXPECT_EQ(c.state, 2u);
+    EXPECT_TRUE(FE_isControllerEnabled(FE_CHATSLOT));
+    EXPECT_FALSE(FE_getKeyNavigation());
+    EXPECT_EQ(object("DOG4")->literalText, c.input);
+    EXPECT_EQ(object("DOG1")->literalText, c.lines[0]);
+    type("Hi 5%");                                 // '%' is not typed
+    EXPECT_STREQ(c.input, "Hi 5");
+    key('\b');
+    key('\r');
+    EXPECT_EQ(sent, std::vector<std::string>{std::string("MACHINE: Hi \n", 14)});
+    EXPECT_STREQ(c.input, "");
+    EXPECT_EQ(c.lineCount, 0u) << "the own line comes back through the session";
+    key('\r');
+    EXPECT_EQ(sent.size(), 1u) << "an empty line is not sent";
+    key(FE_CHATKEY2);
+    EXPECT_EQ(c.state, 0u);
+    EXPECT_FALSE(FE_isControllerEnabled(FE_CHATSLOT));
+    EXPECT_TRUE(FE_getKeyNavigation());
+}
+
+TEST_F(Chat, AWaitingMessageOpensItAndLinesScroll)
+{
+    waiting.push_back("one");
+    step();
+    EXPECT_EQ(c.state, 1u);
+    EXPECT_STREQ(c.lines[1], "one");
+    step();
+    EXPECT_EQ(c.state, 2u);
+    struct {
+        const char* text;
+        const char* lines[3];
+    } cases[] = {{"two", {"", "one", "two"}}, {"three", {"one", "two", "three"}}, {"four", {"two", "three", "four"}}};
+    for (const auto& k : cases) {
+        waiting.push_back(k.text);
+        step();
+        for (int i = 0; i < 3; i++)
+            EXPECT_STREQ(c.lines[i], k.lines[i]) << k.text << " line " << i;
+    }
+    // Nothing opens while only one machine is linked.
+    ChatWindow other{};
+    inputservices.COMM_machinecount = [] { return 1; };
+    waiting.push_back("five");
+    FE_chatStep(&other);
+    EXPECT_EQ(other.state, 0u);
+}
+
+TEST_F(Chat, AWideMessageWrapsWithNoCharacterLost)
+{
+    const std::string text = "MACHINE: the quick brown fox jumps over the lazy dog and runs on\n";
+    for (int width : {60, 120, 200, 2000}) {
+        SCOPED_TRACE(width);
+        area(width);
+        ChatWindow w{};
+        FE_addChatText(&w, text.c_str());
+        const bool wraps = FE_chatTextWidth(text.c_str()) > width;
+        EXPECT_EQ(w.lineCount, wraps ? 2u : 1u);
+        if (wraps) {
+            EXPECT_EQ(std::string(w.lines[1]) + w.lines[2], text);
+            EXPECT_LE(FE_chatTextWidth(w.lines[1]), width);
+            const std::string longer = std::string(w.lines[1]) + w.lines[2][0];
+            EXPECT_GT(FE_chatTextWidth(longer.c_str()), width) << "the longest beginning that fits";
+        } else {
+            EXPECT_EQ(w.lines[1], text);
+        }
+    }
+}
+
+TEST_F(Chat, BlocksAndLinesStayWithinTheirBounds)
+{
+    // A block without a NUL is used to its 255th character.
+    waiting.push_back(std::string(300, 'w'));
+    area(60000);
+    step();
+    EXPECT_EQ(strlen(c.lines[1]), 255u);
+    // A line over 255 characters is cut.
+    const std::string longline(400, 'L');
+    FE_addChatLine(&c, longline.c_str());
+    EXPECT_EQ(strlen(c.lines[2]), 255u);
+    // The sent line with a long name and text is cut, not overrun.
+    memset(FE_chatMachineName, 'N', sizeof FE_chatMachineName - 1);
+    memset(c.input, 'T', 255);
+    c.input[255] = 0;
+    c.state = 2;
+    key('\r');
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 256u);
+    EXPECT_EQ(sent[0].back(), '\0');
+    // At most 64 characters are typed.
+    for (int i = 0; i < 70; i++)
+        key('a');
+    EXPECT_EQ(strlen(c.input), (size_t)FE_CHATINPUT);
+}
+
+} // namespace

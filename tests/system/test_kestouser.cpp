@@ -1,0 +1,133 @@
+// The user panel on the road make run plays (the release build's Kesto,
+// headless in fast pace): on the controller set-up the keyboard joins the
+// home side, its A opens the user panel, new user, "A" and "B" typed, the
+// cursor moved right onto "C" with the arrow key and "C" typed, the
+// initials confirmed; the panel opened again shows the new user; the
+// friendly is played and the new user's record has one match on the home
+// side.  Twice side by side, with the same trace; two frames pinned.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kestorun.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+// make run's presses, with the panel's between joining a side and Start:
+// B is the keyboard pad's A button, N its B, Return its Start.  Each press
+// is held 300 ms (a frame under load may take longer than make run's
+// 100 ms) and the next comes 800 ms later.
+std::string script()
+{
+    std::string s = "# the user panel on the controller set-up\n"
+                    "12000 key SPACE press 300\n"
+                    "14000 key LEFT press 300\n";
+    int at = 15000;
+    for (const char* key : {"B", "B", "A", "B", "RIGHT", "C", "RETURN", "B", "N", "RETURN"}) {
+        s += std::to_string(at) + " key " + key + " press 300\n";
+        at += 800;
+    }
+    for (int t = 28; t <= 1200; t += 5)
+        s += std::to_string(t * 1000) + " key B press\n";
+    return s;
+}
+
+std::string run(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FE_START -u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=" + dir.path + "/userpanel.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" +
+           dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM +
+           " >" + own + "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The front end's lines (frame numbers dropped, repeats folded) and the
+// match's teams and result.
+std::vector<std::string> road(const std::string& trace)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("fe frame ", 0) == 0)
+            line = line.substr(line.find(' ', 9) + 1);
+        else if (line.rfind("fe ", 0) != 0 && line.rfind("match teams", 0) != 0)
+            continue;
+        if (line.find(" sum ") != std::string::npos || line.rfind("sum ", 0) == 0)
+            continue;
+        if (out.empty() || out.back() != line)
+            out.push_back(line);
+    }
+    return out;
+}
+
+size_t at(const std::vector<std::string>& all, const std::string& text, size_t from = 0)
+{
+    for (size_t i = from; i < all.size(); i++)
+        if (all[i].find(text) != std::string::npos)
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+// Off for now: on a loaded machine one of the two runs' friendlies may go
+// to a shoot-out in which the keyboard's idle side never takes its kick,
+// and the run never ends (make run's road has the same exposure).  Run it
+// by hand with --gtest_also_run_disabled_tests.
+TEST(KestoUserRoad, DISABLED_NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/artingame/fescreens/SC69.lay"))
+        GTEST_SKIP() << "the sample data has no controller set-up screen yet";
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/userpanel.txt", script());
+    const std::string both = "(" + run(dir, "first") + ") & (" + run(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    const std::vector<std::string> ra = road(testutil::readfile(dir.path + "/first/trace.txt"));
+    const std::vector<std::string> rb = road(testutil::readfile(dir.path + "/second/trace.txt"));
+    EXPECT_EQ(ra, rb);
+    size_t i = 0;
+    for (const char* step : {"screen SC69 enter", "panel open", "panel new 0", "panel cursor C", "panel initials ABC",
+                             "panel close", "panel open", "panel close", "screen SC08 enter", "fe exit 2", "match teams", "fe record user ABC side 0 played 1",
+                             "screen SC05 enter"}) {
+        const size_t next = at(ra, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road:\n" << [&ra] {
+            std::string all;
+            for (const std::string& l : ra)
+                all += l + "\n";
+            return all;
+        }();
+        i = next;
+    }
+    EXPECT_EQ(at(ra, "fe missing"), std::string::npos) << ra[at(ra, "fe missing")];
+
+    // The pinned frames: the first drawn after the cursor reached C, and
+    // the first of the panel opened again.
+    std::vector<std::string> fe;
+    std::istringstream in(testutil::readfile(dir.path + "/first/trace.txt"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("fe ", 0) == 0)
+            fe.push_back(line);
+    auto sumafter = [&fe](size_t line) {
+        const size_t sum = line == std::string::npos ? line : at(fe, " sum ", line);
+        return sum == std::string::npos ? std::string("none") : fe[sum].substr(fe[sum].size() - 16);
+    };
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestouser.pinned");
+    const size_t cursor = at(fe, "panel cursor C"), again = at(fe, "panel open", at(fe, "panel close") + 1);
+    EXPECT_NE(pinned.find("KEYBOARD " + sumafter(cursor) + "\n"), std::string::npos) << sumafter(cursor);
+    EXPECT_NE(pinned.find("PANEL " + sumafter(again) + "\n"), std::string::npos) << sumafter(again);
+}
