@@ -1211,11 +1211,7 @@ bool penaltystep(PlayerRecord* p)
         if (humanteam(team_recordof(p))) {
             penaltycontroller(p);
             match_cancelskip(3);
-            // The shoot-out's clock stands, so its seconds never reach the
-            // deadline: there the aim's own ticks count (20 seconds).
-            const bool late = deadlinepassed(p, restartpoints.penaltyDeadline) ||
-                              (matchstate.restartPhase == PHASE_SHOOTOUT && p->stateTicks >= 20 * 60);
-            if (matchstate.setPieceAimWord && late) {
+            if (matchstate.setPieceAimWord && deadlinepassed(p, restartpoints.penaltyDeadline)) {
                 matchstate.setPieceAimWord = 0;
                 matchstate.setPieceCommand = 1;
             }

@@ -402,6 +402,15 @@ int COMM_machine()
     return COMM_command(COMM_MACHINENUMBER, nullptr, 0);
 }
 
+int COMM_inflight()
+{
+    CommSession* s = commsession();
+    if (!s->initialised)
+        return 0;
+    CommLock l(s);
+    return (int)s->inflight;
+}
+
 uint32_t COMM_seed()
 {
     return commsession()->seed;

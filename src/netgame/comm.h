@@ -57,6 +57,7 @@ constexpr int32_t COMM_BLOCKMAX = 65536;
 int COMM_isnetgame();           // the linked flag
 int COMM_machinecount();        // 2 after a cable or modem connect; set by the front end on the network
 int COMM_machine();             // this machine's number
+int COMM_inflight();            // own input records sent and not yet back combined
 int COMM_isaborted();           // the abort-requested flag
 void COMM_clearabort();
 void COMM_endsession();         // close the link; forget the machine count and the connect

@@ -135,7 +135,7 @@ int CTRL_pollinput()
             inputtable[0] = r;
     }
     if (svc_isnetgame() && svc_command(22, &r, 0))
-        SESSION_lagsent();
+        SESSION_lagsample();
     return 1;
 }
 
@@ -150,7 +150,6 @@ int CTRL_receiveinput()
     uint8_t buffer[CTRL_NETPACKET] = {};
     if (!svc_command(23, buffer, 0))
         return 0;
-    SESSION_lagtaken();
     bool present[CTRL_MACHINES];
     for (int m = 0; m < CTRL_MACHINES; m++)
         present[m] = svc_command(13, nullptr, m) != 0;

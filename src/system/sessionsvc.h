@@ -107,5 +107,7 @@ struct SessionServices {
     // The packet layers' counts of this process: input refused (dropped),
     // bytes of garbage, packets resent.  Null: not counted.
     void (*COMM_netcounts)(uint32_t* dropped, uint32_t* garbage, uint32_t* resent);
+    // Own input records sent and not yet back in a combined record (null: 0).
+    int (*COMM_inflight)();
 };
 extern SessionServices sessionservices;

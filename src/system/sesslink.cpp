@@ -19,13 +19,10 @@ namespace {
 
 const char* const LINKNAMES[3] = {"the network", "a modem line", "the serial cable"};
 
-// Own records out when a combined record is taken: 0..LAGMAX.
+// Own records out at each record sent: 0..LAGMAX.  Sampled on the timer
+// thread, read at the end on the game thread.
 constexpr int LAGMAX = 63;
-struct Lag {
-    std::atomic<uint32_t> sent{0};
-    uint32_t taken = 0;
-    uint32_t histogram[LAGMAX + 1] = {};
-} lag;
+std::atomic<uint32_t> lag[LAGMAX + 1];
 
 // One line on standard error and in the trace.
 void netline(const char* text)
@@ -108,32 +105,28 @@ void SESSION_linklost(uint32_t errors)
     netline(text);
 }
 
-void SESSION_lagsent()
+void SESSION_lagsample()
 {
-    lag.sent.fetch_add(1, std::memory_order_relaxed);
-}
-
-void SESSION_lagtaken()
-{
-    lag.taken++;
-    const int64_t out = (int64_t)lag.sent.load(std::memory_order_relaxed) - (int64_t)lag.taken;
-    lag.histogram[std::clamp<int64_t>(out, 0, LAGMAX)]++;
+    const int out = sessionservices.COMM_inflight ? sessionservices.COMM_inflight() : 0;
+    lag[std::clamp(out, 0, LAGMAX)].fetch_add(1, std::memory_order_relaxed);
 }
 
 SessionLag SESSION_lag()
 {
     SessionLag r{};
     double sum = 0;
+    uint32_t counts[LAGMAX + 1];
     for (int i = 0; i <= LAGMAX; i++) {
-        r.samples += lag.histogram[i];
-        sum += (double)i * lag.histogram[i];
+        counts[i] = lag[i].load(std::memory_order_relaxed);
+        r.samples += counts[i];
+        sum += (double)i * counts[i];
     }
     if (!r.samples)
         return r;
     r.average = sum / r.samples;
     uint32_t below = 0;
     for (int i = 0; i <= LAGMAX; i++) {
-        below += lag.histogram[i];
+        below += counts[i];
         if ((uint64_t)below * 100 >= (uint64_t)r.samples * 99) {
             r.p99 = i;
             break;
@@ -144,9 +137,8 @@ SessionLag SESSION_lag()
 
 void SESSION_lagreset()
 {
-    lag.sent = 0;
-    lag.taken = 0;
-    std::fill(std::begin(lag.histogram), std::end(lag.histogram), 0u);
+    for (std::atomic<uint32_t>& n : lag)
+        n = 0;
 }
 
 namespace {

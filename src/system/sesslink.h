@@ -25,10 +25,10 @@ void SESSION_linkedcontrollers();
 // standard error and in the trace, with the session's error bits.
 void SESSION_linklost(uint32_t errors);
 
-// The input exchange's lag: own input records sent and combined records
-// taken; each take samples how many own records are still out.
-void SESSION_lagsent();
-void SESSION_lagtaken();
+// The input exchange's lag: at each own input record sent, how many own
+// records are out, not yet back in a combined record (the link's delay in
+// frames, whatever the game thread's pace).
+void SESSION_lagsample();
 struct SessionLag {
     uint32_t samples;
     double average;        // own records out, on average

@@ -590,5 +590,24 @@ TEST_F(SessionLinkedGame, AMachineLostInTheMatchGoesOnHereToTheEnd)
     EXPECT_NE(said.find("net dropped "), std::string::npos) << said;
 }
 
+// The input lag: own records out at each send, its average and 99th
+// percentile (a count past 63 counts as 63).
+TEST_F(SessionLinkedGame, TheLagCountsOwnRecordsOutAtEachSend)
+{
+    static int out;
+    sessionservices.COMM_inflight = [] { return out; };
+    SESSION_lagreset();
+    EXPECT_EQ(SESSION_lag().samples, 0u);
+    for (int i = 0; i < 100; i++) {
+        out = i < 98 ? 1 : i == 98 ? 5 : 200;
+        SESSION_lagsample();
+    }
+    const SessionLag l = SESSION_lag();
+    EXPECT_EQ(l.samples, 100u);
+    EXPECT_DOUBLE_EQ(l.average, (98 + 5 + 63) / 100.0);
+    EXPECT_EQ(l.p99, 5);
+    SESSION_lagreset();
+}
+
 } // namespace
 } // namespace sessiontest

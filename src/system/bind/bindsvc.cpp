@@ -229,6 +229,7 @@ void bindnetwork()
     sessionservices.COMM_openroad = [](int link, int host, char* names, int namessize, char* why, int whysize) {
         return COMM_openroad(CommRoad{link, host, COMM_ROADWAIT}, names, namessize, why, whysize);
     };
+    sessionservices.COMM_inflight = COMM_inflight;
     sessionservices.COMM_netcounts = [](uint32_t* dropped, uint32_t* garbage, uint32_t* resent) {
         const NETSTATS n = COMM_getnetstats();
         *dropped = n.dropped;
