@@ -78,11 +78,7 @@ size_t at(const std::vector<std::string>& all, const std::string& text, size_t f
 
 } // namespace
 
-// Off for now: on a loaded machine one of the two runs' friendlies may go
-// to a shoot-out in which the keyboard's idle side never takes its kick,
-// and the run never ends (make run's road has the same exposure).  Run it
-// by hand with --gtest_also_run_disabled_tests.
-TEST(KestoUserRoad, DISABLED_NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
+TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
 {
     testutil::TempDir dir;
     const std::string& sample = testutil::sampledata();
