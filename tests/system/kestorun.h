@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "testutil.h"
 
@@ -42,4 +43,13 @@ inline KestoPlayed kestorun_played(const std::string& own)
 inline std::string kestorun_tail(const std::string& s)
 {
     return s.substr(s.size() > 3000 ? s.size() - 3000 : 0);
+}
+
+// Where the first line holding 'text' is, from 'from' on (npos: none).
+inline size_t kestorun_at(const std::vector<std::string>& all, const std::string& text, size_t from = 0)
+{
+    for (size_t i = from; i < all.size(); i++)
+        if (all[i].find(text) != std::string::npos)
+            return i;
+    return std::string::npos;
 }

@@ -46,14 +46,6 @@ std::vector<std::string> lines(const std::string& trace, std::initializer_list<c
     return out;
 }
 
-// Where the first line holding 'text' is, from 'from' on (npos: none).
-size_t at(const std::vector<std::string>& all, const std::string& text, size_t from = 0)
-{
-    for (size_t i = from; i < all.size(); i++)
-        if (all[i].find(text) != std::string::npos)
-            return i;
-    return std::string::npos;
-}
 
 } // namespace
 
@@ -100,17 +92,17 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     for (const char* step : {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
                              "fe prepare 0 home 4 away 9", "match teams 4 9 names", "event 38 hash",
                              "screen SC05 enter", "fe exit 1"}) {
-        const size_t next = at(road, step, i);
+        const size_t next = kestorun_at(road, step, i);
         ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
         i = next;
     }
     // Both teams named on the match's boards.
-    const std::string teams = road[at(road, "match teams")];
+    const std::string teams = road[kestorun_at(road, "match teams")];
     EXPECT_EQ(teams.find("names  /"), std::string::npos) << teams;
     EXPECT_NE(teams.back(), ' ') << teams;
-    EXPECT_EQ(at(road, "fe missing"), std::string::npos) << road[at(road, "fe missing")];
+    EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
     // The front end's frames were checksummed.
-    EXPECT_NE(at(road, " sum "), std::string::npos);
+    EXPECT_NE(kestorun_at(road, " sum "), std::string::npos);
 
     // The pinned frames: the title's first, the line-up's last, the
     // closing screen's; and the pinned hash.
@@ -120,8 +112,8 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
         return line < fe.size() && fe[line].find(" sum ") != std::string::npos ? fe[line].substr(fe[line].size() - 16)
                                                                                 : std::string("none");
     };
-    const size_t title = at(fe, "screen SC04 enter"), lineup = at(fe, "screen SC08 exit"),
-                 closing = at(fe, "screen SC05 enter");
+    const size_t title = kestorun_at(fe, "screen SC04 enter"), lineup = kestorun_at(fe, "screen SC08 exit"),
+                 closing = kestorun_at(fe, "screen SC05 enter");
     ASSERT_NE(lineup, std::string::npos);
     EXPECT_NE(pinned.find("SC04 " + sumof(title + 1) + "\n"), std::string::npos) << sumof(title + 1);
     EXPECT_NE(pinned.find("SC08 " + sumof(lineup - 1) + "\n"), std::string::npos) << sumof(lineup - 1);

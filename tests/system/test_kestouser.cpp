@@ -68,13 +68,6 @@ std::vector<std::string> road(const std::string& trace)
     return out;
 }
 
-size_t at(const std::vector<std::string>& all, const std::string& text, size_t from = 0)
-{
-    for (size_t i = from; i < all.size(); i++)
-        if (all[i].find(text) != std::string::npos)
-            return i;
-    return std::string::npos;
-}
 
 } // namespace
 
@@ -100,7 +93,7 @@ TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
     for (const char* step : {"screen SC69 enter", "panel open", "panel new 0", "panel cursor C", "panel initials ABC",
                              "panel close", "panel open", "panel close", "screen SC08 enter", "fe exit 2", "match teams", "fe record user ABC side 0 played 1",
                              "screen SC05 enter"}) {
-        const size_t next = at(ra, step, i);
+        const size_t next = kestorun_at(ra, step, i);
         ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road:\n" << [&ra] {
             std::string all;
             for (const std::string& l : ra)
@@ -109,7 +102,7 @@ TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
         }();
         i = next;
     }
-    EXPECT_EQ(at(ra, "fe missing"), std::string::npos) << ra[at(ra, "fe missing")];
+    EXPECT_EQ(kestorun_at(ra, "fe missing"), std::string::npos) << ra[kestorun_at(ra, "fe missing")];
 
     // The pinned frames: the first drawn after the cursor reached C, and
     // the first of the panel opened again.
@@ -119,11 +112,11 @@ TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
         if (line.rfind("fe ", 0) == 0)
             fe.push_back(line);
     auto sumafter = [&fe](size_t line) {
-        const size_t sum = line == std::string::npos ? line : at(fe, " sum ", line);
+        const size_t sum = line == std::string::npos ? line : kestorun_at(fe, " sum ", line);
         return sum == std::string::npos ? std::string("none") : fe[sum].substr(fe[sum].size() - 16);
     };
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestouser.pinned");
-    const size_t cursor = at(fe, "panel cursor C"), again = at(fe, "panel open", at(fe, "panel close") + 1);
+    const size_t cursor = kestorun_at(fe, "panel cursor C"), again = kestorun_at(fe, "panel open", kestorun_at(fe, "panel close") + 1);
     EXPECT_NE(pinned.find("KEYBOARD " + sumafter(cursor) + "\n"), std::string::npos) << sumafter(cursor);
     EXPECT_NE(pinned.find("PANEL " + sumafter(again) + "\n"), std::string::npos) << sumafter(again);
 }
