@@ -89,10 +89,10 @@ start() {
 periods() { grep -c ' event 38 ' "$DIR/$1/trace.txt" 2>/dev/null || true; }
 
 # play NAME LIMIT ENV_A ENV_B: the host, a second later the guest; their
-# exit codes in RA and RB.  Once both passed full time they get a minute to
-# end by themselves; a draw goes on to extra time and a shoot-out, where
-# the human takers' kicks may stall the match, so they are then stopped
-# (STOPPED=1) and compared up to full time.
+# exit codes in RA and RB.  Once both passed full time they get seven
+# minutes to end by themselves (a draw goes on to extra time and a
+# shoot-out whose idle human takers kick after 20 seconds each); a match
+# still running then is stopped (STOPPED=1) and compared up to full time.
 play() {
   name=$1 limit=$2
   begin=$(date +%s)
@@ -105,7 +105,7 @@ play() {
     if [ -z "$fulltime" ] && [ "$(periods a)" -ge 2 ] && [ "$(periods b)" -ge 2 ]; then
       fulltime=$(date +%s)
     fi
-    if [ -n "$fulltime" ] && [ $(( $(date +%s) - fulltime )) -ge 60 ]; then
+    if [ -n "$fulltime" ] && [ $(( $(date +%s) - fulltime )) -ge 420 ]; then
       STOPPED=1
       kill -TERM $A $B 2>/dev/null
       break
