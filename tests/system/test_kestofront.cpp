@@ -46,7 +46,6 @@ std::vector<std::string> lines(const std::string& trace, std::initializer_list<c
     return out;
 }
 
-
 } // namespace
 
 TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTwice)

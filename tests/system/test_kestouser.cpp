@@ -68,7 +68,6 @@ std::vector<std::string> road(const std::string& trace)
     return out;
 }
 
-
 } // namespace
 
 TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
