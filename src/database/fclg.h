@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int FCLG_STRINGS = 1655;     // the strings the game uses, 0..1654 (the sample's own from 1600 on)
+constexpr int FCLG_STRINGS = 1900;     // the strings the game uses, 0..1899 (the sample's own from 1600 on)
 
 // "fcdut.bin" .. "fcswe.bin" for languages 0..7, else null.
 const char* FCLG_getFileName(int language);

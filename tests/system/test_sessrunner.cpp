@@ -92,7 +92,7 @@ TEST_F(SessionRunners, TheFrontEndsMatchInItsOrder)
     world.choices = {CHOICE_CLOSED};   // the half-time statistics
     EXPECT_EQ(SESSION_runfe(), 1);     // the countdown after the final statistics
     const std::vector<std::string> order = {
-        "FCLG_reserveIndex 1655", "load dataingame\\fceng.bin", "FCLG_buildIndex", "REPLAY_create 131072",
+        "FCLG_reserveIndex 1900", "load dataingame\\fceng.bin", "FCLG_buildIndex", "REPLAY_create 131072",
         "match_init", "CAM_loadScript", "CAM_initPitch 16", "WORLD_setTeamNames 9,12", "GFONT_create", "addtimer",
         "AUD_matchsetup", "startperiod 0", "startperiod 1", "AUD_musicfadeout 100", "removetimer", "FCLG_freeIndex",
         "REPLAY_destroy", "IGPOPUP_close", "AEV_free", "AUD_matchfree"};
