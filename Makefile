@@ -185,9 +185,10 @@ run: build
 # the main menu (KESTO_FE_START=SC01,SC01) with input/friendly.txt: the
 # main menu, the friendly set-up (SC63), the teams (SC02, the home team
 # one to the left), the venue (SC03, halves of two minutes), the
-# controller set-up, the line-up, the match, the main menu again and the
-# quit question answered yes twice (quit, save).  Headless it ends with
-# the match's result and hash (tests/data/system/kestofriendly.pinned).
+# controller set-up (both sides the computer's), the line-up, the match
+# (quit on its restart-or-quit page), the main menu again and the quit
+# question answered yes twice (quit, save).  Headless it ends with the
+# match's result and hash (tests/data/system/kestofriendly.pinned).
 FRIENDLYDIR = $(abspath $(BUILD))/run-friendly
 .PHONY: run-friendly
 run-friendly: export KESTO_TRACE ?= $(FRIENDLYDIR)/trace.txt

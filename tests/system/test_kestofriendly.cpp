@@ -46,15 +46,19 @@ std::vector<std::string> lines(const std::string& trace, std::initializer_list<c
     return out;
 }
 
-// The front end's lines without their frame numbers, repeats folded.
-std::vector<std::string> screens(const std::string& t)
+// The front end's screens, highlights, dialogs and answers in order,
+// without frame numbers and checksums (as the front-end road's test: under
+// a heavy load a moving icon is caught at other points of its move).
+std::vector<std::string> events(const std::string& t)
 {
     std::vector<std::string> out;
     for (std::string line : lines(t, {"fe "})) {
-        if (line.rfind("fe frame ", 0) == 0)
+        if (line.rfind("fe frame ", 0) == 0) {
             line = line.substr(line.find(' ', 9) + 1);
-        if (out.empty() || out.back() != line)
-            out.push_back(line);
+            if (line.rfind("sum ", 0) == 0)
+                continue;
+        }
+        out.push_back(line);
     }
     return out;
 }
@@ -86,7 +90,7 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
     const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
     const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
     EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
-    EXPECT_EQ(screens(ta), screens(tb));
+    EXPECT_EQ(events(ta), events(tb));
     const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
     size_t i = 0;
     for (const char* step :
