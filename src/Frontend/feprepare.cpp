@@ -97,6 +97,7 @@ void FE_prepareMatch()
         break;
     }
     FE_tracePrepare(mode, feselection.home, feselection.away);
+    FE_traceConditions((int)matchsettings.halflength, (int)matchsettings.weather, (int)matchsettings.dayornight);
 }
 
 void FE_prepareFriendly()

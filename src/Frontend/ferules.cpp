@@ -85,6 +85,7 @@ void FE_rulesStore(const RuleLists* r)
 {
     FE_setWorking(MSF_STRICTNESS, (int)r->strictness);
     FE_setWorking(MSF_HALFLENGTH, FE_choiceToValue(FE_halfLengthChoices, (int)r->half));
+    FE_chooseConditions();
 }
 
 int FE_rulesListMessage(RuleLists* r, const RuleIds& ids, int message, uint32_t button)

@@ -33,6 +33,7 @@ const Field FIELDS[MSF_FIELDS] = {
 ModeSettings records[4];
 ModeSettings working;
 bool initialised;
+bool conditionsChosen;
 
 constexpr int STR_SAVE = 444;
 constexpr int SAVEFLAGS = 3;
@@ -240,12 +241,16 @@ void FE_commitModeSettings(ModeSettings* m)
     FE_setSettingsField(m, MSF_AWAYTEAM, field(w, MSF_AWAYTEAM));
     for (ModeField f : COPIED)
         FE_setSettingsField(m, f, field(w, f));
-    FE_setSettingsField(&w, MSF_WEATHER, WEATHERDRAW[getticks() % 12]);
+    // Until the player has chosen them the conditions are drawn afresh
+    // and the halves last a minute; once chosen, the choices hold.
+    if (!conditionsChosen) {
+        FE_setSettingsField(&w, MSF_WEATHER, WEATHERDRAW[getticks() % 12]);
+        FE_setSettingsField(&w, MSF_DAYNIGHT, (int)(getticks() % 4) & 1);
+        FE_setSettingsField(&w, MSF_HALFLENGTH, 1);
+    }
     FE_setSettingsField(m, MSF_WEATHER, field(w, MSF_WEATHER));
-    FE_setSettingsField(&w, MSF_DAYNIGHT, (int)(getticks() % 4) & 1);
     FE_setSettingsField(m, MSF_DAYNIGHT, field(w, MSF_DAYNIGHT));
-    FE_setSettingsField(&w, MSF_HALFLENGTH, 1);
-    FE_setSettingsField(m, MSF_HALFLENGTH, 1);
+    FE_setSettingsField(m, MSF_HALFLENGTH, field(w, MSF_HALFLENGTH));
 
     MatchSettings& ms = matchsettings;
     ms.gamespeed = field(*m, MSF_SPEED);
@@ -264,7 +269,8 @@ void FE_commitModeSettings(ModeSettings* m)
     ms.ruleword = field(*m, MSF_RULE5);
     ms.sprintenergy = field(*m, MSF_FATIGUE);
     ms.subsallowed = field(*m, MSF_LIMITSUBS) ? 3 : 0;
-    ms.halflength = field(*m, MSF_HALFLENGTH);
+    // A chosen length is the one its list names: 2, 4, 6, 8 or 10 minutes.
+    ms.halflength = conditionsChosen ? 2 * (field(*m, MSF_HALFLENGTH) + 1) : field(*m, MSF_HALFLENGTH);
 
     GameOptionRecord& live = *FE_gameOptions(2);
     const int choice = field(*m, MSF_STRICTNESS);
@@ -361,5 +367,16 @@ void FE_resetMatchSettings()
     memset(records, 0, sizeof records);
     memset(&working, 0, sizeof working);
     initialised = false;
+    conditionsChosen = false;
     settingsChangeCount = 0;
+}
+
+void FE_chooseConditions()
+{
+    conditionsChosen = true;
+}
+
+int FE_conditionsChosen()
+{
+    return conditionsChosen ? 1 : 0;
 }

@@ -71,10 +71,16 @@ void FE_applyMatchSettings();
 void FE_storeMatchSettings();
 // The working record into a mode record, and from there into the match
 // settings and the third game-option record (live and kept; the volumes
-// are heard at once).  Weather and day or night are drawn afresh from the
-// tick counter, the half length is code 1 (halves of one minute), and
-// strictness choice 3 draws 50..80.
+// are heard at once).  Until the conditions are chosen, weather and day
+// or night are drawn afresh from the tick counter and the half length is
+// code 1 (halves of one minute); once chosen they are kept as they are,
+// the half length in the minutes its list names (code 0..4: 2..10).
+// Strictness choice 3 draws 50..80.
 void FE_commitModeSettings(ModeSettings* record);
+// A screen that shows the weather, day or night or the half length marks
+// them chosen when it is left: the match gets them from then on.
+void FE_chooseConditions();
+int FE_conditionsChosen();
 // When the record's keep flag is set, its difficulty, injuries and extra
 // choice go back into the working record.
 void FE_keepCompetitionSettings(const ModeSettings* record);

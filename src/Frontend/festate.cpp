@@ -12,6 +12,7 @@ uint8_t FE_incrementalDrawing = 1;
 uint8_t FE_listMode;
 uint8_t FE_selectedGroup;
 FeSeasonData feseason;
+FeGameSetup FE_gameSetup;
 
 namespace {
 

@@ -83,3 +83,12 @@ extern uint8_t FE_incrementalDrawing;
 // the league list) and the group shown.
 extern uint8_t FE_listMode;
 extern uint8_t FE_selectedGroup;
+
+// ---- The game set-up block's words the main menu writes ----
+
+struct FeGameSetup {
+    uint32_t competitionSeed;   // a new competition's random seed
+    uint8_t entryMarkers[2];    // a saved competition continued: 2 and 1 (the competition screens read them)
+    uint16_t seasonProgress[2]; // cleared when a new competition is named
+};
+extern FeGameSetup FE_gameSetup;

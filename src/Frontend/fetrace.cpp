@@ -70,6 +70,11 @@ void FE_tracePrepare(int mode, int home, int away)
     TRACE_line("fe prepare %d home %d away %d", mode, home, away);
 }
 
+void FE_traceConditions(int half, int weather, int dayornight)
+{
+    TRACE_line("fe conditions half %d weather %d day %d", half, weather, dayornight);
+}
+
 void FE_traceMissing(const char* what, const char* name)
 {
     const std::string n = word(name, 32);

@@ -9,6 +9,7 @@
 //                                           of the image (16 hex digits)
 //   fe exit CODE                            a front-end run ended
 //   fe prepare MODE home H away A           the match it left for
+//   fe conditions half M weather W day D    its half length in minutes, weather, day word
 //   fe missing object|shape|bank NAME in SCnn
 //                                           something a screen names is not
 //                                           there (once a screen entry)
@@ -22,6 +23,8 @@ void FE_traceHighlight(uint32_t id);
 void FE_traceDialog(const char* text, int answer);
 void FE_traceExit(int code);
 void FE_tracePrepare(int mode, int home, int away);
+// The match's half length (minutes), weather and day-or-night word as prepared.
+void FE_traceConditions(int half, int weather, int dayornight);
 void FE_traceMissing(const char* what, const char* name);
 // Forgets what was said missing (each screen entry).
 void FE_traceNewScreen();

@@ -168,7 +168,12 @@ void* ARENA_reservememadr(const char* name, int32_t size, uint32_t)
 
 void* ARENA_reservememadrz(const char* name, int32_t size, uint32_t)
 {
-    return size < 0 ? nullptr : ARENA_alloc((uint32_t)size, name, "reservememadrz");
+    // A block of the same size given back earlier is handed out again as
+    // it was left: clear it, as the name promises.
+    void* p = size < 0 ? nullptr : ARENA_alloc((uint32_t)size, name, "reservememadrz");
+    if (p)
+        memset(p, 0, (size_t)size);
+    return p;
 }
 
 int ARENA_purgememadr(void* p)

@@ -44,6 +44,8 @@ struct Options : BaseScreens {
         volumes.clear();
         FE_setVolumeCallback([](int which, int volume) { volumes.push_back({which, volume}); });
         // The main menu is not this test's: a bare screen in its place.
+        // (Its own file, not the shared sample set's through the link.)
+        std::filesystem::remove(data / "data/artingame/fescreens/SC01.lay");
         testutil::writefile(data / "data/artingame/fescreens/SC01.lay",
                             "; SC01\r\n[object]\r\nobjecttype = 4\r\nobjectname = BT01\r\nsubtype = 9\r\n");
         matchOn = false;

@@ -101,6 +101,32 @@ TEST_F(Settings, ACommitCarriesTheRulesAndDrawsWeatherDayAndTheHalfLength)
     EXPECT_EQ(get(m, MSF_SPEED), 2);
 }
 
+// Once a screen that shows them was left, the weather, day or night and
+// half length the player chose hold (the list's minutes), commit after
+// commit; nothing is drawn any more.
+TEST_F(Settings, ChosenConditionsReachTheMatchInsteadOfTheDraws)
+{
+    const struct {
+        int weather, day, code, minutes;
+    } cases[] = {{2, 0, 0, 2}, {4, 1, 1, 4}, {1, 0, 4, 10}};
+    FE_chooseConditions();
+    for (const auto& c : cases) {
+        FE_setSettingsField(W(), MSF_WEATHER, c.weather);
+        FE_setSettingsField(W(), MSF_DAYNIGHT, c.day);
+        FE_setSettingsField(W(), MSF_HALFLENGTH, c.code);
+        for (int twice = 0; twice < 2; twice++) {
+            FE_storeMatchSettings();
+            advanceticks();
+        }
+        const ModeSettings* m = FE_modeSettings(MODESET_FRIENDLY);
+        EXPECT_EQ(matchsettings.weather, c.weather);
+        EXPECT_EQ(matchsettings.dayornight, c.day);
+        EXPECT_EQ(matchsettings.halflength, c.minutes);
+        EXPECT_EQ(get(m, MSF_HALFLENGTH), c.code);
+        EXPECT_EQ(get(W(), MSF_HALFLENGTH), c.code);
+    }
+}
+
 TEST_F(Settings, PracticeCommitsNothing)
 {
     FE_setGameMode(GAMEMODE_PRACTICE);

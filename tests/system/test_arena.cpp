@@ -46,6 +46,22 @@ TEST_F(ArenaTest, FreedBlockOfTheSameSizeComesBackWithItsContents)
     EXPECT_STREQ(again, "kept");
 }
 
+// The named call that promises a cleared block keeps it even when a block
+// given back earlier is handed out again (a screen's locals reused the
+// team list a screen before had freed, with its team ids still in it).
+TEST_F(ArenaTest, AClearedNamedBlockIsClearedWhenAFreedOneComesBack)
+{
+    uint8_t* p = (uint8_t*)ARENA_reservememadr("LIST", 40, 0);
+    ASSERT_TRUE(p);
+    ARENA_alloc(8, "t", "test");
+    memset(p, 0x0d, 40);
+    ARENA_purgememadr(p);
+    uint8_t* q = (uint8_t*)ARENA_reservememadrz("LOCALS", 40, 0);
+    ASSERT_EQ(q, p);
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(q[i], 0) << i;
+}
+
 TEST_F(ArenaTest, TopBlocksGoBackOnlyWhileOneBelowIsInUse)
 {
     const Arena& a = ARENA_state();

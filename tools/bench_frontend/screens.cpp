@@ -157,3 +157,30 @@ void BM_VenueFrameWithGroundFilm(benchmark::State& state)
 BENCHMARK(BM_VenueFrameWithGroundFilm)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The main menu to the friendly set-up (target 50 ms): leaving SC01 (its
+// settings stored, its chooser freed) and entering SC63 (its team list
+// built and sorted, its layout loaded), then the new screen's first frame
+// drawn; without the fades, which take their own frames.
+namespace {
+
+void BM_MainMenuToFriendlySetUp(benchmark::State& state)
+{
+    if (!teamchoiceready())
+        return state.SkipWithError("no sample data");
+    FE_graphics.fadesOff = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FE_changeScreen("SC01");
+        teamchoiceframe();
+        state.ResumeTiming();
+        FE_changeScreen("SC63");
+        int whole = 0;
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+    FE_graphics.fadesOff = 0;
+}
+BENCHMARK(BM_MainMenuToFriendlySetUp)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -99,7 +99,8 @@ bool mkfelayouts(const std::string& dir)
     for (const MkLayoutFile& f : mklayout_basefiles())
         if (!mkdata_write(dir + "/" + f.path, f.text))
             return false;
-    return mkdata_write(dir + "/input/frontend.txt", mklayout_runscript());
+    return mkdata_write(dir + "/input/frontend.txt", mklayout_runscript()) &&
+           mkdata_write(dir + "/input/friendly.txt", mklayout_friendlyscript());
 }
 
 int main(int argc, char** argv)

@@ -236,6 +236,7 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamchoice())
         files.push_back(f);
+    files.push_back(mklayout_sc01());
     return files;
 }
 
@@ -262,6 +263,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_optionstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamchoicestrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_sc01strings())
         strings.push_back(s);
     return strings;
 }

@@ -91,3 +91,10 @@ std::vector<MkLayoutString> mklayout_userpanelstrings();
 // (mkfelayout02.cpp), and their strings.
 std::vector<MkLayoutFile> mklayout_teamchoice();
 std::vector<MkLayoutString> mklayout_teamchoicestrings();
+
+// SC01, the main menu with the saved-competition chooser
+// (mkfelayout01.cpp), and its strings.
+MkLayoutFile mklayout_sc01();
+std::vector<MkLayoutString> mklayout_sc01strings();
+// make run-friendly's input script (input/friendly.txt).
+std::string mklayout_friendlyscript();

@@ -133,6 +133,7 @@ void enter(ScreenState* screen, uint32_t parameter)
 void leave()
 {
     writechoices();
+    FE_chooseConditions();
     FE_storeMatchSettings();
     settingsChangeCount++;
     FE_gameOptions(2)->stadium = (int8_t)SC03_stadiumOfTeam(groundteam());

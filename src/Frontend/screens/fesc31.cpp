@@ -136,6 +136,8 @@ void leave(uint32_t next)
 {
     FE_setWorking(MSF_WEATHER, FE_choiceToValue(FE_weatherChoices, (int)L->weather));
     FE_setWorking(MSF_DAYNIGHT, FE_choiceToValue(FE_dayNightChoices, (int)L->day));
+    if (!FE_optionsInMatch())
+        FE_chooseConditions();
     FE_leaveOptionScreen(next);
 }
 

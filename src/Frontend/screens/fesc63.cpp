@@ -256,6 +256,12 @@ int FESC63(ScreenState* screen, int message, uint32_t parameter)
             FE_teamFocus.focusObject = 0;
         feselection.home = L->team[0];
         feselection.away = L->team[1];
+        // Continue goes on to the friendly's teams: from the options the
+        // game becomes a friendly there.
+        if (FE_screenNumber(parameter) == 2 && FE_getGameMode() == GAMEMODE_OPTIONS) {
+            FE_setGameMode(GAMEMODE_FRIENDLY);
+            FE_applyMatchSettings();
+        }
         break;
     default:
         break;

@@ -1,0 +1,119 @@
+// The friendly road as make run-friendly plays it (the release build's
+// Kesto): make run's data, the front end started on the main menu, headless
+// in fast pace with the script mkdata writes (input/friendly.txt): the main
+// menu, the friendly set-up, the teams (the home team one to the left), the
+// venue (halves of two minutes), the controller set-up, the line-up, the
+// friendly (both sides the computer's; the match quit on its
+// restart-or-quit page), the main menu again and the quit question answered yes twice;
+// twice side by side: the same trace, the same frames and one hash, the
+// pinned one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kestorun.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir.path + "/" + tag + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC01 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=input/friendly.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+std::vector<std::string> lines(const std::string& trace, std::initializer_list<const char*> prefixes)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        for (const char* p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
+
+// The front end's screens, highlights, dialogs and answers in order,
+// without frame numbers and checksums (as the front-end road's test: under
+// a heavy load a moving icon is caught at other points of its move).
+std::vector<std::string> events(const std::string& t)
+{
+    std::vector<std::string> out;
+    for (std::string line : lines(t, {"fe "})) {
+        if (line.rfind("fe frame ", 0) == 0) {
+            line = line.substr(line.find(' ', 9) + 1);
+            if (line.rfind("sum ", 0) == 0)
+                continue;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuitsAlikeTwice)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/artingame/fescreens/SC01.lay") ||
+        !std::filesystem::exists(sample + "/input/friendly.txt"))
+        GTEST_SKIP() << "the sample data has no main menu yet";
+    // Each run its own data folder: quitting writes the save file.
+    for (const char* tag : {"first", "second"})
+        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    ASSERT_FALSE(a.hash.empty()) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    EXPECT_EQ(b.result, a.result);
+    EXPECT_EQ(b.hash, a.hash);
+    std::printf("result %s\nhash %s\n", a.result.c_str(), a.hash.c_str());
+
+    const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
+    const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
+    EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
+    EXPECT_EQ(events(ta), events(tb));
+    const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
+    size_t i = 0;
+    for (const char* step :
+         {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
+          "screen SC08 enter", "fe exit 2", "fe prepare 0 home 18 away 9", "fe conditions half 2 ",
+          "match teams 18 9 names", "event 38 hash", "screen SC01 enter", "highlight BT40", "dialog 270 answer 1",
+          "dialog 444 answer 1", "fe exit 1"}) {
+        const size_t next = kestorun_at(road, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
+        i = next;
+    }
+    EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
+    // Quitting saved: the save file is there in full.
+    EXPECT_EQ(std::filesystem::file_size(dir.path + "/firstdata/Save/savefile.bin"), 37416u);
+
+    // The pinned frame: the main menu as it is first shown; and the hash.
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofriendly.pinned");
+    const std::vector<std::string> fe = lines(ta, {"fe "});
+    const size_t menu = kestorun_at(fe, "screen SC01 enter");
+    const size_t sum = kestorun_at(fe, " sum ", menu);
+    ASSERT_NE(sum, std::string::npos);
+    const std::string first = fe[sum].substr(fe[sum].size() - 16);
+    EXPECT_NE(pinned.find("SC01 " + first + "\n"), std::string::npos) << first;
+    EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
+        << "tests/data/system/kestofriendly.pinned";
+}
