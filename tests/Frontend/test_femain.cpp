@@ -856,3 +856,56 @@ TEST_F(Runs, TheTeamChoiceMidTurnAndTheVenueWithItsGroundPicture)
     EXPECT_NE(t.find("screen SC02 enter"), std::string::npos) << t;
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
 }
+
+// ---- The credits mid-scroll, pinned as a person saw them ----
+
+#include "Frontend/screens/fesc77.h"
+
+namespace {
+
+// SC77 on its 90th tick: the text has moved up five lines and 20 pixels.
+int sc77Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    const int r = FESC77(s, message, parameter);
+    if (message == FEMSG_TICK_SCREEN && ++pinnedTicks == 90 && FE_graphics.image) {
+        capture();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+} // namespace
+
+// The sample credits mid-scroll: headings and names centred, the top line
+// half out of the screen, as a person saw them (with KESTO_FE_GOLDEN=DIR
+// the picture goes to DIR/SC77-scroll.png and its checksum to the pin
+// file).  Two runs draw the same frame.
+TEST_F(Runs, TheCreditsMidScroll)
+{
+    uint64_t sums[2] = {0, 1};
+    plat::Frame f;
+    for (uint64_t& sum : sums) {
+        pinnedTicks = 0;
+        FE_setScreenHandler(77, sc77Screen);
+        setenv("KESTO_FE_START", "SC77", 1);
+        FE_resetState();
+        capturedFrame.clear();
+        run();
+        ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT);
+        sum = checksumOf(capturedFrame, f);
+    }
+    EXPECT_EQ(sums[0], sums[1]) << "two runs, one frame";
+    char line[64];
+    snprintf(line, sizeof line, "SC77-scroll %016llx\n", (unsigned long long)sums[0]);
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/credits.pinned";
+    if (const char* golden = getenv("KESTO_FE_GOLDEN")) {
+        ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/SC77-scroll.png", plat::png_encode(f)));
+        const std::string pins = "# the credits mid-scroll (make fe-golden), looked at by a person.\n" + std::string(line);
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    } else {
+        EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC77 enter"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+}

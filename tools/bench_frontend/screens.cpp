@@ -157,3 +157,38 @@ void BM_VenueFrameWithGroundFilm(benchmark::State& state)
 BENCHMARK(BM_VenueFrameWithGroundFilm)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The credits' frame (target 1 ms): the seventeen lines moved on and laid
+// out again, centred by their measured width, then the renderer redrawing
+// them.  The screen's own locals are copied, so that the scroll starts
+// again from the top before it would leave the screen.
+#include "Frontend/screens/fesc77.h"
+
+namespace {
+
+void BM_CreditsFrame(benchmark::State& state)
+{
+    if (!teamchoiceready() || !FE_openFont())
+        return state.SkipWithError("no sample data");
+    FE_changeScreen("SC77");
+    if (!SC77_locals())
+        return state.SkipWithError("no credits screen");
+    CreditsLocals credits = *SC77_locals();
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    for (auto _ : state) {
+        if (credits.text.passes) {
+            state.PauseTiming();
+            credits.text.passes = 0;
+            credits.text.top = credits.text.start;
+            SC77_prepareLines(&credits.text);
+            state.ResumeTiming();
+        }
+        SC77_scroll(&credits);
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CreditsFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

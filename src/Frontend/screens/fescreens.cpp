@@ -15,6 +15,7 @@
 #include "Frontend/screens/fesc02.h"
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
+#include "Frontend/screens/fesc77.h"
 
 void FE_registerScreens()
 {
@@ -33,4 +34,6 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
+    // The credits.
+    FE_setScreenHandler(77, FESC77);
 }
