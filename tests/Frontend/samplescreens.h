@@ -8,12 +8,27 @@
 #include "Frontend/fefont.h"
 #include "Frontend/screens/fescreens.h"
 #include "cmn/memstd.h"
+#include "database/fcdbview.h"
 #include "fetest.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
 #include "testutil.h"
 
 namespace fetest {
+
+// Custom team 'id' edited in the database: its name, and its first
+// player's surname.
+inline void makecustomteam(int id, const char* name, const char* surname)
+{
+    TeamView t;
+    ASSERT_TRUE(FCDB_getTeam(&t, id));
+    snprintf(t.name, sizeof t.name, "%s", name);
+    ASSERT_TRUE(FCDB_putTeam(&t, id));
+    PlayerView p;
+    ASSERT_TRUE(FCDB_getPlayer(&p, t.squad[0]));
+    snprintf(p.surname, sizeof p.surname, "%s", surname);
+    ASSERT_TRUE(FCDB_putPlayer(&p, t.squad[0]));
+}
 
 struct SampleScreens : FrontEnd {
     testutil::TempDir dir;

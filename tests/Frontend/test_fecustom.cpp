@@ -34,14 +34,7 @@ struct CustomTeams : SampleScreens {
     // renamed, its record based on team 'base'; stored into the image.
     static void customteam(SaveImage* image, int id, const char* name, const char* surname, uint16_t badge, int base)
     {
-        TeamView t;
-        ASSERT_TRUE(FCDB_getTeam(&t, id));
-        snprintf(t.name, sizeof t.name, "%s", name);
-        ASSERT_TRUE(FCDB_putTeam(&t, id));
-        PlayerView p;
-        ASSERT_TRUE(FCDB_getPlayer(&p, t.squad[0]));
-        snprintf(p.surname, sizeof p.surname, "%s", surname);
-        ASSERT_TRUE(FCDB_putPlayer(&p, t.squad[0]));
+        makecustomteam(id, name, surname);
         TeamView b;
         ASSERT_TRUE(FCDB_getTeam(&b, base));
         CustomTeamRecord& r = image->customTeams[id - FE_CUSTOMFIRST];

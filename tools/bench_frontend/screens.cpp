@@ -162,6 +162,7 @@ BENCHMARK(BM_VenueFrameWithGroundFilm)->Unit(benchmark::kMicrosecond);
 // out again, centred by their measured width, then the renderer redrawing
 // them.  The screen's own locals are copied, so that the scroll starts
 // again from the top before it would leave the screen.
+#include "Frontend/fefont.h"
 #include "Frontend/screens/fesc77.h"
 
 namespace {
@@ -170,7 +171,12 @@ void BM_CreditsFrame(benchmark::State& state)
 {
     if (!teamchoiceready() || !FE_openFont())
         return state.SkipWithError("no sample data");
+    // Leaving the line-up marks the run as leaving: the credits are entered
+    // after it.
     FE_changeScreen("SC77");
+    FE_setLeaving(0);
+    if (!SC77_locals())
+        FE_enterScreen("SC77");
     if (!SC77_locals())
         return state.SkipWithError("no credits screen");
     CreditsLocals credits = *SC77_locals();

@@ -14,6 +14,96 @@ std::string two(const char* prefix, int n)
     return id;
 }
 
+enum : int {
+    STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
+    STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
+    STR_EDITTEAMS, STR_PICKTEAM, STR_PICKUSER, STR_BACK, STR_FOLDER,
+};
+
+MkLayObject row(const std::string& name, int x, int y)
+{
+    MkLayObject o = mklayout_picture(name, "CL01", "wh01", x, y, 220, 24);
+    o.type = 4;
+    o.subtype = "9";
+    o.colour = "blak";
+    o.textxy = "8, 2, 0";
+    return o;
+}
+
+MkLayObject button(const std::string& name, int text, int x, int y, int w, const std::string& udlr)
+{
+    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
+    o.type = 4;
+    o.subtype = "9";
+    o.text = text;
+    o.colour = "wite";
+    o.textxy = "0, 6, 2";
+    o.udlr = udlr;
+    o.glow = "wite";
+    return o;
+}
+
+MkLayObject label(const std::string& name, int text, int x, int y, int w)
+{
+    MkLayObject o = mklayout_caption(name, text, x, y, w, 24);
+    o.textxy = "0, 2, 0";
+    return o;
+}
+
+// The pointer from a source row to its target: a triangle the screen
+// places.
+MkLayObject pointer()
+{
+    MkLayObject o = mklayout_object(0, "EB01", 0, 0, 1, 1);
+    o.fname = o.sname = "NULL";
+    return o;
+}
+
+// SC38: the source file's custom teams and users on the left, the
+// player's on the right; the source button above, Back and the editor
+// below; the confirmation is the prompt's container.
+MkLayoutFile importscreen()
+{
+    std::vector<MkLayObject> o;
+    o.push_back(mklayout_caption("TI38", STR_IMPORTTITLE, 0, 20, 640, 40));
+    o.push_back(label("DN00", STR_FOLDER, 380, 92, 150));
+    MkLayObject d1 = label("DN01", -1, 540, 92, 60), d2 = label("DN02", -1, 270, 92, 60);
+    o.push_back(d1);
+    o.push_back(d2);
+    o.push_back(button("BT09", STR_SOURCE, 40, 88, 220, "0, BT02, 0, 0"));
+    MkLayObject entry = mklayout_object(4, "BT02", 24, 156, 8, 8);
+    entry.subtype = "9";
+    entry.udlr = "BT09, BT04, 0, 0";
+    o.push_back(entry);
+    o.push_back(label("HD01", STR_THEIRTEAMS, 40, 128, 220));
+    o.push_back(label("HD02", STR_YOURTEAMS, 380, 128, 220));
+    for (int i = 0; i < 4; i++) {
+        o.push_back(row(two("NM", 4 + i), 40, 154 + 26 * i));
+        o.push_back(row(two("NM", i), 380, 154 + 26 * i));
+    }
+    MkLayObject users = label("BT05", STR_THEIRUSERS, 40, 264, 220);
+    users.type = 4;
+    users.subtype = "9";
+    o.push_back(users);
+    o.push_back(label("HD03", STR_YOURUSERS, 380, 264, 220));
+    for (int i = 0; i < 4; i++) {
+        o.push_back(row(two("NM", 12 + i), 40, 290 + 26 * i));
+        o.push_back(row(two("NM", 8 + i), 380, 290 + 26 * i));
+    }
+    o.push_back(mklayout_caption("YL01", STR_PICKTEAM, 0, 396, 640, 24));
+    o.push_back(mklayout_caption("YL02", STR_PICKUSER, 0, 396, 640, 24));
+    MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT02, 0, BT44, BT44");
+    back.gotoScreen = "SC76";
+    o.push_back(back);
+    o.push_back(button("BT44", STR_EDITTEAMS, 380, 430, 220, "BT02, 0, BT04, BT04"));
+    o.push_back(pointer());
+    o.push_back(mklayout_container("CEPR"));
+    // A clashing user's new name is typed on the user panel's keyboard.
+    for (const MkLayObject& p : mklayout_userpanel())
+        o.push_back(p);
+    return {std::string(FESCREENS) + "SC38.lay", mklayout_screen("; SC38: importing custom teams and users", o)};
+}
+
 // SC77: seventeen plain text objects the screen places itself, one a line.
 MkLayoutFile credits()
 {
@@ -71,10 +161,26 @@ std::string mkcredits_text()
 
 std::vector<MkLayoutFile> mklayout_customfiles()
 {
-    return {credits()};
+    return {importscreen(), credits()};
 }
 
 std::vector<MkLayoutString> mklayout_customstrings()
 {
-    return {};
+    return {
+        {288, "All four places are taken. Replace the chosen one?", "Alle vier Plaetze sind belegt. Den gewaehlten ersetzen?"},
+        {447, "A user of that name exists already. Give this one a new name?",
+         "Ein Spieler dieses Namens existiert schon. Diesem einen neuen Namen geben?"},
+        {448, "Rename", "Umbenennen"},
+        {STR_IMPORTTITLE, "Import Teams and Users", "Mannschaften und Spieler importieren"},
+        {STR_SOURCE, "Import from floppy", "Von Diskette importieren"},
+        {STR_THEIRTEAMS, "Their custom teams", "Deren eigene Mannschaften"},
+        {STR_YOURTEAMS, "Your custom teams", "Deine eigenen Mannschaften"},
+        {STR_THEIRUSERS, "Their users", "Deren Spieler"},
+        {STR_YOURUSERS, "Your users", "Deine Spieler"},
+        {STR_EDITTEAMS, "Edit custom teams", "Eigene Mannschaften bearbeiten"},
+        {STR_PICKTEAM, "Choose a custom team to copy, then its place", "Waehle eine Mannschaft, dann ihren Platz"},
+        {STR_PICKUSER, "Choose a user to copy, then the place", "Waehle einen Spieler, dann den Platz"},
+        {STR_BACK, "Back", "Zurueck"},
+        {STR_FOLDER, "Import folder on", "Importordner auf"},
+    };
 }

@@ -15,6 +15,7 @@
 #include "Frontend/screens/fesc02.h"
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
+#include "Frontend/screens/fesc38.h"
 #include "Frontend/screens/fesc77.h"
 
 void FE_registerScreens()
@@ -34,6 +35,7 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
-    // The credits.
+    // Importing custom teams and users, the credits.
+    FE_setScreenHandler(38, FESC38);
     FE_setScreenHandler(77, FESC77);
 }
