@@ -2,7 +2,8 @@
 // the game folder: the lists of both files, choosing a source and a free
 // target (or a used one when all four are taken, with the replace
 // question), the copy of a custom team, a user's name clash, the source
-// button without a floppy, and the player's file written when it goes.
+// button without a floppy, and the player's file written when it goes; the
+// custom teams menu (SC76) leading to the editor.
 #include <memory>
 
 #include "Frontend/fecustom.h"
@@ -205,6 +206,34 @@ TEST_F(Import, TheSourceButtonWithoutAFloppyDriveKeepsTheImportCopy)
     std::filesystem::create_directories(dir / "floppy");
     press("BT09");
     EXPECT_EQ(L()->fromFloppy, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The custom teams menu (SC76): its editor button shows string 431 and
+// stays while no custom team exists, and goes to the editor on the next
+// tick once one does.
+TEST_F(Import, TheMenuLeadsToTheEditorOnlyWhenACustomTeamExists)
+{
+    testutil::writefile(dir / "data/artingame/fescreens/SC34.lay", "[object]\r\nobjectname = BT02\r\n");
+    mine({}, {});
+    FE_enterScreen("SC76");
+    EXPECT_EQ(FE_getHighlight(), id("BT06"));
+    press("BT03");
+    tick();
+    EXPECT_EQ(screen(), "SC76");
+    ASSERT_EQ(plat::msgbox_history().size(), 1u);
+    EXPECT_EQ(plat::msgbox_history()[0].text, FE_languageString(431));
+
+    LOADSAVE_freeImage();
+    mine({84}, {});
+    press("BT03");
+    EXPECT_EQ(screen(), "SC76") << "not before the next tick";
+    tick();
+    EXPECT_EQ(screen(), "SC34");
+    EXPECT_EQ(plat::msgbox_history().size(), 1u);
 }
 
 } // namespace

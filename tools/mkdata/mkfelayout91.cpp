@@ -17,7 +17,7 @@ std::string two(const char* prefix, int n)
 enum : int {
     STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
     STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
-    STR_EDITTEAMS, STR_PICKTEAM, STR_PICKUSER, STR_BACK, STR_FOLDER,
+    STR_EDITTEAMS, STR_PICKTEAM, STR_PICKUSER, STR_BACK, STR_FOLDER, STR_CUSTOMTITLE, STR_EXPORT, STR_IMPORT,
 };
 
 MkLayObject row(const std::string& name, int x, int y)
@@ -104,6 +104,29 @@ MkLayoutFile importscreen()
     return {std::string(FESCREENS) + "SC38.lay", mklayout_screen("; SC38: importing custom teams and users", o)};
 }
 
+// SC76: the custom teams menu over its own backdrop, four buttons in a
+// column.
+MkLayoutFile custommenu()
+{
+    std::vector<MkLayObject> o;
+    o.push_back(mklayout_picture("BK76", "BKCT", "BAK1", 0, 0, 640, 480));
+    o.push_back(mklayout_caption("TI76", STR_CUSTOMTITLE, 0, 24, 640, 40));
+    struct Entry {
+        const char* name;
+        int text;
+        const char* target;
+    };
+    const Entry entries[] = {
+        {"BT06", STR_EXPORT, "SC37"}, {"BT03", STR_EDITTEAMS, ""}, {"BT07", STR_IMPORT, "SC38"}, {"BT05", STR_BACK, "SC01"}};
+    for (int i = 0; i < 4; i++) {
+        const std::string up = entries[(i + 3) % 4].name, down = entries[(i + 1) % 4].name;
+        MkLayObject b = button(entries[i].name, entries[i].text, 200, 150 + 56 * i, 240, up + ", " + down + ", 0, 0");
+        b.gotoScreen = entries[i].target;
+        o.push_back(b);
+    }
+    return {std::string(FESCREENS) + "SC76.lay", mklayout_screen("; SC76: the custom teams menu", o)};
+}
+
 // SC77: seventeen plain text objects the screen places itself, one a line.
 MkLayoutFile credits()
 {
@@ -161,7 +184,7 @@ std::string mkcredits_text()
 
 std::vector<MkLayoutFile> mklayout_customfiles()
 {
-    return {importscreen(), credits()};
+    return {importscreen(), custommenu(), credits()};
 }
 
 std::vector<MkLayoutString> mklayout_customstrings()
@@ -182,5 +205,8 @@ std::vector<MkLayoutString> mklayout_customstrings()
         {STR_PICKUSER, "Choose a user to copy, then the place", "Waehle einen Spieler, dann den Platz"},
         {STR_BACK, "Back", "Zurueck"},
         {STR_FOLDER, "Import folder on", "Importordner auf"},
+        {STR_CUSTOMTITLE, "Custom Teams", "Eigene Mannschaften"},
+        {STR_EXPORT, "Make and export teams", "Mannschaften anlegen und exportieren"},
+        {STR_IMPORT, "Import teams and users", "Mannschaften und Spieler importieren"},
     };
 }
