@@ -18,6 +18,8 @@ enum : int {
     STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
     STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
     STR_EDITTEAMS, STR_PICKTEAM, STR_PICKUSER, STR_BACK, STR_FOLDER, STR_CUSTOMTITLE, STR_EXPORT, STR_IMPORT,
+    STR_EDITNAME, STR_BADGE, STR_RESTORE,
+    STR_KEEPER = 456, STR_DEFENDER, STR_MIDFIELDER, STR_FORWARD,
 };
 
 MkLayObject row(const std::string& name, int x, int y)
@@ -104,6 +106,74 @@ MkLayoutFile importscreen()
     return {std::string(FESCREENS) + "SC38.lay", mklayout_screen("; SC38: importing custom teams and users", o)};
 }
 
+// The on-screen keyboard's pieces of the user panel (no panel): its back,
+// keys and key cursor, controller slot 4.
+void keyboard(std::vector<MkLayObject>& o)
+{
+    for (const MkLayObject& p : mklayout_userpanel())
+        if (p.name.compare(0, 2, "TX") == 0 || p.name.compare(0, 2, "SX") == 0 || p.name.compare(0, 2, "KB") == 0)
+            o.push_back(p);
+}
+
+MkLayObject inslot(MkLayObject o, int slot)
+{
+    o.overlay = slot;
+    return o;
+}
+
+// SC34: the badge and the team's name with its arrows at the top, the
+// actions to the right, eighteen player rows in two columns with their
+// roles; the badge grid (slot 2) and the keyboard (slot 4) over them.
+MkLayoutFile editor()
+{
+    std::vector<MkLayObject> o;
+    o.push_back(mklayout_caption("TI34", STR_EDITTEAMS, 0, 20, 640, 40));
+    o.push_back(mklayout_picture("BA00", "MB81", "BADG", 40, 64, 80, 96));
+    MkLayObject name = button("BT01", -1, 170, 88, 300, "BT02, BK01, 0, 0");
+    o.push_back(name);
+    MkLayObject left = mklayout_picture("AR01", "AR01", "AT00", 140, 92, 24, 24), right = left;
+    left.flip = 2;
+    right.name = "AR02";
+    right.x = 476;
+    o.push_back(left);
+    o.push_back(right);
+    for (int i = 0; i < 4; i++)
+        o.push_back(mklayout_picture(two("LI", 34 + i), "CL01", "wh01", 170 + (i % 2) * 150, i < 2 ? 84 : 122, 150, 2));
+    o.push_back(button("BT02", STR_BACK, 500, 24, 120, "0, ED01, BT01, BT01"));
+    o.back().gotoScreen = "SC76";
+    o.push_back(button("ED01", STR_EDITNAME, 500, 64, 120, "BT02, ED02, BT01, BT01"));
+    o.push_back(button("ED02", STR_BADGE, 500, 100, 120, "ED01, RP00, BT01, BT01"));
+    o.push_back(button("RP00", STR_RESTORE, 500, 136, 120, "ED02, ED02, BT02, BT02"));
+    o.push_back(mklayout_picture("RT00", "CL01", "yw01", 486, 148, 8, 8));
+    for (int n = 1; n <= 18; n++) {
+        const int column = (n - 1) / 9, r = (n - 1) % 9;
+        const int x = 40 + column * 300, y = 180 + 30 * r;
+        const std::string up = r == 0 ? "BT01" : two("BK", n - 1), down = r == 8 ? two("BK", n) : two("BK", n + 1);
+        const std::string across = two("BK", column ? n - 9 : n + 9);
+        MkLayObject b = row(two("BK", n), x, y);
+        b.width = 200;
+        b.height = 26;
+        b.fname = "BUTT";
+        b.sname = "BZ01";
+        b.colour = "wite";
+        b.udlr = up + ", " + down + ", " + across + ", " + across;
+        o.push_back(b);
+        MkLayObject role = mklayout_picture(two("TZ", n), "LU01", "UB00", x + 205, y + 2, 72, 22);
+        role.colour = "wite";
+        role.textxy = "0, 2, 2";
+        o.push_back(role);
+    }
+    MkLayObject panel = inslot(mklayout_picture("GP00", "BI02", "BI01", 150, 120, 340, 330), 2);
+    o.push_back(panel);
+    for (int k = 0; k < 9; k++)
+        o.push_back(inslot(mklayout_picture(two("WB", k + 1), two("MB", 81 + k), "BADG", 180 + 100 * (k % 3),
+                                            136 + 104 * (k / 3), 80, 96), 2));
+    keyboard(o);
+    o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
+    o.push_back(mklayout_container("CEPR"));
+    return {std::string(FESCREENS) + "SC34.lay", mklayout_screen("; SC34: the custom team editor", o)};
+}
+
 // SC76: the custom teams menu over its own backdrop, four buttons in a
 // column.
 MkLayoutFile custommenu()
@@ -184,7 +254,7 @@ std::string mkcredits_text()
 
 std::vector<MkLayoutFile> mklayout_customfiles()
 {
-    return {importscreen(), custommenu(), credits()};
+    return {importscreen(), editor(), custommenu(), credits()};
 }
 
 std::vector<MkLayoutString> mklayout_customstrings()
@@ -206,6 +276,13 @@ std::vector<MkLayoutString> mklayout_customstrings()
         {STR_BACK, "Back", "Zurueck"},
         {STR_FOLDER, "Import folder on", "Importordner auf"},
         {STR_CUSTOMTITLE, "Custom Teams", "Eigene Mannschaften"},
+        {STR_EDITNAME, "Name", "Name"},
+        {STR_BADGE, "Badge", "Wappen"},
+        {STR_RESTORE, "Restore", "Zuruecksetzen"},
+        {STR_KEEPER, "Keeper", "Torwart"},
+        {STR_DEFENDER, "Defence", "Abwehr"},
+        {STR_MIDFIELDER, "Midfield", "Mittelfeld"},
+        {STR_FORWARD, "Attack", "Angriff"},
         {STR_EXPORT, "Make and export teams", "Mannschaften anlegen und exportieren"},
         {STR_IMPORT, "Import teams and users", "Mannschaften und Spieler importieren"},
     };
