@@ -339,6 +339,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     if (L->teams == 0)
         if (FeObject* go = object("BT02"))
             go->f.up = go->f.down = go->f.left = go->f.right = 0;
+    FE_setTeamBadges(-1, -1);
     FE_initKeyboardKeys();
     L->baseX = -1;
     FE_takeKeyCursorBase(&L->baseX, &L->baseY);
