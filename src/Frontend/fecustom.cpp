@@ -6,11 +6,13 @@
 #include <initializer_list>
 
 #include "Frontend/feprofile.h"
+#include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
 #include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
 #include "database/tmngsheet.h"
+#include "database/tournmatch.h"
 
 namespace {
 
@@ -153,6 +155,78 @@ int FE_importCustomTeam(const SaveImage* source, int k, SaveImage* player, int t
     CustomTeamRecord record = source->customTeams[k];
     FE_checkCustomRecord(&record);
     player->customTeams[t] = record;
+    return 1;
+}
+
+int FE_makeCustomTeam(SaveImage* image, int seasonTeam, int customTeam, const char* name)
+{
+    TeamView season, custom;
+    if (!image || customTeam < FE_CUSTOMFIRST || customTeam >= FE_CUSTOMFIRST + FE_CUSTOMTEAMS ||
+        !FCDB_getTeam(&season, seasonTeam) || !FCDB_getTeam(&custom, customTeam))
+        return 0;
+    TeamSheet sheet{};
+    TMNG_autoPickTeam(&sheet, seasonTeam, 0);
+    CustomTeamRecord& r = image->customTeams[customTeam - FE_CUSTOMFIRST];
+    r = CustomTeamRecord{FE_NOBADGE, (uint16_t)seasonTeam, {}};
+    const int n = season.squadCount < FCDB_RECORDSQUAD ? season.squadCount : FCDB_RECORDSQUAD;
+    for (int i = 0; i < n; i++) {
+        r.squad[i] = season.squad[i];
+        PlayerView p;
+        const uint16_t id = i < custom.squadCount ? custom.squad[i] : 0;
+        if (!FCDB_getPlayer(&p, season.squad[i]) || !id) {
+            replaceplayer(&sheet, season.squad[i], 0);
+            continue;
+        }
+        p.initial = ' ';
+        TOURN_applyPlayerGains(&p);
+        p.id = id;
+        FCDB_putPlayer(&p, id);
+        replaceplayer(&sheet, season.squad[i], id);
+    }
+    snprintf(custom.name, sizeof custom.name, "%s", name);
+    memset(custom.shortCode, 0, sizeof custom.shortCode);
+    memset(custom.shortName, 0, sizeof custom.shortName);
+    memcpy(custom.shortCode, name, strnlen(name, sizeof custom.shortCode));
+    memcpy(custom.shortName, name, strnlen(name, sizeof custom.shortName));
+    FCDB_putTeam(&custom, customTeam);
+    sheet.teamId = (uint16_t)customTeam;
+    TMNG_packTeamSheet(&sheet, customTeam);
+    LOADSAVE_storeCustomSheets(image);
+    LOADSAVE_storeEdits(image);
+    return 1;
+}
+
+int FE_customTeamCups(const SaveImage* image, int id)
+{
+    int cups = 0;
+    for (int c = 0; image && c < 2; c++) {
+        const CupSlot& slot = image->cups[c];
+        const int users = slot.state.userCount < TOURN_SEASONUSERS ? slot.state.userCount : TOURN_SEASONUSERS;
+        for (int u = 0; slot.inUse && u < users; u++)
+            if (slot.state.userIds[u] == id)
+                cups |= 1 << c;
+    }
+    return cups;
+}
+
+void FE_deleteCustomTeam(SaveImage* image, int k)
+{
+    if (!image || k < 0 || k >= FE_CUSTOMTEAMS)
+        return;
+    const int cups = FE_customTeamCups(image, FE_CUSTOMFIRST + k);
+    for (int c = 0; c < 2; c++)
+        if (cups & (1 << c))
+            image->cups[c].inUse = 0;
+    if (FcdbTable* teams = table(FCDB_TEDITTEAMS))
+        FCDB_deleteRecord(teams, (uint32_t)(FE_CUSTOMFIRST + k));
+}
+
+int FE_goToEditor(uint16_t* flag)
+{
+    if (!*flag)
+        return 0;
+    *flag = 0;
+    FE_changeScreen("SC34");
     return 1;
 }
 

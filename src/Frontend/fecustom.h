@@ -53,6 +53,24 @@ void FE_checkCustomRecord(CustomTeamRecord* record);
 // has no such team.
 int FE_importCustomTeam(const SaveImage* source, int k, SaveImage* player, int t);
 
+// Season team 'seasonTeam' made custom team 'customTeam' (81..84) of the
+// image under the name: the record (no badge of its own, the season team's
+// badge and squad ids), the season team's players with their season gains
+// under the custom team's player ids (initials cleared), its line-up, the
+// name (its first 6 and 11 characters the short forms); the sheets and the
+// edits stored into the image.  0 when either team is missing.
+int FE_makeCustomTeam(SaveImage* image, int seasonTeam, int customTeam, const char* name);
+// Where custom team 'id' plays among the saved custom cups' human teams:
+// bit 0 the first cup, bit 1 the second.
+int FE_customTeamCups(const SaveImage* image, int id);
+// Custom team 81 + k deleted: its edited team record, and each saved
+// custom cup that plays with it.
+void FE_deleteCustomTeam(SaveImage* image, int k);
+
+// The menus' editor flag: once set (by FE_customTeamsExist), the next tick
+// clears it and goes to the editor SC34.  1 when it went.
+int FE_goToEditor(uint16_t* flag);
+
 // User 'from' of table 1 (an outside image's) copied over user 'target'
 // of table 0, in use, its texts ended within their fields.
 void FE_importProfile(int from, int target);

@@ -9,6 +9,8 @@
 #include "Frontend/screens/fescreens.h"
 #include "cmn/memstd.h"
 #include "database/fcdbview.h"
+#include "database/loadsave.h"
+#include "platform/msgbox.h"
 #include "fetest.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
@@ -57,6 +59,31 @@ struct SampleScreens : FrontEnd {
         return FE_callHandler(FE_getScreen(), message, object ? id(object) : 0);
     }
     static std::string screen() { return FE_getScreen()->name; }
+};
+
+// The same with the database loaded, no save file read yet, the custom
+// teams menu's layout (where the screens go back to) and message boxes
+// quiet; a screen still entered is purged at the end.
+struct SaveScreens : SampleScreens {
+    void SetUp() override
+    {
+        SampleScreens::SetUp();
+        LOADSAVE_freeImage();
+        FE_loadDatabase(1);
+        testutil::writefile(dir / "data/artingame/fescreens/SC76.lay", "[object]\r\nobjectname = BT01\r\n");
+        plat::msgbox_reset();
+        plat::msgbox_quiet(true);
+    }
+    void TearDown() override
+    {
+        if (FE_getScreen()->name[0])
+            FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+        plat::msgbox_reset();
+        plat::msgbox_quiet(false);
+        LOADSAVE_freeImage();
+        FE_unloadDatabase();
+        SampleScreens::TearDown();
+    }
 };
 
 } // namespace fetest

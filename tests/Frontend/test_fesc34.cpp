@@ -15,22 +15,7 @@ namespace {
 
 enum : uint32_t { DOWN = 0x2, RIGHT = 0x4, LEFT = 0x8, SELECT = 0x10, BACK = 0x20 };
 
-struct Editor : SampleScreens {
-    void SetUp() override
-    {
-        SampleScreens::SetUp();
-        LOADSAVE_freeImage();
-        FE_loadDatabase(1);
-        testutil::writefile(dir / "data/artingame/fescreens/SC76.lay", "[object]\r\nobjectname = BT01\r\n");
-    }
-    void TearDown() override
-    {
-        if (FE_getScreen()->name[0])
-            FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
-        LOADSAVE_freeImage();
-        FE_unloadDatabase();
-        SampleScreens::TearDown();
-    }
+struct Editor : SaveScreens {
     // Custom teams in the save image, each based on team 'base'.
     static void teams(std::vector<int> ids, int base = 7)
     {

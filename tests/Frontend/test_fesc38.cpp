@@ -18,16 +18,12 @@ using namespace fetest;
 
 namespace {
 
-struct Import : SampleScreens {
+struct Import : SaveScreens {
     std::unique_ptr<SaveImage> theirs{new SaveImage};
     testutil::ScopedEnv driveA{"KESTO_DRIVE_A", nullptr}, driveB{"KESTO_DRIVE_B", nullptr};
     void SetUp() override
     {
-        SampleScreens::SetUp();
-        LOADSAVE_freeImage();
-        FE_loadDatabase(1);
-        testutil::writefile(dir / "data/artingame/fescreens/SC76.lay", "[object]\r\nobjectname = BT01\r\n");
-        plat::msgbox_quiet(true);
+        SaveScreens::SetUp();
         // Theirs: custom teams 81 and 83, users ABC and XYZ.
         LOADSAVE_defaultImage(theirs.get(), 1);
         makecustomteam(81, "Northern Rovers", "Striker");
@@ -40,16 +36,6 @@ struct Import : SampleScreens {
         testutil::writefile(dir / "data/import/savefile.bin",
                             std::string(reinterpret_cast<const char*>(theirs.get()), sizeof(SaveImage)));
         FE_loadImageEdits(nullptr);
-    }
-    void TearDown() override
-    {
-        if (FE_getScreen()->name[0])
-            FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
-        plat::msgbox_reset();
-        plat::msgbox_quiet(false);
-        LOADSAVE_freeImage();
-        FE_unloadDatabase();
-        SampleScreens::TearDown();
     }
     static void user(SaveImage* image, int slot, const char* name)
     {

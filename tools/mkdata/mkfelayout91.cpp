@@ -18,9 +18,14 @@ enum : int {
     STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
     STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
     STR_EDITTEAMS, STR_PICKTEAM, STR_PICKUSER, STR_BACK, STR_FOLDER, STR_CUSTOMTITLE, STR_EXPORT, STR_IMPORT,
-    STR_EDITNAME, STR_BADGE, STR_RESTORE,
+    STR_EDITNAME, STR_BADGE, STR_RESTORE, STR_SEASONS, STR_SEASONTEAMS, STR_DELETE, STR_FLOPPY, STR_PICKSEASON,
+    STR_PICKSEASONTEAM, STR_PICKSLOT,
+    STR_LASTOWN = STR_PICKSLOT,
     STR_KEEPER = 456, STR_DEFENDER, STR_MIDFIELDER, STR_FORWARD,
 };
+
+// The screens' own strings stay within their allotted ids.
+static_assert(STR_LASTOWN <= 1779);
 
 MkLayObject row(const std::string& name, int x, int y)
 {
@@ -174,6 +179,47 @@ MkLayoutFile editor()
     return {std::string(FESCREENS) + "SC34.lay", mklayout_screen("; SC34: the custom team editor", o)};
 }
 
+// SC37: the saved seasons and their human teams on the left, the custom
+// teams with the delete and floppy rows on the right; the keyboard for a
+// new custom team's name.
+MkLayoutFile exportscreen()
+{
+    std::vector<MkLayObject> o;
+    o.push_back(mklayout_caption("TI37", STR_EXPORT, 0, 20, 640, 40));
+    o.push_back(label("HD01", STR_SEASONS, 40, 76, 220));
+    o.push_back(label("HD02", STR_SEASONTEAMS, 40, 166, 220));
+    o.push_back(label("HD03", STR_YOURTEAMS, 380, 76, 220));
+    for (int i = 0; i < 2; i++)
+        o.push_back(row(two("NM", i), 40, 102 + 26 * i));
+    for (int i = 0; i < 4; i++) {
+        o.push_back(row(two("NM", 4 + i), 40, 192 + 26 * i));
+        o.push_back(row(two("NM", 8 + i), 380, 102 + 26 * i));
+    }
+    MkLayObject del = row("NM12", 380, 214), floppy = row("NM13", 380, 250);
+    del.text = STR_DELETE;
+    floppy.text = STR_FLOPPY;
+    del.textxy = floppy.textxy = "0, 2, 2";
+    o.push_back(del);
+    o.push_back(floppy);
+    o.push_back(mklayout_picture("BA00", "MB81", "BADG", 420, 300, 80, 96));
+    o.push_back(mklayout_picture("BA01", "BBLG", "BADG", 520, 300, 80, 96));
+    o.push_back(mklayout_caption("YL01", STR_PICKSEASON, 0, 396, 640, 24));
+    o.push_back(mklayout_caption("YL02", STR_PICKSEASONTEAM, 0, 396, 640, 24));
+    o.push_back(mklayout_caption("YL03", STR_PICKSLOT, 0, 396, 640, 24));
+    MkLayObject entry = mklayout_object(4, "BT01", 24, 106, 8, 8);
+    entry.subtype = "9";
+    entry.udlr = "BT04, BT04, 0, 0";
+    o.push_back(entry);
+    MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT01, BT01, BT44, BT44");
+    back.gotoScreen = "SC76";
+    o.push_back(back);
+    o.push_back(button("BT44", STR_EDITTEAMS, 380, 430, 220, "BT01, BT01, BT04, BT04"));
+    o.push_back(pointer());
+    keyboard(o);
+    o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
+    return {std::string(FESCREENS) + "SC37.lay", mklayout_screen("; SC37: making and exporting custom teams", o)};
+}
+
 // SC76: the custom teams menu over its own backdrop, four buttons in a
 // column.
 MkLayoutFile custommenu()
@@ -254,7 +300,7 @@ std::string mkcredits_text()
 
 std::vector<MkLayoutFile> mklayout_customfiles()
 {
-    return {importscreen(), editor(), custommenu(), credits()};
+    return {exportscreen(), importscreen(), editor(), custommenu(), credits()};
 }
 
 std::vector<MkLayoutString> mklayout_customstrings()
@@ -276,6 +322,20 @@ std::vector<MkLayoutString> mklayout_customstrings()
         {STR_BACK, "Back", "Zurueck"},
         {STR_FOLDER, "Import folder on", "Importordner auf"},
         {STR_CUSTOMTITLE, "Custom Teams", "Eigene Mannschaften"},
+        {432, "A saved custom cup plays with this team. Delete the team and the cup?",
+         "Ein gespeicherter Pokal spielt mit dieser Mannschaft. Mannschaft und Pokal loeschen?"},
+        {433, "Both saved custom cups play with this team. Delete the team and both cups?",
+         "Beide gespeicherten Pokale spielen mit dieser Mannschaft. Mannschaft und beide Pokale loeschen?"},
+        {434, "The save file could not be copied to a floppy disk.",
+         "Der Spielstand konnte nicht auf Diskette kopiert werden."},
+        {451, "The save file was copied to the floppy disk.", "Der Spielstand wurde auf Diskette kopiert."},
+        {STR_SEASONS, "Saved seasons", "Gespeicherte Saisons"},
+        {STR_SEASONTEAMS, "Their human teams", "Deren Spielermannschaften"},
+        {STR_DELETE, "Delete a custom team", "Eigene Mannschaft loeschen"},
+        {STR_FLOPPY, "Copy to floppy disk", "Auf Diskette kopieren"},
+        {STR_PICKSEASON, "Choose a saved season", "Waehle eine gespeicherte Saison"},
+        {STR_PICKSEASONTEAM, "Choose a team to make a custom team", "Waehle eine Mannschaft fuer eine eigene"},
+        {STR_PICKSLOT, "Choose the custom team's place", "Waehle den Platz der eigenen Mannschaft"},
         {STR_EDITNAME, "Name", "Name"},
         {STR_BADGE, "Badge", "Wappen"},
         {STR_RESTORE, "Restore", "Zuruecksetzen"},

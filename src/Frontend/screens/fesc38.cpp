@@ -521,11 +521,8 @@ int FESC38(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_TICK_SCREEN:
         if (L->renaming)
             renamestep();
-        if (L->editor) {
-            L->editor = 0;
-            FE_changeScreen("SC34");
+        if (FE_goToEditor(&L->editor))
             return 0;
-        }
         break;
     case FEMSG_PURGE:
         release();

@@ -2,6 +2,7 @@
 #include "Frontend/screens/fesc76.h"
 
 #include "Frontend/febase.h"
+#include "Frontend/fecustom.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/feoptions.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // Set by the editor button when a custom team exists; the next tick goes.
-uint8_t editor;
+uint16_t editor;
 
 } // namespace
 
@@ -26,16 +27,13 @@ int FESC76(ScreenState* screen, int message, uint32_t parameter)
         return 0;
     case FEMSG_BUTTON_SELECTED:
         if (parameter == FEOBJ_id("BT03")) {
-            editor = (uint8_t)FE_customTeamsExist();
+            editor = (uint16_t)FE_customTeamsExist();
             return FEMSG_RETURN_DONT_SELECT_BUTTON;
         }
         break;
     case FEMSG_TICK_SCREEN:
-        if (editor) {
-            editor = 0;
-            FE_changeScreen("SC34");
+        if (FE_goToEditor(&editor))
             return 0;
-        }
         break;
     default:
         break;

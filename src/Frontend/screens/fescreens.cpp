@@ -16,6 +16,7 @@
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
 #include "Frontend/screens/fesc34.h"
+#include "Frontend/screens/fesc37.h"
 #include "Frontend/screens/fesc38.h"
 #include "Frontend/screens/fesc76.h"
 #include "Frontend/screens/fesc77.h"
@@ -37,8 +38,10 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
-    // The custom team editor, the custom teams menu, importing custom teams and users, the credits.
+    // The custom team editor, making and exporting custom teams, the custom
+    // teams menu, importing custom teams and users, the credits.
     FE_setScreenHandler(34, FESC34);
+    FE_setScreenHandler(37, FESC37);
     FE_setScreenHandler(38, FESC38);
     FE_setScreenHandler(76, FESC76);
     FE_setScreenHandler(77, FESC77);
