@@ -65,9 +65,14 @@ struct SampleScreens : FrontEnd {
 // teams menu's layout (where the screens go back to) and message boxes
 // quiet; a screen still entered is purged at the end.
 struct SaveScreens : SampleScreens {
+    // Files the save-file layer wrote: each is written to a temporary file
+    // first and renamed over the old one, counted between the two.
+    static inline int written;
     void SetUp() override
     {
         SampleScreens::SetUp();
+        written = 0;
+        loadsavebeforerename = [] { written++; };
         LOADSAVE_freeImage();
         FE_loadDatabase(1);
         testutil::writefile(dir / "data/artingame/fescreens/SC76.lay", "[object]\r\nobjectname = BT01\r\n");
@@ -80,6 +85,7 @@ struct SaveScreens : SampleScreens {
             FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
         plat::msgbox_reset();
         plat::msgbox_quiet(false);
+        loadsavebeforerename = nullptr;
         LOADSAVE_freeImage();
         FE_unloadDatabase();
         SampleScreens::TearDown();

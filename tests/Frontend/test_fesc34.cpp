@@ -111,7 +111,9 @@ TEST_F(Editor, NamesTypedAreStoredAndWrittenWhenLeft)
     type("#");
     EXPECT_EQ(teamname(81), "ROVERS");
     EXPECT_EQ(L()->changed, 1);
+    EXPECT_EQ(written, 0);
     FE_changeScreen("SC76");
+    EXPECT_EQ(written, 1) << "the save file, through a temporary file";
     LOADSAVE_freeImage();
     FE_loadImageEdits(LOADSAVE_readSaveFile());
     EXPECT_EQ(LOADSAVE_getStatus(), SAVE_OK);

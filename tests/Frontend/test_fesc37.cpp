@@ -87,8 +87,11 @@ TEST_F(Export, TheFloppyCopyAndTheExportCopy)
     ASSERT_EQ(asked().size(), 2u);
     EXPECT_EQ(asked()[1], FE_languageString(451));
     EXPECT_EQ(std::filesystem::file_size(dir / "floppy/savefile.bin"), SAVE_SIZE);
-    // Leaving without a change still writes the export copy.
+    EXPECT_EQ(written, 3) << "the save file twice (before each copy), the floppy's once, all renamed into place";
+    // Leaving without a change still writes the export copy, through a
+    // temporary file too.
     FE_changeScreen("SC76");
+    EXPECT_EQ(written, 4);
     const std::filesystem::path exported = dir / "data/Export/savefile.bin";
     ASSERT_TRUE(std::filesystem::exists(exported));
     EXPECT_EQ(std::filesystem::file_size(exported), SAVE_SIZE);

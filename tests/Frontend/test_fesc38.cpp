@@ -103,7 +103,9 @@ TEST_F(Import, BothFilesListedAndATeamCopiedIntoTheFirstFreeSlot)
     EXPECT_STREQ(row(2), "Old Quay");
     EXPECT_EQ(L()->changed, 1);
     // Leaving writes the player's file with the copy.
+    EXPECT_EQ(written, 0) << "nothing written before the screen goes";
     FE_changeScreen("SC76");
+    EXPECT_EQ(written, 1) << "the save file, through a temporary file";
     ASSERT_TRUE(std::filesystem::exists(dir / "data/Save/savefile.bin"));
     LOADSAVE_freeImage();
     CustomTeamList list;
