@@ -61,9 +61,8 @@ struct SampleScreens : FrontEnd {
     static std::string screen() { return FE_getScreen()->name; }
 };
 
-// The same with the database loaded, no save file read yet, the custom
-// teams menu's layout (where the screens go back to) and message boxes
-// quiet; a screen still entered is purged at the end.
+// The same with the database loaded, no save file read yet and message
+// boxes quiet; a screen still entered is purged at the end.
 struct SaveScreens : SampleScreens {
     // Files the save-file layer wrote: each is written to a temporary file
     // first and renamed over the old one, counted between the two.
@@ -75,7 +74,6 @@ struct SaveScreens : SampleScreens {
         loadsavebeforerename = [] { written++; };
         LOADSAVE_freeImage();
         FE_loadDatabase(1);
-        testutil::writefile(dir / "data/artingame/fescreens/SC76.lay", "[object]\r\nobjectname = BT01\r\n");
         plat::msgbox_reset();
         plat::msgbox_quiet(true);
     }

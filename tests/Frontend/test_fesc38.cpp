@@ -205,7 +205,6 @@ namespace {
 // tick once one does.
 TEST_F(Import, TheMenuLeadsToTheEditorOnlyWhenACustomTeamExists)
 {
-    testutil::writefile(dir / "data/artingame/fescreens/SC34.lay", "[object]\r\nobjectname = BT02\r\n");
     mine({}, {});
     FE_enterScreen("SC76");
     EXPECT_EQ(FE_getHighlight(), id("BT06"));

@@ -95,6 +95,8 @@ struct Credits : SampleScreens {
     {
         SampleScreens::SetUp();
         // The season review it leaves for: its layout only.
+        // (Never through a link: the sample set stays as written.)
+        fs::remove(dir / "data/artingame/fescreens/SC65.lay");
         testutil::writefile(dir / "data/artingame/fescreens/SC65.lay", "[object]\r\nobjectname = BT01\r\n");
         FE_mouseFlag = 1;
     }
