@@ -349,8 +349,9 @@ void drawtext(const FeObject& o)
     t.alignment = o.f.textAlign;
     t.upper = (o.f.textOptions & FEOBJ_OPTUPPER) || (o.f.textCase & FEOBJ_CASEUPPER);
     t.lower = (o.f.textOptions & FEOBJ_OPTLOWER) || (o.f.textCase & FEOBJ_CASELOWER);
-    t.offsetX = o.f.textX;
-    t.offsetY = o.f.textY;
+    // The text offsets are signed, as the renderer reads them.
+    t.offsetX = (int16_t)o.f.textX;
+    t.offsetY = (int16_t)o.f.textY;
     t.style = o.f.textStyle;
     if (!FEOBJ_drawText)
         return;

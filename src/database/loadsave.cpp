@@ -482,6 +482,16 @@ void LOADSAVE_storeEdits(SaveImage* img)
     LOADSAVE_storeCustomSheets(img);
 }
 
+void LOADSAVE_loadEdits(const SaveImage* img)
+{
+    if (!img)
+        return;
+    if (img->editPlayerCount)
+        FCDB_loadTable(FCDB_TEDITPLAYERS, img->editPlayers, sizeof img->editPlayers);
+    if (img->editTeamCount)
+        FCDB_loadTable(FCDB_TEDITTEAMS, img->editTeams, sizeof img->editTeams);
+}
+
 void LOADSAVE_storeEditsAndWrite(SaveImage* img)
 {
     LOADSAVE_storeEdits(img);

@@ -164,6 +164,9 @@ void LOADSAVE_commit(SaveImage* image);
 // other than 0 or 1, or when the competitions do not fit: status 7).
 bool LOADSAVE_autoSave();
 void LOADSAVE_storeEdits(SaveImage* image);
+// The image's edited player and team tables into the database, each only
+// when the image carries it.
+void LOADSAVE_loadEdits(const SaveImage* image);
 void LOADSAVE_storeEditsAndWrite(SaveImage* image);
 void LOADSAVE_storeCustomSheets(SaveImage* image);
 void LOADSAVE_restoreCustomSheets(const SaveImage* image);

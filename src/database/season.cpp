@@ -506,10 +506,7 @@ void SEASON_restoreEdits()
     SaveImage* image = LOADSAVE_readSaveFile();
     if (!image)
         return;
-    if (image->editPlayerCount)
-        FCDB_loadTable(FCDB_TEDITPLAYERS, image->editPlayers, sizeof image->editPlayers);
-    if (image->editTeamCount)
-        FCDB_loadTable(FCDB_TEDITTEAMS, image->editTeams, sizeof image->editTeams);
+    LOADSAVE_loadEdits(image);
     int status = LOADSAVE_getStatus();
     if (status == SAVE_BADVERSION || status == SAVE_BADFORMAT || status == SAVE_BADCRC || status == SAVE_BADSIZE)
         FE_showDialog(FCLG_getString(469), 4);

@@ -856,3 +856,123 @@ TEST_F(Runs, TheTeamChoiceMidTurnAndTheVenueWithItsGroundPicture)
     EXPECT_NE(t.find("screen SC02 enter"), std::string::npos) << t;
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
 }
+
+// ---- The credits mid-scroll, pinned as a person saw them ----
+
+#include "Frontend/screens/fesc77.h"
+
+namespace {
+
+// SC77 on its 90th tick: the text has moved up five lines and 20 pixels.
+int sc77Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    const int r = FESC77(s, message, parameter);
+    if (message == FEMSG_TICK_SCREEN && ++pinnedTicks == 90 && FE_graphics.image) {
+        capture();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+} // namespace
+
+// The sample credits mid-scroll: headings and names centred, the top line
+// half out of the screen, as a person saw them (with KESTO_FE_GOLDEN=DIR
+// the picture goes to DIR/SC77-scroll.png and its checksum to the pin
+// file).  Two runs draw the same frame.
+TEST_F(Runs, TheCreditsMidScroll)
+{
+    uint64_t sums[2] = {0, 1};
+    plat::Frame f;
+    for (uint64_t& sum : sums) {
+        pinnedTicks = 0;
+        FE_setScreenHandler(77, sc77Screen);
+        setenv("KESTO_FE_START", "SC77", 1);
+        FE_resetState();
+        capturedFrame.clear();
+        run();
+        ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT);
+        sum = checksumOf(capturedFrame, f);
+    }
+    EXPECT_EQ(sums[0], sums[1]) << "two runs, one frame";
+    char line[64];
+    snprintf(line, sizeof line, "SC77-scroll %016llx\n", (unsigned long long)sums[0]);
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/credits.pinned";
+    if (const char* golden = getenv("KESTO_FE_GOLDEN")) {
+        ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/SC77-scroll.png", plat::png_encode(f)));
+        const std::string pins = "# the credits mid-scroll (make fe-golden), looked at by a person.\n" + std::string(line);
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    } else {
+        EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC77 enter"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+}
+
+// ---- The custom team editor with its badge grid open ----
+
+#include "Frontend/screens/fesc34.h"
+#include "database/fcdbview.h"
+#include "database/loadsave.h"
+
+namespace {
+
+// SC34 over a save with custom team 81 (based on team 7, renamed): on its
+// 3rd tick the badge grid opens and its cursor moves right; on the 10th the
+// frame drawn last is kept.
+int sc34Screen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        SaveImage* image = LOADSAVE_readSaveFile();
+        TeamView t, base;
+        FCDB_getTeam(&t, 81);
+        FCDB_getTeam(&base, 7);
+        snprintf(t.name, sizeof t.name, "ROVERS");
+        FCDB_putTeam(&t, 81);
+        image->customTeams[0] = CustomTeamRecord{65535, 7, {}};
+        for (int i = 0; i < 18 && i < base.squadCount; i++)
+            image->customTeams[0].squad[i] = base.squad[i];
+        LOADSAVE_storeEdits(image);
+    }
+    const int r = FESC34(s, message, parameter);
+    if (message == FEMSG_TICK_SCREEN && ++pinnedTicks == 3) {
+        FE_callHandler(s, FEMSG_BUTTON_SELECTED, FEOBJ_id("ED02"));
+        SC34_frame(0x4);
+    }
+    if (message == FEMSG_TICK_SCREEN && pinnedTicks == 10 && FE_graphics.image) {
+        capture();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+} // namespace
+
+// The editor with the badge grid open on the second badge, as a person saw
+// it (with KESTO_FE_GOLDEN=DIR the picture goes to DIR/SC34-badges.png and
+// its checksum to the pin file).
+TEST_F(Runs, TheCustomTeamEditorWithItsBadgeGridOpen)
+{
+    pinnedTicks = 0;
+    FE_setScreenHandler(34, sc34Screen);
+    setenv("KESTO_FE_START", "SC34", 1);
+    FE_resetState();
+    capturedFrame.clear();
+    run();
+    LOADSAVE_freeImage();
+    ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT);
+    plat::Frame f;
+    char line[64];
+    snprintf(line, sizeof line, "SC34-badges %016llx\n", (unsigned long long)checksumOf(capturedFrame, f));
+    const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/custom.pinned";
+    if (const char* golden = getenv("KESTO_FE_GOLDEN")) {
+        ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/SC34-badges.png", plat::png_encode(f)));
+        const std::string pins = "# the custom team editor's badge grid (make fe-golden), looked at by a person.\n" +
+                                 std::string(line);
+        ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    } else {
+        EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+    }
+    EXPECT_EQ(traced().find("fe missing"), std::string::npos);
+}

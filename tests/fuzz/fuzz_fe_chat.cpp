@@ -21,7 +21,7 @@
 #include "fuzzfront.h"
 #include "Frontend/layman.h"
 #include "fuzzmkdata.h"
-#include "../../tools/mkdata/mkfeart.h"
+#include "fuzzfont.h"
 #include "system/inputsvc.h"
 #include "win/keys.h"
 
@@ -74,14 +74,7 @@ void setup()
         return;
     done = true;
     fuzzfront(64, 48);
-    char dir[] = "/tmp/fuzz-fe-chat-XXXXXX";
-    if (!mkdtemp(dir) || !mkfonts(dir))
-        abort();
-    for (const MkFeFile& f : mkfe_files({}))
-        if (f.path.find("font/") != std::string::npos && !mkdata_write(std::string(dir) + "/" + f.path, f.bytes))
-            abort();
-    if (chdir(dir) != 0 || !FE_openFont())
-        abort();
+    fuzzfont("fuzz-fe-chat");
     FEOBJ_createPool(8);
     inputservices.COMM_command = command;
     inputservices.COMM_machinecount = [] { return 2; };

@@ -184,3 +184,44 @@ void BM_MainMenuToFriendlySetUp(benchmark::State& state)
 BENCHMARK(BM_MainMenuToFriendlySetUp)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The credits' frame (target 1 ms): the seventeen lines moved on and laid
+// out again, centred by their measured width, then the renderer redrawing
+// them.  The screen's own locals are copied, so that the scroll starts
+// again from the top before it would leave the screen.
+#include "Frontend/fefont.h"
+#include "Frontend/screens/fesc77.h"
+
+namespace {
+
+void BM_CreditsFrame(benchmark::State& state)
+{
+    if (!teamchoiceready() || !FE_openFont())
+        return state.SkipWithError("no sample data");
+    // Leaving the line-up marks the run as leaving: the credits are entered
+    // after it.
+    FE_changeScreen("SC77");
+    FE_setLeaving(0);
+    if (!SC77_locals())
+        FE_enterScreen("SC77");
+    if (!SC77_locals())
+        return state.SkipWithError("no credits screen");
+    CreditsLocals credits = *SC77_locals();
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    for (auto _ : state) {
+        if (credits.text.passes) {
+            state.PauseTiming();
+            credits.text.passes = 0;
+            credits.text.top = credits.text.start;
+            SC77_prepareLines(&credits.text);
+            state.ResumeTiming();
+        }
+        SC77_scroll(&credits);
+        FEPC_drawFrame(&whole);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CreditsFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -13,6 +13,7 @@
 //   OUTDIR/dataingame/aiseqs.tbi the sequence table
 //   OUTDIR/dataingame/camera.scr  the match camera's script
 //   OUTDIR/dataingame/sctable.sti and *.scn   the cut-scene table and scenes
+//   OUTDIR/dataingame/credits.txt  the credits the credits screen scrolls
 //   OUTDIR/data/audio/demo/    the sound library's demonstration set
 //   OUTDIR/data/audio/crwd/, OUTDIR/data/audio/chants/   the crowd and the chants
 //   OUTDIR/data/audio/sfxs/, OUTDIR/data/cmn/audsfx.w   the match's effect banks and parameters
@@ -22,6 +23,7 @@
 #include "mkdata.h"
 #include "mkcamera.h"
 #include "mkfelayout.h"
+#include "mkfelayout91.h"
 #include "mkform.h"
 #include "mkpcmodel.h"
 #include "mkgfont.h"
@@ -99,6 +101,8 @@ bool mkfelayouts(const std::string& dir)
     for (const MkLayoutFile& f : mklayout_basefiles())
         if (!mkdata_write(dir + "/" + f.path, f.text))
             return false;
+    if (!mkdata_write(dir + "/dataingame/credits.txt", mkcredits_text()))
+        return false;
     return mkdata_write(dir + "/input/frontend.txt", mklayout_runscript()) &&
            mkdata_write(dir + "/input/friendly.txt", mklayout_friendlyscript());
 }

@@ -3,6 +3,7 @@
 #include "mkfelayout.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
+#include "mkfelayout91.h"
 
 
 namespace {
@@ -237,6 +238,8 @@ std::vector<MkLayoutFile> mklayout_files()
     for (const MkLayoutFile& f : mklayout_teamchoice())
         files.push_back(f);
     files.push_back(mklayout_sc01());
+    for (const MkLayoutFile& f : mklayout_customfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -265,6 +268,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_teamchoicestrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_sc01strings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_customstrings())
         strings.push_back(s);
     return strings;
 }

@@ -16,6 +16,11 @@
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
 #include "Frontend/screens/fesc01.h"
+#include "Frontend/screens/fesc34.h"
+#include "Frontend/screens/fesc37.h"
+#include "Frontend/screens/fesc38.h"
+#include "Frontend/screens/fesc76.h"
+#include "Frontend/screens/fesc77.h"
 
 void FE_registerScreens()
 {
@@ -36,4 +41,11 @@ void FE_registerScreens()
     FE_setScreenHandler(13, FESC13);
     // The main menu.
     FE_setScreenHandler(1, FESC01);
+    // The custom team editor, making and exporting custom teams, the custom
+    // teams menu, importing custom teams and users, the credits.
+    FE_setScreenHandler(34, FESC34);
+    FE_setScreenHandler(37, FESC37);
+    FE_setScreenHandler(38, FESC38);
+    FE_setScreenHandler(76, FESC76);
+    FE_setScreenHandler(77, FESC77);
 }

@@ -1,0 +1,24 @@
+// The front end's font for a fuzz target: the generator's font files
+// written into a fresh folder under /tmp (named after the target), which
+// becomes the current folder, and the font opened; a failure aborts.
+// Include after fuzzmkdata.h.
+#pragma once
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../../tools/mkdata/mkfeart.h"
+#include "Frontend/fefont.h"
+
+inline void fuzzfont(const char* target)
+{
+    std::string dir = std::string("/tmp/") + target + "-XXXXXX";
+    if (!mkdtemp(dir.data()) || !mkfonts(dir))
+        abort();
+    for (const MkFeFile& f : mkfe_files({}))
+        if (f.path.find("font/") != std::string::npos && !mkdata_write(dir + "/" + f.path, f.bytes))
+            abort();
+    if (chdir(dir.c_str()) != 0 || !FE_openFont())
+        abort();
+}
