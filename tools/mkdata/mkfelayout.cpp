@@ -3,6 +3,7 @@
 #include "mkfelayout.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
+#include "mkfelayout16.h"
 
 
 namespace {
@@ -236,6 +237,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamchoice())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_teamsheet())
+        files.push_back(f);
     return files;
 }
 
@@ -262,6 +265,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_optionstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamchoicestrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_teamsheetstrings())
         strings.push_back(s);
     return strings;
 }

@@ -15,6 +15,7 @@
 #include "Frontend/screens/fesc02.h"
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
+#include "Frontend/screens/fesc16.h"
 
 void FE_registerScreens()
 {
@@ -33,4 +34,10 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
+    // The team sheet.
+    FE_setScreenHandler(16, FESC16);
+    FE_setScreenHandler(15, FESC15);
+    FE_setScreenHandler(20, FESC20);
+    FE_setScreenHandler(18, FESC18);
+    FE_setScreenHandler(19, FESC19);
 }
