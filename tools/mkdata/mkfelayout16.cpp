@@ -139,6 +139,7 @@ void rows(std::vector<MkLayObject>& o)
         o.push_back(inslot(mklayout_picture(id("CRD", d), "TS01", "MED1", 354, y + 4, 14, 16), 1));
     }
     // The bench over the diagram.
+    o.push_back(inslot(mklayout_picture("BP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 7 * ROW + 32), 5));
     MkLayObject bench = mklayout_caption("BN01", STR_BENCH, PX, ROWTOP - 28, PW, 24);
     o.push_back(inslot(bench, 5));
     o.push_back(inslot(mklayout_picture("DD02", "TS01", "RULE", PX, ROWTOP - 4, PW, 2), 5));
@@ -188,8 +189,6 @@ void diagram(std::vector<MkLayObject>& o)
         o.push_back(j);
         o.push_back(mklayout_picture(level, "TS01", "LEV2", PX, PY + 30, 28, 8));
     }
-    MkLayObject wedge = mklayout_object(0, "TRI1", 0, 0, 640, 480);
-    o.push_back(wedge);
     o.push_back(mklayout_picture("SWXX", "TS01", "RULE", -60, 452, 60, 2));
     // The selection bars: sheet rows, bench rows, duty markers.
     for (char n : {'2', '3', '4'})
@@ -202,22 +201,24 @@ void diagram(std::vector<MkLayObject>& o)
 // The set-piece duties (slot 3) and the views' help lines.
 void views(std::vector<MkLayObject>& o)
 {
+    // A panel over the diagram, the title, then a row a duty: its name and
+    // its taker's marker.
+    o.push_back(inslot(mklayout_picture("DP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 9 * 34 + 34), 3));
     MkLayObject duties = mklayout_caption("DT00", STR_DUTIES, PX, ROWTOP - 28, PW, 24);
     o.push_back(inslot(duties, 3));
     // Duty s's marker in screen order: corners, free kick, penalty, then
     // the five shoot-out takers.
     static const char* const MARKERS[9] = {"KT02", "KT03", "KT01", "KT00", "KT04", "KT05", "KT06", "KT07", "KT08"};
     for (int s = 0; s < 9; s++) {
-        const int y = ROWTOP + s * 36;
-        MkLayObject label = text(two("DN", s), PX + 8, y - 12, PW - 16, "0, 0, 0", 3);
+        const int y = ROWTOP + s * 34;
+        MkLayObject label = text(two("DN", s), PX + 4, y, 96, "0, 4, 0", 3);
         label.text = 1741 + s;
-        label.height = 14;
         o.push_back(label);
-        MkLayObject m = mklayout_picture(MARKERS[s], "TS01", "BT00", PX + 16, y, PW - 32, 22);
+        MkLayObject m = mklayout_picture(MARKERS[s], "TS01", "BT00", PX + 100, y, PW - 104, 24);
         m.type = 4;
         m.subtype = "9";
         m.colour = "wite";
-        m.textxy = "6, 3, 0";
+        m.textxy = "6, 4, 0";
         m.udlr = std::string(s ? MARKERS[s - 1] : "") + ", " + (s < 8 ? MARKERS[s + 1] : "");
         o.push_back(inslot(m, 3));
     }
@@ -246,6 +247,8 @@ MkLayoutFile screen(const char* name, const char* comment)
     overview(o);
     rows(o);
     views(o);
+    // The set-piece view's pointer over everything.
+    o.push_back(mklayout_object(0, "TRI1", 0, 0, 640, 480));
     // No badge backdrops: the rows and the diagram fill the screen.
     std::vector<MkLayObject> all = mklayout_screenstart();
     all.insert(all.end(), o.begin(), o.end());
@@ -287,14 +290,14 @@ std::vector<MkLayoutString> mklayout_teamsheetstrings()
         {STR_LEVELHELP, "Up and down change the level", "Hoch und runter aendern die Stufe"},
         {STR_OVERVIEW, "Overview", "Uebersicht"},
         {STR_PICKHELP, "Choose the duty for the player", "Aufgabe fuer den Spieler waehlen"},
-        {1741, "Corner, left", "Ecke links"},
-        {1742, "Corner, right", "Ecke rechts"},
+        {1741, "Corner L", "Ecke L"},
+        {1742, "Corner R", "Ecke R"},
         {1743, "Free kick", "Freistoss"},
         {1744, "Penalty", "Elfmeter"},
-        {1745, "Shoot-out, first", "Elfmeterschiessen 1"},
-        {1746, "Shoot-out, second", "Elfmeterschiessen 2"},
-        {1747, "Shoot-out, third", "Elfmeterschiessen 3"},
-        {1748, "Shoot-out, fourth", "Elfmeterschiessen 4"},
-        {1749, "Shoot-out, fifth", "Elfmeterschiessen 5"},
+        {1745, "Shoot 1", "Schuss 1"},
+        {1746, "Shoot 2", "Schuss 2"},
+        {1747, "Shoot 3", "Schuss 3"},
+        {1748, "Shoot 4", "Schuss 4"},
+        {1749, "Shoot 5", "Schuss 5"},
     };
 }

@@ -201,22 +201,6 @@ void shownumbers()
     }
 }
 
-// The places the formation uses after its counts changed, the players kept
-// in formation order.
-void replace(FormationSheet& f)
-{
-    uint16_t ids[TMNG_PLACES];
-    int n = 0;
-    for (const FormationPlace& p : f.places)
-        if (p.used)
-            ids[n++] = p.playerId;
-    TMNG_setRowFlags(f.counts, f.places);
-    int i = 0;
-    for (FormationPlace& p : f.places)
-        if (p.used)
-            p.playerId = i < n ? ids[i++] : 0;
-}
-
 void pressline(int line)
 {
     FormationSheet* f = currentsheet();
@@ -232,7 +216,7 @@ void pressline(int line)
     if (TMNG_state())
         TMNG_state()->model = m;
     SC16_storeModel(m, players, *f);
-    replace(*f);
+    SC16_replacePlayers(*f);
     shownumbers();
     FE_playSound(10, 0);
     L->refresh = 1;

@@ -86,11 +86,14 @@ void SC16_clampCounts(uint8_t counts[5])
 {
     counts[0] = counts[0] ? 1 : 0;
     counts[1] = counts[1] ? 1 : 0;
-    for (int i = 2; i < 5; i++)
+    // The defence line counts the sweeper: 1-5 with him.
+    counts[2] = (uint8_t)std::clamp<int>(counts[2], 1 - counts[1], LINEMAX - counts[1]);
+    for (int i = 3; i < 5; i++)
         counts[i] = (uint8_t)std::clamp<int>(counts[i], 1, LINEMAX);
     // Eleven at most: the attack gives up the excess first.
+    const int least[5] = {0, 0, 1 - counts[1], 1, 1};
     for (int i = 4; i >= 2; i--)
-        while (counts[0] + counts[1] + counts[2] + counts[3] + counts[4] > 11 && counts[i] > 1)
+        while (counts[0] + counts[1] + counts[2] + counts[3] + counts[4] > 11 && counts[i] > least[i])
             counts[i]--;
 }
 
@@ -118,6 +121,21 @@ void SC16_storeModel(const TmngFormationModel& m, int players, FormationSheet& f
     f.counts[4] = m.attack;
     f.switchA = m.switchA == 2 ? 1 : 0;
     f.switchB = m.switchB == 2 ? 1 : 0;
+}
+
+void SC16_replacePlayers(FormationSheet& f)
+{
+    uint16_t ids[TMNG_PLACES];
+    int n = 0;
+    for (const FormationPlace& p : f.places)
+        if (p.used)
+            ids[n++] = p.playerId;
+    SC16_clampCounts(f.counts);
+    TMNG_setRowFlags(f.counts, f.places);
+    int i = 0;
+    for (FormationPlace& p : f.places)
+        if (p.used)
+            p.playerId = i < n ? ids[i++] : 0;
 }
 
 int SC16_lineLimit(const FormationSheet& f)

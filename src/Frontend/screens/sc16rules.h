@@ -20,6 +20,9 @@ void SC16_clampCounts(uint8_t counts[5]);
 // switches written back from it ('players' the sheet rows of the list).
 TmngFormationModel SC16_loadModel(const FormationSheet& f);
 void SC16_storeModel(const TmngFormationModel& m, int players, FormationSheet& f);
+// The places a sheet uses after its counts changed (the used flags set
+// again from the counts), its players kept in formation order.
+void SC16_replacePlayers(FormationSheet& f);
 // The count a line may reach before a press lowers it: the outfield
 // counts less two, at most 5.
 int SC16_lineLimit(const FormationSheet& f);
