@@ -243,6 +243,10 @@ void views(std::vector<MkLayObject>& o)
 MkLayoutFile screen(const char* name, const char* comment)
 {
     std::vector<MkLayObject> o;
+    // The highlight bar the base handler places under the highlighted
+    // object, beneath everything else.
+    for (const char* piece : {"SLXX", "SCXX", "SRXX"})
+        o.push_back(mklayout_picture(piece, "DA01", piece, 0, 480, piece[1] == 'C' ? 16 : 10, 32));
     diagram(o);
     overview(o);
     rows(o);
