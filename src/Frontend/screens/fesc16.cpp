@@ -19,6 +19,7 @@
 #include "Frontend/ferate.h"
 #include "Frontend/festate.h"
 #include "Frontend/screens/sc16view.h"
+#include "Frontend/screens/teamchoice.h"
 #include "cmn/ticks.h"
 #include "database/season.h"
 #include "database/tmng.h"
@@ -656,11 +657,7 @@ int SC16_rowOf(const char* prefix, uint32_t id)
 
 void SC16_setText(FeObject* o, const char* text)
 {
-    if (!o)
-        return;
-    o->literalText = text;
-    o->flags &= ~FEOBJ_NUMBER;
-    FEOBJ_setRedraw(o);
+    TEAMCHOICE_setText(o, text);
 }
 
 int SC16_inMatch()
