@@ -370,3 +370,113 @@ TEST_F(TeamSheetInMatch, UndoingASubstitutionGivesItBack)
     EXPECT_EQ(squads[0].pending, 0);
     EXPECT_EQ(TMNG_subsLeft(0), 3);
 }
+
+// ---- The set-piece, position and level views ----
+
+#include "Frontend/femouse.h"
+
+// The goalkeeper takes no corner and no free kick but a penalty; a
+// shoot-out duty given to the player who holds another moves that one's
+// taker over.
+TEST_F(TeamSheetScreen, SetPieceDutiesRefuseTheGoalkeeperAndKeepShootOutTakersApart)
+{
+    FE_enterScreen("SC20");
+    ASSERT_EQ(SC16_view(), SC16_SETPIECES);
+    uint16_t* roles = TMNG_state()->sheet.roles;
+    const uint16_t corner = roles[0];
+    send(FEMSG_BUTTON_SELECTED, "PLN0");
+    EXPECT_TRUE(SC16->mode & SC16_PICKING);
+    EXPECT_EQ(FE_getScreen()->highlight, id("KT00"));
+    send(FEMSG_BUTTON_SELECTED, "KT02");     // duty 0
+    EXPECT_EQ(roles[0], corner);
+    EXPECT_TRUE(SC16->mode & SC16_PICKING) << "still choosing";
+    send(FEMSG_BUTTON_SELECTED, "KT00");     // duty 3, the penalty
+    const int keeper = TMNG_getPlayerId(0, SC16->shownRow[0]);
+    EXPECT_EQ(roles[3], keeper);
+    EXPECT_FALSE(SC16->mode & SC16_PICKING);
+    // Duty 6 to duty 4's taker: duty 6's taker moves to duty 4.
+    const uint16_t four = roles[4], six = roles[6];
+    int row = -1;
+    for (int r = 0; r < SC16->shownCount; r++)
+        if (TMNG_getPlayerId(0, SC16->shownRow[r]) == four)
+            row = r;
+    ASSERT_GE(row, 0);
+    send(FEMSG_BUTTON_SELECTED, ("PLN" + std::string(1, "0123456789A"[row])).c_str());
+    send(FEMSG_BUTTON_SELECTED, "KT06");
+    EXPECT_EQ(roles[6], four);
+    EXPECT_EQ(roles[4], six);
+    EXPECT_EQ(text("KT06"), text(("PLN" + std::string(1, "0123456789A"[row])).c_str())) << "the marker names him";
+    send(FEMSG_MENU_SELECTION, "BT24");
+    EXPECT_EQ(SC16_view(), SC16_OVERVIEW);
+    EXPECT_EQ(FE_getScreen()->highlight, id("BT05"));
+}
+
+// Positions: the goalkeeper's row cannot be chosen; nine presses right
+// stop at 31; B gives both offsets back.
+TEST_F(TeamSheetScreen, PositionOffsetsStepClampAndBRestores)
+{
+    FE_enterScreen("SC18");
+    send(FEMSG_BUTTON_SELECTED, "PLN0");
+    EXPECT_FALSE(SC16->mode & SC16_MOVING);
+    send(FEMSG_BUTTON_SELECTED, "PLN2");
+    ASSERT_TRUE(SC16->mode & SC16_MOVING);
+    const int row = TMNG_state()->chosenRow;
+    const FormationSheet& f = sheet();
+    const int place = TMNG_state()->rows[0][TMNG_state()->order[0][row]].place;
+    const int8_t x0 = f.places[place].x, y0 = f.places[place].y;
+    for (int i = 0; i < 9; i++)
+        send(FEMSG_PAD_RIGHT, "Pos1");
+    EXPECT_EQ(f.places[place].x, 31);
+    send(FEMSG_PAD_DOWN, "Pos1");
+    EXPECT_EQ(f.places[place].y, std::min(31, y0 + 4));
+    send(FEMSG_BUTTONB_PUSHED, "Pos1");
+    EXPECT_EQ(f.places[place].x, x0);
+    EXPECT_EQ(f.places[place].y, y0);
+    EXPECT_FALSE(SC16->mode & SC16_MOVING);
+}
+
+// Levels: a 5-pixel drag of the mouse in a tick raises the level by one,
+// and 5 stays 5; the marker shows the digit 4 for 4 and 5.
+TEST_F(TeamSheetScreen, ALevelFollowsTheMouseFivePixelsAStep)
+{
+    FE_mouseFlag = 1;
+    FEMOUSE_open();
+    FE_enterScreen("SC19");
+    ASSERT_EQ(SC16_view(), SC16_LEVELS);
+    int32_t x = 200, y = 200;
+    FEMOUSE_update(x, y, 0);
+    send(FEMSG_BUTTON_SELECTED, "PLN0");
+    EXPECT_FALSE(SC16->mode & SC16_LEVELLING) << "not the goalkeeper";
+    send(FEMSG_BUTTON_SELECTED, "PLN4");
+    ASSERT_TRUE(SC16->mode & SC16_LEVELLING);
+    const int row = TMNG_state()->chosenRow;
+    uint8_t* level = TMNG_getSheetTactics(0) + 8 + row;
+    *level = 3;
+    // The cursor on the player's level marker.
+    int marker = -1;
+    for (int i = 0; i < SC16->markerCount; i++)
+        if (SC16->markerRow[i] == row)
+            marker = i;
+    ASSERT_GE(marker, 0);
+    const std::string name = marker ? "Att" + std::string(1, (char)('0' + marker - 1)) : "AttG";
+    const FeObject* lv = obj(name.c_str());
+    x = lv->f.x + lv->f.width / 2 - FEMOUSE_HOTX;
+    y = lv->f.y + lv->f.height / 2 - FEMOUSE_HOTY;
+    FEMOUSE_update(x, y, 0);
+    send(FEMSG_TICK_SCREEN, nullptr);
+    const int before = *level;
+    FEMOUSE_update(x, y + 5, 0);
+    send(FEMSG_TICK_SCREEN, nullptr);
+    EXPECT_EQ(*level, before + 1);
+    FEMOUSE_update(x, y + 10, 0);
+    send(FEMSG_TICK_SCREEN, nullptr);
+    EXPECT_EQ(*level, 5);
+    EXPECT_EQ(lv->f.shape, FEOBJ_id("LEV4"));
+    FEMOUSE_update(x, y + 15, 0);
+    send(FEMSG_TICK_SCREEN, nullptr);
+    EXPECT_EQ(*level, 5) << "5 stays 5";
+    EXPECT_EQ(lv->f.shape, FEOBJ_id("LEV4"));
+    FE_leaveScreen();
+    FEMOUSE_close();
+    FE_mouseFlag = 0;
+}

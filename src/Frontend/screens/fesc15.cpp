@@ -9,6 +9,7 @@
 
 #include "Frontend/fedialog.h"
 #include "Frontend/felineup.h"
+#include "Frontend/femouse.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/ferate.h"
@@ -121,6 +122,12 @@ void benchshown(bool on)
     linkbench(on);
 }
 
+// While a row is kept only the list rows take the mouse's highlight.
+int rowfilter(const FeObject* o)
+{
+    return o && (SC16_rowOf("PLN", o->f.id) >= 0 || SC16_rowOf("SUN", o->f.id) >= 0);
+}
+
 void forget()
 {
     if (TmngPrivate* t = TMNG_state())
@@ -205,6 +212,7 @@ void keep(ScreenState* s, int row, uint32_t object)
     FE_setControllerEnabled(5, 1);
     t->chosenRow = row;
     L->mode |= SC16_KEPT;
+    FEMOUSE_setFilter(rowfilter);
     if (FeObject* o = FEOBJ_findObject(object)) {
         o->f.shape = FEOBJ_id("BT04");
         FEOBJ_setRedraw(o);
@@ -239,6 +247,7 @@ void release(ScreenState* s, uint32_t pressed)
     else
         swapstep(k, target);
     L->mode &= ~SC16_KEPT;
+    FEMOUSE_clearFilter();
     SC16_fillRows();
     fillbench();
     SC16_drawDiagram(SC16_NOROW);
@@ -324,6 +333,8 @@ void SC15_close()
     FE_setControllerEnabled(1, 0);
     FE_setControllerEnabled(4, 0);
     benchshown(false);
+    if (L->mode & SC16_KEPT)
+        FEMOUSE_clearFilter();
     L->mode &= ~SC16_KEPT;
     SC16_exitView("BT02");
     if (t && L->listOpen) {
@@ -346,6 +357,7 @@ int SC15_handle(ScreenState* s, int message, uint32_t parameter)
     switch (message) {
     case FEMSG_TICK_SCREEN:
         L->bLock = 0;
+        SC16_markersUnderMouse(s);
         return 0;
     case FEMSG_CHANGE_HILITE:
         if (!(L->mode & SC16_BUSY)) {
@@ -377,6 +389,7 @@ int SC15_handle(ScreenState* s, int message, uint32_t parameter)
                 FEOBJ_setRedraw(o);
             }
             L->mode &= ~SC16_KEPT;
+            FEMOUSE_clearFilter();
             FE_playSound(7, 0);
         }
         return 0;

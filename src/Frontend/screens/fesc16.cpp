@@ -9,8 +9,10 @@
 
 #include "Frontend/febase.h"
 #include "Frontend/fecm.h"
+#include "Frontend/fectrl.h"
 #include "Frontend/fefocus.h"
 #include "Frontend/felineup.h"
+#include "Frontend/femouse.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fepoly.h"
@@ -663,6 +665,48 @@ void SC16_setText(FeObject* o, const char* text)
 int SC16_inMatch()
 {
     return svc_inmatch() || (FE_inMatchFlags & FE_INMATCH_OPEN) ? 1 : 0;
+}
+
+bool SC16_mouse(int32_t* x, int32_t* y)
+{
+    const FeMouse* m = FEMOUSE_record();
+    if (!m || FEMOUSE_isCursorHidden())
+        return false;
+    *x = m->x + FEMOUSE_HOTX;
+    *y = m->y + FEMOUSE_HOTY;
+    return true;
+}
+
+void SC16_markersUnderMouse(ScreenState* s)
+{
+    int32_t mx, my;
+    if (!L || (L->mode & SC16_BUSY) || !SC16_mouse(&mx, &my))
+        return;
+    for (int i = 0; i < L->markerCount; i++) {
+        char name[8];
+        snprintf(name, sizeof name, i ? "Jer%c" : "JerG", '0' + i - 1);
+        const FeObject* j = SC16_obj(name);
+        if (!j || (j->flags & FEOBJ_HIDDEN) || L->markerRow[i] == SC16_NOROW)
+            continue;
+        int32_t ox = 0, oy = 0;
+        FE_getControllerOffset(j->f.controllerSlot, &ox, &oy);
+        const int32_t dx = mx - (j->f.x + ox + 14), dy = my - (j->f.y + oy + 14);
+        if (dx * dx + dy * dy >= 784)
+            continue;
+        for (int r = 0; r < L->shownCount; r++)
+            if (L->shownRow[r] == L->markerRow[i]) {
+                const uint32_t row = SC16_rowId("PLN", r);
+                if (s->highlight != row) {
+                    FE_setHighlight(s, row);
+                    FE_callHandler(s, FEMSG_CHANGE_HILITE, row);
+                }
+                if (FE_getMouseCode(0) == 4) {
+                    FE_callHandler(s, FEMSG_BUTTON_SELECTED, row);
+                    FE_setMouseCode(0, 3);
+                }
+            }
+        return;
+    }
 }
 
 void SC16_ringTo(uint16_t row)

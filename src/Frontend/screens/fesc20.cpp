@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Frontend/fectrl.h"
 #include "Frontend/felineup.h"
 #include "Frontend/femouse.h"
 #include "Frontend/fenav.h"
@@ -111,6 +112,14 @@ void assign(int s)
     filltakers();
 }
 
+// While a duty is being chosen only the duty markers take the mouse's
+// highlight; otherwise they cannot.
+int markerfilter(const FeObject* o)
+{
+    const bool marker = o && dutyof(o->f.id) >= 0;
+    return L && (L->mode & SC16_PICKING) ? marker : !marker;
+}
+
 void wedge(ScreenState* s)
 {
     FeObject* w = SC16_obj("TRI1");
@@ -136,6 +145,9 @@ int setpieces(ScreenState* s, int message, uint32_t parameter)
 {
     TmngPrivate* t = TMNG_state();
     switch (message) {
+    case FEMSG_TICK_SCREEN:
+        SC16_markersUnderMouse(s);
+        break;
     case FEMSG_BUTTON_SELECTED:
         if (!(L->mode & SC16_PICKING)) {
             const int row = sheetrowof(parameter);
@@ -239,7 +251,25 @@ void keep(uint32_t mode)
     FEMOUSE_resume();
 }
 
-int positions(ScreenState*, int message, uint32_t parameter)
+// Editing with the mouse: the offset follows the cursor's distance from
+// the ring's centre; a click keeps it.
+void positionmouse(ScreenState* s)
+{
+    TmngPrivate* t = TMNG_state();
+    int32_t mx, my;
+    const FeObject* ring = SC16_obj("Pos1");
+    if (!ring || !SC16_mouse(&mx, &my))
+        return;
+    int8_t x = 0, y = 0;
+    SC16_mouseOffset(mx - (ring->f.x + ring->f.width / 2), my - (ring->f.y + ring->f.height / 2), x, y);
+    const FormationPlace* p = placeof(t->chosenRow);
+    if (p && (p->x != x || p->y != y))
+        setoffsets(t->chosenRow, x, y);
+    if (FE_getMouseCode(0) == 4)
+        FE_callHandler(s, FEMSG_BUTTON_SELECTED, s->highlight);
+}
+
+int positions(ScreenState* s, int message, uint32_t parameter)
 {
     TmngPrivate* t = TMNG_state();
     const bool editing = (L->mode & SC16_MOVING) != 0;
@@ -249,6 +279,12 @@ int positions(ScreenState*, int message, uint32_t parameter)
                  {FEMSG_PAD_RIGHT, 1, 0},     {FEMSG_PAD_UPRIGHT, 1, -1}, {FEMSG_PAD_UPLEFT, -1, -1},
                  {FEMSG_PAD_DOWNRIGHT, 1, 1}, {FEMSG_PAD_DOWNLEFT, -1, 1}};
     switch (message) {
+    case FEMSG_TICK_SCREEN:
+        if (editing)
+            positionmouse(s);
+        else
+            SC16_markersUnderMouse(s);
+        return 0;
     case FEMSG_BUTTON_SELECTED:
         if (!editing) {
             const int row = sheetrowof(parameter);
@@ -299,11 +335,46 @@ void setlevel(int row, int level)
     }
 }
 
-int levels(ScreenState*, int message, uint32_t parameter)
+// Editing with the mouse: moving it up or down steps the level; the
+// editing ends when the cursor leaves the level marker (or it clicks).
+void levelmouse(ScreenState* s)
+{
+    TmngPrivate* t = TMNG_state();
+    int32_t mx, my;
+    if (!SC16_mouse(&mx, &my))
+        return;
+    const int32_t dy = my - L->mouseY;
+    L->mouseY = my;
+    if (const int step = SC16_levelDrag(dy))
+        FE_callHandler(s, step, s->highlight);
+    if (FE_getMouseCode(0) == 4)
+        return;
+    for (int i = 0; i < L->markerCount; i++) {
+        if (L->markerRow[i] != t->chosenRow)
+            continue;
+        char name[8];
+        snprintf(name, sizeof name, i ? "Att%c" : "AttG", '0' + i - 1);
+        const FeObject* lv = SC16_obj(name);
+        if (!lv)
+            return;
+        const int32_t ex = mx - (lv->f.x + lv->f.width / 2), ey = my - (lv->f.y + lv->f.height / 2);
+        if (ex * ex + ey * ey >= 951)
+            FE_callHandler(s, FEMSG_BUTTON_SELECTED, s->highlight);
+        return;
+    }
+}
+
+int levels(ScreenState* s, int message, uint32_t parameter)
 {
     TmngPrivate* t = TMNG_state();
     const bool editing = (L->mode & SC16_LEVELLING) != 0;
     switch (message) {
+    case FEMSG_TICK_SCREEN:
+        if (editing)
+            levelmouse(s);
+        else
+            SC16_markersUnderMouse(s);
+        return 0;
     case FEMSG_BUTTON_SELECTED:
         if (!editing) {
             const int row = sheetrowof(parameter);
@@ -311,6 +382,9 @@ int levels(ScreenState*, int message, uint32_t parameter)
                 const uint8_t* l = levelof(row);
                 L->savedLevel = l ? *l : 0;
                 L->mode |= SC16_LEVELLING;
+                int32_t mx;
+                if (!SC16_mouse(&mx, &L->mouseY))
+                    L->mouseY = 0;
             }
         } else {
             keep(SC16_LEVELLING);
@@ -365,8 +439,10 @@ void SC20_open(uint32_t view)
     SC16_enterView(view, TITLE[view], ITEM[view]);
     SC16_fillRows();
     SC16_drawDiagram(SC16_NOROW);
-    if (view == SC16_SETPIECES)
+    if (view == SC16_SETPIECES) {
         filltakers();
+        FEMOUSE_setFilter(markerfilter);
+    }
     if (view != SC16_SETPIECES) {
         SC16_ringTo(0);
         if (view == SC16_LEVELS) {
@@ -383,8 +459,10 @@ void SC20_close()
     const uint32_t view = L->view;
     if (view == SC16_SETPIECES && (L->mode & SC16_PICKING))
         stoppicking(false);
-    if (L->mode & SC16_MOVING)
+    if (L->mode & (SC16_MOVING | SC16_LEVELLING))
         FEMOUSE_resume();
+    if (view == SC16_SETPIECES)
+        FEMOUSE_clearFilter();
     for (int slot : {1, 4, VIEWSLOT[view < 5 ? view : 0]})
         if (slot)
             FE_setControllerEnabled(slot, 0);

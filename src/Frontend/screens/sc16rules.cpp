@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Frontend/fescreen.h"
+
 namespace {
 
 constexpr int LINEMAX = 5;
@@ -303,6 +305,11 @@ void SC16_mouseOffset(int dx, int dy, int8_t& x, int8_t& y)
 int SC16_stepLevel(int level, int step)
 {
     return std::clamp(level + step, 0, 5);
+}
+
+int SC16_levelDrag(int dy)
+{
+    return dy > 1 ? FEMSG_PAD_DOWN : dy < -1 ? FEMSG_PAD_UP : 0;
 }
 
 int SC16_levelDigit(int level)

@@ -98,3 +98,6 @@ void SC16_mouseOffset(int dx, int dy, int8_t& x, int8_t& y);
 // A level 0-5 one step up (+1) or down (-1); the digit its marker shows.
 int SC16_stepLevel(int level, int step);
 int SC16_levelDigit(int level);
+// The pad message a vertical mouse movement of a tick stands for while a
+// level is edited (down more than a pixel raises it), 0 for none.
+int SC16_levelDrag(int dy);

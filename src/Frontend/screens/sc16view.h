@@ -66,6 +66,7 @@ struct Sc16Locals {
     // left, right; PLN0 up.
     uint32_t savedLinks[7];
     uint8_t listOpen;                   // the view's list is built
+    int32_t mouseY;                     // the cursor's height at the last tick
 };
 
 extern Sc16Locals* SC16;
@@ -87,6 +88,12 @@ void SC16_drawDiagram(uint16_t hiRow);
 void SC16_fillRows();
 // The ring toward a row's marker (or parked).
 void SC16_ringTo(uint16_t row);
+
+// The cursor (its hot spot) when the mouse is in use and shown.
+bool SC16_mouse(int32_t* x, int32_t* y);
+// Jersey markers under the mouse: the row of a marker near the cursor is
+// highlighted, a click on it presses the row.
+void SC16_markersUnderMouse(ScreenState* s);
 
 // The steps of every view's opening and closing; the view's own list is
 // built and freed by the view.
