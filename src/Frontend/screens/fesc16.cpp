@@ -511,6 +511,10 @@ void preenter(ScreenState* s, int message, uint32_t parameter)
     memset(L, 0, sizeof *L);
     for (int slot = 1; slot <= 3; slot++)
         FE_setControllerEnabled(slot, 0);
+    // Over a paused match the team management works on the match's sides
+    // (a match from a command file never ran the front end that says so).
+    if (FE_inMatchFlags & FE_INMATCH_OPEN)
+        FE_inMatch = 1;
     TMNG_open(TMNG_NOPLAYER);
     workteams();
     TMNG_selectTeam(L->team, 0);
