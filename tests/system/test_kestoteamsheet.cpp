@@ -27,13 +27,7 @@ const char* const SCRIPT = "# the team sheet: the overview, then the set-piece t
 
 std::string run(const testutil::TempDir& dir, const std::string& tag)
 {
-    const std::string own = dir.path + "/" + tag;
-    std::filesystem::create_directories(own);
-    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC16,SC05 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
-           "KESTO_INPUT=" + dir.path + "/teamsheet.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" +
-           dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM +
-           " >" + own + "/out 2>&1; echo $? >" + own + "/status";
+    return kestorun_command(dir.path, tag, dir.path + "/teamsheet.txt", "KESTO_FE_START=SC16,SC05 ");
 }
 
 // The front end's lines.
