@@ -1,4 +1,5 @@
-// The focused team.
+// The focused team and player.
 #include "Frontend/fefocus.h"
 
 TeamFocus FE_teamFocus;
+PlayerFocus FE_playerFocus;

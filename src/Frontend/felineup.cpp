@@ -1,11 +1,31 @@
 // The line-up list.
 #include "Frontend/felineup.h"
 
+#include <cstddef>
+
 #include "database/tmng.h"
 
 namespace {
 
 constexpr int ALLGROUPS = TMNGGROUP_PITCH | TMNGGROUP_SQUAD | TMNGGROUP_LEFTOUT;
+// The u16 entries the sheet holds after its set-piece takers.
+constexpr int TRAILROOM = (int)((sizeof(TeamSheet) - offsetof(TeamSheet, leftOut)) / sizeof(uint16_t));
+
+int trailing;
+
+// The entries after the takers from the last rows of the order.
+void rewritetrailing(TmngPrivate* t)
+{
+    const int count = t->rowCount[0] < TMNG_ROWS ? t->rowCount[0] : TMNG_ROWS;
+    int k = trailing < TRAILROOM ? trailing : TRAILROOM;
+    k = k < count ? k : count;
+    uint16_t* entries = &t->sheet.leftOut;
+    for (int i = 0; i < k; i++) {
+        const int at = t->order[0][count - k + i];
+        if (entries[i] && at >= 0 && at < TMNG_ROWS)
+            entries[i] = t->rows[0][at].view.id;
+    }
+}
 
 FormationSheet& currentsheet(TeamSheet& s)
 {
@@ -13,6 +33,11 @@ FormationSheet& currentsheet(TeamSheet& s)
 }
 
 } // namespace
+
+void FE_setLineupTrailing(int count)
+{
+    trailing = count > 0 ? count : 0;
+}
 
 int FE_lineupSheetRows()
 {
@@ -51,6 +76,7 @@ void FE_closeLineupList(int accept)
         for (int i = 0; i < n; i++)
             places[i] = TMNG_findSheetSlot(0, t->rows[0][i].view.id);
         FormationSheet& f = currentsheet(t->sheet);
+        rewritetrailing(t);
         for (int i = 0; i < n; i++) {
             const int at = t->order[0][i];
             if (at >= 0 && at < TMNG_ROWS && places[i] >= 0 && places[i] < TMNG_PLACES)

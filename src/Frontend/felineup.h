@@ -15,5 +15,10 @@ int FE_openLineupList();
 // present order, and the sheet is committed; any other value puts the
 // backup back.  The rows are dropped either way.
 void FE_closeLineupList(int accept);
+// How many of the entries after the set-piece takers accepting rewrites
+// (each non-zero one takes the player at the matching place among the
+// last rows of the order); 0 unless the list's screen keeps some.  Never
+// more than the sheet has room for.
+void FE_setLineupTrailing(int count);
 // The sheet rows of the open list (the places the sheet uses).
 int FE_lineupSheetRows();

@@ -3,6 +3,7 @@
 // result and hash lines a fast-pace match prints.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,4 +53,19 @@ inline size_t kestorun_at(const std::vector<std::string>& all, const std::string
         if (all[i].find(text) != std::string::npos)
             return i;
     return std::string::npos;
+}
+
+// The shell command of one headless run in fast pace in dir's data folder,
+// with its own trace, lock folder, output and status under dir/tag, the
+// input script at 'script'; 'env' adds settings ("KESTO_FE_START=SC16 ").
+inline std::string kestorun_command(const std::string& dir, const std::string& tag, const std::string& script,
+                                    const std::string& env = "")
+{
+    const std::string own = dir + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + dir + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FE_START -u KESTO_FRAME_DUMP " + env + "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
 }

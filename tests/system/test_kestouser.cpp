@@ -40,13 +40,7 @@ std::string script()
 
 std::string run(const testutil::TempDir& dir, const std::string& tag)
 {
-    const std::string own = dir.path + "/" + tag;
-    std::filesystem::create_directories(own);
-    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FE_START -u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
-           "KESTO_INPUT=" + dir.path + "/userpanel.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" +
-           dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM +
-           " >" + own + "/out 2>&1; echo $? >" + own + "/status";
+    return kestorun_command(dir.path, tag, dir.path + "/userpanel.txt");
 }
 
 // The front end's lines (frame numbers dropped, repeats folded) and the

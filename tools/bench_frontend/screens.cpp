@@ -18,6 +18,7 @@
 #include "cmn/row.h"
 #include "system/arena.h"
 #include "Frontend/fegfx.h"
+#include "Frontend/fenav.h"
 #include "Frontend/fepc.h"
 #include "Frontend/screens/teamchoice.h"
 #include "win/file.h"
@@ -223,5 +224,50 @@ void BM_CreditsFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreditsFrame)->Unit(benchmark::kMicrosecond);
+// The team sheet (targets: opening the line-up view within 50 ms, a frame
+// with the highlight ring gliding within 1 ms): the line-up view opened
+// from the overview (the list, the rows, the diagram), and one frame while
+// the ring glides between two players (the tick that moves it, then the
+// redraw).
+} // namespace
+
+namespace {
+
+void BM_TeamSheetLineupViewOpening(benchmark::State& state)
+{
+    if (!teamchoiceready())
+        return state.SkipWithError("no sample data");
+    FE_enterScreen("SC16");
+    ScreenState* s = FE_getScreen();
+    for (auto _ : state) {
+        FE_callHandler(s, FEMSG_BUTTON_SELECTED, FEOBJ_id("BT02"));
+        state.PauseTiming();
+        FE_callHandler(s, FEMSG_MENU_SELECTION, FEOBJ_id("BT24"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TeamSheetLineupViewOpening)->Unit(benchmark::kMicrosecond);
+
+void BM_TeamSheetFrameWithTheRingGliding(benchmark::State& state)
+{
+    if (!teamchoiceready())
+        return state.SkipWithError("no sample data");
+    FE_enterScreen("SC16");
+    ScreenState* s = FE_getScreen();
+    FE_callHandler(s, FEMSG_BUTTON_SELECTED, FEOBJ_id("BT02"));
+    teamchoiceframe();
+    int n = 0;
+    for (auto _ : state) {
+        // A new player every 30 frames: the ring glides most of the time.
+        if (n++ % 30 == 0) {
+            state.PauseTiming();
+            FE_highlightId(FEOBJ_id(n % 60 == 1 ? "PLN1" : "PLN9"));
+            state.ResumeTiming();
+        }
+        teamchoiceframe();
+    }
+    FE_callHandler(s, FEMSG_MENU_SELECTION, FEOBJ_id("BT24"));
+}
+BENCHMARK(BM_TeamSheetFrameWithTheRingGliding)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
+#include "mkfelayout16.h"
 
 
 namespace {
@@ -240,6 +241,8 @@ std::vector<MkLayoutFile> mklayout_files()
     files.push_back(mklayout_sc01());
     for (const MkLayoutFile& f : mklayout_customfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_teamsheet())
+        files.push_back(f);
     return files;
 }
 
@@ -270,6 +273,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_sc01strings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_customstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_teamsheetstrings())
         strings.push_back(s);
     return strings;
 }

@@ -1,6 +1,7 @@
 // The front end's art for the sample database's teams (mkfeart.h).
 #include "mkdata.h"
 #include "mkfeart.h"
+#include "mkfelayout16.h"
 #include "mkteamart.h"
 
 bool mkfrontart(const std::string& dir)
@@ -24,5 +25,7 @@ bool mkfrontart(const std::string& dir)
         for (const MkFeFile& f : more)
             if (!mkdata_write(dir + "/" + f.path, f.bytes))
                 return false;
-    return true;
+    // The team sheet's pitch diagram, jerseys and markers.
+    const MkFeFile sheet = mkfe_teamsheetart();
+    return mkdata_write(dir + "/" + sheet.path, sheet.bytes);
 }

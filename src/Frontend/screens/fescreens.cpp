@@ -21,6 +21,7 @@
 #include "Frontend/screens/fesc38.h"
 #include "Frontend/screens/fesc76.h"
 #include "Frontend/screens/fesc77.h"
+#include "Frontend/screens/fesc16.h"
 
 void FE_registerScreens()
 {
@@ -48,4 +49,10 @@ void FE_registerScreens()
     FE_setScreenHandler(38, FESC38);
     FE_setScreenHandler(76, FESC76);
     FE_setScreenHandler(77, FESC77);
+    // The team sheet.
+    FE_setScreenHandler(16, FESC16);
+    FE_setScreenHandler(15, FESC15);
+    FE_setScreenHandler(20, FESC20);
+    FE_setScreenHandler(18, FESC18);
+    FE_setScreenHandler(19, FESC19);
 }
