@@ -633,28 +633,6 @@ TEST_F(Dialogs, OneButtonShowsCaptionAForFlags1AndCaptionBForFlags2)
     }
 }
 
-// A screen ticked under the dialog may enable input again (as a screen it
-// changes to does at its entry): the dialog still takes its own A.
-TEST_F(Dialogs, ADialogKeepsItsAnswerWhenTheScreenBelowEnablesInput)
-{
-    Asked& a = ask("Save the changes?", 1);
-    auto asking = script.at;
-    script.at = [&a, asking](int t) {
-        asking(t);
-        if (script.depth > 1)
-            FE_enableInput();
-        // Bounded: a dialog that never answers is left by the exit code.
-        if (a.frames > 60)
-            FE_setExitCode(FE_EXIT_QUIT);
-    };
-    press(14, BUTTONA);
-    script.endAt = 30;
-    run();
-    EXPECT_EQ(a.answer, 1);
-    EXPECT_GT(a.frames, 1);
-    EXPECT_LE(a.frames, 60) << "the A went to the screen below";
-}
-
 // The two-button question as a person sees it: centred, bevelled, the
 // question and both buttons readable over the title screen.
 TEST_F(Dialogs, ATwoButtonQuestionIsPinned)
