@@ -112,8 +112,15 @@ void startpacing()
 {
     S.framecounter = 0;
     S.lastframe = 0;
+    plat::Clock& clock = plat::gameclock();
+    // On a virtual clock the frames start on a tick, so every run sees the
+    // library tick (which the animations read) at the same point of each
+    // frame, wherever in a tick the run began.
+    if (plat::gameclockvirtual())
+        for (const uint32_t t = getticks(); getticks() == t;)
+            clock.sleepms(1);
     S.nexttick = getticks();
-    S.nextms = plat::gameclock().nowms();
+    S.nextms = clock.nowms();
 }
 
 // Waits for the next frame.  A virtual clock moves only while this thread
