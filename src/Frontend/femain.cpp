@@ -115,10 +115,13 @@ void startpacing()
     plat::Clock& clock = plat::gameclock();
     // On a virtual clock the frames start on a tick, so every run sees the
     // library tick (which the animations read) at the same point of each
-    // frame, wherever in a tick the run began.
-    if (plat::gameclockvirtual())
-        for (const uint32_t t = getticks(); getticks() == t;)
+    // frame, wherever in a tick the run began (bounded: a clock of a test
+    // may move no tick).
+    if (plat::gameclockvirtual()) {
+        const uint32_t t = getticks();
+        for (int ms = 0; ms < 20 && getticks() == t; ms++)
             clock.sleepms(1);
+    }
     S.nexttick = getticks();
     S.nextms = clock.nowms();
 }
