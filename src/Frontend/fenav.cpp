@@ -166,7 +166,9 @@ void back(FeObject* h)
 
 void FE_translateInput()
 {
-    if (!FE_isInputEnabled())
+    // A drawn dialog owns the pads while it shows: a screen its frames
+    // tick may change and enable input again, and would take its answer.
+    if (!FE_isInputEnabled() || (fehooks.dialogShowing && fehooks.dialogShowing()))
         return;
     uint32_t e = FE_takePadEdges();
     ScreenState* s = FE_getScreen();

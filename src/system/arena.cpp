@@ -13,6 +13,24 @@ Arena arena{nullptr, nullptr, nullptr, nullptr, 0, 0, ARENA_BLOCKS};
 ArenaBlock blocks[ARENA_BLOCKS];
 // The game thread allocates; the 3D driver's callbacks may come from others.
 std::mutex arenalock;
+// The reservation's fresh pages come zeroed from the system: only what
+// was handed out before (below lowdirty, from highdirty up) needs zeroing
+// again, which spares start-up touching every page of its big blocks.
+uint8_t* lowdirty = nullptr;
+uint8_t* highdirty = nullptr;
+
+// Zeroes the block [p, p + n), skipping the part never handed out.
+void zeroblock(uint8_t* p, uint64_t n)
+{
+    uint8_t* end = p + n;
+    if (p < lowdirty)
+        memset(p, 0, size_t((end < lowdirty ? end : lowdirty) - p));
+    if (end > highdirty) {
+        uint8_t* from = p > highdirty ? p : highdirty;
+        if (from < end)
+            memset(from, 0, size_t(end - from));
+    }
+}
 
 uint8_t* userpointer(uint8_t* raw)
 {
@@ -25,6 +43,7 @@ void giveback()
         plat::pagefree(arena.base);
     uint32_t floor = arena.floor;
     arena = Arena{nullptr, nullptr, nullptr, nullptr, 0, (int32_t)floor, ARENA_BLOCKS};
+    lowdirty = highdirty = nullptr;
 }
 
 bool reserve(uint32_t size)
@@ -38,6 +57,8 @@ bool reserve(uint32_t size)
     }
     uint8_t* base = (uint8_t*)p;
     arena = Arena{base, base + size, base, base + size, 0, 0, ARENA_BLOCKS};
+    lowdirty = base;
+    highdirty = base + size;
     return true;
 }
 
@@ -101,7 +122,9 @@ void* ARENA_alloc(uint32_t size, const char*, const char*)
     if (!fits(n))
         return nullptr;
     uint8_t* raw = arena.low;
-    memset(raw, 0, n);
+    zeroblock(raw, n);
+    if (raw + n > lowdirty)
+        lowdirty = raw + n;
     blocks[arena.lowcount] = ArenaBlock{userpointer(raw), raw, (uint32_t)n, 1};
     arena.low += n;
     return blocks[arena.lowcount++].user;
@@ -116,7 +139,9 @@ void* ARENA_allochigh(uint32_t size)
     if (!fits(n))
         return nullptr;
     arena.high -= n;
-    memset(arena.high, 0, n);
+    zeroblock(arena.high, n);
+    if (arena.high < highdirty)
+        highdirty = arena.high;
     blocks[--arena.highindex] = ArenaBlock{userpointer(arena.high), arena.high, (uint32_t)n, 1};
     return blocks[arena.highindex].user;
 }

@@ -304,12 +304,7 @@ void operation(uint8_t op, uint8_t arg)
     case 11: FE_openPanel(arg & 1, pickname(arg), arg & 2); break;
     case 12: FE_inMatchFlags ^= FE_INMATCH_OPEN; break;
     case 13: FE_baseChangeScreen(FE_makeId(SCREENS[arg % 10])); break;
-    case 14:
-        // A drawn dialog over the user panel or a name entry is not
-        // driven yet: its answer never comes there.
-        if (!entry.state && !FE_getUserPanelState())
-            dialog(arg);
-        break;
+    case 14: dialog(arg); break;
     default: break;
     }
 }
@@ -331,6 +326,7 @@ void setup()
         FE_setScreenHandler(n, handler);
     for (const Target& t : TARGETS)
         FE_setScreenHandler(t.number, t.handler);
+    fehooks.dialogShowing = FE_dialogShowing;
     fehooks.mousePresent = [] { return 1; };
     fehooks.mouseFindObject = []() -> FeObject* {
         FeObjectPool* p = FEOBJ_pool();

@@ -34,6 +34,33 @@ TEST_F(ArenaTest, BlocksAreAlignedClearedAndApart)
     EXPECT_EQ(ARENA_block(ARENA_BLOCKS - 1).user, h);
 }
 
+// Fresh pages are left as the system gave them (zero); memory handed out
+// before is cleared again, whichever end takes it next.
+TEST_F(ArenaTest, MemoryGivenBackComesAgainCleared)
+{
+    const Arena& a = ARENA_state();
+    ArenaMark m;
+    ARENA_mark(&m);
+    uint8_t* used = (uint8_t*)ARENA_alloc(4000, "t", "test");
+    ASSERT_TRUE(used);
+    memset(used, 0xA5, 4000);
+    ARENA_release(&m);
+    // Over the old block and past it.
+    uint8_t* low = (uint8_t*)ARENA_alloc(6000, "t", "test");
+    ASSERT_EQ(low, used);
+    for (int i = 0; i < 6000; i++)
+        ASSERT_EQ(low[i], 0) << i;
+    memset(low, 0x5A, 6000);
+    ARENA_release(&m);
+    // The high end grown down over what the low end used.
+    const uint32_t all = uint32_t(a.high - a.low) - 64;
+    uint8_t* high = (uint8_t*)ARENA_allochigh(all);
+    ASSERT_TRUE(high);
+    ASSERT_LT(high, low + 1000);
+    for (uint32_t i = 0; i < all; i++)
+        ASSERT_EQ(high[i], 0) << i;
+}
+
 TEST_F(ArenaTest, FreedBlockOfTheSameSizeComesBackWithItsContents)
 {
     char* p = (char*)ARENA_alloc(32, "t", "test");
