@@ -236,6 +236,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamchoice())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_competitionfiles())
+        files.push_back(f);
     return files;
 }
 

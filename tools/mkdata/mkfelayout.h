@@ -91,3 +91,9 @@ std::vector<MkLayoutString> mklayout_userpanelstrings();
 // (mkfelayout02.cpp), and their strings.
 std::vector<MkLayoutFile> mklayout_teamchoice();
 std::vector<MkLayoutString> mklayout_teamchoicestrings();
+
+// The competition screens (mkfelayout87.cpp): the set-up of a season and
+// of a custom cup, their options, the match options, the hubs; and their
+// strings.
+std::vector<MkLayoutFile> mklayout_competitionfiles();
+std::vector<MkLayoutString> mklayout_competitionstrings();

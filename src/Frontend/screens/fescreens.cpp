@@ -15,6 +15,10 @@
 #include "Frontend/screens/fesc02.h"
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
+#include "Frontend/screens/fesc07.h"
+#include "Frontend/screens/fesc49.h"
+#include "Frontend/screens/fesc50.h"
+#include "Frontend/screens/fesc58.h"
 
 void FE_registerScreens()
 {
@@ -33,4 +37,12 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
+    // Seasons and custom cups.
+    FE_setScreenHandler(50, FESC50);
+    FE_setScreenHandler(55, FESC55);
+    FE_setScreenHandler(49, FESC49);
+    FE_setScreenHandler(62, FESC62);
+    FE_setScreenHandler(58, FESC58);
+    FE_setScreenHandler(59, FESC59);
+    FE_setScreenHandler(7, FESC07);
 }
