@@ -46,6 +46,7 @@ struct Competitions : FrontEnd {
         olddir = plat::host_curdir();
         ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
         FE_loadDatabase(1);
+        FE_listMode = 1;
         FE_resetSetup();
         FE_resetUserPanel();
         FE_resetMatchSettings();
@@ -67,6 +68,9 @@ struct Competitions : FrontEnd {
     }
     void TearDown() override
     {
+        // The screen's own memory goes with it, as at a screen change.
+        if (ScreenState* s = FE_getScreen(); s && s->name[0])
+            FE_callHandler(s, FEMSG_PURGE, 0);
         SEASON_free();
         plat::msgbox_reset();
         plat::msgbox_quiet(false);
