@@ -99,6 +99,21 @@ MkLayObject arrow(const std::string& name, int x, int y, bool left)
     return o;
 }
 
+// The highlight's pieces the base handler moves to the highlighted
+// button: gold tabs at its two ends and a thin rule above it.
+void highlightpieces(std::vector<MkLayObject>& o)
+{
+    o.push_back(mklayout_picture("SLXX", "DA01", "SLXX", 0, 0, 10, ROW));
+    o.push_back(mklayout_picture("SRXX", "DA01", "SRXX", 0, 0, 10, ROW));
+    o.push_back(mklayout_picture("SCYY", "DA01", "SCXX", 0, 0, 16, 3));
+}
+
+std::string screen(const std::string& comment, std::vector<MkLayObject> o)
+{
+    highlightpieces(o);
+    return mklayout_screen(comment, o);
+}
+
 // ---- SC50 and SC55: the teams of a new competition ----
 
 // Team buttons in columns of 'rows', each with its marker to the right;
@@ -115,7 +130,7 @@ void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int ro
         const std::string down = r == rows - 1 || n == count ? "BT01" : two(prefix, n + 1);
         const std::string left = c == 0 ? "0" : two(prefix, n - rows);
         const std::string right = c == columns - 1 || n + rows > count ? "0" : two(prefix, n + rows);
-        MkLayObject b = button(two(prefix, n), -1, x, y, width, 1, "", udlr(up, down, left, right));
+        MkLayObject b = button(two(prefix, n), -1, x, y, width, 9, "", udlr(up, down, left, right));
         b.text = 0;
         b.textxy = "8, 6, 0";
         o.push_back(b);
@@ -130,12 +145,21 @@ void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std
     o.push_back(icon("BT26", "IC04", 548, 432, 8, next));
 }
 
+// A set-up screen: the highlight's pieces, then the user panel over all.
+std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
+{
+    highlightpieces(o);
+    for (const MkLayObject& p : mklayout_userpanel())
+        o.push_back(p);
+    return mklayout_screen(comment, o);
+}
+
 std::string seasonsetup()
 {
     std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
     teamgrid(o, "TM", 20, 10, 24, 304, 220);
     setupfooter(o, "SC49", "TM10");
-    return mklayout_screen("; SC50: the teams of a new season, up to four of them managed by users", o);
+    return setupscreen("; SC50: the teams of a new season, up to four of them managed by users", o);
 }
 
 std::string cupsetup()
@@ -147,7 +171,7 @@ std::string cupsetup()
     for (MkLayObject& m : o)
         if (m.name == "BT01" || m.name == "BT02")
             m.udlr = udlr("CT08", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
-    return mklayout_screen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
+    return setupscreen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
 }
 
 // ---- SC49: a new competition's options ----
@@ -194,7 +218,7 @@ std::string options()
     o.push_back(button("BT04", STR_CONTINUE, 220, 330, 200, 9, "SC58", udlr("BT03", "BT01", "BT05", "BT05")));
     o.push_back(button("BT05", STR_MAINMENU, 220, 380, 200, 9, "SC01", udlr("BT04", "BT01", "BT04", "BT04")));
     o.push_back(icon("BT27", "IC04", 428, 330, 8, "SC58"));
-    return mklayout_screen("; SC49: a new season's or custom cup's options", o);
+    return screen("; SC49: a new season's or custom cup's options", o);
 }
 
 // ---- SC62: the match options between matches ----
@@ -233,7 +257,7 @@ std::string matchoptions()
     o.push_back(icon("BT72", "IC04", 428, 380, 8, "SC58"));
     // The competition's own word under the rows (game modes 22 and 25).
     o.push_back(inslot(mklayout_caption("EX62", STR_CUPSETUP, 0, 330, 640, 28), 6));
-    return mklayout_screen("; SC62: the match options between a competition's matches", o);
+    return screen("; SC62: the match options between a competition's matches", o);
 }
 
 // ---- SC58, SC59, SC07: the hubs ----
@@ -244,8 +268,8 @@ void fixture(std::vector<MkLayObject>& o, int slot)
 {
     auto put = [&](MkLayObject t) { o.push_back(slot ? inslot(t, slot) : t); };
     put(text("DA07", 0, 96, 640));
-    put(text("TE07", 8, 312, 192));
-    put(text("TE08", 440, 312, 192));
+    put(text("TE07", 8, 392, 204));
+    put(text("TE08", 428, 392, 204));
     put(mklayout_picture("VS00", "SN01", "VS00", 288, 220, 64, 40));
 }
 
@@ -262,7 +286,7 @@ std::string nextmatch()
     o.push_back(icon("BT99", "IC05", 428, 280, 9, "SC10"));
     o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
     o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
-    return mklayout_screen("; SC58: a season's next match: the fixture, the way to it and the season's screens", o);
+    return screen("; SC58: a season's next match: the fixture, the way to it and the season's screens", o);
 }
 
 std::string userteams()
@@ -293,7 +317,7 @@ std::string userteams()
     o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01")));
     o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
     o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
-    return mklayout_screen("; SC59: a season's user teams, one at a time", o);
+    return screen("; SC59: a season's user teams, one at a time", o);
 }
 
 std::string hub()
@@ -312,7 +336,7 @@ std::string hub()
     o.push_back(icon("BT25", "IC06", 428, 320, 10, "SC02"));
     o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
     o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
-    return mklayout_screen("; SC07: the hub of a friendly or a custom cup", o);
+    return screen("; SC07: the hub of a friendly or a custom cup", o);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/fesettings.h"
 #include "Frontend/fesetup.h"
+#include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "database/tourn.h"
 
@@ -71,6 +72,7 @@ void enternew(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT04"));
     FE_screenInit(screen, message, parameter, &NEWTABLE);
+    FE_setTeamBadges(-1, -1);
     FE_applyMatchSettings();
     FE_firstChoice = 0;
     if (cupmode()) {
@@ -167,6 +169,7 @@ void entermatch(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT04"));
     FE_screenInit(screen, message, parameter, &MATCHTABLE);
+    FE_setTeamBadges(-1, -1);
     FE_applyMatchSettings();
     drawmatch();
     M->keptSpeed = -1;

@@ -193,6 +193,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter, int cup)
         FE_teamFocus.valid = 0;
     }
     FE_setBackdropFile(FEOBJ_id(cup ? "BKCS" : "BKSN"));
+    FE_setTeamBadges(-1, -1);
 }
 
 void publish(ScreenState* screen)
