@@ -503,3 +503,82 @@ TEST_F(Competitions, ListsAreCutToTheirArrays)
 }
 
 } // namespace
+
+namespace {
+
+// The screens a restored competition is walked through: each entered, a
+// few ticks, and the switcher stepped round.
+void walk(const std::vector<const char*>& screens)
+{
+    for (const char* s : screens) {
+        FE_enterScreen(s);
+        for (int i = 0; i < 3; i++)
+            FE_callHandler(FE_getScreen(), FEMSG_TICK_SCREEN, 0);
+        if (std::string(s) == "SC59")
+            for (int i = 0; i < 6; i++)
+                FE_callHandler(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("BT01"));
+    }
+}
+
+// The saved slot's state block with every count at its limit.
+void atlimits(CompetitionStateBlock& st, int users)
+{
+    st.fixtureEntryCount = TOURN_FIXTUREENTRIES;
+    st.gainsCount = TOURN_GAINSMAX;
+    st.userCount = (uint16_t)users;
+}
+
+} // namespace
+
+TEST_F(Competitions, ASeasonAndACupSavedWithEveryCountAtItsLimitWalkTheScreens)
+{
+    // A season of four user teams, saved, its counts set to their limits,
+    // restored.
+    FE_setGameMode(GAMEMODE_SEASON);
+    for (int u = 0; u < 4; u++)
+        feseason.chosenMarks[u * 5] = (uint8_t)(u + 1);
+    FE_enterScreen("SC58");
+    ASSERT_EQ(SEASON_getUserTeamCount(), 4);
+    tournstate.saveSlot = 0;
+    strcpy((char*)tournstate.name, "LIMITS");
+    LOADSAVE_autoSave();
+    ASSERT_EQ(LOADSAVE_getStatus(), SAVE_OK);
+    SaveImage* image = LOADSAVE_getImage();
+    ASSERT_TRUE(image->seasons[0].inUse);
+    atlimits(image->seasons[0].state, 4);
+    ASSERT_TRUE(LOADSAVE_checkImage(image));
+    FE_enterScreen("SC07");
+    SEASON_free();
+    ASSERT_TRUE(LOADSAVE_restoreSeason(0, 1));
+    EXPECT_EQ(SEASON_getUserTeamCount(), 4);
+    walk({"SC58", "SC59", "SC62", "SC58"});
+
+    // A custom cup of 20 teams, four of them users', the same way.
+    FE_enterScreen("SC50");
+    SEASON_free();
+    FE_setGameMode(GAMEMODE_CUSTOMCUP);
+    fecupsetup = FeCupSetup{};
+    fecupsetup.teamCount = 20;
+    for (int i = 0; i < 20; i++)
+        fecupsetup.teams[i] = (uint16_t)(i + 1);
+    fecupsetup.userCount = 4;
+    for (int u = 0; u < 4; u++) {
+        fecupsetup.users[u] = (uint16_t)(u * 5 + 1);
+        fecupsetup.userNumbers[u] = (uint8_t)u;
+    }
+    fecupsetup.format = 1;
+    FE_enterScreen("SC07");
+    ASSERT_TRUE(SEASON_isCreated());
+    tournstate.saveSlot = 0;
+    strcpy((char*)tournstate.name, "CUP");
+    LOADSAVE_autoSave();
+    ASSERT_EQ(LOADSAVE_getStatus(), SAVE_OK);
+    ASSERT_TRUE(image->cups[0].inUse);
+    atlimits(image->cups[0].state, 4);
+    ASSERT_TRUE(LOADSAVE_checkImage(image));
+    FE_enterScreen("SC50");
+    SEASON_free();
+    ASSERT_TRUE(LOADSAVE_restoreCustomCup(0));
+    EXPECT_EQ(SEASON_getUserTeamCount(), 4);
+    walk({"SC07", "SC59", "SC62", "SC07"});
+}

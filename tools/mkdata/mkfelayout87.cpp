@@ -17,7 +17,7 @@ enum : int {
     STR_FIXTURES = 1713, STR_TEAM = 1714, STR_MAINMENU = 1715, STR_PLAY = 1716, STR_USERTEAMS = 1717,
     STR_LASTMATCH = 1718, STR_CALENDAR = 1719, STR_MATCHOPTIONS = 1720, STR_MATCHROWS = 1721,
     STR_CONTINUE = 265, STR_HARD = 51, STR_NORMAL = 52, STR_EASY = 53, STR_ON = 55, STR_OFF = 56,
-    STR_AUTO = 116, STR_NONE = 88, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
+    STR_AUTO = 116, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
 };
 
 constexpr int ROW = 32;
@@ -360,13 +360,11 @@ std::vector<MkLayoutFile> mklayout_competitionfiles()
 std::vector<MkLayoutString> mklayout_competitionstrings()
 {
     return {
-        {STR_NONE, "None", "Keiner"},
         {200, "Format", "Modus"},
         {201, "League", "Liga"},
         {202, "Home and away", "Hin und Rueck"},
         {204, "Knock-out", "K.-o.-System"},
         {302, "Keep these changes?", "Diese Aenderungen behalten?"},
-        {316, "Choose a team for at least one user.", "Mindestens ein Spieler braucht eine Mannschaft."},
         {317, "Enter at least two teams.", "Mindestens zwei Mannschaften melden."},
         {421, "No more than 20 teams can enter.", "Hoechstens 20 Mannschaften koennen teilnehmen."},
         {426, "Leave the custom cup for the main menu?", "Den eigenen Pokal verlassen und zum Hauptmenue?"},
