@@ -238,7 +238,9 @@ TEST_F(Competitions, TheHighlightedTeamIsPublishedForTheTeamProfile)
     FE_highlightObjectOf(FE_getScreen(), object("TM03"));
     send(FEMSG_TICK_SCREEN, nullptr);
     EXPECT_EQ(FE_teamFocus.valid, 1u);
-    EXPECT_EQ(FE_teamFocus.team, TMNG_getTeamIdAt(0, 2));
+    char name[32];
+    SEASON_getTeamName(name, FE_teamFocus.team);
+    EXPECT_STREQ(object("TM03")->literalText, name) << "the team on the button";
     EXPECT_EQ(FE_teamFocus.focusObject, id("TM03"));
     FE_highlightObjectOf(FE_getScreen(), object("BT01"));
     send(FEMSG_TICK_SCREEN, nullptr);
