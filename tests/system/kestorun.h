@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,4 +53,24 @@ inline size_t kestorun_at(const std::vector<std::string>& all, const std::string
         if (all[i].find(text) != std::string::npos)
             return i;
     return std::string::npos;
+}
+
+// A trace's road: the front end's lines with their frame numbers dropped
+// and the match's teams; the frames' sums only when asked, repeated lines
+// folded when asked.
+inline std::vector<std::string> kestorun_road(const std::string& trace, bool sums = false, bool fold = false)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("fe frame ", 0) == 0)
+            line = line.substr(line.find(' ', 9) + 1);
+        else if (line.rfind("fe ", 0) != 0 && line.rfind("match teams", 0) != 0)
+            continue;
+        if (!sums && (line.find(" sum ") != std::string::npos || line.rfind("sum ", 0) == 0))
+            continue;
+        if (!fold || out.empty() || out.back() != line)
+            out.push_back(line);
+    }
+    return out;
 }

@@ -79,23 +79,11 @@ std::string run(const testutil::TempDir& dir, const std::string& tag, const std:
            "/out 2>&1; echo $? >" + own + "/status";
 }
 
-// The front end's lines without their frame numbers, and the match's;
-// the frames' sums only when asked (under a heavy load a moving icon may be
-// caught at another point of its move).
+// The road without the frames' sums unless asked (under a heavy load a
+// moving icon may be caught at another point of its move).
 std::vector<std::string> road(const std::string& trace, bool sums = false)
 {
-    std::vector<std::string> out;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("fe frame ", 0) == 0)
-            line = line.substr(line.find(' ', 9) + 1);
-        else if (line.rfind("fe ", 0) != 0 && line.rfind("match teams", 0) != 0)
-            continue;
-        if (!sums && line.rfind("sum ", 0) == 0)
-            continue;
-        out.push_back(line);
-    }
-    return out;
+    return kestorun_road(trace, sums);
 }
 
 // The sum of the last frame drawn before the step found from 'from' on

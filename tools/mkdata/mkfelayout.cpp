@@ -305,3 +305,11 @@ std::string mklayout_screen(const std::string& comment, const std::vector<MkLayO
 {
     return layout(comment, body);
 }
+
+MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left)
+{
+    MkLayObject o = picture(name, "AR01", "AT00", x, y + 6, 20, 20);
+    if (left)
+        o.flip = 2;
+    return o;
+}

@@ -72,6 +72,8 @@ MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, in
 MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
                              int width, int height);
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
+// A selector's arrow beside a row at 'y' (pointing left when 'left').
+MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left);
 
 // SC69, the controller screen (mkfelayout69.cpp), and its strings.
 MkLayoutFile mklayout_sc69();

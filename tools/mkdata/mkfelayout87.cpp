@@ -93,10 +93,7 @@ MkLayObject icon(const std::string& name, const std::string& shape, int x, int y
 
 MkLayObject arrow(const std::string& name, int x, int y, bool left)
 {
-    MkLayObject o = mklayout_picture(name, "AR01", "AT00", x, y + 6, 20, 20);
-    if (left)
-        o.flip = 2;
-    return o;
+    return mklayout_arrow(name, x, y, left);
 }
 
 // The highlight's pieces the base handler moves to the highlighted
