@@ -8,6 +8,7 @@
 #include "database/fcdb.h"
 #include "database/fcdbstat.h"
 #include "database/fcdbview.h"
+#include "database/loadsave.h"
 #include "database/season.h"
 #include "database/tourncompact.h"
 #include "database/tournmatch.h"
@@ -91,6 +92,9 @@ void FE_prepareMatch()
         break;
     case GAMEMODE_CUSTOMCUP:
     case GAMEMODE_SEASON:
+        // As between any two match days: the competition saved as it
+        // stands, then the match taken from it.
+        LOADSAVE_autoSave();
         FE_prepareCompetitionMatch();
         break;
     default:

@@ -7,6 +7,7 @@
 #include "Frontend/fefixture.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fesettings.h"
+#include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "database/fcdb.h"
 #include "database/fclg.h"
@@ -531,6 +532,8 @@ void SEASON_free()
         LOADSAVE_restoreCustomSheets(image);
     created = 0;
     seasonusers = SeasonUsers{};
+    // The next set-up starts from no teams entered.
+    FE_clearCupChoices();
     FE_setGameMode(GAMEMODE_FRIENDLY);
     feseason.selectionWord = 0;
     memset(feseason.selectionBytes, 0, sizeof feseason.selectionBytes);
@@ -678,10 +681,14 @@ void SEASON_fillFixtureTexts()
     }
     const char* name = id ? FCLG_getString(id) : nullptr;
     fixturetexts[2] = name;
-    // The objects come with the screens; until then nothing is found.
-    (void)FEOBJ_findObject(FEOBJ_id("TE07"));
-    (void)FEOBJ_findObject(FEOBJ_id("TE08"));
-    (void)FEOBJ_findObject(FEOBJ_id("DA07"));
+    // The hub screens' objects show them (a screen without them is left as it is).
+    const uint32_t objects[3] = {FEOBJ_id("TE07"), FEOBJ_id("TE08"), FEOBJ_id("DA07")};
+    for (int i = 0; i < 3; i++) {
+        if (FeObject* o = FEOBJ_findObject(objects[i])) {
+            o->literalText = fixturetexts[i] ? fixturetexts[i] : "";
+            FEOBJ_setRedraw(o);
+        }
+    }
 }
 
 const char* SEASON_fixtureText(int i)

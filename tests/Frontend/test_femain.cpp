@@ -494,8 +494,11 @@ struct Dialogs : Runs {
         FE_bindModules();
         script = Script{};
         // The test screen: the title's objects and the dialog set.
-        testutil::writefile(dir / "data/artingame/fescreens/SC07.lay",
-                            testutil::readfile(dir / "data/artingame/fescreens/SC04.lay"));
+        // SC07.lay is a link into the shared sample set: replaced, never
+        // written through.
+        const std::string title = testutil::readfile(dir / "data/artingame/fescreens/SC04.lay");
+        std::filesystem::remove(dir / "data/artingame/fescreens/SC07.lay");
+        testutil::writefile(dir / "data/artingame/fescreens/SC07.lay", title);
         FE_setScreenHandler(7, escapescreen);
         setenv("KESTO_FE_START", "SC07,SC07", 1);
         FE_resetState();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,4 +69,24 @@ inline std::string kestorun_command(const std::string& dir, const std::string& t
            "KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// A trace's road: the front end's lines with their frame numbers dropped
+// and the match's teams; the frames' sums only when asked, repeated lines
+// folded when asked.
+inline std::vector<std::string> kestorun_road(const std::string& trace, bool sums = false, bool fold = false)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("fe frame ", 0) == 0)
+            line = line.substr(line.find(' ', 9) + 1);
+        else if (line.rfind("fe ", 0) != 0 && line.rfind("match teams", 0) != 0)
+            continue;
+        if (!sums && (line.find(" sum ") != std::string::npos || line.rfind("sum ", 0) == 0))
+            continue;
+        if (!fold || out.empty() || out.back() != line)
+            out.push_back(line);
+    }
+    return out;
 }

@@ -47,19 +47,7 @@ std::string run(const testutil::TempDir& dir, const std::string& tag)
 // match's teams and result.
 std::vector<std::string> road(const std::string& trace)
 {
-    std::vector<std::string> out;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("fe frame ", 0) == 0)
-            line = line.substr(line.find(' ', 9) + 1);
-        else if (line.rfind("fe ", 0) != 0 && line.rfind("match teams", 0) != 0)
-            continue;
-        if (line.find(" sum ") != std::string::npos || line.rfind("sum ", 0) == 0)
-            continue;
-        if (out.empty() || out.back() != line)
-            out.push_back(line);
-    }
-    return out;
+    return kestorun_road(trace, false, true);
 }
 
 } // namespace

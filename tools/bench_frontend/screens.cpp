@@ -21,6 +21,8 @@
 #include "Frontend/fenav.h"
 #include "Frontend/fepc.h"
 #include "Frontend/screens/teamchoice.h"
+#include "database/season.h"
+#include "database/tmng.h"
 #include "win/file.h"
 #include "win/madplay.h"
 #include "win/window.h"
@@ -269,5 +271,49 @@ void BM_TeamSheetFrameWithTheRingGliding(benchmark::State& state)
     FE_callHandler(s, FEMSG_MENU_SELECTION, FEOBJ_id("BT24"));
 }
 BENCHMARK(BM_TeamSheetFrameWithTheRingGliding)->Unit(benchmark::kMicrosecond);
+// The season's next-match hub with a 20-team league (targets: entering it
+// within 50 ms with its fixture texts and both badges; one frame within
+// 1 ms): entered from the user-team hub each time, then its frames.
+} // namespace
+
+namespace {
+
+bool seasonready()
+{
+    static const bool ok = [] {
+        if (!teamchoiceready())
+            return false;
+        feseason.chosenMarks[0] = 1;
+        FE_setGameMode(GAMEMODE_SEASON);
+        FE_enterScreen("SC58");
+        return SEASON_isCreated() != 0 && TMNG_getTeamCount(0) >= 0;
+    }();
+    return ok;
+}
+
+void BM_SeasonHubEntry(benchmark::State& state)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FE_enterScreen("SC59");
+        state.ResumeTiming();
+        FE_enterScreen("SC58");
+        teamchoiceframe();
+    }
+}
+BENCHMARK(BM_SeasonHubEntry)->Unit(benchmark::kMillisecond);
+
+void BM_SeasonHubFrame(benchmark::State& state)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    FE_enterScreen("SC58");
+    teamchoiceframe();
+    for (auto _ : state)
+        teamchoiceframe();
+}
+BENCHMARK(BM_SeasonHubFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -599,6 +599,23 @@ MkFeFile keyboardArt()
     return bank("KB01", {bevel(22, 22, 0xFF46506A, 4, 1).shape("KEY0"), dark.shape("KPAN"), ring.shape("KCUR")});
 }
 
+// The competition screens' pieces: the team markers (a user's, the
+// computer's, left out), the "vs" marker between two teams, the score box,
+// the slider's knob and the single-team plate.
+MkFeFile competitionArt()
+{
+    Paint vs = bevel(64, 40, 0xFF202838, 10);
+    vs.text("VS", 2, 32, 20, 0xFFF4D030);
+    Paint score = bevel(96, 40, 0xFF101820, 6);
+    score.fill(roundRect(4, 4, 92, 36, 4), argb(255, 236, 236, 236));
+    Paint knob(16, 32);
+    knob.fill(roundRect(0, 0, 16, 32, 5), INK);
+    knob.fill(roundRect(2, 2, 14, 30, 4), vertical(0xFFFFFFFF, 0xFFB8C0D0, 2, 30));
+    return bank("SN01", {bevel(64, 28, 0xFFD0A020, 6).shape("PI01"), bevel(64, 28, 0xFF4A5A78, 6).shape("pr01"),
+                         bevel(64, 28, 0xFF30343C, 6).shape("UB00"), vs.shape("VS00"), score.shape("SCBX"),
+                         knob.shape("KNOB"), bevel(200, 32, 0xFF30343C, 8).shape("MS00")});
+}
+
 std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
@@ -664,6 +681,7 @@ std::vector<MkFeFile> shared()
     files.push_back(bank("PI01", {pitch(128, 192).shape("PI01"), pitch(64, 96).shape("PI00")}));
     files.push_back(dialogArt());
     files.push_back(keyboardArt());
+    files.push_back(competitionArt());
     return files;
 }
 

@@ -243,6 +243,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamsheet())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_competitionfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -315,4 +317,12 @@ MkLayObject mklayout_picture(const std::string& name, const std::string& bank, c
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body)
 {
     return layout(comment, body);
+}
+
+MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left)
+{
+    MkLayObject o = picture(name, "AR01", "AT00", x, y + 6, 20, 20);
+    if (left)
+        o.flip = 2;
+    return o;
 }

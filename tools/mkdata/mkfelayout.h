@@ -72,6 +72,8 @@ MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, in
 MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
                              int width, int height);
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
+// A selector's arrow beside a row at 'y' (pointing left when 'left').
+MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left);
 
 // SC69, the controller screen (mkfelayout69.cpp), and its strings.
 MkLayoutFile mklayout_sc69();
@@ -98,3 +100,8 @@ MkLayoutFile mklayout_sc01();
 std::vector<MkLayoutString> mklayout_sc01strings();
 // make run-friendly's input script (input/friendly.txt).
 std::string mklayout_friendlyscript();
+// The competition screens (mkfelayout87.cpp): the set-up of a season and
+// of a custom cup, their options, the match options, the hubs; and their
+// strings.
+std::vector<MkLayoutFile> mklayout_competitionfiles();
+std::vector<MkLayoutString> mklayout_competitionstrings();

@@ -83,10 +83,7 @@ MkLayObject status(const std::string& name, int text, int x, int y, int width = 
 
 MkLayObject arrow(const std::string& name, int x, int y, bool left)
 {
-    MkLayObject o = mklayout_picture(name, "AR01", "AT00", x, y + 6, 20, 20);
-    if (left)
-        o.flip = 2;
-    return o;
+    return mklayout_arrow(name, x, y, left);
 }
 
 // A bar of two pieces and its knob across [x, x + width).

@@ -112,6 +112,8 @@ std::vector<uint8_t> language(bool german)
         text[s.id] = german ? s.german : s.english;
     for (const MkLayoutString& s : mklayout_basestrings())
         text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_competitionstrings())
+        text[s.id] = german ? s.german : s.english;
     std::vector<uint8_t> bytes;
     for (const std::string& s : text) {
         bytes.insert(bytes.end(), s.begin(), s.end());

@@ -22,6 +22,10 @@
 #include "Frontend/screens/fesc76.h"
 #include "Frontend/screens/fesc77.h"
 #include "Frontend/screens/fesc16.h"
+#include "Frontend/screens/fesc07.h"
+#include "Frontend/screens/fesc49.h"
+#include "Frontend/screens/fesc50.h"
+#include "Frontend/screens/fesc58.h"
 
 void FE_registerScreens()
 {
@@ -55,4 +59,12 @@ void FE_registerScreens()
     FE_setScreenHandler(20, FESC20);
     FE_setScreenHandler(18, FESC18);
     FE_setScreenHandler(19, FESC19);
+    // Seasons and custom cups.
+    FE_setScreenHandler(50, FESC50);
+    FE_setScreenHandler(55, FESC55);
+    FE_setScreenHandler(49, FESC49);
+    FE_setScreenHandler(62, FESC62);
+    FE_setScreenHandler(58, FESC58);
+    FE_setScreenHandler(59, FESC59);
+    FE_setScreenHandler(7, FESC07);
 }

@@ -1,0 +1,389 @@
+// The competition screens' layouts: the set-up of a new season (SC50) and
+// of a custom cup (SC55), their options (SC49), the match options between
+// matches (SC62), the season's hubs (SC58 the next match, SC59 the user
+// teams) and the hub of a friendly or custom cup (SC07).
+#include "mkfelayout.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const FESCREENS = "artingame/fescreens/";
+
+enum : int {
+    STR_SEASONSETUP = 1705, STR_CUPSETUP = 1706, STR_COMPOPTIONS = 1707, STR_OPTIONROWS = 1708,
+    STR_ONEMATCH = 1709, STR_FULLLENGTH = 1710, STR_TWOMATCHES = 1711, STR_NEXTMATCH = 1712,
+    STR_FIXTURES = 1713, STR_TEAM = 1714, STR_MAINMENU = 1715, STR_PLAY = 1716, STR_USERTEAMS = 1717,
+    STR_LASTMATCH = 1718, STR_CALENDAR = 1719, STR_MATCHOPTIONS = 1720, STR_MATCHROWS = 1721,
+    STR_CONTINUE = 265, STR_HARD = 51, STR_NORMAL = 52, STR_EASY = 53, STR_ON = 55, STR_OFF = 56,
+    STR_AUTO = 116, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
+};
+
+constexpr int ROW = 32;
+
+std::string two(const char* prefix, int n)
+{
+    char id[16];
+    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
+    return id;
+}
+
+std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
+                 const std::string& right = "0")
+{
+    return up + ", " + down + ", " + left + ", " + right;
+}
+
+MkLayObject inslot(MkLayObject o, int slot)
+{
+    o.overlay = slot;
+    return o;
+}
+
+MkLayObject backdrop(const char* bank)
+{
+    return mklayout_picture("BK00", bank, "BAK1", 0, 0, 640, 480);
+}
+
+// A button with a caption on a slab: kind 9 acts at once (a goto), kind 1
+// stays selected.
+MkLayObject button(const std::string& name, int text, int x, int y, int width, int kind, const std::string& target,
+                   const std::string& links)
+{
+    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, width, ROW);
+    o.type = 4;
+    o.text = text;
+    o.colour = "wite";
+    o.textxy = "0, 6, 2";
+    o.subtype = std::to_string(kind);
+    o.gotoScreen = target;
+    o.udlr = links;
+    return o;
+}
+
+// A text of the screen's own (empty until the screen sets it).
+MkLayObject text(const std::string& name, int x, int y, int width, int align = 2)
+{
+    MkLayObject o = mklayout_object(0, name, x, y, width, 28);
+    o.text = 0;
+    o.colour = "wite";
+    o.textxy = std::string(align == 2 ? "0" : "6") + ", 5, " + std::to_string(align);
+    return o;
+}
+
+// A marker beside a team button: the shape and text the screen sets.
+MkLayObject marker(int n, int x, int y)
+{
+    MkLayObject o = mklayout_picture(two("pr", n), "SN01", "pr01", x, y + 2, 64, ROW - 4);
+    o.text = STR_AUTO;
+    o.colour = "wite";
+    o.textxy = "0, 4, 2";
+    return o;
+}
+
+// A pop-up's first object: the button's icon, shown in its slot.
+MkLayObject icon(const std::string& name, const std::string& shape, int x, int y, int slot, const std::string& target)
+{
+    MkLayObject o = inslot(mklayout_picture(name, "IC01", shape, x, y, 32, 32), slot);
+    o.type = 4;
+    o.gotoScreen = target;
+    return o;
+}
+
+MkLayObject arrow(const std::string& name, int x, int y, bool left)
+{
+    return mklayout_arrow(name, x, y, left);
+}
+
+// The highlight's pieces the base handler moves to the highlighted
+// button: gold tabs at its two ends and a thin rule above it.
+void highlightpieces(std::vector<MkLayObject>& o)
+{
+    o.push_back(mklayout_picture("SLXX", "DA01", "SLXX", 0, 0, 10, ROW));
+    o.push_back(mklayout_picture("SRXX", "DA01", "SRXX", 0, 0, 10, ROW));
+    o.push_back(mklayout_picture("SCYY", "DA01", "SCXX", 0, 0, 16, 3));
+}
+
+std::string screen(const std::string& comment, std::vector<MkLayObject> o)
+{
+    highlightpieces(o);
+    return mklayout_screen(comment, o);
+}
+
+// ---- SC50 and SC55: the teams of a new competition ----
+
+// Team buttons in columns of 'rows', each with its marker to the right;
+// the last row of every column leads down to BT01, BT01 up to the first
+// column's last.
+void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int rows, int x0, int step, int width)
+{
+    const int y0 = 64, pitch = 36;
+    const int columns = (count + rows - 1) / rows;
+    for (int n = 1; n <= count; n++) {
+        const int c = (n - 1) / rows, r = (n - 1) % rows;
+        const int x = x0 + c * step, y = y0 + r * pitch;
+        const std::string up = r == 0 ? "BT01" : two(prefix, n - 1);
+        const std::string down = r == rows - 1 || n == count ? "BT01" : two(prefix, n + 1);
+        const std::string left = c == 0 ? "0" : two(prefix, n - rows);
+        const std::string right = c == columns - 1 || n + rows > count ? "0" : two(prefix, n + rows);
+        MkLayObject b = button(two(prefix, n), -1, x, y, width, 9, "", udlr(up, down, left, right));
+        b.text = 0;
+        b.textxy = "8, 6, 0";
+        o.push_back(b);
+        o.push_back(marker(n, x + width + 4, y));
+    }
+}
+
+void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std::string& last)
+{
+    o.push_back(button("BT01", STR_CONTINUE, 340, 432, 200, 9, next, udlr(last, "TM01", "BT02", "BT02")));
+    o.push_back(button("BT02", STR_MAINMENU, 100, 432, 200, 9, "SC01", udlr(last, "TM01", "BT01", "BT01")));
+    o.push_back(icon("BT26", "IC04", 548, 432, 8, next));
+}
+
+// A set-up screen: the highlight's pieces, then the user panel over all.
+std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
+{
+    highlightpieces(o);
+    for (const MkLayObject& p : mklayout_userpanel())
+        o.push_back(p);
+    return mklayout_screen(comment, o);
+}
+
+std::string seasonsetup()
+{
+    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
+    teamgrid(o, "TM", 20, 10, 24, 304, 220);
+    setupfooter(o, "SC49", "TM10");
+    return setupscreen("; SC50: the teams of a new season, up to four of them managed by users", o);
+}
+
+std::string cupsetup()
+{
+    std::vector<MkLayObject> o = {backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
+    teamgrid(o, "CT", 24, 8, 8, 212, 138);
+    setupfooter(o, "SC49", "CT08");
+    // The custom buttons' markers are numbered on from the database ones.
+    for (MkLayObject& m : o)
+        if (m.name == "BT01" || m.name == "BT02")
+            m.udlr = udlr("CT08", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
+    return setupscreen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
+}
+
+// ---- SC49: a new competition's options ----
+
+std::string options()
+{
+    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI49", STR_COMPOPTIONS, 0, 40, 640, 36)};
+    const char* rows[3] = {"DF", "IJ", "MB"};
+    const int texts[3][3] = {{STR_HARD, STR_NORMAL, STR_EASY}, {STR_OFF, STR_ONEMATCH, STR_FULLLENGTH},
+                             {STR_OFF, STR_ONEMATCH, STR_TWOMATCHES}};
+    MkLayObject labels = mklayout_object(0, "LB49", 40, 120, 180, 3 * 56);
+    labels.text = STR_OPTIONROWS;
+    labels.colour = "wite";
+    labels.textxy = "8, 6, 0";
+    for (int r = 0; r < 3; r++) {
+        const int y = 120 + r * 56;
+        const std::string up = r == 0 ? "BT04" : two("BT", r), down = r == 2 ? "BT04" : two("BT", r + 2);
+        MkLayObject row = mklayout_object(4, two("BT", r + 1), 40, y, 180, ROW);
+        row.subtype = "9";
+        row.udlr = udlr(up, down);
+        if (r == 0) {
+            row.text = 0;
+            row.colour = "wite";
+            row.textxy = "8, 6, 0";
+        }
+        o.push_back(row);
+        for (int c = 0; c < 3; c++) {
+            MkLayObject choice = mklayout_picture(two(rows[r], c), "BUTT", c ? "BZ01" : "BZ00", 232 + c * 128, y, 120, ROW);
+            choice.text = r == 0 ? -1 : texts[r][c];
+            choice.colour = "wite";
+            choice.textxy = "0, 6, 2";
+            o.push_back(choice);
+            if (r == 0) {
+                MkLayObject t = mklayout_caption(two("TB", c + 1), texts[0][c], 232 + c * 128, y, 120, ROW);
+                t.textxy = "0, 6, 2";
+                o.push_back(t);
+            }
+        }
+    }
+    // The first row's name is the button's own; the others' the labels'.
+    labels.y = 120 + 56;
+    labels.height = 2 * 56;
+    o.push_back(labels);
+    o.push_back(button("BT04", STR_CONTINUE, 220, 330, 200, 9, "SC58", udlr("BT03", "BT01", "BT05", "BT05")));
+    o.push_back(button("BT05", STR_MAINMENU, 220, 380, 200, 9, "SC01", udlr("BT04", "BT01", "BT04", "BT04")));
+    o.push_back(icon("BT27", "IC04", 428, 330, 8, "SC58"));
+    return screen("; SC49: a new season's or custom cup's options", o);
+}
+
+// ---- SC62: the match options between matches ----
+
+std::string matchoptions()
+{
+    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI62", STR_MATCHOPTIONS, 0, 40, 640, 36)};
+    const int x = 60, sx = 300, top = 110;
+    auto y = [&](int r) { return top + r * 40; };
+    MkLayObject labels = mklayout_object(0, "LB62", x, y(0), 220, 5 * 40);
+    labels.text = STR_MATCHROWS;
+    labels.colour = "wite";
+    labels.textxy = "8, 10, 0";
+    const char* rows[5] = {"BT00", "BT06", "BT01", "BT02", "BT03"};
+    for (int r = 0; r < 5; r++) {
+        MkLayObject row = mklayout_object(4, rows[r], x, y(r), 220, 36);
+        row.subtype = r == 0 ? "1" : "9";
+        row.udlr = udlr(r == 0 ? "BT04" : rows[r - 1], r == 4 ? "BT04" : rows[r + 1]);
+        o.push_back(row);
+    }
+    o.push_back(labels);
+    o.push_back(arrow("AR00", sx, y(0), true));
+    o.push_back(mklayout_picture("yw01", "CL01", "yw01", sx + 28, y(0) + 14, 80, 8));
+    o.push_back(mklayout_picture("wh00", "CL01", "wh01", sx + 108, y(0) + 14, 80, 8));
+    o.push_back(mklayout_picture("PI01", "SN01", "KNOB", sx + 100, y(0) + 2, 16, 32));
+    o.push_back(arrow("AR01", sx + 196, y(0), false));
+    const char* statuses[4] = {"yw06", "yw02", "yw03", "yw04"};
+    for (int r = 1; r < 5; r++) {
+        MkLayObject s = mklayout_picture(statuses[r - 1], "BUTT", "BZ01", sx, y(r) + 2, 160, ROW - 4);
+        s.text = STR_ON;
+        s.colour = "wite";
+        s.textxy = "0, 4, 2";
+        o.push_back(s);
+    }
+    o.push_back(button("BT04", STR_BACK, 220, 380, 200, 9, "SC58", udlr("BT03", "BT00")));
+    o.push_back(icon("BT72", "IC04", 428, 380, 8, "SC58"));
+    // The competition's own word under the rows (game modes 22 and 25).
+    o.push_back(inslot(mklayout_caption("EX62", STR_CUPSETUP, 0, 330, 640, 28), 6));
+    return screen("; SC62: the match options between a competition's matches", o);
+}
+
+// ---- SC58, SC59, SC07: the hubs ----
+
+// The next match: the competition's name, both teams' names under their
+// badges, the "vs" marker between.
+void fixture(std::vector<MkLayObject>& o, int slot)
+{
+    auto put = [&](MkLayObject t) { o.push_back(slot ? inslot(t, slot) : t); };
+    put(text("DA07", 0, 96, 640));
+    put(text("TE07", 8, 392, 204));
+    put(text("TE08", 428, 392, 204));
+    put(mklayout_picture("VS00", "SN01", "VS00", 288, 220, 64, 40));
+}
+
+std::string nextmatch()
+{
+    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI58", STR_NEXTMATCH, 0, 40, 640, 36)};
+    fixture(o, 0);
+    o.push_back(button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", udlr("BT07", "BT01")));
+    o.push_back(button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", udlr("BT06", "BT04")));
+    o.push_back(button("BT04", STR_TEAM, 220, 320, 200, 9, "SC59", udlr("BT01", "BT05")));
+    o.push_back(button("BT05", STR_OPTIONS, 220, 360, 200, 9, "SC31", udlr("BT04", "BT07")));
+    o.push_back(button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", udlr("BT05", "BT06")));
+    o.push_back(icon("BT16", "IC04", 428, 180, 8, "SC69"));
+    o.push_back(icon("BT99", "IC05", 428, 280, 9, "SC10"));
+    o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
+    o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
+    return screen("; SC58: a season's next match: the fixture, the way to it and the season's screens", o);
+}
+
+std::string userteams()
+{
+    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI59", STR_USERTEAMS, 0, 40, 640, 36)};
+    o.push_back(mklayout_picture("ML01", "BUTT", "BZ02", 176, 100, 288, 48));
+    const int bx = 192, by = 108;
+    MkLayObject sw = button("BT01", 0, bx, by, 256, 1, "", udlr("BT10", "YW01"));
+    sw.text = 0;
+    o.push_back(sw);
+    const int frame[4][4] = {{bx - 4, by - 4, 264, 4}, {bx - 4, by + ROW, 264, 4}, {bx - 4, by, 4, ROW}, {bx + 256, by, 4, ROW}};
+    for (int k = 0; k < 4; k++)
+        o.push_back(mklayout_picture(two("SR", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
+    o.push_back(arrow("AR00", bx - 32, by, true));
+    o.push_back(arrow("AR01", bx + 268, by, false));
+    o.push_back(mklayout_picture("wh34", "CL01", "wh01", bx - 40, by + ROW + 8, 336, 2));
+    o.push_back(mklayout_picture("wh39", "CL01", "wh01", bx - 40, by - 10, 4, ROW + 20));
+    o.push_back(mklayout_picture("wh40", "CL01", "wh01", bx + 300, by - 10, 4, ROW + 20));
+    o.push_back(mklayout_picture("BA01", "MB01", "BADG", 300, 168, 40, 48));
+    MkLayObject rating = button("YW01", STR_RATING, 192, 232, 256, 1, "", udlr("BT01", "BT10"));
+    rating.textxy = "12, 6, 0";
+    o.push_back(rating);
+    MkLayObject st = text("st03", 372, 234, 64);
+    o.push_back(st);
+    o.push_back(arrow("AR02", 456, 232, false));
+    o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06")));
+    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09")));
+    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01")));
+    o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
+    o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
+    return screen("; SC59: a season's user teams, one at a time", o);
+}
+
+std::string hub()
+{
+    std::vector<MkLayObject> o = {backdrop("BKCS"), mklayout_caption("TI07", STR_NEXTMATCH, 0, 40, 640, 36)};
+    fixture(o, 6);
+    o.push_back(inslot(mklayout_caption("FR07", STR_FRIENDLY, 0, 96, 640, 28), 7));
+    o.push_back(button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", udlr("BT07", "BT01")));
+    o.push_back(arrow("AR00", 428, 180, false));
+    o.push_back(button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", udlr("BT06", "BT02")));
+    o.push_back(button("BT02", STR_TEAM, 220, 320, 200, 9, "SC02", udlr("BT01", "BT03")));
+    o.push_back(button("BT03", STR_OPTIONS, 220, 360, 200, 9, "SC31", udlr("BT02", "BT07")));
+    o.push_back(button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", udlr("BT03", "BT06")));
+    o.push_back(icon("BT10", "IC04", 456, 180, 8, "SC69"));
+    o.push_back(icon("BT20", "IC05", 428, 280, 9, "SC10"));
+    o.push_back(icon("BT25", "IC06", 428, 320, 10, "SC02"));
+    o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
+    o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
+    return screen("; SC07: the hub of a friendly or a custom cup", o);
+}
+
+} // namespace
+
+std::vector<MkLayoutFile> mklayout_competitionfiles()
+{
+    std::vector<MkLayoutFile> files;
+    auto add = [&files](const std::string& name, const std::string& text) {
+        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+    };
+    add("SC50", seasonsetup());
+    add("SC55", cupsetup());
+    add("SC49", options());
+    add("SC62", matchoptions());
+    add("SC58", nextmatch());
+    add("SC59", userteams());
+    add("SC07", hub());
+    return files;
+}
+
+std::vector<MkLayoutString> mklayout_competitionstrings()
+{
+    return {
+        {200, "Format", "Modus"},
+        {201, "League", "Liga"},
+        {202, "Home and away", "Hin und Rueck"},
+        {204, "Knock-out", "K.-o.-System"},
+        {302, "Keep these changes?", "Diese Aenderungen behalten?"},
+        {317, "Enter at least two teams.", "Mindestens zwei Mannschaften melden."},
+        {421, "No more than 20 teams can enter.", "Hoechstens 20 Mannschaften koennen teilnehmen."},
+        {426, "Leave the custom cup for the main menu?", "Den eigenen Pokal verlassen und zum Hauptmenue?"},
+        {427, "Return to the main menu?", "Zurueck zum Hauptmenue?"},
+        {STR_SEASONSETUP, "New season: choose your teams", "Neue Saison: Mannschaften waehlen"},
+        {STR_CUPSETUP, "Custom cup: enter the teams", "Eigener Pokal: Mannschaften melden"},
+        {STR_COMPOPTIONS, "Competition options", "Wettbewerbsoptionen"},
+        {STR_OPTIONROWS, "Injuries\nSuspensions", "Verletzungen\nSperren"},
+        {STR_ONEMATCH, "One match", "Ein Spiel"},
+        {STR_FULLLENGTH, "Full length", "Volle Dauer"},
+        {STR_TWOMATCHES, "Two matches", "Zwei Spiele"},
+        {STR_NEXTMATCH, "Next match", "Naechstes Spiel"},
+        {STR_FIXTURES, "Fixtures", "Spielplan"},
+        {STR_TEAM, "Team", "Mannschaft"},
+        {STR_MAINMENU, "Main menu", "Hauptmenue"},
+        {STR_PLAY, "Play", "Spielen"},
+        {STR_USERTEAMS, "Your teams", "Deine Mannschaften"},
+        {STR_LASTMATCH, "Last match", "Letztes Spiel"},
+        {STR_CALENDAR, "Calendar", "Kalender"},
+        {STR_MATCHOPTIONS, "Match options", "Spieloptionen"},
+        {STR_MATCHROWS, "Game speed\nDifficulty\nRule one\nRule three\nRule four",
+         "Spieltempo\nSchwierigkeit\nRegel eins\nRegel drei\nRegel vier"},
+        {STR_RATING, "Team rating", "Mannschaftswert"},
+    };
+}
