@@ -94,8 +94,8 @@ start() {
 
 # laststep M: the step of machine M's last step line (0 before one).
 laststep() {
-  n=$(grep '^step' "$DIR/$1/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
-  echo "${n:-0}"
+  last_step=$(grep '^step' "$DIR/$1/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
+  echo "${last_step:-0}"
 }
 
 # play NAME LIMIT ENV_A ENV_B: the host, a second later the guest; their
@@ -133,11 +133,11 @@ play() {
 # waitfor TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths
 # of a second; false when it never did.
 waitfor() {
-  n=$1; shift
+  wait_left=$1; shift
   until "$@"; do
-    [ "$n" -le 0 ] && return 1
+    [ "$wait_left" -le 0 ] && return 1
     sleep 0.1
-    n=$((n - 1))
+    wait_left=$((wait_left - 1))
   done
 }
 
@@ -271,21 +271,19 @@ fi
 # kill WHO: machine WHO (a host, b guest) is killed at about the middle of
 # the first half (step 900 of its trace); the other must play to the end,
 # report the lost link and exit 0.
+past900() { [ "$(laststep "$1")" -ge 900 ]; }
 killed() {
   who=$1
   other=$([ "$who" = a ] && echo b || echo a)
   GUESTINPUT=1
   network
+  begin=$(date +%s)
   start a "$HOSTADDR" $WHOLE; A=$PID
   sleep 1
   start b "$GUESTADDR" $WHOLE; B=$PID
   victim=$([ "$who" = a ] && echo $A || echo $B)
-  i=0 s=
-  while [ $i -lt 3000 ]; do
-    s=$(grep '^step' "$DIR/$who/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
-    [ "${s:-0}" -ge 900 ] && break
-    sleep 0.1; i=$((i + 1))
-  done
+  waitfor 3000 past900 "$who"
+  s=$(laststep "$who")
   # timeout passes the signal on: the game ends at once, as a crash.
   kill -TERM "$victim" 2>/dev/null
   wait $A; RA=$?
@@ -296,7 +294,7 @@ killed() {
   [ "$code" = 0 ] || fail "$name killed: the other machine ended with $code"
   grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name killed: no lost-link line"
   [ -n "$(final $other)" ] || fail "$name killed: no result and hash"
-  echo "$name killed at step ${s:-?}: the other exits $code, $(final $other | tr '\n' ' ')"
+  echo "$name killed at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
   echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
 }
 
