@@ -69,22 +69,11 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
 
     const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
     const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
-    // The match's steps alike, and the front end's screens, highlights,
-    // dialogs and frame checksums in the same order (under a heavy load
-    // the front end may present a frame more or less, which moves the
-    // frame numbers of the lines after it).
+    // The same trace line for line: the frames are counted on the game's
+    // clock, so a loaded machine moves no frame number.
     EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
-    auto screens = [](const std::string& t) {
-        std::vector<std::string> out;
-        for (std::string line : lines(t, {"fe "})) {
-            if (line.rfind("fe frame ", 0) == 0)
-                line = line.substr(line.find(' ', 9) + 1);
-            if (out.empty() || out.back() != line)
-                out.push_back(line);
-        }
-        return out;
-    };
-    EXPECT_EQ(screens(ta), screens(tb));
+    EXPECT_EQ(lines(ta, {"fe "}), lines(tb, {"fe "}));
+    EXPECT_TRUE(ta == tb) << "the two traces differ";
     const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
     // The screens in order, the match between them.
     size_t i = 0;
