@@ -26,6 +26,11 @@
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards.
+# BIN may be the sanitizer build's programs (make test's build-test/bin,
+# after cmake --build build-test --target Kesto mkdata ptycable pktforge
+# GlimraSoftwareR vzrsnd): every leg then also fails on any AddressSanitizer,
+# LeakSanitizer or UndefinedBehaviorSanitizer report (ASAN_OPTIONS and
+# UBSAN_OPTIONS halt at the first unless set otherwise).
 # Every run is bounded by timeout; exits 1 at the first failed leg.
 set -u
 BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short}" && pwd)
@@ -41,6 +46,9 @@ cleanup() {
   if [ -n "${KEEP:-}" ]; then echo "the run folders stay in $DIR"; else rm -rf "$DIR"; fi
 }
 trap cleanup EXIT
+# A sanitizer report stops the program (harmless for the release build).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 REGKEY='HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo'
 
 fail() {
@@ -196,9 +204,20 @@ figures() {
   fi
 }
 
+# clean NAME: neither machine's standard error holds a sanitizer report.
+clean() {
+  for m in a b; do
+    grep -Eq 'runtime error|AddressSanitizer|LeakSanitizer' "$DIR/$m/err.txt" 2>/dev/null || continue
+    echo "--- $m: the sanitizer's report"
+    grep -E -A 25 'runtime error|AddressSanitizer|LeakSanitizer' "$DIR/$m/err.txt" | head -n 60
+    fail "$1: a sanitizer report on machine $m"
+  done
+}
+
 # Both played the same match to its end: exit 0, the same step lines and
 # final lines.
 same() {
+  clean "$1"
   [ -n "$(steps a)" ] || fail "$1: no step lines"
   steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
   if [ -n "$STALLED" ]; then
@@ -259,6 +278,7 @@ if [ "$MODE" = short ]; then
     sleep 0.1; i=$((i + 1))
   done
   kill $A $B 2>/dev/null; wait $A $B 2>/dev/null
+  clean short
   [ "${sa:-0}" -ge 330 ] && [ "${sb:-0}" -ge 330 ] || fail "short: the match did not reach step 330 (host ${sa:-none}, guest ${sb:-none})"
   grep -q '^Kesto: linked over the network as machine 0 of 2' "$DIR/a/out.txt" || fail "short: the host is not machine 0"
   grep -q '^Kesto: linked over the network as machine 1 of 2' "$DIR/b/out.txt" || fail "short: the guest is not machine 1"
@@ -289,6 +309,7 @@ killed() {
   wait $A; RA=$?
   wait $B; RB=$?
   GUESTINPUT=
+  clean "killed"
   code=$([ "$other" = a ] && echo $RA || echo $RB)
   name=$([ "$who" = a ] && echo host || echo guest)
   [ "$code" = 0 ] || fail "$name killed: the other machine ended with $code"
@@ -344,6 +365,7 @@ for leg in $LEGS; do
     network
     forge network
     play "UDP under pktforge" $WHOLE "" ""
+    clean "UDP under pktforge"
     forged "UDP under pktforge"
     same "UDP with pktforge firing forged datagrams at both" ;;
   cableforged)
@@ -352,6 +374,7 @@ for leg in $LEGS; do
     waitfor 50 test -e "$DIR/t"
     forge serial
     play "ptycable under pktforge" $WHOLE "KESTO_COM1=$DIR/ca" "KESTO_COM1=$DIR/cb"
+    clean "ptycable under pktforge"
     forged "ptycable under pktforge"
     same "ptycable with pktforge writing forged packets onto it" ;;
   *) fail "no leg $leg (udp, cable, udpfaults, cablecorrupt, forged, cableforged)" ;;
