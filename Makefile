@@ -127,7 +127,8 @@ bench-link: deps
 # The network's four and the cable's two also play under pktforge's fire.
 # Then two headless Kesto processes play whole linked matches from
 # command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
-# with faults and over a corrupting ptycable.
+# with faults, over a corrupting ptycable, and over UDP and ptycable under
+# pktforge's fire.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge

@@ -11,9 +11,11 @@
 #                                ptycable pair (the serial cable), over UDP
 #                                with lost, doubled, reordered and late
 #                                datagrams, over ptycable with 1 % of bytes
-#                                corrupted; then the forged-packet leg when
-#                                tools/pktforge/linked_leg.sh is there; LEGS
-#                                ("udp cable udpfaults cablecorrupt") picks some
+#                                corrupted; over UDP with pktforge firing
+#                                forged datagrams at both from ADDR.5, over
+#                                ptycable with pktforge writing forged packets
+#                                onto its tap; LEGS ("udp cable udpfaults
+#                                cablecorrupt forged cableforged") picks some
 #   kesto_linked.sh BIN accept [LEGS]
 #                                host and guest naming different teams (both
 #                                play the host's), the guest killed in the
@@ -22,8 +24,14 @@
 #   kesto_linked.sh BIN short    about 300 steps over UDP, both then stopped
 #                                (make test); ADDR=127.x.y sets the addresses
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
-# sample data set to copy in place of writing one.  Every run is
-# bounded by timeout; exits 1 at the first failed leg.
+# sample data set to copy in place of writing one; KEEP=1 keeps the run
+# folders (traces, standard output and error) for a look afterwards.
+# BIN may be the sanitizer build's programs (make test's build-test/bin,
+# after cmake --build build-test --target Kesto mkdata ptycable pktforge
+# GlimraSoftwareR vzrsnd): every leg then also fails on any AddressSanitizer,
+# LeakSanitizer or UndefinedBehaviorSanitizer report (ASAN_OPTIONS and
+# UBSAN_OPTIONS halt at the first unless set otherwise).
+# Every run is bounded by timeout; exits 1 at the first failed leg.
 set -u
 BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short}" && pwd)
 MODE=${2:-long}
@@ -31,9 +39,16 @@ DIR=$(mktemp -d /tmp/kesto-linked-XXXXXX)
 ADDR=${ADDR:-127.0.0}
 HOSTADDR=$ADDR.2
 GUESTADDR=$ADDR.3
-CABLE=
-cleanup() { [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null; rm -rf "$DIR"; }
+CABLE= FORGER=
+cleanup() {
+  [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null
+  [ -n "$FORGER" ] && kill "$FORGER" 2>/dev/null
+  if [ -n "${KEEP:-}" ]; then echo "the run folders stay in $DIR"; else rm -rf "$DIR"; fi
+}
 trap cleanup EXIT
+# A sanitizer report stops the program (harmless for the release build).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 REGKEY='HKEY_LOCAL_MACHINE\SOFTWARE\VZ Raruvo\The KU Veltane League Kesto Demo'
 
 fail() {
@@ -85,28 +100,34 @@ start() {
   PID=$!
 }
 
-# periods M: the period ends machine M's trace holds.
-periods() { grep -c ' event 38 ' "$DIR/$1/trace.txt" 2>/dev/null || true; }
+# laststep M: the step of machine M's last step line (0 before one).
+laststep() {
+  last_step=$(grep '^step' "$DIR/$1/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
+  echo "${last_step:-0}"
+}
 
 # play NAME LIMIT ENV_A ENV_B: the host, a second later the guest; their
-# exit codes in RA and RB.  Once both passed full time they get seven
-# minutes to end by themselves (a draw goes on to extra time and a
-# shoot-out whose idle human takers kick after 20 seconds each); a match
-# still running then is stopped (STOPPED=1) and compared up to full time.
+# exit codes in RA and RB.  A match runs until both end (a draw goes on to
+# extra time and a shoot-out whose idle human takers kick after 20 seconds
+# each), within LIMIT; when neither trace gains a step line for STALL
+# seconds the lockstep stopped: both are stopped and STALLED tells where.
+# Whether the step lines still come is the measure, not the wall clock:
+# a busy machine plays slower.
+STALL=120
 play() {
   name=$1 limit=$2
   begin=$(date +%s)
-  STOPPED=
+  STALLED=
   start a "$HOSTADDR" "$limit" $3; A=$PID
   sleep 1
   start b "$GUESTADDR" "$limit" $4; B=$PID
-  fulltime=
+  moved=$begin seen=
   while kill -0 $A 2>/dev/null || kill -0 $B 2>/dev/null; do
-    if [ -z "$fulltime" ] && [ "$(periods a)" -ge 2 ] && [ "$(periods b)" -ge 2 ]; then
-      fulltime=$(date +%s)
-    fi
-    if [ -n "$fulltime" ] && [ $(( $(date +%s) - fulltime )) -ge 420 ]; then
-      STOPPED=1
+    [ -n "$FORGER" ] && sockets
+    now=$(laststep a):$(laststep b)
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      STALLED="host at step ${now%:*}, guest at step ${now#*:}"
       kill -TERM $A $B 2>/dev/null
       break
     fi
@@ -115,6 +136,60 @@ play() {
   wait $A; RA=$?
   wait $B; RB=$?
   SECONDS_TAKEN=$(( $(date +%s) - begin ))
+}
+
+# waitfor TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths
+# of a second; false when it never did.
+waitfor() {
+  wait_left=$1; shift
+  until "$@"; do
+    [ "$wait_left" -le 0 ] && return 1
+    sleep 0.1
+    wait_left=$((wait_left - 1))
+  done
+}
+
+# linked: both machines said they are linked.
+linked() { grep -qs '^Kesto: linked over' "$DIR/a/out.txt" && grep -qs '^Kesto: linked over' "$DIR/b/out.txt"; }
+
+# sockets: the game sockets the two machines hold now (on their own
+# addresses), one "IP:PORT" a line, for pktforge to fire at.
+sockets() {
+  ss -Huan 2>/dev/null | awk -v a="$HOSTADDR:" -v b="$GUESTADDR:" \
+    'index($4, a) == 1 || index($4, b) == 1 { print $4 }' > "$DIR/targets.new"
+  mv "$DIR/targets.new" "$DIR/targets"
+}
+
+# forge network|serial: pktforge fires from the moment both machines are
+# linked (junk on the line during the cable's modem probe can stop a link
+# from being made at all): at the sockets() from ADDR.5, or onto the
+# cable's tap DIR/t.  Its pid in FORGER; stopped by forged().
+forge() {
+  : > "$DIR/targets"
+  (
+    waitfor 1200 linked || exit 1
+    if [ "$1" = network ]; then
+      exec "$BIN/pktforge" --from "$ADDR.5" --targets "$DIR/targets" --seconds $WHOLE --every 100
+    else
+      exec "$BIN/pktforge" --serial "$DIR/t" --seconds $WHOLE --every 200
+    fi
+  ) > "$DIR/forge.log" 2>&1 &
+  FORGER=$!
+}
+
+# forged NAME: pktforge stopped, what it sent, and both machines refused
+# some of it (a non-zero dropped or garbage count on their net line).
+forged() {
+  kill "$FORGER" 2>/dev/null
+  wait "$FORGER"
+  FORGER=
+  echo "  $(cat "$DIR/forge.log")"
+  for m in a b; do
+    # The exit line, or the last period's when the match was stopped.
+    grep -Eq '^net (period [0-9]+ )?dropped ([1-9][0-9]* garbage [0-9]+|[0-9]+ garbage [1-9])' \
+      "$DIR/$m/err.txt" "$DIR/$m/trace.txt" ||
+      fail "$1: machine $m refused nothing pktforge sent"
+  done
 }
 
 # The trace's lines of one kind, and the figures a machine printed (at the
@@ -129,26 +204,35 @@ figures() {
   fi
 }
 
-# Both played the same match: to its end (exit 0, the same step lines and
-# final lines) or, when stopped after a draw, to full time.
+# clean NAME: neither machine's standard error holds a sanitizer report.
+clean() {
+  for m in a b; do
+    grep -Eq 'runtime error|AddressSanitizer|LeakSanitizer' "$DIR/$m/err.txt" 2>/dev/null || continue
+    echo "--- $m: the sanitizer's report"
+    grep -E -A 25 'runtime error|AddressSanitizer|LeakSanitizer' "$DIR/$m/err.txt" | head -n 60
+    fail "$1: a sanitizer report on machine $m"
+  done
+}
+
+# Both played the same match to its end: exit 0, the same step lines and
+# final lines.
 same() {
+  clean "$1"
   [ -n "$(steps a)" ] || fail "$1: no step lines"
-  if [ -n "$STOPPED" ]; then
-    upto=$(grep ' event 38 ' "$DIR/a/trace.txt" | sed -n 2p | cut -d' ' -f2)
-    steps a | awk -v u="$upto" '$2 <= u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 <= u' > "$DIR/b.steps"
-  else
-    [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
-    steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
-    [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] || fail "$1: the result and hash lines differ"
+  steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+  if [ -n "$STALLED" ]; then
+    upto=$(laststep a); [ "$(laststep b)" -lt "$upto" ] && upto=$(laststep b)
+    alike=differ
+    cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
+      [ "$(awk -v u="$upto" '$2 <= u' "$DIR/a.steps")" = "$(awk -v u="$upto" '$2 <= u' "$DIR/b.steps")" ] &&
+      alike="are alike"
+    fail "$1: no new step line for $STALL s ($STALLED; the step lines to step $upto $alike; $SECONDS_TAKEN s)"
   fi
+  [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
+  [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] || fail "$1: the result and hash lines differ"
   cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
     fail "$1: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
-  if [ -n "$STOPPED" ]; then
-    echo "$1: a draw at full time (step $upto), $(wc -l < "$DIR/a.steps") step lines alike to there," \
-      "$(grep ' event 38 ' "$DIR/a/trace.txt" | sed -n 2p | cut -d' ' -f5-); stopped in extra time ($SECONDS_TAKEN s)"
-  else
-    echo "$1: $(final a | tr '\n' ' ')($(wc -l < "$DIR/a.steps") step lines alike, $SECONDS_TAKEN s)"
-  fi
+  echo "$1: $(final a | tr '\n' ' ')($(wc -l < "$DIR/a.steps") step lines alike, $SECONDS_TAKEN s)"
   echo "  host:  $(figures a)"
   echo "  guest: $(figures b)"
 }
@@ -156,10 +240,9 @@ same() {
 # cable ARGS...: a ptycable pair at DIR/ca and DIR/cb.
 cable() {
   [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null && wait "$CABLE" 2>/dev/null
-  rm -f "$DIR/ca" "$DIR/cb"
-  "$BIN/ptycable" --time 900 --link "$DIR/ca" "$DIR/cb" "$@" > /dev/null & CABLE=$!
-  i=0
-  while [ ! -e "$DIR/cb" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  rm -f "$DIR/ca" "$DIR/cb" "$DIR/t"
+  "$BIN/ptycable" --time $WHOLE --link "$DIR/ca" "$DIR/cb" "$@" > /dev/null & CABLE=$!
+  waitfor 50 test -e "$DIR/cb"
 }
 
 network() {
@@ -172,9 +255,11 @@ serial() {
   machine b 9 1 'MULTIPLAYER: SERIAL' 'COMM_PORT: 1'
 }
 
-# Seconds a whole match of one-minute halves may take: a draw goes to extra
-# time and a shoot-out, whose idle human takers kick after 20 seconds each.
-WHOLE=900
+# Seconds a whole match of one-minute halves may take at most: a draw goes
+# to extra time and a shoot-out, whose idle human takers kick after 20
+# seconds each (about 480 s in all on an idle machine; a busy one plays
+# slower).
+WHOLE=1500
 
 if [ "$MODE" = short ]; then
   # About 300 steps: both are stopped once each trace reached step 330,
@@ -193,6 +278,7 @@ if [ "$MODE" = short ]; then
     sleep 0.1; i=$((i + 1))
   done
   kill $A $B 2>/dev/null; wait $A $B 2>/dev/null
+  clean short
   [ "${sa:-0}" -ge 330 ] && [ "${sb:-0}" -ge 330 ] || fail "short: the match did not reach step 330 (host ${sa:-none}, guest ${sb:-none})"
   grep -q '^Kesto: linked over the network as machine 0 of 2' "$DIR/a/out.txt" || fail "short: the host is not machine 0"
   grep -q '^Kesto: linked over the network as machine 1 of 2' "$DIR/b/out.txt" || fail "short: the guest is not machine 1"
@@ -205,32 +291,31 @@ fi
 # kill WHO: machine WHO (a host, b guest) is killed at about the middle of
 # the first half (step 900 of its trace); the other must play to the end,
 # report the lost link and exit 0.
+past900() { [ "$(laststep "$1")" -ge 900 ]; }
 killed() {
   who=$1
   other=$([ "$who" = a ] && echo b || echo a)
   GUESTINPUT=1
   network
+  begin=$(date +%s)
   start a "$HOSTADDR" $WHOLE; A=$PID
   sleep 1
   start b "$GUESTADDR" $WHOLE; B=$PID
   victim=$([ "$who" = a ] && echo $A || echo $B)
-  i=0 s=
-  while [ $i -lt 3000 ]; do
-    s=$(grep '^step' "$DIR/$who/trace.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
-    [ "${s:-0}" -ge 900 ] && break
-    sleep 0.1; i=$((i + 1))
-  done
+  waitfor 3000 past900 "$who"
+  s=$(laststep "$who")
   # timeout passes the signal on: the game ends at once, as a crash.
   kill -TERM "$victim" 2>/dev/null
   wait $A; RA=$?
   wait $B; RB=$?
   GUESTINPUT=
+  clean "killed"
   code=$([ "$other" = a ] && echo $RA || echo $RB)
   name=$([ "$who" = a ] && echo host || echo guest)
   [ "$code" = 0 ] || fail "$name killed: the other machine ended with $code"
   grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name killed: no lost-link line"
   [ -n "$(final $other)" ] || fail "$name killed: no result and hash"
-  echo "$name killed at step ${s:-?}: the other exits $code, $(final $other | tr '\n' ' ')"
+  echo "$name killed at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
   echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
 }
 
@@ -254,7 +339,7 @@ if [ "$MODE" = accept ]; then
 fi
 
 # The legs (all of them, or those named after the mode).
-LEGS=${3:-udp cable udpfaults cablecorrupt}
+LEGS=${3:-udp cable udpfaults cablecorrupt forged cableforged}
 for leg in $LEGS; do
   case $leg in
   udp)
@@ -276,14 +361,24 @@ for leg in $LEGS; do
     cable --seed 32 --corrupt 0.01
     play "ptycable corrupted" $WHOLE "KESTO_COM1=$DIR/ca" "KESTO_COM1=$DIR/cb"
     same "ptycable, 1 % of bytes corrupted" ;;
-  *) fail "no leg $leg (udp, cable, udpfaults, cablecorrupt)" ;;
+  forged)
+    network
+    forge network
+    play "UDP under pktforge" $WHOLE "" ""
+    clean "UDP under pktforge"
+    forged "UDP under pktforge"
+    same "UDP with pktforge firing forged datagrams at both" ;;
+  cableforged)
+    serial
+    cable --seed 33 --tap "$DIR/t"
+    waitfor 50 test -e "$DIR/t"
+    forge serial
+    play "ptycable under pktforge" $WHOLE "KESTO_COM1=$DIR/ca" "KESTO_COM1=$DIR/cb"
+    clean "ptycable under pktforge"
+    forged "ptycable under pktforge"
+    same "ptycable with pktforge writing forged packets onto it" ;;
+  *) fail "no leg $leg (udp, cable, udpfaults, cablecorrupt, forged, cableforged)" ;;
   esac
 done
 
-# The forged-packet leg, when built: it may use machine, start, play,
-# same, network, serial, cable, fail and the addresses above.
-HOOK=$(dirname "$0")/pktforge/linked_leg.sh
-if [ -f "$HOOK" ]; then
-  . "$HOOK"
-fi
 exit 0
