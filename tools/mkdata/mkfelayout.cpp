@@ -1,6 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
+#include "mkfelayout72.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 
@@ -236,6 +237,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamchoice())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_afterfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -262,6 +265,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_optionstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamchoicestrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_afterstrings())
         strings.push_back(s);
     return strings;
 }

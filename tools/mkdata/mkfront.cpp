@@ -1,4 +1,5 @@
 // The front end's art for the sample database's teams (mkfeart.h).
+#include "Frontend/fplayer.h"
 #include "mkdata.h"
 #include "mkfeart.h"
 #include "mkteamart.h"
@@ -24,5 +25,24 @@ bool mkfrontart(const std::string& dir)
         for (const MkFeFile& f : more)
             if (!mkdata_write(dir + "/" + f.path, f.bytes))
                 return false;
+    // The portraits' head bank and a kit file for each team of the kit
+    // table, and the plain kit for the others.
+    std::vector<MkFeKitTeam> kitTeams;
+    for (int i = 0; i < FPLAYER_KITTABLE; ++i) {
+        const int id = FPLAYER_kitTeams[i];
+        if (id < 1 || id > (int)kits.size())
+            continue;
+        const mkkit::TeamKits& k = kits[size_t(id - 1)];
+        kitTeams.push_back({i + 1,
+                            {mkkit::colourOf(k.homeColours[0]), mkkit::colourOf(k.homeColours[1])},
+                            {mkkit::colourOf(k.awayColours[0]), mkkit::colourOf(k.awayColours[1])}});
+    }
+    kitTeams.push_back({FPLAYER_PLAINKIT, {0xFFF0F0F0, 0xFF808080}, {0xFF404040, 0xFFF0F0F0}});
+    std::vector<MkFeFile> more = mkfe_playerfiles(kitTeams);
+    for (const MkFeFile& f : mkfe_statsfiles())
+        more.push_back(f);
+    for (const MkFeFile& f : more)
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
     return true;
 }

@@ -15,6 +15,9 @@
 #include "Frontend/screens/fesc02.h"
 #include "Frontend/screens/fesc03.h"
 #include "Frontend/screens/fesc13.h"
+#include "Frontend/screens/fesc22.h"
+#include "Frontend/screens/fesc23.h"
+#include "Frontend/screens/fesc72.h"
 
 void FE_registerScreens()
 {
@@ -33,4 +36,8 @@ void FE_registerScreens()
     FE_setScreenHandler(2, FESC02);
     FE_setScreenHandler(3, FESC03);
     FE_setScreenHandler(13, FESC13);
+    // After the match: the awards and the last match's statistics.
+    FE_setScreenHandler(72, FESC72);
+    FE_setScreenHandler(22, FESC22);
+    FE_setScreenHandler(23, FESC23);
 }
