@@ -107,6 +107,20 @@ void teams()
     }
 }
 
+// The match ratings of both squads, as the competitions take them.
+void traceratings()
+{
+    char line[512];
+    int at = snprintf(line, sizeof line, "ratings");
+    for (int t = 0; t < 2; t++) {
+        at += snprintf(line + at, sizeof line - (size_t)at, t ? " away" : " home");
+        MatchPlayerResult r;
+        for (int slot = 0; at < (int)sizeof line - 8 && MRES_player(t, slot, &r); slot++)
+            at += snprintf(line + at, sizeof line - (size_t)at, " %d", r.rating);
+    }
+    FE_traceFigures(line);
+}
+
 void values()
 {
     for (int t = 0; t < 2; t++) {
@@ -123,6 +137,7 @@ void values()
     snprintf(line, sizeof line, "awards home %d %d %d %d %d %d away %d %d %d %d %d %d", v[0][0], v[0][1], v[0][2],
              v[0][3], v[0][4], v[0][5], v[1][0], v[1][1], v[1][2], v[1][3], v[1][4], v[1][5]);
     FE_traceFigures(line);
+    traceratings();
 }
 
 int stagetop(int stage)
