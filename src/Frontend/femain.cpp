@@ -36,6 +36,7 @@
 #include "win/abort.h"
 #include "win/keys.h"
 #include "win/madplay.h"
+#include "win/threads.h"
 #include "win/window.h"
 #include "win/wintimer.h"
 
@@ -50,6 +51,7 @@ struct MainState {
     std::atomic<uint32_t> framecounter{0};
     uint32_t lastframe;
     std::atomic<uint32_t> nexttick{0};
+    uint64_t nextms;            // a virtual clock's next frame
     uint16_t firstentry;
     uint32_t firstscreenshown;
     uint32_t open;
@@ -96,6 +98,41 @@ int readversion()
     const int german = size >= 4 && memcmp(file, "GER:", 4) == 0;
     ARENA_purgememadr(file);
     return german;
+}
+
+// A frame's length in milliseconds of the game's clock.
+uint64_t framems()
+{
+    const int32_t rate = timerrate.load();
+    return FRAMETICKS * 1000u / (uint32_t)(rate > 0 ? rate : 100);
+}
+
+// The frames start now (the first comes at once).
+void startpacing()
+{
+    S.framecounter = 0;
+    S.lastframe = 0;
+    S.nexttick = getticks();
+    S.nextms = plat::gameclock().nowms();
+}
+
+// Waits for the next frame.  A virtual clock moves only while this thread
+// sleeps on it: the frames are counted on its steps here, so every run of
+// a script shows the same frames however busy the machine (the secondary
+// timer's thread would count them late now and then).  Else the
+// secondary timer counts them.
+void waitframe()
+{
+    plat::Clock& clock = plat::gameclock();
+    if (plat::gameclockvirtual()) {
+        while (clock.nowms() < S.nextms)
+            clock.sleepms(1);
+        S.nextms = clock.nowms() + framems();
+        return;
+    }
+    while (S.framecounter == S.lastframe)
+        clock.sleepms(1);
+    S.lastframe = S.framecounter;
 }
 
 bool aborted()
@@ -166,9 +203,7 @@ uint32_t FE_getFrameCount()
 
 void FE_startFrames()
 {
-    S.framecounter = 0;
-    S.lastframe = 0;
-    S.nexttick = getticks();
+    startpacing();
     addwintimer(framecallback);
 }
 
@@ -222,9 +257,7 @@ int FEMAIN()
     FE_setupAudio();
     if (!svc_isnetgame())
         FE_controlCommand(0, nullptr, 0);
-    S.framecounter = 0;
-    S.lastframe = 0;
-    S.nexttick = getticks();
+    startpacing();
     addwintimer(framecallback);
     FE_openFrontEnd();
     while (pollkey())
@@ -358,11 +391,7 @@ void FE_tick()
         FE_processInput();
     };
     if (!svc_isnetgame()) {
-        // The counter moves on the secondary timer; a wait on the game's
-        // clock lets a virtual clock move too.
-        while (S.framecounter == S.lastframe)
-            plat::gameclock().sleepms(1);
-        S.lastframe = S.framecounter;
+        waitframe();
         if (!(FE_inMatchFlags & FE_INMATCH_OPEN)) {
             CTRL_pollinput();
         } else {

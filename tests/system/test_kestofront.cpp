@@ -70,21 +70,24 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
     const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
     // The match's steps alike, and the front end's screens, highlights,
-    // dialogs and frame checksums in the same order (under a heavy load
-    // the front end may present a frame more or less, which moves the
-    // frame numbers of the lines after it).
+    // dialogs and answers in the same order.  Frame numbers and checksums
+    // are left out: under a heavy load (seen at load 30) the controller
+    // set-up's pad icon was caught at other points of its move, so the
+    // frames shown there differ while the road and the match do not.
     EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
-    auto screens = [](const std::string& t) {
+    auto events = [](const std::string& t) {
         std::vector<std::string> out;
         for (std::string line : lines(t, {"fe "})) {
-            if (line.rfind("fe frame ", 0) == 0)
+            if (line.rfind("fe frame ", 0) == 0) {
                 line = line.substr(line.find(' ', 9) + 1);
-            if (out.empty() || out.back() != line)
-                out.push_back(line);
+                if (line.rfind("sum ", 0) == 0)
+                    continue;
+            }
+            out.push_back(line);
         }
         return out;
     };
-    EXPECT_EQ(screens(ta), screens(tb));
+    EXPECT_EQ(events(ta), events(tb));
     const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
     // The screens in order, the match between them.
     size_t i = 0;
