@@ -76,7 +76,8 @@ MkLayObject backdrop(const std::string& name, const char* bank)
     return mklayout_picture(name, bank, "BAK1", 0, 0, 640, 480);
 }
 
-// The page button at the top with an arrow either side.
+// The page button at the top with an arrow either side (left and right
+// on it turn the page: no links that way).
 void pagebutton(std::vector<MkLayObject>& o, int caption, const std::string& udlr)
 {
     o.push_back(arrow("AL01", false, 192, 50));
@@ -154,7 +155,7 @@ MkLayoutFile sc22()
     std::vector<MkLayObject> o;
     o.push_back(backdrop("BK22", "BKCS"));
     o.push_back(mklayout_caption("TI22", STR_MATCHSTATS, 0, 10, 640, 30));
-    pagebutton(o, STR_TEAMSTATS, "BT02, BT02, BT01, BT01");
+    pagebutton(o, STR_TEAMSTATS, "BT02, BT02, , ");
     o.push_back(mklayout_picture("PN22", "AWB1", "PANL", 96, 92, 448, 212));
     for (int t = 0; t < 2; t++) {
         const int x = t == 0 ? 104 : 504, nx = t == 0 ? 24 : 396;
@@ -184,7 +185,7 @@ MkLayoutFile sc22()
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT27", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
-    return {"artingame/fescreens/SC22.lay", screen("; SC22: the last match's team statistics", o, true)};
+    return {"artingame/fescreens/SC22.lay", screen("; SC22: the last match's team statistics", o, false)};
 }
 
 // ---- SC23 ----
@@ -194,7 +195,7 @@ MkLayoutFile sc23()
     std::vector<MkLayObject> o;
     o.push_back(backdrop("BK23", "BKCS"));
     o.push_back(mklayout_caption("TI23", STR_MATCHSTATS, 0, 10, 640, 30));
-    pagebutton(o, STR_PLAYERSTATS, "BT03, BT04, BT01, BT01");
+    pagebutton(o, STR_PLAYERSTATS, "BT03, BT04, , ");
     struct Side {
         int x;
         const char *name, *left, *right, *picture, *team, *rating;
@@ -203,9 +204,9 @@ MkLayoutFile sc23()
     };
     const Side sides[2] = {
         {8, "BT04", "AR02", "AR03", "TN00", "BN01", "str2", "gl01", "AS01", "sh01", "OT01", "pa01", "ta01", "fl01",
-         "cy00", "cr00", "ps01", "BT01, BT02, BT04, BT04"},
+         "cy00", "cr00", "ps01", "BT01, BT02, , "},
         {328, "BT02", "AR05", "AR06", "TN01", "BN02", "str3", "gl02", "AS02", "sh02", "OT02", "pa02", "ta02", "fl02",
-         "cy01", "cr01", "ps02", "BT04, BT03, BT02, BT02"},
+         "cy01", "cr01", "ps02", "BT04, BT03, , "},
     };
     const int labels[10] = {STR_GOALS, STR_ASSISTS, STR_SHOTS, STR_ONTARGET, STR_PASSES,
                             STR_TACKLES, STR_FOULS, STR_YELLOW, STR_RED, STR_POSSESSION};
