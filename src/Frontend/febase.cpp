@@ -332,6 +332,9 @@ void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
     const uint16_t depth = B.depth;
     const uint8_t blocked = B.startBlocked;
     B = FeBase{};
+    // No pop-up is open on a new screen, even when a pop-up's choice left
+    // the last one: its quick pad repeats end with it.
+    FE_setPadRepeatMode(0);
     B.depth = depth;
     B.startBlocked = blocked;
     // A pop-up left open by the change of screen took its quick repeats

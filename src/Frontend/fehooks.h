@@ -38,5 +38,8 @@ struct FeHooks {
     void (*setChatState)(int state);
     void (*chatService)();
     void (*chatReset)();                           // at screen entry unless its state is 3
+    // The match presentation's line flag: while non-zero the awards screen
+    // leaves its player-of-the-match line unformatted; absent: 0.
+    int32_t (*presentationLineFlag)();
 };
 extern FeHooks fehooks;

@@ -15,6 +15,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/fetrace.h"
+#include "Frontend/fplayer.h"
 #include "Frontend/screens/teamchoice.h"
 #include "cmn/shape.h"
 #include "win/madplay.h"
@@ -164,6 +165,7 @@ void FE_bindDrawKinds()
     opaque[4] = clear[4] = FEOBJ_drawTeamBadge;
     opaque[5] = clear[5] = shaded;
     opaque[6] = nullptr;
+    opaque[7] = clear[7] = FPLAYER_draw;
     opaque[8] = FE_dimBackground;
     opaque[9] = clear[9] = filtered;
     opaque[10] = clear[10] = textured;

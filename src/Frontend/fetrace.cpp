@@ -107,3 +107,8 @@ void FE_tracePanel(const char* step, const char* value)
 {
     TRACE_line("fe frame %llu panel %s %s", frame(), word(step, 16).c_str(), word(value, 8).c_str());
 }
+
+void FE_traceFigures(const char* text)
+{
+    TRACE_line("fe frame %llu figures %s", frame(), text);
+}

@@ -37,3 +37,5 @@ uint64_t FE_presentedFrames();
 void FE_traceRecord(const char* name, int side, int played);
 // The user panel's steps: "fe frame N panel open 0", "... panel initials ABC".
 void FE_tracePanel(const char* step, const char* value);
+// What a statistics page shows, one line: "fe frame N figures TEXT".
+void FE_traceFigures(const char* text);

@@ -163,3 +163,12 @@ void AEV_fulltimeawards(int winner, bool onpenalties)
             aevratings.players[winner][s].counter[0] = fx_wrapadd(aevratings.players[winner][s].counter[0], 5);
     }
 }
+
+int AEV_matchrating(int team, int slot, int32_t* rating)
+{
+    if (team < 0 || team > 1 || slot < 0 || slot >= AEV_RATEDSLOTS || !listed(team, slot))
+        return 0;
+    const int32_t v = sum(aevratings.players[team][slot]);
+    *rating = v < AEV_RATINGLOW ? AEV_RATINGLOW : v > AEV_RATINGHIGH ? AEV_RATINGHIGH : v;
+    return 1;
+}

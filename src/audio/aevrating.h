@@ -53,3 +53,9 @@ void AEV_playerofmatch(int* team, int* slot);
 void AEV_fulltimeawards(int winner, bool onpenalties);
 // The clean-sheet points by the half length in minutes.
 int32_t AEV_cleansheetpoints(int32_t halflength);
+
+// A listed player's match rating: the sum of his two counters, kept
+// within the range the competitions' records hold.  0 for a team or slot
+// without a listed player.
+constexpr int32_t AEV_RATINGLOW = -4, AEV_RATINGHIGH = 59;
+int AEV_matchrating(int team, int slot, int32_t* rating);

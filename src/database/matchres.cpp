@@ -2,6 +2,7 @@
 #include "database/matchres.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "database/matchside.h"
 #include "match/match.h"
@@ -140,11 +141,76 @@ int MRES_summaryPoints(int side)
 {
     if (!validside(side))
         return 0;
-    const SummaryHalf& h = matchsummary.teams[side];
-    return h.resultPoints + h.goalPoints + h.potmPoints + h.chancePoints + h.fairPlayPoints;
+    int award[5];
+    MRES_awards(side, award);
+    return award[0] + award[1] + award[2] + award[3] + award[4];
 }
 
 int64_t MRES_clockTicks()
 {
     return (int64_t)matchclock.matchSeconds * 60 + matchclock.clockTicks;
+}
+
+// ---- What the last match's statistics pages take ----
+
+int MRES_playerStats(int side, int slot, MatchPlayerStats* out)
+{
+    memset(out, 0, sizeof *out);
+    if (!validside(side) || slot < 0 || slot >= MATCHSIDE_squadsize(side) || slot >= STAT_SQUAD)
+        return 0;
+    const PlayerRatings& r = matchlog.teams[side].ratings[slot];
+    out->shots = r.shots;
+    out->offTarget = nonnegative(r.shotsWide);
+    out->fouls = r.fouls;
+    out->goals = r.goals;
+    out->assists = r.assists;
+    out->passes = r.passes;
+    out->completedPasses = r.completedPasses;
+    out->tackles = r.tackles;
+    out->tacklesWon = r.tacklesWon;
+    out->booked = (r.status & RATE_BOOKED) ? 1 : 0;
+    out->sentOff = (r.status & RATE_SENTOFF) ? 1 : 0;
+    out->possession[0] = nonnegative(r.possessionTicks);
+    out->possession[1] = nonnegative(r.possessionTicksExtra);
+    return 1;
+}
+
+int MRES_teamStats(int side, MatchTeamStats* out)
+{
+    memset(out, 0, sizeof *out);
+    if (!validside(side))
+        return 0;
+    const TeamMatchStats& s = matchlog.teams[side].stats;
+    out->onTarget = nonnegative(s.shots);
+    out->offTarget = nonnegative(s.shotsWide);
+    out->cards = nonnegative(s.bookings);
+    out->fouls = nonnegative(s.fouls);
+    out->zone[0] = s.territoryOtherHalf;
+    out->zone[1] = s.territoryMiddle;
+    out->zone[2] = s.territoryOwnEndHalf;
+    return 1;
+}
+
+int MRES_playerOfMatch(int* side, int* id)
+{
+    for (int s : {1, 0})
+        if (const uint32_t potm = matchsummary.teams[s].potmId) {
+            *side = s;
+            *id = (int)potm;
+            return 1;
+        }
+    return 0;
+}
+
+int MRES_awards(int side, int out[5])
+{
+    for (int i = 0; i < 5; i++)
+        out[i] = 0;
+    if (!validside(side))
+        return 0;
+    const SummaryHalf& h = matchsummary.teams[side];
+    const uint8_t award[5] = {h.resultPoints, h.goalPoints, h.potmPoints, h.chancePoints, h.fairPlayPoints};
+    for (int i = 0; i < 5; i++)
+        out[i] = award[i];
+    return 1;
 }

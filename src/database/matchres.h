@@ -66,3 +66,33 @@ int MRES_hasSummary();
 int MRES_summaryPoints(int side);
 // The match clock's ticks (60 a game second).
 int64_t MRES_clockTicks();
+
+// ---- What the last match's statistics pages take ----
+
+// A squad player's figures as the match counted them.
+struct MatchPlayerStats {
+    int shots;              // on and off target
+    int offTarget;
+    int fouls;
+    int goals;
+    int assists;
+    int passes, completedPasses;
+    int tackles, tacklesWon;
+    int booked, sentOff;
+    int64_t possession[2];  // ticks on the ball: normal time, extra time
+};
+// 1 and the figures; 0 (and zeros) for a slot outside the side's squad.
+int MRES_playerStats(int side, int slot, MatchPlayerStats* out);
+// A side's shots on and off target, cards and fouls and the ball's ticks
+// in its opponents' half, the middle and its own end (zones 0, 1, 2).
+struct MatchTeamStats {
+    int onTarget, offTarget, cards, fouls;
+    int64_t zone[3];
+};
+int MRES_teamStats(int side, MatchTeamStats* out);
+// The away side's (else the home side's) player of the match: 1 and the
+// database id, 0 when the summary names none.
+int MRES_playerOfMatch(int* side, int* id);
+// The side's five summary awards (result, goals, player of the match,
+// chances, fair play); 0 and zeros for a bad side.
+int MRES_awards(int side, int out[5]);

@@ -860,6 +860,239 @@ std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
         const BadgeDesign d = design(t);
         files.push_back(badgeBank(big, badge(d, MKFE_BADGEW, MKFE_BADGEH, 4)));
         files.push_back(badgeBank(medium, badge(d, MKFE_MEDIUMW, MKFE_MEDIUMH, 1)));
+        char small[8];
+        snprintf(small, sizeof small, "SB%02d", t.id % 100);
+        files.push_back(badgeBank(small, badge(d, MKFE_SMALLW, MKFE_SMALLH, 1)));
     }
     return files;
+}
+
+// ---- The statistics pages' player portraits ----
+
+namespace {
+
+constexpr int PW = 96, PH = 120;
+// Skin tones (light, medium, dark), hair and beard colours (black, brown,
+// blond, red).
+const uint32_t SKIN[3] = {0xFFF0C8A0, 0xFFC08858, 0xFF6E4428};
+const uint32_t HAIR[4] = {0xFF1C1814, 0xFF5A3418, 0xFFD8B060, 0xFFB0481C};
+
+// The painted part of a picture as a shape at its place.
+SheetShape cropped(const Paint& p, const std::string& name)
+{
+    int x0 = p.w, y0 = p.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.px[(size_t)y * (size_t)p.w + (size_t)x] >> 24) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        x0 = y0 = x1 = y1 = 0;
+    SheetShape s;
+    s.name = name;
+    s.x = x0, s.y = y0;
+    s.width = x1 - x0 + 1, s.height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            s.argb.push_back(p.px[(size_t)y * (size_t)p.w + (size_t)x]);
+    return s;
+}
+
+std::string layerName(const char* kind, int index)
+{
+    char name[8];
+    snprintf(name, sizeof name, "%.2s%02d", kind, index + 1);
+    return name;
+}
+
+// The head's outline: 8 shapes (width, height, jaw).
+struct HeadShape {
+    double rx, ry, jaw;
+};
+const HeadShape HEADS[8] = {{19, 25, 0.9}, {21, 24, 1.0}, {18, 26, 0.75}, {22, 25, 1.1},
+                            {20, 27, 0.8}, {19, 24, 1.05}, {21, 26, 0.85}, {20, 25, 0.95}};
+constexpr double HX = 48, HY = 52;
+
+auto headAt(const HeadShape& h, double grow)
+{
+    // Rounder above the eyes, the jaw narrower (or squarer) below.
+    return [=](double x, double y) {
+        const double dy = (y - HY) / (h.ry + grow);
+        const double k = dy > 0 ? 1 - (1 - h.jaw) * dy * 0.8 : 1;
+        const double dx = (x - HX) / ((h.rx + grow) * k);
+        return dx * dx + dy * dy <= 1;
+    };
+}
+
+Paint background(int variant)
+{
+    Paint p(PW, PH);
+    const uint32_t top = variant ? 0xFF5A6C8C : 0xFF3C5A8C, bottom = variant ? 0xFF1C2434 : 0xFF101C34;
+    p.fill(roundRect(0, 0, PW, PH, 6), INK);
+    p.fill(roundRect(2, 2, PW - 2, PH - 2, 5), vertical(top, bottom, 2, PH - 2));
+    p.fill(ellipse(48, 40, 44, 36), argb(40, 255, 255, 255));
+    return p;
+}
+
+Paint face(int shape, int tone)
+{
+    const HeadShape& h = HEADS[shape];
+    const uint32_t skin = SKIN[tone], dark = shade(skin, -0.35);
+    Paint p(PW, PH);
+    // The neck under the head, the ears, the head.
+    p.fill(roundRect(HX - 9, HY + 12, HX + 9, HY + 44, 3), shade(skin, -0.15));
+    p.fill(ellipse(HX - h.rx, HY + 2, 4, 6), dark);
+    p.fill(ellipse(HX + h.rx, HY + 2, 4, 6), dark);
+    p.fill(headAt(h, 0.8), dark);
+    p.fill(headAt(h, 0), [=](double x, double) {
+        return mix(shade(skin, 0.18), shade(skin, -0.12), std::clamp((x - HX + h.rx) / (2 * h.rx), 0.0, 1.0));
+    });
+    // Eyebrows, eyes, nose and mouth.
+    const double ey = HY - 2 - (shape % 3);
+    for (int side : {-1, 1}) {
+        const double ex = HX + side * (7 + shape % 2);
+        p.fill(roundRect(ex - 5, ey - 7, ex + 5, ey - 5, 1), shade(skin, -0.6));
+        p.fill(ellipse(ex, ey, 4, 2.4), CREAM);
+        p.fill(ellipse(ex + side * 0.5, ey, 1.9, 1.9), shape % 4 == 1 ? 0xFF2C5C8C : 0xFF3A2614);
+    }
+    p.fill(polygon({HX, ey + 1, HX - 3.5, ey + 11, HX + 2, ey + 11}), shade(skin, -0.25));
+    const double my = ey + 16 + shape % 2;
+    p.fill(roundRect(HX - 6, my, HX + 6, my + 2.2, 1), 0xFF8C3A30);
+    return p;
+}
+
+// Hair: 11 styles in four colours, over the top of the head.
+Paint hair(int style, int colour)
+{
+    const HeadShape h = {20, 25, 1};
+    const uint32_t c = HAIR[colour], hi = shade(HAIR[colour], 0.3);
+    Paint p(PW, PH);
+    const double top = HY - h.ry;
+    // The part above the hairline, inside a head grown by 'thick'.
+    auto cap = [&](double thick, double hairline, double sides) {
+        const auto grown = headAt(h, thick);
+        p.fill([=](double x, double y) {
+            return grown(x, y) && (y < hairline || (std::fabs(x - HX) > h.rx - 3 && y < sides));
+        }, vertical(hi, c, top - thick, hairline), {0, 0, (double)PW, sides});
+    };
+    switch (style) {
+    case 0: cap(1.5, HY - 14, HY - 4); break;                              // crop
+    case 1: cap(3, HY - 12, HY + 2);                                       // side parting
+        p.fill(polygon({HX - 20, HY - 12, HX + 6, HY - 22, HX + 22, HY - 12, HX + 22, HY - 20, HX, HY - 30}), c);
+        break;
+    case 2: cap(4, HY - 12, HY + 30);                                      // long
+        p.fill(roundRect(HX - 25, HY - 10, HX - 17, HY + 28, 3), c);
+        p.fill(roundRect(HX + 17, HY - 10, HX + 25, HY + 28, 3), c);
+        break;
+    case 3:                                                                // curls
+        for (int i = 0; i < 9; ++i) {
+            const double a = 3.14159265358979 * (i / 8.0);
+            p.fill(ellipse(HX - std::cos(a) * 20, HY - 8 - std::sin(a) * 22, 8, 8), i % 2 ? c : hi);
+        }
+        cap(3, HY - 14, HY - 2);
+        break;
+    case 4: cap(1, HY - 22, HY - 2); break;                                // receding
+    case 5: cap(1.5, HY - 15, HY - 6);                                     // spikes
+        for (int i = 0; i < 6; ++i) {
+            const double x = HX - 17 + i * 7;
+            p.fill(polygon({x - 4, HY - 18, x + 1, HY - 34 + (i % 2) * 3, x + 5, HY - 18}), c);
+        }
+        break;
+    case 6:                                                                // crest
+        cap(0.5, HY - 20, HY - 14);
+        p.fill(roundRect(HX - 4, top - 8, HX + 4, HY - 12, 3), vertical(hi, c, top - 8, HY - 12));
+        break;
+    case 7: cap(3, HY - 13, HY + 10);                                      // over the ears
+        p.fill(roundRect(HX - 16, HY + 8, HX + 16, HY + 14, 3), c);
+        break;
+    case 8: cap(2, HY - 15, HY - 4);                                       // flat top
+        p.fill(roundRect(HX - 18, top - 8, HX + 18, HY - 16, 2), vertical(hi, c, top - 8, HY - 16));
+        break;
+    case 9: cap(3, HY - 8, HY - 2); break;                                 // bowl
+    default: cap(0.5, HY - 18, HY - 8); break;                            // shaved
+    }
+    return p;
+}
+
+// Beards: moustache, goatee, full beard in four colours.
+Paint beard(int style, int colour)
+{
+    const uint32_t c = HAIR[colour];
+    Paint p(PW, PH);
+    const double my = HY + 12;
+    if (style == 0) {
+        p.fill(roundRect(HX - 8, my - 2, HX + 8, my + 2, 1.5), c);
+    } else if (style == 1) {
+        p.fill(roundRect(HX - 7, my - 2, HX + 7, my + 1.5, 1.5), c);
+        p.fill(roundRect(HX - 4, my + 5, HX + 4, my + 14, 3), c);
+    } else {
+        const HeadShape h = {20, 25, 0.95};
+        const auto head = headAt(h, 1.5);
+        p.fill([=](double x, double y) { return head(x, y) && y > HY + 4 && !(y > my - 1 && y < my + 3.5 && std::fabs(x - HX) < 5); },
+               argb(235, (int)chan(c, 16), (int)chan(c, 8), (int)chan(c, 0)), {0, HY, (double)PW, (double)PH});
+    }
+    return p;
+}
+
+// The kit on the shoulders: shirt in the first colour, collar and
+// sleeves' trim in the second; a keeper's shirt is green or yellow.
+Paint kit(uint32_t shirt, uint32_t trim, bool keeper)
+{
+    if (keeper) {
+        trim = shirt;
+        shirt = (chan(shirt, 8) > 150 && chan(shirt, 16) < 120) ? 0xFFE8D020 : 0xFF30A048;
+    }
+    Paint p(PW, PH);
+    const double y0 = HY + 34;
+    p.fill(roundRect(6, y0, PW - 6, PH + 12, 14), shade(shirt, -0.5));
+    p.fill(roundRect(7.5, y0 + 1.5, PW - 7.5, PH + 12, 13), vertical(shade(shirt, 0.2), shade(shirt, -0.25), y0, PH));
+    // Sleeve trim at the edges and a V collar.
+    p.fill(roundRect(6, y0 + 16, 14, PH, 2), trim);
+    p.fill(roundRect(PW - 14, y0 + 16, PW - 6, PH, 2), trim);
+    p.fill(polygon({HX - 12, y0 - 1, HX + 12, y0 - 1, HX, y0 + 14}), trim);
+    p.fill(polygon({HX - 7, y0 - 1, HX + 7, y0 - 1, HX, y0 + 8}), shade(SKIN[0], -0.2));
+    return p;
+}
+
+} // namespace
+
+std::vector<MkFeFile> mkfe_playerfiles(const std::vector<MkFeKitTeam>& teams)
+{
+    const std::string folder = "artingame/fescreens/fsh/fplayer2d/";
+    std::vector<SheetShape> head = {background(0).shape("BA01"), background(1).shape("BA02")};
+    for (int shape = 0; shape < 8; ++shape)
+        for (int tone = 0; tone < 3; ++tone)
+            head.push_back(cropped(face(shape, tone), layerName("FA", shape * 3 + tone)));
+    for (int style = 0; style < 11; ++style)
+        for (int colour = 0; colour < 4; ++colour)
+            head.push_back(cropped(hair(style, colour), layerName("HA", style * 4 + colour)));
+    for (int style = 0; style < 3; ++style)
+        for (int colour = 0; colour < 4; ++colour)
+            head.push_back(cropped(beard(style, colour), layerName("BE", style * 4 + colour)));
+    std::vector<MkFeFile> files{{folder + "HEAD.fsh", mksheet(head)}};
+    for (const MkFeKitTeam& t : teams) {
+        char name[16];
+        snprintf(name, sizeof name, "%04d.fsh", t.number);
+        files.push_back({folder + name, mksheet({cropped(kit(t.home[0], t.home[1], false), "plhm"),
+                                                 cropped(kit(t.away[0], t.away[1], false), "plaw"),
+                                                 cropped(kit(t.home[0], t.home[1], true), "gkhm"),
+                                                 cropped(kit(t.away[0], t.away[1], true), "gkaw")})});
+    }
+    return files;
+}
+
+// The statistics pages' bars ("fsh/AWB1.fsh"): home gold, away blue, the
+// middle third green, and a dark panel behind a page's table.
+std::vector<MkFeFile> mkfe_statsfiles()
+{
+    auto bar = [](uint32_t face) {
+        Paint p(64, 20);
+        p.fill(roundRect(0, 0, 64, 20, 3), shade(face, -0.6));
+        p.fill(roundRect(1, 1, 63, 19, 2), vertical(shade(face, 0.35), shade(face, -0.25), 1, 19));
+        p.fill(roundRect(2, 2, 62, 9, 2), argb(70, 255, 255, 255));
+        return p;
+    };
+    return {bank("AWB1", {bar(0xFFE0A820).shape("BARH"), bar(0xFF3070D8).shape("BARA"), bar(0xFF3C9C48).shape("BARM"),
+                          panel(300, 128, 0xFF1C2C50).shape("PANL")})};
 }

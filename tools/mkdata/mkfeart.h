@@ -28,6 +28,8 @@ struct MkFeTeam {
 // Sizes of the badge shapes and of the masks "FILT" (the large size).
 constexpr int MKFE_BADGEW = 200, MKFE_BADGEH = 232;
 constexpr int MKFE_MEDIUMW = 40, MKFE_MEDIUMH = 48;
+// The small badges "fsh/SBnn.fsh" of the match statistics pages.
+constexpr int MKFE_SMALLW = 32, MKFE_SMALLH = 38;
 
 // The initials drawn on a team's badge ("Kalby United": "KU").
 std::string mkfe_initials(const std::string& name);
@@ -36,3 +38,18 @@ std::vector<MkFeTeam> mkfe_customTeams();
 // Every front-end art file, with badges for the teams given and the
 // custom designs.
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams);
+
+// The statistics pages' player portraits ("fsh/fplayer2d/"): the head bank
+// "HEAD.fsh" (backgrounds "BA01", "BA02"; faces "FA01".."FA24": eight
+// shapes in three skin tones; hair "HA01".."HA44": eleven styles in four
+// colours; beards "BE01".."BE12": three styles in four colours; each layer
+// placed on the 96 x 120 portrait) and a kit file "%04d.fsh" for each
+// team given (shapes "plhm", "plaw", "gkhm", "gkaw").
+struct MkFeKitTeam {
+    int number;                     // the kit file's number
+    uint32_t home[2], away[2];      // shirt and trim colours
+};
+std::vector<MkFeFile> mkfe_playerfiles(const std::vector<MkFeKitTeam>& teams);
+// The statistics pages' bars and panel ("fsh/AWB1.fsh": "BARH", "BARA",
+// "BARM", "PANL").
+std::vector<MkFeFile> mkfe_statsfiles();

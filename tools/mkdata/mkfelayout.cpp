@@ -1,6 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
+#include "mkfelayout72.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
@@ -245,6 +246,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_competitionfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_afterfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -277,6 +280,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_customstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamsheetstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_afterstrings())
         strings.push_back(s);
     return strings;
 }

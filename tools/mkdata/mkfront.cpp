@@ -1,4 +1,5 @@
 // The front end's art for the sample database's teams (mkfeart.h).
+#include "Frontend/fplayer.h"
 #include "mkdata.h"
 #include "mkfeart.h"
 #include "mkfelayout16.h"
@@ -27,5 +28,26 @@ bool mkfrontart(const std::string& dir)
                 return false;
     // The team sheet's pitch diagram, jerseys and markers.
     const MkFeFile sheet = mkfe_teamsheetart();
-    return mkdata_write(dir + "/" + sheet.path, sheet.bytes);
+    if (!mkdata_write(dir + "/" + sheet.path, sheet.bytes))
+        return false;
+    // The portraits' head bank and a kit file for each team of the kit
+    // table, and the plain kit for the others.
+    std::vector<MkFeKitTeam> kitTeams;
+    for (int i = 0; i < FPLAYER_KITTABLE; ++i) {
+        const int id = FPLAYER_kitTeams[i];
+        if (id < 1 || id > (int)kits.size())
+            continue;
+        const mkkit::TeamKits& k = kits[size_t(id - 1)];
+        kitTeams.push_back({i + 1,
+                            {mkkit::colourOf(k.homeColours[0]), mkkit::colourOf(k.homeColours[1])},
+                            {mkkit::colourOf(k.awayColours[0]), mkkit::colourOf(k.awayColours[1])}});
+    }
+    kitTeams.push_back({FPLAYER_PLAINKIT, {0xFFF0F0F0, 0xFF808080}, {0xFF404040, 0xFFF0F0F0}});
+    std::vector<MkFeFile> portraits = mkfe_playerfiles(kitTeams);
+    for (const MkFeFile& f : mkfe_statsfiles())
+        portraits.push_back(f);
+    for (const MkFeFile& f : portraits)
+        if (!mkdata_write(dir + "/" + f.path, f.bytes))
+            return false;
+    return true;
 }

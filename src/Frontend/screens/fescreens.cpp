@@ -26,6 +26,9 @@
 #include "Frontend/screens/fesc49.h"
 #include "Frontend/screens/fesc50.h"
 #include "Frontend/screens/fesc58.h"
+#include "Frontend/screens/fesc22.h"
+#include "Frontend/screens/fesc23.h"
+#include "Frontend/screens/fesc72.h"
 
 void FE_registerScreens()
 {
@@ -67,4 +70,8 @@ void FE_registerScreens()
     FE_setScreenHandler(58, FESC58);
     FE_setScreenHandler(59, FESC59);
     FE_setScreenHandler(7, FESC07);
+    // After the match: the awards and the last match's statistics.
+    FE_setScreenHandler(72, FESC72);
+    FE_setScreenHandler(22, FESC22);
+    FE_setScreenHandler(23, FESC23);
 }

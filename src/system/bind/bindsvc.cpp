@@ -22,6 +22,7 @@
 #include "audio/audspeech.h"
 #include "audio/audbank.h"
 #include "Frontend/fectrl.h"
+#include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fesession.h"
@@ -30,6 +31,7 @@
 #include "Frontend/screens/fescreens.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
+#include "database/matchres.h"
 #include "database/matchside.h"
 #include "match/mo.h"
 #include "match/msv.h"
@@ -449,5 +451,11 @@ void SETUP_bindservices()
     };
     sessionservices.sideDecidingFlags = [](int side) {
         return side == 0 || side == 1 ? matchteamsetup[side].decidingFlags : 0u;
+    };
+    fehooks.presentationLineFlag = [] { return PresentationLineFlag; };
+    // The finished match's player ratings: the commentary's counters.
+    mresrating = [](int side, int slot) {
+        int32_t rating = 0;
+        return AEV_matchrating(side, slot, &rating) ? (int)rating : MRES_NORATING;
     };
 }

@@ -1,0 +1,104 @@
+// The screens after a friendly in the release build's Kesto, headless in
+// fast pace: make run's road to the match, then (KESTO_FE_START=SC04,SC72)
+// the awards and the last match's statistics.  The match's ratings come
+// from the commentary and are read after it: the hash stays the road's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "kestorun.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+std::string script(const std::string& road)
+{
+    std::string s = road;
+    s += "# the awards: hold B on the menu for the statistics\n1210000 key B press 1000\n"
+         "# the teams' page: right on the page button\n1214000 key RIGHT press\n"
+         "# the players' page: up to the away player, one step right\n1217000 key UP press\n"
+         "1218000 key RIGHT press\n1223000 close\n";
+    return s;
+}
+
+struct RoadRun {
+    int status = -1;
+    std::string trace, out;
+};
+
+RoadRun play(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    const std::string command =
+        "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+        "-u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_FE_START=SC04,SC72 " +
+        "KESTO_INPUT=input/after.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+        "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+        "/out 2>&1";
+    const int st = std::system(command.c_str());
+    RoadRun r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.trace = testutil::readfile(own + "/trace.txt");
+    r.out = testutil::readfile(own + "/out");
+    return r;
+}
+
+std::string line(const std::string& text, const std::string& holding)
+{
+    const size_t at = text.find(holding);
+    return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoadsHash)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC72.lay") || !KESTORUN_ENGINE)
+        GTEST_SKIP() << "no awards screen or no match engine";
+    testutil::TempDir dir;
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/data/input/after.txt",
+                        script(testutil::readfile(dir.path + "/data/input/frontend.txt")));
+    const RoadRun a = play(dir, "a");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    const std::string& t = a.trace;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos);
+    const size_t awards = t.find("screen SC72 enter"), stats = t.find("screen SC22 enter");
+    ASSERT_NE(awards, std::string::npos) << kestorun_tail(t);
+    ASSERT_NE(stats, std::string::npos);
+    EXPECT_LT(t.find("fe exit 2"), awards);
+    EXPECT_LT(awards, stats);
+    // Ratings from the commentary: players who played are rated.
+    std::istringstream ratings(line(t, "figures ratings home").substr(std::string("figures ratings").size() + 16));
+    int rated = 0;
+    for (std::string word; ratings >> word;)
+        rated += word != "home" && word != "away" && word != "63";
+    EXPECT_GT(rated, 11) << line(t, "figures ratings");
+    EXPECT_NE(line(t, "figures awards"), "");
+    EXPECT_NE(line(t, "figures teams possession"), "");
+    // The match is the road's: the same hash.
+    const std::string front = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")));
+    EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16));
+    // The frames a person looked at.
+    const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoafter.pinned");
+    for (const char* screen : {"SC72", "SC22"}) {
+        const size_t at = pinned.find(std::string(screen) + " ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(t.find(" sum " + pinned.substr(at + 5, 16) + "\n"), std::string::npos)
+            << screen << " in tests/data/system/kestoafter.pinned";
+    }
+    // A second run: the same trace.
+    const RoadRun b = play(dir, "b");
+    EXPECT_EQ(b.trace, a.trace);
+}
+
+} // namespace
