@@ -337,9 +337,6 @@ void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
     FE_setPadRepeatMode(0);
     B.depth = depth;
     B.startBlocked = blocked;
-    // A pop-up left open by the change of screen took its quick repeats
-    // with it.
-    FE_setPadRepeatMode(0);
     generation++;
     B.icons = icons;
     B.lastTick = screenTick = getticks();
