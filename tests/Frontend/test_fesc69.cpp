@@ -242,6 +242,7 @@ struct Controllers : FrontEnd {
     {
         FrontEnd::SetUp();
         SC69_resetTables();
+        SC69_userPanel = nullptr;   // the front end's binding may have set it in an earlier test
         held.clear();
         inmatch = 0;
         commands.clear();

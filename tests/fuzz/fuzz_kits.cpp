@@ -3,11 +3,12 @@
 // the input, the others from the generator, and the teams' kit words and
 // appearance bytes taken from the input; then a whole build through the
 // pipeline's counting driver table, a substitution's repaint and the
-// teardown.  The good kit sheet's entries are shrunk to small places in
-// their cells, and the good faces, hair, beards and numbers are small
-// shapes under the generator's names, so its six pages are small, little
-// is read an input and thousands of inputs run a minute; an input standing
-// for one of them picks its own sizes.
+// teardown.  The good kit sheet's entries and the strip files' shapes are
+// shrunk to small places in their cells, and the good faces, hair, beards
+// and numbers are small shapes under the generator's names, so its six
+// pages are small, little is read an input and thousands of inputs run a
+// minute; an input standing for one of them picks its own sizes.  The
+// texture pool is emptied, not given back, between inputs.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "../../tools/mkdata/mkkits.h"
 #include "database/matchside.h"
+#include "fuzzquarantine.h"
 #include "fuzzscene.h"
 #include "match/team.h"
 #include "scene/players/kits.h"
@@ -93,11 +95,9 @@ void setup()
         abort();
     root = dir;
     std::filesystem::create_directories(root + "/artingame/models/strips");
-    good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}});
+    good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}}, 8);
     for (mkkit::File& f : good) {
-        if (endsWith(f.path, "/strip.fsh"))
-            f.bytes = mkkit::stripSheet(6, 8);
-        else if (endsWith(f.path, "/faces.fsh"))
+        if (endsWith(f.path, "/faces.fsh"))
             f.bytes = smallParts("%04d", 1, 27, 0xFFC08060u);
         else if (endsWith(f.path, "/hair.fsh"))
             f.bytes = smallParts("%04d", 1, 48, 0xFF201000u);
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     BatchRegistry::clear();
-    DTEX_reset();
+    DTEX_clear();   // the pool's pages kept for the next input
     ARENA_release(&mark);
     return 0;
 }

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MAD_openmemory(&s->target.w, image.data(), (uint32_t)image.size(), (int8_t)(data[0] & 0xF0) * 8, 0, flags);
     for (int step = 0; step < 70 && !MAD_isfinished(); ++step) {
         MAD_update(0);
-        if (step % 7 == 3)
+        // Five draws an input: every one converts the whole frame, and
+        // steps 3, 17, .., 59 still give each x and y offset.
+        if (step % 14 == 3)
             MAD_drawframe(step % 5 * 7 - 9, step % 3 * 11 - 7);
         s->clock.advance(15);
     }

@@ -33,6 +33,7 @@
 #include "system/settings.h"
 #include "win/abort.h"
 #include "fuzzmkdata.h"
+#include "fuzzquarantine.h"
 
 namespace {
 
@@ -140,18 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FCLG_buildIndex(strings.data(), (uint32_t)strings.size());
 
     // One popup kind an input, chosen by its last byte (every kind over the
-    // inputs), so that thousands of inputs run a minute.
-    {
-        Popup* p = manager->popups[size ? data[size - 1] % POPUP_KINDS : 0];
-        p->init(manager->font->font, manager->banks[p->style + 1]);
-        msg.type = p->type();
+    // inputs), so that thousands of inputs run a minute.  Its message goes
+    // through the state machine, which composes it (with the intro strips
+    // where the kind has them), uploads and draws it; a kind no message
+    // type finds is composed directly.
+    Popup* p = manager->popups[size ? data[size - 1] % POPUP_KINDS : 0];
+    p->init(manager->font->font, manager->banks[p->style + 1]);
+    msg.type = p->type();
+    if (POPUP_find(manager, msg.type) != p)
         p->compose(manager->image->window, msg);
-    }
-    // One message through the state machine: built, uploaded and drawn.
     IgPopupQueue& q = igpopupqueue;
     q.count = 1;
     q.messages[0] = msg;
-    q.messages[0].type = IGPOPUP_TYPE_FORFEIT;
     for (int32_t step = 0; step < 3; ++step) {
         POPUP_update(manager, step);
         POPUP_draw(manager);

@@ -17,6 +17,7 @@
 #include "database/loadsave.h"
 #include "database/season.h"
 #include "fuzzclubs.h"
+#include "fuzzquarantine.h"
 #include "platform/msgbox.h"
 
 namespace {

@@ -775,6 +775,7 @@ TEST_F(HandMade, PendingSpeedFollowsTheStride)
     } cases[] = {{6.2, 1.3}, {4.5, 0.875}, {5.0, 1.0}, {9.0 - 0.6, 1.3}};
     for (const auto& c : cases) {
         control.style = 3;
+        control.turnCheckAt = uint16_t(matchclock.totalTicks);   // no turn check due, whatever clock an earlier test left
         block.speed = Fixed(c.speed * 65536);
         ASSERT_EQ(seq_chooserun(&control), 324) << c.speed;
         EXPECT_NEAR(control.pendingSpeed / 65536.0, c.pending, 0.001) << c.speed;

@@ -289,7 +289,10 @@ TEST_F(OpsTest, SettingsKeepTheirBounds)
     EXPECT_EQ(std::string(commnet()->settings.name), std::string(31, 'g'));
     COMM_setplayername(std::string(60, 'p').c_str());
     EXPECT_EQ(std::string(commnet()->lobbyname), std::string(50, 'p'));
-    EXPECT_EQ(strlen(commnet()->lobbyid), 4u);
+    // The id is the tick count, in four digits or more as the process ages.
+    const std::string id = commnet()->lobbyid;
+    EXPECT_GE(id.size(), 4u);
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     // The lobby game's defaults, and the local player's.
     CommSession* fresh = COMM_newsession();
     const LobbyGameInfo& g = commnetof(fresh)->settings;

@@ -15,6 +15,7 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "font/fontobj.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/pipeline/r3dview.h"
@@ -206,6 +207,9 @@ struct SceneMemory {
     {
         ARENA_reserve(0);
         memset(&CURWIND, 0, sizeof CURWIND);
+        // The font's index list lives in the memory given back here.
+        fontindices = nullptr;
+        fontindexcount = 0;
         removefallbackwindow();
         freerowspace();
         removememclass(0);

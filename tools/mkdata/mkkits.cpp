@@ -65,14 +65,14 @@ void text(SheetShape& s, const char* t, int x, int y, int scale, uint32_t ink)
 
 // The picture of one kit part: a shirt with a darker collar band, the rest
 // plain with a trim.
-SheetShape part(int p, const std::string& name, const Kit& k)
+SheetShape part(int p, const std::string& name, const Kit& k, int shrink)
 {
     const Place& at = KITPLACES[p];
     const uint32_t main = p == 3 ? k.shorts : p == 4 ? k.socks : k.shirt;
     const uint32_t trim = (main & 0xFF000000u) | ((main >> 1) & 0x7F7F7Fu);
-    SheetShape s = painted(name, at.x, at.y, at.width, at.height, [&](int, int j) {
-        return (p < 2 && j < 8) || (p >= 2 && j < 4) ? trim : main;
-    });
+    const int band = (p < 2 ? 8 : 4) / shrink;
+    SheetShape s = painted(name, at.x / shrink, at.y / shrink, std::max(1, at.width / shrink),
+                           std::max(1, at.height / shrink), [&](int, int j) { return j < band ? trim : main; });
     // Kept small; a keeper's shirt back stays 32-bit for his number.
     if (!(k.keeper && p == 1))
         s.depth = 16;
@@ -142,11 +142,11 @@ std::vector<uint8_t> stripSheet(int cells, int shrink)
     return mksheet(s);
 }
 
-std::vector<uint8_t> stripFile(int p, const std::vector<std::pair<std::string, Kit>>& entries)
+std::vector<uint8_t> stripFile(int p, const std::vector<std::pair<std::string, Kit>>& entries, int shrink)
 {
     std::vector<SheetShape> s;
     for (const auto& [name, kit] : entries)
-        s.push_back(part(p, name, kit));
+        s.push_back(part(p, name, kit, shrink));
     return mksheet(s);
 }
 
@@ -201,7 +201,7 @@ std::vector<uint8_t> numberFile(bool second)
     return mksheet(s);
 }
 
-std::vector<File> files(const std::vector<TeamKits>& teams)
+std::vector<File> files(const std::vector<TeamKits>& teams, int shrink)
 {
     // Each word's kit: the first team naming it decides its colours.
     std::map<uint32_t, Kit> words;
@@ -222,14 +222,14 @@ std::vector<File> files(const std::vector<TeamKits>& teams)
     }
     const std::string dir = "artingame/models/strips/";
     std::vector<File> out;
-    out.push_back({dir + "strip.fsh", stripSheet()});
+    out.push_back({dir + "strip.fsh", stripSheet(6, shrink)});
     for (const auto& [key, entries] : byFile)
         for (int p = 0; p < 5; ++p)
             out.push_back({dir + PARTS[p] + (key.first ? "home" : "away") + std::to_string(key.second) + ".fsh",
-                           stripFile(p, entries)});
+                           stripFile(p, entries, shrink)});
     const Kit ref1{0xFF101010u, 0xFF101010u, 0xFF101010u}, ref2{0xFFE8E020u, 0xFF101010u, 0xFF101010u};
     for (int p = 0; p < 5; ++p)
-        out.push_back({dir + PARTS[p] + "refeng.fsh", stripFile(p, {{"ref1", ref1}, {"ref2", ref2}})});
+        out.push_back({dir + PARTS[p] + "refeng.fsh", stripFile(p, {{"ref1", ref1}, {"ref2", ref2}}, shrink)});
     out.push_back({dir + "faces.fsh", headParts(0, 27)});
     out.push_back({dir + "hair.fsh", headParts(1, 48)});
     out.push_back({dir + "beards.fsh", headParts(2, 12)});

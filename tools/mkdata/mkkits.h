@@ -29,8 +29,9 @@ struct Kit {
 // 'shrink' divides every entry's place and size within its cell (the fuzz
 // target's small pages).
 std::vector<uint8_t> stripSheet(int cells = 6, int shrink = 1);
-// A strip file of one part with one shape per (entry name, kit).
-std::vector<uint8_t> stripFile(int part, const std::vector<std::pair<std::string, Kit>>& entries);
+// A strip file of one part with one shape per (entry name, kit); 'shrink'
+// divides each shape's place and size as in stripSheet.
+std::vector<uint8_t> stripFile(int part, const std::vector<std::pair<std::string, Kit>>& entries, int shrink = 1);
 // Faces, hair or beards ("%04d" shapes 1..count, 32 x 64); 'kind' 0, 1, 2.
 std::vector<uint8_t> headParts(int kind, int count);
 // Shirt numbers "00".."99", 32 x 32.
@@ -44,11 +45,12 @@ struct TeamKits {
     uint16_t homeKit1, homeKit2, awayKit1, awayKit2;
     uint8_t homeColours[3], awayColours[3];
 };
-// Every file under root ("artingame/models/strips/...") for the teams' words.
+// Every file under root ("artingame/models/strips/...") for the teams' words;
+// 'shrink' shrinks the kit sheet and the strip files' shapes alike.
 struct File {
     std::string path;
     std::vector<uint8_t> bytes;
 };
-std::vector<File> files(const std::vector<TeamKits>& teams);
+std::vector<File> files(const std::vector<TeamKits>& teams, int shrink = 1);
 
 } // namespace mkkit

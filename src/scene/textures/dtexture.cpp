@@ -471,6 +471,19 @@ void DTEX_reset()
     clearState();
 }
 
+void DTEX_clear()
+{
+    GLIMRA_TABLE.treset();
+    // The used ends zeroed, as a new reservation's pages come.
+    if (pool.base) {
+        memset(pool.base, 0, (size_t)(pool.low - pool.base));
+        memset(pool.high, 0, (size_t)(pool.end - pool.high));
+    }
+    pool.low = pool.base;
+    pool.high = pool.end;
+    clearState();
+}
+
 const DTexType& DTEX_type(int index)
 {
     return types[index];

@@ -100,6 +100,10 @@ void DTEX_uploadAll();
 void DTEX_select(DTexture* texture);
 void DTEX_refresh(DTexture* texture);
 void DTEX_reset();
+// Every texture gone as by DTEX_reset, but the pool stays reserved and its
+// used pages committed, so a next set of textures takes no fresh pages
+// (a tool building many sets in a row).
+void DTEX_clear();
 
 // Read-only views for reports and tests.
 const DTexType& DTEX_type(int index);

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "texfixture.h"
 
 namespace {
@@ -296,6 +299,32 @@ TEST_F(DTexTest, ResetFreesTheDriverTexturesAndThePool)
     EXPECT_EQ(DTEX_isLive(), 0);
     // A new pool comes with the next texture.
     EXPECT_NE(DTEX_create(32, 32, TEXTURE_ARGB_8888, 0, 0, "b"), nullptr);
+}
+
+// Clearing forgets every texture as a reset does but keeps the pool: the
+// next set starts at the same addresses, on zeroed texels and records.
+TEST_F(DTexTest, ClearForgetsTheTexturesAndKeepsAZeroedPool)
+{
+    DTexture* first = DTEX_create(32, 32, TEXTURE_ARGB_8888, 0, 0, "a");
+    ASSERT_NE(first, nullptr);
+    uint8_t* texels = first->texels;
+    std::vector<uint32_t> white(32 * 32, 0xFFFFFFFFu);
+    DTEX_update(first, white.data(), nullptr);
+    DTEX_uploadAll();
+    recorder.log.clear();
+    DTEX_clear();
+    EXPECT_EQ(recorder.log, std::vector<std::string>{"treset"});
+    EXPECT_EQ(DTEX_textureCount(), 0);
+    EXPECT_EQ(DTEX_typeCount(), 0);
+    EXPECT_EQ(DTEX_isLive(), 0);
+    DTexture* again = DTEX_create(32, 32, TEXTURE_ARGB_8888, 0, 0, "b");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->texels, texels);
+    const int32_t bytes = (int32_t)DTEX_type(again->type).byteSize;
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(std::count(texels, texels + bytes, 0), bytes);
+    EXPECT_EQ(DTEX_textureCount(), 1);
 }
 
 } // namespace
