@@ -19,19 +19,6 @@
 
 namespace {
 
-// One run in the shared data folder with a lock folder and a trace of its
-// own.
-std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
-{
-    const std::string own = dir.path + "/" + tag;
-    std::filesystem::create_directories(own);
-    return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FE_START -u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
-           "KESTO_INPUT=input/frontend.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
-           "/out 2>&1; echo $? >" + own + "/status";
-}
-
 // The lines of a trace that start with one of the prefixes, in order.
 std::vector<std::string> lines(const std::string& trace, std::initializer_list<const char*> prefixes)
 {
@@ -57,7 +44,8 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
         GTEST_SKIP() << "the sample data has no controller set-up screen yet";
     std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
+    const std::string both = "(" + kestorun_command(dir.path, "first", "input/frontend.txt") + ") & (" +
+                             kestorun_command(dir.path, "second", "input/frontend.txt") + "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
     ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
