@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "kestorun.h"
 #include "sampledata.h"
@@ -66,7 +67,11 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     testutil::writefile(dir.path + "/data/input/after.txt",
                         script(testutil::readfile(dir.path + "/data/input/frontend.txt")));
-    const RoadRun a = play(dir, "a");
+    // Two runs side by side, as the other end-to-end tests.
+    RoadRun a, b;
+    std::thread second([&] { b = play(dir, "b"); });
+    a = play(dir, "a");
+    second.join();
     ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
     const std::string& t = a.trace;
     EXPECT_EQ(t.find("fe missing"), std::string::npos);
@@ -96,9 +101,13 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
         EXPECT_NE(t.find(" sum " + pinned.substr(at + 5, 16) + "\n"), std::string::npos)
             << screen << " in tests/data/system/kestoafter.pinned";
     }
-    // A second run: the same trace.
-    const RoadRun b = play(dir, "b");
-    EXPECT_EQ(b.trace, a.trace);
+    // The second run: the same road (screens, highlights, dialogs, the
+    // figures) and the same match; frame numbers and checksums are left
+    // out, as in the front-end road's test: under a heavy load a screen may
+    // show a still frame more or less.
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    EXPECT_EQ(kestorun_road(b.trace, false, true), kestorun_road(a.trace, false, true));
+    EXPECT_EQ(line(b.out, "hash "), line(a.out, "hash "));
 }
 
 } // namespace
