@@ -257,15 +257,17 @@ TEST_F(MainMenu, LeavingSetsTheGameModeAndMenuVariantByTheNextScreen)
 
 TEST_F(MainMenu, AFriendlyKeepsItsTeamsOnTheWayBackToTheTeamsASeasonDoesNot)
 {
+    // The season's way goes through its fixtures screen (SC09), which
+    // leaves for the menu without the set-up's return question.
     static TeamView view{};
-    bare("SC50");
+    bare("SC09");
     FE_changeScreen("SC02");
     matchteamsetup[0].view = &view;
     FE_changeScreen("SC01");
     FE_changeScreen("SC02");
     EXPECT_EQ(matchteamsetup[0].view, &view) << "after a friendly";
     FE_changeScreen("SC01");
-    FE_changeScreen("SC50");
+    FE_changeScreen("SC09");
     FE_changeScreen("SC01");
     matchteamsetup[0].view = &view;
     FE_changeScreen("SC02");
