@@ -15,6 +15,7 @@
 #include "database/fcdbview.h"
 #include "database/tmng.h"
 #include "fetest.h"
+#include "samplescreens.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
 #include "system/ctrl.h"
@@ -25,19 +26,10 @@ using namespace fetest;
 
 namespace {
 
-struct TeamSheetScreen : FrontEnd {
-    testutil::TempDir dir;
-    std::string olddir;
+struct TeamSheetScreen : SampleScreens {
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
-        FrontEnd::SetUp();
-        FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        SampleScreens::SetUp();
         FE_loadDatabase(1);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         feseason.friendlyTeams[0] = 4;
@@ -54,12 +46,7 @@ struct TeamSheetScreen : FrontEnd {
         for (int slot = 0; slot < CTRL_SLOTS; slot++)
             CTRL_setteam(slot, TEAM_NONE);
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
-        FrontEnd::TearDown();
-    }
-    static int send(int message, const char* object)
-    {
-        return FE_callHandler(FE_getScreen(), message, object ? id(object) : 0);
+        SampleScreens::TearDown();
     }
     static FeObject* obj(const char* name) { return FEOBJ_findObject(id(name)); }
     static std::string text(const char* name)

@@ -23,6 +23,7 @@
 #include "database/tourn.h"
 #include "database/tourncustom.h"
 #include "fetest.h"
+#include "samplescreens.h"
 #include "platform/hostfs.h"
 #include "platform/msgbox.h"
 #include "sampledata.h"
@@ -32,19 +33,10 @@ using namespace fetest;
 
 namespace {
 
-struct Competitions : FrontEnd {
-    testutil::TempDir dir;
-    std::string olddir;
+struct Competitions : SampleScreens {
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
-        FrontEnd::SetUp();
-        FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        SampleScreens::SetUp();
         FE_loadDatabase(1);
         FE_listMode = 1;
         FE_resetSetup();
@@ -76,13 +68,8 @@ struct Competitions : FrontEnd {
         plat::msgbox_quiet(false);
         FE_unloadDatabase();
         LOADSAVE_freeImage();
-        plat::host_setcurdir(olddir);
         FE_setGameMode(GAMEMODE_FRIENDLY);
-        FrontEnd::TearDown();
-    }
-    static int send(int message, const char* object)
-    {
-        return FE_callHandler(FE_getScreen(), message, object ? id(object) : 0);
+        SampleScreens::TearDown();
     }
     static int leave(const char* screen)
     {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,6 +70,20 @@ inline std::string kestorun_command(const std::string& dir, const std::string& t
            "KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The lines of a trace that start with one of the prefixes, in order.
+inline std::vector<std::string> kestorun_lines(const std::string& trace, std::initializer_list<const char*> prefixes)
+{
+    std::vector<std::string> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        for (const char* p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
 }
 
 // A trace's road: the front end's lines with their frame numbers dropped

@@ -33,26 +33,13 @@ std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
            "/out 2>&1; echo $? >" + own + "/status";
 }
 
-std::vector<std::string> lines(const std::string& trace, std::initializer_list<const char*> prefixes)
-{
-    std::vector<std::string> out;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        for (const char* p : prefixes)
-            if (line.rfind(p, 0) == 0) {
-                out.push_back(line);
-                break;
-            }
-    return out;
-}
-
 // The front end's screens, highlights, dialogs and answers in order,
 // without frame numbers and checksums (as the front-end road's test: under
 // a heavy load a moving icon is caught at other points of its move).
 std::vector<std::string> events(const std::string& t)
 {
     std::vector<std::string> out;
-    for (std::string line : lines(t, {"fe "})) {
+    for (std::string line : kestorun_lines(t, {"fe "})) {
         if (line.rfind("fe frame ", 0) == 0) {
             line = line.substr(line.find(' ', 9) + 1);
             if (line.rfind("sum ", 0) == 0)
@@ -89,9 +76,9 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
 
     const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
     const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
-    EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
+    EXPECT_EQ(kestorun_lines(ta, {"step", "match"}), kestorun_lines(tb, {"step", "match"}));
     EXPECT_EQ(events(ta), events(tb));
-    const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
+    const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "match teams", "step"});
     size_t i = 0;
     for (const char* step :
          {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
@@ -108,7 +95,7 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
 
     // The pinned frame: the main menu as it is first shown; and the hash.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofriendly.pinned");
-    const std::vector<std::string> fe = lines(ta, {"fe "});
+    const std::vector<std::string> fe = kestorun_lines(ta, {"fe "});
     const size_t menu = kestorun_at(fe, "screen SC01 enter");
     const size_t sum = kestorun_at(fe, " sum ", menu);
     ASSERT_NE(sum, std::string::npos);

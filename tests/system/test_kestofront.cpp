@@ -17,24 +17,6 @@
 #include "system/regopts.h"
 #include "testutil.h"
 
-namespace {
-
-// The lines of a trace that start with one of the prefixes, in order.
-std::vector<std::string> lines(const std::string& trace, std::initializer_list<const char*> prefixes)
-{
-    std::vector<std::string> out;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        for (const char* p : prefixes)
-            if (line.rfind(p, 0) == 0) {
-                out.push_back(line);
-                break;
-            }
-    return out;
-}
-
-} // namespace
-
 TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTwice)
 {
     testutil::TempDir dir;
@@ -61,10 +43,10 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     // dialogs and frame checksums in the same order (under a heavy load
     // the front end may present a frame more or less, which moves the
     // frame numbers of the lines after it).
-    EXPECT_EQ(lines(ta, {"step", "match"}), lines(tb, {"step", "match"}));
+    EXPECT_EQ(kestorun_lines(ta, {"step", "match"}), kestorun_lines(tb, {"step", "match"}));
     auto screens = [](const std::string& t) {
         std::vector<std::string> out;
-        for (std::string line : lines(t, {"fe "})) {
+        for (std::string line : kestorun_lines(t, {"fe "})) {
             if (line.rfind("fe frame ", 0) == 0)
                 line = line.substr(line.find(' ', 9) + 1);
             if (out.empty() || out.back() != line)
@@ -73,7 +55,7 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
         return out;
     };
     EXPECT_EQ(screens(ta), screens(tb));
-    const std::vector<std::string> road = lines(ta, {"fe ", "match teams", "step"});
+    const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "match teams", "step"});
     // The screens in order, the match between them.
     size_t i = 0;
     for (const char* step : {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
@@ -94,7 +76,7 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     // The pinned frames: the title's first, the line-up's last, the
     // closing screen's; and the pinned hash.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
-    const std::vector<std::string> fe = lines(ta, {"fe "});
+    const std::vector<std::string> fe = kestorun_lines(ta, {"fe "});
     auto sumof = [&fe](size_t line) {
         return line < fe.size() && fe[line].find(" sum ") != std::string::npos ? fe[line].substr(fe[line].size() - 16)
                                                                                 : std::string("none");
