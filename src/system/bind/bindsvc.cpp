@@ -45,9 +45,12 @@
 #include "cmn/serlink.h"
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
+#include "netgame/commfe.h"
 #include "netgame/commnetw.h"
+#include "netgame/commops.h"
 #include "netgame/commroad.h"
 #include "netgame/commstart.h"
+#include "system/linksvc.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
 #include "scene/overlay/banner.h"
@@ -210,6 +213,41 @@ void bindaudio()
     sessionservices.nametestplayer = nametestplayer;
 }
 
+// The front end's link screens and the custom team exchange.
+void bindlinkscreens()
+{
+    LinkServices& l = linkservices;
+    l.COMM_startlink = COMM_startlink;
+    l.COMM_setport = COMM_setport;
+    l.COMM_setdialstring = COMM_setdialstring;
+    l.COMM_connecthost = COMM_connecthost;
+    l.COMM_connectdial = COMM_connectdial;
+    l.COMM_connectanswer = COMM_connectanswer;
+    l.COMM_endsession = COMM_endsession;
+    l.COMM_setplayername = COMM_setplayername;
+    l.COMM_setgamename = COMM_setgamename;
+    l.COMM_sendtext = COMM_sendtext;
+    l.COMM_waitmessage = COMM_waitmessage;
+    l.COMM_sendblock = COMM_sendblock;
+    l.COMM_receiveblock = COMM_receiveblock;
+    l.COMM_syncpoint = COMM_syncpoint;
+    l.COMM_listgames = COMM_listgames;
+    l.COMM_gametable = COMM_gametable;
+    l.COMM_hostlobbygame = COMM_hostlobbygame;
+    l.COMM_joinlobbygame = COMM_joinlobbygame;
+    l.COMM_closegame = COMM_closegame;
+    l.COMM_exchangenames = COMM_exchangenames;
+    l.COMM_sendjoinnow = COMM_sendjoinnow;
+    l.COMM_playerjoined = COMM_playerjoined;
+    l.COMM_setfirsthosting = COMM_setfirsthosting;
+    l.COMM_setmachinecount = COMM_setmachinecount;
+    l.COMM_sethost = COMM_sethost;
+    l.COMMNETW_hostgame = COMMNETW_hostgame;
+    l.COMMNETW_opengame = COMMNETW_opengame;
+    l.COMM_setleavehook = COMM_setleavehook;
+    l.COMM_leavehook = COMM_leavehook;
+}
+
 // The network session: its entry point and queries for the input layer
 // and the shell, the match start exchange and the abort flag for the match
 // session, the command file's port and dial number.  The exchange reads and
@@ -232,6 +270,7 @@ void bindnetwork()
         return COMM_openroad(CommRoad{link, host, COMM_ROADWAIT}, names, namessize, why, whysize);
     };
     sessionservices.COMM_inflight = COMM_inflight;
+    bindlinkscreens();
     sessionservices.COMM_netcounts = [](uint32_t* dropped, uint32_t* garbage, uint32_t* resent) {
         const NETSTATS n = COMM_getnetstats();
         *dropped = n.dropped;
