@@ -77,7 +77,10 @@ bool takeblock(ChatWindow* c)
 
 void send(ChatWindow* c)
 {
-    snprintf(c->message, sizeof c->message, "%s: %s\n", FE_chatMachineName, c->input);
+    // A long line is cut to the block (the result looked at, so the
+    // compiler knows the cut is meant).
+    if (snprintf(c->message, sizeof c->message, "%s: %s\n", FE_chatMachineName, c->input) < 0)
+        c->message[0] = 0;
     svc_command(SEND, c->message, (int)strlen(c->message) + 1);
     c->input[0] = 0;
 }
