@@ -14,8 +14,8 @@ enum : int {
     STR_TEAMRATING = 1722,
     STR_PLAYERLIST = 1795, STR_OUTFIELD, STR_KEEPERS, STR_POINTS, STR_TEAMLIST, STR_WINS, STR_SQUADLIST,
     STR_TEAMPROFILE, STR_BEST, STR_PLAYERPROFILE, STR_ATTRIBUTES1, STR_ATTRIBUTES2, STR_SEASONRECORD,
-    STR_RECORDROWS1, STR_RECORDROWS2, STR_USERRECORD, STR_USERROWS1, STR_USERROWS2, STR_AVERAGES, STR_STATISTICS,
-    STR_LASTOWN = STR_STATISTICS,
+    STR_RECORDROWS1, STR_RECORDROWS2, STR_USERRECORD, STR_USERROWS1, STR_USERROWS2, STR_AVERAGES, STR_PERSONAL,
+    STR_LASTOWN = STR_PERSONAL, STR_STATISTICS = 32,
 };
 // The screens' own strings stay within their allotted ids.
 static_assert(STR_LASTOWN <= 1814);
@@ -133,22 +133,22 @@ struct ListPlace {
     std::string above, below;   // what the header leads to
 };
 
-constexpr int COLX = 380, COLW = 60, COLSTEP = 64;
+constexpr int COLX = 316, COLW = 76, COLSTEP = 80;
 
 void playerlist(std::vector<MkLayObject>& o, const ListPlace& l)
 {
     for (int b = 0; b < 5; b++) {
         const int x = b == 0 ? 16 : COLX + (b - 1) * COLSTEP;
-        const int w = b == 0 ? 352 : COLW;
+        const int w = b == 0 ? 288 : COLW;
         const std::string left = l.buttons[(b + 4) % 5], right = l.buttons[(b + 1) % 5];
         o.push_back(button(l.buttons[b], l.texts[b], x, l.y, w, 1, udlr(l.above, l.below, left, right)));
-        o.push_back(marker(l.firstMarker + b, x + 4, l.y + 9));
+        o.push_back(marker(l.firstMarker + b, x + w / 2 - 5, l.y - 6));
     }
     for (int r = 0; r < l.rows; r++) {
         const int y = l.y + ROW + 6 + r * ROW, d = l.firstDigit + r, slot = l.firstSlot + r;
         MkLayObject rank = field(two(l.prefix[0], d), "LU01", "UB00", 16, y, 56);
         o.push_back(inslot(rank, slot));
-        o.push_back(inslot(field(two(l.prefix[1], d), "CL01", "bk01", 76, y, 292, 0), slot));
+        o.push_back(inslot(field(two(l.prefix[1], d), "CL01", "bk01", 76, y, 232, 0), slot));
         for (int c = 0; c < 4; c++)
             o.push_back(inslot(field(two(l.prefix[2 + c], d), "LV01", c % 2 ? "dp01" : "pr01", COLX + c * COLSTEP, y,
                                      COLW),
@@ -212,18 +212,18 @@ std::string sc29()
     const std::string buttons[4] = {"OP00", "OP01", "OP02", "OP03"};
     const int texts[4] = {STR_TEAMLIST, STR_RATING, STR_WINS, STR_POINTS};
     for (int b = 0; b < 4; b++) {
-        const int x = b == 0 ? 16 : 380 + (b - 1) * 84, w = b == 0 ? 352 : 80;
+        const int x = b == 0 ? 16 : 316 + (b - 1) * 104, w = b == 0 ? 288 : 100;
         o.push_back(button(buttons[b], texts[b], x, 52, w, 1,
                            udlr("BT01", "BT01", buttons[(b + 3) % 4], buttons[(b + 1) % 4])));
-        o.push_back(marker(b, x + 4, 61));
+        o.push_back(marker(b, x + w / 2 - 5, 46));
     }
     for (int r = 0; r < 10; r++) {
         const int y = 86 + r * 32, slot = 3 + r;
         o.push_back(inslot(field(two("NM", r), "CL01", "ta02", 16, y, 56), slot));
-        o.push_back(inslot(field(two("PL", r), "CL01", "bk01", 76, y, 292, 0), slot));
+        o.push_back(inslot(field(two("PL", r), "CL01", "bk01", 76, y, 232, 0), slot));
         const char* cols[3] = {"SR", "AS", "GL"};
         for (int c = 0; c < 3; c++)
-            o.push_back(inslot(field(two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 380 + c * 84, y, 80), slot));
+            o.push_back(inslot(field(two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 316 + c * 104, y, 100), slot));
     }
     o.push_back(mklayout_arrow("RR02", 580, 404, true));
     o.push_back(mklayout_arrow("RR01", 608, 404, false));
@@ -251,7 +251,13 @@ std::string sc42()
     o.push_back(field("TMN1", "NULL", "NULL", 140, 140, 300, 0));
     o.push_back(mklayout_picture("MOVI", "ST01", "ST01", 440, 84, 160, 128));
     o.push_back(label("LT11", STR_BEST, 40, 236, 200));
-    o.push_back(field("bk11", "CL01", "bk01", 40, 268, 260, 0));
+    // The best player: his profile on A.
+    MkLayObject best = field("bk11", "CL01", "bk01", 40, 268, 260, 0);
+    best.type = 4;
+    best.subtype = "9";
+    best.gotoScreen = "SC43";
+    best.udlr = udlr("BT01", "BT01");
+    o.push_back(best);
     o.push_back(field("ATT1", "LU01", "UB00", 310, 268, 56));
     o.push_back(field("ST14", "LV01", "pi02", 372, 268, 60));
     o.push_back(field("ATT2", "LU01", "UB00", 440, 268, 160));
@@ -260,7 +266,7 @@ std::string sc42()
         o.push_back(label(two("LG", g), STR_KEEPER + g, 40 + g * 148, 344, 140));
         o.push_back(field(two("pr", g + 1), "LV01", "pr01", 40 + g * 148 + 38, 376, 64));
     }
-    MkLayObject b = button("BT01", STR_BACK, 220, 432, 200, 0, udlr("0", "0"));
+    MkLayObject b = button("BT01", STR_BACK, 220, 432, 200, 0, udlr("bk11", "bk11"));
     o.push_back(b);
     return screen("; SC42: a team's profile: badge, rating, ground, best player and line averages", o);
 }
@@ -273,9 +279,10 @@ std::string sc43()
     o.push_back(field("bk08", "NULL", "NULL", 110, 84, 260, 0));
     pair(o, "LT03", STR_RATING, "ST03", 110, 118, 100);
     o.push_back(field("ATT0", "LU01", "UB00", 290, 118, 56));
-    o.push_back(field("ATT1", "LU01", "UB00", 352, 118, 140));
+    o.push_back(field("ATT1", "LU01", "UB00", 352, 118, 108));
+    o.push_back(label("LT04", STR_PERSONAL, 466, 80, 84, 3 * 32));
     for (int i = 0; i < 3; i++)
-        o.push_back(field(two("bk", i + 1), "CL01", "bk01", 500, 84 + i * 30, 100));
+        o.push_back(field(two("bk", i + 1), "CL01", "bk01", 552, 80 + i * 32, 72));
     // The statistics: two counters and the points.
     pair(o, "ta03", STR_GOALS, "pr01", 40, 172, 150);
     pair(o, "ta04", STR_ASSISTS, "dp01", 260, 172, 150);
@@ -380,7 +387,7 @@ std::vector<MkLayoutFile> mklayout_statsfiles()
 std::vector<MkLayoutString> mklayout_statsstrings()
 {
     return {
-        {STR_CLEANSHEETS, "Clean sheets", "Zu null"},
+        {STR_CLEANSHEETS, "Shutouts", "Zu Null"},
         {STR_SAVES, "Saves", "Paraden"},
         {STR_EMPTY, "No players to show", "Keine Spieler"},
         {STR_KEEPER, "Keepers", "Torhueter"},
@@ -411,6 +418,6 @@ std::vector<MkLayoutString> mklayout_statsstrings()
         {STR_USERROWS2, "Fastest goal\nLongest goal\nBiggest win\nTime played\nSeason points\nBooked\nSent off",
          "Schnellstes Tor\nWeitestes Tor\nHoechster Sieg\nSpielzeit\nSaisonpunkte\nGelb\nRot"},
         {STR_AVERAGES, "Average rating by line", "Durchschnitt je Mannschaftsteil"},
-        {STR_STATISTICS, "Statistics", "Statistik"},
+        {STR_PERSONAL, "Height\nAge\nWeight", "Groesse\nAlter\nGewicht"},
     };
 }

@@ -11,6 +11,7 @@
 #include "Frontend/feoptions.h"
 #include "Frontend/feprofile.h"
 #include "Frontend/fescreen.h"
+#include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "Frontend/feuser.h"
 #include "Frontend/screens/fesc28.h"
@@ -159,6 +160,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_initKeyboardKeys();
     FE_setHighlight(screen, BT01);
     FE_screenInit(screen, message, parameter, table());
+    FE_setTeamBadges(-1, -1);
     TMNG_open(TMNG_NOPLAYER);
     L->used = (uint16_t)FE_usedProfiles(0);
     firstused();

@@ -13,6 +13,7 @@
 #include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesort.h"
+#include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "Frontend/screens/laststats.h"
 #include "database/season.h"
@@ -348,6 +349,7 @@ void enterplayers(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, look->highlight);
     FE_screenInit(screen, message, parameter, look->icons);
+    FE_setTeamBadges(-1, -1);
     reserveplayers();
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildModeTeamList(0, 1);
@@ -558,6 +560,7 @@ void enterteams(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT01"));
     FE_screenInit(screen, message, parameter, &SC29TABLE);
+    FE_setTeamBadges(-1, -1);
     T->entries = (TeamStatsEntry*)ARENA_reservememadrz("SC29_TeamSpace", (int32_t)(sizeof(TeamStatsEntry) * SC28_TEAMS), 0);
     T->l.list = (TeamStatsEntry**)ARENA_reservememadrz("SC29_PtrTeamSpace", (int32_t)(sizeof(void*) * SC28_TEAMS), 0);
     T->texts = (char*)ARENA_reservememadrz("SC29_TeamBuffer1", ROWTEXT * SC28_TEAMS, 0);

@@ -33,6 +33,9 @@ struct Locals {
     int count;
 };
 Locals* L;
+// Where B goes: the screen the profile was entered from (the player
+// profile it leads to comes back here).
+char origin[FE_NAMELEN];
 
 void buildsquad(int team)
 {
@@ -79,6 +82,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     L->team = (TeamView*)ARENA_reservememadrz("SC42_TeamSpace", (int32_t)sizeof(TeamView), 0);
     FE_setHighlight(screen, FEOBJ_id("BT01"));
     FE_screenInit(screen, message, parameter, nullptr);
+    FE_setTeamBadges(-1, -1);
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildModeTeamList(0, FE_listMode);
     if (!L->entries || !L->list || !L->team)
@@ -117,8 +121,12 @@ int SC42_average(int group)
 
 int FESC42(ScreenState* screen, int message, uint32_t parameter)
 {
-    if (message == FEMSG_PRE_ENTER)
-        FE_rawRating = strcmp(screen->previousName, "SC50") == 0 || strcmp(screen->previousName, "SC55") == 0;
+    if (message == FEMSG_PRE_ENTER) {
+        if (strcmp(screen->previousName, "SC43") != 0)
+            memcpy(origin, screen->previousName, sizeof origin);
+        if (strcmp(origin, "SC50") == 0 || strcmp(origin, "SC55") == 0)
+            FE_rawRating = 1;
+    }
     if (message == FEMSG_PURGE) {
         SC03_releaseGround();
         TMNG_freeTeamList(0);
@@ -137,13 +145,21 @@ int FESC42(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_TICK_SCREEN:
         SC03_serviceFilm();
         break;
+    case FEMSG_PRE_EXIT:
+        // The best player's profile.
+        if (L && L->count && parameter == FE_makeId("SC43")) {
+            FE_playerFocus.player = L->list[0]->view.id;
+            FE_playerFocus.valid = 1;
+            FE_playerFocus.focusObject = FEOBJ_id("bk11");
+        }
+        break;
     case FEMSG_EXIT:
         FE_rawRating = 0;
         break;
     case FEMSG_BUTTONB_PUSHED:
-        if (screen->previousName[0]) {
+        if (origin[0]) {
             char back[FE_NAMELEN];
-            memcpy(back, screen->previousName, sizeof back);
+            memcpy(back, origin, sizeof back);
             FE_changeScreen(back);
             return 0;
         }

@@ -97,6 +97,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT01"));
     FE_screenInit(screen, message, parameter, &TABLE);
+    FE_setTeamBadges(-1, -1);
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildModeTeamList(0, FE_listMode);
     const int player = FE_playerFocus.player;

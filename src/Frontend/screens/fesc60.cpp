@@ -118,6 +118,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT02"));
     FE_screenInit(screen, message, parameter, nullptr);
+    FE_setTeamBadges(-1, -1);
     L->entries = (StatsEntry*)ARENA_reservememadrz("SC60_PlayerSpace", (int32_t)(sizeof(StatsEntry) * FCDB_SQUADMAX), 0);
     L->list = (StatsEntry**)ARENA_reservememadrz("SC60_PtrPlayerSpace", (int32_t)(sizeof(void*) * FCDB_SQUADMAX), 0);
     L->view = (TeamView*)ARENA_reservememadrz("SC60_TeamSpace", (int32_t)sizeof(TeamView), 0);
