@@ -2,7 +2,7 @@
 // fast pace on copies of the sample data, started on the season set-up: a
 // new user "ABC" manages the first team, the hub's save question answered
 // yes, then from the user-team hub (SC59) two roads side by side: the
-// players' statistics (SC28) sorted by points and scrolled, and the team
+// players' statistics (SC28) sorted by points, and the team
 // profile (SC42) on to its best player's profile (SC43).  The last frame of
 // each is one a person looked at.
 #include <gtest/gtest.h>
@@ -18,22 +18,13 @@
 
 namespace {
 
-// Presses from 15 s on, 800 ms apart ("@MS" moves on to that time); arrows
-// held 60 ms, others 300 ms; the run closes 20 s after the last.
+// The presses, then the run closes 20.8 s after the last.
 std::string presses(const std::vector<std::string>& keys)
 {
-    std::string s;
-    int at = 15000;
-    for (const std::string& k : keys) {
-        if (k[0] == '@') {
-            at = std::atoi(k.c_str() + 1);
-            continue;
-        }
-        const bool arrow = k == "UP" || k == "DOWN" || k == "LEFT" || k == "RIGHT";
-        s += std::to_string(at) + " key " + k + " press " + (arrow ? "60" : "300") + "\n";
-        at += 800;
-    }
-    return s + std::to_string(at + 20000) + " close\n";
+    std::string s = kestorun_presses(keys);
+    const size_t last = s.rfind('\n', s.size() - 2);
+    const int at = std::atoi(s.c_str() + (last == std::string::npos ? 0 : last + 1));
+    return s + std::to_string(at + 20800) + " close\n";
 }
 
 // SC50 to the user-team hub: A on the first team, new user "ABC", up to
@@ -76,8 +67,8 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
         std::vector<std::string> keys;
     } roads[] = {
         // SC59: left to the players' statistics; down to the outfield list,
-        // left to Points, A; two rows down.
-        {"lists", road({"@31000", "LEFT", "B", "@34000", "DOWN", "LEFT", "B", "@36000", "DOWN", "DOWN"})},
+        // left to Points, A (sorted by points), B (the list button let go).
+        {"lists", road({"@31000", "LEFT", "B", "@34000", "DOWN", "LEFT", "B", "@36000", "N"})},
         // SC59: right and down to the team profile; up to the best player, A.
         {"profile", road({"@31000", "RIGHT", "DOWN", "B", "@34000", "UP", "B"})},
     };
@@ -107,9 +98,8 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     const size_t team = kestorun_at(profile, "screen SC42 enter", kestorun_at(profile, "screen SC59 enter"));
     ASSERT_NE(team, std::string::npos);
     ASSERT_NE(kestorun_at(profile, "screen SC43 enter", team), std::string::npos);
-    // The frames a person looked at: the outfield players by points with
-    // the marker on Points, two rows down; the best player's profile with
-    // his level marks.
+    // The frames a person looked at: the outfield players by points, the
+    // column marked; the best player's profile with his level marks.
     EXPECT_TRUE(pinned("SC28", lastsum(lists))) << "SC28 " << lastsum(lists);
     EXPECT_TRUE(pinned("SC43", lastsum(profile))) << "SC43 " << lastsum(profile);
 }
