@@ -10,9 +10,9 @@
 // begun or the panel closed).  Every frame runs the screen's tick and the
 // input translation through the base handler (or a target screen's own
 // handler: SC69, the controller screen, SC08, the line-up on a small club
-// database), then the name entry's step and the user panel's tick; the
-// highlight never names an object that is not there, and the entry's buffer
-// and the panel's initials stay terminated.  A dialog runs its own frames
+// database, SC28, the statistics lists), then the name entry's step and the
+// user panel's tick; the highlight never names an object that is not
+// there, and the entry's buffer and the panel's initials stay terminated.  A dialog runs its own frames
 // over the front end's image, on a clock of its own, its pad words read on
 // from the input (A pressed and let go once the input or its frame budget
 // ends).
@@ -41,6 +41,7 @@
 #include "Frontend/layman.h"
 #include "Frontend/layoutfiles.h"
 #include "Frontend/screens/fesc08.h"
+#include "Frontend/screens/fesc28.h"
 #include "Frontend/screens/fesc69.h"
 #include "cmn/ticks.h"
 #include "fuzzclubs.h"
@@ -167,7 +168,7 @@ struct Target {
     int number;
     FeScreenHandler handler;
 };
-const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}};
+const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}, {"SC28", 28, FESC28}};
 constexpr int NTARGETS = sizeof TARGETS / sizeof TARGETS[0];
 
 // A game clock that a sleep moves on at once, with the library tick and the
@@ -357,6 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         layoutfiles::put(std::string("artingame\\fescreens\\") + n + ".lay", text);
     // Where the line-up leaves for.
     layoutfiles::put("artingame\\fescreens\\SC00.lay", text);
+    layoutfiles::put("artingame\\fescreens\\SC28.lay", text);
     ArenaMark mark;
     ARENA_mark(&mark);
     FE_resetScreens();

@@ -72,6 +72,25 @@ inline std::string kestorun_command(const std::string& dir, const std::string& t
            "/out 2>&1; echo $? >" + own + "/status";
 }
 
+// An input script of key presses from 15 s of the script's clock, 800 ms
+// apart ("@MS" moves on to that time); arrows held 60 ms (longer ones
+// repeat), others 300 ms.
+inline std::string kestorun_presses(const std::vector<std::string>& keys)
+{
+    std::string s;
+    int at = 15000;
+    for (const std::string& k : keys) {
+        if (k[0] == '@') {
+            at = std::atoi(k.c_str() + 1);
+            continue;
+        }
+        const bool arrow = k == "UP" || k == "DOWN" || k == "LEFT" || k == "RIGHT";
+        s += std::to_string(at) + " key " + k + " press " + (arrow ? "60" : "300") + "\n";
+        at += 800;
+    }
+    return s;
+}
+
 // The lines of a trace that start with one of the prefixes, in order.
 inline std::vector<std::string> kestorun_lines(const std::string& trace, std::initializer_list<const char*> prefixes)
 {

@@ -19,22 +19,9 @@
 
 namespace {
 
-// Presses from 15 s of the script's clock, 800 ms apart ("@MS" moves on to
-// that time); arrows held 60 ms (longer ones repeat), others 300 ms.
 std::string presses(const std::vector<std::string>& keys)
 {
-    std::string s;
-    int at = 15000;
-    for (const std::string& k : keys) {
-        if (k[0] == '@') {
-            at = std::atoi(k.c_str() + 1);
-            continue;
-        }
-        const bool arrow = k == "UP" || k == "DOWN" || k == "LEFT" || k == "RIGHT";
-        s += std::to_string(at) + " key " + k + " press " + (arrow ? "60" : "300") + "\n";
-        at += 800;
-    }
-    return s;
+    return kestorun_presses(keys);
 }
 
 // SC50: A on the first team, new user, "ABC" typed, accepted; up to

@@ -6,7 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "Frontend/femain.h"
@@ -20,6 +24,7 @@
 #include "Frontend/fegfx.h"
 #include "Frontend/fenav.h"
 #include "Frontend/fepc.h"
+#include "Frontend/screens/fesc28.h"
 #include "Frontend/screens/teamchoice.h"
 #include "database/season.h"
 #include "database/tmng.h"
@@ -315,5 +320,63 @@ void BM_SeasonHubFrame(benchmark::State& state)
         teamchoiceframe();
 }
 BENCHMARK(BM_SeasonHubFrame)->Unit(benchmark::kMicrosecond);
+
+// The statistics lists (SC28, the players of the league's teams):
+// entered from the hub each time (within 50 ms), and their sort by points
+// with FE_sort beside std::sort of the same pointers, the ratio of the two
+// reported as "fe_over_std".
+void BM_StatsListsEntry(benchmark::State& state)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FE_enterScreen("SC58");
+        state.ResumeTiming();
+        FE_enterScreen("SC28");
+        teamchoiceframe();
+    }
+    const Sc28Lists* l = SC28_lists();
+    state.counters["players"] = l ? l->count[0] + l->count[1] : 0;
+}
+BENCHMARK(BM_StatsListsEntry)->Unit(benchmark::kMillisecond);
+
+bool bypoints(const StatsEntry* a, const StatsEntry* b)
+{
+    const int va = SC28_value(a, SC28_POINTS, 0), vb = SC28_value(b, SC28_POINTS, 0);
+    return va != vb ? va > vb : strncmp(a->team->name, b->team->name, sizeof a->team->name) < 0;
+}
+
+void BM_StatsListsSort(benchmark::State& state)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    FE_enterScreen("SC28");
+    const Sc28Lists* l = SC28_lists();
+    if (!l || l->count[0] < 2)
+        return state.SkipWithError("no lists");
+    // The outfield players repeated up to a full list's 608 entries.
+    std::vector<StatsEntry*> from;
+    for (int i = 0; (int)from.size() < SC28_PLAYERS; i = (i + 1) % l->count[0])
+        from.push_back(l->list[0][i]);
+    std::vector<StatsEntry*> work;
+    double fetime = 0, stdtime = 0;
+    for (auto _ : state) {
+        work = from;
+        auto t0 = std::chrono::steady_clock::now();
+        SC28_sortEntries(work.data(), (int)work.size(), SC28_POINTS, 0);
+        auto t1 = std::chrono::steady_clock::now();
+        work = from;
+        auto t2 = std::chrono::steady_clock::now();
+        std::sort(work.begin(), work.end(), bypoints);
+        auto t3 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(work.data());
+        fetime += std::chrono::duration<double>(t1 - t0).count();
+        stdtime += std::chrono::duration<double>(t3 - t2).count();
+    }
+    state.counters["entries"] = (double)from.size();
+    state.counters["fe_over_std"] = stdtime > 0 ? fetime / stdtime : 0;
+}
+BENCHMARK(BM_StatsListsSort)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1093,6 +1093,18 @@ std::vector<MkFeFile> mkfe_statsfiles()
         p.fill(roundRect(2, 2, 62, 9, 2), argb(70, 255, 255, 255));
         return p;
     };
+    // The statistics lists' columns (plain, dark, the sort column's), the
+    // sort markers (plain, lit) and the level marks' bands (SM02 low,
+    // SM01 middle, SM00 top).
+    auto dot = [](uint32_t face) {
+        Paint p(14, 14);
+        p.fill(ellipse(7, 7, 6.5, 6.5), INK);
+        p.fill(ellipse(7, 7, 5.2, 5.2), vertical(shade(face, 0.4), shade(face, -0.3), 1, 13));
+        return p;
+    };
     return {bank("AWB1", {bar(0xFFE0A820).shape("BARH"), bar(0xFF3070D8).shape("BARA"), bar(0xFF3C9C48).shape("BARM"),
-                          panel(300, 128, 0xFF1C2C50).shape("PANL")})};
+                          panel(300, 128, 0xFF1C2C50).shape("PANL")}),
+            bank("LV01", {bevel(64, 26, 0xFF4A5A78, 5).shape("pr01"), bevel(64, 26, 0xFF262C3C, 5).shape("dp01"),
+                          bevel(64, 26, 0xFFC04888, 5).shape("pi02"), dot(0xFFE8ECF0).shape("SM00"),
+                          dot(0xFFF4C020).shape("SM01"), dot(0xFFB87838).shape("SM02")})};
 }

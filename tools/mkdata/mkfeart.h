@@ -51,5 +51,6 @@ struct MkFeKitTeam {
 };
 std::vector<MkFeFile> mkfe_playerfiles(const std::vector<MkFeKitTeam>& teams);
 // The statistics pages' bars and panel ("fsh/AWB1.fsh": "BARH", "BARA",
-// "BARM", "PANL").
+// "BARM", "PANL"), and the statistics lists' column, marker and level
+// shapes ("fsh/LV01.fsh": "pr01", "dp01", "pi02", "SM00".."SM02").
 std::vector<MkFeFile> mkfe_statsfiles();

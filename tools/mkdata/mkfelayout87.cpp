@@ -18,6 +18,9 @@ enum : int {
     STR_LASTMATCH = 1718, STR_CALENDAR = 1719, STR_MATCHOPTIONS = 1720, STR_MATCHROWS = 1721,
     STR_CONTINUE = 265, STR_HARD = 51, STR_NORMAL = 52, STR_EASY = 53, STR_ON = 55, STR_OFF = 56,
     STR_AUTO = 116, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
+    // The statistics screens' names (their strings: mkfelayout89.cpp).
+    STR_PLAYERSTATS = 1795, STR_TEAMSTATS = 1799, STR_SQUADSTATS = 1801, STR_TEAMPROFILE = 1802,
+    STR_SEASONRECORD = 1807,
 };
 
 constexpr int ROW = 32;
@@ -309,9 +312,17 @@ std::string userteams()
     MkLayObject st = text("st03", 372, 234, 64);
     o.push_back(st);
     o.push_back(arrow("AR02", 456, 232, false));
-    o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06")));
-    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09")));
-    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01")));
+    o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06", "BT11", "BT14")));
+    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09", "BT12", "BT15")));
+    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01", "BT13", "BT13")));
+    // The season's statistics: the competition's players and teams and the
+    // user team's squad on the left, its season record and profile on the
+    // right.
+    o.push_back(button("BT11", STR_PLAYERSTATS, 16, 300, 196, 9, "SC28", udlr("YW01", "BT12", "BT14", "BT10")));
+    o.push_back(button("BT12", STR_TEAMSTATS, 16, 340, 196, 9, "SC29", udlr("BT11", "BT13", "BT15", "BT06")));
+    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT01", "BT09", "BT09")));
+    o.push_back(button("BT14", STR_SEASONRECORD, 466, 300, 160, 9, "SC60", udlr("YW01", "BT15", "BT10", "BT11")));
+    o.push_back(button("BT15", STR_TEAMPROFILE, 466, 340, 160, 9, "SC42", udlr("BT14", "BT01", "BT06", "BT12")));
     o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
     o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
     return screen("; SC59: a season's user teams, one at a time", o);

@@ -29,6 +29,11 @@
 #include "Frontend/screens/fesc22.h"
 #include "Frontend/screens/fesc23.h"
 #include "Frontend/screens/fesc72.h"
+#include "Frontend/screens/fesc24.h"
+#include "Frontend/screens/fesc28.h"
+#include "Frontend/screens/fesc42.h"
+#include "Frontend/screens/fesc43.h"
+#include "Frontend/screens/fesc60.h"
 
 void FE_registerScreens()
 {
@@ -74,4 +79,12 @@ void FE_registerScreens()
     FE_setScreenHandler(72, FESC72);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
+    // The competition's statistics, the profiles and the user record.
+    FE_setScreenHandler(28, FESC28);
+    FE_setScreenHandler(61, FESC61);
+    FE_setScreenHandler(29, FESC29);
+    FE_setScreenHandler(42, FESC42);
+    FE_setScreenHandler(43, FESC43);
+    FE_setScreenHandler(60, FESC60);
+    FE_setScreenHandler(24, FESC24);
 }
