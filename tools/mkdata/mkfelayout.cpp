@@ -5,6 +5,7 @@
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
+#include "mkfelayout88.h"
 #include "mkfelayout16.h"
 
 
@@ -247,6 +248,8 @@ std::vector<MkLayoutFile> mklayout_files()
     for (const MkLayoutFile& f : mklayout_competitionfiles())
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_afterfiles())
+        files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_seasonlistfiles())
         files.push_back(f);
     return files;
 }
