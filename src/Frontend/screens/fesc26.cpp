@@ -286,13 +286,13 @@ void navigation()
     SEASONLIST_show(FEOBJ_id("AD00"), V.count > PAGE && V.first < V.count - PAGE);
 }
 
-// One user team: the switcher and its decorations go.
+// One user team: the switcher keeps the team's name but cannot be
+// reached; its arrows and frame go.
 void takeoutswitcher()
 {
     FEOBJ_bypass(BT01);
     for (const char* hidden : {"AR00", "AR01", "wh50", "wh51", "wh62"})
         SEASONLIST_show(FE_makeId(hidden), 0);
-    SEASONLIST_show(BT01, 0);
     if (FeObject* plate = FEOBJ_findObject(FEOBJ_id("ML01"))) {
         plate->f.shape = FEOBJ_id("MS00");
         FEOBJ_setRedraw(plate);
