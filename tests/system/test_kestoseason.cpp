@@ -46,10 +46,17 @@ std::string seasonscript()
 {
     std::string s = presses({"B", "B", "A", "B", "C", "RETURN", "UP", "B", "@23000", "B", "@26000", "B", "@30000",
                              "B", "@32000", "LEFT", "@33000", "RETURN", "@35000", "RETURN"});
+    // The last presses are short: one still held when the hub comes back
+    // would press its Play.
     for (int t = 40; t <= 455; t += 5)
-        s += std::to_string(t * 1000) + " key B press\n";
-    s += presses({"@470000", "DOWN", "B", "@473000", "B", "@475000", "LEFT", "B", "@478000", "DOWN", "DOWN", "B",
-                  "@482000", "DOWN", "DOWN", "B"});
+        s += std::to_string(t * 1000) + " key B press" + (t >= 430 ? " 60" : "") + "\n";
+    const struct {
+        int at;
+        const char* key;
+    } lists[] = {{470, "DOWN"}, {471, "B"},    {473, "B"},    {475, "LEFT"}, {476, "B"}, {478, "DOWN"},
+                 {479, "DOWN"}, {480, "B"},    {482, "DOWN"}, {483, "DOWN"}, {484, "B"}};
+    for (const auto& p : lists)
+        s += std::to_string(p.at * 1000) + " key " + p.key + " press " + (p.key[0] == 'B' ? "300" : "60") + "\n";
     // Leaving for the main menu waits for its screen (not built yet): the
     // run ends on the calendar.
     return s + "490000 close\n";

@@ -617,9 +617,9 @@ MkFeFile competitionArt()
 }
 
 // The season lists' pieces: the list arrows pointing up ("UA00".."UA04")
-// and down ("DN00".."DN04"), gold to white as they pulse, the corner plate
-// "CR00" beside the heading and the calendar's home ("yw02") and away
-// ("PI01") markers.
+// and down ("DN00".."DN04"), gold to white as they pulse, the corner plates
+// beside the heading (plain "PL00", with its arrow "CR00") and the
+// calendar's home ("yw02") and away ("PI01") markers.
 MkFeFile seasonListArt()
 {
     std::vector<SheetShape> s;
@@ -639,6 +639,7 @@ MkFeFile seasonListArt()
     Paint corner = bevel(48, 48, 0xFF24407C, 8);
     corner.fill(polygon({14, 10, 34, 24, 14, 38}), GOLD);
     s.push_back(corner.shape("CR00"));
+    s.push_back(bevel(48, 48, 0xFF24407C, 8).shape("PL00"));
     // The calendar's home and away markers.
     s.push_back(bevel(64, 24, 0xFFF4D030, 4).shape("yw02"));
     s.push_back(bevel(64, 24, 0xFF2C9040, 4).shape("PI01"));

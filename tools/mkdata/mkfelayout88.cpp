@@ -107,8 +107,8 @@ MkLayObject listarrow(const std::string& name, int x, int y, bool up)
 // The heading's corner plates ("CR00" shown by the screen on one side).
 void corners(std::vector<MkLayObject>& o)
 {
-    o.push_back(mklayout_picture("ML01", "SN01", "UB00", 16, 16, 48, 48));
-    o.push_back(mklayout_picture("MR01", "SN01", "UB00", 576, 16, 48, 48));
+    o.push_back(mklayout_picture("ML01", "SL01", "PL00", 16, 16, 48, 48));
+    o.push_back(mklayout_picture("MR01", "SL01", "PL00", 576, 16, 48, 48));
 }
 
 void highlightpieces(std::vector<MkLayObject>& o)
