@@ -28,13 +28,6 @@ const FeIconTable TABLE = {{BT01, BT01, BT01, BT01}, icons};
 
 Sc09View& V = sc09view;
 
-uint32_t numbered(const char* prefix, int n)
-{
-    char name[8];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
-    return FE_makeId(name);
-}
-
 int kind()
 {
     return V.shown ? TOURN_getKind(V.shown) : 0;
@@ -58,13 +51,7 @@ void decorate()
     } else {
         e.flags = (e.flags & ~0x40u) | 0x20u;
     }
-    SEASONLIST_show(FEOBJ_id(chooser ? "WH98" : "WH99"), 0);
-    SEASONLIST_show(FEOBJ_id(chooser ? "AR00" : "AR01"), 0);
-    if (FeObject* plate = FEOBJ_findObject(chooser ? FEOBJ_id("ML01") : FEOBJ_id("MR01"))) {
-        plate->f.shape = FEOBJ_id("CR00");
-        plate->f.flip = chooser ? 2 : 0;
-        FEOBJ_setRedraw(plate);
-    }
+    SEASONLIST_entryLook(chooser, FEOBJ_id("WH98"), FEOBJ_id("WH99"), FEOBJ_id("AR00"), FEOBJ_id("AR01"));
 }
 
 // The cup while the tournament plays its groups, else the league; a
@@ -115,14 +102,14 @@ void number(uint32_t id, int value)
 
 void columns(int r, int position, const TableRow& t)
 {
-    number(numbered("pr", r), position);
-    number(numbered("pr", r + 10), t.played);
-    number(numbered("dp", r), t.won);
-    number(numbered("pr", r + 20), t.drawn);
-    number(numbered("dp", r + 10), t.lost);
-    number(numbered("pr", r + 30), t.goalsFor);
-    number(numbered("dp", r + 20), t.goalsAgainst);
-    number(numbered("pr", r + 40), t.points);
+    number(SEASONLIST_id("pr", r), position);
+    number(SEASONLIST_id("pr", r + 10), t.played);
+    number(SEASONLIST_id("dp", r), t.won);
+    number(SEASONLIST_id("pr", r + 20), t.drawn);
+    number(SEASONLIST_id("dp", r + 10), t.lost);
+    number(SEASONLIST_id("pr", r + 30), t.goalsFor);
+    number(SEASONLIST_id("dp", r + 20), t.goalsAgainst);
+    number(SEASONLIST_id("pr", r + 40), t.points);
     char line[96];
     snprintf(line, sizeof line, "table row %d position %d team %d played %d points %d", r + V.top, position, t.team,
              t.played, t.points);
@@ -132,7 +119,7 @@ void columns(int r, int position, const TableRow& t)
 void heading(int r, int group)
 {
     FE_setControllerEnabled(FIRSTROWSLOT + r, 0);
-    if (FeObject* o = FEOBJ_findObject(numbered("bk", r))) {
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("bk", r))) {
         o->f.controllerSlot = 0;
         o->f.shape = FEOBJ_id("bk01");
         o->literalText = SEASONLIST_text("%s %d", FE_languageString(STR_GROUP), group + 1);
@@ -150,9 +137,9 @@ int teamrow(int r, int group, int position)
     if (!t)
         return 0;
     FE_setControllerEnabled(FIRSTROWSLOT + r, 1);
-    if (FeObject* o = FEOBJ_findObject(numbered("bk", r)))
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("bk", r)))
         o->f.controllerSlot = (uint8_t)(FIRSTROWSLOT + r);
-    SEASONLIST_teamName(numbered("bk", r), t->team);
+    SEASONLIST_teamName(SEASONLIST_id("bk", r), t->team);
     columns(r, position, *t);
     return 1;
 }
@@ -161,7 +148,7 @@ int teamrow(int r, int group, int position)
 void emptyrow(int r)
 {
     FE_setControllerEnabled(FIRSTROWSLOT + r, 0);
-    if (FeObject* o = FEOBJ_findObject(numbered("bk", r)))
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("bk", r)))
         o->f.controllerSlot = (uint8_t)(FIRSTROWSLOT + r);
 }
 

@@ -34,13 +34,6 @@ const FeIconTable TABLE = {{BT01, BT01, BT01, BT01}, icons};
 
 FeFixtureView& V = fefixtureview;
 
-uint32_t numbered(const char* prefix, int n)
-{
-    char name[8];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
-    return FE_makeId(name);
-}
-
 void cursorandarrows(ScreenState* screen)
 {
     const int onlist = screen->highlight == CN00;
@@ -75,8 +68,8 @@ void fillpage()
             break;
         const FeFixtureRow& row = V.rows[i];
         FE_setControllerEnabled(FIRSTROWSLOT + r, 1);
-        SEASONLIST_teamName(numbered("CN", r), row.home);
-        SEASONLIST_teamName(numbered("CN", r + PAGE), row.away);
+        SEASONLIST_teamName(SEASONLIST_id("CN", r), row.home);
+        SEASONLIST_teamName(SEASONLIST_id("CN", r + PAGE), row.away);
         // A score box shows only the score of its own row: an unplayed
         // fixture's box is empty, never the score it showed before.
         char score[16] = "";
@@ -86,10 +79,10 @@ void fillpage()
         memcpy(V.scores[r], score, sizeof V.scores[r] - 1);
         V.scores[r][sizeof V.scores[r] - 1] = 0;
         const int box = row.played || row.user;
-        SEASONLIST_show(numbered("VS", r), !box);
-        SEASONLIST_show(numbered("YP", r), box);
+        SEASONLIST_show(SEASONLIST_id("VS", r), !box);
+        SEASONLIST_show(SEASONLIST_id("YP", r), box);
         if (box)
-            SEASONLIST_setText(numbered("YP", r), V.scores[r]);
+            SEASONLIST_setText(SEASONLIST_id("YP", r), V.scores[r]);
         traceRow(i, row);
     }
 }
@@ -107,13 +100,7 @@ void decorate()
         e.flags = (e.flags & ~0x40u) | 0x20u;
     }
     FE_setControllerEnabled(EXTRASLOT, 0);
-    SEASONLIST_show(FEOBJ_id(chooser ? "WL00" : "WL06"), 0);
-    SEASONLIST_show(FEOBJ_id(chooser ? "AR03" : "AR02"), 0);
-    if (FeObject* plate = FEOBJ_findObject(chooser ? FEOBJ_id("ML01") : FEOBJ_id("MR01"))) {
-        plate->f.shape = FEOBJ_id("CR00");
-        plate->f.flip = chooser ? 2 : 0;
-        FEOBJ_setRedraw(plate);
-    }
+    SEASONLIST_entryLook(chooser, FEOBJ_id("WL00"), FEOBJ_id("WL06"), FEOBJ_id("AR03"), FEOBJ_id("AR02"));
     // A page without scrolling: the list cannot be reached.
     if (V.count <= PAGE)
         if (FeObject* b = FEOBJ_findObject(BT01))

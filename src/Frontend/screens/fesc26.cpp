@@ -32,13 +32,6 @@ const FeIconTable TABLE = {{MO00, 0, MO00, BT08}, icons};
 
 Sc26View& V = sc26view;
 
-uint32_t numbered(const char* prefix, int n)
-{
-    char name[8];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
-    return FE_makeId(name);
-}
-
 // The month of the current competition's next fixture.
 int currentmonth()
 {
@@ -168,7 +161,7 @@ void labels()
 {
     for (int r = 1; r <= PAGE; r++)
         if (V.first + r - 1 < V.count)
-            FEOBJ_textId(numbered("CP", r), (uint16_t)label(V.rows[V.first + r - 1]));
+            FEOBJ_textId(SEASONLIST_id("CP", r), (uint16_t)label(V.rows[V.first + r - 1]));
 }
 
 // The result's look from the shown team's side.
@@ -183,22 +176,22 @@ uint32_t resultlook(const CalendarRow& r)
 void drawrow(int r, const CalendarRow& row)
 {
     FE_setControllerEnabled(FIRSTROWSLOT + r - 1, 1);
-    if (FeObject* o = FEOBJ_findObject(numbered("TE", r))) {
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("TE", r))) {
         o->literalText = row.opponentName;
         o->f.shape = SEASONLIST_isUser(row.opponent) ? FEOBJ_id("rd01") : FEOBJ_id("bk01");
         FEOBJ_setRedraw(o);
     }
-    if (FeObject* o = FEOBJ_findObject(numbered("HA", r))) {
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("HA", r))) {
         o->f.shape = row.home ? FEOBJ_id("yw02") : FEOBJ_id("PI01");
         o->f.textId = row.home ? STR_HOME : STR_AWAY;
         FEOBJ_setRedraw(o);
     }
-    SEASONLIST_setText(numbered("DA", r), SEASONLIST_text("%s %02d", FE_languageString(SEASONLIST_weekdayString(row.weekday)),
+    SEASONLIST_setText(SEASONLIST_id("DA", r), SEASONLIST_text("%s %02d", FE_languageString(SEASONLIST_weekdayString(row.weekday)),
                                                           row.day));
     const char* score = row.homeGoals == SC26_UNPLAYED ? SEASONLIST_text("-")
                                                        : SEASONLIST_text("%d-%d", row.homeGoals, row.awayGoals);
     const FeObject* look = FEOBJ_findObject(resultlook(row));
-    if (FeObject* o = FEOBJ_findObject(numbered("RT", r))) {
+    if (FeObject* o = FEOBJ_findObject(SEASONLIST_id("RT", r))) {
         o->literalText = score;
         if (look) {
             o->f.shapeFile = look->f.shapeFile;
@@ -231,7 +224,7 @@ void fill()
 {
     const int team = SEASON_stepUserTeam(0);
     SEASON_textReset();
-    icons[0].icon = numbered("MO", V.month + 1);
+    icons[0].icon = SEASONLIST_id("MO", V.month + 1);
     FEOBJ_textId(MO00, (uint16_t)(STR_MONTH0 + V.month));
     char name[32];
     SEASON_getTeamName(name, team);
@@ -386,7 +379,7 @@ int FESC26(ScreenState* screen, int message, uint32_t parameter)
         break;
     case FEMSG_MENU_SELECTION:
         for (int m = 0; m < 12; m++)
-            if (parameter == numbered("MO", m + 1)) {
+            if (parameter == SEASONLIST_id("MO", m + 1)) {
                 V.month = (uint16_t)m;
                 V.first = 0;
                 fill();

@@ -17,6 +17,24 @@ enum : int { STR_WEEKDAY0 = 144, STR_SUNDAY = 151, STR_MONTH0 = 152 };
 
 } // namespace
 
+uint32_t SEASONLIST_id(const char* prefix, int n)
+{
+    char name[8];
+    snprintf(name, sizeof name, "%.2s%02d", prefix, n);
+    return FE_makeId(name);
+}
+
+void SEASONLIST_entryLook(int chooser, uint32_t line0, uint32_t line2, uint32_t arrow0, uint32_t arrow2)
+{
+    SEASONLIST_show(chooser ? line0 : line2, 0);
+    SEASONLIST_show(chooser ? arrow0 : arrow2, 0);
+    if (FeObject* plate = FEOBJ_findObject(chooser ? FEOBJ_id("ML01") : FEOBJ_id("MR01"))) {
+        plate->f.shape = FEOBJ_id("CR00");
+        plate->f.flip = chooser ? 2 : 0;
+        FEOBJ_setRedraw(plate);
+    }
+}
+
 int SEASONLIST_isUser(int team)
 {
     const int n = SEASON_getUserTeamCount();

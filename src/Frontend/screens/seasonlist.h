@@ -7,6 +7,13 @@
 
 struct FeObject;
 
+// "CN07" from "CN" and 7.
+uint32_t SEASONLIST_id(const char* prefix, int n);
+// The look of the fixtures and the tables by the screen entry byte: from
+// the saved-competition chooser (2) the first line and arrow go and the
+// left corner plate shows the arrow mirrored; from a hub the second line
+// and arrow go and the right plate shows it.
+void SEASONLIST_entryLook(int chooser, uint32_t line0, uint32_t line2, uint32_t arrow0, uint32_t arrow2);
 // 1 for one of the running season's user teams.
 int SEASONLIST_isUser(int team);
 // The formatted text written at the buffer's cursor, which then moves on;
