@@ -132,6 +132,8 @@ TEST_F(SeasonLists, FixturesOfTheNextMatchDayByTheirCount)
                                            std::to_string(1999 + FIX_year(*f)));
     EXPECT_FALSE(shown("AU00"));
     EXPECT_FALSE(shown("AD00"));
+    EXPECT_FALSE(shown("BBG1")) << "the hub's badges under the rows are hidden";
+    EXPECT_FALSE(shown("BBG2"));
     EXPECT_EQ(object("BT01")->f.up, 0u);
     EXPECT_EQ(object("BT01")->f.down, 0u);
     for (int r = 0; r < 10; r++) {

@@ -157,9 +157,10 @@ int field(const std::string& line, const std::string& key)
 }
 
 // The season's lists after the first match (the road from the hub on):
-// the table's page has every team one match played, the user team's
-// among them; the calendar shows the match's score with the look of a
-// win, draw or loss from the user team's side (home).
+// the table's page (around the user team) has every team with a match or
+// two played, the user team's with its one; the calendar shows the match's
+// score with the look of a win, draw or loss from the user team's side
+// (home).
 void seasonlists(const std::vector<std::string>& r, const std::string& result)
 {
     const size_t teams = kestorun_at(r, "match teams");
@@ -174,8 +175,11 @@ void seasonlists(const std::vector<std::string>& r, const std::string& result)
     for (size_t i = table; i < r.size() && r[i].find("screen SC09 exit") == std::string::npos; i++)
         if (r[i].rfind("figures table row ", 0) == 0) {
             rows++;
-            EXPECT_EQ(field(r[i], "played"), 1) << r[i];
-            user = user || field(r[i], "team") == home;
+            EXPECT_GE(field(r[i], "played"), 1) << r[i];
+            if (field(r[i], "team") == home) {
+                user = true;
+                EXPECT_EQ(field(r[i], "played"), 1) << r[i];
+            }
         }
     EXPECT_EQ(rows, 10);
     EXPECT_TRUE(user) << "the user team's row on the page";

@@ -201,6 +201,9 @@ int FESC09(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_PRE_ENTER:
         enter(screen, message, parameter);
         return 0;
+    case FEMSG_POST_ENTER:
+        SEASONLIST_hideBadges();
+        break;
     case FEMSG_PURGE:
         SEASON_textFree();
         break;

@@ -172,6 +172,8 @@ int FESC10(ScreenState* screen, int message, uint32_t parameter)
             int home, away;
             HUB_fixtureTeams(&home, &away);
             FE_setTeamBadges(home, away);
+        } else {
+            SEASONLIST_hideBadges();
         }
         break;
     case FEMSG_PURGE:

@@ -358,6 +358,9 @@ int FESC26(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_PRE_ENTER:
         enter(screen, message, parameter);
         return 0;
+    case FEMSG_POST_ENTER:
+        SEASONLIST_hideBadges();
+        break;
     case FEMSG_PURGE:
         purge();
         break;

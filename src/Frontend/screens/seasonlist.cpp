@@ -35,6 +35,12 @@ void SEASONLIST_entryLook(int chooser, uint32_t line0, uint32_t line2, uint32_t 
     }
 }
 
+void SEASONLIST_hideBadges()
+{
+    SEASONLIST_show(FEOBJ_id("BBG1"), 0);
+    SEASONLIST_show(FEOBJ_id("BBG2"), 0);
+}
+
 int SEASONLIST_isUser(int team)
 {
     const int n = SEASON_getUserTeamCount();

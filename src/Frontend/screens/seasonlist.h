@@ -14,6 +14,9 @@ uint32_t SEASONLIST_id(const char* prefix, int n);
 // left corner plate shows the arrow mirrored; from a hub the second line
 // and arrow go and the right plate shows it.
 void SEASONLIST_entryLook(int chooser, uint32_t line0, uint32_t line2, uint32_t arrow0, uint32_t arrow2);
+// The two team badges the screen before left shown are hidden (the lists
+// sit where they stand); the badges kept for the next screen stay.
+void SEASONLIST_hideBadges();
 // 1 for one of the running season's user teams.
 int SEASONLIST_isUser(int team);
 // The formatted text written at the buffer's cursor, which then moves on;
