@@ -173,7 +173,7 @@ std::string fixtures()
 
 // ---- SC09 ----
 
-constexpr int TABTOP = 92, TABROW = 30;
+constexpr int TABTOP = 92, TABROW = 29;
 
 struct Column {
     const char* prefix;
