@@ -215,7 +215,8 @@ TEST(KestoSeason, ANewSeasonIsSetUpPlayedAndSavedAlikeTwice)
     expectsteps(ra, {"screen SC50 enter", "panel initials ABC", "screen SC49 enter", "screen SC58 enter",
                      "dialog 444 answer 1", "screen SC69 enter", "screen SC08 enter", "fe exit 2", "fe prepare 26",
                      "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter", "screen SC10 enter",
-                     "figures fixture 9 ", "screen SC09 enter", "figures table row 9 ", "screen SC58 enter",
+                     "figures fixture 7 home 8 away 13", "screen SC09 enter",
+                     "figures table row 19 position 20 team 13 played 1 points 0", "screen SC58 enter",
                      "screen SC59 enter", "screen SC26 enter", "figures calendar"});
     seasonlists(ra, a.result);
     EXPECT_FALSE(a.result.empty()) << "the match was played to its end";
