@@ -622,6 +622,13 @@ void SEASON_textNext()
     textcursor += n < room ? n + 1 : room;
 }
 
+int SEASON_textRoom()
+{
+    if (!textcursor)
+        return 0;
+    return (int)(textbase + SEASON_TEXTSIZE - textcursor);
+}
+
 void SEASON_getTeamName(char* buffer, int team)
 {
     if (!buffer)

@@ -67,6 +67,9 @@ void SEASON_textReset();
 // The cursor, where a screen writes its next text (null without a buffer).
 char* SEASON_textCursor();
 void SEASON_textNext();
+// The bytes from the cursor to the buffer's end, a text's terminator
+// included (0 without a buffer).
+int SEASON_textRoom();
 // Copies the team's name (at most 32 bytes with the terminator) into buffer.
 void SEASON_getTeamName(char* buffer, int team);
 // The current fixture's two names into "TE07" and "TE08", the competition's

@@ -503,9 +503,13 @@ void walk(const std::vector<const char*>& screens)
         FE_enterScreen(s);
         for (int i = 0; i < 3; i++)
             FE_callHandler(FE_getScreen(), FEMSG_TICK_SCREEN, 0);
-        if (std::string(s) == "SC59")
+        if (std::string(s) == "SC59" || std::string(s) == "SC26")
             for (int i = 0; i < 6; i++)
                 FE_callHandler(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("BT01"));
+        // The calendar through every month.
+        if (std::string(s) == "SC26")
+            for (int i = 0; i < 12; i++)
+                FE_callHandler(FE_getScreen(), FEMSG_SELECTION_RIGHT, id("MO00"));
     }
 }
 
@@ -540,7 +544,7 @@ TEST_F(Competitions, ASeasonAndACupSavedWithEveryCountAtItsLimitWalkTheScreens)
     SEASON_free();
     ASSERT_TRUE(LOADSAVE_restoreSeason(0, 1));
     EXPECT_EQ(SEASON_getUserTeamCount(), 4);
-    walk({"SC58", "SC59", "SC62", "SC58"});
+    walk({"SC58", "SC59", "SC62", "SC10", "SC09", "SC26", "SC65", "SC58"});
 
     // A custom cup of 20 teams, four of them users', the same way.
     FE_enterScreen("SC50");
@@ -569,5 +573,5 @@ TEST_F(Competitions, ASeasonAndACupSavedWithEveryCountAtItsLimitWalkTheScreens)
     SEASON_free();
     ASSERT_TRUE(LOADSAVE_restoreCustomCup(0));
     EXPECT_EQ(SEASON_getUserTeamCount(), 4);
-    walk({"SC07", "SC59", "SC62", "SC07"});
+    walk({"SC07", "SC59", "SC62", "SC10", "SC09", "SC26", "SC65", "SC07"});
 }

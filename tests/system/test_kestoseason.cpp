@@ -3,7 +3,9 @@
 // until the main menu's chooser leads there): a new user "ABC" made in the
 // panel manages the first team, the options, the hub's save question
 // answered yes, Play, the controllers, the line-up and the match; back on
-// the hub the next fixture shows, and the save file holds the season.  Twice side by side, alike.  And a custom
+// the hub the next fixture shows, its fixtures, the league table and the
+// team's calendar show the match played, and the save file holds the
+// season.  Twice side by side, alike.  And a custom
 // cup of four teams set up on SC55 and started on SC07, saved.
 #include <gtest/gtest.h>
 
@@ -26,16 +28,27 @@ std::string presses(const std::vector<std::string>& keys)
 
 // SC50: A on the first team, new user, "ABC" typed, accepted; up to
 // Continue; SC49 Continue; the hub's 444 yes; Play; the keyboard joins home;
-// Start twice; B through the match's panels; the hub after the match.
+// Start twice; B through the match's panels (the last at 455 s closes them);
+// the hub after the match; its fixtures (SC10), their league table (SC09),
+// back to the hub, the user teams (SC59) and the team's calendar (SC26).
 std::string seasonscript()
 {
     std::string s = presses({"B", "B", "A", "B", "C", "RETURN", "UP", "B", "@23000", "B", "@26000", "B", "@30000",
                              "B", "@32000", "LEFT", "@33000", "RETURN", "@35000", "RETURN"});
-    for (int t = 40; t < 470; t += 5)
-        s += std::to_string(t * 1000) + " key B press\n";
+    // The last presses are short: one still held when the hub comes back
+    // would press its Play.
+    for (int t = 40; t <= 455; t += 5)
+        s += std::to_string(t * 1000) + " key B press" + (t >= 430 ? " 60" : "") + "\n";
+    const struct {
+        int at;
+        const char* key;
+    } lists[] = {{470, "DOWN"}, {471, "B"},    {473, "B"},    {475, "LEFT"}, {476, "B"}, {478, "DOWN"},
+                 {479, "DOWN"}, {480, "B"},    {482, "DOWN"}, {483, "DOWN"}, {484, "B"}};
+    for (const auto& p : lists)
+        s += std::to_string(p.at * 1000) + " key " + p.key + " press " + (p.key[0] == 'B' ? "300" : "60") + "\n";
     // Leaving for the main menu waits for its screen (not built yet): the
-    // run ends on the hub after the match.
-    return s + "480000 close\n";
+    // run ends on the calendar.
+    return s + "490000 close\n";
 }
 
 // SC55: the first team a new user's, the next three computer teams (the
@@ -125,6 +138,48 @@ struct Folder {
     std::string save(const std::string& tag) { return testutil::readfile(dir.path + "/" + tag + "/data/Save/savefile.bin"); }
 };
 
+// The words of a trace line after 'key' ("played 1" for "played").
+int field(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + " ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
+}
+
+// The season's lists after the first match (the road from the hub on):
+// the table's page (around the user team) has every team with a match or
+// two played, the user team's with its one; the calendar shows the match's
+// score with the look of a win, draw or loss from the user team's side
+// (home).
+void seasonlists(const std::vector<std::string>& r, const std::string& result)
+{
+    const size_t teams = kestorun_at(r, "match teams");
+    ASSERT_NE(teams, std::string::npos);
+    std::istringstream words(r[teams].substr(std::string("match teams ").size()));
+    int home = 0, away = 0;
+    words >> home >> away;
+    const size_t table = kestorun_at(r, "screen SC09 enter", teams);
+    ASSERT_NE(table, std::string::npos);
+    int rows = 0;
+    bool user = false;
+    for (size_t i = table; i < r.size() && r[i].find("screen SC09 exit") == std::string::npos; i++)
+        if (r[i].rfind("figures table row ", 0) == 0) {
+            rows++;
+            EXPECT_GE(field(r[i], "played"), 1) << r[i];
+            if (field(r[i], "team") == home) {
+                user = true;
+                EXPECT_EQ(field(r[i], "played"), 1) << r[i];
+            }
+        }
+    EXPECT_EQ(rows, 10);
+    EXPECT_TRUE(user) << "the user team's row on the page";
+    const int a = std::atoi(result.c_str()), b = std::atoi(result.c_str() + result.find('-') + 1);
+    const std::string look = a > b ? "WI01" : a < b ? "LO01" : "dp01";
+    const std::string day = "opponent " + std::to_string(away) + " home result " + std::to_string(a) + "-" +
+                            std::to_string(b) + " look " + look;
+    EXPECT_NE(kestorun_at(r, day, kestorun_at(r, "screen SC26 enter", teams)), std::string::npos)
+        << day << " in\n" << joined(r);
+}
+
 // Save file offsets: the season slots, then the custom-cup slots.
 constexpr size_t SEASONSLOT0 = 640, CUPSLOT0 = 640 + 2 * 8800;
 
@@ -146,7 +201,11 @@ TEST(KestoSeason, ANewSeasonIsSetUpPlayedAndSavedAlikeTwice)
     EXPECT_EQ(ra, road(testutil::readfile(f.dir.path + "/second/trace.txt"))) << "the two roads alike";
     expectsteps(ra, {"screen SC50 enter", "panel initials ABC", "screen SC49 enter", "screen SC58 enter",
                      "dialog 444 answer 1", "screen SC69 enter", "screen SC08 enter", "fe exit 2", "fe prepare 26",
-                     "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter"});
+                     "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter", "screen SC10 enter",
+                     "figures fixture 7 home 8 away 13", "screen SC09 enter",
+                     "figures table row 19 position 20 team 13 played 1 points 0", "screen SC58 enter",
+                     "screen SC59 enter", "screen SC26 enter", "figures calendar"});
+    seasonlists(ra, a.result);
     EXPECT_FALSE(a.result.empty()) << "the match was played to its end";
     EXPECT_EQ(a.result, b.result);
     EXPECT_EQ(a.hash, b.hash);
@@ -157,13 +216,15 @@ TEST(KestoSeason, ANewSeasonIsSetUpPlayedAndSavedAlikeTwice)
     EXPECT_EQ(save[SEASONSLOT0], 1) << "season slot 0 in use";
     EXPECT_EQ(save, f.save("second"));
     // The pinned frames a person looked at: SC50 with the first team
-    // marked, the hub after the match (the next fixture, both badges).
+    // marked, the team's calendar after the match.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string setup = lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
     EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
-    const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, nullptr);
-    EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
+    // The run ends on the calendar after the match: the match's score in
+    // the loss's red, the next fixture above.
+    const size_t calendar = kestorun_at(sums, "screen SC26 enter", kestorun_at(sums, "match teams"));
+    const std::string shown = lastsum(sums, calendar, nullptr);
+    EXPECT_TRUE(pinned("SC26", shown)) << "SC26 " << shown;
 }
 
 TEST(KestoSeason, ACustomCupOfFourIsSetUpStartedAndSaved)

@@ -379,4 +379,42 @@ void BM_StatsListsSort(benchmark::State& state)
 }
 BENCHMARK(BM_StatsListsSort)->Unit(benchmark::kMicrosecond);
 
+// The season lists over the same 20-team league (targets: entering the
+// table or the fixtures within 50 ms each; one table frame while it
+// scrolls within 1 ms): entered from the hub each time.
+void BM_SeasonListEntry(benchmark::State& state, const char* screen)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FE_enterScreen("SC58");
+        FE_selectCompetition(0);
+        state.ResumeTiming();
+        FE_enterScreen(screen);
+        teamchoiceframe();
+    }
+    FE_enterScreen("SC58");
+}
+BENCHMARK_CAPTURE(BM_SeasonListEntry, Table, "SC09")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SeasonListEntry, Fixtures, "SC10")->Unit(benchmark::kMillisecond);
+
+void BM_TableFrameWhileScrolling(benchmark::State& state)
+{
+    if (!seasonready())
+        return state.SkipWithError("no sample data or no season");
+    FE_selectCompetition(0);
+    FE_enterScreen("SC09");
+    ScreenState* s = FE_getScreen();
+    teamchoiceframe();
+    int n = 0;
+    for (auto _ : state) {
+        // Down to the last page and back up, a row a frame.
+        FE_callHandler(s, (n++ / 10) % 2 ? FEMSG_SELECTION_UP : FEMSG_SELECTION_DOWN, FEOBJ_id("BT02"));
+        teamchoiceframe();
+    }
+    FE_enterScreen("SC58");
+}
+BENCHMARK(BM_TableFrameWhileScrolling)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -616,6 +616,36 @@ MkFeFile competitionArt()
                          knob.shape("KNOB"), bevel(200, 32, 0xFF30343C, 8).shape("MS00")});
 }
 
+// The season lists' pieces: the list arrows pointing up ("UA00".."UA04")
+// and down ("DN00".."DN04"), gold to white as they pulse, the corner plates
+// beside the heading (plain "PL00", with its arrow "CR00") and the
+// calendar's home ("yw02") and away ("PI01") markers.
+MkFeFile seasonListArt()
+{
+    std::vector<SheetShape> s;
+    for (int n = 0; n < 5; ++n) {
+        const uint32_t face = mix(0xFFF0C020, WHITE, n / 4.0);
+        Paint up(24, 16), down(24, 16);
+        up.fill(polygon({2, 14, 12, 2, 22, 14}), INK);
+        up.fill(polygon({5.5, 12, 12, 4.5, 18.5, 12}), face);
+        down.fill(polygon({2, 2, 12, 14, 22, 2}), INK);
+        down.fill(polygon({5.5, 4, 12, 11.5, 18.5, 4}), face);
+        char name[8];
+        snprintf(name, sizeof name, "UA%02d", n);
+        s.push_back(up.shape(name));
+        snprintf(name, sizeof name, "DN%02d", n);
+        s.push_back(down.shape(name));
+    }
+    Paint corner = bevel(48, 48, 0xFF24407C, 8);
+    corner.fill(polygon({14, 10, 34, 24, 14, 38}), GOLD);
+    s.push_back(corner.shape("CR00"));
+    s.push_back(bevel(48, 48, 0xFF24407C, 8).shape("PL00"));
+    // The calendar's home and away markers.
+    s.push_back(bevel(64, 24, 0xFFF4D030, 4).shape("yw02"));
+    s.push_back(bevel(64, 24, 0xFF2C9040, 4).shape("PI01"));
+    return bank("SL01", s);
+}
+
 std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
@@ -682,6 +712,7 @@ std::vector<MkFeFile> shared()
     files.push_back(dialogArt());
     files.push_back(keyboardArt());
     files.push_back(competitionArt());
+    files.push_back(seasonListArt());
     return files;
 }
 

@@ -1,5 +1,5 @@
 // The front end's art under artingame/fescreens: the font's glyph bank
-// "font/QRM12.fsh", the nineteen banks every screen shares ("fsh/AR01.fsh"
+// "font/QRM12.fsh", the banks every screen shares ("fsh/AR01.fsh"
 // ... "fsh/PI01.fsh": buttons, colour bars, cursor, arrows, badge masks,
 // panels, sparkle, icons, logo, pitch, highlights and the selection
 // panel's frames), and the team badges: large

@@ -6,6 +6,7 @@
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
 #include "mkfelayout89.h"
+#include "mkfelayout88.h"
 #include "mkfelayout16.h"
 
 
@@ -250,6 +251,8 @@ std::vector<MkLayoutFile> mklayout_files()
     for (const MkLayoutFile& f : mklayout_afterfiles())
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_statsfiles())
+        files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_seasonlistfiles())
         files.push_back(f);
     return files;
 }

@@ -389,7 +389,6 @@ std::vector<MkLayoutString> mklayout_statsstrings()
     return {
         {STR_CLEANSHEETS, "Shutouts", "Zu Null"},
         {STR_SAVES, "Saves", "Paraden"},
-        {STR_EMPTY, "No players to show", "Keine Spieler"},
         {STR_KEEPER, "Keepers", "Torhueter"},
         {STR_KEEPER + 1, "Defence", "Abwehr"},
         {STR_KEEPER + 2, "Midfield", "Mittelfeld"},

@@ -9,6 +9,7 @@
 #include "mkdata.h"
 #include "mkfelayout.h"
 #include "mkfelayout08.h"
+#include "mkfelayout88.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ std::vector<uint8_t> language(bool german)
     for (const MkLayoutString& s : mklayout_basestrings())
         text[s.id] = german ? s.german : s.english;
     for (const MkLayoutString& s : mklayout_competitionstrings())
+        text[s.id] = german ? s.german : s.english;
+    for (const MkLayoutString& s : mklayout_seasonliststrings())
         text[s.id] = german ? s.german : s.english;
     std::vector<uint8_t> bytes;
     for (const std::string& s : text) {

@@ -111,6 +111,9 @@ int SC07_startCustomCup()
 int FESC07(ScreenState* screen, int message, uint32_t parameter)
 {
     static const FeCompetitionScreen s = {(void**)&L, "FESC07 Locals", 64, &TABLE, enter, handle};
+    // The season lists entered from here are entered from a hub.
+    if (message == FEMSG_PRE_ENTER)
+        FE_gameSetup.entryMarkers[0] = 0;
     if (message == FEMSG_PURGE && cup())
         SEASON_textFree();
     return FE_runCompetitionScreen(s, screen, message, parameter);

@@ -255,6 +255,9 @@ int handlenext(ScreenState* screen, int message, uint32_t parameter)
 int FESC58(ScreenState* screen, int message, uint32_t parameter)
 {
     static const FeCompetitionScreen s = {(void**)&N, "FESC58 Locals", 12, &NEXTTABLE, enternext, handlenext};
+    // The season lists entered from here are entered from a hub.
+    if (message == FEMSG_PRE_ENTER)
+        FE_gameSetup.entryMarkers[0] = 0;
     if (message == FEMSG_PURGE)
         SEASON_textFree();
     return FE_runCompetitionScreen(s, screen, message, parameter);
@@ -268,6 +271,7 @@ int FESC59(ScreenState* screen, int message, uint32_t parameter)
     }
     T = (TeamLocals*)FE_screenBlock(T, "FESC59 Locals", (int)sizeof(TeamLocals), message);
     if (message == FEMSG_PRE_ENTER) {
+        FE_gameSetup.entryMarkers[0] = 0;
         if (T)
             enterteams(screen, message, parameter);
         else

@@ -34,6 +34,10 @@
 #include "Frontend/screens/fesc42.h"
 #include "Frontend/screens/fesc43.h"
 #include "Frontend/screens/fesc60.h"
+#include "Frontend/screens/fesc09.h"
+#include "Frontend/screens/fesc10.h"
+#include "Frontend/screens/fesc26.h"
+#include "Frontend/screens/fesc65.h"
 
 void FE_registerScreens()
 {
@@ -75,6 +79,11 @@ void FE_registerScreens()
     FE_setScreenHandler(58, FESC58);
     FE_setScreenHandler(59, FESC59);
     FE_setScreenHandler(7, FESC07);
+    // The season lists: fixtures, tables, the team calendar, the review.
+    FE_setScreenHandler(10, FESC10);
+    FE_setScreenHandler(9, FESC09);
+    FE_setScreenHandler(26, FESC26);
+    FE_setScreenHandler(65, FESC65);
     // After the match: the awards and the last match's statistics.
     FE_setScreenHandler(72, FESC72);
     FE_setScreenHandler(22, FESC22);
