@@ -44,6 +44,7 @@ bool cup()
 
 void enter(ScreenState* screen, int message, uint32_t parameter)
 {
+    FE_gameSetup.entryMarkers[0] = 0;
     if (!SEASON_isCreated() && cup()) {
         SC07_startCustomCup();
         SEASON_recordHonours();
