@@ -459,6 +459,7 @@ TEST_F(Competitions, TheCupHubStartsTheCustomCupAndAFriendlyShowsItsTeams)
     fecupsetup.userCount = 1;
     fecupsetup.users[0] = 3;
     fecupsetup.format = 2;
+    memcpy(tournstate.name, "MYCUP", 5);
     FE_gameSetup.entryMarkers[0] = 2;
     FE_enterScreen("SC07");
     EXPECT_EQ(FE_gameSetup.entryMarkers[0], 0);
@@ -469,6 +470,7 @@ TEST_F(Competitions, TheCupHubStartsTheCustomCupAndAFriendlyShowsItsTeams)
     EXPECT_EQ(object("BT02")->f.gotoId, id("SC59"));
     ASSERT_NE(object("TE07")->literalText, nullptr);
     EXPECT_STRNE(object("TE07")->literalText, "");
+    EXPECT_STREQ(object("DA07")->literalText, "MYCUP") << "the cup's own name heads it";
     plat::msgbox_script({plat::IDNO});
     EXPECT_EQ(leave("SC01"), FEMSG_RETURN_DONT_CHANGE_SCREEN);
     EXPECT_EQ(dialogs(), std::vector<std::string>{text(426)});
