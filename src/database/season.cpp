@@ -716,6 +716,11 @@ int SEASON_stepUserTeam(int delta)
     return seasonusers.ids[cursor];
 }
 
+void SEASON_resetUserCursor()
+{
+    cursor = 0;
+}
+
 int SEASON_getUserTeamCount()
 {
     return usercount();

@@ -78,6 +78,8 @@ void SEASON_getTeamName(char* buffer, int team);
 void SEASON_fillFixtureTexts();
 const char* SEASON_fixtureText(int i);
 int SEASON_stepUserTeam(int delta);
+// A new season's set-up: the user-team cursor back on the first.
+void SEASON_resetUserCursor();
 int SEASON_getUserTeamCount();
 int SEASON_countChosenTeams();
 // "TM01" .. "TM20" give 1 .. 20, any other object id 0.

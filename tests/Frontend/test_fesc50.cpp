@@ -142,6 +142,26 @@ TEST_F(Competitions, PanelAnswersMoveAUserAndDeletingAProfileClearsItsTeam)
     EXPECT_EQ(fecupsetup.choices[1], FE_CUPOUT);
 }
 
+TEST_F(Competitions, ANewSeasonsSetUpStartsAgainAndThePanelNamesItsButtons)
+{
+    // A season left on its second user team, its progress words written.
+    SeasonUsers two{2, {5, 9}, {0, 1}};
+    SEASON_setUsers(&two);
+    SEASON_stepUserTeam(1);
+    FE_gameSetup.seasonProgress[0] = FE_gameSetup.seasonProgress[1] = 7;
+    FE_enterScreen("SC50");
+    EXPECT_EQ(SEASON_stepUserTeam(0), 5) << "the user-team cursor on the first again";
+    EXPECT_EQ(FE_gameSetup.seasonProgress[0], 0);
+    EXPECT_EQ(FE_gameSetup.seasonProgress[1], 0);
+    // The panel's own buttons say what they do on these screens: out
+    // (refused in a season) and a computer team.
+    for (const char* screen : {"SC50", "SC55"}) {
+        FE_enterScreen(screen);
+        EXPECT_EQ(object("WB02")->f.textId, 1861) << screen;
+        EXPECT_EQ(object("WB03")->f.textId, 1860) << screen;
+    }
+}
+
 TEST_F(Competitions, LeavingTheSetUpChecksTheChoiceInOrder)
 {
     struct Case {
@@ -321,8 +341,10 @@ TEST_F(Competitions, TheHubStartsTheSeasonOnceAndShowsTheNextFixture)
     FE_setGameMode(GAMEMODE_SEASON);
     feseason.chosenMarks[3] = 1;
     FE_setupDone = 1;
+    FE_gameSetup.entryMarkers[0] = 2;
     FE_enterScreen("SC58");
     ASSERT_TRUE(SEASON_isCreated());
+    EXPECT_EQ(FE_gameSetup.entryMarkers[0], 0) << "the fixture screen entered from the hub";
     Competition* first = FE_getCompetition();
     ASSERT_NE(first, nullptr);
     const Fixture* f = TOURN_getCurrentFixture(first);
@@ -367,12 +389,15 @@ TEST_F(Competitions, TheUserTeamSwitcher)
             for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right})
                 EXPECT_NE(link, id("BT01")) << FE_idToName(o->f.id);
     EXPECT_EQ(FE_idToName(object("BA01")->f.shapeFile), std::string("MB05"));
-    EXPECT_EQ(atoi(object("st03")->literalText), FE_rateTeam(5));
+    EXPECT_EQ(object("st03")->f.textId, FE_rateTeam(5));
+    EXPECT_TRUE(object("st03")->flags & FEOBJ_NUMBER) << "the rating prints as a number";
 
     // Three: switching with the arrows, then B returns to the kept team.
     SeasonUsers three{3, {5, 9, 12}, {0, 1, 2}};
     SEASON_setUsers(&three);
+    FE_gameSetup.entryMarkers[0] = 2;
     FE_enterScreen("SC59");
+    EXPECT_EQ(FE_gameSetup.entryMarkers[0], 0);
     EXPECT_EQ(object("BT01")->f.type, 4);
     send(FEMSG_SELECTION_RIGHT, "BT01");
     send(FEMSG_BUTTON_SELECTED, "BT01");
@@ -434,7 +459,10 @@ TEST_F(Competitions, TheCupHubStartsTheCustomCupAndAFriendlyShowsItsTeams)
     fecupsetup.userCount = 1;
     fecupsetup.users[0] = 3;
     fecupsetup.format = 2;
+    memcpy(tournstate.name, "MYCUP", 5);
+    FE_gameSetup.entryMarkers[0] = 2;
     FE_enterScreen("SC07");
+    EXPECT_EQ(FE_gameSetup.entryMarkers[0], 0);
     ASSERT_TRUE(SEASON_isCreated());
     EXPECT_EQ(FE_getGameMode(), GAMEMODE_CUSTOMCUP);
     EXPECT_TRUE(FE_isControllerEnabled(6));
@@ -442,6 +470,7 @@ TEST_F(Competitions, TheCupHubStartsTheCustomCupAndAFriendlyShowsItsTeams)
     EXPECT_EQ(object("BT02")->f.gotoId, id("SC59"));
     ASSERT_NE(object("TE07")->literalText, nullptr);
     EXPECT_STRNE(object("TE07")->literalText, "");
+    EXPECT_STREQ(object("DA07")->literalText, "MYCUP") << "the cup's own name heads it";
     plat::msgbox_script({plat::IDNO});
     EXPECT_EQ(leave("SC01"), FEMSG_RETURN_DONT_CHANGE_SCREEN);
     EXPECT_EQ(dialogs(), std::vector<std::string>{text(426)});

@@ -1,12 +1,13 @@
 // The season road in the release build's Kesto, headless in fast pace on a
-// copy of the sample data, started on the season set-up (KESTO_FE_START,
-// until the main menu's chooser leads there): a new user "ABC" made in the
-// panel manages the first team, the options, the hub's save question
-// answered yes, Play, the controllers, the line-up and the match; back on
-// the hub the next fixture shows, its fixtures, the league table and the
-// team's calendar show the match played, and the save file holds the
-// season.  Twice side by side, alike.  And a custom
-// cup of four teams set up on SC55 and started on SC07, saved.
+// copy of the sample data, from the main menu: the chooser's new season
+// "TEST", a new user "ABC" made in the panel manages the first team, the
+// options, the hub's save question answered yes, Play, the controllers, the
+// line-up and the match; back on the hub the next fixture shows, its
+// fixtures, the league table and the team's calendar show the match
+// played, and the save file holds the season under its name.  Twice side
+// by side, alike.
+// And a custom cup of four teams named on the chooser, set up on SC55 and
+// played from SC07.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,47 +22,93 @@
 
 namespace {
 
+// The B presses through a match (seconds of the script's clock from the
+// kick-off's Start) end before its statistics page shows (some 380 to 420
+// s after the kick-off); two more presses well after it, to the match menu
+// and its "quit", end the match for the hub (a press too many would start
+// the next match).
+constexpr int PANELSTO = 380, LASTPAGE = 440;
+
 std::string presses(const std::vector<std::string>& keys)
 {
     return kestorun_presses(keys);
 }
 
-// SC50: A on the first team, new user, "ABC" typed, accepted; up to
-// Continue; SC49 Continue; the hub's 444 yes; Play; the keyboard joins home;
-// Start twice; B through the match's panels (the last at 455 s closes them);
-// the hub after the match; its fixtures (SC10), their league table (SC09),
-// back to the hub, the user teams (SC59) and the team's calendar (SC26).
-std::string seasonscript()
+// The main menu: down to Season (or on to Custom Cup), A opens the
+// chooser, A on its new row, the name typed and Return for done.
+std::vector<std::string> chooserkeys(bool cup, const char* name)
 {
-    std::string s = presses({"B", "B", "A", "B", "C", "RETURN", "UP", "B", "@23000", "B", "@26000", "B", "@30000",
-                             "B", "@32000", "LEFT", "@33000", "RETURN", "@35000", "RETURN"});
-    // The last presses are short: one still held when the hub comes back
-    // would press its Play.
-    for (int t = 40; t <= 455; t += 5)
-        s += std::to_string(t * 1000) + " key B press" + (t >= 430 ? " 60" : "") + "\n";
-    const struct {
-        int at;
-        const char* key;
-    } lists[] = {{470, "DOWN"}, {471, "B"},    {473, "B"},    {475, "LEFT"}, {476, "B"}, {478, "DOWN"},
-                 {479, "DOWN"}, {480, "B"},    {482, "DOWN"}, {483, "DOWN"}, {484, "B"}};
-    for (const auto& p : lists)
-        s += std::to_string(p.at * 1000) + " key " + p.key + " press " + (p.key[0] == 'B' ? "300" : "60") + "\n";
-    // Leaving for the main menu waits for its screen (not built yet): the
-    // run ends on the calendar.
-    return s + "490000 close\n";
+    std::vector<std::string> k = {"DOWN"};
+    if (cup)
+        k.push_back("DOWN");
+    k.push_back("B");
+    k.push_back("B");
+    for (const char* c = name; *c; c++)
+        k.push_back(std::string(1, *c));
+    k.push_back("RETURN");
+    return k;
 }
 
-// SC55: the first team a new user's, the next three computer teams (the
-// panel's third button); up to Continue; SC49 Continue; SC07's 444 yes.
+std::string at(int seconds, int ms = 0)
+{
+    return "@" + std::to_string(seconds * 1000 + ms);
+}
+
+// A press at 'ms' of the script's clock: arrows and the last presses of a
+// match short (one still held when the hub comes back would press its
+// Play), others 300 ms.
+std::string press(int ms, const std::string& key, bool brief = false)
+{
+    const bool arrow = key == "UP" || key == "DOWN" || key == "LEFT" || key == "RIGHT";
+    return std::to_string(ms) + " key " + key + " press" + (arrow || brief ? " 60" : "") + "\n";
+}
+
+// From the hub at 'play' seconds: Play, the keyboard joins home, Start
+// twice (the kick-off's); B every five seconds through the match's panels,
+// then twice for its last page and menu; back on the hub, 'after' (seconds
+// from its return, keys), then the run ends.
+std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {})
+{
+    const int kick = play + 5, last = kick + LASTPAGE;
+    std::string s = presses({at(play), "B", at(play, 2000), "LEFT", at(play, 3000), "RETURN", at(kick), "RETURN"});
+    for (int t = play + 11; t <= kick + PANELSTO; t += 5)
+        s += press(t * 1000, "B");
+    s += press(last * 1000, "B", true) + press((last + 7) * 1000, "B", true);
+    const int hub = last + 20;
+    for (const auto& [t, key] : after)
+        s += press((hub + t) * 1000, key);
+    return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
+}
+
+// The chooser's new season "TEST"; SC50 after its fade-in: A on the first
+// team, new user, "ABC" typed, accepted; up to Continue; SC49 Continue;
+// the hub's 444 yes; the match.
+std::string seasonscript()
+{
+    std::vector<std::string> k = chooserkeys(false, "TEST");
+    for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000",
+                            "B"})
+        k.push_back(key);
+    // After the match: the hub's fixtures (SC10), their league table (SC09),
+    // back to the hub, the user teams (SC59) and the team's calendar (SC26).
+    return presses(k) + matchkeys(70, {{0, "DOWN"}, {1, "B"}, {3, "B"}, {5, "LEFT"}, {6, "B"}, {8, "DOWN"},
+                                       {9, "DOWN"}, {10, "B"}, {12, "DOWN"}, {13, "DOWN"}, {14, "B"}});
+}
+
+// The chooser's new custom cup "CUP"; SC55: the first team a new user's,
+// the next three computer teams (the panel's fourth button); up to
+// Continue; SC49 Continue; SC07's 444 yes; the match.
 std::string cupscript()
 {
-    std::vector<std::string> k = {"B", "B", "A", "B", "C", "RETURN", "@21000"};
+    std::vector<std::string> k = chooserkeys(true, "CUP");
+    for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000"})
+        k.push_back(key);
     for (int team = 0; team < 3; team++)
         for (const char* key : {"DOWN", "B", "DOWN", "DOWN", "B"})
             k.push_back(key);
-    for (const char* key : {"UP", "UP", "UP", "UP", "B", "@40000", "B", "@44000", "B"})
+    for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
-    return presses(k) + "50000 close\n";
+    return presses(k) + matchkeys(85);
 }
 
 std::string run(const testutil::TempDir& dir, const std::string& tag, const std::string& start,
@@ -180,69 +227,87 @@ void seasonlists(const std::vector<std::string>& r, const std::string& result)
         << day << " in\n" << joined(r);
 }
 
-// Save file offsets: the season slots, then the custom-cup slots.
+// The save file: the season slots (the state block at 2212), then the
+// custom-cup slots (the state block at 1108).
 constexpr size_t SEASONSLOT0 = 640, CUPSLOT0 = 640 + 2 * 8800;
+constexpr size_t SEASONSTATE = 2212, CUPSTATE = 1108;
+std::string slotname(const std::string& save, size_t state)
+{
+    return save.substr(state, 10).c_str();
+}
 
 } // namespace
 
-TEST(KestoSeason, ANewSeasonIsSetUpPlayedAndSavedAlikeTwice)
+TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
 {
     Folder f;
     if (!f.ready)
         GTEST_SKIP() << "the sample data has no season hub";
     const std::string script = seasonscript();
-    const std::string both = "(" + run(f.dir, "first", "SC50,SC58", script) + ") & (" +
-                             run(f.dir, "second", "SC50,SC58", script) + "); wait";
+    const std::string both = "(" + run(f.dir, "first", "SC01,SC58", script) + ") & (" +
+                             run(f.dir, "second", "SC01,SC58", script) + "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const KestoPlayed a = kestorun_played(f.dir.path + "/first"), b = kestorun_played(f.dir.path + "/second");
     ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
     EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
     const std::vector<std::string> ra = road(testutil::readfile(f.dir.path + "/first/trace.txt"));
     EXPECT_EQ(ra, road(testutil::readfile(f.dir.path + "/second/trace.txt"))) << "the two roads alike";
-    expectsteps(ra, {"screen SC50 enter", "panel initials ABC", "screen SC49 enter", "screen SC58 enter",
-                     "dialog 444 answer 1", "screen SC69 enter", "screen SC08 enter", "fe exit 2", "fe prepare 26",
-                     "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter", "screen SC10 enter",
-                     "figures fixture 7 home 8 away 13", "screen SC09 enter",
-                     "figures table row 19 position 20 team 13 played 1 points 0", "screen SC58 enter",
-                     "screen SC59 enter", "screen SC26 enter", "figures calendar"});
+    expectsteps(ra, {"screen SC01 enter", "screen SC50 enter", "panel initials ABC", "screen SC49 enter",
+                     "screen SC58 enter", "dialog 444 answer 1", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
+                     "fe prepare 26", "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter",
+                     "screen SC10 enter", "figures fixture", "screen SC09 enter", "figures table row",
+                     "screen SC58 enter", "screen SC59 enter", "screen SC26 enter", "figures calendar"});
+    ASSERT_FALSE(a.result.empty()) << "the match was played to its end";
     seasonlists(ra, a.result);
-    EXPECT_FALSE(a.result.empty()) << "the match was played to its end";
     EXPECT_EQ(a.result, b.result);
     EXPECT_EQ(a.hash, b.hash);
-    // The save (at the set-up and before the match): season slot 0 in use,
-    // the same bytes from both runs.
+    // The save (at the set-up, before the match): season slot 0 in use
+    // under the name given on the chooser, the same bytes from both runs.
     const std::string save = f.save("first");
     ASSERT_EQ(save.size(), 37416u);
     EXPECT_EQ(save[SEASONSLOT0], 1) << "season slot 0 in use";
-    EXPECT_EQ(save, f.save("second"));
+    EXPECT_EQ(slotname(save, SEASONSLOT0 + SEASONSTATE), "TEST");
+    const std::string other = f.save("second");
+    size_t differ = 0;
+    while (differ < save.size() && differ < other.size() && save[differ] == other[differ])
+        differ++;
+    EXPECT_EQ(differ, save.size()) << "the two save files differ from byte " << differ;
     // The pinned frames a person looked at: SC50 with the first team
-    // marked, the team's calendar after the match.
+    // marked, the hub after the match (the next fixture, both badges), the
+    // team's calendar after it (the match's score in its result's colour).
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string setup = lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
     EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
-    // The run ends on the calendar after the match: the match's score in
-    // the loss's red, the next fixture above.
-    const size_t calendar = kestorun_at(sums, "screen SC26 enter", kestorun_at(sums, "match teams"));
+    const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
+    const std::string hub = lastsum(sums, back, "screen SC58 exit");
+    EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
+    const size_t calendar = kestorun_at(sums, "screen SC26 enter", back);
     const std::string shown = lastsum(sums, calendar, nullptr);
     EXPECT_TRUE(pinned("SC26", shown)) << "SC26 " << shown;
 }
 
-TEST(KestoSeason, ACustomCupOfFourIsSetUpStartedAndSaved)
+TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
 {
     Folder f;
     if (!f.ready)
         GTEST_SKIP() << "the sample data has no custom-cup hub";
-    ASSERT_EQ(std::system(run(f.dir, "cup", "SC55,SC07", cupscript()).c_str()), 0);
+    ASSERT_EQ(std::system(run(f.dir, "cup", "SC01,SC07", cupscript()).c_str()), 0);
     const KestoPlayed c = kestorun_played(f.dir.path + "/cup");
     ASSERT_EQ(c.status, 0) << kestorun_tail(c.out);
     const std::vector<std::string> r = road(testutil::readfile(f.dir.path + "/cup/trace.txt"));
-    expectsteps(r, {"screen SC55 enter", "panel initials ABC", "panel choose 3", "panel choose 3", "panel choose 3",
-                    "screen SC49 enter", "screen SC07 enter", "dialog 444 answer 1"});
+    expectsteps(r, {"screen SC01 enter", "screen SC55 enter", "panel initials ABC", "panel choose 3", "panel choose 3",
+                    "panel choose 3", "screen SC49 enter", "screen SC07 enter", "dialog 444 answer 1",
+                    "screen SC69 enter", "screen SC08 enter", "fe exit 2", "fe prepare 22", "match teams",
+                    "screen SC07 enter"});
+    ASSERT_FALSE(c.result.empty()) << "the match was played to its end";
     const std::string save = f.save("cup");
     ASSERT_EQ(save.size(), 37416u);
     EXPECT_EQ(save[CUPSLOT0], 1) << "custom-cup slot 0 in use";
-    // The hub as a person saw it at the end: both badges, the fixture's names.
+    EXPECT_EQ(slotname(save, CUPSLOT0 + CUPSTATE), "CUP");
+    // The hub as a person saw it after the match: both badges, the next
+    // fixture's names.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
-    const std::string hub = lastsum(sums, kestorun_at(sums, "screen SC07 enter"), nullptr);
+    const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
+    const std::string hub = lastsum(sums, back, "screen SC07 exit");
     EXPECT_TRUE(pinned("SC07", hub)) << "SC07 " << hub;
 }

@@ -12,7 +12,7 @@ namespace {
 const char* const FESCREENS = "artingame/fescreens/";
 
 enum : int {
-    STR_SEASONSETUP = 1705, STR_CUPSETUP = 1706, STR_COMPOPTIONS = 1707, STR_OPTIONROWS = 1708,
+    STR_SEASONSETUP = 1705, STR_CUPSETUP = 1706, STR_COMPOPTIONS = 1707,
     STR_ONEMATCH = 1709, STR_FULLLENGTH = 1710, STR_TWOMATCHES = 1711, STR_NEXTMATCH = 1712,
     STR_FIXTURES = 1713, STR_TEAM = 1714, STR_MAINMENU = 1715, STR_PLAY = 1716, STR_USERTEAMS = 1717,
     STR_LASTMATCH = 1718, STR_CALENDAR = 1719, STR_MATCHOPTIONS = 1720, STR_MATCHROWS = 1721,
@@ -21,6 +21,8 @@ enum : int {
     // The statistics screens' names (their strings: mkfelayout89.cpp).
     STR_PLAYERSTATS = 1795, STR_TEAMSTATS = 1799, STR_SQUADSTATS = 1801, STR_TEAMPROFILE = 1802,
     STR_SEASONRECORD = 1807,
+    STR_COMPUTERTEAM = 1860, STR_LEAVEOUT = 1861, STR_DIFFICULTY = 1862, STR_INJURIES = 1863,
+    STR_SUSPENSIONS = 1864,
 };
 
 constexpr int ROW = 32;
@@ -145,12 +147,19 @@ void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std
     o.push_back(icon("BT26", "IC04", 548, 432, 8, next));
 }
 
-// A set-up screen: the highlight's pieces, then the user panel over all.
+// A set-up screen: the highlight's pieces, then the user panel over all;
+// the panel's third button leaves the team out (a custom cup only), its
+// fourth makes it a computer team.
 std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
 {
     highlightpieces(o);
-    for (const MkLayObject& p : mklayout_userpanel())
+    for (MkLayObject p : mklayout_userpanel()) {
+        if (p.name == "WB02")
+            p.text = STR_LEAVEOUT;
+        else if (p.name == "WB03")
+            p.text = STR_COMPUTERTEAM;
         o.push_back(p);
+    }
     return mklayout_screen(comment, o);
 }
 
@@ -182,21 +191,17 @@ std::string options()
     const char* rows[3] = {"DF", "IJ", "MB"};
     const int texts[3][3] = {{STR_HARD, STR_NORMAL, STR_EASY}, {STR_OFF, STR_ONEMATCH, STR_FULLLENGTH},
                              {STR_OFF, STR_ONEMATCH, STR_TWOMATCHES}};
-    MkLayObject labels = mklayout_object(0, "LB49", 40, 120, 180, 3 * 56);
-    labels.text = STR_OPTIONROWS;
-    labels.colour = "wite";
-    labels.textxy = "8, 6, 0";
+    // Each row's name is its button's text (a custom cup renames the first).
+    const int names[3] = {STR_DIFFICULTY, STR_INJURIES, STR_SUSPENSIONS};
     for (int r = 0; r < 3; r++) {
         const int y = 120 + r * 56;
         const std::string up = r == 0 ? "BT04" : two("BT", r), down = r == 2 ? "BT04" : two("BT", r + 2);
         MkLayObject row = mklayout_object(4, two("BT", r + 1), 40, y, 180, ROW);
         row.subtype = "9";
         row.udlr = udlr(up, down);
-        if (r == 0) {
-            row.text = 0;
-            row.colour = "wite";
-            row.textxy = "8, 6, 0";
-        }
+        row.text = names[r];
+        row.colour = "wite";
+        row.textxy = "8, 6, 0";
         o.push_back(row);
         for (int c = 0; c < 3; c++) {
             MkLayObject choice = mklayout_picture(two(rows[r], c), "BUTT", c ? "BZ01" : "BZ00", 232 + c * 128, y, 120, ROW);
@@ -211,10 +216,6 @@ std::string options()
             }
         }
     }
-    // The first row's name is the button's own; the others' the labels'.
-    labels.y = 120 + 56;
-    labels.height = 2 * 56;
-    o.push_back(labels);
     o.push_back(button("BT04", STR_CONTINUE, 220, 330, 200, 9, "SC58", udlr("BT03", "BT01", "BT05", "BT05")));
     o.push_back(button("BT05", STR_MAINMENU, 220, 380, 200, 9, "SC01", udlr("BT04", "BT01", "BT04", "BT04")));
     o.push_back(icon("BT27", "IC04", 428, 330, 8, "SC58"));
@@ -380,7 +381,6 @@ std::vector<MkLayoutString> mklayout_competitionstrings()
         {STR_SEASONSETUP, "New season: choose your teams", "Neue Saison: Mannschaften waehlen"},
         {STR_CUPSETUP, "Custom cup: enter the teams", "Eigener Pokal: Mannschaften melden"},
         {STR_COMPOPTIONS, "Competition options", "Wettbewerbsoptionen"},
-        {STR_OPTIONROWS, "Injuries\nSuspensions", "Verletzungen\nSperren"},
         {STR_ONEMATCH, "One match", "Ein Spiel"},
         {STR_FULLLENGTH, "Full length", "Volle Dauer"},
         {STR_TWOMATCHES, "Two matches", "Zwei Spiele"},
@@ -396,5 +396,10 @@ std::vector<MkLayoutString> mklayout_competitionstrings()
         {STR_MATCHROWS, "Game speed\nDifficulty\nRule one\nRule three\nRule four",
          "Spieltempo\nSchwierigkeit\nRegel eins\nRegel drei\nRegel vier"},
         {STR_RATING, "Team rating", "Mannschaftswert"},
+        {STR_COMPUTERTEAM, "Computer team", "Computer-Team"},
+        {STR_LEAVEOUT, "Leave out", "Nicht melden"},
+        {STR_DIFFICULTY, "Difficulty", "Schwierigkeit"},
+        {STR_INJURIES, "Injuries", "Verletzungen"},
+        {STR_SUSPENSIONS, "Suspensions", "Sperren"},
     };
 }

@@ -380,6 +380,9 @@ void namestep(bool first)
         L->length = 0;
         FE_setKeyNavigation(0);
         S.settling = 1;
+        // The select that opened the board may have typed its own key.
+        while (FE_keyReady())
+            FE_takeKey();
         takeinput();
     }
     const int32_t column = L->column, row = L->row;

@@ -1,6 +1,8 @@
 // The hub of a friendly and of a custom cup.
 #include "Frontend/screens/fesc07.h"
 
+#include <cstdio>
+
 #include "Frontend/febase.h"
 #include "Frontend/fecm.h"
 #include "Frontend/fenav.h"
@@ -14,6 +16,7 @@
 #include "Frontend/festate.h"
 #include "Frontend/screens/fesc58.h"
 #include "database/season.h"
+#include "database/tourn.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ enum : int { STR_LEAVECUP = 426 };
 
 struct HubLocals {
     uint32_t highlighted;
+    char name[12];              // the custom cup's own name
 };
 HubLocals* L;
 
@@ -42,8 +46,21 @@ bool cup()
     return FE_getGameMode() == GAMEMODE_CUSTOMCUP;
 }
 
+// A custom cup is headed by the name it was given on the main menu (the
+// competition's common word is the friendly's too).
+void cupname()
+{
+    snprintf(L->name, sizeof L->name, "%.10s", (const char*)tournstate.name);
+    FeObject* heading = FEOBJ_findObject(FEOBJ_id("DA07"));
+    if (heading && L->name[0]) {
+        heading->literalText = L->name;
+        FEOBJ_setRedraw(heading);
+    }
+}
+
 void enter(ScreenState* screen, int message, uint32_t parameter)
 {
+    FE_gameSetup.entryMarkers[0] = 0;
     if (!SEASON_isCreated() && cup()) {
         SC07_startCustomCup();
         SEASON_recordHonours();
@@ -57,6 +74,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         FE_setControllerEnabled(6, 1);
         SEASON_textReserve();
         SEASON_fillFixtureTexts();
+        cupname();
         FE_setSettingsField(FE_modeSettings(MODESET_CUSTOMCUP), MSF_KEEP, 1);
     } else {
         FE_setControllerEnabled(7, 1);

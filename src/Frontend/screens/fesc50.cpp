@@ -165,7 +165,10 @@ void enter(ScreenState* screen, int message, uint32_t parameter, int cup)
         }
         L->count = BUTTONS;
     } else {
-        SEASON_stepUserTeam(0);
+        // A new season: the user-team cursor and the season's progress
+        // words start again.
+        SEASON_resetUserCursor();
+        FE_gameSetup.seasonProgress[0] = FE_gameSetup.seasonProgress[1] = 0;
         fillbuttons(20);
         L->count = listed < 20 ? listed : 20;
         for (int n = L->count + 1; n <= 20; n++)

@@ -1,7 +1,6 @@
 // The season's hubs: SC58 (the next match) and SC59 (the user teams).
 #include "Frontend/screens/fesc58.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "Frontend/febase.h"
@@ -43,6 +42,7 @@ const FeIconTable NEXTTABLE = {{FEOBJ_id("BT05"), FEOBJ_id("BT01"), FEOBJ_id("BT
 
 void enternext(ScreenState* screen, int message, uint32_t parameter)
 {
+    FE_gameSetup.entryMarkers[0] = 0;
     FE_setSettingsField(FE_modeSettings(MODESET_SEASON), MSF_KEEP, 1);
     if (!SEASON_isCreated()) {
         SEASON_start();
@@ -69,7 +69,6 @@ struct TeamLocals {
     uint16_t count;
     uint16_t ids[LISTED];
     uint32_t highlighted;
-    char rating[8];
 };
 TeamLocals* T;
 
@@ -107,9 +106,11 @@ void fillpanel()
         FEOBJ_setRedraw(b);
     }
     FE_setBadgeShape(badgeof(team), FEOBJ_findObject(FEOBJ_id("BA01")), "MB");
-    snprintf(T->rating, sizeof T->rating, "%d", FE_rateTeam(team));
+    // The rating prints as a number from the text id.
     if (FeObject* r = FEOBJ_findObject(FEOBJ_id("st03"))) {
-        r->literalText = T->rating;
+        r->f.textId = (uint16_t)FE_rateTeam(team);
+        r->flags |= FEOBJ_NUMBER;
+        r->literalText = nullptr;
         FEOBJ_setRedraw(r);
     }
 }
@@ -153,6 +154,7 @@ void enterteams(ScreenState* screen, int message, uint32_t parameter)
 {
     FE_setHighlight(screen, FEOBJ_id("BT10"));
     FE_screenInit(screen, message, parameter, &TEAMTABLE);
+    FE_gameSetup.entryMarkers[0] = 0;
     if (!LOADSAVE_getImage())
         LOADSAVE_readSaveFile();
     LOADSAVE_scanCustomTeams();
