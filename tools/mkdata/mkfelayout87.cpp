@@ -18,6 +18,7 @@ enum : int {
     STR_LASTMATCH = 1718, STR_CALENDAR = 1719, STR_MATCHOPTIONS = 1720, STR_MATCHROWS = 1721,
     STR_CONTINUE = 265, STR_HARD = 51, STR_NORMAL = 52, STR_EASY = 53, STR_ON = 55, STR_OFF = 56,
     STR_AUTO = 116, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
+    STR_DEVELOP = 1815, STR_TRANSFERS = 1828,
 };
 
 constexpr int ROW = 32;
@@ -310,8 +311,11 @@ std::string userteams()
     o.push_back(st);
     o.push_back(arrow("AR02", 456, 232, false));
     o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06")));
-    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09")));
-    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01")));
+    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09", "BT07", "BT07")));
+    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01", "BT08", "BT08")));
+    // The squad screens: developing the players, transfers.
+    o.push_back(button("BT07", STR_DEVELOP, 8, 340, 200, 9, "SC11", udlr("BT08", "BT08", "BT06", "BT06")));
+    o.push_back(button("BT08", STR_TRANSFERS, 8, 380, 200, 9, "SC12", udlr("BT07", "BT07", "BT09", "BT09")));
     o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
     o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
     return screen("; SC59: a season's user teams, one at a time", o);

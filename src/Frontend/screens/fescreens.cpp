@@ -29,6 +29,8 @@
 #include "Frontend/screens/fesc22.h"
 #include "Frontend/screens/fesc23.h"
 #include "Frontend/screens/fesc72.h"
+#include "Frontend/screens/fesc11.h"
+#include "Frontend/screens/fesc12.h"
 
 void FE_registerScreens()
 {
@@ -74,4 +76,7 @@ void FE_registerScreens()
     FE_setScreenHandler(72, FESC72);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
+    // A season's squads: player development and transfers.
+    FE_setScreenHandler(11, FESC11);
+    FE_setScreenHandler(12, FESC12);
 }

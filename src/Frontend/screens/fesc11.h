@@ -1,0 +1,62 @@
+// The player development screen of a season (SC11): each user team's
+// points account is spent on raising its players' ten shown attributes,
+// 5, 10 or 15 points a step by the attribute's level; lowering a raised
+// attribute gives the same back, never below the value at entry.  Kept
+// changes are written as the players' 4-bit gains in the season record.
+// The points accounts are the season record's user-team list; the transfer
+// screen spends them too.
+#pragma once
+#include <cstdint>
+
+struct ScreenState;
+
+int FESC11(ScreenState* screen, int message, uint32_t parameter);
+
+constexpr int SC11_ATTRIBUTES = 10;
+constexpr int SC11_ROWS = 10;
+constexpr int SC11_PLAYERS = 19;
+constexpr int SC11_LASTINDEX = 17;      // the cursor's last player index
+constexpr uint16_t SC11_CHANGED = 0x1234;
+// The largest balance an account holds (the screens keep it as i16).
+constexpr int SC11_POINTSMAX = 32767;
+
+// The shown attributes in row order: bytes of PlayerView::attributes.
+extern const uint8_t SC11_ATTRIBUTEBYTES[SC11_ATTRIBUTES];
+
+// The cost of one step from 'value' (delta +1 up, -1 down): 5, 10 or 15.
+int SC11_stepCost(int value, int delta);
+// (sum of the ten x 100) / 150 on 16 bits: 100 for fifteen in all.
+int SC11_rateAttributes(const uint8_t attributes[SC11_ATTRIBUTES]);
+// Gain k of a gains record (row order, low nibble first).
+int SC11_gainOf(const uint8_t gains[5], int k);
+void SC11_setGain(uint8_t gains[5], int k, int value);
+
+// The season record's points accounts.  Index in the user-team list, 65535
+// when absent; points, -1 when absent; 0 after storing (clamped to
+// 0..SC11_POINTSMAX), -1 when absent.
+int SC11_findUserTeam(int team);
+int SC11_getTeamPoints(int team);
+int SC11_setTeamPoints(int team, int points);
+
+// 0 refused, 1 done, 2 not enough points: attribute row "rk0n", "LP0n" or
+// "RP0n" of the edited player changed by delta (the screen must be in
+// its editing mode).
+int SC11_changeAttribute(uint32_t object, int delta);
+
+// The screen's state the tests read: mode (0 team level, 1 list, 2
+// editing), the focused team index and player index, the attributes of
+// the player in focus, the current team's points.
+struct Sc11View {
+    int mode;
+    int team;
+    int player;
+    int row;
+    int points;
+    int shownPoints;
+    int flashing;
+    int playerId;
+    uint8_t attributes[SC11_ATTRIBUTES];
+    uint8_t entry[SC11_ATTRIBUTES];
+};
+// 0 while the screen has no locals.
+int SC11_view(Sc11View* out);
