@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Frontend/festate.h"
+#include "Frontend/screens/fesc11.h"
 #include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "fetest.h"
@@ -51,7 +52,7 @@ struct Transfers : SquadScreens {
                 *offer = k;
         return *squad >= 0 && *offer >= 0;
     }
-    // The squad row chosen, then the offer row: the transfer's result.
+    // The squad row chosen, then the offer row: 0 done, 1 refused.
     static int exchange(int squad, int offer)
     {
         char row[5];
@@ -61,7 +62,9 @@ struct Transfers : SquadScreens {
         EXPECT_EQ(view().mode, 2);
         snprintf(row, sizeof row, "rk%02d", offer + 1);
         send(FEMSG_CHANGE_HILITE, row);
-        return SC12_makeTransfer();
+        send(FEMSG_BUTTON_SELECTED, row);
+        // Done: back to the squad list; refused: still choosing.
+        return view().mode == 1 ? 0 : 1;
     }
     static std::vector<uint16_t> squadof(int team)
     {

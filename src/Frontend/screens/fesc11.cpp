@@ -649,7 +649,11 @@ void takeoutselector()
     for (const char* hidden : {"AR00", "AR01", "wh62", "wh91", "wh90"})
         show(obj(hidden), 0);
     sw->f.type = FEOBJ_DISABLED;
-    setshape(obj("ML41"), "MS00");
+    // The plate of one team.
+    if (FeObject* plate = obj("ML41")) {
+        plate->f.shapeFile = FE_makeId("SN01");
+        setshape(plate, "MS00");
+    }
 }
 
 int focusfilter(const FeObject* o)

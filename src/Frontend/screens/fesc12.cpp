@@ -93,9 +93,9 @@ struct TransferLocals {
     int16_t budget;
     int16_t entryBudgets[SC12_USERS];
     uint8_t entryTransfers[SC12_USERS];
-    char ratingText[8], budgetText[8], freeText[8], teamName[32];
+    char ratingText[8], budgetText[8], freeText[12], teamName[32];
     char shirts[SC12_SQUADLINES][4], ratings[SC12_SQUADLINES][4];
-    char offerShirts[SC12_OFFERLINES][4], offerRatings[SC12_OFFERLINES][4], prices[SC12_OFFERLINES][6];
+    char offerShirts[SC12_OFFERLINES][4], offerRatings[SC12_OFFERLINES][4], prices[SC12_OFFERLINES][8];
     SquadEntry squad[SC12_SQUADROWS];
     Sc12Offer offers[SC12_OFFERS];
     uint16_t savedUserTeam;
@@ -560,7 +560,11 @@ void takeoutselector()
     for (const char* hidden : {"AR01", "AR02", "wh60", "wh61", "wh62"})
         show(obj(hidden), 0);
     sw->f.type = FEOBJ_DISABLED;
-    setshape(obj("ML01"), "MS00");
+    // The plate of one team.
+    if (FeObject* plate = obj("ML01")) {
+        plate->f.shapeFile = FE_makeId("SN01");
+        setshape(plate, "MS00");
+    }
 }
 
 int focusfilter(const FeObject* o)
@@ -641,6 +645,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     const bool focus = FE_playerFocus.player != 0;
     FE_setHighlight(screen, focus && FE_playerFocus.focusObject ? FE_playerFocus.focusObject : FE_makeId("BT02"));
     FE_screenInit(screen, message, parameter, &TABLE);
+    TMNG_open(TMNG_NOPLAYER);
     if (SEASON_getUserTeamCount() < 2)
         takeoutselector();
     const uint32_t day = SC12_currentMatchDay();
