@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Frontend/fefocus.h"
+#include "Frontend/fesettings.h"
 #include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "Frontend/feuser.h"
@@ -15,6 +16,7 @@
 #include "database/tmng.h"
 #include "database/tourn.h"
 #include "platform/msgbox.h"
+#include "system/rand.h"
 #include "samplescreens.h"
 
 namespace fetest {
@@ -25,8 +27,11 @@ struct SquadScreens : SampleScreens {
         SampleScreens::SetUp();
         FE_loadDatabase(1);
         FE_listMode = 1;
+        SEASON_free();
         FE_resetSetup();
         FE_resetUserPanel();
+        FE_resetMatchSettings();
+        FE_initMatchSettings();
         memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
         FE_teamFocus = TeamFocus{};
         FE_playerFocus = PlayerFocus{};
@@ -52,6 +57,8 @@ struct SquadScreens : SampleScreens {
     // account holding 'points'.
     static void startseason(std::initializer_list<int> places, int points)
     {
+        // The competitions' seeds, whatever ran before.
+        RAND_seed(89);
         FE_setGameMode(GAMEMODE_SEASON);
         int user = 0;
         for (int p : places)

@@ -83,27 +83,6 @@ const FeIconTable TABLE = {{FEOBJ_id("BT01"), FEOBJ_id("BT02"), FEOBJ_id("BT02")
 
 // ---- Objects ----
 
-FeObject* obj(const char* name)
-{
-    return FEOBJ_findObject(FE_makeId(name));
-}
-
-FeObject* numbered(const char* prefix, int n)
-{
-    char name[8];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n % 100);
-    return obj(name);
-}
-
-void settext(FeObject* o, const char* text)
-{
-    if (!o)
-        return;
-    o->literalText = text;
-    o->flags &= ~FEOBJ_NUMBER;
-    FEOBJ_setRedraw(o);
-}
-
 void setnumber(FeObject* o, int value)
 {
     if (!o)
@@ -114,33 +93,9 @@ void setnumber(FeObject* o, int value)
     FEOBJ_setRedraw(o);
 }
 
-void setshape(FeObject* o, const char* shape)
-{
-    if (!o)
-        return;
-    o->f.shape = FE_makeId(shape);
-    FEOBJ_setRedraw(o);
-}
-
-void show(FeObject* o, int on)
-{
-    if (o)
-        FEOBJ_show(o, on);
-}
-
-// "bk01".."bk10": 1..10, anything else 0.
-int rownumber(uint32_t id, const char* prefix, int first, int last)
-{
-    const char* n = FE_idToName(id);
-    if (!n || strncmp(n, prefix, 2) != 0 || n[2] < '0' || n[2] > '9' || n[3] < '0' || n[3] > '9')
-        return -1;
-    const int v = (n[2] - '0') * 10 + (n[3] - '0');
-    return v >= first && v <= last ? v : -1;
-}
-
 int playerrow(uint32_t id)
 {
-    const int n = rownumber(id, "bk", 1, SC11_ROWS);
+    const int n = SC11_rowNumber(id, "bk", 1, SC11_ROWS);
     return n < 0 ? 0 : n;
 }
 
@@ -149,18 +104,13 @@ int attributeof(uint32_t id, bool rows, bool arrows)
 {
     int n = -1;
     if (rows)
-        n = rownumber(id, "rk", 0, 9);
+        n = SC11_rowNumber(id, "rk", 0, 9);
     if (n < 0 && arrows) {
-        n = rownumber(id, "LP", 0, 9);
+        n = SC11_rowNumber(id, "LP", 0, 9);
         if (n < 0)
-            n = rownumber(id, "RP", 0, 9);
+            n = SC11_rowNumber(id, "RP", 0, 9);
     }
     return n;
-}
-
-int positiongroup(int code)
-{
-    return code == 0 ? 0 : code <= 6 ? 1 : code <= 11 ? 2 : 3;
 }
 
 // ---- Records ----
@@ -266,33 +216,23 @@ void fillrows()
     for (int r = 0; r < SC11_ROWS; r++) {
         const int k = L->top + r;
         L->names[r][0] = L->shirts[r][0] = L->ratings[r][0] = 0;
-        FeObject* position = numbered("PI", r + 1);
+        FeObject* position = SC11_numbered("PI", r + 1);
         if (t && k < t->count) {
             const DevelopPlayer& p = L->players[L->team][k];
-            char surname[19];
-            snprintf(surname, sizeof surname, "%.18s", p.view.surname);
-            if (p.view.initial && p.view.initial != ' ')
-                snprintf(L->names[r], sizeof L->names[r], "%c.%s", p.view.initial, surname);
-            else
-                snprintf(L->names[r], sizeof L->names[r], "%s", surname);
+            SC11_playerName(L->names[r], sizeof L->names[r], p.view.initial, p.view.surname);
             snprintf(L->shirts[r], sizeof L->shirts[r], "%d", p.view.shirtNumber % 100);
             snprintf(L->ratings[r], sizeof L->ratings[r], "%d", p.rating % 1000);
-            const int g = positiongroup(PV_position(&p.view));
-            if (position) {
-                position->literalText = nullptr;
-                position->f.textId = (uint16_t)(STR_KEEPER + g);
-                setshape(position, POSITIONSHAPE[g]);
-            }
-            show(position, 1);
+            SC11_showPosition(position, PV_position(&p.view));
+            SC11_show(position, 1);
         } else {
-            show(position, 0);
+            SC11_show(position, 0);
         }
-        settext(numbered("bk", r + 1), L->names[r]);
-        settext(numbered("pr", r + 11), L->shirts[r]);
-        settext(numbered("pr", r + 1), L->ratings[r]);
+        SC11_setText(SC11_numbered("bk", r + 1), L->names[r]);
+        SC11_setText(SC11_numbered("pr", r + 11), L->shirts[r]);
+        SC11_setText(SC11_numbered("pr", r + 1), L->ratings[r]);
     }
     if (t)
-        settext(obj("BT41"), t->name);
+        SC11_setText(SC11_object("BT41"), t->name);
 }
 
 void fillratings()
@@ -303,23 +243,23 @@ void fillratings()
         L->ratings[r][0] = 0;
         if (t && k < t->count)
             snprintf(L->ratings[r], sizeof L->ratings[r], "%d", L->players[L->team][k].rating % 1000);
-        settext(numbered("pr", r + 1), L->ratings[r]);
+        SC11_setText(SC11_numbered("pr", r + 1), L->ratings[r]);
     }
 }
 
 FeObject* mark(int a, int k)
 {
     const char name[5] = {'S', (char)('0' + a), '0', (char)('0' + k), 0};
-    return obj(name);
+    return SC11_object(name);
 }
 
 void hidelevelmarks()
 {
     for (int a = 0; a < SC11_ATTRIBUTES; a++)
         for (int k = 0; k < 5; k++)
-            show(mark(a, k), 0);
-    setnumber(obj("CO01"), 0);
-    show(obj("LS10"), 0);
+            SC11_show(mark(a, k), 0);
+    setnumber(SC11_object("CO01"), 0);
+    SC11_show(SC11_object("LS10"), 0);
 }
 
 void showlevelmarks()
@@ -335,8 +275,8 @@ void showlevelmarks()
         for (int k = 0; k < 5; k++) {
             FeObject* m = mark(a, k);
             if (v > 0)
-                setshape(m, LEVELSHAPE[(v - 1) / 5 > 2 ? 2 : (v - 1) / 5]);
-            show(m, k < n);
+                SC11_setShape(m, LEVELSHAPE[(v - 1) / 5 > 2 ? 2 : (v - 1) / 5]);
+            SC11_show(m, k < n);
         }
     }
 }
@@ -348,17 +288,17 @@ void showcost()
         return;
     const int v = p->attributes[L->attribute];
     L->band = (int16_t)(v / 5 > 2 ? 2 : v / 5);
-    setnumber(obj("CO01"), STEPCOST[L->band]);
-    FeObject* level = obj("LS10");
-    setshape(level, LEVELSHAPE[L->band]);
-    show(level, 1);
+    setnumber(SC11_object("CO01"), STEPCOST[L->band]);
+    FeObject* level = SC11_object("LS10");
+    SC11_setShape(level, LEVELSHAPE[L->band]);
+    SC11_show(level, 1);
 }
 
 void showaverage()
 {
     DevelopTeam* t = team();
     snprintf(L->average, sizeof L->average, "%d", t ? t->average : 0);
-    settext(obj("ST03"), L->average);
+    SC11_setText(SC11_object("ST03"), L->average);
 }
 
 void showpoints()
@@ -373,14 +313,14 @@ void showpoints()
         shown += step;
     }
     L->shownPoints = (uint16_t)shown;
-    setnumber(obj("bk14"), shown);
+    setnumber(SC11_object("bk14"), shown);
 }
 
 void showarrows(int on)
 {
     for (int a = 0; a < SC11_ATTRIBUTES; a++) {
-        show(numbered("LP", a), on);
-        show(numbered("RP", a), on);
+        SC11_show(SC11_numbered("LP", a), on);
+        SC11_show(SC11_numbered("RP", a), on);
     }
 }
 
@@ -392,17 +332,17 @@ int listbottom()
 
 void showscrollarrows()
 {
-    show(obj("DAR1"), !(L->row == 0 && L->player == 0));
-    show(obj("DAR2"), !listbottom());
+    SC11_show(SC11_object("DAR1"), !(L->row == 0 && L->player == 0));
+    SC11_show(SC11_object("DAR2"), !listbottom());
 }
 
 void placebar(const char* first, int index, int step, const char* anchor, int offset)
 {
-    FeObject* a = obj(anchor);
+    FeObject* a = SC11_object(anchor);
     if (!a)
         return;
     for (int k = 0; k < 3; k++)
-        if (FeObject* piece = numbered("SL", first[0] - '0' + k)) {
+        if (FeObject* piece = SC11_numbered("SL", first[0] - '0' + k)) {
             piece->f.y = (uint16_t)(index * step + a->f.y - offset);
             FEOBJ_setRedraw(piece);
         }
@@ -421,13 +361,13 @@ void placeattributebar()
 void showbar(int first, int on)
 {
     for (int k = 0; k < 3; k++)
-        show(numbered("SL", first + k), on);
+        SC11_show(SC11_numbered("SL", first + k), on);
 }
 
 void setedgelinks()
 {
-    FeObject* first = obj("bk01");
-    FeObject* last = obj("bk10");
+    FeObject* first = SC11_object("bk01");
+    FeObject* last = SC11_object("bk10");
     if (first)
         first->f.up = L->mode == 1 && L->row == 0 && L->player == 0
                           ? FE_makeId(L->teamCount < 2 ? "BT02" : "BT41")
@@ -436,19 +376,10 @@ void setedgelinks()
         last->f.down = L->mode == 1 && listbottom() ? FE_makeId("BT02") : 0;
 }
 
-void markrow(int row, int on)
-{
-    FE_markListSlot(row, "SR", on);
-    if (FeObject* m = numbered("SR", row)) {
-        m->f.alpha = (uint16_t)(on ? 255 : 128);
-        FEOBJ_setRedraw(m);
-    }
-}
-
 void stopflashing()
 {
     if (L->flashing >= 0)
-        markrow(L->flashing, 0);
+        SC11_markRow("SR", L->flashing, 0);
     L->flashing = -1;
 }
 
@@ -467,7 +398,7 @@ void tickfocus(ScreenState* screen)
         if (L->flashing >= 0 && L->flashing != L->row)
             stopflashing();
         if (L->flashing < 0 && FE_ticksElapsed(L->stamps)) {
-            markrow(L->row, 1);
+            SC11_markRow("SR", L->row, 1);
             L->flashing = L->row;
         }
         return;
@@ -518,19 +449,10 @@ void restoreundo()
     showaverage();
 }
 
-void rowlook(uint32_t row, bool edited)
-{
-    if (FeObject* o = FEOBJ_findObject(row)) {
-        o->f.glowColour = FE_makeId(edited ? "BLAK" : "WITE");
-        o->f.shape = FE_makeId(edited ? "yw01" : "bk01");
-        FEOBJ_setRedraw(o);
-    }
-}
-
 void toteamlevel()
 {
     if (L->editedRow)
-        rowlook(L->editedRow, false);
+        SC11_rowLook(L->editedRow, false);
     if (L->mode == 2)
         restoreundo();
     L->mode = 0;
@@ -555,7 +477,7 @@ void startediting(ScreenState* screen, uint32_t row)
     saveundo();
     showcost();
     showbar(0, 0);
-    rowlook(row, true);
+    SC11_rowLook(row, true);
 }
 
 void stopediting(ScreenState* screen)
@@ -565,7 +487,7 @@ void stopediting(ScreenState* screen)
     showbar(6, 0);
     FE_rehighlight(screen, L->editedRow);
     showbar(0, 1);
-    rowlook(L->editedRow, false);
+    SC11_rowLook(L->editedRow, false);
 }
 
 void change(uint32_t object, int delta)
@@ -634,28 +556,6 @@ void restoreteam()
     showpoints();
 }
 
-// One user team: the selector is out of reach and its decorations go.
-void takeoutselector()
-{
-    FeObject* sw = obj("BT41");
-    if (!sw)
-        return;
-    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
-        uint32_t* links[4] = {&o->f.up, &o->f.down, &o->f.left, &o->f.right};
-        for (uint32_t* l : links)
-            if (*l == sw->f.id)
-                *l = o->f.id == FE_makeId("BT02") ? FE_makeId("bk01") : FE_makeId("BT02");
-    }
-    for (const char* hidden : {"AR00", "AR01", "wh62", "wh91", "wh90"})
-        show(obj(hidden), 0);
-    sw->f.type = FEOBJ_DISABLED;
-    // The plate of one team.
-    if (FeObject* plate = obj("ML41")) {
-        plate->f.shapeFile = FE_makeId("SN01");
-        setshape(plate, "MS00");
-    }
-}
-
 int focusfilter(const FeObject* o)
 {
     if (!L || !o)
@@ -678,10 +578,12 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_screenInit(screen, message, parameter, &TABLE);
     L->flashing = -1;
     L->teamCount = (uint16_t)buildteams();
-    if (L->teamCount < 2)
-        takeoutselector();
+    if (L->teamCount < 2) {
+        static const char* const DECORATIONS[5] = {"AR00", "AR01", "wh62", "wh91", "wh90"};
+        SC11_takeOutSelector("BT41", "ML41", DECORATIONS);
+    }
     if (L->teamCount == 1)
-        if (FeObject* back = obj("BT02"))
+        if (FeObject* back = SC11_object("BT02"))
             back->f.down = FE_makeId("bk01");
     L->shownPoints = (uint16_t)(L->teamCount ? L->teams[0].points : 0);
     for (int u = 0; u < USERS && u < tournstate.userCount; u++) {
@@ -839,11 +741,11 @@ int handle(ScreenState* screen, int message, uint32_t parameter)
         }
         break;
     case FEMSG_PAD_LEFT:
-        if (L->mode == 2 && (attributeof(parameter, true, false) >= 0 || rownumber(parameter, "LP", 0, 9) >= 0))
+        if (L->mode == 2 && (attributeof(parameter, true, false) >= 0 || SC11_rowNumber(parameter, "LP", 0, 9) >= 0))
             change(parameter, -1);
         break;
     case FEMSG_PAD_RIGHT:
-        if (L->mode == 2 && (attributeof(parameter, true, false) >= 0 || rownumber(parameter, "RP", 0, 9) >= 0))
+        if (L->mode == 2 && (attributeof(parameter, true, false) >= 0 || SC11_rowNumber(parameter, "RP", 0, 9) >= 0))
             change(parameter, 1);
         break;
     case FEMSG_BUTTONB_PUSHED:
@@ -866,6 +768,114 @@ int handle(ScreenState* screen, int message, uint32_t parameter)
 }
 
 } // namespace
+
+// ---- What the squad screens share ----
+
+FeObject* SC11_object(const char* name)
+{
+    return FEOBJ_findObject(FE_makeId(name));
+}
+
+FeObject* SC11_numbered(const char* prefix, int n)
+{
+    char name[8];
+    snprintf(name, sizeof name, "%.2s%02d", prefix, n % 100);
+    return SC11_object(name);
+}
+
+void SC11_setText(FeObject* o, const char* text)
+{
+    if (!o)
+        return;
+    o->literalText = text;
+    o->flags &= ~FEOBJ_NUMBER;
+    FEOBJ_setRedraw(o);
+}
+
+void SC11_setShape(FeObject* o, const char* shape)
+{
+    if (!o)
+        return;
+    o->f.shape = FE_makeId(shape);
+    FEOBJ_setRedraw(o);
+}
+
+void SC11_show(FeObject* o, int on)
+{
+    if (o)
+        FEOBJ_show(o, on);
+}
+
+int SC11_rowNumber(uint32_t id, const char* prefix, int first, int last)
+{
+    const char* n = FE_idToName(id);
+    if (!n || strncmp(n, prefix, 2) != 0 || n[2] < '0' || n[2] > '9' || n[3] < '0' || n[3] > '9')
+        return -1;
+    const int v = (n[2] - '0') * 10 + (n[3] - '0');
+    return v >= first && v <= last ? v : -1;
+}
+
+int SC11_positionGroup(int code)
+{
+    return code == 0 ? 0 : code <= 6 ? 1 : code <= 11 ? 2 : 3;
+}
+
+void SC11_playerName(char* out, size_t size, char initial, const char* surname)
+{
+    if (initial && initial != ' ')
+        snprintf(out, size, "%c.%.18s", initial, surname);
+    else
+        snprintf(out, size, "%.18s", surname);
+}
+
+void SC11_showPosition(FeObject* o, int code)
+{
+    if (!o)
+        return;
+    const int g = SC11_positionGroup(code);
+    o->literalText = nullptr;
+    o->f.textId = (uint16_t)(STR_KEEPER + g);
+    SC11_setShape(o, POSITIONSHAPE[g]);
+}
+
+void SC11_markRow(const char* prefix, int number, int on)
+{
+    FE_markListSlot(number, prefix, on);
+    if (FeObject* m = SC11_numbered(prefix, number)) {
+        m->f.alpha = (uint16_t)(on ? 255 : 128);
+        FEOBJ_setRedraw(m);
+    }
+}
+
+void SC11_rowLook(uint32_t row, bool marked)
+{
+    if (FeObject* o = FEOBJ_findObject(row)) {
+        o->f.glowColour = FE_makeId(marked ? "BLAK" : "WITE");
+        o->f.shape = FE_makeId(marked ? "yw01" : "bk01");
+        FEOBJ_setRedraw(o);
+    }
+}
+
+void SC11_takeOutSelector(const char* selector, const char* plate, const char* const hidden[5])
+{
+    FeObject* sw = SC11_object(selector);
+    if (!sw)
+        return;
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
+        uint32_t* links[4] = {&o->f.up, &o->f.down, &o->f.left, &o->f.right};
+        for (uint32_t* l : links)
+            if (*l == sw->f.id)
+                *l = o->f.id == FE_makeId("BT02") ? FE_makeId("bk01") : FE_makeId("BT02");
+    }
+    for (int k = 0; k < 5; k++)
+        SC11_show(SC11_object(hidden[k]), 0);
+    sw->f.type = FEOBJ_DISABLED;
+    // The plate of one team.
+    if (FeObject* p = SC11_object(plate)) {
+        p->f.shapeFile = FE_makeId("SN01");
+        SC11_setShape(p, "MS00");
+    }
+}
 
 int SC11_stepCost(int value, int delta)
 {

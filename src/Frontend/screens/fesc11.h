@@ -6,8 +6,10 @@
 // The points accounts are the season record's user-team list; the transfer
 // screen spends them too.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+struct FeObject;
 struct ScreenState;
 
 int FESC11(ScreenState* screen, int message, uint32_t parameter);
@@ -60,3 +62,28 @@ struct Sc11View {
 };
 // 0 while the screen has no locals.
 int SC11_view(Sc11View* out);
+
+// ---- What the squad screens share (the transfer screen's lists too) ----
+
+FeObject* SC11_object(const char* name);
+// The prefix's two letters and the number's two digits ("pr", 7: "pr07").
+FeObject* SC11_numbered(const char* prefix, int n);
+void SC11_setText(FeObject* o, const char* text);
+void SC11_setShape(FeObject* o, const char* shape);
+void SC11_show(FeObject* o, int on);
+// The number of "pfNN" (prefix pf) within first..last, else -1.
+int SC11_rowNumber(uint32_t id, const char* prefix, int first, int last);
+// 0 goalkeepers, 1 codes 1..6, 2 codes 7..11, 3 the rest.
+int SC11_positionGroup(int code);
+// "I.Surname", or the surname alone when the initial is blank.
+void SC11_playerName(char* out, size_t size, char initial, const char* surname);
+// The group's position string and icon.
+void SC11_showPosition(FeObject* o, int code);
+// A list row's marker: pulsing at full opacity, or still at half.
+void SC11_markRow(const char* prefix, int number, int on);
+// A row being dealt with ("yw01", glow "BLAK") or back to normal.
+void SC11_rowLook(uint32_t row, bool marked);
+// One user team: the selector is taken out of reach (links to it lead on
+// to Back, Back's to the first row), its five decorations go and the
+// plate shows one team.
+void SC11_takeOutSelector(const char* selector, const char* plate, const char* const hidden[5]);

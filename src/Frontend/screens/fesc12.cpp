@@ -62,10 +62,9 @@ constexpr std::array<MarketRow, SC12_MARKETROWS + 1> market()
 constexpr std::array<MarketRow, SC12_MARKETROWS + 1> MARKET = market();
 
 enum : int {
-    STR_KEEP = 302, STR_SAVE = 444, STR_KEEPER = 456, STR_ONEADAY = 437, STR_BUDGET = 455, STR_KEEPERSWAP = 488,
+    STR_KEEP = 302, STR_SAVE = 444, STR_ONEADAY = 437, STR_BUDGET = 455, STR_KEEPERSWAP = 488,
     STR_LISTFULL = 436, STR_REFUSED = 313,
 };
-const char* const POSITIONSHAPE[4] = {"UB00", "DEF0", "mid1", "ATT0"};
 constexpr int LISTEDTEAMS = 84;
 constexpr int MOVES = 2 * SC12_USERS;
 
@@ -130,86 +129,22 @@ FcdbTable* transfers()
 
 // ---- Objects ----
 
-FeObject* obj(const char* name)
-{
-    return FEOBJ_findObject(FE_makeId(name));
-}
-
-FeObject* numbered(const char* prefix, int n)
-{
-    char name[8];
-    snprintf(name, sizeof name, "%.2s%02d", prefix, n % 100);
-    return obj(name);
-}
-
-void settext(FeObject* o, const char* text)
-{
-    if (!o)
-        return;
-    o->literalText = text;
-    o->flags &= ~FEOBJ_NUMBER;
-    FEOBJ_setRedraw(o);
-}
-
-void setshape(FeObject* o, const char* shape)
-{
-    if (!o)
-        return;
-    o->f.shape = FE_makeId(shape);
-    FEOBJ_setRedraw(o);
-}
-
-void show(FeObject* o, int on)
-{
-    if (o)
-        FEOBJ_show(o, on);
-}
-
-int numberof(uint32_t id, const char* prefix, int first, int last)
-{
-    const char* n = FE_idToName(id);
-    if (!n || strncmp(n, prefix, 2) != 0 || n[2] < '0' || n[2] > '9' || n[3] < '0' || n[3] > '9')
-        return 0;
-    const int v = (n[2] - '0') * 10 + (n[3] - '0');
-    return v >= first && v <= last ? v : 0;
-}
-
+// The row number 1.., 0 for other objects.
 int squadrow(uint32_t id)
 {
-    return numberof(id, "bk", 1, SC12_SQUADLINES);
+    const int n = SC11_rowNumber(id, "bk", 1, SC12_SQUADLINES);
+    return n < 0 ? 0 : n;
 }
 
 int offerrow(uint32_t id)
 {
-    return numberof(id, "rk", 1, SC12_OFFERLINES);
+    const int n = SC11_rowNumber(id, "rk", 1, SC12_OFFERLINES);
+    return n < 0 ? 0 : n;
 }
 
 bool is(uint32_t id, const char* name)
 {
     return id == FE_makeId(name);
-}
-
-int positiongroup(int code)
-{
-    return code == 0 ? 0 : code <= 6 ? 1 : code <= 11 ? 2 : 3;
-}
-
-void playername(char* out, size_t size, char initial, const char* surname)
-{
-    if (initial && initial != ' ')
-        snprintf(out, size, "%c.%.18s", initial, surname);
-    else
-        snprintf(out, size, "%.18s", surname);
-}
-
-void showposition(FeObject* o, int code)
-{
-    if (!o)
-        return;
-    const int g = positiongroup(code);
-    o->literalText = nullptr;
-    o->f.textId = (uint16_t)(STR_KEEPER + g);
-    setshape(o, POSITIONSHAPE[g]);
 }
 
 // ---- Building ----
@@ -245,7 +180,7 @@ void buildsquad()
         SquadEntry& e = L->squad[L->squadCount++];
         e = SquadEntry{};
         const char* surname = TMNG_getPlayerName(0, row);
-        playername(e.name, sizeof e.name, (char)TMNG_getPlayerInitial(0, row), surname ? surname : "");
+        SC11_playerName(e.name, sizeof e.name, (char)TMNG_getPlayerInitial(0, row), surname ? surname : "");
         e.player = (uint16_t)id;
         e.role = (uint16_t)TMNG_getPlayerRole(0, row);
         e.shirt = (uint16_t)TMNG_getShirtNumber(0, row);
@@ -263,7 +198,7 @@ void buildsquad()
 
 void fillsquad()
 {
-    settext(obj("BT01"), L->teamName);
+    SC11_setText(SC11_object("BT01"), L->teamName);
     L->squadTop = (uint16_t)(L->squadIndex - L->squadRow);
     for (int r = 0; r < SC12_SQUADLINES; r++) {
         const int k = L->squadTop + r;
@@ -272,12 +207,12 @@ void fillsquad()
         if (there) {
             snprintf(L->shirts[r], sizeof L->shirts[r], "%d", L->squad[k].shirt % 100);
             snprintf(L->ratings[r], sizeof L->ratings[r], "%d", L->squad[k].rating % 1000);
-            showposition(numbered("PI", r + 1), L->squad[k].role);
+            SC11_showPosition(SC11_numbered("PI", r + 1), L->squad[k].role);
         }
-        show(numbered("PI", r + 1), there);
-        settext(numbered("bk", r + 1), there ? L->squad[k].name : "");
-        settext(numbered("pr", r + 11), L->shirts[r]);
-        settext(numbered("pr", r + 1), L->ratings[r]);
+        SC11_show(SC11_numbered("PI", r + 1), there);
+        SC11_setText(SC11_numbered("bk", r + 1), there ? L->squad[k].name : "");
+        SC11_setText(SC11_numbered("pr", r + 11), L->shirts[r]);
+        SC11_setText(SC11_numbered("pr", r + 1), L->ratings[r]);
     }
 }
 
@@ -287,63 +222,63 @@ void filloffers()
         const int k = L->offerTop + r;
         const bool there = k < L->offerCount;
         L->offerShirts[r][0] = L->offerRatings[r][0] = L->prices[r][0] = 0;
-        FeObject* position = numbered("PI", 17 + r);
+        FeObject* position = SC11_numbered("PI", 17 + r);
         if (there) {
             const Sc12Offer& o = L->offers[k];
             snprintf(L->offerShirts[r], sizeof L->offerShirts[r], "%d", o.shirt % 100);
             snprintf(L->offerRatings[r], sizeof L->offerRatings[r], "%d", o.rating % 1000);
             snprintf(L->prices[r], sizeof L->prices[r], "%d", o.price);
-            showposition(position, o.position);
+            SC11_showPosition(position, o.position);
         } else {
-            showposition(position, 0);
-            settext(position, "");
+            SC11_showPosition(position, 0);
+            SC11_setText(position, "");
         }
-        settext(numbered("rk", r + 1), there ? L->offers[k].name : "");
-        settext(numbered("pr", 27 + r), L->offerShirts[r]);
-        settext(numbered("pr", 21 + r), L->offerRatings[r]);
-        settext(numbered("PI", 11 + r), L->prices[r]);
+        SC11_setText(SC11_numbered("rk", r + 1), there ? L->offers[k].name : "");
+        SC11_setText(SC11_numbered("pr", 27 + r), L->offerShirts[r]);
+        SC11_setText(SC11_numbered("pr", 21 + r), L->offerRatings[r]);
+        SC11_setText(SC11_numbered("PI", 11 + r), L->prices[r]);
         // Rows past the offers go with their decorations.
-        for (FeObject* o : {numbered("rk", r + 1), numbered("pr", 27 + r), numbered("pr", 21 + r), position,
-                            numbered("PI", 11 + r), numbered("RS", r + 1)})
-            show(o, there);
+        for (FeObject* o : {SC11_numbered("rk", r + 1), SC11_numbered("pr", 27 + r), SC11_numbered("pr", 21 + r), position,
+                            SC11_numbered("PI", 11 + r), SC11_numbered("RS", r + 1)})
+            SC11_show(o, there);
     }
 }
 
 void showrating()
 {
     snprintf(L->ratingText, sizeof L->ratingText, "%d", L->rating % 1000);
-    settext(obj("ST03"), L->ratingText);
+    SC11_setText(SC11_object("ST03"), L->ratingText);
 }
 
 void showbudget()
 {
     snprintf(L->budgetText, sizeof L->budgetText, "%d", L->budget);
-    settext(obj("bk11"), L->budgetText);
+    SC11_setText(SC11_object("bk11"), L->budgetText);
 }
 
 void showfreeslots()
 {
     const int free = FCDB_freeSlots(transfers());
     snprintf(L->freeText, sizeof L->freeText, "%d", (free < 0 ? 0 : free) / 2);
-    settext(obj("TD26"), L->freeText);
+    SC11_setText(SC11_object("TD26"), L->freeText);
 }
 
 void showscrollarrows()
 {
-    show(obj("SA02"), !(L->squadRow == 0 && L->squadIndex == 0));
-    show(obj("SA01"), !(L->squadCount == 0 || L->squadIndex >= L->squadCount - 1));
+    SC11_show(SC11_object("SA02"), !(L->squadRow == 0 && L->squadIndex == 0));
+    SC11_show(SC11_object("SA01"), !(L->squadCount == 0 || L->squadIndex >= L->squadCount - 1));
     const bool many = L->offerCount >= 7;
-    show(obj("SA04"), many && L->offerIndex > 0);
-    show(obj("SA03"), many && L->offerIndex < L->offerCount - 1);
+    SC11_show(SC11_object("SA04"), many && L->offerIndex > 0);
+    SC11_show(SC11_object("SA03"), many && L->offerIndex < L->offerCount - 1);
 }
 
 void placebar(int first, int row, const char* anchor)
 {
-    FeObject* a = obj(anchor);
+    FeObject* a = SC11_object(anchor);
     if (!a)
         return;
     for (int k = 0; k < 3; k++)
-        if (FeObject* piece = numbered("SL", first + k)) {
+        if (FeObject* piece = SC11_numbered("SL", first + k)) {
             piece->f.y = (uint16_t)(row * 28 + a->f.y - 3);
             FEOBJ_setRedraw(piece);
         }
@@ -352,15 +287,15 @@ void placebar(int first, int row, const char* anchor)
 void showbar(int first, int on)
 {
     for (int k = 0; k < 3; k++)
-        show(numbered("SL", first + k), on);
+        SC11_show(SC11_numbered("SL", first + k), on);
 }
 
 // The line from the squad bar to the offer bar, in the choosing mode.
 void showline(int on)
 {
-    FeObject* line = obj("TRI1");
-    FeObject* from = numbered("SL", 2);
-    FeObject* to = numbered("SL", 6);
+    FeObject* line = SC11_object("TRI1");
+    FeObject* from = SC11_numbered("SL", 2);
+    FeObject* to = SC11_numbered("SL", 6);
     if (line && on && from && to) {
         const int x0 = from->f.x + from->f.width, y0 = from->f.y + 14;
         const int x1 = to->f.x, y1 = to->f.y + 14;
@@ -370,14 +305,14 @@ void showline(int on)
         line->f.height = (uint16_t)((y1 > y0 ? y1 - y0 : y0 - y1) + 3);
         FEOBJ_setRedraw(line);
     }
-    show(line, on);
+    SC11_show(line, on);
 }
 
 void setedgelinks()
 {
-    if (FeObject* first = obj("bk01"))
+    if (FeObject* first = SC11_object("bk01"))
         first->f.up = L->mode == 1 && L->squadIndex == 0 ? FE_makeId("BT01") : 0;
-    if (FeObject* last = obj("bk10"))
+    if (FeObject* last = SC11_object("bk10"))
         last->f.down = L->mode == 1 && L->squadIndex >= L->squadCount - 1 ? FE_makeId("BT02") : 0;
 }
 
@@ -393,26 +328,17 @@ void refresh()
 
 // ---- Focus ----
 
-void markrow(const char* prefix, int number, int on)
-{
-    FE_markListSlot(number, prefix, on);
-    if (FeObject* m = numbered(prefix, number)) {
-        m->f.alpha = (uint16_t)(on ? 255 : 128);
-        FEOBJ_setRedraw(m);
-    }
-}
-
 void stopsquad()
 {
     if (L->squadFlashing >= 0)
-        markrow("SR", L->squadFlashing, 0);
+        SC11_markRow("SR", L->squadFlashing, 0);
     L->squadFlashing = -1;
 }
 
 void stopoffer()
 {
     if (L->offerFlashing >= 0)
-        markrow("RS", L->offerFlashing + 1, 0);
+        SC11_markRow("RS", L->offerFlashing + 1, 0);
     L->offerFlashing = -1;
 }
 
@@ -433,23 +359,14 @@ void tickfocus(ScreenState* screen)
     if (L->offerFlashing >= 0 && (L->mode != 2 || L->offerFlashing != L->offerRow))
         stopoffer();
     if (L->mode == 2 && L->offerFlashing < 0 && FE_ticksElapsed(L->offerStamps)) {
-        markrow("RS", L->offerRow + 1, 1);
+        SC11_markRow("RS", L->offerRow + 1, 1);
         L->offerFlashing = L->offerRow;
     }
     if (L->squadFlashing >= 0 && ((!squadrow(h) && !offerrow(h)) || L->squadFlashing != L->squadRow))
         stopsquad();
     if (squadrow(h) && L->squadFlashing < 0 && FE_ticksElapsed(L->squadStamps)) {
-        markrow("SR", L->squadRow, 1);
+        SC11_markRow("SR", L->squadRow, 1);
         L->squadFlashing = L->squadRow;
-    }
-}
-
-void rowlook(uint32_t row, bool dealt)
-{
-    if (FeObject* o = FEOBJ_findObject(row)) {
-        o->f.glowColour = FE_makeId(dealt ? "BLAK" : "WITE");
-        o->f.shape = FE_makeId(dealt ? "yw01" : "bk01");
-        FEOBJ_setRedraw(o);
     }
 }
 
@@ -498,7 +415,7 @@ void tolistmode(ScreenState* screen)
     showbar(6, 0);
     FE_rehighlight(screen, L->dealtRow);
     showbar(0, 1);
-    rowlook(L->dealtRow, false);
+    SC11_rowLook(L->dealtRow, false);
 }
 
 void tochoosing(ScreenState* screen, uint32_t row)
@@ -513,13 +430,13 @@ void tochoosing(ScreenState* screen, uint32_t row)
     showline(1);
     FE_rehighlight(screen, FE_makeId("rk01"));
     showbar(0, 0);
-    rowlook(row, true);
+    SC11_rowLook(row, true);
 }
 
 void toteamlevel()
 {
     if (L->dealtRow)
-        rowlook(L->dealtRow, false);
+        SC11_rowLook(L->dealtRow, false);
     showline(0);
     L->mode = 0;
     showbar(0, 0);
@@ -544,27 +461,6 @@ void switchteam(int delta)
     FE_playArrow(FE_makeId(delta < 0 ? "AR01" : "AR02"));
     SEASON_stepUserTeam(delta);
     rebuild();
-}
-
-void takeoutselector()
-{
-    FeObject* sw = obj("BT01");
-    if (!sw)
-        return;
-    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
-        uint32_t* links[4] = {&o->f.up, &o->f.down, &o->f.left, &o->f.right};
-        for (uint32_t* l : links)
-            if (*l == sw->f.id)
-                *l = o->f.id == FE_makeId("BT02") ? FE_makeId("bk01") : FE_makeId("BT02");
-    }
-    for (const char* hidden : {"AR01", "AR02", "wh60", "wh61", "wh62"})
-        show(obj(hidden), 0);
-    sw->f.type = FEOBJ_DISABLED;
-    // The plate of one team.
-    if (FeObject* plate = obj("ML01")) {
-        plate->f.shapeFile = FE_makeId("SN01");
-        setshape(plate, "MS00");
-    }
 }
 
 int focusfilter(const FeObject* o)
@@ -643,11 +539,17 @@ int recordboth(int out, int club, int in)
 void enter(ScreenState* screen, int message, uint32_t parameter)
 {
     const bool focus = FE_playerFocus.player != 0;
-    FE_setHighlight(screen, focus && FE_playerFocus.focusObject ? FE_playerFocus.focusObject : FE_makeId("BT02"));
+    // The remembered object, else Back; only an object the screen has.
+    const uint32_t remembered = FE_playerFocus.focusObject;
+    const uint32_t first = focus && remembered && FEOBJ_findObject(remembered) ? remembered : FE_makeId("BT02");
+    if (FEOBJ_findObject(first))
+        FE_setHighlight(screen, first);
     FE_screenInit(screen, message, parameter, &TABLE);
     TMNG_open(TMNG_NOPLAYER);
-    if (SEASON_getUserTeamCount() < 2)
-        takeoutselector();
+    if (SEASON_getUserTeamCount() < 2) {
+        static const char* const DECORATIONS[5] = {"AR01", "AR02", "wh60", "wh61", "wh62"};
+        SC11_takeOutSelector("BT01", "ML01", DECORATIONS);
+    }
     const uint32_t day = SC12_currentMatchDay();
     if (day != SC12_matchDayKey) {
         memset(SC12_transfersMade, 0, sizeof SC12_transfersMade);
@@ -692,11 +594,11 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         if (kept.listMode == 2 && L->offerCount) {
             L->mode = 2;
             L->dealtRow = kept.rowObject;
-            rowlook(L->dealtRow, true);
+            SC11_rowLook(L->dealtRow, true);
             placebar(6, L->offerRow, "RS01");
             showbar(6, 1);
             showline(1);
-            markrow("RS", L->offerRow + 1, 1);
+            SC11_markRow("RS", L->offerRow + 1, 1);
             L->offerFlashing = L->offerRow;
         } else {
             showbar(0, 1);
@@ -917,7 +819,7 @@ int SC12_collectOffers(int date, const uint8_t choice[SC12_MARKETROWS], Sc12Offe
             continue;
         Sc12Offer& o = found[n++];
         o = Sc12Offer{};
-        playername(o.name, sizeof o.name, v.initial, v.surname);
+        SC11_playerName(o.name, sizeof o.name, v.initial, v.surname);
         o.player = c.player;
         o.position = (uint16_t)PV_position(&v);
         o.shirt = v.shirtNumber;
@@ -928,7 +830,7 @@ int SC12_collectOffers(int date, const uint8_t choice[SC12_MARKETROWS], Sc12Offe
     int count = 0;
     for (int g = 0; g < 4; g++)
         for (int i = 0; i < n; i++)
-            if (positiongroup(found[i].position) == g)
+            if (SC11_positionGroup(found[i].position) == g)
                 out[count++] = found[i];
     return count;
 }
@@ -963,7 +865,7 @@ int SC12_makeTransfer()
         !recordboth(out.player, club, in.player))
         return refuse(STR_REFUSED);
     const int price = in.price;
-    rowlook(L->dealtRow, false);
+    SC11_rowLook(L->dealtRow, false);
     L->offerRow = L->offerIndex = 0;
     L->offerTop = 0;
     buildoffers();
