@@ -11,6 +11,8 @@
 #include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "Frontend/feuser.h"
+#include "database/fcdb.h"
+#include "database/fcdbstat.h"
 #include "database/loadsave.h"
 #include "database/season.h"
 #include "database/tmng.h"
@@ -26,8 +28,10 @@ struct SquadScreens : SampleScreens {
     {
         SampleScreens::SetUp();
         FE_loadDatabase(1);
+        // A statistics table an earlier test reserved went back with that
+        // test's memory: the season reserves its own.
+        fcdbstatstable = FcdbTable{};
         FE_listMode = 1;
-        SEASON_free();
         FE_resetSetup();
         FE_resetUserPanel();
         FE_resetMatchSettings();
@@ -46,6 +50,9 @@ struct SquadScreens : SampleScreens {
         if (ScreenState* s = FE_getScreen(); s && s->name[0])
             FE_callHandler(s, FEMSG_PURGE, 0);
         SEASON_free();
+        // Freeing the season reserves the statistics table again, inside
+        // the memory this test gives back: it goes with the test.
+        FCDB_freeStats();
         plat::msgbox_reset();
         plat::msgbox_quiet(false);
         FE_unloadDatabase();
