@@ -10,9 +10,10 @@
 // begun or the panel closed).  Every frame runs the screen's tick and the
 // input translation through the base handler (or a target screen's own
 // handler: SC69, the controller screen, SC08, the line-up on a small club
-// database, SC28, the statistics lists), then the name entry's step and the
-// user panel's tick; the highlight never names an object that is not
-// there, and the entry's buffer and the panel's initials stay terminated.  A dialog runs its own frames
+// database, SC28, the statistics lists, SC12, the transfers), then the
+// name entry's step and the user panel's tick; the highlight never names an
+// object that is not there, and the entry's buffer and the panel's initials
+// stay terminated.  A dialog runs its own frames
 // over the front end's image, on a clock of its own, its pad words read on
 // from the input (A pressed and let go once the input or its frame budget
 // ends).
@@ -42,6 +43,7 @@
 #include "Frontend/layoutfiles.h"
 #include "Frontend/screens/fesc08.h"
 #include "Frontend/screens/fesc28.h"
+#include "Frontend/screens/fesc12.h"
 #include "Frontend/screens/fesc69.h"
 #include "cmn/ticks.h"
 #include "fuzzclubs.h"
@@ -57,7 +59,8 @@ namespace {
 
 const char* const NAMES[] = {"BT01", "BT02", "BT03", "BT04", "BT05", "BT70", "BT71", "GO00", "GO01", "GO02",
                              "GO03", "HI01", "AR01", "AR01", "SE01", "YE01", "NO01", "TK01", "SB03", "SLXX",
-                             "SCXX", "SRXX", "SLCX", "SRCX", "IC12", "IC13", "TE05", "IC05"};
+                             "SCXX", "SRXX", "SLCX", "SRCX", "IC12", "IC13", "TE05", "IC05", "bk01", "bk02",
+                             "rk01", "rk02", "SA01", "SA03"};
 constexpr int NNAMES = sizeof NAMES / sizeof NAMES[0];
 // Links may also name nothing, the direction memory or a missing object.
 const char* const LINKS[] = {"0", "-1", "-15", "ZZ99"};
@@ -168,7 +171,7 @@ struct Target {
     int number;
     FeScreenHandler handler;
 };
-const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}, {"SC28", 28, FESC28}};
+const Target TARGETS[] = {{"SC69", 69, FESC69}, {"SC08", 8, FESC08}, {"SC28", 28, FESC28}, {"SC12", 12, FESC12}};
 constexpr int NTARGETS = sizeof TARGETS / sizeof TARGETS[0];
 
 // A game clock that a sleep moves on at once, with the library tick and the

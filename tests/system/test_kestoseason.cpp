@@ -95,6 +95,15 @@ std::string seasonscript()
                                        {9, "DOWN"}, {10, "B"}, {12, "DOWN"}, {13, "DOWN"}, {14, "B"}});
 }
 
+// The season set up as above, then from the hub to the user teams and on
+// to the transfer market of the first match day.
+std::string marketscript()
+{
+    return presses({"B", "B", "A", "B", "C", "RETURN", "UP", "B", "@23000", "B", "@26000", "B", "@30000", "DOWN",
+                    "DOWN", "B", "@34000", "DOWN", "DOWN", "RIGHT", "DOWN", "B"}) +
+           "40000 close\n";
+}
+
 // The chooser's new custom cup "CUP"; SC55: the first team a new user's,
 // the next three computer teams (the panel's fourth button); up to
 // Continue; SC49 Continue; SC07's 444 yes; the match.
@@ -284,6 +293,29 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     const size_t calendar = kestorun_at(sums, "screen SC26 enter", back);
     const std::string shown = lastsum(sums, calendar, nullptr);
     EXPECT_TRUE(pinned("SC26", shown)) << "SC26 " << shown;
+}
+
+TEST(KestoSeason, TheTransferMarketShowsTheFirstMatchDaysOffersAlikeTwice)
+{
+    Folder f;
+    if (!f.ready || !std::filesystem::exists(testutil::sampledata() + "/artingame/fescreens/SC12.lay"))
+        GTEST_SKIP() << "the sample data has no transfer screen";
+    const std::string script = marketscript();
+    const std::string both = "(" + run(f.dir, "first", "SC50,SC58", script) + ") & (" +
+                             run(f.dir, "second", "SC50,SC58", script) + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(f.dir.path + "/first"), b = kestorun_played(f.dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    const std::vector<std::string> ra = road(testutil::readfile(f.dir.path + "/first/trace.txt"));
+    EXPECT_EQ(ra, road(testutil::readfile(f.dir.path + "/second/trace.txt"))) << "the two roads alike";
+    expectsteps(ra, {"screen SC58 enter", "dialog 444 answer 1", "screen SC59 enter", "highlight BT08",
+                     "screen SC12 enter"});
+    // The pinned frame a person looked at: the squad beside the offers,
+    // goalkeepers first, with their prices.
+    const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
+    const std::string market = lastsum(sums, kestorun_at(sums, "screen SC12 enter"), nullptr);
+    EXPECT_TRUE(pinned("SC12", market)) << "SC12 " << market;
 }
 
 TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)

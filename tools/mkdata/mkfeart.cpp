@@ -680,6 +680,10 @@ std::vector<MkFeFile> shared()
         buan.push_back(f.shape(name));
     }
     files.push_back(bank("BUAN", buan));
+    // The level marks of an attribute: gold for the top five steps, then
+    // silver, then bronze.
+    files.push_back(bank("LV01", {bevel(16, 16, 0xFFF0C020, 4, 1).shape("SM00"), bevel(16, 16, 0xFFC8CCD4, 4, 1).shape("SM01"),
+                                  bevel(16, 16, 0xFFB07038, 4, 1).shape("SM02")}));
     files.push_back(bank("BUTT", {bevel(200, 32, RED, 8).shape("BZ00"), bevel(200, 32, BLUE, 8).shape("BZ01"),
                                   bevel(200, 32, GREY, 8).shape("BZ02")}));
     files.push_back(bank("CL01", {bevel(64, 24, 0xFFF4D030, 4).shape("yw01"), bevel(64, 24, 0xFFF0F0F0, 4).shape("wh01"),

@@ -7,6 +7,7 @@
 #include "mkfelayout91.h"
 #include "mkfelayout89.h"
 #include "mkfelayout88.h"
+#include "mkfelayout89b.h"
 #include "mkfelayout16.h"
 
 
@@ -254,6 +255,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_seasonlistfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_squadfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -290,6 +293,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_afterstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_statsstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_squadstrings())
         strings.push_back(s);
     return strings;
 }

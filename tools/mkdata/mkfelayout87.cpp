@@ -23,6 +23,7 @@ enum : int {
     STR_SEASONRECORD = 1807,
     STR_COMPUTERTEAM = 1860, STR_LEAVEOUT = 1861, STR_DIFFICULTY = 1862, STR_INJURIES = 1863,
     STR_SUSPENSIONS = 1864,
+    STR_DEVELOP = 1815, STR_TRANSFERS = 1828,
 };
 
 constexpr int ROW = 32;
@@ -315,15 +316,18 @@ std::string userteams()
     o.push_back(arrow("AR02", 456, 232, false));
     o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06", "BT11", "BT14")));
     o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09", "BT12", "BT15")));
-    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01", "BT13", "BT13")));
+    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01", "BT13", "BT07")));
     // The season's statistics: the competition's players and teams and the
     // user team's squad on the left, its season record and profile on the
-    // right.
+    // right, with the squad screens under them: developing the players,
+    // transfers.
     o.push_back(button("BT11", STR_PLAYERSTATS, 16, 300, 196, 9, "SC28", udlr("YW01", "BT12", "BT14", "BT10")));
     o.push_back(button("BT12", STR_TEAMSTATS, 16, 340, 196, 9, "SC29", udlr("BT11", "BT13", "BT15", "BT06")));
-    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT01", "BT09", "BT09")));
-    o.push_back(button("BT14", STR_SEASONRECORD, 466, 300, 160, 9, "SC60", udlr("YW01", "BT15", "BT10", "BT11")));
-    o.push_back(button("BT15", STR_TEAMPROFILE, 466, 340, 160, 9, "SC42", udlr("BT14", "BT01", "BT06", "BT12")));
+    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT01", "BT08", "BT09")));
+    o.push_back(button("BT14", STR_SEASONRECORD, 466, 300, 166, 9, "SC60", udlr("YW01", "BT15", "BT10", "BT11")));
+    o.push_back(button("BT15", STR_TEAMPROFILE, 466, 340, 166, 9, "SC42", udlr("BT14", "BT07", "BT06", "BT12")));
+    o.push_back(button("BT07", STR_DEVELOP, 466, 380, 166, 9, "SC11", udlr("BT15", "BT08", "BT09", "BT13")));
+    o.push_back(button("BT08", STR_TRANSFERS, 466, 420, 166, 9, "SC12", udlr("BT07", "BT01", "BT09", "BT13")));
     o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
     o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
     return screen("; SC59: a season's user teams, one at a time", o);

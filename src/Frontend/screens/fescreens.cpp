@@ -38,6 +38,8 @@
 #include "Frontend/screens/fesc10.h"
 #include "Frontend/screens/fesc26.h"
 #include "Frontend/screens/fesc65.h"
+#include "Frontend/screens/fesc11.h"
+#include "Frontend/screens/fesc12.h"
 
 void FE_registerScreens()
 {
@@ -96,4 +98,7 @@ void FE_registerScreens()
     FE_setScreenHandler(43, FESC43);
     FE_setScreenHandler(60, FESC60);
     FE_setScreenHandler(24, FESC24);
+    // A season's squads: player development and transfers.
+    FE_setScreenHandler(11, FESC11);
+    FE_setScreenHandler(12, FESC12);
 }
