@@ -4,6 +4,7 @@
 // no goalkeeper), the team list (SC29), the profiles (SC42 raw ratings
 // from the set-up, SC43 a goalkeeper's figures and level marks), a user
 // team's season record (SC60) and the user record (SC24).
+#include <algorithm>
 #include <cstring>
 
 #include "Frontend/febase.h"
@@ -491,7 +492,7 @@ TEST_F(Statistics, SeededGainsAreTheGrowthOverTheScaledAttributes)
     TOURN_getPlayerGains(&g, player);
     for (int k = 0; k < SC43_ATTRIBUTES; k++) {
         const int gain = (g.gains[k / 2] >> (k % 2 ? 4 : 0)) & 15;
-        EXPECT_EQ(gain, (grown.attributes[SC43_SHOWN[k]] - base.attributes[SC43_SHOWN[k]]) & 15) << k;
+        EXPECT_EQ(gain, std::clamp(grown.attributes[SC43_SHOWN[k]] - base.attributes[SC43_SHOWN[k]], 0, 15)) << k;
     }
     // The profile adds them to the scaled attributes.
     FE_playerFocus = PlayerFocus{(uint16_t)player, 1, 0, 0, (uint16_t)team};

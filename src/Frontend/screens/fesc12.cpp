@@ -1,5 +1,6 @@
 // The transfer screen (SC12).
 #include "Frontend/screens/fesc12.h"
+#include "Frontend/screens/fesc43.h"
 
 #include <array>
 #include <cstdio>
@@ -348,11 +349,11 @@ void tickfocus(ScreenState* screen)
     if (L->mode == 2 && L->offerIndex < L->offerCount) {
         FE_playerFocus.player = L->offers[L->offerIndex].player;
         FE_playerFocus.valid = 1;
-        kept.listMode = 2;
+        kept.listMode = SC43_transferMode = 2;   // the profile seeds an offer's gains
     } else if (L->mode == 1 && L->squadIndex < L->squadCount) {
         FE_playerFocus.player = L->squad[L->squadIndex].player;
         FE_playerFocus.valid = 1;
-        kept.listMode = 1;
+        kept.listMode = SC43_transferMode = 1;
     } else {
         FE_playerFocus.valid = 0;
     }
@@ -479,28 +480,6 @@ int focusfilter(const FeObject* o)
 }
 
 // ---- Transfers ----
-
-// The offered player's gains from his attributes grown to the fixture's
-// date (the player profile seeds the same way when it is shown from the
-// offers).
-void seedgains(int player)
-{
-    Competition* c = FE_getCompetition();
-    const Fixture* f = c ? TOURN_getCurrentFixture(c) : nullptr;
-    PlayerView grown, fresh;
-    if (!f || !FCDB_getPlayer(&grown, player) || !FCDB_getPlayer(&fresh, player))
-        return;
-    FCDB_ratePlayer(&grown, FIX_day(*f), FIX_month(*f), FIX_year(*f));
-    FCDB_scaleAttributes(&fresh);
-    PlayerGains g{};
-    g.player = (uint16_t)player;
-    for (int a = 0; a < SC11_ATTRIBUTES; a++) {
-        const int d = grown.attributes[SC11_ATTRIBUTEBYTES[a]] - fresh.attributes[SC11_ATTRIBUTEBYTES[a]];
-        // Four bits a gain: kept within 0..15.
-        SC11_setGain(g.gains, a, d < 0 ? 0 : d > 15 ? 15 : d);
-    }
-    TOURN_setPlayerGains(&g);
-}
 
 int refuse(int string)
 {
@@ -855,9 +834,7 @@ int SC12_makeTransfer()
         return refuse(STR_BUDGET);
     if ((out.role == 0) != (in.position == 0))
         return refuse(STR_KEEPERSWAP);
-    // Replace with the player profile's SC43_seedGains(in.player) once the
-    // two screens are joined.
-    seedgains(in.player);
+    SC43_seedGains(in.player);
     if (FCDB_freeSlots(transfers()) < 2)
         return refuse(STR_LISTFULL);
     const int club = SC12_teamOfPlayer(in.player);

@@ -1,6 +1,7 @@
 // The player profile.
 #include "Frontend/screens/fesc43.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -129,13 +130,14 @@ void SC43_seedGains(int player)
         return;
     Competition* c = FE_getCompetition();
     const Fixture* f = c ? TOURN_getCurrentFixture(c) : nullptr;
-    const int day = f ? (f->date >> 2) & 31 : 0, month = f ? f->serialMonth >> 12 : 0, year = f ? f->date & 3 : 0;
-    FCDB_ratePlayer(&grown, day, month, year);
+    FCDB_ratePlayer(&grown, f ? FIX_day(*f) : 0, f ? FIX_month(*f) : 0, f ? FIX_year(*f) : 0);
     FCDB_scaleAttributes(&base);
     PlayerGains gains{};
     gains.player = (uint16_t)player;
     for (int k = 0; k < SC43_ATTRIBUTES; k++) {
-        const int d = (grown.attributes[SC43_SHOWN[k]] - base.attributes[SC43_SHOWN[k]]) & 15;
+        // Four bits a gain: a player who declined gains nothing (taken
+        // modulo 16 he would show up to 15 levels he never had).
+        const int d = std::clamp(grown.attributes[SC43_SHOWN[k]] - base.attributes[SC43_SHOWN[k]], 0, 15);
         gains.gains[k / 2] = (uint8_t)(gains.gains[k / 2] | d << (k % 2 ? 4 : 0));
     }
     TOURN_setPlayerGains(&gains);

@@ -22,7 +22,7 @@ extern uint8_t SC43_transferMode;
 
 // A player offered in a season: the gains his attributes have grown by at
 // the current fixture's date over the season's scaled attributes (each
-// difference modulo 16), stored as his gains.
+// difference held to 0..15), stored as his gains.
 void SC43_seedGains(int player);
 // The level marks of the ten values: row a's marks "Sa00".."Sa04" show
 // the band's shape ("SM02" 1..5, "SM01" 6..10, "SM00" 11..15) and as many
