@@ -54,8 +54,8 @@ int MRES_side(int side, MatchSideResult* out)
         return 0;
     const TeamMatchStats& s = matchlog.teams[side].stats;
     out->score = MRES_score(side);
-    out->shots = nonnegative((int64_t)s.shots + s.shotsWide);
-    out->shotsOnTarget = nonnegative(s.shots);
+    out->shots = nonnegative(s.shots);
+    out->shotsOnTarget = nonnegative(stat_ontarget(s));
     out->saves = nonnegative(s.saves);
     out->corners = nonnegative(s.corners);
     out->bookings = nonnegative(s.bookings);
@@ -181,7 +181,7 @@ int MRES_teamStats(int side, MatchTeamStats* out)
     if (!validside(side))
         return 0;
     const TeamMatchStats& s = matchlog.teams[side].stats;
-    out->onTarget = nonnegative(s.shots);
+    out->onTarget = nonnegative(stat_ontarget(s));
     out->offTarget = nonnegative(s.shotsWide);
     out->cards = nonnegative(s.bookings);
     out->fouls = nonnegative(s.fouls);

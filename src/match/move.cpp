@@ -545,7 +545,9 @@ void inmotion(PlayerRecord* p)
         if (!move_knocksaway(row) && draw() % 20 <= skill(p, 5)) {
             if (target)
                 move_resolve(p, target, &object);
-            ball_setowner(p, 1);
+            // At the feet: close control is a goalkeeper's ball in his
+            // hands, which nobody challenges, even outside his box.
+            ball_setowner(p, 0);
             b.dribbler = p;
             msv_AEV_tacklestage(2);
         } else {

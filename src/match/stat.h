@@ -80,6 +80,10 @@ struct TeamMatchStats {
     uint32_t keeperClaims;
 };
 
+// Every shot counts in `shots`, a wide one in `shotsWide` too: the shots on
+// target are the rest (goals, saves, the woodwork).
+inline uint32_t stat_ontarget(const TeamMatchStats& s) { return s.shots > s.shotsWide ? s.shots - s.shotsWide : 0; }
+
 // goals[] flags.
 enum : uint8_t { GOAL_TEAM1 = 0x1, GOAL_OWN = 0x2, GOAL_PENALTY = 0x4, GOAL_SHOOTOUT = 0x8 };
 // bookings[] flags.

@@ -283,8 +283,9 @@ TEST_F(AfterMatch, TheTeamsPageShowsShotsPossessionAndThirds)
     matchlog.teams[0].ratings[2].possessionTicks = 3000;
     matchlog.teams[1].ratings[4].possessionTicks = 1000;
     FE_enterScreen("SC22");
-    EXPECT_EQ(text("sh01"), "7");
-    EXPECT_EQ(text("ot01"), "4");
+    // Four shots, three of them wide.
+    EXPECT_EQ(text("sh01"), "4");
+    EXPECT_EQ(text("ot01"), "1");
     EXPECT_EQ(text("fl01"), "5");
     EXPECT_EQ(text("cd02"), "2");
     EXPECT_EQ(text("gl01"), "2");

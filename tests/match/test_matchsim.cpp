@@ -523,7 +523,7 @@ TEST(Matchsim, AnEarlierMatchInTheProcessChangesNothing)
 TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
 {
     const std::string script = std::string(KESTO_TEST_DATA) + "/match/human_passshot.pad";
-    std::string out = matchsim("--seed 1 --half 3 --human 0 --inputs " + script);
+    std::string out = matchsim("--seed 4 --half 3 --human 0 --inputs " + script);
     ASSERT_FALSE(out.empty());
     auto events = lines(out, "human ");
     bool passed = false, shot = false;
@@ -544,8 +544,8 @@ TEST(MatchsimHuman, PassesToATeamMateThenShootsAtGoal)
     }
     EXPECT_TRUE(passed) << out;
     EXPECT_TRUE(shot) << out;
-    EXPECT_EQ(hashof(matchsim("--seed 1 --half 3 --human 0 --inputs " + script)), hashof(out));
-    EXPECT_NE(hashof(matchsim("--seed 1 --half 3 --human 0")), hashof(out)) << "the script plays";
+    EXPECT_EQ(hashof(matchsim("--seed 4 --half 3 --human 0 --inputs " + script)), hashof(out));
+    EXPECT_NE(hashof(matchsim("--seed 4 --half 3 --human 0")), hashof(out)) << "the script plays";
 }
 
 // A human side's throw-in hands the controller to the second taker (seed

@@ -137,6 +137,7 @@ TEST_F(RefTest, AWideShotCountsForTheShootingSide)
             const uint32_t more = c.wide == t ? 1 : 0;
             EXPECT_EQ(matchlog.teams[t].stats.shotsWide, before[t].shotsWide + more) << c.what << ", team " << t;
             EXPECT_EQ(matchlog.teams[t].stats.shots, before[t].shots + more) << c.what << ", team " << t;
+            EXPECT_EQ(stat_ontarget(matchlog.teams[t].stats), stat_ontarget(before[t])) << c.what << ", team " << t;
         }
         EXPECT_EQ(c.kicker->ratings->shotsWide, kickerWide + (c.wide >= 0 ? 1 : 0)) << c.what;
         EXPECT_EQ(count(EVT_WIDE), events + (c.wide >= 0 ? 1 : 0)) << c.what;
@@ -179,7 +180,10 @@ TEST_F(RefTest, GoalAttribution)
         matchball.lastKickerOfTeam[s] = striker;
         matchball.flags |= BALL_OUTAFTERGOAL;
         int before = matchlog.score[s];
+        const uint32_t onTarget = stat_ontarget(matchlog.teams[s].stats);
         ref_outofplay();
+        EXPECT_EQ(stat_ontarget(matchlog.teams[s].stats), onTarget + (c.own ? 0 : 1))
+            << "a goal is a shot on target, an own goal no shot: " << c.what;
         EXPECT_EQ(matchstate.scorer, c.scorer) << c.what;
         EXPECT_EQ(matchstate.ownGoalPlayer, c.own) << c.what;
         EXPECT_EQ(matchlog.score[s], before + 1) << c.what;

@@ -32,8 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "match/kick.h"
-#include "match/mo.h"
 #include "simrun.h"
 #include "soak.h"
 
@@ -87,9 +85,6 @@ int soak(SimOptions o, const std::vector<uint32_t>& seeds, bool halfGiven)
         limits.half = o.half;
     o.half = limits.half;
     o.watch = true;
-    // The motion library's diagnostic lines would bury the figures.
-    MO_setprint([](const char*) {});
-    kick_setprint([](const char*) {});
     printf("soak: %s\n", SOAK_PASSDEFINITION);
     std::string error;
     const bool database = !o.data.empty() && sim_attachdatabase(o.data, &error);

@@ -501,8 +501,23 @@ bool bindsides(const SimOptions& o, FILE* out)
 
 // The match set-up the session does before its schedule: settings, sides,
 // data, init, reference points and start.  False when the data are refused.
+// The motion library's ADPCM restart line (hundreds a match) and the
+// pad-aimed kicks' aim lines would bury the figures on standard output:
+// as in Kesto, they show on standard error with KESTO_MOTION_LOG=2.
+void diagnostic(const char* text)
+{
+    static const int level = [] {
+        const char* v = std::getenv("KESTO_MOTION_LOG");
+        return v ? std::atoi(v) : 1;
+    }();
+    if (level >= 2)
+        fputs(text, stderr);
+}
+
 bool startengine(const SimOptions& o, FILE* out, SimResult* r)
 {
+    MO_setprint(diagnostic);
+    kick_setprint(diagnostic);
     current = r;
     eventout = o.events ? out : nullptr;
     lineout = out;

@@ -516,8 +516,8 @@ bool StatsPage::open()
                                  {MENU_ID("hgol"), MENU_ID("agol")}};
     for (int side = 0; side < 2; ++side) {
         const TeamMatchStats& s = matchlog.teams[side].stats;
-        number(this, rows[0][side], "%lld", (int64_t)s.shots + s.shotsWide);
-        number(this, rows[1][side], "%lld", s.shots);
+        number(this, rows[0][side], "%lld", s.shots);
+        number(this, rows[1][side], "%lld", stat_ontarget(s));
         number(this, rows[2][side], "%lld", s.fouls);
         number(this, rows[3][side], "%lld", s.bookings);
         number(this, rows[4][side], "%lld", matchlog.score[side]);

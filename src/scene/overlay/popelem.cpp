@@ -203,8 +203,8 @@ void POPELEM_messageText(int32_t kind, const IgPopupMessage& m, char out[POPELEM
         break;
     case TEXT_CORNERS0: number((int32_t)stats(0).corners, "%d", out); break;
     case TEXT_CORNERS1: number((int32_t)stats(1).corners, "%d", out); break;
-    case TEXT_SHOTS0: number((int32_t)stats(0).shots, "%d", out); break;
-    case TEXT_SHOTS1: number((int32_t)stats(1).shots, "%d", out); break;
+    case TEXT_SHOTS0: number((int32_t)stat_ontarget(stats(0)), "%d", out); break;
+    case TEXT_SHOTS1: number((int32_t)stat_ontarget(stats(1)), "%d", out); break;
     case TEXT_GOALSINMATCH: number(m.goalsInMatch, "%d", out); break;
     case TEXT_MINUTE: number(m.time / 60, "%02d min", out); break;
     case TEXT_FORFEIT1:

@@ -33,6 +33,7 @@
 #include "database/loadsave.h"
 #include "database/matchres.h"
 #include "database/matchside.h"
+#include "match/kick.h"
 #include "match/mo.h"
 #include "match/msv.h"
 #include "match/ctl.h"
@@ -320,13 +321,16 @@ void bindnetwork()
 
 // The motion library's lines go to the log: a damaged motion at level 1,
 // as the other data warnings; the ADPCM restart trace (hundreds a match)
-// at level 2, shown with KESTO_MOTION_LOG=2.
+// at level 2, shown with KESTO_MOTION_LOG=2, as the pad-aimed kicks' aim
+// lines.
 int motionloglevel;
 
 void motionlog(const char* text)
 {
     logprintf(&motionloglevel, std::strcmp(text, "adpcm\n") == 0 ? 2 : 1, "%s", text);
 }
+
+void kicklog(const char* text) { logprintf(&motionloglevel, 2, "%s", text); }
 
 } // namespace
 
@@ -341,6 +345,7 @@ void SETUP_bindservices()
     const char* level = std::getenv("KESTO_MOTION_LOG");
     motionloglevel = level ? std::atoi(level) : 1;
     MO_setprint(motionlog);
+    kick_setprint(kicklog);
     // Sound library: the effect bus.
     shellservices.SNDfxinitbus = SNDfxinitbus;
     // The match session's in-a-match flag, for the input readers.

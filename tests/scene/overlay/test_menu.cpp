@@ -448,7 +448,7 @@ TEST_F(MenuTest, StatisticsPagesShowTheMatchFigures)
     teams[0].rating = 77;
     MENU_openPanel(m, MENU_FINAL);
     const std::pair<const char*, const char*> want[] = {
-        {"hsht", "8"}, {"asht", "1"}, {"htrg", "5"}, {"atrg", "1"}, {"hfol", "4"}, {"acrd", "2"},
+        {"hsht", "5"}, {"asht", "1"}, {"htrg", "2"}, {"atrg", "1"}, {"hfol", "4"}, {"acrd", "2"},
         {"hgol", "2"}, {"agol", "1"}, {"gdef", "20%"}, {"gmid", "50%"}, {"gatt", "30%"}, {"lstr", "77"},
         {"tmay", "VALE ROVERS"},
     };
