@@ -5,6 +5,7 @@
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
+#include "mkfelayout92b.h"
 #include "mkfelayout16.h"
 
 
@@ -248,6 +249,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_afterfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_lobbyfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -282,6 +285,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_teamsheetstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_afterstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_lobbystrings())
         strings.push_back(s);
     return strings;
 }

@@ -29,6 +29,7 @@
 #include "Frontend/screens/fesc22.h"
 #include "Frontend/screens/fesc23.h"
 #include "Frontend/screens/fesc72.h"
+#include "Frontend/screens/fesc75.h"
 
 void FE_registerScreens()
 {
@@ -72,6 +73,7 @@ void FE_registerScreens()
     FE_setScreenHandler(7, FESC07);
     // After the match: the awards and the last match's statistics.
     FE_setScreenHandler(72, FESC72);
+    FE_setScreenHandler(75, FESC75);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
 }
