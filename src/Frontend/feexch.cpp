@@ -378,9 +378,9 @@ int FE_storeReceivedTeam(const TeamTransferBlock* block, int t)
         from[pairs] = team.squad[i];
         to[pairs++] = target;
     }
-    memset(team.squad, 0, sizeof team.squad);
-    memcpy(team.squad, to, sizeof to[0] * (size_t)pairs);
-    team.squadCount = (uint8_t)pairs;
+    // The squad stays this machine's (the edited team record holds none).
+    memcpy(team.squad, own.squad, sizeof team.squad);
+    team.squadCount = own.squadCount;
     team.id = (uint16_t)id;
     for (FormationSheet& f : sheet.sheets)
         for (FormationPlace& p : f.places)
