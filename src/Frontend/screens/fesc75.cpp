@@ -558,6 +558,7 @@ int FESC75(ScreenState* screen, int message, uint32_t parameter)
         tick();
         break;
     case FEMSG_POST_ENTER:
+        FE_setTeamBadges(0, -1);
         if (!svc_isnetgame() && strcmp(screen->previousName, "SC01") != 0)
             FE_callHandler(screen, FEMSG_BUTTON_SELECTED, BT00);
         break;
