@@ -327,6 +327,9 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_closeChat(&FE_lobbyChat);
     statusstep();
     FE_setBackdropFile(FE_packCode("BKMP"));
+    // The team badges' places lie under the rows.
+    for (uint32_t badge : {FEOBJ_id("BBG1"), FEOBJ_id("BBG2")})
+        FEOBJ_show(FEOBJ_findObject(badge), 0);
 }
 
 void tick()
@@ -558,7 +561,6 @@ int FESC75(ScreenState* screen, int message, uint32_t parameter)
         tick();
         break;
     case FEMSG_POST_ENTER:
-        FE_setTeamBadges(0, -1);
         if (!svc_isnetgame() && strcmp(screen->previousName, "SC01") != 0)
             FE_callHandler(screen, FEMSG_BUTTON_SELECTED, BT00);
         break;
