@@ -435,6 +435,16 @@ int COMM_playerjoined()
     return commnet()->playerjoined;
 }
 
+void COMM_clearplayerjoined()
+{
+    commnet()->playerjoined = 0;
+}
+
+void COMM_setlistchanged()
+{
+    commnet()->listchanged = 1;
+}
+
 const NetPlayerList* COMM_netplayers()
 {
     return &commnet()->players;

@@ -85,6 +85,9 @@ int COMM_receiveblock(void* buffer, int size);
 // The front end's flags on the network side.
 void COMM_setfirsthosting(int on);
 int COMM_playerjoined();
+void COMM_clearplayerjoined();
+// The player list marked changed: the host's next name exchange sends it.
+void COMM_setlistchanged();
 // The lobby's players of the joined game (count, then entries).
 const struct NetPlayerList* COMM_netplayers();
 

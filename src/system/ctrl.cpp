@@ -89,10 +89,12 @@ void CTRL_reset()
     memset(&localrecord, 0, sizeof localrecord);
 }
 
+std::atomic<uint32_t> CTRL_inputpause;
+
 int CTRL_pollinput()
 {
     ControllerSlots& s = ctrlslots;
-    if (s.freeze)
+    if (s.freeze || CTRL_inputpause)
         return 1;
     PACE_catchupinput();
     InputRecord r = {};
@@ -141,7 +143,7 @@ int CTRL_pollinput()
 
 int CTRL_receiveinput()
 {
-    if (ctrlslots.freeze)
+    if (ctrlslots.freeze || CTRL_inputpause)
         return 1;
     if (!svc_isnetgame())
         return 1;

@@ -3,6 +3,7 @@
 // thread's poll builds this machine's input record; the game thread takes
 // every machine's record once a step and reads the slots from it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "system/pad.h"
@@ -49,6 +50,9 @@ extern CurrentInput currentinput;
 // Back to the start state: no teams, icons by pad number, mouse centred.
 void CTRL_reset();
 
+// The input pause: while it is nonzero the match input exchange does
+// nothing (both return 1 at once); the custom team transfers set it.
+extern std::atomic<uint32_t> CTRL_inputpause;   // read on the match timer thread too
 int CTRL_pollinput();
 int CTRL_receiveinput();
 uint32_t CTRL_selectinput(int slot);

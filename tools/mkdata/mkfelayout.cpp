@@ -8,6 +8,7 @@
 #include "mkfelayout89.h"
 #include "mkfelayout88.h"
 #include "mkfelayout89b.h"
+#include "mkfelayout92b.h"
 #include "mkfelayout16.h"
 
 
@@ -257,6 +258,8 @@ std::vector<MkLayoutFile> mklayout_files()
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_squadfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_lobbyfiles())
+        files.push_back(f);
     return files;
 }
 
@@ -295,6 +298,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_statsstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_squadstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_lobbystrings())
         strings.push_back(s);
     return strings;
 }

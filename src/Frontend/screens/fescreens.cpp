@@ -40,6 +40,7 @@
 #include "Frontend/screens/fesc65.h"
 #include "Frontend/screens/fesc11.h"
 #include "Frontend/screens/fesc12.h"
+#include "Frontend/screens/fesc75.h"
 
 void FE_registerScreens()
 {
@@ -88,6 +89,7 @@ void FE_registerScreens()
     FE_setScreenHandler(65, FESC65);
     // After the match: the awards and the last match's statistics.
     FE_setScreenHandler(72, FESC72);
+    FE_setScreenHandler(75, FESC75);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
     // The competition's statistics, the profiles and the user record.

@@ -28,7 +28,10 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/feshape.h"
+#include "Frontend/screens/fesc02.h"
+#include "Frontend/screens/fesc75.h"
 #include "Frontend/screens/fescreens.h"
+#include "Frontend/feexch.h"
 #include "database/fedb.h"
 #include "database/loadsave.h"
 #include "database/matchres.h"
@@ -240,6 +243,9 @@ void bindlinkscreens()
     l.COMM_exchangenames = COMM_exchangenames;
     l.COMM_sendjoinnow = COMM_sendjoinnow;
     l.COMM_playerjoined = COMM_playerjoined;
+    l.COMM_clearplayerjoined = COMM_clearplayerjoined;
+    l.COMM_setlistchanged = COMM_setlistchanged;
+    l.COMM_reopenlink = COMM_reopenlink;
     l.COMM_setfirsthosting = COMM_setfirsthosting;
     l.COMM_setmachinecount = COMM_setmachinecount;
     l.COMM_sethost = COMM_sethost;
@@ -247,6 +253,8 @@ void bindlinkscreens()
     l.COMMNETW_opengame = COMMNETW_opengame;
     l.COMM_setleavehook = COMM_setleavehook;
     l.COMM_leavehook = COMM_leavehook;
+    commfrontend.FE_setNetDropped = FE_setNetDropped;
+    SC02_importCustomTeams = [](uint16_t* home, uint16_t* away) { FE_importCustomTeams(home, away); };
 }
 
 // The network session: its entry point and queries for the input layer

@@ -1,0 +1,220 @@
+// The network lobby SC75 with its real handler and the sample layout over
+// a recorded lobby: the games listed (never more than four), joining with
+// its answers and refusals, hosting with the players shown (never a
+// fifth), leaving when the session drops this machine, and the names.
+#include "Frontend/feaddr.h"
+#include "Frontend/fechoice.h"
+#include "Frontend/fecontrollers.h"
+#include "Frontend/feexch.h"
+#include "Frontend/screens/fesc75.h"
+#include "cmn/ticks.h"
+#include "linkfake.h"
+#include "samplescreens.h"
+
+using namespace fetest;
+using linkfake::s;
+
+namespace {
+
+struct Lobby : SampleScreens {
+    void SetUp() override
+    {
+        SampleScreens::SetUp();
+        FE_resetLinkGlobals();
+        FE_resetExchange();
+        SC75_reset();
+        linkfake::install();
+        s.linked = 0;
+        s.machines = 1;
+    }
+    void TearDown() override
+    {
+        if (FE_getScreen()->name[0])
+            FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+        linkfake::uninstall();
+        SC75_reset();
+        FE_setLinkKind(0);
+        SampleScreens::TearDown();
+    }
+    static const Sc75Locals& L() { return *SC75_locals(); }
+    static std::string rowtext(int r)
+    {
+        const char* names[] = {"bk05", "bk07", "bk09", "bk10"};
+        const FeObject* o = FEOBJ_findObject(id(names[r]));
+        return o && o->literalText ? o->literalText : "";
+    }
+    static int caption(const char* button) { return FEOBJ_textId(id(button), 0); }
+    static void games(int n)
+    {
+        s.games.clear();
+        for (int i = 0; i < n; i++) {
+            CommGameEntry g{};
+            snprintf(g.name, sizeof g.name, "GAME%d", i);
+            g.index = i;
+            s.games.push_back(g);
+        }
+    }
+    // Frames with the library tick moving on.
+    static void frames(int n, int ticks = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            for (int t = 0; t < ticks; t++)
+                advanceticks();
+            tick();
+        }
+    }
+    void enter()
+    {
+        FE_enterScreen("SC75");
+        ASSERT_EQ(screen(), "SC75");
+        ASSERT_NE(SC75_locals(), nullptr);
+    }
+};
+
+TEST_F(Lobby, BrowsingListsAtMostFourGamesAndAnUnusedRowDoesNothing)
+{
+    games(3);
+    enter();
+    EXPECT_EQ(L().view, SC75_BROWSING);
+    EXPECT_EQ(FE_getLinkKind(), 3);
+    EXPECT_EQ(rowtext(0), "GAME0");
+    EXPECT_EQ(rowtext(2), "GAME2");
+    EXPECT_EQ(rowtext(3), "");
+    EXPECT_EQ(caption("ATT1"), 345);
+    EXPECT_EQ(caption("BU01"), FEOBJ_NOTEXT);
+    send(FEMSG_BUTTON_SELECTED, "BU01");
+    EXPECT_EQ(L().phase, SC75_NOPHASE);
+    EXPECT_EQ(s.joins, 0);
+
+    // Six advertised: four rows; the list is taken again every 400 ticks.
+    games(6);
+    const int before = s.listings;
+    frames(2);
+    EXPECT_EQ(s.listings, before);
+    frames(1, SC75_REFRESHTICKS);
+    EXPECT_EQ(s.listings, before + 1);
+    EXPECT_EQ(L().gameCount, 4);
+    EXPECT_EQ(rowtext(3), "GAME3");
+}
+
+TEST_F(Lobby, AJoinsAnswerShowsItsMessageAndRefusalsGoBackToTheList)
+{
+    struct Case {
+        int result;
+        int message;
+        uint32_t view;
+    } cases[] = {
+        {1, 341, SC75_JOINED},
+        {0, 344, SC75_BROWSING},
+        {-1, 346, SC75_BROWSING},
+        {-2, 467, SC75_BROWSING},
+        {-3, 468, SC75_BROWSING},
+    };
+    for (const Case& c : cases) {
+        SC75_reset();
+        linkfake::install();
+        s.linked = 0;
+        games(2);
+        enter();
+        s.joinResult = c.result;
+        send(FEMSG_BUTTON_SELECTED, "ATT2");
+        EXPECT_EQ(L().phase, SC75_JOINING) << c.result;
+        EXPECT_EQ(L().chosenGame, 1u);
+        EXPECT_EQ(L().messageShown, 340);
+        const int listed = s.listings;
+        frames(1);
+        EXPECT_EQ(s.joins, 1);
+        EXPECT_EQ(L().messageShown, c.message) << c.result;
+        EXPECT_EQ(L().view, c.view) << c.result;
+        if (c.view == SC75_BROWSING)
+            EXPECT_GT(s.listings, listed) << "the list again at once";
+        frames(25);
+        EXPECT_EQ(L().phase, SC75_NOPHASE);
+        EXPECT_EQ(L().messageShown, -1);
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+        FE_getScreen()->name[0] = 0;
+    }
+}
+
+TEST_F(Lobby, TheHostShowsThePlayersAndClosesTheGameAtFourNeverShowingAFifth)
+{
+    enter();
+    send(FEMSG_BUTTON_SELECTED, "bk01");
+    EXPECT_EQ(L().view, SC75_HOSTING);
+    EXPECT_EQ(s.hosts, 1);
+    s.linked = 1, s.host = 1;
+    for (int names : {2, 4, 5}) {
+        s.names = names;
+        s.machines = std::min(names, 4);
+        frames(1, SC75_REFRESHTICKS);
+        const int shown = std::min(names, 4);
+        EXPECT_EQ(L().machinesShown, shown) << names;
+        for (int r = 0; r < 4; r++)
+            EXPECT_EQ(rowtext(r), r < shown ? "MACHINE" + std::to_string(r) : "") << names << " row " << r;
+        EXPECT_EQ(caption("ATT1"), 338);
+    }
+    EXPECT_EQ(s.closes, 1) << "closed once, at four";
+    EXPECT_EQ(L().gameFull, 1u);
+}
+
+TEST_F(Lobby, AnEmptyTableAsksForTheNamesAndTheStartRelayOpensContinuing)
+{
+    enter();
+    send(FEMSG_BUTTON_SELECTED, "bk01");
+    s.linked = 1, s.host = 1;
+    s.names = 0;
+    frames(1, SC75_REFRESHTICKS);
+    ASSERT_FALSE(s.relaysSent.empty());
+    EXPECT_EQ(s.relaysSent.back(), SC75_NAMERELAY);
+    s.relays.push_back(SC75_STARTRELAY);
+    frames(1);
+    const FeObject* go = FEOBJ_findObject(id("GO00"));
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->f.type, FEOBJ_SELECTABLE);
+}
+
+TEST_F(Lobby, AGuestWhoseHostDropsOutReturnsToTheListWithItsNames)
+{
+    games(1);
+    enter();
+    snprintf(FE_machineName, sizeof FE_machineName, "ANNA");
+    s.joinResult = 1;
+    send(FEMSG_BUTTON_SELECTED, "ATT1");
+    frames(1);
+    ASSERT_EQ(L().view, SC75_JOINED);
+    s.linked = 1;
+    s.names = 2;
+    frames(1, SC75_REFRESHTICKS);
+    EXPECT_EQ(FE_linkIndex, 1u) << "the machine count less one";
+    FE_setNetDropped();
+    frames(1);
+    EXPECT_EQ(L().view, SC75_BROWSING);
+    EXPECT_EQ(s.endsessions, 1);
+    EXPECT_STREQ(FE_machineName, "ANNA");
+    EXPECT_EQ(rowtext(0), "GAME0");
+}
+
+TEST_F(Lobby, EmptiedNamesBecomePlayerAndGame)
+{
+    enter();
+    EXPECT_STREQ(FE_machineName, "PLAYER");
+    EXPECT_STREQ(FE_matchName, "GAME");
+    FE_machineName[0] = FE_matchName[0] = 0;
+    send(FEMSG_USER_MESSAGE_1, nullptr);
+    send(FEMSG_USER_MESSAGE_2, nullptr);
+    EXPECT_STREQ(FE_machineName, "PLAYER");
+    EXPECT_STREQ(FE_matchName, "GAME");
+}
+
+TEST_F(Lobby, NoNetworkLeavesOnlyTheWayBack)
+{
+    s.startResult = COMM_LINK_FAILED;
+    games(2);
+    enter();
+    EXPECT_EQ(L().noNetwork, 1u);
+    EXPECT_EQ(L().messageShown, 384);
+    EXPECT_EQ(rowtext(0), "");
+    EXPECT_EQ(s.listings, 0);
+}
+
+} // namespace
