@@ -3,6 +3,8 @@
 
 #include "win/abort.h"
 
+#include <atomic>
+
 namespace {
 
 // Reports a queue used before qinit; true when the queue is usable.
@@ -21,6 +23,11 @@ bool ready(QUEUE* q, const char* op)
 uint32_t keyof(QUEUE* q, QLINK* e)
 {
     return q->keyfn ? q->keyfn(e, q->user) : (uint32_t)(uintptr_t)e;
+}
+
+void addcount(QUEUE* q, int change)
+{
+    std::atomic_ref<uint32_t>(q->count).fetch_add((uint32_t)change);
 }
 
 struct Held {
@@ -47,7 +54,7 @@ bool unlink(QUEUE* q, QLINK* e)
         if (q->tail == e)
             q->tail = p;
     }
-    q->count--;
+    addcount(q, -1);
     e->next = nullptr;
     q->flags |= Q_CHANGED;
     return true;
@@ -138,7 +145,7 @@ void qpush(QUEUE* q, void* element)
     q->head = e;
     if (!q->tail)
         q->tail = e;
-    q->count++;
+    addcount(q, 1);
     q->flags |= Q_CHANGED;
 }
 
@@ -154,7 +161,7 @@ void qbottom(QUEUE* q, void* element)
     else
         q->head = e;
     q->tail = e;
-    q->count++;
+    addcount(q, 1);
     q->flags |= Q_CHANGED;
 }
 
@@ -200,7 +207,7 @@ void qinsert(QUEUE* q, void* element)
         q->head = e;
     if (!p)
         q->tail = e;
-    q->count++;
+    addcount(q, 1);
     q->flags |= Q_CHANGED;
 }
 
@@ -216,7 +223,7 @@ int qlength(QUEUE* q)
 {
     if (!ready(q, "qlength"))
         return 0;
-    return (int)q->count;
+    return (int)std::atomic_ref<uint32_t>(q->count).load();
 }
 
 int qposition(QUEUE* q, void* element)

@@ -24,6 +24,8 @@ enum : uint32_t {
 };
 
 struct QUEUE {
+    // Changed under the lock as an atomic; qlength reads it without the
+    // lock (its callers may hold others).
     uint32_t count;
     uint32_t flags;
     QLINK* head;        // lowest key

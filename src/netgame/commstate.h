@@ -99,7 +99,7 @@ struct CommSession {
     uint16_t framecounter;
     uint16_t framestamp;
     int32_t inflight;
-    uint32_t owntick;
+    std::atomic<uint32_t> owntick;
     std::atomic<uint32_t> peertick;
     std::atomic<int32_t> gotpeertick;
     std::atomic<int32_t> gotnumber;

@@ -16,6 +16,7 @@
 #include "audio/audbank.h"
 #include "cmn/memstd.h"
 #include "cmn/ticks.h"
+#include "fuzztemp.h"
 #include "mix/sndchan.h"
 #include "mix/sndtestdrv.h"
 #include "platform/hostfs.h"
@@ -26,8 +27,8 @@ constexpr int FRAMES = 40;
 
 bool start()
 {
-    char folder[] = "/tmp/kesto-fuzz-audbank-XXXXXX";
-    if (!mkdtemp(folder) || !plat::host_setcurdir(folder))
+    const std::string folder = fuzztempdir("kesto-fuzz-audbank");
+    if (folder.empty() || !plat::host_setcurdir(folder))
         return false;
     plat::host_makefolder("data");
     plat::host_makefolder("data/audio");

@@ -16,6 +16,7 @@
 #include "audio/audcrowd.h"
 #include "cmn/memstd.h"
 #include "cmn/ticks.h"
+#include "fuzztemp.h"
 #include "mix/sndtestdrv.h"
 #include "platform/hostfs.h"
 #include "audio/crowdfiles.h"
@@ -35,8 +36,8 @@ bool write(const char* name, const uint8_t* data, size_t size)
 
 bool start()
 {
-    char folder[] = "/tmp/kesto-fuzz-crowdarchives-XXXXXX";
-    if (!mkdtemp(folder) || !plat::host_setcurdir(folder))
+    const std::string folder = fuzztempdir("kesto-fuzz-crowdarchives");
+    if (folder.empty() || !plat::host_setcurdir(folder))
         return false;
     plat::host_makefolder("data");
     plat::host_makefolder("data/audio");

@@ -15,6 +15,7 @@
 #include "Frontend/feobj.h"
 #include "Frontend/fplayer.h"
 #include "fuzzfront.h"
+#include "fuzztemp.h"
 
 namespace {
 
@@ -22,20 +23,12 @@ namespace {
 const std::string& folder()
 {
     static const std::string dir = [] {
-        const std::string d = std::filesystem::temp_directory_path().string() + "/fuzz_fe_fplayer." +
-                              std::to_string(getpid());
+        const std::string d = fuzztempdir("fuzz_fe_fplayer");
+        if (d.empty())
+            abort();
         std::filesystem::create_directories(d + "/artingame/fescreens/fsh/fplayer2d");
         if (chdir(d.c_str()) != 0)
             abort();
-        // Gone again when the process ends.
-        static struct Cleanup {
-            std::string dir;
-            ~Cleanup()
-            {
-                std::error_code ec;
-                std::filesystem::remove_all(dir, ec);
-            }
-        } cleanup{d};
         return d;
     }();
     return dir;

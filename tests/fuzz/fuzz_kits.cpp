@@ -22,6 +22,7 @@
 #include "database/matchside.h"
 #include "fuzzquarantine.h"
 #include "fuzzscene.h"
+#include "fuzztemp.h"
 #include "match/team.h"
 #include "scene/players/kits.h"
 #include "scene/players/matchplayers.h"
@@ -90,10 +91,9 @@ void setup()
         return;
     done = true;
     fuzzscene::startScene();
-    char dir[] = "/tmp/fuzz-kits-XXXXXX";
-    if (!mkdtemp(dir))
+    root = fuzztempdir("fuzz-kits");
+    if (root.empty())
         abort();
-    root = dir;
     std::filesystem::create_directories(root + "/artingame/models/strips");
     good = mkkit::files({{1, 2, 3, 4, {3, 0, 0}, {12, 0, 0}}, {3, 4, 1, 2, {9, 0, 0}, {16, 0, 0}}}, 8);
     for (mkkit::File& f : good) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzztemp.h"
 #include "match/ctl.h"
 #include "match/match.h"
 #include "mkform.h"
@@ -63,8 +64,8 @@ void setup()
 {
     if (!datadir.empty())
         return;
-    char dir[] = "/tmp/fuzz-matchinput-XXXXXX";
-    if (!mkdtemp(dir))
+    const std::string dir = fuzztempdir("fuzz-matchinput");
+    if (dir.empty())
         abort();
     const std::string folder = std::string(dir) + "/dataingame";
     const std::vector<uint8_t> tables = mkform_archive();

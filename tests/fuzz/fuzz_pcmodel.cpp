@@ -14,6 +14,7 @@
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "7limra/inithal.h"
+#include "fuzztemp.h"
 #include "match/mo.h"
 #include "scene/pipeline/r3dclip.h"
 #include "scene/pipeline/r3dmath.h"
@@ -44,8 +45,8 @@ void setup()
     if (!freopen("/dev/null", "w", stdout))   // linking prints the first node of every input
         abort();
     startScene();
-    char dir[] = "/tmp/fuzz-pcmodel-XXXXXX";
-    if (!mkdtemp(dir))
+    const std::string dir = fuzztempdir("fuzz-pcmodel");
+    if (dir.empty())
         abort();
     kitPath = std::string(dir) + "/kit.fsh";
     skinPath = std::string(dir) + "/skin.fsh";

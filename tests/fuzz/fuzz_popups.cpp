@@ -21,6 +21,7 @@
 #include "cmn/row.h"
 #include "database/fclg.h"
 #include "database/matchside.h"
+#include "fuzztemp.h"
 #include "match/ref.h"
 #include "match/stat.h"
 #include "scene/overlay/igpopup.h"
@@ -60,8 +61,8 @@ void setup()
     GLIMRA_host.addexitfunc = [](void (*)()) {};
     if (!GLIMRA_setdriver("!GlimraSoftwareR") || !inithal() || !GLIMRA_initgraphics(0, 0, 0))
         abort();
-    char dir[] = "/tmp/fuzz-popups-XXXXXX";
-    if (!mkdtemp(dir) || !mkfonts(dir) || !mkpopups(dir) || chdir(dir) != 0)
+    const std::string dir = fuzztempdir("fuzz-popups");
+    if (dir.empty() || !mkfonts(dir) || !mkpopups(dir) || chdir(dir.c_str()) != 0)
         abort();
     gamesettings.popups = 1;
     IGPOPUP_startMatch(0, nullptr);

@@ -18,6 +18,7 @@
 #include "database/season.h"
 #include "fuzzclubs.h"
 #include "fuzzquarantine.h"
+#include "fuzztemp.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -44,9 +45,10 @@ void playslots()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
-    static char folder[] = "/tmp/fuzz_save_image-XXXXXX";
+    static std::string folder;
     if (!ready) {
-        if (!mkdtemp(folder))
+        folder = fuzztempdir("fuzz_save_image");
+        if (folder.empty())
             abort();
         fuzzclubs::setup();
         plat::msgbox_quiet(true);
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The game folder is the working folder, for this input only (the
     // fuzzer's own paths may be relative).
     char back[4096];
-    if (!getcwd(back, sizeof back) || chdir(folder) != 0)
+    if (!getcwd(back, sizeof back) || chdir(folder.c_str()) != 0)
         abort();
     std::vector<uint8_t> bytes(data, data + size);
     if (size == SAVE_SIZE) {

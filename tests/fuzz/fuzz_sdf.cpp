@@ -13,6 +13,7 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "fuzztemp.h"
 #include "scene/meshes/ground.h"
 #include "scene/meshes/object3d.h"
 #include "scene/meshes/stadium.h"
@@ -42,8 +43,8 @@ void setup()
         return;
     done = true;
     startScene();
-    char dir[] = "/tmp/fuzz-sdf-XXXXXX";
-    if (!mkdtemp(dir))
+    const std::string dir = fuzztempdir("fuzz-sdf");
+    if (dir.empty())
         abort();
     modelPath = std::string(dir) + "/model.sdf";
     sheetPath = std::string(dir) + "/pict.fsh";

@@ -16,6 +16,7 @@
 #include "cmn/memstd.h"
 #include "cmn/ticks.h"
 #include "database/matchside.h"
+#include "fuzztemp.h"
 #include "mix/sndtestdrv.h"
 #include "mkspeech.h"
 #include "platform/hostfs.h"
@@ -52,8 +53,8 @@ Bytes clip(int which)
 
 bool start()
 {
-    char folder[] = "/tmp/kesto-fuzz-speech-XXXXXX";
-    if (!mkdtemp(folder) || !plat::host_setcurdir(folder))
+    const std::string folder = fuzztempdir("kesto-fuzz-speech");
+    if (folder.empty() || !plat::host_setcurdir(folder))
         return false;
     plat::host_makefolder("data");
     plat::host_makefolder("data/audio");

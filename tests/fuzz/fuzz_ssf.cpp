@@ -14,6 +14,7 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "fuzztemp.h"
 #include "match/pitch.h"
 #include "scene/meshes/stadium.h"
 #include "scene/pipeline/r3dclip.h"
@@ -44,8 +45,8 @@ void setup()
     done = true;
     startScene();
     pitch_init(2);
-    char dir[] = "/tmp/fuzz-ssf-XXXXXX";
-    if (!mkdtemp(dir))
+    const std::string dir = fuzztempdir("fuzz-ssf");
+    if (dir.empty())
         abort();
     stadiumPath = std::string(dir) + "/stadium.ssf";
     sheetPath = std::string(dir) + "/stadium.fsh";

@@ -17,6 +17,7 @@
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
+#include "fuzztemp.h"
 #include "scene/pipeline/r3dmath.h"
 #include "scene/textures/batch.h"
 #include "scene/textures/dtexture.h"
@@ -50,8 +51,8 @@ void setup()
     // The sheet is named from inside its folder: the game lowers a path's
     // case, and a mixed-case folder name would send every load through a
     // search of /tmp's entries.
-    char dir[] = "/tmp/fuzz-texbank-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0)
+    const std::string dir = fuzztempdir("fuzz-texbank");
+    if (dir.empty() || chdir(dir.c_str()) != 0)
         abort();
     sheetPath = "sheet.fsh";
 }

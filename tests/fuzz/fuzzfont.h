@@ -10,11 +10,12 @@
 
 #include "../../tools/mkdata/mkfeart.h"
 #include "Frontend/fefont.h"
+#include "fuzztemp.h"
 
 inline void fuzzfont(const char* target)
 {
-    std::string dir = std::string("/tmp/") + target + "-XXXXXX";
-    if (!mkdtemp(dir.data()) || !mkfonts(dir))
+    const std::string dir = fuzztempdir(target);
+    if (dir.empty() || !mkfonts(dir))
         abort();
     for (const MkFeFile& f : mkfe_files({}))
         if (f.path.find("font/") != std::string::npos && !mkdata_write(dir + "/" + f.path, f.bytes))

@@ -363,9 +363,12 @@ void testlink_tick()
 
 void testlink_stepper(int on)
 {
-    if (on)
+    if (on) {
         addsystemtask(stepper, 0, 0);
-    else
+        // Due at a tick no pass has claimed yet: the stepper is the only
+        // thing that moves the ticks, so it must not wait for the next.
+        advanceticks();
+    } else
         removesystemtask(stepper);
 }
 

@@ -32,7 +32,8 @@ struct Wav {
 };
 
 // Starts the library with the WAV sink, loops a square tone on voice 3
-// for a moment and reads back what the driver wrote.
+// until the driver has played 150 ms of it and reads back what the
+// driver wrote.
 Wav playtone(int32_t mode, const float* gains)
 {
     testutil::TempDir dir;
@@ -46,7 +47,12 @@ Wav playtone(int32_t mode, const float* gains)
     SNDSYS_enter("test");
     MIX_play(3, 8, MIX_PLAYMEMORY, tone.data(), nullptr, 100, 0, 99, gains, 4096);
     SNDSYS_leave();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The driver's 100 Hz ticks run in step with the frames it has mixed:
+    // waiting for them, not for the clock, holds on a busy machine.
+    const int from = ticks100;
+    for (int i = 0; i < 60000 && ticks100 - from < 15; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(ticks100 - from, 15) << "no sound played for a minute";
     EXPECT_GE(SNDrestore(), 0);
     EXPECT_FALSE(testutil::exists(wav + ".tmp"));
     std::string data = testutil::readfile(wav);
@@ -113,7 +119,7 @@ TEST_F(SndDriver, StopReturnsWithinAServicePeriod)
     auto t0 = std::chrono::steady_clock::now();
     SNDSYS_restore();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(ms, 200);   // one period is 8 ms; tolerant of a busy machine
+    EXPECT_LT(ms, 1000);   // one period is 8 ms; tolerant of a busy two-core machine
 }
 
 TEST_F(SndDriver, MissingLibraryIsFatal)

@@ -152,8 +152,21 @@ struct SessionFixture : ::testing::Test {
             COMM_command(COMM_SETLINK, nullptr, COMM_LINK_SERIAL);
         }
         COMM_use(nullptr);
+        startticker();
+    }
+    // The ticker's thread, stopped while a test steps the ticks itself:
+    // then what it sees after a step is what that step did, however
+    // slowly its thread runs.
+    void startticker()
+    {
         g_ticking = 1;
         timer = std::thread(ticker);
+    }
+    void stopticker()
+    {
+        g_ticking = 0;
+        if (timer.joinable())
+            timer.join();
     }
     void TearDown() override
     {
@@ -163,8 +176,7 @@ struct SessionFixture : ::testing::Test {
             COMM_use(nullptr);
             COMM_deletesession(x);
         }
-        g_ticking = 0;
-        timer.join();
+        stopticker();
         COMM_setwaitstep(nullptr);
         g_hold = nullptr;
         commloghook = nullptr;

@@ -512,18 +512,21 @@ TEST_F(LeaveTest, TheLeaveHookFiresOnceWhenAPeerGoesSilent)
         ASSERT_EQ(connected[0] & connected[1], 1);
         TestLinkFaults silent;
         silent.drop = 100;
+        // The ticks by hand from here: a starved test thread must not see
+        // the loss late while the ticker goes on.
+        stopticker();
         testlink_faults(testlink_end(g_link, 1), silent);
         const uint32_t quiet = getticks();
         for (int guard = 0; s[0]->connectedmask.load() && guard < 60000; guard++)
-            waitstep();
+            step();
         // The time-out counts from the last datagram heard, a tick or two
         // before the guest fell silent.
         const uint32_t after = getticks() - quiet;
         EXPECT_GE(after, 990u) << "not before the time-out";
         EXPECT_LE(after, 1100u);
-        const uint32_t more = getticks() + 300;
-        for (int guard = 0; (int32_t)(getticks() - more) < 0 && guard < 60000; guard++)
-            waitstep();
+        for (int i = 0; i < 300; i++)
+            step();
+        startticker();
         EXPECT_EQ(g_left.load(), set ? 1 : 0);
         if (set) {
             EXPECT_EQ(g_leftmachine.load(), 1);
