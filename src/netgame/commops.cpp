@@ -430,6 +430,11 @@ void COMM_setfirsthosting(int on)
     commnet()->firsthosting = on;
 }
 
+void COMM_markplayerlist()
+{
+    commnet()->listchanged = 1;
+}
+
 int COMM_playerjoined()
 {
     return commnet()->playerjoined;

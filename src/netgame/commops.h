@@ -85,6 +85,8 @@ int COMM_receiveblock(void* buffer, int size);
 // The front end's flags on the network side.
 void COMM_setfirsthosting(int on);
 int COMM_playerjoined();
+// The player list counts as changed: the next name exchange sends it.
+void COMM_markplayerlist();
 // The lobby's players of the joined game (count, then entries).
 const struct NetPlayerList* COMM_netplayers();
 

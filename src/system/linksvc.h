@@ -35,6 +35,7 @@ struct LinkServices {
     int (*COMM_exchangenames)(CommNameEntry* table, int* count);
     int (*COMM_sendjoinnow)();
     int (*COMM_playerjoined)();
+    void (*COMM_markplayerlist)();
     void (*COMM_setfirsthosting)(int on);
     void (*COMM_setmachinecount)(int count);
     void (*COMM_sethost)(int host);

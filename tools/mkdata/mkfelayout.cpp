@@ -5,6 +5,7 @@
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
 #include "mkfelayout91.h"
+#include "mkfelayout92a.h"
 #include "mkfelayout16.h"
 
 
@@ -242,6 +243,8 @@ std::vector<MkLayoutFile> mklayout_files()
     files.push_back(mklayout_sc01());
     for (const MkLayoutFile& f : mklayout_customfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_linkfiles())
+        files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamsheet())
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_competitionfiles())
@@ -278,6 +281,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_sc01strings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_customstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_linkstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamsheetstrings())
         strings.push_back(s);

@@ -72,7 +72,7 @@ std::string sc01()
     const Entry entries[] = {
         {"BT01", STR_FRIENDLY, "SC63"}, {"BT02", STR_SEASON, nullptr},      {"BT03", STR_CUSTOMCUP, nullptr},
         {"BT13", STR_PRACTICE, "SC13"}, {"BT30", STR_OPTIONS, "SC30"},      {"BT45", STR_CUSTOMTEAMS, nullptr},
-        {"BT68", STR_NETWORK, nullptr}, {"BT40", STR_QUIT, nullptr},
+        {"BT68", STR_NETWORK, "SC73"}, {"BT40", STR_QUIT, nullptr},
     };
     const int n = (int)(sizeof entries / sizeof entries[0]);
     for (int i = 0; i < n; i++) {

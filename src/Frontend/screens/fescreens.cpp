@@ -29,6 +29,8 @@
 #include "Frontend/screens/fesc22.h"
 #include "Frontend/screens/fesc23.h"
 #include "Frontend/screens/fesc72.h"
+#include "Frontend/screens/fesc73.h"
+#include "Frontend/screens/fesc74.h"
 
 void FE_registerScreens()
 {
@@ -72,6 +74,8 @@ void FE_registerScreens()
     FE_setScreenHandler(7, FESC07);
     // After the match: the awards and the last match's statistics.
     FE_setScreenHandler(72, FESC72);
+    FE_setScreenHandler(73, FESC73);
+    FE_setScreenHandler(74, FESC74);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
 }

@@ -239,6 +239,7 @@ void bindlinkscreens()
     l.COMM_exchangenames = COMM_exchangenames;
     l.COMM_sendjoinnow = COMM_sendjoinnow;
     l.COMM_playerjoined = COMM_playerjoined;
+    l.COMM_markplayerlist = COMM_markplayerlist;
     l.COMM_setfirsthosting = COMM_setfirsthosting;
     l.COMM_setmachinecount = COMM_setmachinecount;
     l.COMM_sethost = COMM_sethost;
