@@ -2,6 +2,7 @@
 #include "Frontend/feaddr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
+#include "Frontend/fetrace.h"
 #include "platform/hostfs.h"
 #include "platform/path.h"
 #include "system/inputsvc.h"
@@ -240,6 +242,9 @@ void FE_exchangeMachineNames()
         linkservices.COMM_sendtext(FE_machineName);
         takename(FE_machineNames[1]);
     }
+    char line[160];
+    snprintf(line, sizeof line, "link machines %s, %s", FE_machineNames[0].name, FE_machineNames[1].name);
+    FE_traceFigures(line);
 }
 
 void FE_showBookPage()
