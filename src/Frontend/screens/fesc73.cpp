@@ -186,6 +186,10 @@ int FESC73(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_EXIT:
         LINK_exit(CABLEKIND);
         break;
+    case FEMSG_START_PUSHED:
+        // The link screens keep Start to themselves: the Return that ends
+        // a name entry is Start too.
+        return FEMSG_RETURN_DONT_CHANGE_SCREEN;
     case FEMSG_USER_MESSAGE_1:
         LINK_machineNameDone();
         shownames();

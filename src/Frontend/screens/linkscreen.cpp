@@ -5,6 +5,7 @@
 
 #include "Frontend/feaddr.h"
 #include "Frontend/fechat.h"
+#include "Frontend/fechoice.h"
 #include "Frontend/fecontrollers.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fenav.h"
@@ -102,6 +103,8 @@ void LINK_machineNameDone()
 
 void LINK_exit(int kind)
 {
+    // The modem screen's block of the Start shortcut ends with the screen.
+    FE_allowStartShortcut();
     if (svc_isnetgame()) {
         exchangeteams(svc_command(10, nullptr, 0) ? 0 : 1);
         FE_setLinkKind(kind);
