@@ -339,6 +339,16 @@ if [ "$MODE" = front ]; then
   esac
   road() { grep -E 'screen SC(73|02)|figures link' "$DIR/$1/trace.txt" | cut -d' ' -f4-; }
   [ "$(road a)" = "$(road b)" ] || fail "front: the roads differ"
+  # The pinned frames of the connected screen (tests/data/system/linkfront.pinned).
+  PINS="$(dirname "$0")/../tests/data/system/linkfront.pinned"
+  case "$(names a)" in
+    *"machines NORTH, SOUTH")
+      for m in a b; do
+        sum=$(awk -v m=$m '$1 == m { print $2 }' "$PINS")
+        grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front: machine $m never showed its pinned connected frame"
+      done ;;
+    *) echo "front: SOUTH was the host: the pinned frames are NORTH's as the host, not checked" ;;
+  esac
   echo "front: both linked on the cable screen, $(names a | cut -d' ' -f2-), and on to the team choice"
   exit 0
 fi

@@ -218,6 +218,32 @@ TEST_F(LinkScreens, AConnectShowsItsOutcomeThenTheScreenIsIdleAgain)
     }
 }
 
+// The link goes from under a connected screen: both screens are idle
+// again, the names gone.
+TEST_F(LinkScreens, ADroppedLinkBringsTheIdleLookBack)
+{
+    struct Case {
+        const char* screen;
+        const char* connect;
+        const char* idleButton;
+    } cases[] = {{"SC73", "bk01", "bk01"}, {"SC74", "bk01", "BB00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        S = Session{};
+        S.other = "OTHER";
+        FE_enterScreen(c.screen);
+        send(FEMSG_BUTTON_SELECTED, c.connect);
+        ticks(4 + LINK_MESSAGEFRAMES);
+        ASSERT_EQ(obj(c.idleButton)->f.type, FEOBJ_DISABLED);
+        S.linked = 0, S.machines = 1;
+        tick();
+        EXPECT_EQ(obj(c.idleButton)->f.type, FEOBJ_SELECTABLE);
+        EXPECT_EQ(FE_machineNames[0].name[0], 0);
+        EXPECT_EQ(FE_getScreen()->highlight, id("BT00"));
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+    }
+}
+
 TEST_F(LinkScreens, ContinuingWithFewerThanTwoMachinesShows382)
 {
     for (const char* screen : {"SC73", "SC74"}) {

@@ -101,10 +101,23 @@ void connect()
     }
 }
 
+// The link went (the other machine left or the cable came out): the
+// screen is idle again.
+void dropped()
+{
+    FE_clearMachineNames();
+    FE_setCableConnected(0);
+    L->v.connected = 0;
+    shownames();
+    FE_highlightId(BT00);
+}
+
 void tick()
 {
     if (L->entry.state)
         FE_nameEntryStep(&L->entry);
+    if (L->v.connected && !svc_isnetgame())
+        dropped();
     if (L->v.state == CONNECTING && L->v.countdown && --L->v.countdown == 0) {
         connect();
     } else if (L->v.state == MESSAGE && L->v.countdown && --L->v.countdown == 0) {
@@ -133,10 +146,7 @@ int selected(ScreenState* screen, uint32_t id)
         L->v.countdown = CONNECTFRAMES;
     } else if ((id == ATT1 || id == ATT2) && svc_isnetgame()) {
         LINK_disconnect();
-        FE_setCableConnected(0);
-        L->v.connected = 0;
-        shownames();
-        FE_highlightId(BT00);
+        dropped();
     } else if (id == BK03) {
         FE_startNameEntry(&L->entry, FE_machineName, 12, FEMSG_USER_MESSAGE_1);
         FE_sendMessage(screen, FEMSG_BUTTON_UNSELECTED, BK03);

@@ -128,10 +128,22 @@ void dial()
     connected(linkservices.COMM_connectdial ? linkservices.COMM_connectdial() : COMM_CONNECT_FAILED);
 }
 
+// The link went (the other machine hung up): the screen is idle again.
+void dropped()
+{
+    FE_clearMachineNames();
+    FE_setModemConnected(0);
+    L->v.connected = 0;
+    shownames();
+    FE_updateBookArrows();
+}
+
 void tick()
 {
     if (L->entry.state)
         FE_nameEntryStep(&L->entry);
+    if (L->v.connected && !svc_isnetgame())
+        dropped();
     if (!L->v.countdown || --L->v.countdown)
         return;
     switch (L->v.state) {
@@ -206,10 +218,7 @@ int selected(ScreenState* screen, uint32_t id)
         return FEMSG_RETURN_DONT_SELECT_BUTTON;
     } else if ((id == ATT5 || id == ATT6) && svc_isnetgame()) {
         LINK_disconnect();
-        FE_setModemConnected(0);
-        L->v.connected = 0;
-        shownames();
-        FE_updateBookArrows();
+        dropped();
     } else if (id == BK03) {
         FE_startNameEntry(&L->entry, FE_machineName, 12, FEMSG_USER_MESSAGE_1);
         FE_sendMessage(screen, FEMSG_BUTTON_UNSELECTED, BK03);

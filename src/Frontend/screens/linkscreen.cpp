@@ -90,7 +90,6 @@ void LINK_disconnect()
         return;
     if (linkservices.COMM_endsession)
         linkservices.COMM_endsession();
-    FE_clearMachineNames();
     FE_setControlSlot(0);
 }
 
