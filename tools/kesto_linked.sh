@@ -298,15 +298,15 @@ fi
 # then continue.  Times in milliseconds of each machine's own clock.
 frontscript() {
   echo "# the main menu: up twice to the network button, A"
-  echo "15000 key UP press"; echo "17000 key UP press"; echo "19000 key B press"
+  echo "15000 key UP press"; echo "18000 key UP press"; echo "21000 key B press"
   echo "# the cable link: A lets the link-type button go; the machine name"
-  echo "23000 key B press"; echo "25000 key DOWN press"; echo "27000 key B press"
-  t=29000
-  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c press"; t=$((t + 1000)); done
+  echo "26000 key B press"; echo "29000 key DOWN press"; echo "32000 key B press"
+  t=35000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c press"; t=$((t + 1500)); done
   echo "$t key RETURN press"
   echo "# down to connect, A; then right to continue, A"
-  echo "$((t + 2000)) key DOWN press"; echo "$((t + 4000)) key DOWN press"; echo "$((t + 6000)) key B press"
-  echo "$((t + 20000)) key RIGHT press"; echo "$((t + 22000)) key B press"
+  echo "$((t + 4000)) key DOWN press"; echo "$((t + 7000)) key DOWN press"; echo "$((t + 10000)) key B press"
+  echo "$((t + 25000)) key RIGHT press"; echo "$((t + 28000)) key B press"
 }
 
 if [ "$MODE" = front ]; then

@@ -329,6 +329,24 @@ std::string mklayout_screen(const std::string& comment, const std::vector<MkLayO
     return layout(comment, body);
 }
 
+std::vector<MkLayObject> mklayout_keyboard(int x, int y)
+{
+    constexpr int SLOT = 4, PITCH = 24, SIZE = 22;
+    std::vector<MkLayObject> o;
+    o.push_back(picture("KB00", "KB01", "KPAN", x - 10, y - 10, PITCH * 7 + 18, PITCH * 6 + 18));
+    for (int k = 0; k < 42; k++) {
+        const std::string id = std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10);
+        MkLayObject key = picture(id, "KB01", "KEY0", x + PITCH * (k % 7), y + PITCH * (k / 7), SIZE, SIZE);
+        key.colour = "wite";
+        key.textxy = "0, 0, 2";
+        o.push_back(key);
+    }
+    o.push_back(picture("SX01", "KB01", "KCUR", x - 1, y - 1, PITCH, PITCH));
+    for (MkLayObject& k : o)
+        k.overlay = SLOT;
+    return o;
+}
+
 MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left)
 {
     MkLayObject o = picture(name, "AR01", "AT00", x, y + 6, 20, 20);

@@ -14,8 +14,8 @@ enum : int {
 };
 static_assert(STR_LASTOWN <= 1844);
 
-constexpr int MESSAGESLOT = 5, KEYBOARDSLOT = 4, IDLESLOT = 8, LINKEDSLOT = 9, CHATSLOT = 16;
-constexpr int KEYX = 246, KEYY = 250, KEYPITCH = 24, KEYSIZE = 22;
+constexpr int MESSAGESLOT = 5, IDLESLOT = 8, LINKEDSLOT = 9, CHATSLOT = 16;
+constexpr int KEYX = 246, KEYY = 250;
 
 std::string two(const char* prefix, int n)
 {
@@ -90,17 +90,8 @@ void overlays(std::vector<MkLayObject>& o)
     o.push_back(inslot(label("TAT0", STR_CHAT, 44, 380, 200), CHATSLOT));
     for (int i = 1; i <= 4; i++)
         o.push_back(inslot(line("DOG" + std::to_string(i), 44, 402 + 17 * (i - 1), 552), CHATSLOT));
-    o.push_back(inslot(mklayout_picture("KB00", "KB01", "KPAN", KEYX - 10, KEYY - 10, KEYPITCH * 7 + 18,
-                                        KEYPITCH * 6 + 18),
-                       KEYBOARDSLOT));
-    for (int k = 0; k < 42; k++) {
-        MkLayObject key = mklayout_picture(two("TX", k), "KB01", "KEY0", KEYX + KEYPITCH * (k % 7),
-                                           KEYY + KEYPITCH * (k / 7), KEYSIZE, KEYSIZE);
-        key.colour = "wite";
-        key.textxy = "0, 0, 2";
-        o.push_back(inslot(key, KEYBOARDSLOT));
-    }
-    o.push_back(inslot(mklayout_picture("SX01", "KB01", "KCUR", KEYX - 1, KEYY - 1, KEYPITCH, KEYPITCH), KEYBOARDSLOT));
+    for (const MkLayObject& k : mklayout_keyboard(KEYX, KEYY))
+        o.push_back(k);
 }
 
 // SC73: the machine name, the port (its caption "ATT0" over the button),

@@ -219,12 +219,8 @@ int selected(ScreenState* screen, uint32_t id)
     } else if ((id == ATT5 || id == ATT6) && svc_isnetgame()) {
         LINK_disconnect();
         dropped();
-    } else if (id == BK03) {
-        FE_startNameEntry(&L->entry, FE_machineName, 12, FEMSG_USER_MESSAGE_1);
-        FE_sendMessage(screen, FEMSG_BUTTON_UNSELECTED, BK03);
-        return FEMSG_RETURN_DONT_SELECT_BUTTON;
-    } else if (id == BC01) {
-        LINK_back();
+    } else if (id == BK03 || id == BC01) {
+        LINK_nameOrBack(screen, &L->entry, id);
         return FEMSG_RETURN_DONT_SELECT_BUTTON;
     }
     return -1;
@@ -290,16 +286,8 @@ int FESC74(ScreenState* screen, int message, uint32_t parameter)
     }
     case FEMSG_SELECTION_LEFT:
     case FEMSG_SELECTION_RIGHT:
-        if (L->entry.state)
+        if (L->entry.state || LINK_sideways(MODEMKIND, message, parameter))
             return 0;
-        if (parameter == BT00) {
-            LINK_otherScreen(MODEMKIND, message == FEMSG_SELECTION_RIGHT);
-            return 0;
-        }
-        if (parameter == BC01 && message == FEMSG_SELECTION_LEFT) {
-            LINK_back();
-            return 0;
-        }
         break;
     case FEMSG_BUTTON_SELECTED:
         if (L->entry.state)

@@ -8,6 +8,7 @@
 #include "Frontend/fechoice.h"
 #include "Frontend/fecontrollers.h"
 #include "Frontend/fectrl.h"
+#include "Frontend/fekeyb.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
@@ -125,6 +126,29 @@ void LINK_back()
 {
     FE_setLinkKind(0);
     FE_changeScreen("SC01");
+}
+
+void LINK_nameOrBack(ScreenState* screen, NameEntry* entry, uint32_t id)
+{
+    if (id != FEOBJ_id("bk03")) {
+        LINK_back();
+        return;
+    }
+    FE_startNameEntry(entry, FE_machineName, 12, FEMSG_USER_MESSAGE_1);
+    FE_sendMessage(screen, FEMSG_BUTTON_UNSELECTED, id);
+}
+
+int LINK_sideways(int kind, int message, uint32_t parameter)
+{
+    if (parameter == FEOBJ_id("BT00")) {
+        LINK_otherScreen(kind, message == FEMSG_SELECTION_RIGHT);
+        return 1;
+    }
+    if (parameter == FEOBJ_id("BC01") && message == FEMSG_SELECTION_LEFT) {
+        LINK_back();
+        return 1;
+    }
+    return 0;
 }
 
 void LINK_messageDone()

@@ -37,6 +37,13 @@ void LINK_exit(int kind);
 void LINK_otherScreen(int kind, int right);
 // Back to the main menu (link kind 0).
 void LINK_back();
+struct NameEntry;
+// A on the machine name "bk03" (its entry, 12 characters, ends with
+// FEMSG_USER_MESSAGE_1) or on Back "BC01".
+void LINK_nameOrBack(ScreenState* screen, NameEntry* entry, uint32_t id);
+// Left or right on the link-type button (the other link screens) or left
+// on Back (the main menu): 1 when it was one of those.
+int LINK_sideways(int kind, int message, uint32_t parameter);
 // The message box's countdown ran out: input on, the Escape guard armed.
 void LINK_messageDone();
 // A language string with up to two "%s" filled with texts ("%%" a per
