@@ -27,7 +27,8 @@
 #                                screen over ptycable, each names its machine
 #                                on the screen's keyboard, both connect, show
 #                                the same two names and go on to the team
-#                                choice (make test)
+#                                choice (make linked: its keys are timed, so it
+#                                wants a machine that is not busy)
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards.
