@@ -128,7 +128,7 @@ bench-link: deps
 # Then two headless Kesto processes play whole linked matches from
 # command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
 # with faults, over a corrupting ptycable, and over UDP and ptycable under
-# pktforge's fire.
+# pktforge's fire.  Last, both from the main menu to the cable link screen.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge
@@ -137,6 +137,7 @@ linked: deps
 	sh tools/linkpeer_network.sh $(BUILD)/bin long
 	cmake --build $(BUILD) -j $(JOBS)
 	sh tools/kesto_linked.sh $(BUILD)/bin long
+	sh tools/kesto_linked.sh $(BUILD)/bin front
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

@@ -23,6 +23,12 @@
 #                                ("teams killguest killhost")
 #   kesto_linked.sh BIN short    about 300 steps over UDP, both then stopped
 #                                (make test); ADDR=127.x.y sets the addresses
+#   kesto_linked.sh BIN front    both from the main menu to the cable link
+#                                screen over ptycable, each names its machine
+#                                on the screen's keyboard, both connect, show
+#                                the same two names and go on to the team
+#                                choice (make linked: its keys are timed, so it
+#                                wants a machine that is not busy)
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards.
@@ -33,7 +39,7 @@
 # UBSAN_OPTIONS halt at the first unless set otherwise).
 # Every run is bounded by timeout; exits 1 at the first failed leg.
 set -u
-BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short}" && pwd)
+BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short|front}" && pwd)
 MODE=${2:-long}
 DIR=$(mktemp -d /tmp/kesto-linked-XXXXXX)
 ADDR=${ADDR:-127.0.0}
@@ -285,6 +291,66 @@ if [ "$MODE" = short ]; then
   steps a | awk '$2 < 300' > "$DIR/a.steps"; steps b | awk '$2 < 300' > "$DIR/b.steps"
   [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" || fail "short: the step lines before step 300 differ"
   echo "short: $(wc -l < "$DIR/a.steps") step lines alike before step 300"
+  exit 0
+fi
+
+# The front end's road to a cable link: the main menu's network button,
+# the link-type button let go, the machine name typed (NAME), connect,
+# then continue.  Times in milliseconds of each machine's own clock.
+frontscript() {
+  echo "# the main menu: up twice to the network button, A"
+  echo "15000 key UP press"; echo "18000 key UP press"; echo "21000 key B press"
+  echo "# the cable link: A lets the link-type button go; the machine name"
+  echo "26000 key B press"; echo "29000 key DOWN press"; echo "32000 key B press"
+  t=35000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c press"; t=$((t + 1500)); done
+  echo "$t key RETURN press"
+  echo "# down to connect, A; then right to continue, A"
+  echo "$((t + 4000)) key DOWN press"; echo "$((t + 7000)) key DOWN press"; echo "$((t + 10000)) key B press"
+  echo "$((t + 25000)) key RIGHT press"; echo "$((t + 28000)) key B press"
+}
+
+if [ "$MODE" = front ]; then
+  cable --seed 34
+  for m in a b; do
+    machine $m 9 1
+    name=$([ $m = a ] && echo NORTH || echo SOUTH)
+    frontscript $name > "$DIR/$m/data/input/front.txt"
+  done
+  for m in a b; do
+    (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
+      KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
+      KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
+      timeout 400 "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
+    eval P$m=\$!
+  done
+  reached() { grep -qs 'screen SC02 enter' "$DIR/a/trace.txt" && grep -qs 'screen SC02 enter' "$DIR/b/trace.txt"; }
+  waitfor 3800 reached
+  kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
+  clean front
+  for m in a b; do
+    grep -q 'screen SC73 enter' "$DIR/$m/trace.txt" || fail "front: machine $m never reached the cable link"
+    grep -q 'screen SC02 enter' "$DIR/$m/trace.txt" || fail "front: machine $m never reached the team choice"
+  done
+  names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt"; }
+  [ "$(names a)" = "$(names b)" ] || fail "front: the machines' names differ: $(names a) / $(names b)"
+  case "$(names a)" in
+    *"machines NORTH, SOUTH"|*"machines SOUTH, NORTH") ;;
+    *) fail "front: not both names: $(names a)" ;;
+  esac
+  road() { grep -E 'screen SC(73|02)|figures link' "$DIR/$1/trace.txt" | cut -d' ' -f4-; }
+  [ "$(road a)" = "$(road b)" ] || fail "front: the roads differ"
+  # The pinned frames of the connected screen (tests/data/system/linkfront.pinned).
+  PINS="$(dirname "$0")/../tests/data/system/linkfront.pinned"
+  case "$(names a)" in
+    *"machines NORTH, SOUTH")
+      for m in a b; do
+        sum=$(awk -v m=$m '$1 == m { print $2 }' "$PINS")
+        grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front: machine $m never showed its pinned connected frame"
+      done ;;
+    *) echo "front: SOUTH was the host: the pinned frames are NORTH's as the host, not checked" ;;
+  esac
+  echo "front: both linked on the cable screen, $(names a | cut -d' ' -f2-), and on to the team choice"
   exit 0
 fi
 

@@ -2,11 +2,19 @@
 #include "Frontend/feaddr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "Frontend/fechoice.h"
+#include "Frontend/fenav.h"
+#include "Frontend/feobj.h"
+#include "Frontend/fescreen.h"
+#include "Frontend/fetrace.h"
 #include "platform/hostfs.h"
 #include "platform/path.h"
+#include "system/inputsvc.h"
+#include "system/linksvc.h"
 
 uint32_t FE_linkPort;
 char FE_machineName[32] = "MACHINE";
@@ -59,6 +67,37 @@ void emptybook()
     std::memset(&book, 0, sizeof book);
     copytext(book.machine, "PLAYER");
     copytext(book.match, "GAME");
+}
+
+constexpr uint32_t WEE1 = FEOBJ_id("WEE1");
+constexpr uint32_t BOOKNAMES[FE_BOOK_ROWS] = {FEOBJ_id("BB00"), FEOBJ_id("BB02"), FEOBJ_id("BB04"), FEOBJ_id("BB06")};
+constexpr uint32_t BOOKDIALS[FE_BOOK_ROWS] = {FEOBJ_id("BB01"), FEOBJ_id("BB03"), FEOBJ_id("BB05"), FEOBJ_id("BB07")};
+
+void settext(uint32_t id, const char* text)
+{
+    if (FeObject* o = FEOBJ_findObject(id)) {
+        o->literalText = text;
+        FEOBJ_setRedraw(o);
+    }
+}
+
+void showmessage(const char* text, int textId)
+{
+    if (FeObject* o = FEOBJ_findObject(WEE1)) {
+        o->literalText = text;
+        if (textId >= 0)
+            o->f.textId = (uint16_t)textId;
+        FEOBJ_setRedraw(o);
+    }
+    FE_setControllerEnabled(FE_LINKMESSAGESLOT, 1);
+}
+
+// One name from the other end into a table entry, cut at its field.
+void takename(CommNameEntry& e)
+{
+    char text[256] = {};
+    if (linkservices.COMM_waitmessage && linkservices.COMM_waitmessage(text, (int)sizeof text))
+        copytext(e.name, text);
 }
 
 } // namespace
@@ -129,6 +168,120 @@ void FE_setBookFirst(int first)
 void FE_clearMachineNames()
 {
     std::memset(FE_machineNames, 0, sizeof FE_machineNames);
+}
+
+void FE_showLinkMessage(int textId)
+{
+    showmessage(nullptr, textId);
+}
+
+void FE_showLinkText(const char* text)
+{
+    showmessage(text, -1);
+}
+
+void FE_hideLinkMessage()
+{
+    FE_setControllerEnabled(FE_LINKMESSAGESLOT, 0);
+}
+
+void FE_setCableConnected(int on)
+{
+    static const uint32_t IDS[] = {FEOBJ_id("AR02"), FEOBJ_id("BC01"), FEOBJ_id("BT00"), FEOBJ_id("AR00"),
+                                   FEOBJ_id("AR01"), FEOBJ_id("bk03"), FEOBJ_id("bk02"), FEOBJ_id("bk01")};
+    for (uint32_t id : IDS)
+        if (FeObject* o = FEOBJ_findObject(id)) {
+            o->f.type = on ? FEOBJ_DISABLED : FEOBJ_SELECTABLE;
+            FEOBJ_setRedraw(o);
+        }
+    if (on)
+        FE_highlightId(FEOBJ_id("ATT1"));
+}
+
+void FE_setModemConnected(int on)
+{
+    static const uint32_t IDS[] = {FEOBJ_id("bk03"), FEOBJ_id("BT00"), FEOBJ_id("AR00"), FEOBJ_id("AR01"),
+                                   FEOBJ_id("BC01"), FEOBJ_id("AR02"), FEOBJ_id("bk01")};
+    FeObject* go = FEOBJ_findObject(FEOBJ_id("GO00"));
+    if (on) {
+        for (uint32_t id : IDS)
+            FEOBJ_disable(id);
+        for (int r = 0; r < FE_BOOK_ROWS; r++) {
+            FEOBJ_disable(BOOKNAMES[r]);
+            FEOBJ_disable(BOOKDIALS[r]);
+        }
+        if (go)
+            go->f.up = FEOBJ_id("ATT6");
+        FE_setControllerEnabled(FE_MODEMLINKEDSLOT, 1);
+        FE_setControllerEnabled(FE_MODEMIDLESLOT, 0);
+        FE_highlightId(FEOBJ_id("ATT5"));
+        FE_allowStartShortcut();
+    } else {
+        FEOBJ_enableAll();
+        if (go)
+            go->f.up = BOOKDIALS[FE_BOOK_ROWS - 1];
+        FE_setControllerEnabled(FE_MODEMIDLESLOT, 1);
+        FE_setControllerEnabled(FE_MODEMLINKEDSLOT, 0);
+        FE_blockStartShortcut();
+        FE_highlightId(FEOBJ_id("BT00"));
+    }
+}
+
+void FE_exchangeMachineNames()
+{
+    if (!linkservices.COMM_sendtext || !linkservices.COMM_waitmessage)
+        return;
+    // The session hands every text back to its sender too: the host's
+    // comes first on both machines.
+    if (svc_command(10, nullptr, 0)) {
+        linkservices.COMM_sendtext(FE_machineName);
+        takename(FE_machineNames[0]);
+        takename(FE_machineNames[1]);
+    } else {
+        takename(FE_machineNames[0]);
+        linkservices.COMM_sendtext(FE_machineName);
+        takename(FE_machineNames[1]);
+    }
+    char line[160];
+    snprintf(line, sizeof line, "link machines %s, %s", FE_machineNames[0].name, FE_machineNames[1].name);
+    FE_traceFigures(line);
+}
+
+void FE_showBookPage()
+{
+    const int first = FE_bookFirst();
+    for (int r = 0; r < FE_BOOK_ROWS; r++) {
+        settext(BOOKNAMES[r], book.name[first + r]);
+        settext(BOOKDIALS[r], book.dial[first + r]);
+    }
+}
+
+void FE_updateBookArrows()
+{
+    if (!FE_isControllerEnabled(FE_MODEMIDLESLOT))
+        return;
+    const int first = FE_bookFirst();
+    FEOBJ_show(FEOBJ_findObject(FEOBJ_id("AU01")), first > 0);
+    FEOBJ_show(FEOBJ_findObject(FEOBJ_id("AD00")), first < FE_BOOK_LASTFIRST);
+}
+
+int FE_scrollBook(int delta)
+{
+    const int before = FE_bookFirst();
+    FE_setBookFirst(before + delta);
+    FE_showBookPage();
+    FE_updateBookArrows();
+    return FE_bookFirst() != before;
+}
+
+const char* FE_bookDialString(int entry)
+{
+    if (entry < 0 || entry >= FE_BOOK_ENTRIES || !book.dial[entry][0])
+        return nullptr;
+    for (const char* c = book.dial[entry]; *c; c++)
+        if ((uint8_t)*c < 32 || *c == 127)
+            return nullptr;
+    return book.dial[entry];
 }
 
 void FE_resetLinkGlobals()

@@ -51,5 +51,31 @@ int FE_bookFirst();
 void FE_setBookFirst(int first);
 // Empties the machine-name table.
 void FE_clearMachineNames();
+// The message box: "WEE1" shows language string textId, controller slot 5
+// on.
+constexpr int FE_LINKMESSAGESLOT = 5;
+void FE_showLinkMessage(int textId);
+// The same with a text of the caller's (kept while shown).
+void FE_showLinkText(const char* text);
+void FE_hideLinkMessage();
+// The cable screen's connected (1) or idle (0) look: its buttons' state.
+void FE_setCableConnected(int on);
+// The modem screen's connected (1) or idle (0) look: navigation, the
+// panels (idle slot 8, connected slot 9) and the Start shortcut.
+constexpr int FE_MODEMIDLESLOT = 8, FE_MODEMLINKEDSLOT = 9;
+void FE_setModemConnected(int on);
+// After a cable or modem connect: the machine-name table gets the host's
+// name in entry 0 and the guest's in entry 1 on both machines.
+void FE_exchangeMachineNames();
+// The book's four rows show entries first..first + 3; the scroll arrows
+// "AU01" and "AD00" hide at the ends (while the idle panel shows).
+void FE_showBookPage();
+void FE_updateBookArrows();
+// Scrolls the book by delta entries (held to 0..12): 1 when it moved.
+int FE_scrollBook(int delta);
+// The dial string of a book entry when it can be dialled: not empty and
+// without a control character (a book written elsewhere may hold any
+// bytes, and the number goes to the modem's command line); else null.
+const char* FE_bookDialString(int entry);
 // Program start (the tests): the globals as a fresh process has them.
 void FE_resetLinkGlobals();

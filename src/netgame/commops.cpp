@@ -430,6 +430,11 @@ void COMM_setfirsthosting(int on)
     commnet()->firsthosting = on;
 }
 
+void COMM_markplayerlist()
+{
+    commnet()->listchanged = 1;
+}
+
 int COMM_playerjoined()
 {
     return commnet()->playerjoined;
@@ -438,11 +443,6 @@ int COMM_playerjoined()
 void COMM_clearplayerjoined()
 {
     commnet()->playerjoined = 0;
-}
-
-void COMM_setlistchanged()
-{
-    commnet()->listchanged = 1;
 }
 
 const NetPlayerList* COMM_netplayers()

@@ -86,8 +86,8 @@ int COMM_receiveblock(void* buffer, int size);
 void COMM_setfirsthosting(int on);
 int COMM_playerjoined();
 void COMM_clearplayerjoined();
-// The player list marked changed: the host's next name exchange sends it.
-void COMM_setlistchanged();
+// The player list counts as changed: the next name exchange sends it.
+void COMM_markplayerlist();
 // The lobby's players of the joined game (count, then entries).
 const struct NetPlayerList* COMM_netplayers();
 

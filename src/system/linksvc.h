@@ -36,8 +36,8 @@ struct LinkServices {
     int (*COMM_sendjoinnow)();
     int (*COMM_playerjoined)();
     void (*COMM_clearplayerjoined)();
-    void (*COMM_setlistchanged)();
     void (*COMM_reopenlink)();
+    void (*COMM_markplayerlist)();
     void (*COMM_setfirsthosting)(int on);
     void (*COMM_setmachinecount)(int count);
     void (*COMM_sethost)(int host);

@@ -1,6 +1,7 @@
 // The pace: KESTO_PACE, the virtual clock, and KESTO_SEED.
 #include "system/pace.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,14 @@ public:
     explicit VirtualClock(uint64_t start) : ManualClock(start) {}
     void sleepms(uint32_t ms) override
     {
+        if (following) {
+            // The pacer moves the clock: wait for it like for the wall clock.
+            const uint64_t until = nowms() + ms;
+            do
+                plat::realclock().sleepms(1);
+            while (nowms() < until);
+            return;
+        }
         for (uint32_t i = 0; i < ms; ++i) {
             advance(1);
             settle();
@@ -38,6 +47,16 @@ public:
     }
     // Deadlines are not kept: a long run would gather millions.
     void fired(uint64_t) override {}
+
+    // Set once the clock follows the wall clock (the pacer thread moves it).
+    std::atomic<bool> following{false};
+
+    // Settles the timer after a step (a step taken elsewhere too).
+    static void settled()
+    {
+        settle();
+        SNDDRV_step();
+    }
 
 private:
     static void settle()
@@ -58,6 +77,26 @@ constexpr uint64_t VIRTUAL_COUNTS_PER_US = 1000;
 
 VirtualClock* g_clock = nullptr;
 PaceChoice g_pace = {0, PACE_FRAMETIME};
+// The pace was the default, not KESTO_PACE's.
+bool g_chosen = false;
+// The pacer: moves the virtual clock after the wall clock, from the
+// virtual clock's reading on, so no timer sees time run backwards.
+std::atomic<int> g_pacer{0};           // 1 running, 2 asked to stop, 0 stopped
+
+void pacer(void*)
+{
+    const uint64_t realstart = plat::realclock().nowms();
+    const uint64_t start = g_clock->nowms();
+    while (g_pacer.load() == 1) {
+        plat::realclock().sleepms(1);
+        const uint64_t target = start + (plat::realclock().nowms() - realstart);
+        if (target > g_clock->nowms()) {
+            g_clock->advanceto(target);
+            VirtualClock::settled();
+        }
+    }
+    g_pacer = 0;
+}
 
 uint64_t virtualcounter()
 {
@@ -98,6 +137,7 @@ int PACE_defaultfast(int audiooff, int linked)
 void PACE_setup(int audiooff, int linked)
 {
     const char* value = getenv("KESTO_PACE");
+    g_chosen = value && *value;
     const int fast = PACE_defaultfast(audiooff, linked);
     if (!PACE_parse(value, fast, &g_pace))
         fprintf(stderr, "Kesto: KESTO_PACE=%s is not real, fast or fast:MS; %s pace it is\n", value,
@@ -113,10 +153,36 @@ void PACE_setup(int audiooff, int linked)
     displaydevice()->setclock([] { return plat::gameclock().nowms(); });
 }
 
+int PACE_goreal()
+{
+    if (!g_clock || g_chosen || g_clock->following)
+        return 0;
+    int stopped = 0;
+    if (!g_pacer.compare_exchange_strong(stopped, 1))
+        return 0;
+    g_clock->following = true;
+    if (!plat::thread_create(pacer, nullptr, 0, 0, nullptr, nullptr)) {
+        g_clock->following = false;
+        g_pacer = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int PACE_isfollowing()
+{
+    return g_clock && g_clock->following;
+}
+
 void PACE_restore()
 {
     if (!g_clock)
         return;
+    if (g_pacer.load()) {
+        g_pacer = 2;
+        while (g_pacer.load())
+            plat::realclock().sleepms(1);
+    }
     plat::setgameclock(nullptr);
     SNDDRV_setstepped(0);
     cpucounter = readtsc;

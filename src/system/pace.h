@@ -30,6 +30,13 @@ int PACE_defaultfast(int audiooff, int linked = 0);
 // virtual clock.  Start-up calls it once, before the library starts the
 // timer and opens the main window.
 void PACE_setup(int audiooff, int linked = 0);
+// A headless run that opens a link goes on in real pace: with fast pace
+// only the default (KESTO_PACE unset), the virtual clock follows the wall
+// clock from its present reading (no timer sees time run backwards).  1
+// when it switched now.
+int PACE_goreal();
+// The virtual clock follows the wall clock.
+int PACE_isfollowing();
 // Back to the real clock (tests).
 void PACE_restore();
 int PACE_isfast();

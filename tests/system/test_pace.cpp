@@ -157,6 +157,52 @@ TEST_F(FastPace, ALongSleepCountsEveryTickAndTheProcessorCounterFollows)
     EXPECT_EQ(PACE_frametime(), PACE_FRAMETIME);
 }
 
+// A headless run that opens a link goes on in real pace: the virtual
+// clock then follows the wall clock from where it stood, and the timer
+// ticks on it; a pace KESTO_PACE chose stays.
+TEST(DefaultPace, OpeningALinkMakesTheVirtualClockFollowTheWallClockFromItsReading)
+{
+    testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
+    testutil::ScopedEnv audio{"KESTO_AUDIO", "null"};
+    {
+        testutil::ScopedEnv pace{"KESTO_PACE", "fast"};
+        PACE_setup(0);
+        ASSERT_TRUE(PACE_isfast());
+        EXPECT_EQ(PACE_goreal(), 0) << "KESTO_PACE chose fast";
+        PACE_restore();
+    }
+    testutil::ScopedEnv pace{"KESTO_PACE", nullptr};
+    PACE_setup(0);
+    ASSERT_TRUE(PACE_isfast());
+    inittimer(100);
+    PACE_advance(2000);
+    const uint32_t ms = plat::tickcount(), ticks = getticks();
+    EXPECT_EQ(PACE_goreal(), 1);
+    EXPECT_TRUE(PACE_isfollowing());
+    EXPECT_EQ(PACE_goreal(), 0) << "once";
+    // Nothing waits on the clock, yet it moves, never back, and the timer
+    // with it (bounded: a busy machine takes longer).
+    uint32_t last = plat::tickcount();
+    EXPECT_GE(last, ms);
+    for (int i = 0; i < 5000 && plat::tickcount() - ms < 100; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint32_t now = plat::tickcount();
+        EXPECT_GE(now, last);
+        last = now;
+    }
+    EXPECT_GE(plat::tickcount() - ms, 100u);
+    for (int i = 0; i < 5000 && getticks() - ticks < 5; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(getticks() - ticks, 5u);
+    // A wait on the clock ends by the wall clock too.
+    const uint32_t before = plat::tickcount();
+    plat::gameclock().sleepms(20);
+    EXPECT_GE(plat::tickcount() - before, 20u);
+    restoretimer();
+    PACE_restore();
+    EXPECT_FALSE(plat::gameclockvirtual());
+}
+
 TEST(RealPace, KeepsTheRealClock)
 {
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};

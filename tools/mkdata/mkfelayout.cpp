@@ -9,6 +9,7 @@
 #include "mkfelayout88.h"
 #include "mkfelayout89b.h"
 #include "mkfelayout92b.h"
+#include "mkfelayout92a.h"
 #include "mkfelayout16.h"
 
 
@@ -246,6 +247,8 @@ std::vector<MkLayoutFile> mklayout_files()
     files.push_back(mklayout_sc01());
     for (const MkLayoutFile& f : mklayout_customfiles())
         files.push_back(f);
+    for (const MkLayoutFile& f : mklayout_linkfiles())
+        files.push_back(f);
     for (const MkLayoutFile& f : mklayout_teamsheet())
         files.push_back(f);
     for (const MkLayoutFile& f : mklayout_competitionfiles())
@@ -290,6 +293,8 @@ std::vector<MkLayoutString> mklayout_strings()
     for (const MkLayoutString& s : mklayout_sc01strings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_customstrings())
+        strings.push_back(s);
+    for (const MkLayoutString& s : mklayout_linkstrings())
         strings.push_back(s);
     for (const MkLayoutString& s : mklayout_teamsheetstrings())
         strings.push_back(s);
@@ -340,6 +345,24 @@ MkLayObject mklayout_picture(const std::string& name, const std::string& bank, c
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body)
 {
     return layout(comment, body);
+}
+
+std::vector<MkLayObject> mklayout_keyboard(int x, int y)
+{
+    constexpr int SLOT = 4, PITCH = 24, SIZE = 22;
+    std::vector<MkLayObject> o;
+    o.push_back(picture("KB00", "KB01", "KPAN", x - 10, y - 10, PITCH * 7 + 18, PITCH * 6 + 18));
+    for (int k = 0; k < 42; k++) {
+        const std::string id = std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10);
+        MkLayObject key = picture(id, "KB01", "KEY0", x + PITCH * (k % 7), y + PITCH * (k / 7), SIZE, SIZE);
+        key.colour = "wite";
+        key.textxy = "0, 0, 2";
+        o.push_back(key);
+    }
+    o.push_back(picture("SX01", "KB01", "KCUR", x - 1, y - 1, PITCH, PITCH));
+    for (MkLayObject& k : o)
+        k.overlay = SLOT;
+    return o;
 }
 
 MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left)

@@ -74,6 +74,9 @@ MkLayObject mklayout_picture(const std::string& name, const std::string& bank, c
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
 // A selector's arrow beside a row at 'y' (pointing left when 'left').
 MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left);
+// The on-screen keyboard of a name entry (controller slot 4): its panel,
+// the keys "TX00".."TX41" from (x, y) on a 24-pixel pitch and the cursor.
+std::vector<MkLayObject> mklayout_keyboard(int x, int y);
 
 // SC69, the controller screen (mkfelayout69.cpp), and its strings.
 MkLayoutFile mklayout_sc69();

@@ -14,12 +14,12 @@ enum : int {
     STR_MAINMENU = 1660, STR_DELETEIT = 1661, STR_DELETE = 1662, STR_SAVED = 1663,
 };
 
-constexpr int CHOOSERSLOT = 3, KEYBOARDSLOT = 4, QUESTIONSLOT = 5;
+constexpr int CHOOSERSLOT = 3, QUESTIONSLOT = 5;
 // The menu's column; the chooser's panel on the right.
 constexpr int MENUX = 228, MENUY = 96, MENUW = 212, MENUSTEP = 40;
 constexpr int PANELX = 452, PANELY = 96, PANELW = 180, PANELH = 360;
 constexpr int ROWX = 462, ROWY = 136, ROWW = 160, ROWH = 30, ROWSTEP = 36;
-constexpr int KEYX = 464, KEYY = 300, KEYPITCH = 24, KEYSIZE = 22;
+constexpr int KEYX = 464, KEYY = 300;
 // The friendly road's B presses through the match (seconds of the
 // script's clock; the last one quits the match on its restart-or-quit
 // page), then, back on the main menu, up to Quit, A, and yes to both
@@ -72,7 +72,7 @@ std::string sc01()
     const Entry entries[] = {
         {"BT01", STR_FRIENDLY, "SC63"}, {"BT02", STR_SEASON, nullptr},      {"BT03", STR_CUSTOMCUP, nullptr},
         {"BT13", STR_PRACTICE, "SC13"}, {"BT30", STR_OPTIONS, "SC30"},      {"BT45", STR_CUSTOMTEAMS, nullptr},
-        {"BT68", STR_NETWORK, nullptr}, {"BT40", STR_QUIT, nullptr},
+        {"BT68", STR_NETWORK, "SC73"}, {"BT40", STR_QUIT, nullptr},
     };
     const int n = (int)(sizeof entries / sizeof entries[0]);
     for (int i = 0; i < n; i++) {
@@ -92,16 +92,8 @@ std::string sc01()
         o.push_back(inslot(row, CHOOSERSLOT));
     }
     // The keyboard for the new name.
-    o.push_back(inslot(mklayout_picture("KB00", "KB01", "KPAN", KEYX - 10, KEYY - 10, KEYPITCH * 7 + 18,
-                                        KEYPITCH * 6 + 18), KEYBOARDSLOT));
-    for (int k = 0; k < 42; k++) {
-        MkLayObject key = mklayout_picture(two("TX", k), "KB01", "KEY0", KEYX + KEYPITCH * (k % 7),
-                                           KEYY + KEYPITCH * (k / 7), KEYSIZE, KEYSIZE);
-        key.colour = "wite";
-        key.textxy = "0, 0, 2";
-        o.push_back(inslot(key, KEYBOARDSLOT));
-    }
-    o.push_back(inslot(mklayout_picture("SX01", "KB01", "KCUR", KEYX - 1, KEYY - 1, KEYPITCH, KEYPITCH), KEYBOARDSLOT));
+    for (const MkLayObject& k : mklayout_keyboard(KEYX, KEYY))
+        o.push_back(k);
     // The delete question: the cursor behind the chosen button.
     o.push_back(inslot(mklayout_caption("TK02", STR_DELETEIT, PANELX, KEYY, PANELW, 24), QUESTIONSLOT));
     o.push_back(inslot(mklayout_picture("SB03", "CL01", "yw01", KEYX + 2 - 3, KEYY + 40 - 4, 76, 40), QUESTIONSLOT));

@@ -35,12 +35,11 @@ int machinecount;           // the session's machines in the game
 
 constexpr uint32_t BK01 = FEOBJ_id("bk01"), BK03 = FEOBJ_id("bk03"), BK04 = FEOBJ_id("bk04"),
                    GO00 = FEOBJ_id("GO00"), BT00 = FEOBJ_id("BT00"), BT01 = FEOBJ_id("BT01"),
-                   NU02 = FEOBJ_id("NU02"), WEE1 = FEOBJ_id("WEE1"), ATT1 = FEOBJ_id("ATT1");
+                   NU02 = FEOBJ_id("NU02"), ATT1 = FEOBJ_id("ATT1");
 constexpr uint32_t NAMES[SC75_ROWS] = {FEOBJ_id("bk05"), FEOBJ_id("bk07"), FEOBJ_id("bk09"), FEOBJ_id("bk10")};
 constexpr uint32_t BUTTONS[SC75_ROWS] = {FEOBJ_id("ATT1"), FEOBJ_id("ATT2"), FEOBJ_id("BU00"), FEOBJ_id("BU01")};
 // The link and name objects that wait while a game is on.
 constexpr uint32_t LINKOBJECTS[] = {FEOBJ_id("AR02"), BT01, BT00, FEOBJ_id("AR00"), FEOBJ_id("AR01"), BK03, BK04, BK01};
-constexpr int MESSAGESLOT = 5;
 constexpr int STR_HOSTLABEL = 327, STR_LEAVE = 334, STR_JOINLABEL = 332, STR_HOST = 333, STR_PLAYERROW = 338,
               STR_JOINING = 340, STR_JOINED = 341, STR_NOANSWER = 344, STR_GAMEROW = 345, STR_TOOFEW = 382,
               STR_NONETWORK = 384, STR_NOSERVICE = 385;
@@ -84,8 +83,8 @@ void endsession()
 
 void listchanged()
 {
-    if (linkservices.COMM_setlistchanged)
-        linkservices.COMM_setlistchanged();
+    if (linkservices.COMM_markplayerlist)
+        linkservices.COMM_markplayerlist();
 }
 
 void clearplayerjoined()
@@ -102,8 +101,7 @@ void opengame()
 
 void showmessage(int text)
 {
-    FEOBJ_textId(WEE1, (uint16_t)text);
-    FE_setControllerEnabled(MESSAGESLOT, 1);
+    FE_showLinkMessage(text);
     if (L)
         L->messageShown = text;
     char value[16];
@@ -113,7 +111,7 @@ void showmessage(int text)
 
 void hidemessage()
 {
-    FE_setControllerEnabled(MESSAGESLOT, 0);
+    FE_hideLinkMessage();
     if (L)
         L->messageShown = -1;
 }

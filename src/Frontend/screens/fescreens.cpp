@@ -41,6 +41,8 @@
 #include "Frontend/screens/fesc11.h"
 #include "Frontend/screens/fesc12.h"
 #include "Frontend/screens/fesc75.h"
+#include "Frontend/screens/fesc73.h"
+#include "Frontend/screens/fesc74.h"
 
 void FE_registerScreens()
 {
@@ -90,6 +92,8 @@ void FE_registerScreens()
     // After the match: the awards and the last match's statistics.
     FE_setScreenHandler(72, FESC72);
     FE_setScreenHandler(75, FESC75);
+    FE_setScreenHandler(73, FESC73);
+    FE_setScreenHandler(74, FESC74);
     FE_setScreenHandler(22, FESC22);
     FE_setScreenHandler(23, FESC23);
     // The competition's statistics, the profiles and the user record.

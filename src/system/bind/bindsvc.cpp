@@ -55,6 +55,7 @@
 #include "netgame/commroad.h"
 #include "netgame/commstart.h"
 #include "system/linksvc.h"
+#include "system/pace.h"
 #include "scene/camera/camera.h"
 #include "scene/effects/goalstar.h"
 #include "scene/overlay/banner.h"
@@ -221,7 +222,13 @@ void bindaudio()
 void bindlinkscreens()
 {
     LinkServices& l = linkservices;
-    l.COMM_startlink = COMM_startlink;
+    // A headless run whose front end opens a link plays on in real pace:
+    // the other machine and the link's time-outs follow the wall clock.
+    l.COMM_startlink = [](int kind) {
+        if (kind >= COMM_START_NETWORK && kind <= COMM_START_SERIAL)
+            PACE_goreal();
+        return COMM_startlink(kind);
+    };
     l.COMM_setport = COMM_setport;
     l.COMM_setdialstring = COMM_setdialstring;
     l.COMM_connecthost = COMM_connecthost;
@@ -244,8 +251,8 @@ void bindlinkscreens()
     l.COMM_sendjoinnow = COMM_sendjoinnow;
     l.COMM_playerjoined = COMM_playerjoined;
     l.COMM_clearplayerjoined = COMM_clearplayerjoined;
-    l.COMM_setlistchanged = COMM_setlistchanged;
     l.COMM_reopenlink = COMM_reopenlink;
+    l.COMM_markplayerlist = COMM_markplayerlist;
     l.COMM_setfirsthosting = COMM_setfirsthosting;
     l.COMM_setmachinecount = COMM_setmachinecount;
     l.COMM_sethost = COMM_sethost;

@@ -1,0 +1,221 @@
+// SC73, the cable link.
+#include "Frontend/screens/fesc73.h"
+
+#include <cstring>
+
+#include "Frontend/feaddr.h"
+#include "Frontend/febase.h"
+#include "Frontend/fechat.h"
+#include "Frontend/fecontrollers.h"
+#include "Frontend/fekeyb.h"
+#include "Frontend/fenav.h"
+#include "Frontend/feobj.h"
+#include "Frontend/fescreen.h"
+#include "Frontend/screens/linkscreen.h"
+#include "system/arena.h"
+#include "system/inputsvc.h"
+#include "netgame/commops.h"
+#include "system/linksvc.h"
+
+namespace {
+
+enum : uint32_t { IDLE = 0, CONNECTING = 1, MESSAGE = 2 };
+constexpr int CABLEKIND = 1;
+constexpr uint32_t CONNECTFRAMES = 2;
+
+// "FESC73 Locals".
+struct Locals {
+    Sc73View v;
+    NameEntry entry;
+};
+Locals* L;
+
+constexpr uint32_t BT00 = FEOBJ_id("BT00"), BC01 = FEOBJ_id("BC01"), BK01 = FEOBJ_id("bk01"),
+                   BK02 = FEOBJ_id("bk02"), BK03 = FEOBJ_id("bk03"), GO00 = FEOBJ_id("GO00"),
+                   ATT0 = FEOBJ_id("ATT0"), ATT1 = FEOBJ_id("ATT1"), ATT2 = FEOBJ_id("ATT2");
+
+void showport()
+{
+    FEOBJ_textId(ATT0, (uint16_t)(LINKSTR_PORT0 + (FE_linkPort & 3)));
+}
+
+void shownames()
+{
+    LINK_showNames(BK03, FEOBJ_id("bk05"), FEOBJ_id("bk07"));
+}
+
+void message(int textId)
+{
+    FE_showLinkMessage(textId);
+    L->v.state = MESSAGE;
+    L->v.countdown = LINK_MESSAGEFRAMES;
+}
+
+void enter(ScreenState* screen, int msg, uint32_t parameter)
+{
+    const int linked = svc_isnetgame();
+    screen->highlight = linked ? ATT1 : BT00;
+    FE_screenInit(screen, msg, parameter, nullptr);
+    FE_loadAddressBook();
+    if (linked) {
+        if (linkservices.COMM_markplayerlist)
+            linkservices.COMM_markplayerlist();
+        FE_setCableConnected(1);
+        L->v.connected = 1;
+    } else {
+        LINK_newLinkDefaults();
+        LINK_giveNames();
+        FE_setLinkKind(CABLEKIND);
+        if (linkservices.COMM_startlink)
+            linkservices.COMM_startlink(2);
+        if (linkservices.COMM_setport)
+            linkservices.COMM_setport((int)FE_linkPort);
+        FE_setCableConnected(0);
+        FE_clearMachineNames();
+        if (strcmp(screen->previousName, "SC01") == 0) {
+            FEOBJ_select(BT00);
+            FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, BT00);
+        }
+    }
+    LINK_giveNames();
+    shownames();
+    FE_hideLinkMessage();
+    showport();
+    L->v.state = IDLE;
+    FE_closeChat(&FE_lobbyChat);
+    FE_resetNameEntry(&L->entry);
+}
+
+void connect()
+{
+    FE_resetEscape();
+    const int r = linkservices.COMM_connecthost ? linkservices.COMM_connecthost() : COMM_CONNECT_FAILED;
+    if (r == COMM_CONNECTED) {
+        FE_exchangeMachineNames();
+        shownames();
+        FE_setCableConnected(1);
+        L->v.connected = 1;
+        message(LINKSTR_CONNECTED);
+    } else {
+        message(r == COMM_CONNECT_CANCELLED ? LINKSTR_CANCELLED : LINKSTR_FAILED);
+    }
+}
+
+// The link went (the other machine left or the cable came out): the
+// screen is idle again.
+void dropped()
+{
+    FE_clearMachineNames();
+    FE_setCableConnected(0);
+    L->v.connected = 0;
+    shownames();
+    FE_highlightId(BT00);
+}
+
+void tick()
+{
+    if (L->entry.state)
+        FE_nameEntryStep(&L->entry);
+    if (L->v.connected && !svc_isnetgame())
+        dropped();
+    if (L->v.state == CONNECTING && L->v.countdown && --L->v.countdown == 0) {
+        connect();
+    } else if (L->v.state == MESSAGE && L->v.countdown && --L->v.countdown == 0) {
+        L->v.state = IDLE;
+        LINK_messageDone();
+    }
+}
+
+int selected(ScreenState* screen, uint32_t id)
+{
+    if (id == BK02) {
+        FE_linkPort = (FE_linkPort + 1) & 3;
+        if (linkservices.COMM_setport)
+            linkservices.COMM_setport((int)FE_linkPort);
+        showport();
+    } else if (id == GO00) {
+        if (!LINK_continue()) {
+            L->v.state = MESSAGE;
+            L->v.countdown = LINK_MESSAGEFRAMES;
+        }
+        return FEMSG_RETURN_DONT_SELECT_BUTTON;
+    } else if (id == BK01) {
+        FE_showLinkMessage(LINKSTR_WAITING);
+        FE_disableInput();
+        L->v.state = CONNECTING;
+        L->v.countdown = CONNECTFRAMES;
+    } else if ((id == ATT1 || id == ATT2) && svc_isnetgame()) {
+        LINK_disconnect();
+        dropped();
+    } else if (id == BK03 || id == BC01) {
+        LINK_nameOrBack(screen, &L->entry, id);
+        return FEMSG_RETURN_DONT_SELECT_BUTTON;
+    }
+    return -1;
+}
+
+} // namespace
+
+const Sc73View* SC73_view()
+{
+    return L ? &L->v : nullptr;
+}
+
+int FESC73(ScreenState* screen, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        L = (Locals*)ARENA_reservememadrz("FESC73 Locals", (int32_t)sizeof(Locals), 0);
+        if (!L) {
+            FE_screenInit(screen, message, parameter, nullptr);
+            return 0;
+        }
+        enter(screen, message, parameter);
+        return 0;
+    }
+    if (!L)
+        return FE_screenDefault(screen, message, parameter);
+    switch (message) {
+    case FEMSG_PURGE:
+        ARENA_purgememadr(L);
+        L = nullptr;
+        FE_saveAddressBook();
+        return 0;
+    case FEMSG_TICK_SCREEN:
+        tick();
+        break;
+    case FEMSG_POST_ENTER:
+        if (!svc_isnetgame() && strcmp(screen->previousName, "SC01") != 0) {
+            FEOBJ_select(BT00);
+            FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, BT00);
+        }
+        break;
+    case FEMSG_EXIT:
+        LINK_exit(CABLEKIND);
+        break;
+    case FEMSG_START_PUSHED:
+        // The link screens keep Start to themselves: the Return that ends
+        // a name entry is Start too.
+        return FEMSG_RETURN_DONT_CHANGE_SCREEN;
+    case FEMSG_USER_MESSAGE_1:
+        LINK_machineNameDone();
+        shownames();
+        return 0;
+    case FEMSG_SELECTION_LEFT:
+    case FEMSG_SELECTION_RIGHT:
+        if (L->entry.state || LINK_sideways(CABLEKIND, message, parameter))
+            return 0;
+        break;
+    case FEMSG_BUTTON_SELECTED:
+        if (L->entry.state)
+            return 0;
+        if (const int r = selected(screen, parameter); r >= 0)
+            return r;
+        break;
+    default:
+        break;
+    }
+    // An entry running takes every key itself.
+    if (L->entry.state && message != FEMSG_TICK_SCREEN)
+        return 0;
+    return FE_screenDefault(screen, message, parameter);
+}
