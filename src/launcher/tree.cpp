@@ -295,9 +295,10 @@ size_t tree_read(void* buf, size_t count, int handle)
     size_t n = (size_t)std::min<uint64_t>(count, left);
     if (n < count)
         s.eof = true;
-    if (s.memory)
+    // An empty stored file has no buffer to copy from.
+    if (s.memory && n)
         memcpy(buf, s.data.data() + s.pos, n);
-    else
+    else if (!s.memory)
         n = fread(buf, 1, n, d->archive->file);
     s.pos += n;
     return n;

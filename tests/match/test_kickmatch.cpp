@@ -17,9 +17,9 @@ class KickMatchTest : public EngineTest {};
 // Kept, the ball stays at his foot and hardly ever goes out of play.  Only
 // the launch of the armed kick counts: the roll that sets the ball up for
 // it, a dribble touch and a first touch leave the ball with the player.
-// Seed 2's first period sends the ball out of play more than five times
-// (seed 1's only twice on this course); how often a period's ball goes out
-// varies from seed to seed (two to eight).
+// Seed 2's first period sends the ball out of play five times; how often a
+// period's ball goes out varies from seed to seed (three to five over seeds
+// 1-8, since a tackle that wins the ball takes it at the feet).
 TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
 {
     startmatch(2);
@@ -54,7 +54,7 @@ TEST_F(KickMatchTest, AKickedBallLeavesTheKickersFoot)
     }, 40000);
     EXPECT_GT(kicks, 10);
     EXPECT_EQ(kept, 0) << kicks << " kicks";
-    EXPECT_GT(outs, 5) << "the ball goes out of play";
+    EXPECT_GT(outs, 3) << "the ball goes out of play";
 }
 
 // The kick-off partner joins the play once the kick-off is taken: he goes

@@ -74,7 +74,7 @@ std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& 
     for (int t = play + 11; t <= kick + PANELSTO; t += 5)
         s += press(t * 1000, "B");
     s += press(last * 1000, "B", true) + press((last + 7) * 1000, "B", true);
-    const int hub = last + 20;
+    const int hub = last + 40;
     for (const auto& [t, key] : after)
         s += press((hub + t) * 1000, key);
     return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
