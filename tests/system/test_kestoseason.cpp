@@ -23,11 +23,11 @@
 namespace {
 
 // The B presses through a match (seconds of the script's clock from the
-// kick-off's Start) end before its statistics page shows (some 380 to 420
-// s after the kick-off); two more presses well after it, to the match menu
-// and its "quit", end the match for the hub (a press too many would start
-// the next match).
-constexpr int PANELSTO = 380, LASTPAGE = 440;
+// kick-off's Start) end by its statistics page (the last ones short: one
+// still held when the hub comes back would press its Play); any key closes
+// that page and acts on the hub that follows at once, so N (which the hub
+// ignores) closes it.
+constexpr int PANELSTO = 420, SHORTFROM = 395, LASTPAGE = 445, HUBBACK = 465;
 
 std::string presses(const std::vector<std::string>& keys)
 {
@@ -65,16 +65,15 @@ std::string press(int ms, const std::string& key, bool brief = false)
 
 // From the hub at 'play' seconds: Play, the keyboard joins home, Start
 // twice (the kick-off's); B every five seconds through the match's panels,
-// then twice for its last page and menu; back on the hub, 'after' (seconds
-// from its return, keys), then the run ends.
+// N for its last page; back on the hub, 'after' (seconds from its return,
+// keys), then the run ends.
 std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {})
 {
-    const int kick = play + 5, last = kick + LASTPAGE;
+    const int kick = play + 5, hub = kick + HUBBACK;
     std::string s = presses({at(play), "B", at(play, 2000), "LEFT", at(play, 3000), "RETURN", at(kick), "RETURN"});
-    for (int t = play + 11; t <= kick + PANELSTO; t += 5)
-        s += press(t * 1000, "B");
-    s += press(last * 1000, "B", true) + press((last + 7) * 1000, "B", true);
-    const int hub = last + 40;
+    for (int t = play + 10; t <= kick + PANELSTO; t += 5)
+        s += press(t * 1000, "B", t >= kick + SHORTFROM);
+    s += press((kick + LASTPAGE) * 1000, "N", true);
     for (const auto& [t, key] : after)
         s += press((hub + t) * 1000, key);
     return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
