@@ -331,6 +331,13 @@ MkLayObject mklayout_object(int type, const std::string& name, int x, int y, int
     return object(type, name, x, y, width, height);
 }
 
+std::string mklayout_two(const char* prefix, int n)
+{
+    char id[16];
+    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
+    return id;
+}
+
 MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, int width, int height)
 {
     return caption(name, text, x, y, width, height);

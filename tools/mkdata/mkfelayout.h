@@ -68,6 +68,8 @@ std::vector<MkLayoutString> mklayout_strings();
 // centred in its box, a picture, and a whole screen (the shared containers
 // around the body).
 MkLayObject mklayout_object(int type, const std::string& name, int x, int y, int width, int height);
+// An object name: a two-letter prefix and a number of two digits ("TM01").
+std::string mklayout_two(const char* prefix, int n);
 MkLayObject mklayout_caption(const std::string& name, int text, int x, int y, int width, int height);
 MkLayObject mklayout_picture(const std::string& name, const std::string& bank, const std::string& shape, int x, int y,
                              int width, int height);

@@ -28,11 +28,6 @@ constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 510;
 const char* const FRIENDLY_QUIT = "530000 key UP press\n532000 key B press\n534000 key LEFT press\n535000 key B press\n"
                                   "538000 key B press\n560000 close\n";
 
-std::string two(const char* prefix, int n)
-{
-    return std::string(prefix) + (char)('0' + n / 10 % 10) + (char)('0' + n % 10);
-}
-
 MkLayObject inslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -86,7 +81,7 @@ std::string sc01()
     const int rowtexts[4] = {STR_NEWSEASON, -1, -1, STR_DELETE};
     for (int r = 0; r < 4; r++) {
         const bool slot = r == 1 || r == 2;
-        MkLayObject row = labelled(mklayout_picture(two("BT", 21 + r), slot ? "CL01" : "BUTT", slot ? "wh01" : "BZ01",
+        MkLayObject row = labelled(mklayout_picture(mklayout_two("BT", 21 + r), slot ? "CL01" : "BUTT", slot ? "wh01" : "BZ01",
                                                     ROWX, ROWY + ROWSTEP * r, ROWW, ROWH),
                                    rowtexts[r], slot ? "blak" : "wite");
         o.push_back(inslot(row, CHOOSERSLOT));

@@ -21,11 +21,6 @@ enum : int {
 
 constexpr int LISTSLOT = 4, MENUSLOT = 6;
 
-std::string two(const char* prefix, int n)
-{
-    return std::string(prefix) + (char)('0' + n / 10 % 10) + (char)('0' + n % 10);
-}
-
 MkLayObject button(const std::string& name, int text, int x, int y, int w, const std::string& udlr)
 {
     MkLayObject b = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
@@ -68,10 +63,10 @@ void teamlist(std::vector<MkLayObject>& o, int buttons)
     o.push_back(inslot(mklayout_picture("TN99", "BI02", "BI01", 150, 92, 340, rows * 24 + 16), LISTSLOT));
     for (int n = 1; n <= buttons; ++n) {
         const int column = (n - 1) / rows, row = (n - 1) % rows;
-        const std::string up = two("TN", row == 0 ? n + rows - 1 : n - 1);
-        const std::string down = two("TN", row == rows - 1 ? n - rows + 1 : n + 1);
-        const std::string across = two("TN", column == 0 ? (n + rows <= buttons ? n + rows : n) : n - rows);
-        MkLayObject b = button(two("TN", n), -1, 158 + column * 166, 100 + row * 24, 158,
+        const std::string up = mklayout_two("TN", row == 0 ? n + rows - 1 : n - 1);
+        const std::string down = mklayout_two("TN", row == rows - 1 ? n - rows + 1 : n + 1);
+        const std::string across = mklayout_two("TN", column == 0 ? (n + rows <= buttons ? n + rows : n) : n - rows);
+        MkLayObject b = button(mklayout_two("TN", n), -1, 158 + column * 166, 100 + row * 24, 158,
                                up + ", " + down + ", " + across + ", " + across);
         b.fname = "BI02";
         b.sname = "BI02";
@@ -99,7 +94,7 @@ void side(std::vector<MkLayObject>& o, int s, const std::string& udlr, const cha
     const int fx[4] = {x + 28, x + 28, x + 28, x + 248}, fy[4] = {228, 264, 228, 228};
     const int fw[4] = {224, 224, 4, 4}, fh[4] = {4, 4, 40, 40};
     for (int i = 0; i < 4; ++i)
-        o.push_back(mklayout_picture(two("YW", first + i), "CL01", "bk01", fx[i], fy[i], fw[i], fh[i]));
+        o.push_back(mklayout_picture(mklayout_two("YW", first + i), "CL01", "bk01", fx[i], fy[i], fw[i], fh[i]));
 }
 
 // The menu button at the foot, its arrows, and its pop-up's two buttons
@@ -130,8 +125,8 @@ MkLayoutFile sc02()
     // The extra buttons' decorations (custom teams 21-24).
     for (int k = 0; k < 4; ++k) {
         const int y = 100 + (8 + k) * 24;
-        o.push_back(inslot(mklayout_picture(two("WW", 60 + 2 * k), "CL01", "yw01", 480, y + 4, 6, 16), LISTSLOT));
-        o.push_back(inslot(mklayout_picture(two("WW", 61 + 2 * k), "CL01", "yw01", 316, y + 4, 6, 16), LISTSLOT));
+        o.push_back(inslot(mklayout_picture(mklayout_two("WW", 60 + 2 * k), "CL01", "yw01", 480, y + 4, 6, 16), LISTSLOT));
+        o.push_back(inslot(mklayout_picture(mklayout_two("WW", 61 + 2 * k), "CL01", "yw01", 316, y + 4, 6, 16), LISTSLOT));
     }
     return {std::string(FESCREENS) + "SC02.lay",
             mklayout_screen("; SC02: the friendly's teams (left and right change a side's team)", o)};
@@ -198,7 +193,7 @@ MkLayoutFile sc03()
     for (int p = 0; p < 2; ++p)
         o.push_back(entry(day[p], 280 + p * 40, 390, 2));
     for (int p = 0; p < 5; ++p)
-        o.push_back(entry(two("IC", 4 + p), 420 + p * 40, 390, 3));
+        o.push_back(entry(mklayout_two("IC", 4 + p), 420 + p * 40, 390, 3));
     footmenu(o, "BT05", "BT02, BT01, , ", "BT09", "BT10", "SC69", "SC02");
     teamlist(o, 20);
     return {std::string(FESCREENS) + "SC03.lay",

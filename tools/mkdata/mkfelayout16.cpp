@@ -30,13 +30,6 @@ std::string id(const char* prefix, char d)
     return std::string(prefix) + d;
 }
 
-std::string two(const char* prefix, int n)
-{
-    char s[16];
-    snprintf(s, sizeof s, "%.2s%02d", prefix, n % 100);
-    return s;
-}
-
 MkLayObject inslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -118,7 +111,7 @@ void rows(std::vector<MkLayObject>& o)
     for (int r = 0; r < 11; r++) {
         const char d = ROWDIGIT[r];
         const int y = ROWTOP + r * ROW;
-        o.push_back(inslot(mklayout_picture(two("ZR", r), "TS01", "ROW0", 20, y - 1, 352, ROW - 2), 1));
+        o.push_back(inslot(mklayout_picture(mklayout_two("ZR", r), "TS01", "ROW0", 20, y - 1, 352, ROW - 2), 1));
         o.push_back(text(id("PNU", d), 22, y, 30, "0, 4, 2", 1));
         MkLayObject name = mklayout_picture(id("PLN", d), "TS01", "BT00", 54, y, 168, ROW - 4);
         name.type = 4;
@@ -149,9 +142,9 @@ void rows(std::vector<MkLayObject>& o)
     for (int i = 0; i < 7; i++) {
         const char d = ROWDIGIT[i];
         const int y = ROWTOP + i * ROW;
-        o.push_back(inslot(mklayout_picture(two("yr", i), "TS01", "ROW1", PX, y - 1, PW, ROW - 2), 2));
+        o.push_back(inslot(mklayout_picture(mklayout_two("yr", i), "TS01", "ROW1", PX, y - 1, PW, ROW - 2), 2));
         if (i > 0)
-            o.push_back(inslot(mklayout_picture(two("BS", i), "TS01", "RULE", PX + 8, y - 2, PW - 16, 1), 2));
+            o.push_back(inslot(mklayout_picture(mklayout_two("BS", i), "TS01", "RULE", PX + 8, y - 2, PW - 16, 1), 2));
         o.push_back(text(id("SNU", d), PX + 2, y, 26, "0, 4, 2", 2));
         MkLayObject name = mklayout_picture(id("SUN", d), "TS01", "BT00", PX + 30, y, 112, ROW - 4);
         name.type = 4;
@@ -211,7 +204,7 @@ void views(std::vector<MkLayObject>& o)
     static const char* const MARKERS[9] = {"KT02", "KT03", "KT01", "KT00", "KT04", "KT05", "KT06", "KT07", "KT08"};
     for (int s = 0; s < 9; s++) {
         const int y = ROWTOP + s * 34;
-        MkLayObject label = text(two("DN", s), PX + 4, y, 96, "0, 4, 0", 3);
+        MkLayObject label = text(mklayout_two("DN", s), PX + 4, y, 96, "0, 4, 0", 3);
         label.text = 1741 + s;
         o.push_back(label);
         MkLayObject m = mklayout_picture(MARKERS[s], "TS01", "BT00", PX + 100, y, PW - 104, 24);

@@ -12,11 +12,6 @@ enum : int {
 
 constexpr int ROWY = 112, ROWSTEP = 68;
 
-std::string two(const char* prefix, int n)
-{
-    return std::string(prefix) + (char)('0' + n / 10) + (char)('0' + n % 10);
-}
-
 MkLayObject withslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -44,20 +39,20 @@ MkLayoutFile mklayout_sc69()
     o.push_back(mklayout_caption("TN02", -1, 392, 392, 240, 22));
     const int placex[4] = {24, 80, 520, 576};
     for (int p = 0; p < 4; p++)
-        o.push_back(anchor(two("SF", p), placex[p], 420));
+        o.push_back(anchor(mklayout_two("SF", p), placex[p], 420));
     for (int p = 0; p < 4; p++) {
-        MkLayObject u = mklayout_caption(two("UR", p + 1), -1, p < 2 ? 136 : 384, p % 2 ? 444 : 418, 120, 20);
+        MkLayObject u = mklayout_caption(mklayout_two("UR", p + 1), -1, p < 2 ? 136 : 384, p % 2 ? 444 : 418, 120, 20);
         u.textxy = "10, 2, 2";
         o.push_back(u);
     }
     // The rows: panel, middle anchor, marker, pad icon, label.
     for (int r = 0; r < 4; r++) {
         const int y = ROWY + ROWSTEP * r;
-        o.push_back(mklayout_picture(two("WX", r), "BI02", "BI01", 224, y, 192, 60));
-        o.push_back(anchor(two("PY", r), 296, y + 6));
-        o.push_back(mklayout_picture(two("DO", r + 1), "BUAN", "SA00", 236, y + 14, 16, 16));
-        o.push_back(mklayout_picture(two("PX", r), "IC01", "PAD0", 296, y + 6, 48, 32));
-        o.push_back(mklayout_caption(two("CL", r), -1, 224, y + 40, 192, 18));
+        o.push_back(mklayout_picture(mklayout_two("WX", r), "BI02", "BI01", 224, y, 192, 60));
+        o.push_back(anchor(mklayout_two("PY", r), 296, y + 6));
+        o.push_back(mklayout_picture(mklayout_two("DO", r + 1), "BUAN", "SA00", 236, y + 14, 16, 16));
+        o.push_back(mklayout_picture(mklayout_two("PX", r), "IC01", "PAD0", 296, y + 6, 48, 32));
+        o.push_back(mklayout_caption(mklayout_two("CL", r), -1, 224, y + 40, 192, 18));
     }
     MkLayObject go = mklayout_picture("GO00", "GO01", "GO00", 272, 414, 96, 40);
     go.type = 4;

@@ -17,13 +17,6 @@ enum : int {
 
 constexpr int POPUPSLOT = 6, FRIENDLYSLOT = 7;
 
-std::string two(const char* prefix, int n)
-{
-    char id[8];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n);
-    return id;
-}
-
 MkLayObject text(const std::string& name, int text, int x, int y, int width, bool centred = true)
 {
     MkLayObject t = mklayout_caption(name, text, x, y, width, 22);
@@ -112,22 +105,22 @@ MkLayoutFile sc72()
     // The teams: badge, name and rating at either side.
     for (int t = 0; t < 2; t++) {
         const int x = t == 0 ? 24 : 584, nx = t == 0 ? 64 : 356;
-        o.push_back(mklayout_picture(two("BA", t), "SB01", "BADG", x, 50, 32, 38));
-        o.push_back(text(two("bk", t + 1), -1, nx, 50, 220));
-        o.push_back(text(two("rt", t + 1), STR_RATING, nx + 40, 72, 90));
+        o.push_back(mklayout_picture(mklayout_two("BA", t), "SB01", "BADG", x, 50, 32, 38));
+        o.push_back(text(mklayout_two("bk", t + 1), -1, nx, 50, 220));
+        o.push_back(text(mklayout_two("rt", t + 1), STR_RATING, nx + 40, 72, 90));
         o.push_back(number(std::string("str") + (char)('1' + t), nx + 130, 72, 50));
     }
     const char* const values[6] = {"sh", "ot", "ps", "fl", "cd", "gl"};
     const int labels[6] = {STR_RESULT, STR_GOALS, STR_POTM, STR_CHANCES, STR_FAIRPLAY, STR_TOTAL};
     for (int r = 0; r < 6; r++) {
         const int y = r < 5 ? 110 + r * 40 : 326;
-        o.push_back(text(two("lb", r), labels[r], 250, y, 140));
-        MkLayObject home = mklayout_picture(two("vb", r * 10 + 1), "AWB1", "BARH", 68, y + 1, 176, 20);
-        MkLayObject away = mklayout_picture(two("vb", r * 10 + 2), "AWB1", "BARA", 396, y + 1, 176, 20);
+        o.push_back(text(mklayout_two("lb", r), labels[r], 250, y, 140));
+        MkLayObject home = mklayout_picture(mklayout_two("vb", r * 10 + 1), "AWB1", "BARH", 68, y + 1, 176, 20);
+        MkLayObject away = mklayout_picture(mklayout_two("vb", r * 10 + 2), "AWB1", "BARA", 396, y + 1, 176, 20);
         o.push_back(home);
         o.push_back(away);
-        o.push_back(number(two(values[r], 1), 16, y, 48));
-        o.push_back(number(two(values[r], 2), 576, y, 48));
+        o.push_back(number(mklayout_two(values[r], 1), 16, y, 48));
+        o.push_back(number(mklayout_two(values[r], 2), 576, y, 48));
     }
     o.push_back(mklayout_picture("RULE", "LU01", "RULE", 16, 314, 608, 2));
     // The player of the match: the away record's line (PY01 and its rules)
@@ -159,17 +152,17 @@ MkLayoutFile sc22()
     o.push_back(mklayout_picture("PN22", "AWB1", "PANL", 96, 92, 448, 212));
     for (int t = 0; t < 2; t++) {
         const int x = t == 0 ? 104 : 504, nx = t == 0 ? 24 : 396;
-        o.push_back(mklayout_picture(two("BA", t), "SB01", "BADG", x, 96, 32, 38));
-        o.push_back(text(two("bk", t + 1), -1, nx, 138, 220));
+        o.push_back(mklayout_picture(mklayout_two("BA", t), "SB01", "BADG", x, 96, 32, 38));
+        o.push_back(text(mklayout_two("bk", t + 1), -1, nx, 138, 220));
         o.push_back(number(std::string("str") + (char)('1' + t), t == 0 ? 144 : 448, 104, 48));
     }
     const char* const values[6] = {"sh", "ot", "ps", "fl", "cd", "gl"};
     const int labels[6] = {STR_SHOTS, STR_ONTARGET, STR_POSSESSION, STR_FOULS, STR_CARDS, STR_GOALS};
     for (int r = 0; r < 6; r++) {
         const int y = 164 + r * 22;
-        o.push_back(text(two("lb", r), labels[r], 240, y, 160));
-        o.push_back(number(two(values[r], 1), 140, y, 80));
-        o.push_back(number(two(values[r], 2), 420, y, 80));
+        o.push_back(text(mklayout_two("lb", r), labels[r], 240, y, 160));
+        o.push_back(number(mklayout_two(values[r], 1), 140, y, 80));
+        o.push_back(number(mklayout_two(values[r], 2), 420, y, 80));
     }
     // Possession as one bar split between the teams, then the thirds.
     o.push_back(mklayout_picture("pb01", "AWB1", "BARH", 120, 310, 200, 16));
@@ -178,9 +171,9 @@ MkLayoutFile sc22()
     const int thirds[3] = {STR_HOMEEND, STR_MIDFIELD, STR_AWAYEND};
     const char* const bars[3] = {"BARH", "BARM", "BARA"};
     for (int i = 0; i < 3; i++) {
-        o.push_back(text(two("lt", i), thirds[i], 120 + i * 134, 354, 132));
-        o.push_back(mklayout_picture(two("tb", i), "AWB1", bars[i], 120 + i * 134, 378, 132, 18));
-        o.push_back(number(two("PC", i), 120 + i * 134, 376, 132));
+        o.push_back(text(mklayout_two("lt", i), thirds[i], 120 + i * 134, 354, 132));
+        o.push_back(mklayout_picture(mklayout_two("tb", i), "AWB1", bars[i], 120 + i * 134, 378, 132, 18));
+        o.push_back(number(mklayout_two("PC", i), 120 + i * 134, 376, 132));
     }
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
@@ -223,7 +216,7 @@ MkLayoutFile sc23()
                                         s.tackles, s.fouls,   s.yellow, s.red,     s.possession};
         for (int r = 0; r < 10; r++) {
             const int y = 240 + (r % 5) * 32, column = r / 5;
-            o.push_back(text(two(s.x < 320 ? "LH" : "LA", r), labels[r],
+            o.push_back(text(mklayout_two(s.x < 320 ? "LH" : "LA", r), labels[r],
                              s.x + 4 + column * 150, y, 96, false));
             o.push_back(number(values[r], s.x + 100 + column * 150, y, 48));
         }

@@ -22,13 +22,6 @@ enum : int {
 
 constexpr int ROW = 32;
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 MkLayObject inslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -201,9 +194,9 @@ std::string gameoptions(bool inmatch)
     auto y = [&](int r) { return top + r * ROW; };
     const std::string last = inmatch ? "BT05" : "BT07";
     for (int r = 0; r < rows; r++) {
-        const std::string up = r == 0 ? "BT08" : two("BT", r - 1), down = r == rows - 1 ? "BT08" : two("BT", r + 1);
+        const std::string up = r == 0 ? "BT08" : mklayout_two("BT", r - 1), down = r == rows - 1 ? "BT08" : mklayout_two("BT", r + 1);
         const int kind = r == 0 || r >= 6 ? 1 : 9;
-        o.push_back(rowbutton(two("BT", r), x, y(r), w, kind, udlr(up, down)));
+        o.push_back(rowbutton(mklayout_two("BT", r), x, y(r), w, kind, udlr(up, down)));
     }
     o.push_back(labels("LB01", STR_GAMELABELS, x, y(0), w, rows));
     o.push_back(arrow("AR01", sx, y(0), true));
@@ -213,7 +206,7 @@ std::string gameoptions(bool inmatch)
     difficulty.sname = "BZ02";
     o.push_back(difficulty);
     for (int r = 2; r <= 5; r++)
-        o.push_back(status(two("BS", r), r == 4 ? STR_AUTO : STR_ON, sx, y(r)));
+        o.push_back(status(mklayout_two("BS", r), r == 4 ? STR_AUTO : STR_ON, sx, y(r)));
     if (!inmatch) {
         choice(o, "IC05", "IC00", "TX06", STR_RAIN, sx, y(6));
         choice(o, "IC06", "IC10", "TX07", STR_NIGHT, sx, y(7));
@@ -244,12 +237,12 @@ std::string presentation()
     o.push_back(cam1);
     o.push_back(cam2);
     for (int r : {2, 4, 5, 6})
-        o.push_back(status(two("on", r - 1), STR_ON, sx, y(r)));
+        o.push_back(status(mklayout_two("on", r - 1), STR_ON, sx, y(r)));
     const char* const pieces[3][3] = {{"vol1", "vol2", "ML00"}, {"vol3", "vol4", "ML01"}, {"vol5", "vol6", "ML02"}};
     for (int v = 0; v < 3; v++) {
-        o.push_back(arrow(two("AR", 2 + 2 * v), sx, y(7 + v), true));
+        o.push_back(arrow(mklayout_two("AR", 2 + 2 * v), sx, y(7 + v), true));
         bar(o, pieces[v][0], pieces[v][1], pieces[v][2], sx + 28, y(7 + v), 160);
-        o.push_back(arrow(two("AR", 3 + 2 * v), sx + 196, y(7 + v), false));
+        o.push_back(arrow(mklayout_two("AR", 3 + 2 * v), sx + 196, y(7 + v), false));
     }
     o.push_back(gobutton("BT10", STR_BACK, 200, 412, 240, "SC30", udlr("BT09", "BT15")));
     return screen("; SC33: the presentation and audio options", o, false);
@@ -278,7 +271,7 @@ void rulerows(std::vector<MkLayObject>& o, const std::vector<std::string>& butto
         second.overlay = 4;
     o.push_back(second);
     for (int r = 0; r < 7; r++) {
-        MkLayObject s = status(two(statusPrefix.c_str(), statusFirst + r), r == 0 ? STR_YES : STR_ON, sx, y(r), 112);
+        MkLayObject s = status(mklayout_two(statusPrefix.c_str(), statusFirst + r), r == 0 ? STR_YES : STR_ON, sx, y(r), 112);
         if (slot4 && r == 6)
             s.overlay = 4;
         o.push_back(s);
@@ -327,8 +320,8 @@ std::string friendly()
         t.fname = "NULL";
         t.sname = "NULL";
         o.push_back(t);
-        o.push_back(arrow(two("AR", 2 * side), x + 92, 56 + side * ROW, true));
-        o.push_back(arrow(two("AR", 2 * side + 1), x + 294, 56 + side * ROW, false));
+        o.push_back(arrow(mklayout_two("AR", 2 * side), x + 92, 56 + side * ROW, true));
+        o.push_back(arrow(mklayout_two("AR", 2 * side + 1), x + 294, 56 + side * ROW, false));
     }
     const std::vector<std::string> b = {"BT03", "BT04", "BT05", "BT06", "BT07", "BT08", "BT09", "BT11", "BT12"};
     rulerows(o, b, "SW", 3, "BT02", "BT10", 136, x, 180, sx, true, false);
@@ -338,17 +331,17 @@ std::string friendly()
         const int col = n <= 10 ? 0 : 1, row = n <= 20 ? (n - 1) % 10 : 10 + (n - 21) / 2;
         const int cx = n <= 20 ? 346 + col * 144 : 346 + ((n - 21) % 2) * 144;
         const int down = n == 10 ? 0 : n + 1, side = n <= 10 ? n + 10 : n <= 20 ? n - 10 : 0;
-        MkLayObject t = mklayout_object(4, two("TN", n), cx, 56 + row * 34, 140, 30);
+        MkLayObject t = mklayout_object(4, mklayout_two("TN", n), cx, 56 + row * 34, 140, 30);
         t.text = -1;
         t.colour = "wite";
         t.textxy = "4, 5, 0";
         t.subtype = "9";
-        t.udlr = udlr(n == 1 || n == 11 ? "0" : two("TN", n - 1), down > 24 || down == 0 ? "0" : two("TN", down),
-                      side ? two("TN", side) : "0", side ? two("TN", side) : "0");
+        t.udlr = udlr(n == 1 || n == 11 ? "0" : mklayout_two("TN", n - 1), down > 24 || down == 0 ? "0" : mklayout_two("TN", down),
+                      side ? mklayout_two("TN", side) : "0", side ? mklayout_two("TN", side) : "0");
         o.push_back(t);
     }
     for (int n = 60; n <= 67; n++)
-        o.push_back(mklayout_picture(two("WW", n), "BUAN", "SA00", 340, 64 + (n - 60) * 34, 12, 12));
+        o.push_back(mklayout_picture(mklayout_two("WW", n), "BUAN", "SA00", 340, 64 + (n - 60) * 34, 12, 12));
     o.push_back(mklayout_object(0, "TN99", 640, 480, 8, 8));
     return screen("; SC63: the friendly set-up (teams, rules; the team names on the right)", o, true);
 }

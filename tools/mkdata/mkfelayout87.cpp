@@ -28,13 +28,6 @@ enum : int {
 
 constexpr int ROW = 32;
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
                  const std::string& right = "0")
 {
@@ -81,7 +74,7 @@ MkLayObject text(const std::string& name, int x, int y, int width, int align = 2
 // A marker beside a team button: the shape and text the screen sets.
 MkLayObject marker(int n, int x, int y)
 {
-    MkLayObject o = mklayout_picture(two("pr", n), "SN01", "pr01", x, y + 2, 64, ROW - 4);
+    MkLayObject o = mklayout_picture(mklayout_two("pr", n), "SN01", "pr01", x, y + 2, 64, ROW - 4);
     o.text = STR_AUTO;
     o.colour = "wite";
     o.textxy = "0, 4, 2";
@@ -129,11 +122,11 @@ void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int ro
     for (int n = 1; n <= count; n++) {
         const int c = (n - 1) / rows, r = (n - 1) % rows;
         const int x = x0 + c * step, y = y0 + r * pitch;
-        const std::string up = r == 0 ? "BT01" : two(prefix, n - 1);
-        const std::string down = r == rows - 1 || n == count ? "BT01" : two(prefix, n + 1);
-        const std::string left = c == 0 ? "0" : two(prefix, n - rows);
-        const std::string right = c == columns - 1 || n + rows > count ? "0" : two(prefix, n + rows);
-        MkLayObject b = button(two(prefix, n), -1, x, y, width, 9, "", udlr(up, down, left, right));
+        const std::string up = r == 0 ? "BT01" : mklayout_two(prefix, n - 1);
+        const std::string down = r == rows - 1 || n == count ? "BT01" : mklayout_two(prefix, n + 1);
+        const std::string left = c == 0 ? "0" : mklayout_two(prefix, n - rows);
+        const std::string right = c == columns - 1 || n + rows > count ? "0" : mklayout_two(prefix, n + rows);
+        MkLayObject b = button(mklayout_two(prefix, n), -1, x, y, width, 9, "", udlr(up, down, left, right));
         b.text = 0;
         b.textxy = "8, 6, 0";
         o.push_back(b);
@@ -196,8 +189,8 @@ std::string options()
     const int names[3] = {STR_DIFFICULTY, STR_INJURIES, STR_SUSPENSIONS};
     for (int r = 0; r < 3; r++) {
         const int y = 120 + r * 56;
-        const std::string up = r == 0 ? "BT04" : two("BT", r), down = r == 2 ? "BT04" : two("BT", r + 2);
-        MkLayObject row = mklayout_object(4, two("BT", r + 1), 40, y, 180, ROW);
+        const std::string up = r == 0 ? "BT04" : mklayout_two("BT", r), down = r == 2 ? "BT04" : mklayout_two("BT", r + 2);
+        MkLayObject row = mklayout_object(4, mklayout_two("BT", r + 1), 40, y, 180, ROW);
         row.subtype = "9";
         row.udlr = udlr(up, down);
         row.text = names[r];
@@ -205,13 +198,13 @@ std::string options()
         row.textxy = "8, 6, 0";
         o.push_back(row);
         for (int c = 0; c < 3; c++) {
-            MkLayObject choice = mklayout_picture(two(rows[r], c), "BUTT", c ? "BZ01" : "BZ00", 232 + c * 128, y, 120, ROW);
+            MkLayObject choice = mklayout_picture(mklayout_two(rows[r], c), "BUTT", c ? "BZ01" : "BZ00", 232 + c * 128, y, 120, ROW);
             choice.text = r == 0 ? -1 : texts[r][c];
             choice.colour = "wite";
             choice.textxy = "0, 6, 2";
             o.push_back(choice);
             if (r == 0) {
-                MkLayObject t = mklayout_caption(two("TB", c + 1), texts[0][c], 232 + c * 128, y, 120, ROW);
+                MkLayObject t = mklayout_caption(mklayout_two("TB", c + 1), texts[0][c], 232 + c * 128, y, 120, ROW);
                 t.textxy = "0, 6, 2";
                 o.push_back(t);
             }
@@ -301,7 +294,7 @@ std::string userteams()
     o.push_back(sw);
     const int frame[4][4] = {{bx - 4, by - 4, 264, 4}, {bx - 4, by + ROW, 264, 4}, {bx - 4, by, 4, ROW}, {bx + 256, by, 4, ROW}};
     for (int k = 0; k < 4; k++)
-        o.push_back(mklayout_picture(two("SR", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
+        o.push_back(mklayout_picture(mklayout_two("SR", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
     o.push_back(arrow("AR00", bx - 32, by, true));
     o.push_back(arrow("AR01", bx + 268, by, false));
     o.push_back(mklayout_picture("wh34", "CL01", "wh01", bx - 40, by + ROW + 8, 336, 2));

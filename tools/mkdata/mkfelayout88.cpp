@@ -21,13 +21,6 @@ enum : int {
 // The screens' own strings stay within their allotted ids.
 static_assert(STR_LASTOWN <= 1794);
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
                  const std::string& right = "0")
 {
@@ -143,11 +136,11 @@ std::string fixtures()
     o.push_back(mklayout_picture("WL06", "CL01", "wh01", 40, 386, 560, 2));
     for (int r = 0; r < 10; r++) {
         const int y = FIXTOP + FIXROW * r, slot = 6 + r;
-        o.push_back(inslot(shade(two("RS", r), r, 40, y, 560, FIXROW - 2), slot));
-        o.push_back(inslot(slab(two("CN", r), 44, y + 1, 236, FIXROW - 4), slot));
-        o.push_back(inslot(slab(two("CN", r + 10), 360, y + 1, 236, FIXROW - 4), slot));
-        o.push_back(inslot(mklayout_picture(two("VS", r), "SN01", "VS00", 292, y + 1, 56, FIXROW - 4), slot));
-        MkLayObject score = inslot(mklayout_picture(two("YP", r), "SN01", "SCBX", 288, y + 1, 64, FIXROW - 4), slot);
+        o.push_back(inslot(shade(mklayout_two("RS", r), r, 40, y, 560, FIXROW - 2), slot));
+        o.push_back(inslot(slab(mklayout_two("CN", r), 44, y + 1, 236, FIXROW - 4), slot));
+        o.push_back(inslot(slab(mklayout_two("CN", r + 10), 360, y + 1, 236, FIXROW - 4), slot));
+        o.push_back(inslot(mklayout_picture(mklayout_two("VS", r), "SN01", "VS00", 292, y + 1, 56, FIXROW - 4), slot));
+        MkLayObject score = inslot(mklayout_picture(mklayout_two("YP", r), "SN01", "SCBX", 288, y + 1, 64, FIXROW - 4), slot);
         score.colour = "blak";
         score.textxy = "0, 2, 2";
         o.push_back(score);
@@ -192,7 +185,7 @@ std::string tables()
     o.push_back(mklayout_caption("TI09", STR_TABLE, 64, 16, 512, 36));
     o.push_back(label("HD00", STR_TEAM, 72, 58, 200, 28));
     for (const Column& c : COLUMNS) {
-        MkLayObject h = text(two("HD", c.offset + (c.prefix[0] == 'd' ? 1 : 0)), c.x, 58, c.width, 28);
+        MkLayObject h = text(mklayout_two("HD", c.offset + (c.prefix[0] == 'd' ? 1 : 0)), c.x, 58, c.width, 28);
         h.text = c.heading;
         o.push_back(h);
     }
@@ -200,11 +193,11 @@ std::string tables()
     o.push_back(mklayout_picture("WH99", "CL01", "wh01", 36, TABTOP + TABROW * 10 + 2, 568, 2));
     for (int r = 0; r < 10; r++) {
         const int y = TABTOP + TABROW * r, slot = 6 + r;
-        o.push_back(inslot(shade(two("RS", r), r, 36, y, 568, TABROW - 2), slot));
-        o.push_back(inslot(text(two("pr", r), 36, y, 32, TABROW - 2), slot));
-        o.push_back(inslot(slab(two("bk", r), 72, y + 1, 220, TABROW - 4), slot));
+        o.push_back(inslot(shade(mklayout_two("RS", r), r, 36, y, 568, TABROW - 2), slot));
+        o.push_back(inslot(text(mklayout_two("pr", r), 36, y, 32, TABROW - 2), slot));
+        o.push_back(inslot(slab(mklayout_two("bk", r), 72, y + 1, 220, TABROW - 4), slot));
         for (const Column& c : COLUMNS)
-            o.push_back(inslot(text(two(c.prefix, r + c.offset), c.x, y, c.width, TABROW - 2), slot));
+            o.push_back(inslot(text(mklayout_two(c.prefix, r + c.offset), c.x, y, c.width, TABROW - 2), slot));
     }
     // The table itself: selected, up and down scroll it.
     MkLayObject table = mklayout_object(4, "BT02", 36, TABTOP, 568, TABROW * 10);
@@ -248,9 +241,9 @@ std::string calendar()
     // The months' pop-up: two rows of six in slot 8.
     for (int m = 0; m < 12; m++) {
         const int col = m % 6, row = m / 6;
-        const std::string up = two("MO", (m + 6) % 12 + 1), left = two("MO", row * 6 + (col + 5) % 6 + 1),
-                          right = two("MO", row * 6 + (col + 1) % 6 + 1);
-        MkLayObject b = inslot(button(two("MO", m + 1), STR_MONTH0 + m, 20 + 100 * col, 128 + 36 * row, 96, 9, "",
+        const std::string up = mklayout_two("MO", (m + 6) % 12 + 1), left = mklayout_two("MO", row * 6 + (col + 5) % 6 + 1),
+                          right = mklayout_two("MO", row * 6 + (col + 1) % 6 + 1);
+        MkLayObject b = inslot(button(mklayout_two("MO", m + 1), STR_MONTH0 + m, 20 + 100 * col, 128 + 36 * row, 96, 9, "",
                                       udlr(up, up, left, right)), 8);
         b.fname = "CL01";
         b.sname = "bl01";
@@ -263,19 +256,19 @@ std::string calendar()
     o.push_back(mklayout_picture("WH26", "CL01", "wh01", 20, 212, 600, 2));
     for (int r = 1; r <= 6; r++) {
         const int y = CALTOP + CALROW * (r - 1), slot = 9 + r;
-        o.push_back(inslot(shade(two("RS", r), r, 20, y, 600, CALROW - 2), slot));
-        o.push_back(inslot(slab(two("TE", r), 24, y + 1, 190, CALROW - 4), slot));
-        MkLayObject where = inslot(mklayout_picture(two("HA", r), "SL01", "yw02", 220, y + 1, 64, CALROW - 4), slot);
+        o.push_back(inslot(shade(mklayout_two("RS", r), r, 20, y, 600, CALROW - 2), slot));
+        o.push_back(inslot(slab(mklayout_two("TE", r), 24, y + 1, 190, CALROW - 4), slot));
+        MkLayObject where = inslot(mklayout_picture(mklayout_two("HA", r), "SL01", "yw02", 220, y + 1, 64, CALROW - 4), slot);
         where.text = STR_HOME;
         where.colour = "blak";
         where.textxy = "0, 2, 2";
         o.push_back(where);
-        o.push_back(inslot(text(two("DA", r), 290, y, 84, CALROW - 2), slot));
-        MkLayObject result = inslot(mklayout_picture(two("RT", r), "CL01", "bk01", 378, y + 1, 58, CALROW - 4), slot);
+        o.push_back(inslot(text(mklayout_two("DA", r), 290, y, 84, CALROW - 2), slot));
+        MkLayObject result = inslot(mklayout_picture(mklayout_two("RT", r), "CL01", "bk01", 378, y + 1, 58, CALROW - 4), slot);
         result.colour = "wite";
         result.textxy = "0, 2, 2";
         o.push_back(result);
-        o.push_back(inslot(text(two("CP", r), 440, y, 180, CALROW - 2, 0), slot));
+        o.push_back(inslot(text(mklayout_two("CP", r), 440, y, 180, CALROW - 2, 0), slot));
     }
     // The result shapes a row copies: a win, a loss, a draw or no result.
     const char* looks[3][2] = {{"WI01", "gr01"}, {"LO01", "rd01"}, {"dp01", "bk01"}};
@@ -312,7 +305,7 @@ std::string review()
     o.push_back(text("tm04", 0, 48, 640, 36));
     o.push_back(label("LB01", STR_RECORDROWS, 180, REVTOP, 180, REVROW * 8));
     for (int i = 0; i < 8; i++)
-        o.push_back(text(two("PR", i), 356, REVTOP + REVROW * i, 56, REVROW));
+        o.push_back(text(mklayout_two("PR", i), 356, REVTOP + REVROW * i, 56, REVROW));
     o.push_back(label("LB02", STR_CARDROWS, 420, REVTOP, 120, REVROW * 2));
     o.push_back(text("yw02", 540, REVTOP, 60, REVROW));
     o.push_back(text("pi02", 540, REVTOP + REVROW, 60, REVROW));

@@ -22,13 +22,6 @@ static_assert(STR_LASTOWN <= 1814);
 
 constexpr int ROW = 28;
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
                  const std::string& right = "0")
 {
@@ -93,7 +86,7 @@ MkLayObject icon(const std::string& name, int x, int y, int slot, const std::str
 
 MkLayObject marker(int n, int x, int y)
 {
-    return mklayout_picture(two("OX", n), "LV01", "SM00", x, y, 10, 10);
+    return mklayout_picture(mklayout_two("OX", n), "LV01", "SM00", x, y, 10, 10);
 }
 
 void highlightpieces(std::vector<MkLayObject>& o)
@@ -146,11 +139,11 @@ void playerlist(std::vector<MkLayObject>& o, const ListPlace& l)
     }
     for (int r = 0; r < l.rows; r++) {
         const int y = l.y + ROW + 6 + r * ROW, d = l.firstDigit + r, slot = l.firstSlot + r;
-        MkLayObject rank = field(two(l.prefix[0], d), "LU01", "UB00", 16, y, 56);
+        MkLayObject rank = field(mklayout_two(l.prefix[0], d), "LU01", "UB00", 16, y, 56);
         o.push_back(inslot(rank, slot));
-        o.push_back(inslot(field(two(l.prefix[1], d), "CL01", "bk01", 76, y, 232, 0), slot));
+        o.push_back(inslot(field(mklayout_two(l.prefix[1], d), "CL01", "bk01", 76, y, 232, 0), slot));
         for (int c = 0; c < 4; c++)
-            o.push_back(inslot(field(two(l.prefix[2 + c], d), "LV01", c % 2 ? "dp01" : "pr01", COLX + c * COLSTEP, y,
+            o.push_back(inslot(field(mklayout_two(l.prefix[2 + c], d), "LV01", c % 2 ? "dp01" : "pr01", COLX + c * COLSTEP, y,
                                      COLW),
                                slot));
     }
@@ -219,11 +212,11 @@ std::string sc29()
     }
     for (int r = 0; r < 10; r++) {
         const int y = 86 + r * 32, slot = 3 + r;
-        o.push_back(inslot(field(two("NM", r), "CL01", "ta02", 16, y, 56), slot));
-        o.push_back(inslot(field(two("PL", r), "CL01", "bk01", 76, y, 232, 0), slot));
+        o.push_back(inslot(field(mklayout_two("NM", r), "CL01", "ta02", 16, y, 56), slot));
+        o.push_back(inslot(field(mklayout_two("PL", r), "CL01", "bk01", 76, y, 232, 0), slot));
         const char* cols[3] = {"SR", "AS", "GL"};
         for (int c = 0; c < 3; c++)
-            o.push_back(inslot(field(two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 316 + c * 104, y, 100), slot));
+            o.push_back(inslot(field(mklayout_two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 316 + c * 104, y, 100), slot));
     }
     o.push_back(mklayout_arrow("RR02", 580, 404, true));
     o.push_back(mklayout_arrow("RR01", 608, 404, false));
@@ -263,8 +256,8 @@ std::string sc42()
     o.push_back(field("ATT2", "LU01", "UB00", 440, 268, 160));
     o.push_back(label("LT20", STR_AVERAGES, 40, 312, 300));
     for (int g = 0; g < 4; g++) {
-        o.push_back(label(two("LG", g), STR_KEEPER + g, 40 + g * 148, 344, 140));
-        o.push_back(field(two("pr", g + 1), "LV01", "pr01", 40 + g * 148 + 38, 376, 64));
+        o.push_back(label(mklayout_two("LG", g), STR_KEEPER + g, 40 + g * 148, 344, 140));
+        o.push_back(field(mklayout_two("pr", g + 1), "LV01", "pr01", 40 + g * 148 + 38, 376, 64));
     }
     MkLayObject b = button("BT01", STR_BACK, 220, 432, 200, 0, udlr("bk11", "bk11"));
     o.push_back(b);
@@ -282,14 +275,14 @@ std::string sc43()
     o.push_back(field("ATT1", "LU01", "UB00", 352, 118, 108));
     o.push_back(label("LT04", STR_PERSONAL, 466, 80, 84, 3 * 32));
     for (int i = 0; i < 3; i++)
-        o.push_back(field(two("bk", i + 1), "CL01", "bk01", 552, 80 + i * 32, 72));
+        o.push_back(field(mklayout_two("bk", i + 1), "CL01", "bk01", 552, 80 + i * 32, 72));
     // The statistics: two counters and the points.
     pair(o, "ta03", STR_GOALS, "pr01", 40, 172, 150);
     pair(o, "ta04", STR_ASSISTS, "dp01", 260, 172, 150);
     pair(o, "ta05", STR_POINTS, "pr02", 460, 172, 80);
     // The ten attributes in two columns of five, a label block each.
     for (int col = 0; col < 2; col++) {
-        MkLayObject names = label(two("AN", col), col ? STR_ATTRIBUTES2 : STR_ATTRIBUTES1, 40 + col * 300, 218, 150,
+        MkLayObject names = label(mklayout_two("AN", col), col ? STR_ATTRIBUTES2 : STR_ATTRIBUTES1, 40 + col * 300, 218, 150,
                                   5 * 32);
         names.textxy = "4, 4, 0";
         o.push_back(names);
@@ -314,7 +307,7 @@ std::string sc60()
     selector(o, 44, udlr("BT02", "BT02"), "AR00", "AR02", decorations);
     for (int k = 0; k < 4; k++) {
         static const int frame[4][4] = {{188, 40, 264, 4}, {188, 72, 264, 4}, {188, 44, 4, 28}, {448, 44, 4, 28}};
-        o.push_back(mklayout_picture(two("BV", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
+        o.push_back(mklayout_picture(mklayout_two("BV", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
     }
     o.push_back(mklayout_picture("BA00", "MB01", "BADG", 40, 88, 60, 72));
     pair(o, "LT03", STR_TEAMRATING, "st03", 120, 92, 180);
@@ -357,7 +350,7 @@ std::string sc24()
     const char* honours[5] = {"pg01", "eu01", "wc01", "wl01", "df01"};
     for (int h = 0; h < 5; h++) {
         o.push_back(inslot(label(honours[h], -1, 40 + (h % 3) * 200, 352 + (h / 3) * 32, 150), 11 + h));
-        o.push_back(inslot(field(two("PR", 12 + h), "NULL", "NULL", 190 + (h % 3) * 200, 352 + (h / 3) * 32, 40), 11 + h));
+        o.push_back(inslot(field(mklayout_two("PR", 12 + h), "NULL", "NULL", 190 + (h % 3) * 200, 352 + (h / 3) * 32, 40), 11 + h));
     }
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);

@@ -22,13 +22,6 @@ static_assert(STR_LASTOWN <= 1829);
 
 constexpr int ROWSTEP = 28, LISTY = 112;
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
                  const std::string& right = "0")
 {
@@ -110,9 +103,9 @@ MkLayObject marker(const std::string& name, int x, int y)
 // The three pieces of a row bar: both ends and a rule.
 void bar(std::vector<MkLayObject>& o, int first, int x, int w)
 {
-    o.push_back(mklayout_picture(two("SL", first), "CL01", "yw01", x - 4, 0, 4, ROWSTEP));
-    o.push_back(mklayout_picture(two("SL", first + 1), "CL01", "yw01", x, 0, w, 2));
-    o.push_back(mklayout_picture(two("SL", first + 2), "CL01", "yw01", x + w, 0, 4, ROWSTEP));
+    o.push_back(mklayout_picture(mklayout_two("SL", first), "CL01", "yw01", x - 4, 0, 4, ROWSTEP));
+    o.push_back(mklayout_picture(mklayout_two("SL", first + 1), "CL01", "yw01", x, 0, w, 2));
+    o.push_back(mklayout_picture(mklayout_two("SL", first + 2), "CL01", "yw01", x + w, 0, 4, ROWSTEP));
 }
 
 void highlightpieces(std::vector<MkLayObject>& o)
@@ -144,11 +137,11 @@ void squadrows(std::vector<MkLayObject>& o, int x)
 {
     for (int r = 0; r < 10; r++) {
         const int y = LISTY + ROWSTEP * r;
-        o.push_back(marker(two("SR", r), x, y + 4));
-        o.push_back(row(two("bk", r + 1), x + 20, y, 150));
-        o.push_back(text(two("pr", r + 11), x + 172, y, 28, 2));
-        o.push_back(position(two("PI", r + 1), x + 202, y));
-        o.push_back(text(two("pr", r + 1), x + 248, y, 32, 2));
+        o.push_back(marker(mklayout_two("SR", r), x, y + 4));
+        o.push_back(row(mklayout_two("bk", r + 1), x + 20, y, 150));
+        o.push_back(text(mklayout_two("pr", r + 11), x + 172, y, 28, 2));
+        o.push_back(position(mklayout_two("PI", r + 1), x + 202, y));
+        o.push_back(text(mklayout_two("pr", r + 1), x + 248, y, 32, 2));
     }
 }
 
@@ -180,12 +173,12 @@ std::string development()
     o.push_back(mklayout_picture("wr01", "CL01", "bk01", ax, ay, 282, 22));
     for (int a = 0; a < 10; a++) {
         const int y = ay + 24 * a;
-        MkLayObject r = row(two("rk", a), ax + 20, y, 110, STR_ATTRIBUTE0 + a);
+        MkLayObject r = row(mklayout_two("rk", a), ax + 20, y, 110, STR_ATTRIBUTE0 + a);
         r.height = 22;
-        r.udlr = udlr(a ? two("rk", a - 1) : "0", a < 9 ? two("rk", a + 1) : "0");
+        r.udlr = udlr(a ? mklayout_two("rk", a - 1) : "0", a < 9 ? mklayout_two("rk", a + 1) : "0");
         o.push_back(r);
-        o.push_back(arrow(two("LP", a), ax, y + 3, true));
-        o.push_back(arrow(two("RP", a), ax + 266, y + 3, false));
+        o.push_back(arrow(mklayout_two("LP", a), ax, y + 3, true));
+        o.push_back(arrow(mklayout_two("RP", a), ax + 266, y + 3, false));
         for (int k = 0; k < 5; k++) {
             const char mark[5] = {'S', (char)('0' + a), '0', (char)('0' + k), 0};
             o.push_back(mklayout_picture(mark, "LV01", "SM02", ax + 140 + 22 * k, y + 4, 16, 16));
@@ -221,12 +214,12 @@ std::string market()
     o.push_back(label("HD02", STR_ONOFFER, ox + 36, LISTY - 24, 150));
     for (int r = 0; r < 6; r++) {
         const int y = LISTY + ROWSTEP * r;
-        o.push_back(marker(two("RS", r + 1), ox, y + 4));
-        o.push_back(row(two("rk", r + 1), ox + 18, y, 128));
-        o.push_back(text(two("pr", 27 + r), ox + 148, y, 26, 2));
-        o.push_back(position(two("PI", 17 + r), ox + 176, y));
-        o.push_back(text(two("pr", 21 + r), ox + 222, y, 30, 2));
-        MkLayObject price = mklayout_picture(two("PI", 11 + r), "SN01", "pr01", ox + 256, y, 58, 24);
+        o.push_back(marker(mklayout_two("RS", r + 1), ox, y + 4));
+        o.push_back(row(mklayout_two("rk", r + 1), ox + 18, y, 128));
+        o.push_back(text(mklayout_two("pr", 27 + r), ox + 148, y, 26, 2));
+        o.push_back(position(mklayout_two("PI", 17 + r), ox + 176, y));
+        o.push_back(text(mklayout_two("pr", 21 + r), ox + 222, y, 30, 2));
+        MkLayObject price = mklayout_picture(mklayout_two("PI", 11 + r), "SN01", "pr01", ox + 256, y, 58, 24);
         price.text = 0;
         price.colour = "wite";
         price.textxy = "0, 2, 2";

@@ -7,13 +7,6 @@ namespace {
 
 const char* const FESCREENS = "artingame/fescreens/";
 
-std::string two(const char* prefix, int n)
-{
-    char id[16];
-    snprintf(id, sizeof id, "%.2s%02d", prefix, n % 100);
-    return id;
-}
-
 enum : int {
     STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
     STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
@@ -85,8 +78,8 @@ MkLayoutFile importscreen()
     o.push_back(label("HD01", STR_THEIRTEAMS, 40, 128, 220));
     o.push_back(label("HD02", STR_YOURTEAMS, 380, 128, 220));
     for (int i = 0; i < 4; i++) {
-        o.push_back(row(two("NM", 4 + i), 40, 154 + 26 * i));
-        o.push_back(row(two("NM", i), 380, 154 + 26 * i));
+        o.push_back(row(mklayout_two("NM", 4 + i), 40, 154 + 26 * i));
+        o.push_back(row(mklayout_two("NM", i), 380, 154 + 26 * i));
     }
     MkLayObject users = label("BT05", STR_THEIRUSERS, 40, 264, 220);
     users.type = 4;
@@ -94,8 +87,8 @@ MkLayoutFile importscreen()
     o.push_back(users);
     o.push_back(label("HD03", STR_YOURUSERS, 380, 264, 220));
     for (int i = 0; i < 4; i++) {
-        o.push_back(row(two("NM", 12 + i), 40, 290 + 26 * i));
-        o.push_back(row(two("NM", 8 + i), 380, 290 + 26 * i));
+        o.push_back(row(mklayout_two("NM", 12 + i), 40, 290 + 26 * i));
+        o.push_back(row(mklayout_two("NM", 8 + i), 380, 290 + 26 * i));
     }
     o.push_back(mklayout_caption("YL01", STR_PICKTEAM, 0, 396, 640, 24));
     o.push_back(mklayout_caption("YL02", STR_PICKUSER, 0, 396, 640, 24));
@@ -143,7 +136,7 @@ MkLayoutFile editor()
     o.push_back(left);
     o.push_back(right);
     for (int i = 0; i < 4; i++)
-        o.push_back(mklayout_picture(two("LI", 34 + i), "CL01", "wh01", 170 + (i % 2) * 150, i < 2 ? 84 : 122, 150, 2));
+        o.push_back(mklayout_picture(mklayout_two("LI", 34 + i), "CL01", "wh01", 170 + (i % 2) * 150, i < 2 ? 84 : 122, 150, 2));
     o.push_back(button("BT02", STR_BACK, 500, 24, 120, "0, ED01, BT01, BT01"));
     o.back().gotoScreen = "SC76";
     o.push_back(button("ED01", STR_EDITNAME, 500, 64, 120, "BT02, ED02, BT01, BT01"));
@@ -153,9 +146,9 @@ MkLayoutFile editor()
     for (int n = 1; n <= 18; n++) {
         const int column = (n - 1) / 9, r = (n - 1) % 9;
         const int x = 40 + column * 300, y = 180 + 30 * r;
-        const std::string up = r == 0 ? "BT01" : two("BK", n - 1), down = r == 8 ? two("BK", n) : two("BK", n + 1);
-        const std::string across = two("BK", column ? n - 9 : n + 9);
-        MkLayObject b = row(two("BK", n), x, y);
+        const std::string up = r == 0 ? "BT01" : mklayout_two("BK", n - 1), down = r == 8 ? mklayout_two("BK", n) : mklayout_two("BK", n + 1);
+        const std::string across = mklayout_two("BK", column ? n - 9 : n + 9);
+        MkLayObject b = row(mklayout_two("BK", n), x, y);
         b.width = 200;
         b.height = 26;
         b.fname = "BUTT";
@@ -163,7 +156,7 @@ MkLayoutFile editor()
         b.colour = "wite";
         b.udlr = up + ", " + down + ", " + across + ", " + across;
         o.push_back(b);
-        MkLayObject role = mklayout_picture(two("TZ", n), "LU01", "UB00", x + 205, y + 2, 72, 22);
+        MkLayObject role = mklayout_picture(mklayout_two("TZ", n), "LU01", "UB00", x + 205, y + 2, 72, 22);
         role.colour = "wite";
         role.textxy = "0, 2, 2";
         o.push_back(role);
@@ -171,7 +164,7 @@ MkLayoutFile editor()
     MkLayObject panel = inslot(mklayout_picture("GP00", "BI02", "BI01", 150, 120, 340, 330), 2);
     o.push_back(panel);
     for (int k = 0; k < 9; k++)
-        o.push_back(inslot(mklayout_picture(two("WB", k + 1), two("MB", 81 + k), "BADG", 180 + 100 * (k % 3),
+        o.push_back(inslot(mklayout_picture(mklayout_two("WB", k + 1), mklayout_two("MB", 81 + k), "BADG", 180 + 100 * (k % 3),
                                             136 + 104 * (k / 3), 80, 96), 2));
     keyboard(o);
     o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
@@ -190,10 +183,10 @@ MkLayoutFile exportscreen()
     o.push_back(label("HD02", STR_SEASONTEAMS, 40, 166, 220));
     o.push_back(label("HD03", STR_YOURTEAMS, 380, 76, 220));
     for (int i = 0; i < 2; i++)
-        o.push_back(row(two("NM", i), 40, 102 + 26 * i));
+        o.push_back(row(mklayout_two("NM", i), 40, 102 + 26 * i));
     for (int i = 0; i < 4; i++) {
-        o.push_back(row(two("NM", 4 + i), 40, 192 + 26 * i));
-        o.push_back(row(two("NM", 8 + i), 380, 102 + 26 * i));
+        o.push_back(row(mklayout_two("NM", 4 + i), 40, 192 + 26 * i));
+        o.push_back(row(mklayout_two("NM", 8 + i), 380, 102 + 26 * i));
     }
     MkLayObject del = row("NM12", 380, 214), floppy = row("NM13", 380, 250);
     del.text = STR_DELETE;
@@ -248,7 +241,7 @@ MkLayoutFile credits()
 {
     std::vector<MkLayObject> o;
     for (int n = 0; n < 17; ++n) {
-        MkLayObject t = mklayout_object(0, two("TX", n), 0, n * 32, 640, 32);
+        MkLayObject t = mklayout_object(0, mklayout_two("TX", n), 0, n * 32, 640, 32);
         t.colour = "wite";
         t.textxy = "0, 0, 0";
         o.push_back(t);

@@ -19,11 +19,6 @@ static_assert(STR_LASTOWN <= 1844);
 constexpr int MESSAGESLOT = 5, IDLESLOT = 8, LINKEDSLOT = 9, CHATSLOT = 16;
 constexpr int KEYX = 246, KEYY = 250;
 
-std::string two(const char* prefix, int n)
-{
-    return std::string(prefix) + (char)('0' + n / 10 % 10) + (char)('0' + n % 10);
-}
-
 MkLayObject inslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -135,9 +130,9 @@ MkLayoutFile modem()
     o.push_back(inslot(label("LB45", STR_BOOK, 60, 140, 200), IDLESLOT));
     for (int r = 0; r < 4; r++) {
         const int y = 166 + r * 28;
-        const std::string name = two("BB", 2 * r), number = two("BB", 2 * r + 1);
-        const std::string up = r ? two("BB", 2 * r - 2) : "bk03", down = r < 3 ? two("BB", 2 * r + 2) : "bk01";
-        const std::string upn = r ? two("BB", 2 * r - 1) : "bk03", downn = r < 3 ? two("BB", 2 * r + 3) : "GO00";
+        const std::string name = mklayout_two("BB", 2 * r), number = mklayout_two("BB", 2 * r + 1);
+        const std::string up = r ? mklayout_two("BB", 2 * r - 2) : "bk03", down = r < 3 ? mklayout_two("BB", 2 * r + 2) : "bk01";
+        const std::string upn = r ? mklayout_two("BB", 2 * r - 1) : "bk03", downn = r < 3 ? mklayout_two("BB", 2 * r + 3) : "GO00";
         const std::string dialid = "ATT" + std::to_string(r + 1);
         const std::string upd = r ? "ATT" + std::to_string(r) : "bk03", downd = r < 3 ? "ATT" + std::to_string(r + 2) : "GO00";
         o.push_back(inslot(field(name, 60, y, 200, up + ", " + down + ", 0, " + number), IDLESLOT));

@@ -18,11 +18,6 @@ constexpr int PANELX = 112, PANELY = 76, PANELW = 416, PANELH = 396;
 constexpr int BUTTONY = 124, BUTTONSTEP = 40, BUTTONW = 176, BUTTONH = 34;
 constexpr int KEYX = 206, KEYY = 300, KEYPITCH = 24, KEYSIZE = 22;
 
-std::string two(const char* prefix, int n)
-{
-    return std::string(prefix) + (char)('0' + n / 10) + (char)('0' + n % 10);
-}
-
 MkLayObject onslot(MkLayObject o, int slot)
 {
     o.overlay = slot;
@@ -32,7 +27,7 @@ MkLayObject onslot(MkLayObject o, int slot)
 MkLayObject panelbutton(int n, int text)
 {
     const int x = n < 4 ? PANELX + 24 : PANELX + PANELW - 24 - BUTTONW;
-    MkLayObject b = mklayout_picture(two("WB", n), "BUTT", "BZ01", x, BUTTONY + BUTTONSTEP * (n % 4), BUTTONW, BUTTONH);
+    MkLayObject b = mklayout_picture(mklayout_two("WB", n), "BUTT", "BZ01", x, BUTTONY + BUTTONSTEP * (n % 4), BUTTONW, BUTTONH);
     b.text = text;
     b.colour = "wite";
     b.textxy = "0, 4, 2";
@@ -54,7 +49,7 @@ std::vector<MkLayObject> mklayout_userpanel()
     o.push_back(onslot(mklayout_picture("KB00", "KB01", "KPAN", KEYX - 10, KEYY - 10, KEYPITCH * 7 + 18,
                                         KEYPITCH * 6 + 18), 4));
     for (int k = 0; k < 42; k++) {
-        MkLayObject key = mklayout_picture(two("TX", k), "KB01", "KEY0", KEYX + KEYPITCH * (k % 7),
+        MkLayObject key = mklayout_picture(mklayout_two("TX", k), "KB01", "KEY0", KEYX + KEYPITCH * (k % 7),
                                            KEYY + KEYPITCH * (k / 7), KEYSIZE, KEYSIZE);
         key.colour = "wite";
         key.textxy = "0, 0, 2";
