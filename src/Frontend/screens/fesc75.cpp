@@ -19,6 +19,7 @@
 #include "Frontend/feshape.h"
 #include "Frontend/fetrace.h"
 #include "Frontend/screens/fesc21.h"
+#include "Frontend/screens/linkscreen.h"
 #include "cmn/ticks.h"
 #include "netgame/comm.h"
 #include "system/arena.h"
@@ -49,25 +50,6 @@ constexpr int NAMECAPACITY = 12;
 int ishost()
 {
     return svc_command(COMM_ISHOST, nullptr, 0) != 0;
-}
-
-void setname(const char* name)
-{
-    if (linkservices.COMM_setplayername)
-        linkservices.COMM_setplayername(name);
-}
-
-void setgame(const char* name)
-{
-    if (linkservices.COMM_setgamename)
-        linkservices.COMM_setgamename(name);
-}
-
-void givenames()
-{
-    snprintf(FE_chatMachineName, sizeof FE_chatMachineName, "%s", FE_machineName);
-    setname(FE_machineName);
-    setgame(FE_matchName);
 }
 
 int startlink()
@@ -174,7 +156,7 @@ void outofnavigation()
 void leave()
 {
     endsession();
-    givenames();
+    LINK_giveNames();
     startlink();
     FE_setLobbyView(SC75_BROWSING);
     L->startRelaySent = 0;
@@ -299,7 +281,7 @@ void enteralone(int hosting)
         feselection.away = 1;
         L->noNetwork = 0;
     }
-    givenames();
+    LINK_giveNames();
     FE_setLobbyView(SC75_BROWSING);
     L->startRelaySent = 0;
 }
@@ -373,7 +355,7 @@ void leavefromrow(int row)
     if (wasfull)
         opengame();
     L->gameFull = 0;
-    givenames();
+    LINK_giveNames();
     startlink();
     FE_setLobbyView(SC75_BROWSING);
     L->startRelaySent = 0;
@@ -427,12 +409,12 @@ void namedone(int message)
     if (message == FEMSG_USER_MESSAGE_1) {
         if (!FE_machineName[0])
             snprintf(FE_machineName, sizeof FE_machineName, "PLAYER");
-        givenames();
+        LINK_giveNames();
         FEOBJ_textPointer(BK03, FE_machineName);
     } else {
         if (!FE_matchName[0])
             snprintf(FE_matchName, sizeof FE_matchName, "GAME");
-        setgame(FE_matchName);
+        LINK_giveNames();
         FEOBJ_textPointer(BK04, FE_matchName);
     }
 }
