@@ -351,7 +351,7 @@ TEST_F(Controllers, PracticeConfirmsOnlyWithOnePadPlaying)
     FE_setGameMode(GAMEMODE_PRACTICE);
     FE_enterScreen("SC69");
     frame(PAD_PAUSE);
-    EXPECT_EQ(SC69_state(), 0) << "no pad plays: string 316, the screen stays";
+    EXPECT_EQ(SC69_state(), 0) << "no pad plays: string 1887, the screen stays";
     EXPECT_STREQ(FE_getScreen()->name, "SC69");
     frame(PAD_LEFT);
     frame(PAD_LEFT | PAD_PAUSE);

@@ -6,7 +6,7 @@
 namespace {
 
 enum : int {
-    STR_NOUSER = 88, STR_ONEPAD = 316, STR_LINKLOST = 344,
+    STR_NOUSER = 88, STR_ONEPAD = 1887, STR_LINKLOST = 344,
     STR_TITLE = 1570, STR_HOMEHINT = 1571, STR_AWAYHINT = 1572, STR_BACKHINT = 1573, STR_ONHINT = 1574,
 };
 
@@ -73,7 +73,7 @@ std::vector<MkLayoutString> mklayout_sc69strings()
 {
     return {
         {STR_NOUSER, "No user", "Kein Spieler"},
-        {STR_ONEPAD, "Please choose exactly one.", "Bitte genau einen waehlen."},
+        {STR_ONEPAD, "Practice takes exactly one controller.", "Das Training braucht genau einen Controller."},
         {STR_LINKLOST, "The link to the other machine was lost.", "Die Verbindung zum anderen Rechner ist verloren."},
         {STR_TITLE, "Controllers", "Steuerung"},
         {STR_HOMEHINT, "Left: home team", "Links: Heimteam"},

@@ -386,10 +386,8 @@ std::vector<MkLayoutString> mklayout_optionstrings()
         {71, "Low", "Tief"}, {72, "Medium", "Mittel"}, {73, "High", "Hoch"},
         {74, "Near", "Nah"}, {75, "Middle", "Mittel"}, {76, "Far", "Fern"},
         {116, "Auto", "Auto"}, {478, "Manual", "Manuell"},
-        {241, "Normal", "Normal"}, {242, "Sunny", "Sonnig"}, {243, "Snow", "Schnee"}, {244, "Rain", "Regen"},
-        {245, "Day", "Tag"}, {246, "Night", "Nacht"},
-        {247, "2 minutes", "2 Minuten"}, {248, "4 minutes", "4 Minuten"}, {249, "6 minutes", "6 Minuten"},
-        {250, "8 minutes", "8 Minuten"}, {251, "10 minutes", "10 Minuten"},
+        // 241..251, the weather, day-or-night and half-length choices, come
+        // with the venue's lists.
         {263, "Lenient", "Nachsichtig"}, {264, "Strict", "Streng"}, {273, "Random", "Zufall"},
         {398, "Choose a team first.", "Zuerst eine Mannschaft waehlen."},
         {431, "There are no custom teams.", "Es gibt keine eigenen Mannschaften."},

@@ -332,10 +332,7 @@ std::vector<MkLayoutString> mklayout_customstrings()
         {STR_EDITNAME, "Name", "Name"},
         {STR_BADGE, "Badge", "Wappen"},
         {STR_RESTORE, "Restore", "Zuruecksetzen"},
-        {STR_KEEPER, "Keeper", "Torwart"},
-        {STR_DEFENDER, "Defence", "Abwehr"},
-        {STR_MIDFIELDER, "Midfield", "Mittelfeld"},
-        {STR_FORWARD, "Attack", "Angriff"},
+        // The position groups' words are the line-up's (456..459).
         {STR_EXPORT, "Make and export teams", "Mannschaften anlegen und exportieren"},
         {STR_IMPORT, "Import teams and users", "Mannschaften und Spieler importieren"},
     };

@@ -125,7 +125,7 @@ std::vector<MkLayoutFile> mklayout_basefiles()
 std::vector<MkLayoutString> mklayout_basestrings()
 {
     return {
-        {STR_KEEP, "Keep the changes?", "Aenderungen behalten?"}, {STR_YES, "Yes", "Ja"}, {STR_NO, "No", "Nein"},
+        {STR_YES, "Yes", "Ja"}, {STR_NO, "No", "Nein"}, // STR_KEEP with the competition strings
         {STR_PLAY, "Play match", "Spiel starten"}, {STR_CONTROLLERS, "Controllers", "Steuerung"},
         {STR_OPTIONS, "Options", "Optionen"}, {STR_TEAM, "Team", "Mannschaft"}, {STR_TACTICS, "Tactics", "Taktik"},
         {STR_SEASON, "Season", "Saison"}, {STR_CUP, "Custom cup", "Eigener Pokal"},

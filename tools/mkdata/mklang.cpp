@@ -2,6 +2,7 @@
 // One table keyed by string id holds our words in both languages; every
 // other id gets a readable placeholder naming it.  Later screens add their
 // strings to the table.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,35 +101,43 @@ const LangString STRINGS[] = {
 
 constexpr int COUNT = FCLG_STRINGS;
 
-std::vector<uint8_t> language(bool german)
+// One id, one table: an id two tables give would show one screen's words
+// on another (the later table wins), so it stops the generator.
+bool language(bool german, std::vector<uint8_t>& bytes)
 {
     std::vector<std::string> text(COUNT);
+    std::vector<std::string> english(COUNT);
+    std::vector<bool> given(COUNT);
+    bool ok = true;
+    auto put = [&](int id, const char* en, const char* de) {
+        if (given[id]) {
+            fprintf(stderr, "mkdata: string %d given twice: \"%s\" and \"%s\"\n", id, english[id].c_str(), en);
+            ok = false;
+        }
+        given[id] = true;
+        english[id] = en;
+        text[id] = german ? de : en;
+    };
     for (int id = 0; id < COUNT; id++)
         text[id] = (german ? "Text " : "String ") + std::to_string(id);
     for (const LangString& s : STRINGS)
-        text[s.id] = german ? s.german : s.english;
-    for (const MkLayoutString& s : mklayout_strings())
-        text[s.id] = german ? s.german : s.english;
-    for (const MkLayoutString& s : mklayout_sc08strings())
-        text[s.id] = german ? s.german : s.english;
-    for (const MkLayoutString& s : mklayout_basestrings())
-        text[s.id] = german ? s.german : s.english;
-    for (const MkLayoutString& s : mklayout_competitionstrings())
-        text[s.id] = german ? s.german : s.english;
-    for (const MkLayoutString& s : mklayout_seasonliststrings())
-        text[s.id] = german ? s.german : s.english;
-    std::vector<uint8_t> bytes;
+        put(s.id, s.english, s.german);
+    for (const std::vector<MkLayoutString>& table : {mklayout_strings(), mklayout_sc08strings(), mklayout_basestrings(),
+                                                      mklayout_competitionstrings(), mklayout_seasonliststrings()})
+        for (const MkLayoutString& s : table)
+            put(s.id, s.english, s.german);
     for (const std::string& s : text) {
         bytes.insert(bytes.end(), s.begin(), s.end());
         bytes.push_back(0);
     }
-    return bytes;
+    return ok;
 }
 
 } // namespace
 
 bool mklang(const std::string& dir)
 {
-    return mkdata_write(dir + "/dataingame/fceng.bin", language(false)) &&
-           mkdata_write(dir + "/dataingame/fcger.bin", language(true));
+    std::vector<uint8_t> english, german;
+    return language(false, english) && language(true, german) && mkdata_write(dir + "/dataingame/fceng.bin", english) &&
+           mkdata_write(dir + "/dataingame/fcger.bin", german);
 }

@@ -33,7 +33,7 @@ namespace {
 
 enum : int { ASSIGNING = 0, DONE = 1, LEAVING = 3, PANEL = 4, WAITING = 5 };
 constexpr int NAMELEN = 32, MACHINENAME = 76;
-constexpr int STR_NOUSER = 88, STR_ONEPAD = 316, STR_LINKLOST = 344;
+constexpr int STR_NOUSER = 88, STR_ONEPAD = 1887, STR_LINKLOST = 344;
 // The framework's interface sounds: the highlight moved, moved to "GO00",
 // a button selected.
 constexpr int SOUNDMOVED = 0, SOUNDTOGO = 2, SOUNDSELECTED = 3;
