@@ -19,6 +19,7 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/fetrace.h"
+#include "Frontend/screens/fesc21.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "database/fcdb.h"
@@ -252,6 +253,10 @@ int FEMAIN()
     FCDB_freeStats();
     if (code == FE_EXIT_QUIT)
         return 0;
+    // The pre-match menu and the lobby let a linked game go on once one
+    // of its matches has been played.
+    if (svc_isnetgame())
+        FE_netMatchPlayed = 1;
     FE_inMatch = 1;
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "Frontend/fecontrollers.h"
 #include "Frontend/feprepare.h"
+#include "Frontend/screens/fesc21.h"
 #include "Frontend/screens/fesc69.h"
 #include "Frontend/fesettings.h"
 #include "cmn/memstd.h"
@@ -22,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "sampledata.h"
 #include "system/gamefile.h"
+#include "system/inputsvc.h"
 #include "system/matchset.h"
 #include "system/pace.h"
 #include "system/pad.h"
@@ -159,6 +161,31 @@ TEST_F(Runs, QuittingPreparesNothingAndStaysOutOfTheMatch)
     const std::string t = traced();
     EXPECT_NE(t.find("fe exit 1\n"), std::string::npos) << t;
     EXPECT_EQ(t.find("fe prepare"), std::string::npos) << t;
+}
+
+// A linked game's run that leaves for its match marks a linked match
+// played (the pre-match menu and the lobby read it); quitting does not.
+TEST_F(Runs, LeavingALinkedGameForItsMatchMarksALinkedMatchPlayed)
+{
+    static int linked;
+    inputservices.COMM_isnetgame = [] { return linked; };
+    for (const int code : {FE_EXIT_QUIT, FE_EXIT_PLAY}) {
+        linked = 0;
+        FE_netMatchPlayed = 0;
+        plan.frames = 1;
+        plan.exitcode = code;
+        // The link comes up at the run's last frame: its frames stay the
+        // stand-alone ones.
+        plan.during = [] { linked = 1; };
+        run();
+        EXPECT_EQ(FE_netMatchPlayed, code == FE_EXIT_PLAY) << code;
+    }
+    linked = 0;
+    plan.during = nullptr;
+    run();
+    EXPECT_EQ(FE_netMatchPlayed, 1) << "a stand-alone run leaves the flag as it was";
+    inputservices.COMM_isnetgame = nullptr;
+    FE_netMatchPlayed = 0;
 }
 
 TEST_F(Runs, AFriendlyIsPreparedAndLeavesNoCompetitionBehind)
