@@ -375,6 +375,62 @@ TEST_F(Options, TheFriendlySetUpStepsTeamsInNameOrderAndWraps)
     EXPECT_EQ(dialogs("444"), 0) << "SC63 to SC30 asks nothing";
 }
 
+// A held on a team button opens the list of names on that team's name;
+// letting A go on another name takes it, and the next hold opens there.
+// A team past the names shown opens nothing.
+TEST_F(Options, AHeldTeamButtonOpensTheNamesOnItsTeamAndFollowsTheChange)
+{
+    feselection.home = 4;
+    feselection.away = 9;
+    FE_enterScreen("SC63");
+    const int home = TMNG_indexOfTeam(0, 4), away = TMNG_indexOfTeam(0, 9);
+    ASSERT_GE(home, 0);
+    ASSERT_LT(home + 1, 20) << "the sample's team 4 has a shown name below it";
+    auto hold = [this](const char* button) {
+        FE_highlightObjectOf(FE_getScreen(), object(button));
+        frame(0);
+        for (int t = 0; t < 63 && !FE_isIconMode(); t++)
+            frame(PADA, 1);
+    };
+    auto nameof = [](int position) {
+        char n[8];
+        snprintf(n, sizeof n, "TN%02d", position + 1);
+        return FE_makeId(n);
+    };
+    hold("BT02");
+    ASSERT_TRUE(FE_isIconMode());
+    EXPECT_EQ(FE_getHighlight(), nameof(away)) << "the away team's name";
+    frame(0);
+    EXPECT_FALSE(FE_isIconMode());
+    EXPECT_EQ(SC63_team(1), 9) << "let go on its own name: the same team";
+    hold("BT01");
+    ASSERT_TRUE(FE_isIconMode());
+    EXPECT_EQ(FE_getHighlight(), nameof(home));
+    frame(PADA | PADDOWN, 1);
+    EXPECT_EQ(FE_getHighlight(), nameof(home + 1));
+    frame(0);
+    EXPECT_FALSE(FE_isIconMode());
+    EXPECT_EQ(SC63_team(0), TMNG_getTeamIdAt(0, home + 1));
+    EXPECT_EQ(FE_getHighlight(), id("BT01"));
+    hold("BT01");
+    EXPECT_EQ(FE_getHighlight(), nameof(home + 1)) << "aimed again at the new team";
+    frame(0);
+    // The arrows move the aim too; past the shown names nothing opens.
+    const int n = TMNG_getTeamCount(0);
+    choose("BT01");
+    for (int i = 0; i < n - 1 - (home + 1); i++)
+        press(PADRIGHT);
+    press(PADA);
+    ASSERT_EQ(SC63_team(0), TMNG_getTeamIdAt(0, n - 1));
+    hold("BT01");
+    if (n > 20) {
+        EXPECT_FALSE(FE_isIconMode()) << "no name shown for the last team";
+    } else {
+        ASSERT_TRUE(FE_isIconMode());
+        EXPECT_EQ(FE_getHighlight(), nameof(n - 1));
+    }
+}
+
 // ---- Menus ----
 
 TEST_F(Options, LeavingTheOptionsMenuForTheMainMenuAfterAChangeAsksOnce)

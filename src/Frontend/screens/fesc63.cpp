@@ -26,6 +26,10 @@ struct FriendlyLocals {
     int32_t kept;               // a team button's position kept for cancelling (-1 none)
     uint32_t go;                // "BT10"
     RuleLists rules;
+    // Held A on a team button opens the list of names on that team's
+    // name: the entries' pop-up objects follow the teams.
+    FeIconEntry icons[3];
+    FeIconTable table;
     char names[NAMES][32];
     char buttons[2][32];
 };
@@ -68,6 +72,15 @@ void showteams()
     }
 }
 
+// The team button's pop-up opens on the shown name of its team; a team
+// without one opens nothing.
+void aim(int side)
+{
+    const int at = L->position[side];
+    const FeObject* name = at < SHOWN ? nameobject(at + 1) : nullptr;
+    L->icons[side].icon = name && !(name->flags & FEOBJ_HIDDEN) ? name->f.id : 0;
+}
+
 void setposition(int side, int position)
 {
     const int n = teams();
@@ -76,6 +89,7 @@ void setposition(int side, int position)
     L->position[side] = (uint16_t)(((position % n) + n) % n);
     L->team[side] = (uint16_t)TMNG_getTeamIdAt(0, L->position[side]);
     showteams();
+    aim(side);
 }
 
 // The names of the list: TN01..TN20 the first twenty sorted teams, the
@@ -127,7 +141,11 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
 {
     L->mode = FE_getGameMode();
     L->go = FEOBJ_id("BT10");
-    FE_enterOptionScreen(screen, message, parameter, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : L->go);
+    for (int side = 0; side < 2; side++)
+        L->icons[side] = {TEAMBUTTON[side], 0, 0, nullptr};
+    L->table = {{0, 0, 0, 0}, L->icons};
+    FE_setHighlight(screen, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : L->go);
+    FE_screenInit(screen, message, parameter, &L->table);
     TMNG_open(TMNG_NOPLAYER);
     TMNG_buildLeagueList(0);
     // No team chosen yet: the pair the friendly's settings remember.
@@ -147,6 +165,8 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_setupChoiceList(&L->rules.lists[0], ids.strictness);
     FE_setupChoiceList(&L->rules.lists[1], ids.halfLength);
     shownames();
+    aim(0);
+    aim(1);
 }
 
 // The team name picked sets the remembered team button's team.
@@ -228,6 +248,10 @@ int FESC63(ScreenState* screen, int message, uint32_t parameter)
         FE_rulesListMessage(&L->rules, ids, message, parameter);
         break;
     case FEMSG_BUTTON_SELECTED:
+        // In the names' pop-up A repeats while held: the name is taken
+        // when A is let go.
+        if (FE_isIconMode())
+            break;
         if (const int side = sideof(parameter); side >= 0)
             L->kept = L->position[side];
         else if (!FE_rulesToggle(ids, parameter) && !FE_rulesListMessage(&L->rules, ids, message, parameter))
