@@ -1,7 +1,8 @@
 // The option screens in the release build's Kesto, started on the game
 // options (KESTO_FE_START) headless in fast pace on a copy of the sample
-// data: what the player changes and saves there is shown again by the next
-// run in the same folder; a volume change is heard at once.
+// data: what the player changes there and saves on quitting through the
+// main menu is shown again by the next run in the same folder; a volume
+// change is heard at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,14 +74,19 @@ std::vector<std::string> sums(const std::string& trace, size_t from, size_t to)
 }
 
 // The front end opens once the intro is over (some 11 s of the script's
-// clock): the keyboard's B is the pad's A.
+// clock): the keyboard's B is the pad's A.  The first run saves on the way
+// out, as a player quits: back to the options menu, on to the main menu
+// (the save question: Yes), Quit there (Left and A: Yes; the save question
+// again: Yes).
 const std::string CHANGE = "# down to the speed, one step right; down to the difficulty, one step\n"
                            "15000 key DOWN press\n15500 key B press\n16000 key RIGHT press\n16500 key B press\n"
                            "17000 key DOWN press\n17500 key B press\n"
-                           "# back up to Back; a while later Back, then Controls on the options menu\n"
-                           "18000 key UP press\n18500 key UP press\n21000 key B press\n"
-                           "23000 key UP press\n24000 key B press\n"
-                           "# the save question: Yes\n26000 key B press\n29000 close\n";
+                           "# back up to Back; a while later Back, then Continue on the options menu\n"
+                           "18000 key UP press\n18500 key UP press\n21000 key B press\n24000 key B press\n"
+                           "# the save question: Yes\n26000 key B press\n"
+                           "# the main menu: up to Quit, A, Left to Yes, A; the save question: Yes\n"
+                           "30000 key UP press\n32000 key B press\n34000 key LEFT press\n35000 key B press\n"
+                           "38000 key B press\n45000 close\n";
 const std::string IDLE = "20000 close\n";
 
 } // namespace
@@ -92,9 +98,15 @@ TEST(KestoOptions, SpeedAndDifficultySavedOnTheGameOptionsAreShownByTheNextRun)
         GTEST_SKIP() << "the sample data has no game options screen";
     ASSERT_EQ(f.run("first", CHANGE), 0) << kestorun_tail(f.out("first"));
     const std::string first = f.trace("first");
-    // Leaving for the controller screen asked once, and Yes was taken.
-    EXPECT_EQ(lines(first, " dialog 444 answer 1").size(), 1u) << first.substr(0, 3000);
-    EXPECT_EQ(lines(first, " dialog ").size(), 1u);
+    // Leaving the options menu for the main menu asked once, quitting
+    // there asked twice: Yes each time, and the run quit.
+    const std::vector<std::string> asked = lines(first, " dialog ");
+    ASSERT_EQ(asked.size(), 3u) << first.substr(0, 3000);
+    EXPECT_NE(asked[0].find(" dialog 444 answer 1"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find(" dialog 270 answer 1"), std::string::npos) << asked[1];
+    EXPECT_NE(asked[2].find(" dialog 444 answer 1"), std::string::npos) << asked[2];
+    EXPECT_LT(first.find("screen SC30 exit"), first.find("screen SC01 enter"));
+    EXPECT_NE(first.find("fe exit 1"), std::string::npos);
     EXPECT_EQ(first.find("fe missing"), std::string::npos);
 
     const std::string save = testutil::readfile(f.dir.path + "/data/Save/savefile.bin");
