@@ -93,14 +93,17 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
     // Quitting saved: the save file is there in full.
     EXPECT_EQ(std::filesystem::file_size(dir.path + "/firstdata/Save/savefile.bin"), 37416u);
 
-    // The pinned frame: the main menu as it is first shown; and the hash.
+    // The pinned frames: the main menu and the friendly set-up as each is
+    // first shown; and the hash.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofriendly.pinned");
     const std::vector<std::string> fe = kestorun_lines(ta, {"fe "});
-    const size_t menu = kestorun_at(fe, "screen SC01 enter");
-    const size_t sum = kestorun_at(fe, " sum ", menu);
-    ASSERT_NE(sum, std::string::npos);
-    const std::string first = fe[sum].substr(fe[sum].size() - 16);
-    EXPECT_NE(pinned.find("SC01 " + first + "\n"), std::string::npos) << first;
+    for (const char* screen : {"SC01", "SC63"}) {
+        const size_t entered = kestorun_at(fe, std::string("screen ") + screen + " enter");
+        const size_t sum = kestorun_at(fe, " sum ", entered);
+        ASSERT_NE(sum, std::string::npos) << screen;
+        const std::string first = fe[sum].substr(fe[sum].size() - 16);
+        EXPECT_NE(pinned.find(screen + (" " + first) + "\n"), std::string::npos) << screen << " " << first;
+    }
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
         << "tests/data/system/kestofriendly.pinned";
 }

@@ -213,7 +213,9 @@ std::vector<MkLayoutString> mklayout_teamchoicestrings()
         {STR_PLAYERS, "Players", "Spieler"},
         {STR_OFF, "Off", "Aus"},
         {STR_ON, "On", "An"},
-        {STR_CLEAR, "Clear", "Klar"},
+        // "Normal": the weather as it comes and the referee between lenient
+        // and strict share it.
+        {STR_CLEAR, "Normal", "Normal"},
         {STR_SUNNY, "Sunny", "Sonnig"},
         {STR_SNOW, "Snow", "Schnee"},
         {STR_RAIN, "Rain", "Regen"},
