@@ -79,6 +79,9 @@ int FE_openInMatch(const char* name, const uint8_t* picture)
     FE_controlCommand(0, nullptr, 0);
     FE_startFrames();
     FE_openFrontEnd();
+    // The pause page's choice was made with a press that is still down:
+    // it is not a press on the screen (its Continue would leave at once).
+    FE_ignoreHeldPads();
     for (int n : SCREENS)
         if (!FE_getScreenHandler(n)) {
             FE_setScreenHandler(n, plainscreen);

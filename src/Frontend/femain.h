@@ -73,3 +73,5 @@ void FE_setPadRepeatMode(int mode);
 void FE_clearPadButtons();
 // Forgets every press (program start and the tests).
 void FE_resetPads();
+// The buttons down now count as held, not pressed, until let go.
+void FE_ignoreHeldPads();

@@ -121,6 +121,15 @@ void FE_processInput()
     FE_runSlotCountdown();
 }
 
+void FE_ignoreHeldPads()
+{
+    FE_controlCommand(2, nullptr, 0);
+    FE_controlCommand(3, nullptr, 0);
+    FE_controlCommand(4, P.record, 0);
+    P.prevheld = heldword() & (DIRS | BUTTONS);
+    P.event = P.pressed = P.firstrepeat = P.repeated = false;
+}
+
 void FE_resetPads()
 {
     P = Pads{};

@@ -447,6 +447,7 @@ TEST_F(Runs, TheWalkerDrawsSC69AfterTheKeyboardJoinedHome)
 #include "Frontend/febind.h"
 #include "Frontend/fedialog.h"
 #include "Frontend/feinmatch.h"
+#include "Frontend/screens/fesc30.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
 #include "system/pad.h"
@@ -766,6 +767,34 @@ TEST_F(InMatch, TheScreenRunsInFrontEndStateOverTheKeptPictureUntilStartLeaves)
     const std::string t = traced();
     EXPECT_NE(t.find("screen SC30 enter\n"), std::string::npos) << t;
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+}
+
+// The pause page opens the screen with A (or the key that stands for it)
+// still down: letting it go is not a press on the screen, whose Continue
+// would leave for the match at once.
+TEST_F(InMatch, TheKeyStillDownFromThePausePageIsNotAPressOnTheScreen)
+{
+    const std::vector<uint8_t> picture = matchpicture();
+    FE_setScreenHandler(30, FESC30);
+    padnow = BUTTONA;
+    ASSERT_EQ(FE_openInMatch("SC30", picture.data()), 1);
+    ASSERT_EQ(FE_getHighlight(), FEOBJ_id("BT04")) << "Continue: back to the match";
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(FE_updateInMatch(), 1);
+    padnow = 0;
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(FE_updateInMatch(), 1) << "frame " << i << " after A was let go";
+    EXPECT_STREQ(FE_getScreen()->name, "SC30");
+    // A pressed on the screen itself still takes Continue.
+    padnow = BUTTONA;
+    FE_updateInMatch();
+    FE_updateInMatch();
+    padnow = 0;
+    int frames = 0;
+    while (FE_updateInMatch() && frames < 20)
+        frames++;
+    EXPECT_LT(frames, 20) << "Continue left the screen";
+    FE_setScreenHandler(30, nullptr);
 }
 
 TEST_F(InMatch, TheOptionPagesTakeTheirInMatchLayouts)
