@@ -2,14 +2,15 @@
 // "Options" and A (the keyboard's B) open SC30 over the paused match; the
 // loop stays in its front-end state while the screen runs, Start (Escape)
 // goes back to the pause page, and the match is the one a run that opened
-// nothing plays: the running hash at the end of the first half is the
-// same.
+// nothing plays: the running hashes at half-time and at the final whistle
+// are the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "scene/inmatch/kestorun.h"
 
@@ -33,12 +34,24 @@ const std::string OPTIONS = "26000 key ESCAPE press\n27500 key DOWN press\n28200
                             "42000 key UP press\n42700 key UP press\n43400 key UP press\n44100 key UP press\n"
                             "44800 key UP press\n45500 key UP press\n47000 key B press\n";
 
-// The trace of a run, its "hash" once the first half is over.
-std::string halftime(const std::string& trace)
+// Then, as make run-match's player, Return and B every five seconds: B
+// confirms the half-time panels.  The computer's play ignores both.
+std::string throughpanels()
 {
-    std::smatch m;
+    std::string s;
+    for (int ms = 52000; ms <= 10 * 60 * 1000; ms += 5000)
+        s += std::to_string(ms) + " key RETURN press\n" + std::to_string(ms + 2500) + " key B press\n";
+    return s;
+}
+
+// The running hashes of a run's trace at the ends of its halves.
+std::vector<std::string> hashes(const std::string& trace)
+{
+    std::vector<std::string> out;
     static const std::regex HASH("step [0-9]+ event 38 hash ([0-9a-f]{16})");
-    return std::regex_search(trace, m, HASH) ? m[1].str() : "";
+    for (auto i = std::sregex_iterator(trace.begin(), trace.end(), HASH); i != std::sregex_iterator(); ++i)
+        out.push_back((*i)[1].str());
+    return out;
 }
 
 kestorun::Run start(const kestorun::Data& d, const std::string& tag, int every)
@@ -54,16 +67,28 @@ kestorun::Run start(const kestorun::Data& d, const std::string& tag, int every)
 
 TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheMatchUnchanged)
 {
-    kestorun::Data withmenu(MATCHCMD, OPTIONS), without(MATCHCMD, "# nothing pressed\n");
+    kestorun::Data withmenu(MATCHCMD, OPTIONS + throughpanels()), without(MATCHCMD, throughpanels());
     ASSERT_TRUE(withmenu.ready && without.ready);
-    const int every = 2;
-    kestorun::Run a = start(withmenu, "menu", every), b = start(without, "plain", 1000);
-    kestorun::finishwhen(
-        {&a, &b}, [](const kestorun::Run& r) { return !halftime(testutil::readfile(r.folder + "/trace.txt")).empty(); },
-        600);
+    // The frames of the screen from one run, stopped once the pause page
+    // is closed; the whole match, to the final whistle, from two more
+    // that dump no frames to speak of.
+    const int every = 2, none = 999999999;
+    kestorun::Run shown = start(withmenu, "shown", every), a = start(withmenu, "menu", none),
+                  b = start(without, "plain", none);
+    const auto closed = [](const kestorun::Run& r) {
+        const std::string t = testutil::readfile(r.folder + "/trace.txt");
+        const size_t exit = t.find("screen SC30 exit\n");
+        return exit != std::string::npos && t.find(" page -1\n", exit) != std::string::npos;
+    };
+    const auto whistle = [](const kestorun::Run& r) {
+        return hashes(testutil::readfile(r.folder + "/trace.txt")).size() >= 2;
+    };
+    kestorun::finishwhen({&shown, &a, &b},
+                         [&](const kestorun::Run& r) { return &r == &shown ? closed(r) : whistle(r); }, 600);
+    ASSERT_TRUE(shown.stopped) << kestorun::output(shown);
     ASSERT_TRUE(a.stopped) << kestorun::output(a);
     ASSERT_TRUE(b.stopped) << kestorun::output(b);
-    const std::string t = testutil::readfile(a.folder + "/trace.txt");
+    const std::string t = testutil::readfile(shown.folder + "/trace.txt");
     // The screen's own lines, and the loop's state 4 while it is open.
     const size_t enter = t.find("screen SC30 enter\n"), exit = t.find("screen SC30 exit\n");
     ASSERT_NE(enter, std::string::npos) << t.substr(0, 3000);
@@ -71,7 +96,7 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     std::smatch m;
     const std::string during = t.substr(enter, exit - enter);
     ASSERT_TRUE(std::regex_search(during, m, std::regex("frame ([0-9]+) step ([0-9]+) state 4 "))) << during;
-    const int first = std::stoi(m[1].str());
+    const int first = std::stoi(m[1].str()), opened = std::stoi(m[2].str());
     const std::string after = t.substr(exit);
     ASSERT_TRUE(std::regex_search(after, m, std::regex("frame ([0-9]+) step [0-9]+ state 0 "))) << after.substr(0, 500);
     const int back = std::stoi(m[1].str());
@@ -79,14 +104,19 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     // Back on the pause page, which stays open until its own "Continue".
     ASSERT_TRUE(std::regex_search(after, m, std::regex("frame [0-9]+ step [0-9]+ state 0 [^\n]* page (-?[0-9]+)\n")));
     EXPECT_EQ(m[1].str(), "1") << "the Escape that left the screen did not close the page";
-    EXPECT_NE(after.find(" page -1\n"), std::string::npos) << "Continue went back to the match";
+    ASSERT_TRUE(std::regex_search(after, m, std::regex("step ([0-9]+) state 0 [^\n]* page -1\n")))
+        << "Continue went back to the match";
+    // The paused steps from the screen's opening to Continue: the screen
+    // stayed until the Escape seven seconds on (the press that chose it on
+    // the pause page is not a press on its Continue), the page seven more.
+    EXPECT_GT(std::stoi(m[1].str()) - opened, 300);
     // The open screen's frames (the first drawn whole, then the fade out
     // as Start leaves): the menu's navy panel in the middle over the
     // match, dimmed, beside it.
     int looked = 0, panel = 0;
     for (int n = first + 1; n < back; ++n) {
         Frame f;
-        if ((n - 1) % every || !kestorun::frame(a, n, f))
+        if ((n - 1) % every || !kestorun::frame(shown, n, f))
             continue;
         ++looked;
         panel = std::max(panel, count(f, 0x2A3E78, 40, 200, 120, 440, 150));
@@ -95,10 +125,16 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     EXPECT_GT(looked, 0);
     EXPECT_GT(panel, 3000) << "the menu's panel";
     // Paused steps fold nothing: the same match as the run that opened
-    // nothing.
+    // nothing, at half-time and at the final whistle.
+    const std::string menu = testutil::readfile(a.folder + "/trace.txt");
     const std::string plain = testutil::readfile(b.folder + "/trace.txt");
-    EXPECT_EQ(halftime(t), halftime(plain));
+    ASSERT_NE(menu.find("state 4"), std::string::npos);
     EXPECT_EQ(plain.find("state 4"), std::string::npos);
+    const std::vector<std::string> ha = hashes(menu), hb = hashes(plain);
+    ASSERT_GE(ha.size(), 2u);
+    ASSERT_GE(hb.size(), 2u);
+    EXPECT_EQ(ha[0], hb[0]) << "half-time";
+    EXPECT_EQ(ha[1], hb[1]) << "the final whistle";
 }
 
 } // namespace
