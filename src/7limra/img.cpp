@@ -187,18 +187,19 @@ inline uint32_t mixchannels(uint32_t s, uint32_t d, uint32_t a)
     return out;
 }
 
+template <Mode M>
 inline void blendone(uint8_t* dp, uint32_t s, const BlendJob& job)
 {
     uint32_t a = s >> 24;
     if (a == 0)
         return;
-    if (job.mode == PLAIN && a == 255) {
+    if (M == PLAIN && a == 255) {
         memcpy(dp, &s, 4);
         return;
     }
     uint32_t d = pixld32(dp);
     uint32_t out;
-    if (job.mode == TINT) {
+    if (M == TINT) {
         uint32_t a2 = (a * IMG_fade.blend) >> 8;
         out = d & 0xFF000000;
         for (int i = 0; i < 3; ++i) {
@@ -206,7 +207,7 @@ inline void blendone(uint8_t* dp, uint32_t s, const BlendJob& job)
             out |= (uint32_t)(IMG_multable[job.tint[i]][a2] + IMG_multable[d >> sh & 0xFF][255 - a2]) << sh;
         }
     } else {
-        uint32_t a2 = job.mode == FADE ? (a * job.opacity) >> 8 : a;
+        uint32_t a2 = M == FADE ? (a * job.opacity) >> 8 : a;
         out = mixchannels(s, d, a2);
     }
     memcpy(dp, &out, 4);
@@ -237,6 +238,20 @@ bool visible(int32_t at, int32_t len, int32_t cmin, int32_t cmax, int32_t& lo, i
     return lo < hi;
 }
 
+// A row's n pixels from consecutive source pixels, or through the column
+// map (source index of each) when one is given.
+template <Mode M>
+void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, const BlendJob& job)
+{
+    if (!cols) {
+        for (int32_t k = 0; k < n; ++k)
+            blendone<M>(dst + 4 * k, pixld32(src + 4 * k), job);
+        return;
+    }
+    for (int32_t k = 0; k < n; ++k)
+        blendone<M>(dst + 4 * k, pixld32(src + 4 * cols[k]), job);
+}
+
 int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror,
              const BlendJob& job)
 {
@@ -260,17 +275,25 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
     // Span indices of the visible part, after mirroring.
     const int32_t ilo = flipx ? x + w - x1 : x0 - x, ihi = flipx ? x + w - x0 : x1 - x;
     const int32_t jlo = flipy ? y + h - y1 : y0 - y, jhi = flipy ? y + h - y0 : y1 - y;
-    std::vector<int32_t> cols(ihi - ilo), rows(jhi - jlo);
-    spanmap(sw, w, ilo, ihi, cols.data());
+    // Drawn at its own width and not mirrored, a row's pixels are the
+    // source row's in order (the span map would give each its own index):
+    // the fades' frames draw every picture this way.
+    const bool direct = w == sw && !flipx;
+    std::vector<int32_t> cols(direct ? 0 : x1 - x0), rows(jhi - jlo);
+    if (!direct) {
+        std::vector<int32_t> span(ihi - ilo);
+        spanmap(sw, w, ilo, ihi, span.data());
+        // In destination order: mirrored, the last span index comes first.
+        for (int32_t dx = x0; dx < x1; ++dx)
+            cols[dx - x0] = span[(flipx ? x + w - 1 - dx : dx - x) - ilo];
+    }
     spanmap(sh, h, jlo, jhi, rows.data());
+    auto row = job.mode == FADE ? blendrow<FADE> : job.mode == TINT ? blendrow<TINT> : blendrow<PLAIN>;
     for (int32_t dy = y0; dy < y1; ++dy) {
         int32_t j = flipy ? y + h - 1 - dy : dy - y;
         const uint8_t* src = shaperow(shape, rows[j - jlo]);
-        uint8_t* dst = imgrow(image, dy);
-        for (int32_t dx = x0; dx < x1; ++dx) {
-            int32_t i = flipx ? x + w - 1 - dx : dx - x;
-            blendone(dst + 4 * dx, pixld32(src + 4 * cols[i - ilo]), job);
-        }
+        row(imgrow(image, dy) + 4 * x0, direct ? src + 4 * (x0 - x) : src, direct ? nullptr : cols.data(), x1 - x0,
+            job);
     }
     return 1;
 }
