@@ -143,6 +143,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     L->go = FEOBJ_id("BT10");
     for (int side = 0; side < 2; side++)
         L->icons[side] = {TEAMBUTTON[side], 0, 0, nullptr};
+    L->icons[2] = {};
     L->table = {{0, 0, 0, 0}, L->icons};
     FE_setHighlight(screen, FE_teamFocus.focusObject ? FE_teamFocus.focusObject : L->go);
     FE_screenInit(screen, message, parameter, &L->table);
