@@ -3,6 +3,7 @@
 
 #include "7limra/img.h"
 #include "Frontend/femain.h"
+#include "Frontend/fetrace.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int FE_fadeOut()
 {
     if (IMG_fade.kind == 0)
         return 0;
+    FE_traceFadeOut();
     IMG_fade.mode |= FADEDOUT;
     IMG_fade.word = 0;
     IMG_fade.rate = FE_FADERATE;
