@@ -543,6 +543,9 @@ int playseason(SeasonRun& run)
         return run.saveStatus;
     }
     finishcups();
+    // The season at its end saved too: the season review reads it.
+    if (!run.quiet)
+        LOADSAVE_autoSave();
     if (!run.quiet) {
         printseason();
         report_hash(seasonhash());

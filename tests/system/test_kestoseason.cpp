@@ -34,6 +34,17 @@ namespace {
 // ignores) closes it.
 constexpr int PANELSTO = 420, SHORTFROM = 395, LASTPAGE = 445, HUBBACK = 465;
 
+// When a match's presses end (seconds from the kick-off): the B presses
+// up to 'panels' (short from 'brief'), N from 'pages' to 'lastpage' every
+// five seconds, the hub's keys from 'hub' on.  The custom cup's first
+// match ends sooner than the season's, so its B presses stop earlier and
+// Ns, which the hub ignores, close the pages whenever they come.
+struct MatchEnd {
+    int panels, brief, pages, lastpage, hub;
+};
+constexpr MatchEnd SEASONEND = {PANELSTO, SHORTFROM, LASTPAGE, LASTPAGE, HUBBACK};
+constexpr MatchEnd CUPEND = {370, 345, 380, 470, 480};
+
 std::string presses(const std::vector<std::string>& keys)
 {
     return kestorun_presses(keys);
@@ -74,13 +85,14 @@ std::string press(int ms, const std::string& key, bool brief = false)
 // last page; back on the hub, 'after' (seconds from its return, keys),
 // then the run ends.
 std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {},
-                      const char* side = "LEFT")
+                      const char* side = "LEFT", const MatchEnd& end = SEASONEND)
 {
-    const int kick = play + 5, hub = kick + HUBBACK;
+    const int kick = play + 5, hub = kick + end.hub;
     std::string s = presses({at(play), "B", at(play, 2000), side, at(play, 3000), "RETURN", at(kick), "RETURN"});
-    for (int t = play + 10; t <= kick + PANELSTO; t += 5)
-        s += press(t * 1000, "B", t >= kick + SHORTFROM);
-    s += press((kick + LASTPAGE) * 1000, "N", true);
+    for (int t = play + 10; t <= kick + end.panels; t += 5)
+        s += press(t * 1000, "B", t >= kick + end.brief);
+    for (int t = kick + end.pages; t <= kick + end.lastpage; t += 5)
+        s += press(t * 1000, "N", true);
     for (const auto& [t, key] : after)
         s += press((hub + t) * 1000, key);
     return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
@@ -129,7 +141,7 @@ std::string cupscript()
             k.push_back(key);
     for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
-    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT");
+    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", CUPEND);
 }
 
 std::string run(const testutil::TempDir& dir, const std::string& tag, const std::string& start,
@@ -580,4 +592,43 @@ TEST(KestoSeason, ASavedSeasonContinuedFromTheMainMenuShowsTheMatchDayAndTableIt
     EXPECT_TRUE(pinned("SC09", standing)) << "SC09 " << standing;
     const std::string calendar = lastsum(sums, kestorun_at(sums, "screen SC26 enter"), nullptr);
     EXPECT_TRUE(pinned("SC26", calendar)) << "SC26 " << calendar;
+}
+
+// A season seasonsim played to its end (one user team, seed 3) and saved
+// there, shown by the season review started on its own: the user team
+// with its final place and as many honours lines as seasonsim's honours
+// give ("honour TEAM USER POSITION BITS": the title, and a bit a cup).
+TEST(KestoSeason, TheSeasonReviewShowsASavedSeasonAtItsEnd)
+{
+    Folder f;
+    if (!f.ready || !std::filesystem::exists(testutil::sampledata() + "/artingame/fescreens/SC65.lay"))
+        GTEST_SKIP() << "the sample data has no season review";
+    const std::string out = seasonsim("--season --quick --lines --users 1 --seed 3 --save " + f.dir.path + "/ended");
+    int team = 0, user = 0, place = 0, bits = 0;
+    const size_t at = out.find("\nhonour ");
+    ASSERT_NE(at, std::string::npos) << kestorun_tail(out);
+    ASSERT_EQ(std::sscanf(out.c_str() + at + 1, "honour %d %d %d %d", &team, &user, &place, &bits), 4);
+    const std::string command = run(f.dir, "review", "SC65", "12000 close\n");
+    std::filesystem::create_directories(f.dir.path + "/review/data/Save");
+    std::filesystem::copy_file(f.dir.path + "/ended/Save/savefile.bin", f.dir.path + "/review/data/Save/savefile.bin");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const KestoPlayed c = kestorun_played(f.dir.path + "/review");
+    ASSERT_EQ(c.status, 0) << kestorun_tail(c.out);
+    const std::vector<std::string> r = road(testutil::readfile(f.dir.path + "/review/trace.txt"));
+    expectsteps(r, {"screen SC65 enter", "figures review team"});
+    int shown = 0, played = 0, won = 0, shownplace = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(r[kestorun_at(r, "figures review team")].c_str(),
+                          "figures review team %d played %d won %d place %d honours %d", &shown, &played, &won,
+                          &shownplace, &lines),
+              5);
+    EXPECT_EQ(shown, team);
+    EXPECT_EQ(shownplace, place);
+    EXPECT_GE(played, 38) << "the league's matches and the cups'";
+    const int honours = (place == 1 ? 1 : 0) + __builtin_popcount((unsigned)bits);
+    EXPECT_EQ(lines, honours ? honours : 1) << "one line saying none when there is no honour";
+    // The frame a person looked at: the runners-up with one cup, every
+    // figure beside its label, nobody counting as a scorer.
+    const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/review/trace.txt"), true);
+    const std::string review = lastsum(sums, kestorun_at(sums, "screen SC65 enter"), nullptr);
+    EXPECT_TRUE(pinned("SC65", review)) << "SC65 " << review;
 }
