@@ -384,14 +384,14 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     const auto [homeGoals, awayGoals] = score(a.result);
     resultinsave(f.dir.path + "/first", home, homeGoals, awayGoals);
     // The pinned frames a person looked at: SC50 with the first team
-    // marked, the hub after the match (the next fixture, both badges).  The
-    // calendar is checked by its trace lines: its rows pulse frame by frame,
-    // so no one frame of it stands for the screen.
+    // marked, the hub after the match as it comes back, Play highlighted
+    // (the next fixture, both badges).  The calendar's frame is pinned on
+    // the continued season's road.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string setup = lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
     EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
     const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "fade out");
+    const std::string hub = lastsum(sums, back, "highlight BT01");
     EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
 }
 
@@ -442,11 +442,11 @@ TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
     const auto [home, away] = matchteams(r);
     const auto [homeGoals, awayGoals] = score(c.result);
     resultinsave(f.dir.path + "/cup", away, awayGoals, homeGoals);
-    // The hub as a person saw it after the match: both badges, the next
-    // fixture's names.
+    // The hub as a person saw it after the match, before the way to the
+    // main menu is highlighted: both badges, the next fixture's names.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
     const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "fade out");
+    const std::string hub = lastsum(sums, back, "highlight BT07");
     EXPECT_TRUE(pinned("SC07", hub)) << "SC07 " << hub;
 }
 
