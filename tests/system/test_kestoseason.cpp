@@ -5,9 +5,11 @@
 // line-up and the match; back on the hub the next fixture shows, its
 // fixtures, the league table and the team's calendar show the match
 // played; leaving for the main menu asks 427 and 444, and the save file
-// holds the season under its name.  Twice side by side, alike.
-// And a custom cup of four teams named on the chooser, set up on SC55 and
-// played from SC07.
+// holds the season under its name with the match's result.  Twice side by
+// side, alike.  And a custom cup of four teams named on the chooser, set up
+// on SC55, played from SC07 and saved on the way to the main menu; seasons
+// seasonsim saved, continued from the chooser (the match day, the table and
+// the calendar as seasonsim left them) and reviewed at their end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
