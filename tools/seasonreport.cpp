@@ -248,6 +248,26 @@ void report_stopped(int days)
         printf("\nStopped after %d match days.\n", days);
 }
 
+void report_standing(const Competition* r)
+{
+    if (!r)
+        return;
+    const CompetitionBody& b = r->body;
+    for (int g = 0; g < b.groupCount && g < TOURN_GROUPS; g++) {
+        const CompetitionGroup& grp = b.groups[g];
+        if (!lines) {
+            printf("\n  The table as it stands (competition %d, group %d)\n", r->kind, g + 1);
+            table(grp);
+            continue;
+        }
+        for (int i = 0; i < grp.teamCount && i < TOURN_GROUPTEAMS; i++) {
+            const TableRow& t = grp.table[i];
+            printf("standing %d %d %d %d %d %d %d %d %d %d %d\n", r->kind, g, i + 1, t.team, t.played, t.won,
+                   t.drawn, t.lost, t.goalsFor, t.goalsAgainst, t.points);
+        }
+    }
+}
+
 void report_cupend(Competition* r)
 {
     if ((r->kind == 4 || r->kind == 6) && seasonroad)

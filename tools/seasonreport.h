@@ -11,6 +11,8 @@
 //     day N KIND HOME AWAY HG AG                            each user match
 //     saved N STATUS                                        each autosave
 //     stopped N                                             a season stopped
+//     standing KIND GROUP POS TEAM P W D L GF GA PTS        then its tables
+//                                                           as they stand
 //     honour TEAM USER POSITION BITS                        each user team
 //     trophies USER L K32 K17 K8 F                          each user profile
 //
@@ -34,6 +36,8 @@ void report_day(int day, const Competition* record, const Fixture* fixture, int 
 // Day N's autosave and its status (0 written).
 void report_saved(int day, int status);
 void report_stopped(int days);
+// The tables of a stopped season's league (a custom cup's own) as they stand.
+void report_standing(const Competition* record);
 // A cup whose end was not printed (one the user teams left unfinished): its
 // winner as it stands.
 void report_cupend(Competition* record);

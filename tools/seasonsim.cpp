@@ -30,8 +30,8 @@
 // N of the league list (--users, 1 to 4; a custom cup's teams are the
 // database ids 1 to T).  The game folder, where "save\savefile.bin" is
 // written, is --save DIR (a temporary folder otherwise); --stop-after DAYS
-// stops after that many match days, and --restore DIR goes on from the
-// season saved there.  It prints the user matches, each stage's tables and
+// stops after that many match days (and prints the tables as they stand),
+// and --restore DIR goes on from the season saved there.  It prints the user matches, each stage's tables and
 // cup rounds as the stage ends, saves that failed, the honours and trophies
 // and the hash of the tables, fixtures and honours (with --lines, the
 // lines of seasonreport.h and "hash XXXXXXXX").  The language strings give
@@ -535,11 +535,17 @@ int playseason(SeasonRun& run)
     while (run.days < 2000 && matchday(run, &mark)) {
     }
     if (run.stopAfter >= 0 && run.days >= run.stopAfter && !seasonover()) {
-        if (!run.quiet)
+        if (!run.quiet) {
             report_stopped(run.days);
+            Competition* league = FE_getCompetitionSlot(0);
+            report_standing(league ? league : FE_getCompetitionSlot(1));
+        }
         return run.saveStatus;
     }
     finishcups();
+    // The season at its end saved too: the season review reads it.
+    if (!run.quiet)
+        LOADSAVE_autoSave();
     if (!run.quiet) {
         printseason();
         report_hash(seasonhash());

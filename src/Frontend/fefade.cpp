@@ -3,6 +3,7 @@
 
 #include "7limra/img.h"
 #include "Frontend/femain.h"
+#include "Frontend/fetrace.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int FE_fadeOut()
 {
     if (IMG_fade.kind == 0)
         return 0;
+    FE_traceFadeOut();
     IMG_fade.mode |= FADEDOUT;
     IMG_fade.word = 0;
     IMG_fade.rate = FE_FADERATE;
@@ -86,6 +88,10 @@ void FE_fadeIn()
     if (IMG_fade.mode & FADEDOUT) {
         if (IMG_fade.kind == 1) {
             raise(IMG_fade.screen, IMG_fade.screenstep);
+            // The last frames at full level were drawn as changes only, over
+            // an image presented at the last level below it: the renderer's
+            // next frame presents the whole image (254 as below).
+            IMG_fade.blend = 254;
         } else if (IMG_fade.kind == 2) {
             raise(IMG_fade.blend, IMG_fade.objectstep);
             // The renderer's next frame turns 254 into 255 and draws the

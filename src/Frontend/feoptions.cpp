@@ -182,8 +182,14 @@ void FE_optionsMenuLeave(uint32_t next)
 
 void FE_startOnScreen(const char* name)
 {
-    LOADSAVE_readSaveFile();
+    const SaveImage* image = LOADSAVE_readSaveFile();
     const int n = FE_screenNumber(FE_makeId(name));
+    // The season review on its own shows the first saved season (else
+    // custom cup) as the chooser continues it.
+    if (n == 65 && image && image->seasons[0].inUse)
+        LOADSAVE_restoreSeason(0, 1);
+    else if (n == 65 && image && image->cups[0].inUse)
+        LOADSAVE_restoreCustomCup(0);
     if (n == 30 || n == 31 || n == 32 || n == 33 || n == 62 || n == 63) {
         FE_setGameMode(GAMEMODE_OPTIONS);
         FE_applyMatchSettings();

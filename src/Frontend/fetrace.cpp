@@ -38,6 +38,11 @@ void FE_traceScreen(const char* name, int enter)
     TRACE_line("fe frame %llu screen %s %s", frame(), word(name, 4).c_str(), enter ? "enter" : "exit");
 }
 
+void FE_traceFadeOut()
+{
+    TRACE_line("fe frame %llu fade out", frame());
+}
+
 void FE_traceHighlight(uint32_t id)
 {
     TRACE_line("fe frame %llu highlight %s", frame(), word(FE_idToName(id), 4).c_str());

@@ -39,3 +39,6 @@ void FE_traceRecord(const char* name, int side, int played);
 void FE_tracePanel(const char* step, const char* value);
 // What a statistics page shows, one line: "fe frame N figures TEXT".
 void FE_traceFigures(const char* text);
+// A screen starts fading out ("fe frame N fade out"): the frames before it
+// show the screen still.
+void FE_traceFadeOut();

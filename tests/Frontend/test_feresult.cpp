@@ -68,6 +68,13 @@ TEST_F(Fades, AScreenFadeGoesToZeroAndComesBackToFull)
     FE_fadeIn();
     EXPECT_EQ(IMG_fade.screen, 255);
     EXPECT_EQ(IMG_fade.count, 2u);
+    // The frames at full level drew only what changed, over an image shown
+    // at the level below: the next frame shows the whole image.
+    EXPECT_EQ(IMG_fade.blend, 254);
+    int whole = 0;
+    FEPC_drawFrame(&whole);
+    EXPECT_EQ(IMG_fade.blend, 255);
+    EXPECT_EQ(whole, 1);
 }
 
 // After an object fade-in the level is 254 until the renderer's next frame

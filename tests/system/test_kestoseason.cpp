@@ -5,16 +5,23 @@
 // line-up and the match; back on the hub the next fixture shows, its
 // fixtures, the league table and the team's calendar show the match
 // played; leaving for the main menu asks 427 and 444, and the save file
-// holds the season under its name.  Twice side by side, alike.
-// And a custom cup of four teams named on the chooser, set up on SC55 and
-// played from SC07.
+// holds the season under its name with the match's result.  Twice side by
+// side, alike.  And a custom cup of four teams named on the chooser, set up
+// on SC55, played from SC07 and saved on the way to the main menu; seasons
+// seasonsim saved, continued from the chooser (the match day, the table and
+// the calendar as seasonsim left them) and reviewed at their end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "commandoutput.h"
 #include "kestorun.h"
 #include "sampledata.h"
 #include "system/regopts.h"
@@ -28,6 +35,17 @@ namespace {
 // that page and acts on the hub that follows at once, so N (which the hub
 // ignores) closes it.
 constexpr int PANELSTO = 420, SHORTFROM = 395, LASTPAGE = 445, HUBBACK = 465;
+
+// When a match's presses end (seconds from the kick-off): the B presses
+// up to 'panels' (short from 'brief'), N from 'pages' to 'lastpage' every
+// five seconds, the hub's keys from 'hub' on.  The custom cup's first
+// match ends sooner than the season's, so its B presses stop earlier and
+// Ns, which the hub ignores, close the pages whenever they come.
+struct MatchEnd {
+    int panels, brief, pages, lastpage, hub;
+};
+constexpr MatchEnd SEASONEND = {PANELSTO, SHORTFROM, LASTPAGE, LASTPAGE, HUBBACK};
+constexpr MatchEnd CUPEND = {370, 345, 380, 470, 480};
 
 std::string presses(const std::vector<std::string>& keys)
 {
@@ -63,17 +81,20 @@ std::string press(int ms, const std::string& key, bool brief = false)
     return std::to_string(ms) + " key " + key + " press" + (arrow || brief ? " 60" : "") + "\n";
 }
 
-// From the hub at 'play' seconds: Play, the keyboard joins home, Start
-// twice (the kick-off's); B every five seconds through the match's panels,
-// N for its last page; back on the hub, 'after' (seconds from its return,
-// keys), then the run ends.
-std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {})
+// From the hub at 'play' seconds: Play, the keyboard joins the user
+// team's side ('side': LEFT home, RIGHT away), Start twice (the
+// kick-off's); B every five seconds through the match's panels, N for its
+// last page; back on the hub, 'after' (seconds from its return, keys),
+// then the run ends.
+std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {},
+                      const char* side = "LEFT", const MatchEnd& end = SEASONEND)
 {
-    const int kick = play + 5, hub = kick + HUBBACK;
-    std::string s = presses({at(play), "B", at(play, 2000), "LEFT", at(play, 3000), "RETURN", at(kick), "RETURN"});
-    for (int t = play + 10; t <= kick + PANELSTO; t += 5)
-        s += press(t * 1000, "B", t >= kick + SHORTFROM);
-    s += press((kick + LASTPAGE) * 1000, "N", true);
+    const int kick = play + 5, hub = kick + end.hub;
+    std::string s = presses({at(play), "B", at(play, 2000), side, at(play, 3000), "RETURN", at(kick), "RETURN"});
+    for (int t = play + 10; t <= kick + end.panels; t += 5)
+        s += press(t * 1000, "B", t >= kick + end.brief);
+    for (int t = kick + end.pages; t <= kick + end.lastpage; t += 5)
+        s += press(t * 1000, "N", true);
     for (const auto& [t, key] : after)
         s += press((hub + t) * 1000, key);
     return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
@@ -109,7 +130,9 @@ std::string marketscript()
 
 // The chooser's new custom cup "CUP"; SC55: the first team a new user's,
 // the next three computer teams (the panel's fourth button); up to
-// Continue; SC49 Continue; SC07's 444 yes; the match.
+// Continue; SC49 Continue; SC07's 444 yes; the match, the user team away
+// in its first (the keyboard joins it); back on the hub, up to the main
+// menu, 426 and 444 answered yes.
 std::string cupscript()
 {
     std::vector<std::string> k = chooserkeys(true, "CUP");
@@ -120,7 +143,7 @@ std::string cupscript()
             k.push_back(key);
     for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
-    return presses(k) + matchkeys(85);
+    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", CUPEND);
 }
 
 std::string run(const testutil::TempDir& dir, const std::string& tag, const std::string& start,
@@ -248,6 +271,78 @@ std::string slotname(const std::string& save, size_t state)
     return save.substr(state, 10).c_str();
 }
 
+// A table row as seasonsim prints it where a season stops ("standing
+// KIND GROUP POS TEAM P W D L GF GA PTS").
+struct Standing {
+    int kind = 0, group = 0, position = 0, team = 0, played = 0, won = 0, drawn = 0, lost = 0, goalsFor = 0,
+        goalsAgainst = 0, points = 0;
+};
+
+std::vector<Standing> standings(const std::string& out)
+{
+    std::vector<Standing> all;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        Standing t;
+        if (std::sscanf(line.c_str(), "standing %d %d %d %d %d %d %d %d %d %d %d", &t.kind, &t.group, &t.position,
+                        &t.team, &t.played, &t.won, &t.drawn, &t.lost, &t.goalsFor, &t.goalsAgainst,
+                        &t.points) == 11)
+            all.push_back(t);
+    }
+    return all;
+}
+
+// The release build's seasonsim on the sample data: its output.
+std::string seasonsim(const std::string& args)
+{
+    int status = -1;
+    const std::string out = testutil::commandoutput(testutil::programs() + "/seasonsim " + testutil::sampledata() +
+                                                    " " + args + " 2>&1",
+                                                    &status);
+    EXPECT_EQ(status, 0) << args << "\n" << kestorun_tail(out);
+    return out;
+}
+
+// The tables of the competition saved in a run's folder, as the
+// competition engine restores them from the save file.
+std::vector<Standing> savedtables(const std::string& own)
+{
+    return standings(seasonsim("--season --lines --stop-after 0 --restore " + own + "/data"));
+}
+
+// The match the run played as the save holds it: the user team's row has
+// one match played with the run's result from its own side.
+void resultinsave(const std::string& own, int team, int goalsFor, int goalsAgainst)
+{
+    const std::vector<Standing> tables = savedtables(own);
+    const Standing* row = nullptr;
+    for (const Standing& t : tables)
+        if (t.team == team)
+            row = &t;
+    ASSERT_NE(row, nullptr) << "team " << team << " in the saved tables";
+    EXPECT_EQ(row->played, 1);
+    EXPECT_EQ(row->goalsFor, goalsFor);
+    EXPECT_EQ(row->goalsAgainst, goalsAgainst);
+    EXPECT_EQ(row->won + row->drawn + row->lost, 1);
+    EXPECT_EQ(row->won, goalsFor > goalsAgainst ? 1 : 0);
+    EXPECT_EQ(row->lost, goalsFor < goalsAgainst ? 1 : 0);
+}
+
+// The two teams of the run's match.
+std::pair<int, int> matchteams(const std::vector<std::string>& r)
+{
+    const size_t at = kestorun_at(r, "match teams");
+    int home = -1, away = -1;
+    if (at != std::string::npos)
+        std::sscanf(r[at].c_str(), "match teams %d %d", &home, &away);
+    return {home, away};
+}
+
+std::pair<int, int> score(const std::string& result)
+{
+    return {std::atoi(result.c_str()), std::atoi(result.c_str() + result.find('-') + 1)};
+}
+
 } // namespace
 
 TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
@@ -286,15 +381,19 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     while (differ < save.size() && differ < other.size() && save[differ] == other[differ])
         differ++;
     EXPECT_EQ(differ, save.size()) << "the two save files differ from byte " << differ;
+    // The match's result in the save: the user team (home) has played it.
+    const auto [home, away] = matchteams(ra);
+    const auto [homeGoals, awayGoals] = score(a.result);
+    resultinsave(f.dir.path + "/first", home, homeGoals, awayGoals);
     // The pinned frames a person looked at: SC50 with the first team
-    // marked, the hub after the match (the next fixture, both badges).  The
-    // calendar is checked by its trace lines: its rows pulse frame by frame,
-    // so no one frame of it stands for the screen.
+    // marked, the hub after the match as it comes back, Play highlighted
+    // (the next fixture, both badges).  The calendar's frame is pinned on
+    // the continued season's road.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string setup = lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
     EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
     const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "screen SC58 exit");
+    const std::string hub = lastsum(sums, back, "highlight BT01");
     EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
 }
 
@@ -333,16 +432,205 @@ TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
     expectsteps(r, {"screen SC01 enter", "screen SC55 enter", "panel initials ABC", "panel choose 3", "panel choose 3",
                     "panel choose 3", "screen SC49 enter", "screen SC07 enter", "dialog 444 answer 1",
                     "screen SC69 enter", "screen SC08 enter", "fe exit 2", "fe prepare 22", "match teams",
-                    "screen SC07 enter"});
+                    "fe record user ABC side 1 played 1", "screen SC07 enter", "dialog 426 answer 1",
+                    "dialog 444 answer 1", "screen SC01 enter"});
     ASSERT_FALSE(c.result.empty()) << "the match was played to its end";
     const std::string save = f.save("cup");
     ASSERT_EQ(save.size(), 37416u);
     EXPECT_EQ(save[CUPSLOT0], 1) << "custom-cup slot 0 in use";
     EXPECT_EQ(slotname(save, CUPSLOT0 + CUPSTATE), "CUP");
-    // The hub as a person saw it after the match: both badges, the next
-    // fixture's names.
+    // Saved on the way to the main menu, after the match: the user team
+    // (away) has played it.
+    const auto [home, away] = matchteams(r);
+    const auto [homeGoals, awayGoals] = score(c.result);
+    resultinsave(f.dir.path + "/cup", away, awayGoals, homeGoals);
+    // The hub as a person saw it after the match, before the way to the
+    // main menu is highlighted: both badges, the next fixture's names.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
     const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "screen SC07 exit");
+    const std::string hub = lastsum(sums, back, "highlight BT07");
     EXPECT_TRUE(pinned("SC07", hub)) << "SC07 " << hub;
+}
+
+// seasonsim's league matches of the user teams ("day N 4 HOME AWAY HG
+// AG"): home, away and their goals.
+std::vector<std::tuple<int, int, int, int>> usermatches(const std::string& out)
+{
+    std::vector<std::tuple<int, int, int, int>> all;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        int n = 0, h = 0, a = 0, hg = 0, ag = 0;
+        if (std::sscanf(line.c_str(), "day %d 4 %d %d %d %d", &n, &h, &a, &hg, &ag) == 5)
+            all.emplace_back(h, a, hg, ag);
+    }
+    return all;
+}
+
+// The user team's calendar against those matches: each played row is one
+// of them, with its score and the look of a win, draw or loss from the
+// user team's side.
+void calendaragrees(const std::vector<std::string>& r, size_t from, const std::string& out, int user)
+{
+    const auto matches = usermatches(out);
+    int played = 0;
+    for (size_t i = from; i < r.size(); i++) {
+        int day = 0, opponent = 0, hg = 0, ag = 0;
+        char side[8] = "", look[8] = "";
+        if (std::sscanf(r[i].c_str(), "figures calendar day %d opponent %d %7s result %d-%d look %7s", &day,
+                        &opponent, side, &hg, &ag, look) != 6)
+            continue;
+        played++;
+        const bool home = std::string(side) == "home";
+        const auto match = std::make_tuple(home ? user : opponent, home ? opponent : user, hg, ag);
+        EXPECT_NE(std::find(matches.begin(), matches.end(), match), matches.end())
+            << r[i] << " among seasonsim's user matches";
+        const int own = home ? hg : ag, other = home ? ag : hg;
+        EXPECT_EQ(std::string(look), own > other ? "WI01" : own < other ? "LO01" : "dp01") << r[i];
+    }
+    EXPECT_EQ(played, (int)matches.size()) << "the calendar shows the matches played";
+}
+
+// A season saved by seasonsim after two match days (one user team, seed
+// 3), continued from the main menu's chooser: the fixtures of its next
+// match day, those played already with the scores seasonsim played them
+// with; then the league table, whose page around the user team agrees row
+// by row with the table seasonsim left; back to the hub, the user team and
+// its calendar, with the two matches seasonsim played.
+TEST(KestoSeason, ASavedSeasonContinuedFromTheMainMenuShowsTheMatchDayAndTableItWasSavedWith)
+{
+    Folder f;
+    if (!f.ready)
+        GTEST_SKIP() << "the sample data has no season screens";
+    const std::string out =
+        seasonsim("--season --quick --lines --users 1 --seed 3 --stop-after 2 --save " + f.dir.path + "/saved");
+    std::vector<Standing> table;
+    for (const Standing& t : standings(out))
+        if (t.kind == 4)
+            table.push_back(t);
+    ASSERT_EQ(table.size(), 20u) << out;
+    // Season, the chooser, its saved row; the fixtures, then their table;
+    // its Back to the hub, the user team, the calendar.
+    const std::string script = kestorun_presses({"DOWN", "B", "@17000", "DOWN", "@18000", "B", "@26000", "B",
+                                                 "@32000", "RIGHT", "@33000", "RIGHT", "@34000", "B", "@40000",
+                                                 "DOWN", "@41000", "DOWN", "@42000", "B", "@46000", "DOWN", "@47000",
+                                                 "DOWN", "@48000", "B"}) +
+                               "58000 close\n";
+    const std::string command = run(f.dir, "continued", "SC01,SC58", script);
+    std::filesystem::create_directories(f.dir.path + "/continued/data/Save");
+    std::filesystem::copy_file(f.dir.path + "/saved/Save/savefile.bin",
+                               f.dir.path + "/continued/data/Save/savefile.bin");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const KestoPlayed c = kestorun_played(f.dir.path + "/continued");
+    ASSERT_EQ(c.status, 0) << kestorun_tail(c.out);
+    const std::vector<std::string> r = road(testutil::readfile(f.dir.path + "/continued/trace.txt"));
+    expectsteps(r, {"screen SC01 enter", "screen SC10 enter", "figures fixture", "screen SC09 enter",
+                    "figures table row", "screen SC58 enter", "screen SC59 enter", "screen SC26 enter",
+                    "figures calendar"});
+    // The match day's fixtures: those seasonsim played that day
+    // ("fix KIND STAGE GROUP YEAR MONTH DAY HOME AWAY HG AG") with its
+    // scores, the others without.
+    const size_t fixtures = kestorun_at(r, "figures fixtures kind"), tables = kestorun_at(r, "screen SC09 enter");
+    ASSERT_LT(fixtures, tables);
+    int kind = 0, day = 0, month = 0, year = 0;
+    ASSERT_EQ(std::sscanf(r[fixtures].c_str(), "figures fixtures kind %d day %d month %d year %d", &kind, &day,
+                          &month, &year),
+              4);
+    std::set<std::tuple<int, int, int, int>> played, shown;
+    std::istringstream fixlines(out);
+    for (std::string line; std::getline(fixlines, line);) {
+        int k = 0, stage = 0, group = 0, y = 0, m = 0, d = 0, h = 0, a = 0, hg = 0, ag = 0;
+        if (std::sscanf(line.c_str(), "fix %d %d %d %d %d %d %d %d %d %d", &k, &stage, &group, &y, &m, &d, &h, &a,
+                        &hg, &ag) == 10 &&
+            k == kind && y == year && m == month && d == day)
+            played.emplace(h, a, hg, ag);
+    }
+    int listed = 0;
+    for (size_t i = fixtures; i < tables; i++) {
+        int n = 0, h = 0, a = 0, hg = -1, ag = -1;
+        if (std::sscanf(r[i].c_str(), "figures fixture %d home %d away %d score %d-%d", &n, &h, &a, &hg, &ag) < 3)
+            continue;
+        listed++;
+        if (hg >= 0)
+            shown.emplace(h, a, hg, ag);
+    }
+    EXPECT_GT(listed, (int)played.size());
+    EXPECT_FALSE(played.empty()) << "the day's fixtures played before the user team's";
+    EXPECT_EQ(shown, played) << "the scores SC10 shows are those seasonsim played";
+    int rows = 0;
+    const size_t hub = kestorun_at(r, "screen SC58 enter", tables);
+    for (size_t i = tables; i < hub; i++) {
+        Standing t;
+        int row = 0;
+        if (std::sscanf(r[i].c_str(),
+                        "figures table row %d position %d team %d played %d points %d won %d drawn %d lost %d for %d "
+                        "against %d",
+                        &row, &t.position, &t.team, &t.played, &t.points, &t.won, &t.drawn, &t.lost, &t.goalsFor,
+                        &t.goalsAgainst) != 10)
+            continue;
+        rows++;
+        ASSERT_GE(t.position, 1);
+        ASSERT_LE(t.position, 20);
+        const Standing& s = table[t.position - 1];
+        EXPECT_EQ(row, t.position - 1);
+        EXPECT_EQ(std::make_tuple(t.team, t.played, t.won, t.drawn, t.lost, t.goalsFor, t.goalsAgainst, t.points),
+                  std::make_tuple(s.team, s.played, s.won, s.drawn, s.lost, s.goalsFor, s.goalsAgainst, s.points))
+            << r[i];
+    }
+    EXPECT_EQ(rows, 10);
+    // The user team: the one in both of seasonsim's user matches.
+    const auto matches = usermatches(out);
+    ASSERT_EQ(matches.size(), 2u) << out;
+    const auto [h0, a0, hg0, ag0] = matches[0];
+    const int user = h0 == std::get<0>(matches[1]) || h0 == std::get<1>(matches[1]) ? h0 : a0;
+    calendaragrees(r, kestorun_at(r, "screen SC26 enter", hub), out, user);
+    // The frames a person looked at: the match day's fixtures under their
+    // date, the user team in its colour; the table's ten rows around the
+    // user team, its points column aligned; the calendar's month with the
+    // two results, a win and a draw.
+    const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/continued/trace.txt"), true);
+    const std::string matchday = lastsum(sums, kestorun_at(sums, "screen SC10 enter"), "fade out");
+    EXPECT_TRUE(pinned("SC10", matchday)) << "SC10 " << matchday;
+    const std::string standing = lastsum(sums, kestorun_at(sums, "screen SC09 enter"), "fade out");
+    EXPECT_TRUE(pinned("SC09", standing)) << "SC09 " << standing;
+    const std::string calendar = lastsum(sums, kestorun_at(sums, "screen SC26 enter"), nullptr);
+    EXPECT_TRUE(pinned("SC26", calendar)) << "SC26 " << calendar;
+}
+
+// A season seasonsim played to its end (one user team, seed 3) and saved
+// there, shown by the season review started on its own: the user team
+// with its final place and as many honours lines as seasonsim's honours
+// give ("honour TEAM USER POSITION BITS": the title, and a bit a cup).
+TEST(KestoSeason, TheSeasonReviewShowsASavedSeasonAtItsEnd)
+{
+    Folder f;
+    if (!f.ready || !std::filesystem::exists(testutil::sampledata() + "/artingame/fescreens/SC65.lay"))
+        GTEST_SKIP() << "the sample data has no season review";
+    const std::string out = seasonsim("--season --quick --lines --users 1 --seed 3 --save " + f.dir.path + "/ended");
+    int team = 0, user = 0, place = 0, bits = 0;
+    const size_t at = out.find("\nhonour ");
+    ASSERT_NE(at, std::string::npos) << kestorun_tail(out);
+    ASSERT_EQ(std::sscanf(out.c_str() + at + 1, "honour %d %d %d %d", &team, &user, &place, &bits), 4);
+    const std::string command = run(f.dir, "review", "SC65", "12000 close\n");
+    std::filesystem::create_directories(f.dir.path + "/review/data/Save");
+    std::filesystem::copy_file(f.dir.path + "/ended/Save/savefile.bin", f.dir.path + "/review/data/Save/savefile.bin");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const KestoPlayed c = kestorun_played(f.dir.path + "/review");
+    ASSERT_EQ(c.status, 0) << kestorun_tail(c.out);
+    const std::vector<std::string> r = road(testutil::readfile(f.dir.path + "/review/trace.txt"));
+    expectsteps(r, {"screen SC65 enter", "figures review team"});
+    int shown = 0, played = 0, won = 0, shownplace = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(r[kestorun_at(r, "figures review team")].c_str(),
+                          "figures review team %d played %d won %d place %d honours %d", &shown, &played, &won,
+                          &shownplace, &lines),
+              5);
+    EXPECT_EQ(shown, team);
+    EXPECT_EQ(shownplace, place);
+    EXPECT_GE(played, 38) << "the league's matches and the cups'";
+    const int honours = (place == 1 ? 1 : 0) + __builtin_popcount((unsigned)bits);
+    EXPECT_EQ(lines, honours ? honours : 1) << "one line saying none when there is no honour";
+    // The frame a person looked at: the runners-up with one cup, every
+    // figure beside its label, nobody counting as a scorer.
+    const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/review/trace.txt"), true);
+    const std::string review = lastsum(sums, kestorun_at(sums, "screen SC65 enter"), nullptr);
+    EXPECT_TRUE(pinned("SC65", review)) << "SC65 " << review;
 }

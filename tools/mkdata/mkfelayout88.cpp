@@ -59,11 +59,14 @@ MkLayObject text(const std::string& name, int x, int y, int width, int height, i
     return o;
 }
 
-// A label of the layout's own: a string, left-aligned.
-MkLayObject label(const std::string& name, int string, int x, int y, int width, int height)
+// A label of the layout's own: a string, left-aligned; one of several
+// lines starts its first line in the first row.
+MkLayObject label(const std::string& name, int string, int x, int y, int width, int height, int row = 0)
 {
     MkLayObject o = text(name, x, y, width, height, 0);
     o.text = string;
+    if (row)
+        o.textxy = "8, " + std::to_string((row - 20) / 2) + ", 0";
     return o;
 }
 
@@ -303,15 +306,15 @@ std::string review()
     std::vector<MkLayObject> o = {backdrop()};
     o.push_back(mklayout_caption("TI65", STR_REVIEW, 0, 8, 640, 36));
     o.push_back(text("tm04", 0, 48, 640, 36));
-    o.push_back(label("LB01", STR_RECORDROWS, 180, REVTOP, 180, REVROW * 8));
+    o.push_back(label("LB01", STR_RECORDROWS, 228, REVTOP, 128, REVROW * 8, REVROW));
     for (int i = 0; i < 8; i++)
         o.push_back(text(mklayout_two("PR", i), 356, REVTOP + REVROW * i, 56, REVROW));
-    o.push_back(label("LB02", STR_CARDROWS, 420, REVTOP, 120, REVROW * 2));
+    o.push_back(label("LB02", STR_CARDROWS, 420, REVTOP, 120, REVROW * 2, REVROW));
     o.push_back(text("yw02", 540, REVTOP, 60, REVROW));
     o.push_back(text("pi02", 540, REVTOP + REVROW, 60, REVROW));
     o.push_back(inslot(label("LB03", STR_FOULS, 420, REVTOP + REVROW * 2, 120, REVROW), 1));
     o.push_back(inslot(text("SAWD", 540, REVTOP + REVROW * 2, 60, REVROW), 1));
-    o.push_back(label("LB04", STR_PLACEROWS, 420, REVTOP + REVROW * 3, 120, REVROW * 2));
+    o.push_back(label("LB04", STR_PLACEROWS, 420, REVTOP + REVROW * 3, 120, REVROW * 2, REVROW));
     o.push_back(text("tm00", 536, REVTOP + REVROW * 3, 100, REVROW));
     const char* honours[5] = {"pg01", "eu01", "wc01", "wl01", "df01"};
     for (int i = 0; i < 5; i++) {
@@ -320,7 +323,7 @@ std::string review()
         o.push_back(h);
     }
     o.push_back(mklayout_picture("WH65", "CL01", "wh01", 40, 362, 560, 2));
-    o.push_back(label("LB05", STR_PLAYERROWS, 40, 368, 220, REVROW * 2));
+    o.push_back(label("LB05", STR_PLAYERROWS, 40, 368, 220, REVROW * 2, REVROW));
     o.push_back(text("tm03", 260, 368, 340, REVROW, 0));
     o.push_back(text("tm05", 260, 368 + REVROW, 340, REVROW, 0));
     o.push_back(button("BT01", STR_TABLE, 110, 436, 200, 9, "SC09", udlr("0", "0", "BT02", "BT02")));
@@ -385,8 +388,9 @@ std::vector<MkLayoutString> mklayout_seasonliststrings()
         {STR_POINTS, "Pts", "Pkt"},
         {STR_NEXTFIXTURE, "Next fixture", "Naechstes Spiel"},
         {STR_REVIEW, "Season review", "Saisonrueckblick"},
-        {STR_RECORDROWS, "Played\nWon\nDrawn\nLost\nWin %\nGoals for\nGoals against\nClean sheets",
-         "Spiele\nSiege\nUnentschieden\nNiederlagen\nSiege in %\nTore\nGegentore\nOhne Gegentor"},
+        // The front end's font draws its percent sign for the pound code.
+        {STR_RECORDROWS, "Played\nWon\nDrawn\nLost\nWin \xA3\nGoals for\nGoals against\nClean sheets",
+         "Spiele\nSiege\nUnentschieden\nNiederlagen\nSiege in \xA3\nTore\nGegentore\nOhne Gegentor"},
         {STR_CARDROWS, "Yellow cards\nRed cards", "Gelbe Karten\nRote Karten"},
         {STR_FOULS, "Fouls", "Fouls"},
         {STR_PLACEROWS, "Final place\nHonours", "Endplatz\nTitel"},

@@ -110,9 +110,9 @@ void columns(int r, int position, const TableRow& t)
     number(SEASONLIST_id("pr", r + 30), t.goalsFor);
     number(SEASONLIST_id("dp", r + 20), t.goalsAgainst);
     number(SEASONLIST_id("pr", r + 40), t.points);
-    char line[96];
-    snprintf(line, sizeof line, "table row %d position %d team %d played %d points %d", r + V.top, position, t.team,
-             t.played, t.points);
+    char line[160];
+    snprintf(line, sizeof line, "table row %d position %d team %d played %d points %d won %d drawn %d lost %d for %d against %d",
+             r + V.top, position, t.team, t.played, t.points, t.won, t.drawn, t.lost, t.goalsFor, t.goalsAgainst);
     FE_traceFigures(line);
 }
 

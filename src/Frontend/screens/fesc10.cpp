@@ -62,6 +62,10 @@ void fillpage()
     if (const int heading = SEASONLIST_kindString(V.kind))
         FEOBJ_textId(FEOBJ_id("PG01"), (uint16_t)heading);
     SEASONLIST_setText(FEOBJ_id("PG02"), SEASONLIST_dateText(shown.weekday, shown.day, shown.month, shown.year));
+    char line[64];
+    snprintf(line, sizeof line, "fixtures kind %d day %d month %d year %d", V.kind, shown.day, shown.month + 1,
+             shown.year);
+    FE_traceFigures(line);
     for (int r = 0; r < PAGE; r++) {
         const int i = V.offset + r;
         if (i < 0 || i >= V.count || V.rows[i].user == FE_FIXTUREEND)
