@@ -1,11 +1,15 @@
 // The team sheet in the program itself (the release build's Kesto,
-// headless in fast pace, opened with KESTO_FE_START): the overview, down
+// headless in fast pace): opened with KESTO_FE_START, the overview, down
 // to the set pieces, a player chosen and the pointer on the first
-// shoot-out taker.  Twice side by side with the same screens and
+// shoot-out taker; twice side by side with the same screens and
 // highlights; the overview and the set-piece view pinned as frames a
-// person has looked at.
+// person has looked at.  And on the friendly road, from the venue's menu:
+// the defence raised to five, a substitute exchanged for a picked player,
+// back through the menu's Done, and the line-up shows the new eleven.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -94,4 +98,111 @@ TEST(KestoTeamSheet, TheOverviewAndTheSetPiecePointerAlikeTwice)
     const std::string overview = sumbefore(kestorun_at(fa, "highlight BT02")), pointer = sumbefore(fa.size());
     EXPECT_NE(pinned.find("SC16 " + overview + "\n"), std::string::npos) << overview;
     EXPECT_NE(pinned.find("SC20 " + pointer + "\n"), std::string::npos) << pointer;
+}
+
+namespace {
+
+// The friendly road's presses up to the venue (input/friendly.txt before
+// its menu is held), then: the venue's menu held, up to the team sheet;
+// on the overview down to the defence, pressed five times (five at the
+// back is the limit: down to one, then up again one at a time); the
+// line-up, down to the sixth row, A, right to the bench, A; up to the
+// title, its view menu held, up to the overview; down to the menu button,
+// held for Done; back on the venue up to its menu, held for Continue;
+// Return on the controller set-up.
+std::string venueroad(const std::string& friendly)
+{
+    std::string s;
+    std::istringstream in(friendly);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < 34000)
+            s += line + "\n";
+    s += "34000 key B press 2000\n35000 key UP press 40\n";
+    int at = 40000;
+    auto add = [&s, &at](const std::string& key, int times = 1, int next = 800) {
+        for (int i = 0; i < times; i++, at += next)
+            s += std::to_string(at) + " key " + key + "\n";
+    };
+    add("DOWN press", 2);
+    add("B press", 5);
+    add("UP press");
+    add("B press");
+    add("DOWN press", 5);
+    add("B press");
+    add("RIGHT press");
+    add("B press");
+    add("UP press", 6);
+    add("B press 2000", 1, 1000);
+    add("UP press 40", 1, 1800);
+    add("DOWN press", 9);
+    add("B press 2000", 1, 3600);
+    add("UP press");
+    add("B press 2000", 1, 3200);
+    add("RETURN press", 1, 3000);
+    return s + std::to_string(at) + " close\n";
+}
+
+std::string venuecommand(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + own + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=" + dir.path + "/venue.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The numbers after a trace line's words.
+std::vector<int> numbers(const std::vector<std::string>& lines, const std::string& words)
+{
+    std::vector<int> out;
+    const size_t at = kestorun_at(lines, words);
+    if (at == std::string::npos)
+        return out;
+    std::istringstream in(lines[at].substr(lines[at].find(words) + words.size()));
+    for (int n; in >> n;)
+        out.push_back(n);
+    return out;
+}
+
+} // namespace
+
+TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTwice)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/input/friendly.txt"))
+        GTEST_SKIP() << "the sample data has no friendly road";
+    // Each run its own data folder: the sheet is committed to the database.
+    for (const char* tag : {"first", "second"})
+        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/venue.txt", venueroad(testutil::readfile(sample + "/input/friendly.txt")));
+    const std::string both = "(" + venuecommand(dir, "first") + ") & (" + venuecommand(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    const std::vector<std::string> sa = steps(felines(testutil::readfile(dir.path + "/first/trace.txt")));
+    EXPECT_EQ(sa, steps(felines(testutil::readfile(dir.path + "/second/trace.txt"))));
+    size_t i = 0;
+    for (const char* step : {"screen SC03 enter", "highlight BT11", "screen SC16 enter", "figures lines 1 ",
+                             "figures lines 5 ", "figures exchange ", "highlight BT24", "highlight bodg",
+                             "highlight BT19", "screen SC03 enter", "screen SC69 enter", "screen SC08 enter",
+                             "figures lineup home 18 ", "fe exit 2"}) {
+        const size_t next = kestorun_at(sa, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i;
+        i = next;
+    }
+    EXPECT_EQ(kestorun_at(sa, "fe missing"), std::string::npos) << sa[kestorun_at(sa, "fe missing")];
+    // The eleven the line-up lists: the substitute (the bench row pressed
+    // second) in, the picked player kept first out.
+    const std::vector<int> swapped = numbers(sa, "figures exchange ");
+    ASSERT_EQ(swapped.size(), 2u);
+    const std::vector<int> eleven = numbers(sa, "figures lineup home 18 ");
+    ASSERT_EQ(eleven.size(), 11u);
+    EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[0]), 0) << swapped[0];
+    EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[1]), 1) << swapped[1];
 }

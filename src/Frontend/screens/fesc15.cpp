@@ -15,6 +15,7 @@
 #include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fepoly.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/sc16view.h"
 #include "database/tmng.h"
 #include "match/plr.h"
@@ -149,6 +150,10 @@ int squadindex(int row)
 void exchange(int k, int p)
 {
     TmngPrivate* t = TMNG_state();
+    // The kept row's player, then the pressed row's.
+    char line[48];
+    snprintf(line, sizeof line, "exchange %d %d", TMNG_getPlayerId(0, k), TMNG_getPlayerId(0, p));
+    FE_traceFigures(line);
     uint16_t fk = flagsof(k), fp = flagsof(p);
     SC16_exchangeRoles(fk, fp);
     TMNG_setPlayerFlags(0, k, fk);
