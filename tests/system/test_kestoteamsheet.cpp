@@ -6,6 +6,9 @@
 // person has looked at.  And on the friendly road, from the venue's menu:
 // the defence raised to five, a substitute exchanged for a picked player,
 // back through the menu's Done, and the line-up shows the new eleven.
+// And inside that road's friendly: the pause page's team entry, a
+// substitute sent on, Start back to the pause page and on into the match,
+// where the substitution is made at the next restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,4 +208,89 @@ TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTw
     ASSERT_EQ(eleven.size(), 11u);
     EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[0]), 0) << swapped[0];
     EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[1]), 1) << swapped[1];
+}
+
+namespace {
+
+// The friendly road's presses into its match (input/friendly.txt to its
+// first panels), then: Escape for the pause page, down three to the team
+// entry, A; on the overview down to the line-up, A; down to the sixth row,
+// A, right to the bench, A; Escape (Start) back to the pause page and
+// Escape again into the match.
+std::string pauseroad(const std::string& friendly)
+{
+    std::string s;
+    std::istringstream in(friendly);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) <= 60000)
+            s += line + "\n";
+    int at = 70000;
+    auto add = [&s, &at](const std::string& key, int times = 1, int next = 800) {
+        for (int i = 0; i < times; i++, at += next)
+            s += std::to_string(at) + " key " + key + "\n";
+    };
+    add("ESCAPE press 600", 1, 1500);
+    add("DOWN press 600", 3);
+    add("B press 600", 1, 2000);
+    add("DOWN press");
+    add("B press");
+    add("DOWN press", 5);
+    add("B press");
+    add("RIGHT press");
+    add("B press", 1, 1800);
+    add("ESCAPE press 600", 1, 2500);
+    add("ESCAPE press 600");
+    return s + "240000 close\n";
+}
+
+} // namespace
+
+TEST(KestoTeamSheet, FromThePausePageASubstituteGoesOnAtTheNextRestartAlikeTwice)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    if (!std::filesystem::exists(sample + "/input/friendly.txt"))
+        GTEST_SKIP() << "the sample data has no friendly road";
+    for (const char* tag : {"first", "second"})
+        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/venue.txt", pauseroad(testutil::readfile(sample + "/input/friendly.txt")));
+    const std::string both = "(" + venuecommand(dir, "first") + ") & (" + venuecommand(dir, "second") + "); wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
+    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
+    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
+    const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
+    const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
+    EXPECT_EQ(steps(felines(ta)), steps(felines(tb)));
+    // The match alike step for step up to the restart that carries the
+    // substitution out (the close at the script's end cuts the runs where
+    // it finds them).
+    auto untilsubstitution = [](const std::string& t) {
+        std::vector<std::string> out = kestorun_lines(t, {"step"});
+        const size_t end = kestorun_at(out, " event 20", kestorun_at(out, " event 16"));
+        if (end != std::string::npos)
+            out.resize(end + 1);
+        return out;
+    };
+    const std::vector<std::string> matcha = untilsubstitution(ta);
+    EXPECT_EQ(matcha, untilsubstitution(tb));
+    EXPECT_NE(kestorun_at(matcha, " event 16"), std::string::npos);
+    // The screen over the paused match (state 4), the exchange, the
+    // substitutions left one lower, then in the match the substitution's
+    // events at the next restart.
+    const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "step", "frame "});
+    size_t i = 0;
+    for (const char* step : {"fe prepare 0 home 18 away 9", "screen SC16 enter", " state 4 ", "highlight PLN5",
+                             "highlight SUN", "figures exchange ", "figures substitutions left 3 2",
+                             "screen SC15 exit", " page -1", " event 12", " event 13", " event 16",
+                             " event 20"}) {
+        const size_t next = kestorun_at(road, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
+        i = next;
+    }
+    EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
 }

@@ -267,6 +267,8 @@ void playexchanges()
 {
     TmngPrivate* t = TMNG_state();
     const int n = L->sheetRows, count = t->rowCount[0];
+    // The trace gives the substitutions left before and after.
+    const int before = TMNG_subsLeft(t->matchSide);
     int16_t wanted[TMNG_ROWS], cur[TMNG_ROWS];
     for (int i = 0; i < count; i++) {
         wanted[i] = t->order[0][i];
@@ -289,6 +291,9 @@ void playexchanges()
             cur[k] = keepat;
         }
     TMNG_applyLineupChanges(t->matchSide);
+    char line[64];
+    snprintf(line, sizeof line, "substitutions left %d %d", before, TMNG_subsLeft(t->matchSide));
+    FE_traceFigures(line);
 }
 
 } // namespace
