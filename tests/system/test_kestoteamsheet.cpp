@@ -105,55 +105,118 @@ TEST(KestoTeamSheet, TheOverviewAndTheSetPiecePointerAlikeTwice)
 
 namespace {
 
-// The friendly road's presses up to the venue (input/friendly.txt before
-// its menu is held), then: the venue's menu held, up to the team sheet;
-// on the overview down to the defence, pressed five times (five at the
-// back is the limit: down to one, then up again one at a time); the
-// line-up, down to the sixth row, A, right to the bench, A; up to the
-// title, its view menu held, up to the overview; down to the menu button,
-// held for Done; back on the venue up to its menu, held for Continue;
-// Return on the controller set-up.
-std::string venueroad(const std::string& friendly)
-{
+// Presses at 'at' on, 'next' ms apart.
+struct Presses {
     std::string s;
-    std::istringstream in(friendly);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < 34000)
-            s += line + "\n";
-    s += "34000 key B press 2000\n35000 key UP press 40\n";
-    int at = 40000;
-    auto add = [&s, &at](const std::string& key, int times = 1, int next = 800) {
+    int at;
+    void add(const std::string& key, int times = 1, int next = 800)
+    {
         for (int i = 0; i < times; i++, at += next)
             s += std::to_string(at) + " key " + key + "\n";
-    };
-    add("DOWN press", 2);
-    add("B press", 5);
-    add("UP press");
-    add("B press");
-    add("DOWN press", 5);
-    add("B press");
-    add("RIGHT press");
-    add("B press");
-    add("UP press", 6);
-    add("B press 2000", 1, 1000);
-    add("UP press 40", 1, 1800);
-    add("DOWN press", 9);
-    add("B press 2000", 1, 3600);
-    add("UP press");
-    add("B press 2000", 1, 3200);
-    add("RETURN press", 1, 3000);
-    return s + std::to_string(at) + " close\n";
+    }
+};
+
+// The friendly road's presses (input/friendly.txt) before 'until' ms.
+Presses friendlyuntil(const std::string& friendly, int until, int from)
+{
+    Presses p{"", from};
+    std::istringstream in(friendly);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < until)
+            p.s += line + "\n";
+    return p;
 }
 
-std::string venuecommand(const testutil::TempDir& dir, const std::string& tag)
+// The friendly road's presses up to the venue (before its menu is held),
+// then: the venue's menu held, up to the team sheet; on the overview down
+// to the defence, pressed five times (five at the back is the limit: down
+// to one, then up again one at a time); the line-up, down to the sixth
+// row, A, right to the bench, A; up to the title, its view menu held, up
+// to the overview; down to the menu button, held for Done; back on the
+// venue up to its menu, held for Continue; Return on the controller
+// set-up.
+std::string venueroad(const std::string& friendly)
+{
+    Presses p = friendlyuntil(friendly, 34000, 40000);
+    p.s += "34000 key B press 2000\n35000 key UP press 40\n";
+    p.add("DOWN press", 2);
+    p.add("B press", 5);
+    p.add("UP press");
+    p.add("B press");
+    p.add("DOWN press", 5);
+    p.add("B press");
+    p.add("RIGHT press");
+    p.add("B press");
+    p.add("UP press", 6);
+    p.add("B press 2000", 1, 1000);
+    p.add("UP press 40", 1, 1800);
+    p.add("DOWN press", 9);
+    p.add("B press 2000", 1, 3600);
+    p.add("UP press");
+    p.add("B press 2000", 1, 3200);
+    p.add("RETURN press", 1, 3000);
+    return p.s + std::to_string(p.at) + " close\n";
+}
+
+// The friendly road's presses into its match (to its first panels), then:
+// Escape for the pause page, down three to the team entry, A; on the
+// overview down to the line-up, A; down to the sixth row, A, right to the
+// bench, A; Escape (Start) back to the pause page and Escape again into
+// the match.
+std::string pauseroad(const std::string& friendly)
+{
+    Presses p = friendlyuntil(friendly, 60001, 70000);
+    p.add("ESCAPE press 600", 1, 1500);
+    p.add("DOWN press 600", 3);
+    p.add("B press 600", 1, 2000);
+    p.add("DOWN press");
+    p.add("B press");
+    p.add("DOWN press", 5);
+    p.add("B press");
+    p.add("RIGHT press");
+    p.add("B press", 1, 1800);
+    p.add("ESCAPE press 600", 1, 2500);
+    p.add("ESCAPE press 600");
+    return p.s + "240000 close\n";
+}
+
+std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + own + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
-           "KESTO_INPUT=" + dir.path + "/venue.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+           "KESTO_INPUT=" + dir.path + "/road.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The road from the friendly's script, played twice side by side, each in
+// its own data folder (the sheet is committed to the database): the two
+// traces, empty when a run failed.
+std::vector<std::string> twice(const testutil::TempDir& dir, std::string (*road)(const std::string&))
+{
+    const std::string& sample = testutil::sampledata();
+    for (const char* tag : {"first", "second"})
+        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/road.txt", road(testutil::readfile(sample + "/input/friendly.txt")));
+    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
+    std::vector<std::string> traces;
+    if (std::system(both.c_str()) != 0)
+        return traces;
+    for (const char* tag : {"first", "second"}) {
+        const KestoPlayed r = kestorun_played(dir.path + "/" + tag);
+        EXPECT_EQ(r.status, 0) << tag << ": " << kestorun_tail(r.out);
+        traces.push_back(r.status == 0 ? testutil::readfile(dir.path + "/" + tag + "/trace.txt") : "");
+    }
+    return traces;
+}
+
+bool friendlyroad()
+{
+    const std::string& sample = testutil::sampledata();
+    return !sample.empty() && std::filesystem::exists(sample + "/input/friendly.txt");
 }
 
 // The numbers after a trace line's words.
@@ -173,23 +236,14 @@ std::vector<int> numbers(const std::vector<std::string>& lines, const std::strin
 
 TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTwice)
 {
-    testutil::TempDir dir;
-    const std::string& sample = testutil::sampledata();
-    ASSERT_FALSE(sample.empty());
-    if (!std::filesystem::exists(sample + "/input/friendly.txt"))
+    if (!friendlyroad())
         GTEST_SKIP() << "the sample data has no friendly road";
-    // Each run its own data folder: the sheet is committed to the database.
-    for (const char* tag : {"first", "second"})
-        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    testutil::writefile(dir.path + "/venue.txt", venueroad(testutil::readfile(sample + "/input/friendly.txt")));
-    const std::string both = "(" + venuecommand(dir, "first") + ") & (" + venuecommand(dir, "second") + "); wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
-    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    const std::vector<std::string> sa = steps(felines(testutil::readfile(dir.path + "/first/trace.txt")));
-    EXPECT_EQ(sa, steps(felines(testutil::readfile(dir.path + "/second/trace.txt"))));
+    testutil::TempDir dir;
+    const std::vector<std::string> t = twice(dir, venueroad);
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_FALSE(t[0].empty());
+    const std::vector<std::string> sa = steps(felines(t[0]));
+    EXPECT_EQ(sa, steps(felines(t[1])));
     size_t i = 0;
     for (const char* step : {"screen SC03 enter", "highlight BT11", "screen SC16 enter", "figures lines 1 ",
                              "figures lines 5 ", "figures exchange ", "highlight BT24", "highlight bodg",
@@ -210,61 +264,17 @@ TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTw
     EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[1]), 1) << swapped[1];
 }
 
-namespace {
-
-// The friendly road's presses into its match (input/friendly.txt to its
-// first panels), then: Escape for the pause page, down three to the team
-// entry, A; on the overview down to the line-up, A; down to the sixth row,
-// A, right to the bench, A; Escape (Start) back to the pause page and
-// Escape again into the match.
-std::string pauseroad(const std::string& friendly)
-{
-    std::string s;
-    std::istringstream in(friendly);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) <= 60000)
-            s += line + "\n";
-    int at = 70000;
-    auto add = [&s, &at](const std::string& key, int times = 1, int next = 800) {
-        for (int i = 0; i < times; i++, at += next)
-            s += std::to_string(at) + " key " + key + "\n";
-    };
-    add("ESCAPE press 600", 1, 1500);
-    add("DOWN press 600", 3);
-    add("B press 600", 1, 2000);
-    add("DOWN press");
-    add("B press");
-    add("DOWN press", 5);
-    add("B press");
-    add("RIGHT press");
-    add("B press", 1, 1800);
-    add("ESCAPE press 600", 1, 2500);
-    add("ESCAPE press 600");
-    return s + "240000 close\n";
-}
-
-} // namespace
-
 TEST(KestoTeamSheet, FromThePausePageASubstituteGoesOnAtTheNextRestartAlikeTwice)
 {
     if (!KESTORUN_ENGINE)
         GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
-    testutil::TempDir dir;
-    const std::string& sample = testutil::sampledata();
-    ASSERT_FALSE(sample.empty());
-    if (!std::filesystem::exists(sample + "/input/friendly.txt"))
+    if (!friendlyroad())
         GTEST_SKIP() << "the sample data has no friendly road";
-    for (const char* tag : {"first", "second"})
-        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    testutil::writefile(dir.path + "/venue.txt", pauseroad(testutil::readfile(sample + "/input/friendly.txt")));
-    const std::string both = "(" + venuecommand(dir, "first") + ") & (" + venuecommand(dir, "second") + "); wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
-    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    const std::string ta = testutil::readfile(dir.path + "/first/trace.txt");
-    const std::string tb = testutil::readfile(dir.path + "/second/trace.txt");
+    testutil::TempDir dir;
+    const std::vector<std::string> t = twice(dir, pauseroad);
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_FALSE(t[0].empty());
+    const std::string &ta = t[0], &tb = t[1];
     EXPECT_EQ(steps(felines(ta)), steps(felines(tb)));
     // The match alike step for step up to the restart that carries the
     // substitution out (the close at the script's end cuts the runs where
