@@ -184,17 +184,18 @@ run: build
 	@echo "frames shown: $(RUNDIR)/frames; the trace: $(RUNDIR)/trace.txt"
 
 # The friendly road: make run's data and player, the front end started on
-# the main menu (KESTO_FE_START=SC01,SC01) with input/friendly.txt: the
-# main menu, the friendly set-up (SC63), the teams (SC02, the home team
-# one to the left), the venue (SC03, halves of two minutes), the
-# controller set-up (both sides the computer's), the line-up, the match
-# (quit on its restart-or-quit page), the main menu again and the quit
-# question answered yes twice (quit, save).  Headless it ends with the
+# the main menu, the awards after the match (KESTO_FE_START=SC01,SC72)
+# with input/friendly.txt: the main menu, the friendly set-up (SC63), the
+# teams (SC02, the home team one to the left), the venue (SC03, halves of
+# two minutes), the controller set-up (both sides the computer's), the
+# line-up, the match (quit on its restart-or-quit page), the awards
+# (SC72), the last match's statistics (SC22, SC23), the main menu again
+# and the quit question answered yes twice (quit, save).  Headless it ends with the
 # match's result and hash (tests/data/system/kestofriendly.pinned).
 FRIENDLYDIR = $(abspath $(BUILD))/run-friendly
 .PHONY: run-friendly
 run-friendly: export KESTO_TRACE ?= $(FRIENDLYDIR)/trace.txt
-run-friendly: export KESTO_FE_START = SC01,SC01
+run-friendly: export KESTO_FE_START = SC01,SC72
 run-friendly: build
 	$(call KESTORUN,$(FRIENDLYDIR),,input/friendly.txt)
 	@echo "frames shown: $(FRIENDLYDIR)/frames; the trace: $(FRIENDLYDIR)/trace.txt"

@@ -223,6 +223,10 @@ void FPLAYER_bindObject(FeObject* object, int slot)
         return;
     p->object = object->f.id;
     object->f.drawKind = FPLAYER_DRAWKIND;
+    // A picture of its own: the renderer passes over objects with neither
+    // a shape nor a text.
+    if (FEOBJ_noPicture(object))
+        object->f.shape = object->f.id;
     FEOBJ_setRedraw(object);
 }
 

@@ -329,7 +329,12 @@ TEST_F(AfterMatch, ThePlayersPageStepsThroughEachSquadWrapping)
     EXPECT_EQ(text("ta02"), "33");
     EXPECT_EQ(text("cy01"), "1");
     EXPECT_EQ(text("cr01"), "0");
-    EXPECT_EQ(text("BN01"), std::string(sides[0].view.name));
+    // The team names from team list 0 of the match's two teams.
+    for (int side = 0; side < 2; side++) {
+        TeamView team{};
+        ASSERT_TRUE(FCDB_getTeam(&team, side ? 9 : 4));
+        EXPECT_EQ(text(side ? "BN02" : "BN01"), std::string(team.name));
+    }
     // Two portraits, bound and composed, in different kits.
     ASSERT_NE(FPLAYER_data, nullptr);
     EXPECT_EQ(object("TN00")->f.drawKind, FPLAYER_DRAWKIND);

@@ -123,6 +123,45 @@ TEST_F(DbTest, ASuspendedSavedKeeperIsReplaced)
     EXPECT_EQ(TMNG_isInMatchSquad(113, &t), 1);
 }
 
+// Takers a user set stay when the sheet is picked again, whether the
+// eleven stand as saved or a place is filled anew; only a taker who left
+// the sheet is chosen again.
+TEST_F(DbTest, EditedTakersStayWhenTheSheetIsPickedAgain)
+{
+    standard();
+    TeamSheet s{};
+    ASSERT_EQ(TMNG_autoPickTeam(&s, 1, 0), 1);
+    const uint16_t edited[TMNG_ROLES] = {at(s, 0, 1), at(s, 0, 1), at(s, 0, 2), at(s, 0, 3), at(s, 0, 5),
+                                         at(s, 0, 6), at(s, 0, 7), at(s, 0, 8), at(s, 0, 10)};
+    memcpy(s.roles, edited, sizeof s.roles);
+    ASSERT_EQ(TMNG_packTeamSheet(&s, 1), 1);
+    TeamSheet t{};
+    ASSERT_EQ(TMNG_autoPickTeam(&t, 1, 0), 1);
+    for (int r = 0; r < TMNG_ROLES; r++)
+        EXPECT_EQ(t.roles[r], edited[r]) << "duty " << r;
+    // A suspended striker (no duty) leaves a place to fill anew.
+    setstats(at(s, 0, 14), 2, 0);
+    TeamSheet u{};
+    ASSERT_EQ(TMNG_autoPickTeam(&u, 1, 0), 1);
+    ASSERT_NE(at(u, 0, 14), at(s, 0, 14));
+    for (int r = 0; r < TMNG_ROLES; r++)
+        EXPECT_EQ(u.roles[r], edited[r]) << "duty " << r;
+    // A suspended taker: his duties go to players on the sheet, the
+    // other takers stay.
+    setstats(at(s, 0, 14), 0, 0);
+    setstats(at(s, 0, 1), 2, 0);
+    TeamSheet v{};
+    ASSERT_EQ(TMNG_autoPickTeam(&v, 1, 0), 1);
+    for (int r = 0; r < TMNG_ROLES; r++) {
+        if (edited[r] == at(s, 0, 1)) {
+            EXPECT_NE(v.roles[r], edited[r]) << "duty " << r;
+            EXPECT_EQ(TMNG_isInMatchSquad(v.roles[r], &v), 1) << "duty " << r;
+        } else {
+            EXPECT_EQ(v.roles[r], edited[r]) << "duty " << r;
+        }
+    }
+}
+
 TEST_F(DbTest, EqualCodeQGoesToTheEarlierPlayer)
 {
     // No first-choice flags; two centre-forwards of the same strength.

@@ -1,7 +1,9 @@
 // The screens after a friendly in the release build's Kesto, headless in
 // fast pace: make run's road to the match, then (KESTO_FE_START=SC04,SC72)
-// the awards and the last match's statistics.  The match's ratings come
-// from the commentary and are read after it: the hash stays the road's.
+// the awards, the teams' page and the players' page with their portraits.
+// The match's ratings come from the commentary and are read after it: the
+// hash stays the road's.  One run: the friendly road's test plays these
+// screens twice alike after its own match.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "kestorun.h"
 #include "sampledata.h"
@@ -22,9 +23,10 @@ std::string script(const std::string& road)
 {
     std::string s = road;
     s += "# the awards: hold B on the menu for the statistics\n1210000 key B press 1000\n"
-         "# the teams' page: right on the page button\n1214000 key RIGHT press\n"
-         "# the players' page: up to the away player, one step right\n1217000 key UP press\n"
-         "1218000 key RIGHT press\n1223000 close\n";
+         "# the teams' page: up to the page button, A, right\n1214000 key UP press\n1214500 key B press\n"
+         "1215000 key RIGHT press\n"
+         "# the players' page: up to the away player, A, one step right, A\n1217000 key UP press\n"
+         "1218000 key B press\n1218500 key RIGHT press\n1219000 key B press\n1223000 close\n";
     return s;
 }
 
@@ -67,19 +69,19 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     testutil::writefile(dir.path + "/data/input/after.txt",
                         script(testutil::readfile(dir.path + "/data/input/frontend.txt")));
-    // Two runs side by side, as the other end-to-end tests.
-    RoadRun a, b;
-    std::thread second([&] { b = play(dir, "b"); });
-    a = play(dir, "a");
-    second.join();
+    const RoadRun a = play(dir, "a");
     ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
     const std::string& t = a.trace;
     EXPECT_EQ(t.find("fe missing"), std::string::npos);
     const size_t awards = t.find("screen SC72 enter"), stats = t.find("screen SC22 enter");
+    const size_t players = t.find("screen SC23 enter");
     ASSERT_NE(awards, std::string::npos) << kestorun_tail(t);
     ASSERT_NE(stats, std::string::npos);
+    ASSERT_NE(players, std::string::npos);
     EXPECT_LT(t.find("fe exit 2"), awards);
     EXPECT_LT(awards, stats);
+    EXPECT_LT(stats, players);
+    EXPECT_LT(players, t.find("figures players 0 1"));
     // Ratings from the commentary: players who played are rated.
     std::istringstream ratings(line(t, "figures ratings home").substr(std::string("figures ratings").size() + 16));
     int rated = 0;
@@ -95,19 +97,12 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16));
     // The frames a person looked at.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoafter.pinned");
-    for (const char* screen : {"SC72", "SC22"}) {
+    for (const char* screen : {"SC72", "SC22", "SC23"}) {
         const size_t at = pinned.find(std::string(screen) + " ");
         ASSERT_NE(at, std::string::npos);
         EXPECT_NE(t.find(" sum " + pinned.substr(at + 5, 16) + "\n"), std::string::npos)
             << screen << " in tests/data/system/kestoafter.pinned";
     }
-    // The second run: the same road (screens, highlights, dialogs, the
-    // figures) and the same match; frame numbers and checksums are left
-    // out, as in the front-end road's test: under a heavy load a screen may
-    // show a still frame more or less.
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    EXPECT_EQ(kestorun_road(b.trace, false, true), kestorun_road(a.trace, false, true));
-    EXPECT_EQ(line(b.out, "hash "), line(a.out, "hash "));
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 // menu, the friendly set-up, the teams (the home team one to the left), the
 // venue (halves of two minutes), the controller set-up, the line-up, the
 // friendly (both sides the computer's; the match quit on its
-// restart-or-quit page), the main menu again and the quit question answered yes twice;
-// twice side by side: the same trace, the same frames and one hash, the
-// pinned one.
+// restart-or-quit page), the awards (KESTO_FE_START=SC01,SC72) with their
+// stage sounds in the sound log (KESTO_AUDIO_LOG=2), the last match's
+// statistics (the teams' page, the players' page), the main menu again and
+// the quit question answered yes twice; twice side by side: the same
+// trace, the same frames and one hash, the pinned one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -27,7 +30,8 @@ std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/" + tag + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC01 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_AUDIO_LOG=2 " +
+           "KESTO_SEED=5 " +
            "KESTO_INPUT=input/friendly.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
@@ -83,13 +87,36 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
     for (const char* step :
          {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
           "screen SC08 enter", "fe exit 2", "fe prepare 0 home 18 away 9", "fe conditions half 2 ",
-          "match teams 18 9 names", "event 38 hash", "screen SC01 enter", "highlight BT40", "dialog 270 answer 1",
-          "dialog 444 answer 1", "fe exit 1"}) {
+          "match teams 18 9 names", "event 38 hash", "screen SC72 enter", "figures awards home",
+          "figures ratings home", "highlight BT95", "screen SC22 enter", "figures teams possession",
+          "screen SC23 enter", "figures players 0 0", "figures players 0 1", "highlight BT28", "screen SC01 enter",
+          "highlight BT40", "dialog 270 answer 1", "dialog 444 answer 1", "fe exit 1"}) {
         const size_t next = kestorun_at(road, step, i);
         ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
         i = next;
     }
     EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
+    // The awards came from the line-up, so their bars fill in stages: after
+    // the match's own sounds come the bars' steps (sound 6) and a stage's
+    // end (sound 4), before any select (sound 3).
+    std::vector<int> after;
+    {
+        std::istringstream log(a.out);
+        for (std::string l; std::getline(log, l);)
+            if (const size_t at = l.find(" sfx bank=0 id="); l.rfind("t=", 0) == 0 && at != std::string::npos) {
+                const int sound = std::atoi(l.c_str() + at + 15);
+                if (sound < 80)
+                    after.clear();
+                else
+                    after.push_back(sound - 80);
+            }
+    }
+    const auto steps = std::find(after.begin(), after.end(), 6);
+    const auto select = std::find(steps, after.end(), 3);
+    ASSERT_NE(steps, after.end());
+    EXPECT_EQ(std::find(after.begin(), steps, 3), steps) << "a select before the awards' bars";
+    EXPECT_GE(std::count(steps, select, 6), 3);
+    EXPECT_NE(std::find(steps, select, 4), select);
     // Quitting saved: the save file is there in full.
     EXPECT_EQ(std::filesystem::file_size(dir.path + "/firstdata/Save/savefile.bin"), 37416u);
 

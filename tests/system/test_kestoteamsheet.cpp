@@ -1,11 +1,18 @@
 // The team sheet in the program itself (the release build's Kesto,
-// headless in fast pace, opened with KESTO_FE_START): the overview, down
+// headless in fast pace): opened with KESTO_FE_START, the overview, down
 // to the set pieces, a player chosen and the pointer on the first
-// shoot-out taker.  Twice side by side with the same screens and
+// shoot-out taker; twice side by side with the same screens and
 // highlights; the overview and the set-piece view pinned as frames a
-// person has looked at.
+// person has looked at.  And on the friendly road, from the venue's menu:
+// the defence raised to five, a substitute exchanged for a picked player,
+// back through the menu's Done, and the line-up shows the new eleven.
+// And inside that road's friendly: the pause page's team entry, a
+// substitute sent on, Start back to the pause page and on into the match,
+// where the substitution is made at the next restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -94,4 +101,206 @@ TEST(KestoTeamSheet, TheOverviewAndTheSetPiecePointerAlikeTwice)
     const std::string overview = sumbefore(kestorun_at(fa, "highlight BT02")), pointer = sumbefore(fa.size());
     EXPECT_NE(pinned.find("SC16 " + overview + "\n"), std::string::npos) << overview;
     EXPECT_NE(pinned.find("SC20 " + pointer + "\n"), std::string::npos) << pointer;
+}
+
+namespace {
+
+// Presses at 'at' on, 'next' ms apart.
+struct Presses {
+    std::string s;
+    int at;
+    void add(const std::string& key, int times = 1, int next = 800)
+    {
+        for (int i = 0; i < times; i++, at += next)
+            s += std::to_string(at) + " key " + key + "\n";
+    }
+};
+
+// The friendly road's presses (input/friendly.txt) before 'until' ms.
+Presses friendlyuntil(const std::string& friendly, int until, int from)
+{
+    Presses p{"", from};
+    std::istringstream in(friendly);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < until)
+            p.s += line + "\n";
+    return p;
+}
+
+// The friendly road's presses up to the venue (before its menu is held),
+// then: the venue's menu held, up to the team sheet; on the overview down
+// to the defence, pressed five times (five at the back is the limit: down
+// to one, then up again one at a time); the line-up, down to the sixth
+// row, A, right to the bench, A; up to the title, its view menu held, up
+// to the overview; down to the menu button, held for Done; back on the
+// venue up to its menu, held for Continue; Return on the controller
+// set-up.
+std::string venueroad(const std::string& friendly)
+{
+    Presses p = friendlyuntil(friendly, 34000, 40000);
+    p.s += "34000 key B press 2000\n35000 key UP press 40\n";
+    p.add("DOWN press", 2);
+    p.add("B press", 5);
+    p.add("UP press");
+    p.add("B press");
+    p.add("DOWN press", 5);
+    p.add("B press");
+    p.add("RIGHT press");
+    p.add("B press");
+    p.add("UP press", 6);
+    p.add("B press 2000", 1, 1000);
+    p.add("UP press 40", 1, 1800);
+    p.add("DOWN press", 9);
+    p.add("B press 2000", 1, 3600);
+    p.add("UP press");
+    p.add("B press 2000", 1, 3200);
+    p.add("RETURN press", 1, 3000);
+    return p.s + std::to_string(p.at) + " close\n";
+}
+
+// The friendly road's presses into its match (to its first panels), then:
+// Escape for the pause page, down three to the team entry, A; on the
+// overview down to the line-up, A; down to the sixth row, A, right to the
+// bench, A; Escape (Start) back to the pause page and Escape again into
+// the match.
+std::string pauseroad(const std::string& friendly)
+{
+    Presses p = friendlyuntil(friendly, 60001, 70000);
+    p.add("ESCAPE press 600", 1, 1500);
+    p.add("DOWN press 600", 3);
+    p.add("B press 600", 1, 2000);
+    p.add("DOWN press");
+    p.add("B press");
+    p.add("DOWN press", 5);
+    p.add("B press");
+    p.add("RIGHT press");
+    p.add("B press", 1, 1800);
+    p.add("ESCAPE press 600", 1, 2500);
+    p.add("ESCAPE press 600");
+    return p.s + "240000 close\n";
+}
+
+std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
+{
+    const std::string own = dir.path + "/" + tag;
+    std::filesystem::create_directories(own);
+    return "cd " + own + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
+           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
+           "KESTO_INPUT=" + dir.path + "/road.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+// The road from the friendly's script, played twice side by side, each in
+// its own data folder (the sheet is committed to the database): the two
+// traces, empty when a run failed.
+std::vector<std::string> twice(const testutil::TempDir& dir, std::string (*road)(const std::string&))
+{
+    const std::string& sample = testutil::sampledata();
+    for (const char* tag : {"first", "second"})
+        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/road.txt", road(testutil::readfile(sample + "/input/friendly.txt")));
+    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
+    std::vector<std::string> traces;
+    if (std::system(both.c_str()) != 0)
+        return traces;
+    for (const char* tag : {"first", "second"}) {
+        const KestoPlayed r = kestorun_played(dir.path + "/" + tag);
+        EXPECT_EQ(r.status, 0) << tag << ": " << kestorun_tail(r.out);
+        traces.push_back(r.status == 0 ? testutil::readfile(dir.path + "/" + tag + "/trace.txt") : "");
+    }
+    return traces;
+}
+
+bool friendlyroad()
+{
+    const std::string& sample = testutil::sampledata();
+    return !sample.empty() && std::filesystem::exists(sample + "/input/friendly.txt");
+}
+
+// The numbers after a trace line's words.
+std::vector<int> numbers(const std::vector<std::string>& lines, const std::string& words)
+{
+    std::vector<int> out;
+    const size_t at = kestorun_at(lines, words);
+    if (at == std::string::npos)
+        return out;
+    std::istringstream in(lines[at].substr(lines[at].find(words) + words.size()));
+    for (int n; in >> n;)
+        out.push_back(n);
+    return out;
+}
+
+} // namespace
+
+TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTwice)
+{
+    if (!friendlyroad())
+        GTEST_SKIP() << "the sample data has no friendly road";
+    testutil::TempDir dir;
+    const std::vector<std::string> t = twice(dir, venueroad);
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_FALSE(t[0].empty());
+    const std::vector<std::string> sa = steps(felines(t[0]));
+    EXPECT_EQ(sa, steps(felines(t[1])));
+    size_t i = 0;
+    for (const char* step : {"screen SC03 enter", "highlight BT11", "screen SC16 enter", "figures lines 1 ",
+                             "figures lines 5 ", "figures exchange ", "highlight BT24", "highlight bodg",
+                             "highlight BT19", "screen SC03 enter", "screen SC69 enter", "screen SC08 enter",
+                             "figures lineup home 18 ", "fe exit 2"}) {
+        const size_t next = kestorun_at(sa, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i;
+        i = next;
+    }
+    EXPECT_EQ(kestorun_at(sa, "fe missing"), std::string::npos) << sa[kestorun_at(sa, "fe missing")];
+    // The eleven the line-up lists: the substitute (the bench row pressed
+    // second) in, the picked player kept first out.
+    const std::vector<int> swapped = numbers(sa, "figures exchange ");
+    ASSERT_EQ(swapped.size(), 2u);
+    const std::vector<int> eleven = numbers(sa, "figures lineup home 18 ");
+    ASSERT_EQ(eleven.size(), 11u);
+    EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[0]), 0) << swapped[0];
+    EXPECT_EQ(std::count(eleven.begin(), eleven.end(), swapped[1]), 1) << swapped[1];
+}
+
+TEST(KestoTeamSheet, FromThePausePageASubstituteGoesOnAtTheNextRestartAlikeTwice)
+{
+    if (!KESTORUN_ENGINE)
+        GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
+    if (!friendlyroad())
+        GTEST_SKIP() << "the sample data has no friendly road";
+    testutil::TempDir dir;
+    const std::vector<std::string> t = twice(dir, pauseroad);
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_FALSE(t[0].empty());
+    const std::string &ta = t[0], &tb = t[1];
+    EXPECT_EQ(steps(felines(ta)), steps(felines(tb)));
+    // The match alike step for step up to the restart that carries the
+    // substitution out (the close at the script's end cuts the runs where
+    // it finds them).
+    auto untilsubstitution = [](const std::string& t) {
+        std::vector<std::string> out = kestorun_lines(t, {"step"});
+        const size_t end = kestorun_at(out, " event 20", kestorun_at(out, " event 16"));
+        if (end != std::string::npos)
+            out.resize(end + 1);
+        return out;
+    };
+    const std::vector<std::string> matcha = untilsubstitution(ta);
+    EXPECT_EQ(matcha, untilsubstitution(tb));
+    EXPECT_NE(kestorun_at(matcha, " event 16"), std::string::npos);
+    // The screen over the paused match (state 4), the exchange, the
+    // substitutions left one lower, then in the match the substitution's
+    // events at the next restart.
+    const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "step", "frame "});
+    size_t i = 0;
+    for (const char* step : {"fe prepare 0 home 18 away 9", "screen SC16 enter", " state 4 ", "highlight PLN5",
+                             "highlight SUN", "figures exchange ", "figures substitutions left 3 2",
+                             "screen SC15 exit", " page -1", " event 12", " event 13", " event 16",
+                             " event 20"}) {
+        const size_t next = kestorun_at(road, step, i);
+        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
+        i = next;
+    }
+    EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
 }

@@ -418,3 +418,84 @@ void BM_TableFrameWhileScrolling(benchmark::State& state)
 BENCHMARK(BM_TableFrameWhileScrolling)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// After the match (targets: one portrait composed within 1 ms; one awards
+// frame with its bars filling within the 1 ms frame): a player's portrait
+// composed again for another player of the squad (head layers and kit
+// into its image), and one SC72 frame entered from the line-up, so that
+// its bars fill stage by stage (the tick that steps them, then the
+// redraw), over invented sides with awards on both.
+#include "Frontend/fplayer.h"
+#include "Frontend/screens/fesc72.h"
+#include "cmn/ticks.h"
+#include "database/invent.h"
+#include "match/stat.h"
+
+namespace {
+
+InventedSide benchsides[2];
+
+bool afterready()
+{
+    static const bool ok = [] {
+        if (!teamchoiceready())
+            return false;
+        INVENT_buildside(&benchsides[0], 4, 11);
+        INVENT_buildside(&benchsides[1], 9, 12);
+        INVENT_bindside(0, &benchsides[0]);
+        INVENT_bindside(1, &benchsides[1]);
+        const uint8_t award[2][5] = {{50, 20, 0, 50, 25}, {0, 10, 50, 25, 0}};
+        for (int t = 0; t < 2; t++) {
+            SummaryHalf& h = matchsummary.teams[t];
+            h.resultPoints = award[t][0], h.goalPoints = award[t][1], h.potmPoints = award[t][2];
+            h.chancePoints = award[t][3], h.fairPlayPoints = award[t][4];
+        }
+        return true;
+    }();
+    return ok;
+}
+
+void BM_PortraitCompose(benchmark::State& state)
+{
+    if (!afterready())
+        return state.SkipWithError("no sample data");
+    FE_enterScreen("SC23");
+    if (!FPLAYER_data)
+        return state.SkipWithError("no portraits");
+    int n = 0;
+    for (auto _ : state) {
+        const PlayerView& p = benchsides[0].players[n++ % SQUAD_MAX];
+        FPLAYER_setPlayer(0, &p, 0);
+        benchmark::ClobberMemory();
+    }
+    FE_enterScreen("SC08");
+}
+BENCHMARK(BM_PortraitCompose)->Unit(benchmark::kMicrosecond);
+
+void BM_AwardsFrameWithBarsFilling(benchmark::State& state)
+{
+    if (!afterready())
+        return state.SkipWithError("no sample data");
+    auto fromlineup = [] {
+        FE_enterScreen("SC08");
+        FE_changeScreen("SC72");
+        FE_setLeaving(0);
+        teamchoiceframe();
+    };
+    fromlineup();
+    for (auto _ : state) {
+        // Two ticks a frame; the stages begin again once they have ended.
+        state.PauseTiming();
+        advanceticks();
+        advanceticks();
+        const Sc72State* s = SC72_state();
+        if (!s || s->stage >= SC72_STAGES)
+            fromlineup();
+        state.ResumeTiming();
+        teamchoiceframe();
+    }
+    FE_enterScreen("SC08");
+}
+BENCHMARK(BM_AwardsFrameWithBarsFilling)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -22,11 +22,18 @@ constexpr int ROWX = 462, ROWY = 136, ROWW = 160, ROWH = 30, ROWSTEP = 36;
 constexpr int KEYX = 464, KEYY = 300;
 // The friendly road's B presses through the match (seconds of the
 // script's clock; the last one quits the match on its restart-or-quit
-// page), then, back on the main menu, up to Quit, A, and yes to both
-// questions (the quit question opens on no).
+// page); after the match the awards, their menu held for the statistics,
+// the teams' page turned (A on the page button, then right), the players'
+// page (the away player one step on), its menu held for Continue; then,
+// back on the main menu, up to Quit, A, and yes to both questions (the
+// quit question opens on no).
 constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 510;
-const char* const FRIENDLY_QUIT = "530000 key UP press\n532000 key B press\n534000 key LEFT press\n535000 key B press\n"
-                                  "538000 key B press\n560000 close\n";
+const char* const FRIENDLY_AFTER = "530000 key B press 1000\n534000 key UP press\n535000 key B press\n"
+                                   "536000 key RIGHT press\n539000 key UP press\n540000 key B press\n"
+                                   "541000 key RIGHT press\n542000 key B press\n543000 key DOWN press\n"
+                                   "544000 key B press 1000\n";
+const char* const FRIENDLY_QUIT = "550000 key UP press\n552000 key B press\n554000 key LEFT press\n555000 key B press\n"
+                                  "558000 key B press\n580000 close\n";
 
 MkLayObject inslot(MkLayObject o, int slot)
 {
@@ -131,8 +138,9 @@ std::string mklayout_friendlyscript()
     // one to the right (halves of two minutes), then the menu held for its
     // Continue; Return on the controller set-up (both sides the
     // computer's); B every five seconds through the match's panels, Down
-    // on the restart-or-quit page so that B quits the match; back on the
-    // main menu up to Quit, A, left to yes and A, then A for saving.
+    // on the restart-or-quit page so that B quits the match; the awards
+    // and the last match's statistics; back on the main menu up to Quit,
+    // A, left to yes and A, then A for saving.
     std::string script = "# make run-friendly: the main menu's road to a friendly and back, then quit\n"
                          "13000 key B press\n"
                          "16000 key B press\n"
@@ -146,6 +154,7 @@ std::string mklayout_friendlyscript()
             script += std::to_string(s * 1000 - 2500) + " key DOWN press\n";
         script += std::to_string(s * 1000) + " key B press\n";
     }
+    script += FRIENDLY_AFTER;
     script += FRIENDLY_QUIT;
     return script;
 }

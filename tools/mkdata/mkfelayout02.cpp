@@ -195,6 +195,17 @@ MkLayoutFile sc03()
     for (int p = 0; p < 5; ++p)
         o.push_back(entry(mklayout_two("IC", 4 + p), 420 + p * 40, 390, 3));
     footmenu(o, "BT05", "BT02, BT01, , ", "BT09", "BT10", "SC69", "SC02");
+    // The team sheet from the menu, above Continue (its text is among the
+    // team sheet's strings).
+    constexpr int STR_TEAMSHEET = 1881;
+    MkLayObject sheet = button("BT11", STR_TEAMSHEET, 220, 266, 200, "BT10, BT09, BT11, BT11");
+    sheet.subtype = "9";
+    o.push_back(inslot(leads(sheet, "SC16"), MENUSLOT));
+    for (MkLayObject& m : o)
+        if (m.name == "BT09")
+            m.udlr = "BT11, BT10, BT09, BT09";
+        else if (m.name == "BT10")
+            m.udlr = "BT09, BT11, BT10, BT10";
     teamlist(o, 20);
     return {std::string(FESCREENS) + "SC03.lay",
             mklayout_screen("; SC03: the venue (ground, weather, day or night, half length)", o)};

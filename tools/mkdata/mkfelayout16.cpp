@@ -15,7 +15,7 @@ enum : int {
     STR_TEAM = 19, STR_LINEUP = 23, STR_SETPIECES = 29, STR_POSITIONS = 30, STR_LEVELS = 31,
     STR_DEFENCE = 1730, STR_MIDFIELD = 1731, STR_ATTACK = 1732, STR_STYLE = 1733, STR_HEADINGS = 1734,
     STR_BENCH = 1735, STR_DUTIES = 1736, STR_POSHELP = 1737, STR_LEVELHELP = 1738, STR_OVERVIEW = 1739,
-    STR_PICKHELP = 1740,
+    STR_PICKHELP = 1740, STR_MENU = 1697, STR_DONE = 1880,
 };
 
 constexpr int ROW = 28;
@@ -88,7 +88,7 @@ void overview(std::vector<MkLayObject>& o)
     const Button buttons[8] = {{"BT02", STR_LINEUP, nullptr, "BT08", "BT03"}, {"BT03", STR_DEFENCE, "EN03", "BT02", "QT05"},
                                {"QT05", STR_MIDFIELD, "EN05", "BT03", "QT06"}, {"QT06", STR_ATTACK, "EN06", "QT05", "BT04"},
                                {"BT04", STR_STYLE, "EN04", "QT06", "BT05"},    {"BT05", STR_SETPIECES, nullptr, "BT04", "BT06"},
-                               {"BT06", STR_POSITIONS, nullptr, "BT05", "BT07"}, {"BT07", STR_LEVELS, nullptr, "BT06", "BT08"}};
+                               {"BT06", STR_POSITIONS, nullptr, "BT05", "BT07"}, {"BT07", STR_LEVELS, nullptr, "BT06", "bodg"}};
     for (int i = 0; i < 8; i++) {
         const Button& b = buttons[i];
         const int y = ROWTOP + i * 44;
@@ -100,6 +100,16 @@ void overview(std::vector<MkLayObject>& o)
             o.push_back(v);
         }
     }
+}
+
+// The menu button under the overview's column and its pop-up (slot 12):
+// Done leaves the team sheet.
+void menu(std::vector<MkLayObject>& o)
+{
+    o.push_back(slab("bodg", STR_MENU, 24, ROWTOP + 8 * 44, 160, 1, "BT07, BT08", 11));
+    MkLayObject done = slab("BT19", STR_DONE, 194, ROWTOP + 8 * 44, 160, 9, "BT19, BT19, BT19, BT19", 12);
+    done.sname = "BZ02";
+    o.push_back(done);
 }
 
 // The sheet rows with their headings, and the bench.
@@ -242,6 +252,7 @@ MkLayoutFile screen(const char* name, const char* comment)
         o.push_back(mklayout_picture(piece, "DA01", piece, 0, 480, piece[1] == 'C' ? 16 : 10, 32));
     diagram(o);
     overview(o);
+    menu(o);
     rows(o);
     views(o);
     // The set-piece view's pointer over everything.
@@ -287,6 +298,8 @@ std::vector<MkLayoutString> mklayout_teamsheetstrings()
         {STR_LEVELHELP, "Up and down change the level", "Hoch und runter aendern die Stufe"},
         {STR_OVERVIEW, "Overview", "Uebersicht"},
         {STR_PICKHELP, "Choose the duty for the player", "Aufgabe fuer den Spieler waehlen"},
+        {STR_DONE, "Done", "Fertig"},
+        {1881, "Team sheet", "Mannschaft"},
         {1741, "Corner L", "Ecke L"},
         {1742, "Corner R", "Ecke R"},
         {1743, "Free kick", "Freistoss"},

@@ -14,6 +14,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/fesettings.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/tmng.h"
 #include "database/tourn.h"
@@ -143,9 +144,16 @@ int SC08_showSide(int side, const Sc08Columns& c)
         snprintf(L->teamNames[side], sizeof L->teamNames[side], "%.32s", v->name);
     settext(FEOBJ_findObject(FE_makeId(c.teamName)), L->teamNames[side]);
     int n = 0;
+    // The trace names the side's picked players by id.
+    char line[160];
+    int at = snprintf(line, sizeof line, "lineup %s %u", side ? "away" : "home", (unsigned)team);
     for (int row = 0; row < TMNG_getPlayerCount(0) && n < SC08_ROWS; row++)
-        if (TMNG_getPlayerFlags(0, row) & 1)
+        if (TMNG_getPlayerFlags(0, row) & 1) {
             fillrow(side, c, n++, row);
+            if (at < (int)sizeof line - 8)
+                at += snprintf(line + at, sizeof line - (size_t)at, " %d", TMNG_getPlayerId(0, row));
+        }
+    FE_traceFigures(line);
     const int shown = FE_getGameMode() == GAMEMODE_PRACTICE ? SC08_ROWS : n;
     for (int r = n; r < shown; r++) {
         L->names[side][r][0] = L->ratings[side][r][0] = L->shirts[side][r][0] = 0;

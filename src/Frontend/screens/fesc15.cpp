@@ -15,6 +15,7 @@
 #include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fepoly.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/sc16view.h"
 #include "database/tmng.h"
 #include "match/plr.h"
@@ -149,6 +150,10 @@ int squadindex(int row)
 void exchange(int k, int p)
 {
     TmngPrivate* t = TMNG_state();
+    // The kept row's player, then the pressed row's.
+    char line[48];
+    snprintf(line, sizeof line, "exchange %d %d", TMNG_getPlayerId(0, k), TMNG_getPlayerId(0, p));
+    FE_traceFigures(line);
     uint16_t fk = flagsof(k), fp = flagsof(p);
     SC16_exchangeRoles(fk, fp);
     TMNG_setPlayerFlags(0, k, fk);
@@ -262,6 +267,8 @@ void playexchanges()
 {
     TmngPrivate* t = TMNG_state();
     const int n = L->sheetRows, count = t->rowCount[0];
+    // The trace gives the substitutions left before and after.
+    const int before = TMNG_subsLeft(t->matchSide);
     int16_t wanted[TMNG_ROWS], cur[TMNG_ROWS];
     for (int i = 0; i < count; i++) {
         wanted[i] = t->order[0][i];
@@ -284,6 +291,9 @@ void playexchanges()
             cur[k] = keepat;
         }
     TMNG_applyLineupChanges(t->matchSide);
+    char line[64];
+    snprintf(line, sizeof line, "substitutions left %d %d", before, TMNG_subsLeft(t->matchSide));
+    FE_traceFigures(line);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "Frontend/feprompt.h"
 #include "Frontend/ferate.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/sc16view.h"
 #include "Frontend/screens/teamchoice.h"
 #include "cmn/ticks.h"
@@ -41,13 +42,19 @@ uint32_t firstView;
 // Set when the screen was left for the player profile with a line-up row
 // kept: the mode flags then, and the object highlighted.
 uint32_t resumeFlag, resumeObject;
+// The screen the team sheet was opened from, where "BT19" goes back to
+// (kept over a visit to the player profile).
+char openedFrom[8];
 
 const char DIGITS[] = "0123456789A";
 
 const FeIconItem VIEWITEMS[] = {{FEOBJ_id("BT24"), {}}, {FEOBJ_id("BT23"), {}}, {FEOBJ_id("BT20"), {}},
                                 {FEOBJ_id("BT22"), {}}, {FEOBJ_id("BT21"), {}}, {0, {}}};
 // The title's pop-up is the view menu; its first item is the view on show.
-FeIconEntry iconEntries[] = {{FEOBJ_id("BT08"), FEOBJ_id("BT24"), 177, VIEWITEMS}, {0, 0, 0, nullptr}};
+// The menu button's pop-up leaves the team sheet (outside a match).
+FeIconEntry iconEntries[] = {{FEOBJ_id("BT08"), FEOBJ_id("BT24"), 177, VIEWITEMS},
+                             {FEOBJ_id("bodg"), FEOBJ_id("BT19"), 259, nullptr},
+                             {0, 0, 0, nullptr}};
 const FeIconTable ICONS = {{0, 0, FEOBJ_id("BT08"), FEOBJ_id("BT08")}, iconEntries};
 
 constexpr int32_t GLIDESTEP = 2621;             // 0.04 of the glide a tick
@@ -221,6 +228,9 @@ void pressline(int line)
     SC16_storeModel(m, players, *f);
     SC16_replacePlayers(*f);
     shownumbers();
+    char text[48];
+    snprintf(text, sizeof text, "lines %d %d %d", f->counts[1] + f->counts[2], f->counts[3], f->counts[4]);
+    FE_traceFigures(text);
     FE_playSound(10, 0);
     L->refresh = 1;
     TMNG_commitTeamSheet();
@@ -338,6 +348,16 @@ int viewmenu(uint32_t item)
                 SC16_openView(m.view);
             return 1;
         }
+    return 0;
+}
+
+// The menu button's Done: back to the screen the team sheet was opened
+// from, the changes kept (leaving closes an open view accepting them).
+// Inside a match Start returns instead.
+int leave()
+{
+    if (openedFrom[0] && !SC16_inMatch())
+        FE_changeScreen(openedFrom);
     return 0;
 }
 
@@ -501,6 +521,14 @@ void refreshnow()
     L->refreshIsTeamChange = 0;
 }
 
+bool isteamsheet(const char* name)
+{
+    for (const char* own : {"SC16", "SC15", "SC20", "SC18", "SC19"})
+        if (strcmp(name, own) == 0)
+            return true;
+    return false;
+}
+
 void preenter(ScreenState* s, int message, uint32_t parameter)
 {
     L = (Sc16Locals*)ARENA_reservememadrz("SC16", (int32_t)sizeof(Sc16Locals), 0);
@@ -509,6 +537,8 @@ void preenter(ScreenState* s, int message, uint32_t parameter)
         return;
     }
     memset(L, 0, sizeof *L);
+    if (!isteamsheet(s->previousName) && strcmp(s->previousName, "SC43") != 0)
+        snprintf(openedFrom, sizeof openedFrom, "%.4s", s->previousName);
     for (int slot = 1; slot <= 3; slot++)
         FE_setControllerEnabled(slot, 0);
     // Over a paused match the team management works on the match's sides
@@ -609,6 +639,8 @@ int common(ScreenState* s, int message, uint32_t parameter)
     int r = 0;
     if (message == FEMSG_MENU_SELECTION && viewmenu(parameter))
         r = 0;
+    else if (message == FEMSG_MENU_SELECTION && parameter == idof("BT19"))
+        r = leave();
     else if (message == FEMSG_L_SHOULDER_PUSHED && leftshoulder(s))
         r = FEMSG_RETURN_DONT_CHANGE_SCREEN;
     else if (L->view == SC16_OVERVIEW)

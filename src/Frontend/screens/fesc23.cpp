@@ -14,6 +14,7 @@
 #include "Frontend/fplayer.h"
 #include "Frontend/screens/laststats.h"
 #include "database/matchres.h"
+#include "database/tmng.h"
 #include "system/arena.h"
 
 namespace {
@@ -114,9 +115,15 @@ void fill()
 void enter()
 {
     L->kept[0] = L->kept[1] = -1;
+    // The names from team list 0 of the match's two teams, unsorted.
     for (int side = 0; side < 2; side++) {
         const TeamView* v = matchteamsetup[side].view;
         L->team[side] = v ? v->id : 0;
+    }
+    TMNG_open(TMNG_NOPLAYER);
+    TMNG_buildTeamList(0, 2, L->team, 0);
+    for (int side = 0; side < 2; side++) {
+        const TeamView* v = TMNG_getTeamAt(0, side);
         snprintf(L->teamNames[side], sizeof L->teamNames[side], "%.31s", v ? v->name : "");
         LASTSTATS_text(side == 0 ? "BN01" : "BN02", L->teamNames[side]);
     }
@@ -163,6 +170,8 @@ int FESC23(ScreenState* screen, int message, uint32_t parameter)
     switch (message) {
     case FEMSG_PURGE:
         FPLAYER_destroy();
+        TMNG_freeTeamList(0);
+        TMNG_close();
         ARENA_purgememadr(L);
         L = nullptr;
         return 0;
