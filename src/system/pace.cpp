@@ -76,6 +76,8 @@ private:
     // (its stepper waits for this thread) is stepped here.
     void waitmoved(uint32_t ms)
     {
+        if (!ms)
+            plat::thread_yield();
         const uint64_t until = nowms() + ms;
         uint64_t seen = nowms(), since = plat::realclock().nowms();
         while (nowms() < until) {
@@ -85,8 +87,10 @@ private:
                 seen = now;
                 since = real;
             } else if (!following && real - since >= IDLECLOCKMS) {
-                advanceto(until);
-                settled();
+                while (nowms() < until) {
+                    advance(1);
+                    settled();
+                }
             }
         }
     }
