@@ -131,11 +131,14 @@ void Display::playscript()
 void Display::pump()
 {
     pumpevents();
-    playscript();
+    if (pumpscript_)
+        playscript();
 }
 
 bool Display::getmessage(WinMsg& m, int timeout_ms)
 {
+    // The message taken last time has been handled.
+    handled_ = queue_.taken();
     uint64_t start = steadyms();
     for (;;) {
         pump();

@@ -25,6 +25,7 @@
 #include "platform/input_script.h"
 #include "platform/winmsg.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,8 +92,15 @@ public:
     uint32_t window() const;
     bool fullscreen() const;
     bool isactive() const { return input_.isactive(); }
-    // Takes the backend's pending events (and due script events) into the queue.
+    // Takes the backend's pending events (and due script events, unless
+    // setpumpscript(false)) into the queue.
     void pump();
+    // Whether pump plays the script too.  Off while a clock that moves in
+    // steps drives it: then only playscript's callers play it.
+    void setpumpscript(bool on) { pumpscript_ = on; }
+    // Every message posted so far has been taken by getmessage and handled
+    // (its caller came back for the next one).
+    bool messageshandled() const { return queue_.drained(handled_.load()); }
     // Only the script events due by the clock now.  An input reader calls it
     // first, so over a clock that moves in steps the script reaches it at the
     // same time of that clock whenever the thread that pumps runs.
@@ -220,6 +228,8 @@ private:
     std::function<uint64_t()> clock_;
     uint64_t scriptstart_ = 0;
     bool scriptstarted_ = false;
+    std::atomic<bool> pumpscript_{true};
+    std::atomic<uint64_t> handled_{0};
 };
 
 // The backends.  display_null never fails; display_sdl gives null with a

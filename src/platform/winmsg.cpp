@@ -28,6 +28,7 @@ bool MsgQueue::get(WinMsg& m)
         return false;
     m = q_.front();
     q_.pop_front();
+    taken_++;
     return true;
 }
 
@@ -52,6 +53,7 @@ bool MsgQueue::wait(WinMsg& m, int timeout_ms)
         return false;
     m = q_.front();
     q_.pop_front();
+    taken_++;
     return true;
 }
 
@@ -59,6 +61,18 @@ size_t MsgQueue::size() const
 {
     std::lock_guard<std::mutex> l(lock_);
     return q_.size();
+}
+
+uint64_t MsgQueue::taken() const
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return taken_;
+}
+
+bool MsgQueue::drained(uint64_t handled) const
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return q_.empty() && taken_ == handled;
 }
 
 void MsgQueue::clear()

@@ -125,6 +125,10 @@ public:
     // Waits until a message is queued (without taking it) or the time runs out.
     bool waitnonempty(int timeout_ms);
     size_t size() const;
+    // Messages taken so far (get and wait).
+    uint64_t taken() const;
+    // Empty, with exactly 'handled' messages taken.
+    bool drained(uint64_t handled) const;
     void clear();
     // Called after every post, outside the lock (a backend wakes its own
     // event wait with it).
@@ -134,6 +138,7 @@ private:
     mutable std::mutex lock_;
     std::condition_variable cv_;
     std::deque<WinMsg> q_;
+    uint64_t taken_ = 0;
     std::function<void()> wake_;
 };
 

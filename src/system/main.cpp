@@ -60,6 +60,7 @@ bool skipdown()
     CDirectInput* in = gamesettings.input;
     if (!in)
         return false;
+    PACE_catchupinput();
     int dx, dy, buttons = 0;
     if (PAD_readmouse(&dx, &dy, &buttons)) {
         // Right-button state + 8 x left-button state: pressed (1) or held (2).

@@ -20,21 +20,33 @@
 
 namespace {
 
-// A manual clock moved a millisecond at a time by the waits that sleep
-// on it.  After each step the timer thread has served the tick that fell
-// due, so no tick is merged into the next however fast the clock runs,
-// and then the sound service has played the sound that time has used up.
+// How long a step waits for the timer thread to serve the tick that fell
+// due: longer than a busy machine keeps a ready thread waiting, so a tick
+// is never merged into the next.  Once it has not answered (a callback
+// waiting for the stepping thread), the steps wait as briefly as
+// STUCKSETTLEMS until it answers again.
+constexpr uint64_t SETTLEMS = 3000;
+constexpr uint64_t STUCKSETTLEMS = 200;
+// How long a thread that does not step the clock waits for it to move
+// before it steps it itself (the stepping thread may be waiting for it).
+constexpr uint64_t IDLECLOCKMS = 5000;
+// How long the input's reader waits for the window thread to handle the
+// script's messages.
+constexpr uint64_t HANDLEDMS = 5000;
+
+// A manual clock moved a millisecond at a time by the waits of the thread
+// that set it up (the frame loop's).  After each step the timer thread has
+// served the tick that fell due, so no tick is merged into the next however
+// fast the clock runs, and then the sound service has played the sound that
+// time has used up.  Other threads' waits wait for those steps, so how
+// often they run does not move the game's time.
 class VirtualClock : public plat::ManualClock {
 public:
-    explicit VirtualClock(uint64_t start) : ManualClock(start) {}
+    explicit VirtualClock(uint64_t start) : ManualClock(start), stepper_(plat::thread_currentid()) {}
     void sleepms(uint32_t ms) override
     {
-        if (following) {
-            // The pacer moves the clock: wait for it like for the wall clock.
-            const uint64_t until = nowms() + ms;
-            do
-                plat::realclock().sleepms(1);
-            while (nowms() < until);
+        if (following || plat::thread_currentid() != stepper_) {
+            waitmoved(ms);
             return;
         }
         for (uint32_t i = 0; i < ms; ++i) {
@@ -59,14 +71,43 @@ public:
     }
 
 private:
+    // Waits like on the wall clock for the pacer or the stepping thread to
+    // move the clock ms on.  A clock that stands still for IDLECLOCKMS
+    // (its stepper waits for this thread) is stepped here.
+    void waitmoved(uint32_t ms)
+    {
+        if (!ms)
+            plat::thread_yield();
+        const uint64_t until = nowms() + ms;
+        uint64_t seen = nowms(), since = plat::realclock().nowms();
+        while (nowms() < until) {
+            plat::realclock().sleepms(1);
+            const uint64_t now = nowms(), real = plat::realclock().nowms();
+            if (now != seen) {
+                seen = now;
+                since = real;
+            } else if (!following && real - since >= IDLECLOCKMS) {
+                while (nowms() < until) {
+                    advance(1);
+                    settled();
+                }
+            }
+        }
+    }
+
     static void settle()
     {
         // Bounded, so a timer callback waiting for this thread cannot hold
         // it for ever.
+        static std::atomic<bool> stuck{false};
+        const uint64_t limit = stuck ? STUCKSETTLEMS : SETTLEMS;
         const uint64_t start = plat::realclock().nowms();
-        while (!timersettled() && plat::realclock().nowms() - start < 200)
+        while (!timersettled() && plat::realclock().nowms() - start < limit)
             plat::thread_yield();
+        stuck = !timersettled();
     }
+
+    const uint32_t stepper_;
 };
 
 // The virtual clock starts well away from 0, where "no time" would read
@@ -151,6 +192,9 @@ void PACE_setup(int audiooff, int linked)
     plat::setgameclock(g_clock);
     cpucounter = virtualcounter;
     displaydevice()->setclock([] { return plat::gameclock().nowms(); });
+    // The script is played by the input's readers alone (PACE_catchupinput),
+    // not by the window thread at moments of its own.
+    displaydevice()->setpumpscript(false);
 }
 
 int PACE_goreal()
@@ -166,6 +210,7 @@ int PACE_goreal()
         g_pacer = 0;
         return 0;
     }
+    displaydevice()->setpumpscript(true);
     return 1;
 }
 
@@ -184,6 +229,7 @@ void PACE_restore()
             plat::realclock().sleepms(1);
     }
     plat::setgameclock(nullptr);
+    displaydevice()->setpumpscript(true);
     SNDDRV_setstepped(0);
     cpucounter = readtsc;
     delete g_clock;
@@ -198,8 +244,18 @@ int PACE_isfast()
 
 void PACE_catchupinput()
 {
-    if (g_clock)
-        displaydevice()->playscript();
+    if (!g_clock)
+        return;
+    plat::Display* d = displaydevice();
+    d->playscript();
+    if (g_clock->following || !d->window())
+        return;
+    // The keys' messages (and the characters made of them) reach the
+    // game's key buffer on the window thread: a reader after this one
+    // finds them there, however late that thread runs.
+    const uint64_t start = plat::realclock().nowms();
+    while (!d->messageshandled() && plat::realclock().nowms() - start < HANDLEDMS)
+        plat::thread_yield();
 }
 
 uint32_t PACE_frametime()

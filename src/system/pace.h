@@ -3,9 +3,10 @@
 // reach a person: video null, sound null or written to a WAV file) puts
 // one virtual clock under the library timer, the game's tick count and
 // performance counter, the processor's counter, the input script and the
-// sound service: it moves only when a wait sleeps on it or the frame loop
-// steps it, so a headless run takes what the machine needs and comes out
-// the same every time, its WAV file too.  KESTO_SEED fixes the seed the
+// sound service: it moves only when the game's own thread (the one that
+// set the pace up: the frame loops') waits on it or steps it, other threads'
+// waits waiting for those steps, so a headless run takes what the machine
+// needs and comes out the same every time, its WAV file too.  KESTO_SEED fixes the seed the
 // game would take from the time of day.
 #pragma once
 #include <cstdint>
@@ -41,8 +42,9 @@ int PACE_isfollowing();
 void PACE_restore();
 int PACE_isfast();
 // In fast pace: the input script's events due by the game clock, for the
-// input poll to read first (the window thread pumps them at real-time
-// moments, which a clock run fast would make a matter of chance).
+// input poll to read first, and their messages handled by the window thread
+// (which then plays no script itself: its real-time moments would make a
+// press fall on a frame by chance).
 void PACE_catchupinput();
 uint32_t PACE_frametime();
 // The frame loop's step of the virtual clock (nothing in real pace).

@@ -161,6 +161,39 @@ TEST(InputScript, TheDisplayPlaysEachEventWhenItsTimeComes)
     EXPECT_FALSE(d->getmessage(m, 0));
 }
 
+// Over a clock that moves in steps only the input's reader plays the
+// script, and it can tell when the window thread has handled what came of it.
+TEST(InputScript, WithPumpingOffOnlyTheReaderPlaysAndSeesItsMessagesHandled)
+{
+    auto d = display_null();
+    uint64_t now = 5000;
+    d->setclock([&now] { return now; });
+    d->setpumpscript(false);
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(inputscript_parse("100 key A press 50\n", s, err)) << err;
+    d->setscript(std::move(s));
+    ASSERT_NE(d->openwindow(640, 480, false, "Kesto"), 0u);
+    WinMsg m;
+    EXPECT_FALSE(d->getmessage(m, 0));
+    EXPECT_TRUE(d->messageshandled());
+    now += 100;
+    EXPECT_FALSE(d->getmessage(m, 0)) << "the window thread's pump plays nothing";
+    EXPECT_FALSE(d->input().keydown(0x1E));
+    d->playscript();
+    EXPECT_TRUE(d->input().keydown(0x1E));
+    EXPECT_FALSE(d->messageshandled()) << "the key's message waits";
+    ASSERT_TRUE(d->getmessage(m, 0));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_FALSE(d->messageshandled()) << "taken, its handler not yet done";
+    EXPECT_FALSE(d->getmessage(m, 0));
+    EXPECT_TRUE(d->messageshandled());
+    d->setpumpscript(true);
+    now += 50;
+    ASSERT_TRUE(d->getmessage(m, 0));
+    EXPECT_EQ(m.message, WM_KEYUP);
+}
+
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)
 {
     auto d = display_null();

@@ -2,6 +2,7 @@
 // timer and the game's time reads, and KESTO_SEED.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -155,6 +156,56 @@ TEST_F(FastPace, ALongSleepCountsEveryTickAndTheProcessorCounterFollows)
     EXPECT_EQ(getticks(), ticks + 100);
     EXPECT_EQ(cpucounter.load()() - counter, 1000u * 1000 * 1000);   // a steady 1 GHz of game time
     EXPECT_EQ(PACE_frametime(), PACE_FRAMETIME);
+}
+
+// A step of the clock returns once the tick it made due has been served,
+// however long the timer thread takes (a busy machine may keep it off the
+// processor for a while): the game never runs on with a tick pending.
+std::atomic<int> slowcalls{0};
+std::atomic<bool> slowstarted{false}, slowfinished{false};
+
+void slowtick()
+{
+    if (++slowcalls != 3)
+        return;
+    slowstarted = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    slowfinished = true;
+}
+
+TEST_F(FastPace, AStepWaitsForASlowTimerThreadToServeItsTick)
+{
+    slowcalls = 0;
+    slowstarted = slowfinished = false;
+    inittimer(100);
+    addtimer(slowtick);
+    for (int i = 0; i < 100 && !slowstarted; i++)
+        PACE_advance(1);
+    ASSERT_TRUE(slowstarted);
+    EXPECT_TRUE(slowfinished) << "the step went on before its tick was served";
+    removetimer(slowtick);
+}
+
+// Only the thread that set the pace up steps the clock; another thread's
+// wait waits for those steps, so how often it runs moves no time.
+TEST_F(FastPace, AnotherThreadsWaitWaitsForTheSteppingThread)
+{
+    const uint32_t start = plat::tickcount();
+    std::atomic<bool> done{false};
+    std::thread other([&done] {
+        plat::gameclock().sleepms(25);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(plat::tickcount(), start);
+    EXPECT_FALSE(done);
+    PACE_advance(24);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    PACE_advance(1);
+    other.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(plat::tickcount() - start, 25u);
 }
 
 // A headless run that opens a link goes on in real pace: the virtual
