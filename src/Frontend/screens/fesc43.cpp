@@ -182,6 +182,9 @@ int FESC43(ScreenState* screen, int message, uint32_t parameter)
             FE_screenInit(screen, message, parameter, &TABLE);
         return 0;
     case FEMSG_BUTTONB_PUSHED:
+        // The right button that led here is let go: no B.
+        if (FE_rightCarried())
+            return 0;
         if (screen->previousName[0]) {
             char back[FE_NAMELEN];
             memcpy(back, screen->previousName, sizeof back);
