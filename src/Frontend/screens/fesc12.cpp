@@ -120,7 +120,10 @@ struct Kept {
 };
 Kept kept;
 
-const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, nullptr}, {}};
+// The back button's pop-up: the hub, and the profile of the player last
+// in focus.
+const FeIconItem PROFILEITEM[] = {{FEOBJ_id("BT72"), {}}, {}};
+const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, PROFILEITEM}, {}};
 const FeIconTable TABLE = {{FEOBJ_id("BT01"), FEOBJ_id("BT02"), FEOBJ_id("BT02"), FEOBJ_id("BT02")}, ICONS};
 
 FcdbTable* transfers()
@@ -607,7 +610,11 @@ int preexit(uint32_t next)
     }
     if (FE_screenNumber(next) == 43) {
         kept = Kept{L->squadRow, L->offerRow, L->squadIndex, L->offerIndex, L->dealtRow, kept.listMode};
-        if (FE_playerFocus.valid)
+        // Left through the back button's pop-up: Back comes back.
+        const uint32_t from = FE_playerFocus.focusObject;
+        if (from == FE_makeId("BT71") || from == FE_makeId("BT72"))
+            FE_playerFocus.focusObject = FE_makeId("BT02");
+        if (FE_playerFocus.player)
             FE_teamFocus.team = (uint16_t)(kept.listMode == 2 ? SC12_teamOfPlayer(FE_playerFocus.player) : L->team);
     } else {
         FE_playerFocus.player = 0;

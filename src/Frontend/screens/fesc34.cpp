@@ -88,10 +88,7 @@ int limit()
 // The field's text up to its last non-space within the limit.
 int textlength()
 {
-    int n = limit();
-    while (n > 0 && L->field[n - 1] == ' ')
-        n--;
-    return n;
+    return FE_fieldLength(L->field, limit());
 }
 
 void placetextcursor()
@@ -429,7 +426,6 @@ int SC34_key(char key)
     if (!L || (L->mode != SC34_PLAYERNAME && L->mode != SC34_TEAMNAME))
         return 0;
     FeObject* o = FEOBJ_findObject(L->editing);
-    const int stop = limit() - 1;
     if (key == FE_KEYFINISH) {
         if (textlength() == 0)
             return 0;
@@ -438,23 +434,9 @@ int SC34_key(char key)
         closekeyboard();
         return 1;
     }
-    if (key == FE_KEYDELETE) {
-        if (L->field[L->cursor] == ' ' && L->cursor > 0)
-            L->cursor--;
-        L->field[L->cursor] = ' ';
+    const int32_t room = o ? o->f.width - (int16_t)o->f.textX : 640;
+    if (FE_typeIntoField(L->field, limit(), &L->cursor, key, o ? o->f.textStyle : 0, room) == 1)
         L->edited = 1;
-    } else if (key && !(key == ' ' && L->cursor == 0)) {
-        char trial[SC34_FIELD + 1];
-        memcpy(trial, L->field, sizeof trial);
-        trial[L->cursor] = key;
-        const int n = textlength() > L->cursor + 1 ? textlength() : L->cursor + 1;
-        if (!o || (int16_t)o->f.textX + width(o, trial, n) <= o->f.width) {
-            L->field[L->cursor] = key;
-            if (L->cursor < stop)
-                L->cursor++;
-            L->edited = 1;
-        }
-    }
     placetextcursor();
     return 0;
 }

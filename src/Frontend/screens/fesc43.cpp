@@ -14,6 +14,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/fesc28.h"
 #include "Frontend/screens/laststats.h"
 #include "database/fcdbstat.h"
@@ -116,6 +117,11 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     setlabel("ATT1", STR_GROUP + group);
     showstats();
     SC43_showLevelMarks(L->attributes);
+    char line[96];
+    int at = snprintf(line, sizeof line, "profile player %d levels", player);
+    for (int a = 0; a < 10; a++)
+        at += snprintf(line + at, sizeof line - (size_t)at, " %d", L->attributes[a]);
+    FE_traceFigures(line);
     const int bytes[3] = {8, 6, 9};
     for (int i = 0; i < 3; i++)
         LASTSTATS_number(SC28_numbered("bk", i + 1), PV_byte(&L->view, bytes[i]));
