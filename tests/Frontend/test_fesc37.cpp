@@ -6,7 +6,9 @@
 
 #include "Frontend/fecustom.h"
 #include "Frontend/fekeyb.h"
+#include "Frontend/ferate.h"
 #include "Frontend/screens/fesc37.h"
+#include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
 #include "database/season.h"
@@ -53,6 +55,27 @@ TEST_F(Export, ASeasonTeamBecomesACustomTeamWithItsPlayers)
     EXPECT_EQ(LOADSAVE_isCustomTeamUsed(0), 1);
     EXPECT_GT(image->editTeamCount, 0);
     EXPECT_EQ(FE_makeCustomTeam(image, 7, 85, "X"), 0) << "only 81..84";
+}
+
+// A name the built-in extra teams know brings their players' names.
+TEST_F(Export, AnExtraTeamsNameBringsItsPlayersNames)
+{
+    SaveImage* image = LOADSAVE_readSaveFile();
+    static const char* const names[FCDB_RECORDSQUAD] = {"Alder", nullptr, "Birch"};
+    FE_extraTeams[0] = FeExtraTeam{"Woodland", (void*)names};
+    TeamView season, custom;
+    ASSERT_TRUE(FCDB_getTeam(&season, 7));
+    const int made = FE_makeCustomTeam(image, 7, 81, "WOODLAND");
+    FE_extraTeams[0] = FeExtraTeam{};
+    ASSERT_EQ(made, 1);
+    ASSERT_TRUE(FCDB_getTeam(&custom, 81));
+    PlayerView p, own;
+    const char* const expected[] = {"Alder", nullptr, "Birch"};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(FCDB_getPlayer(&p, custom.squad[i]));
+        ASSERT_TRUE(FCDB_getPlayer(&own, season.squad[i]));
+        EXPECT_STREQ(p.surname, expected[i] ? expected[i] : own.surname) << i;
+    }
 }
 
 TEST_F(Export, DeletingATeamBothSavedCupsPlayWithAsks433AndRemovesBoth)
