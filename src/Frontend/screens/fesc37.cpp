@@ -21,6 +21,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
 #include "database/season.h"
@@ -41,7 +42,7 @@ constexpr int KEYBOARDX = 320, KEYBOARDY = 138;
 
 uint32_t rowid(int n)
 {
-    char name[8];
+    char name[16];
     snprintf(name, sizeof name, "NM%02d", n);
     return FE_makeId(name);
 }
@@ -279,6 +280,7 @@ void openkeyboard()
     FE_playSound(SOUNDSHOW, 0);
     FE_setControllerOffset(FE_KEYBOARDSLOT, KEYBOARDX - L->baseX, KEYBOARDY - L->baseY);
     FE_takePadEdges();
+    L->settling = 1;
     FE_disableInput();
     FEOBJ_show(object("SX02"), 1);
     FE_placeKeyCursor(L->baseX, L->baseY, 0, 0, 0);
@@ -313,7 +315,10 @@ void finish()
         return;
     }
     L->changed = 1;
-    FE_makeCustomTeam(L->image, L->seasonTeam, FE_CUSTOMFIRST + L->target, name);
+    const int made = FE_makeCustomTeam(L->image, L->seasonTeam, FE_CUSTOMFIRST + L->target, name);
+    char line[64];
+    snprintf(line, sizeof line, "custom made %d team %d name %s", made, FE_CUSTOMFIRST + L->target, name);
+    FE_traceFigures(line);
     closekeyboard();
 }
 
@@ -336,7 +341,7 @@ void keyboardframe(uint32_t e)
         L->keyRow = under / FE_KEYCOLUMNS;
         FE_placeKeyCursor(L->baseX, L->baseY, L->column, L->keyRow, 1);
     }
-    if (FE_keyReady()) {
+    if (!FE_settleTypedKeys(&L->settling) && FE_keyReady()) {
         const int k = FE_typedKey(FE_takeKey(), 0);
         if (k >= 0) {
             L->column = k % FE_KEYCOLUMNS;
@@ -387,9 +392,13 @@ int selected(uint32_t id)
             L->seasonTeam = L->humanIds[L->slot][L->row];
             L->pointing = 1;
             looks();
+            char line[64];
+            snprintf(line, sizeof line, "custom team %d target %d", L->seasonTeam, FE_CUSTOMFIRST + L->target);
+            FE_traceFigures(line);
         } else {
             LOADSAVE_restoreSeason(L->slot, 0);
             openkeyboard();
+            FE_traceFigures("custom keyboard");
         }
         break;
     case SC37_CUSTOM:

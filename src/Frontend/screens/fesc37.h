@@ -40,6 +40,7 @@ struct CustomScreenLocals {
     uint16_t cursor;            // the text cursor's place in the field
     int32_t column, keyRow, baseX, baseY;
     uint16_t blink;
+    uint32_t settling;          // typed keys wait for the opening select's release
 };
 const CustomScreenLocals* SC37_locals();
 // The mouse filter: 1 when the mouse may highlight the object.
