@@ -18,6 +18,7 @@
 #include "Frontend/feprompt.h"
 #include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "Frontend/screens/fesc11.h"
@@ -657,7 +658,13 @@ void selected(ScreenState* screen, uint32_t object)
     } else if (L->mode == 1 && squadrow(object) && L->offerCount && L->squadIndex < L->squadCount) {
         tochoosing(screen, object);
     } else if (L->mode == 2 && offerrow(object)) {
-        if (SC12_makeTransfer() == 0)
+        const uint16_t mine = L->squadIndex < L->squadCount ? L->squad[L->squadIndex].player : 0;
+        const uint16_t theirs = L->offerIndex < L->offerCount ? L->offers[L->offerIndex].player : 0;
+        const int refused = SC12_makeTransfer();
+        char line[80];
+        snprintf(line, sizeof line, "transfer player %d for %d refused %d", mine, theirs, refused);
+        FE_traceFigures(line);
+        if (refused == 0)
             tolistmode(screen);
     } else if (L->mode == 2 && (is(object, "SA04") || is(object, "SA03"))) {
         scrolloffers(is(object, "SA04") ? -1 : 1);

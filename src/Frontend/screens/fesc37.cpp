@@ -147,20 +147,9 @@ void showseasonteams()
 // The pointer from the season team's row to the target slot's row.
 void showpointer()
 {
-    FeObject* p = object("EB01");
-    FeObject* a = FEOBJ_findObject(rowid(4 + L->row));
+    FeObject* a = L->pointing ? FEOBJ_findObject(rowid(4 + L->row)) : nullptr;
     FeObject* b = L->target >= 0 ? FEOBJ_findObject(rowid(8 + L->target)) : nullptr;
-    if (!p)
-        return;
-    if (!L->pointing || !a || !b) {
-        FEOBJ_show(p, 0);
-        return;
-    }
-    const int x0 = a->f.x + 220, y0 = a->f.y + a->f.height / 2, x1 = b->f.x - 2, y1 = b->f.y + b->f.height / 2;
-    FEOBJ_makeShadedPolygon(p, 255, 200, 0, 255);
-    FEOBJ_setTriangle(p, x0, y0 - 6, x0, y0 + 6, x1, y1);
-    FEOBJ_setOutlineColour(p, 0, 0, 0, 255);
-    FEOBJ_show(p, 1);
+    FEOBJ_pointRows(object("EB01"), a, a ? a->f.x + 220 : 0, b);
 }
 
 // The section's hint and badge, the rows' looks.

@@ -153,20 +153,8 @@ int targetrow()
 
 void showpointer(int from, int to)
 {
-    FeObject* p = FEOBJ_findObject(FEOBJ_id("EB01"));
     FeObject* a = from >= 0 ? rowobject(from) : nullptr;
-    FeObject* b = to >= 0 ? rowobject(to) : nullptr;
-    if (!p)
-        return;
-    if (!a || !b) {
-        FEOBJ_show(p, 0);
-        return;
-    }
-    const int x0 = a->f.x + 220, y0 = a->f.y + a->f.height / 2, x1 = b->f.x - 2, y1 = b->f.y + b->f.height / 2;
-    FEOBJ_makeShadedPolygon(p, 255, 200, 0, 255);
-    FEOBJ_setTriangle(p, x0, y0 - 6, x0, y0 + 6, x1, y1);
-    FEOBJ_setOutlineColour(p, 0, 0, 0, 255);
-    FEOBJ_show(p, 1);
+    FEOBJ_pointRows(FEOBJ_findObject(FEOBJ_id("EB01")), a, a ? a->f.x + 220 : 0, to >= 0 ? rowobject(to) : nullptr);
 }
 
 void looks()
