@@ -149,19 +149,17 @@ void backbutton(std::vector<MkLayObject>& o, const std::string& links)
 {
     o.push_back(button("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
     // Its pop-up (A held): the hub, and the profile of the player last in
-    // focus.
-    MkLayObject icon = mklayout_picture("BT71", "IC01", "IC04", 428, 440, 32, 32);
-    icon.overlay = 8;
-    icon.type = 4;
-    icon.gotoScreen = "SC58";
-    icon.udlr = udlr("BT72", "BT72", "BT72", "BT72");
-    o.push_back(icon);
-    MkLayObject profile = mklayout_picture("BT72", "IC01", "IC06", 464, 440, 32, 32);
-    profile.overlay = 8;
-    profile.type = 4;
-    profile.gotoScreen = "SC43";
-    profile.udlr = udlr("BT71", "BT71", "BT71", "BT71");
-    o.push_back(profile);
+    // focus, each leading to the other.
+    auto icon = [&o](const char* name, const char* shape, int x, const char* target, const char* other) {
+        MkLayObject i = mklayout_picture(name, "IC01", shape, x, 440, 32, 32);
+        i.overlay = 8;
+        i.type = 4;
+        i.gotoScreen = target;
+        i.udlr = udlr(other, other, other, other);
+        o.push_back(i);
+    };
+    icon("BT71", "IC04", 428, "SC58", "BT72");
+    icon("BT72", "IC06", 464, "SC43", "BT71");
 }
 
 // ---- SC11 ----
