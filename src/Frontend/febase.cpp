@@ -14,6 +14,7 @@
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/feprompt.h"
+#include "Frontend/feuser.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
 #include "cmn/ticks.h"
@@ -174,6 +175,29 @@ void icontick(ScreenState* record)
     closepopup(record);
 }
 
+// The screens whose team buttons, or whose player rows, lead to a profile
+// (the right button, or A held where no pop-up of its own opens).
+bool teamscreen(int n)
+{
+    return oneof(n, {2, 13, 50, 55, 59, 60, 63});
+}
+
+bool squadscreen(int n)
+{
+    return oneof(n, {11, 12, 15, 16, 18, 19, 20});
+}
+
+bool profileshortcut(int n)
+{
+    return !inmatch() && (teamscreen(n) || squadscreen(n));
+}
+
+void askprofile(ScreenState* record)
+{
+    backScreen = FE_makeId(record->name);
+    B.profileAsked = 1;
+}
+
 void heldtick(ScreenState* record, uint32_t elapsed)
 {
     const bool held = (FE_takePadHeld() & PADA) != 0;
@@ -206,7 +230,11 @@ void heldtick(ScreenState* record, uint32_t elapsed)
     B.heldTicks += linked ? 1 : elapsed;
     if (!B.heldDone && B.heldTicks >= (linked ? HELDCALLS : HELDTICKS)) {
         B.heldDone = 1;
-        openpopup(record, h);
+        if (entryof(h->f.id))
+            openpopup(record, h);
+        else if (profileshortcut(FE_screenNumberOfRecord(record)) && FE_isInputEnabled() &&
+                 !FE_getUserPanelState())
+            askprofile(record);
     }
 }
 
@@ -292,9 +320,8 @@ int bymessage(ScreenState* record, int message, uint32_t parameter)
         return 0;
     case FEMSG_MOUSE_HELD:
         // The team profile comes back here; a custom team has none.
-        if (!inmatch() && (oneof(n, {2, 13, 50, 55, 59, 60, 11, 12, 15, 16, 18, 19, 20}) ||
-                           (n == 63 && FE_teamFocus.team < FE_FIRSTCUSTOMTEAM)))
-            backScreen = FE_makeId(record->name);
+        if (profileshortcut(n) && (n != 63 || FE_teamFocus.team < FE_FIRSTCUSTOMTEAM) && !FE_getUserPanelState())
+            askprofile(record);
         return 0;
     default:
         return 0;
@@ -313,6 +340,15 @@ int run(ScreenState* record, int message, uint32_t parameter)
         heldtick(record, B.elapsed);
     if (generation != before)
         return FEMSG_RETURN_DONT_SELECT_BUTTON;
+    const int right = FE_getMouseCode(1);
+    if (B.rightCarried && right != 1 && right != 2 && right != 4)
+        B.rightCarried = 0;
+    // The screen has named its focus at this tick.
+    if (B.profileAsked && message == FEMSG_TICK_SCREEN) {
+        B.profileAsked = 0;
+        if (const uint32_t profile = FE_profileOf(record))
+            return FE_baseChangeScreen(profile);
+    }
     if (const uint32_t pending = B.pending) {
         B.pending = 0;
         return FE_baseChangeScreen(pending);
@@ -337,6 +373,8 @@ void FE_screenInit(ScreenState* record, int, uint32_t, const FeIconTable* icons)
     FE_setPadRepeatMode(0);
     B.depth = depth;
     B.startBlocked = blocked;
+    const int right = FE_getMouseCode(1);
+    B.rightCarried = right == 1 || right == 2;
     generation++;
     B.icons = icons;
     B.lastTick = screenTick = getticks();
@@ -469,6 +507,21 @@ void FE_setBackScreen(uint32_t screen)
 uint32_t FE_getBackScreen()
 {
     return backScreen;
+}
+
+uint32_t FE_profileOf(ScreenState* record)
+{
+    const int n = FE_screenNumberOfRecord(record);
+    if (teamscreen(n) && FE_teamFocus.valid && (n != 63 || FE_teamFocus.team < FE_FIRSTCUSTOMTEAM))
+        return id("SC42");
+    if (squadscreen(n) && FE_playerFocus.valid && FE_playerFocus.player)
+        return id("SC43");
+    return 0;
+}
+
+int FE_rightCarried()
+{
+    return B.rightCarried;
 }
 
 void FE_setLinkedTextColour(uint32_t object, uint32_t colour)

@@ -101,6 +101,10 @@ struct FeBase {
     uint32_t effectObject;
     uint16_t effectAlpha;       // its own opacity, given back at the end
     uint32_t effectTicks;
+    // The profile shortcut: asked for by the right button, changed to at
+    // the next tick (once the screen has named its focus); the right
+    // button that led here still down (its release is no B).
+    uint8_t profileAsked, rightCarried;
 };
 FeBase* FE_base();
 
@@ -135,6 +139,12 @@ int FE_baseChangeScreen(uint32_t screen);
 // The screen the player views 42 and 43 go back to.
 void FE_setBackScreen(uint32_t screen);
 uint32_t FE_getBackScreen();
+// The team or player profile the screen's focus leads to ("SC42" from a
+// team screen, "SC43" from a squad screen), 0 none.
+uint32_t FE_profileOf(ScreenState* record);
+// 1 while the right button that opened this screen is still held or is
+// being let go: the player views take no B from it.
+int FE_rightCarried();
 // Every object reachable from the object through its neighbour links
 // gets the text colour.
 void FE_setLinkedTextColour(uint32_t object, uint32_t colour);

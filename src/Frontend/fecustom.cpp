@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "Frontend/feprofile.h"
+#include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
 #include "database/fcdb.h"
@@ -169,6 +170,9 @@ int FE_makeCustomTeam(SaveImage* image, int seasonTeam, int customTeam, const ch
     CustomTeamRecord& r = image->customTeams[customTeam - FE_CUSTOMFIRST];
     r = CustomTeamRecord{FE_NOBADGE, (uint16_t)seasonTeam, {}};
     const int n = season.squadCount < FCDB_RECORDSQUAD ? season.squadCount : FCDB_RECORDSQUAD;
+    // A built-in extra team's name brings its players' names, one a squad
+    // place.
+    const char* const* names = static_cast<const char* const*>(FE_findExtraTeam(name));
     for (int i = 0; i < n; i++) {
         r.squad[i] = season.squad[i];
         PlayerView p;
@@ -178,6 +182,8 @@ int FE_makeCustomTeam(SaveImage* image, int seasonTeam, int customTeam, const ch
             continue;
         }
         p.initial = ' ';
+        if (names && names[i])
+            snprintf(p.surname, sizeof p.surname, "%s", names[i]);
         TOURN_applyPlayerGains(&p);
         p.id = id;
         FCDB_putPlayer(&p, id);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Frontend/fectrl.h"
+#include "Frontend/fefont.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
@@ -294,4 +295,40 @@ void FE_endNameEntry(NameEntry* e)
     e->state = 0;
     FE_setKeyNavigation(1);
     FE_sendMessage(FE_getScreen(), (int)e->message, 0);
+}
+
+// ---- A name field of the custom team screens ----
+
+int FE_fieldLength(const char* field, int room)
+{
+    int n = room;
+    while (n > 0 && field[n - 1] == ' ')
+        n--;
+    return n;
+}
+
+int FE_typeIntoField(char* field, int room, uint16_t* cursor, char key, uint32_t style, int32_t width)
+{
+    if (key == FE_KEYFINISH)
+        return 2;
+    if (key == FE_KEYDELETE) {
+        if (field[*cursor] == ' ' && *cursor > 0)
+            --*cursor;
+        field[*cursor] = ' ';
+        return 1;
+    }
+    if (!key || (key == ' ' && *cursor == 0))
+        return 0;
+    char trial[64];
+    const int n = room < (int)sizeof trial - 1 ? room : (int)sizeof trial - 1;
+    memcpy(trial, field, (size_t)n);
+    trial[*cursor] = key;
+    const int length = FE_fieldLength(field, n);
+    trial[length > *cursor + 1 ? length : *cursor + 1] = 0;
+    if (FE_fontOpen() && FE_measureTextStyle(trial, style) > width)
+        return 0;
+    field[*cursor] = key;
+    if (*cursor < room - 1)
+        ++*cursor;
+    return 1;
 }

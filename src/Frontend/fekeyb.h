@@ -68,3 +68,12 @@ void FE_clearNameEntryDigits(NameEntry* entry);
 void FE_startNameEntry(NameEntry* entry, char* buffer, uint32_t capacity, uint32_t message);
 void FE_nameEntryStep(NameEntry* entry);
 void FE_endNameEntry(NameEntry* entry);
+
+// A name field of 'room' characters padded with spaces: its text's length
+// (up to the last non-space), and one key typed at the cursor: '<' erases
+// (back one first when the cursor stands on a space), '#' answers 2,
+// another character (not a space at the start) goes in when the text with
+// it still fits 'width' pixels in the font style, the cursor moving on (at
+// most to the last place).  1 when the field changed, 0 when not.
+int FE_fieldLength(const char* field, int room);
+int FE_typeIntoField(char* field, int room, uint16_t* cursor, char key, uint32_t style, int32_t width);

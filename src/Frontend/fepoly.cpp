@@ -212,3 +212,18 @@ void FE_drawSmoothLine(int x0, int y0, int x1, int y1)
     }
     FE_blendPixel(x1, y1, 0);
 }
+
+void FEOBJ_pointRows(FeObject* p, const FeObject* from, int fromX, const FeObject* to)
+{
+    if (!p)
+        return;
+    if (!from || !to) {
+        FEOBJ_show(p, 0);
+        return;
+    }
+    const int y0 = from->f.y + from->f.height / 2, x1 = to->f.x - 2, y1 = to->f.y + to->f.height / 2;
+    FEOBJ_makeShadedPolygon(p, 255, 200, 0, 255);
+    FEOBJ_setTriangle(p, fromX, y0 - 6, fromX, y0 + 6, x1, y1);
+    FEOBJ_setOutlineColour(p, 0, 0, 0, 255);
+    FEOBJ_show(p, 1);
+}

@@ -25,6 +25,10 @@ void FEOBJ_makeShadedPolygon(FeObject* object, int r, int g, int b, int a);
 // (inclusive); a point outside hides the object.
 void FEOBJ_setTriangle(FeObject* object, int x1, int y1, int x2, int y2, int x3, int y3);
 void FEOBJ_setOutlineColour(FeObject* object, int r, int g, int b, int a);
+// The custom team screens' pointer: a yellow triangle outlined in black
+// from 'fromX' (the source row's right edge, its middle) to the target
+// row's left edge; hidden when either row is missing.
+void FEOBJ_pointRows(FeObject* pointer, const FeObject* from, int fromX, const FeObject* to);
 void FEOBJ_makeTexturedQuad(FeObject* object);
 void FEOBJ_setTexture(FeObject* object, const uint32_t* pixels, uint32_t width, uint32_t height);
 void FEOBJ_setQuad(FeObject* object, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);

@@ -22,6 +22,7 @@ struct FeExtraTeam {
 };
 constexpr int FE_EXTRATEAMS = 8;
 extern FeExtraTeam FE_extraTeams[FE_EXTRATEAMS];
-// The first entry whose name equals the name without regard to case; null
-// for none.
+// A record is its players' names, one for each of a custom team's squad
+// places (a null name keeps the player's own).  The first entry whose name
+// equals the name without regard to case; null for none.
 void* FE_findExtraTeam(const char* name);

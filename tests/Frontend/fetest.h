@@ -22,6 +22,7 @@
 #include "Frontend/fesession.h"
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
+#include "database/fcdbstat.h"
 #include "layoutfiles.h"
 #include "system/arena.h"
 
@@ -99,6 +100,10 @@ struct FrontEnd : ::testing::Test {
         FE_resetScreens();
         FE_clearHistory();
         fehooks = FeHooks{};
+        // The statistics table lies in the test's memory, as it lies in a
+        // front-end run's: none may outlive it (freeing a season reserves
+        // one again).
+        FCDB_freeStats();
         ARENA_release(&mark);
     }
 

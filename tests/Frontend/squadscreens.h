@@ -11,8 +11,6 @@
 #include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "Frontend/feuser.h"
-#include "database/fcdb.h"
-#include "database/fcdbstat.h"
 #include "database/loadsave.h"
 #include "database/season.h"
 #include "database/tmng.h"
@@ -28,9 +26,6 @@ struct SquadScreens : SampleScreens {
     {
         SampleScreens::SetUp();
         FE_loadDatabase(1);
-        // A statistics table an earlier test reserved went back with that
-        // test's memory: the season reserves its own.
-        fcdbstatstable = FcdbTable{};
         FE_listMode = 1;
         FE_resetSetup();
         FE_resetUserPanel();
@@ -50,9 +45,6 @@ struct SquadScreens : SampleScreens {
         if (ScreenState* s = FE_getScreen(); s && s->name[0])
             FE_callHandler(s, FEMSG_PURGE, 0);
         SEASON_free();
-        // Freeing the season reserves the statistics table again, inside
-        // the memory this test gives back: it goes with the test.
-        FCDB_freeStats();
         plat::msgbox_reset();
         plat::msgbox_quiet(false);
         FE_unloadDatabase();

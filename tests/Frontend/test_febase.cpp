@@ -328,6 +328,65 @@ TEST_F(Base, TheFriendlySetUpIsABackScreenOnlyForADatabaseTeam)
     FE_teamFocus = TeamFocus{};
 }
 
+// The right button over a team button or a player row, or A held on a
+// button without a pop-up of its own, leads at the next tick to the
+// profile of what the screen has in focus, remembering the screen to go
+// back to; the right button's release on the profile is no B.
+TEST_F(Base, TheRightButtonOrAHeldLeadsToTheFocusedProfile)
+{
+    const struct {
+        const char* from;
+        uint16_t team;              // in focus (0 none)
+        uint16_t player;
+        bool byA;
+        const char* reached;
+    } cases[] = {
+        {"SC50", 5, 0, false, "SC42"}, {"SC59", 5, 0, true, "SC42"},  {"SC02", 9, 0, false, "SC42"},
+        {"SC12", 0, 40, false, "SC43"}, {"SC16", 0, 40, true, "SC43"}, {"SC11", 0, 40, false, "SC43"},
+        {"SC50", 0, 0, false, "SC50"},  // nothing in focus
+        {"SC12", 5, 0, false, "SC12"},  // a squad screen's team has no shortcut
+        {"SC69", 5, 40, false, "SC69"}, // nor has a screen without profiles
+        {"SC63", 81, 0, false, "SC63"}, // a custom team has no profile
+    };
+    fehooks.mousePresent = [] { return 1; };
+    for (const auto& c : cases) {
+        layout(c.from, {"[object]", "objecttype = 4", "objectname = BT02", "subtype = 1", "xposition = 100",
+                        "yposition = 140", "width = 120", "height = 26"});
+        layout("SC43", {"[object]", "objecttype = 4", "objectname = BT01", "subtype = 1"});
+        FE_setBackScreen(0);
+        FE_enterScreen(c.from);
+        FE_setHighlight(FE_getScreen(), id("BT02"));
+        FE_teamFocus = TeamFocus{c.team, c.team != 0, id("BT02")};
+        FE_playerFocus = PlayerFocus{c.player, c.player != 0, id("BT02"), 0, 0};
+        if (c.byA) {
+            for (int t = 0; t < 30; t++)
+                frame(PADA);
+        } else {
+            FE_sendMessage(FE_getScreen(), FEMSG_MOUSE_HELD, id("BT02"));
+            EXPECT_STREQ(FE_getScreen()->name, c.from) << "not before the screen's tick";
+            mouse[1] = 1;   // still down
+            frame(0);
+        }
+        EXPECT_STREQ(FE_getScreen()->name, c.reached) << c.from << (c.byA ? " A" : " right");
+        const bool moved = strcmp(c.reached, c.from) != 0;
+        if (moved)
+            EXPECT_EQ(FE_getBackScreen(), id(c.from)) << c.from;
+        if (moved && !c.byA)
+            EXPECT_TRUE(FE_rightCarried()) << "the button that led here";
+        mouse[1] = 4;       // let go
+        frame(0);
+        EXPECT_EQ(FE_rightCarried(), moved && !c.byA) << "until its release";
+        mouse[1] = 0;
+        frame(0);
+        EXPECT_FALSE(FE_rightCarried());
+        mouse[1] = -1;
+        FE_setMouseCode(1, 0);
+        FE_resetScreens();
+    }
+    FE_teamFocus = TeamFocus{};
+    FE_playerFocus = PlayerFocus{};
+}
+
 // A selected button's picture pulses until it is let go; a push button,
 // let go at once, does not keep pulsing.
 TEST_F(Base, ASelectedButtonPulsesUntilItIsUnselected)

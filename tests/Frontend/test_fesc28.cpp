@@ -566,4 +566,20 @@ TEST_F(Statistics, TheUserRecordShowsTheChosenProfile)
     EXPECT_EQ(SC24_shownSlot(), 2);
 }
 
+// The user teams' hub leads to the user record, which goes back there
+// (the main menu would end the season).
+TEST_F(Statistics, TheUserRecordFromTheUserTeamsHubGoesBackThere)
+{
+    season();
+    go("SC59");
+    ASSERT_NE(object("BT16"), nullptr);
+    EXPECT_EQ(object("BT16")->f.gotoId, id("SC24"));
+    EXPECT_EQ(object("BT13")->f.down, id("BT16"));
+    ASSERT_EQ(FE_changeScreen("SC24"), 1);
+    EXPECT_EQ(object("BT01")->f.gotoId, id("SC59"));
+    FE_setGameMode(GAMEMODE_FRIENDLY);
+    go("SC24");
+    EXPECT_EQ(object("BT01")->f.gotoId, id("SC01")) << "outside a competition";
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // '#' on nothing storing nothing and the width limit), the badge grid with
 // back restoring the badge, restoring the base team's names (which resets
 // the badge), and the save file written when left changed.
+#include <algorithm>
+
 #include "Frontend/fecustom.h"
 #include "Frontend/screens/fesc34.h"
 #include "database/fcdbview.h"
@@ -79,6 +81,47 @@ TEST_F(Editor, WithOneCustomTeamLeftAndRightDoNothing)
     send(FEMSG_PAD_LEFT, "BT01");
     send(FEMSG_PAD_RIGHT, "BT01");
     EXPECT_EQ(L()->current, 1);
+}
+
+// The bar follows the highlight (a player row; the name and badge actions
+// put it on the name and back buttons; elsewhere it hides) and the restore
+// button's marker glows only while that button is highlighted.
+TEST_F(Editor, TheBarFollowsTheHighlightAndTheRestoreMarkerGlows)
+{
+    teams({81});
+    FE_enterScreen("SC34");
+    auto shown = [](const char* name) { return !(FEOBJ_findObject(id(name))->flags & FEOBJ_HIDDEN); };
+    auto at = [](const char* name) { return FEOBJ_findObject(id(name)); };
+    EXPECT_FALSE(shown("SL00"));
+    const struct {
+        const char* highlight;
+        const char* under;  // null: no bar
+    } cases[] = {{"BK03", "BK03"}, {"ED01", "BT01"}, {"ED02", "BT02"}, {"RP00", nullptr}, {"BK18", "BK18"}};
+    for (const auto& c : cases) {
+        FE_sendMessage(FE_getScreen(), FEMSG_CHANGE_HILITE, id(c.highlight));
+        EXPECT_EQ(shown("SL00"), c.under != nullptr) << c.highlight;
+        EXPECT_EQ(shown("SL02"), c.under != nullptr) << c.highlight;
+        if (!c.under)
+            continue;
+        const FeObject* o = at(c.under);
+        EXPECT_EQ(at("SL00")->f.x, o->f.x - 4) << c.highlight;
+        EXPECT_EQ(at("SL00")->f.y, o->f.y - 1) << c.highlight;
+        EXPECT_EQ(at("SL01")->f.x, o->f.x + 6) << c.highlight;
+        EXPECT_EQ(at("SL01")->f.width, o->f.width - 6) << c.highlight;
+        EXPECT_EQ(at("SL02")->f.x, o->f.x + o->f.width) << c.highlight;
+    }
+    FE_sendMessage(FE_getScreen(), FEMSG_CHANGE_HILITE, id("RP00"));
+    int least = 255, most = 0;
+    for (int t = 0; t < 30; t++) {
+        tick();
+        least = std::min<int>(least, at("RT00")->f.alpha);
+        most = std::max<int>(most, at("RT00")->f.alpha);
+    }
+    EXPECT_LE(least, 100);
+    EXPECT_GE(most, 240);
+    FE_sendMessage(FE_getScreen(), FEMSG_CHANGE_HILITE, id("ED02"));
+    tick();
+    EXPECT_EQ(at("RT00")->f.alpha, 255) << "still once left";
 }
 
 TEST_F(Editor, NamesTypedAreStoredAndWrittenWhenLeft)

@@ -5,9 +5,17 @@
 #include <memory>
 
 #include "Frontend/fecustom.h"
+#include "Frontend/fekeyb.h"
+#include "Frontend/ferate.h"
 #include "Frontend/screens/fesc37.h"
+#include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
+#include "database/season.h"
+#include "database/tourn.h"
+#include "Frontend/fesettings.h"
+#include "Frontend/fesetup.h"
+#include "Frontend/feuser.h"
 #include "platform/msgbox.h"
 #include "samplescreens.h"
 
@@ -47,6 +55,27 @@ TEST_F(Export, ASeasonTeamBecomesACustomTeamWithItsPlayers)
     EXPECT_EQ(LOADSAVE_isCustomTeamUsed(0), 1);
     EXPECT_GT(image->editTeamCount, 0);
     EXPECT_EQ(FE_makeCustomTeam(image, 7, 85, "X"), 0) << "only 81..84";
+}
+
+// A name the built-in extra teams know brings their players' names.
+TEST_F(Export, AnExtraTeamsNameBringsItsPlayersNames)
+{
+    SaveImage* image = LOADSAVE_readSaveFile();
+    static const char* const names[FCDB_RECORDSQUAD] = {"Alder", nullptr, "Birch"};
+    FE_extraTeams[0] = FeExtraTeam{"Woodland", (void*)names};
+    TeamView season, custom;
+    ASSERT_TRUE(FCDB_getTeam(&season, 7));
+    const int made = FE_makeCustomTeam(image, 7, 81, "WOODLAND");
+    FE_extraTeams[0] = FeExtraTeam{};
+    ASSERT_EQ(made, 1);
+    ASSERT_TRUE(FCDB_getTeam(&custom, 81));
+    PlayerView p, own;
+    const char* const expected[] = {"Alder", nullptr, "Birch"};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(FCDB_getPlayer(&p, custom.squad[i]));
+        ASSERT_TRUE(FCDB_getPlayer(&own, season.squad[i]));
+        EXPECT_STREQ(p.surname, expected[i] ? expected[i] : own.surname) << i;
+    }
 }
 
 TEST_F(Export, DeletingATeamBothSavedCupsPlayWithAsks433AndRemovesBoth)
@@ -95,6 +124,122 @@ TEST_F(Export, TheFloppyCopyAndTheExportCopy)
     const std::filesystem::path exported = dir / "data/Export/savefile.bin";
     ASSERT_TRUE(std::filesystem::exists(exported));
     EXPECT_EQ(std::filesystem::file_size(exported), SAVE_SIZE);
+}
+
+// A season of three user teams, started on its hub and saved as "TEST"
+// in slot 1, then freed as the main menu frees it; their ids.
+std::vector<uint16_t> savedseason()
+{
+    FE_listMode = 1;
+    FE_resetSetup();
+    FE_resetUserPanel();
+    FE_resetMatchSettings();
+    FE_initMatchSettings();
+    tournstate = CompetitionStateBlock{};
+    memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
+    for (int n = 0; n < 3; n++) {
+        UserProfile* p = FE_getUserProfile(0, n);
+        memset(p, 0, sizeof *p);
+        snprintf(p->name, sizeof p->name, "U%d", n);
+        p->inUse = 1;
+    }
+    FE_setGameMode(GAMEMODE_SEASON);
+    feseason.chosenMarks[3] = 1, feseason.chosenMarks[5] = 2, feseason.chosenMarks[8] = 3;
+    FE_enterScreen("SC58");
+    std::vector<uint16_t> ids;
+    if (!SEASON_isCreated())
+        return ids;
+    ids.assign(tournstate.userIds, tournstate.userIds + tournstate.userCount);
+    tournstate.saveSlot = 1;
+    memcpy(tournstate.name, "TEST", 5);
+    LOADSAVE_autoSave();
+    FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+    FE_resetScreens();
+    SEASON_free();
+    return ids;
+}
+
+struct Seasons : Export {
+    void TearDown() override
+    {
+        // Restoring a season reserved its competitions in this test's memory.
+        SEASON_free();
+        Export::TearDown();
+    }
+    static bool shown(const char* name) { return !(FEOBJ_findObject(id(name))->flags & FEOBJ_HIDDEN); }
+};
+
+// Down from Back into the lists: the saved season, its three human teams
+// (the fourth row takes neither the pad nor the mouse), the first free
+// custom slot pointed at, the name typed (an empty one refused with 442)
+// and the team made under it in that slot.
+TEST_F(Seasons, ASeasonsHumanTeamBecomesACustomTeamThroughTheLists)
+{
+    SaveImage* image = LOADSAVE_readSaveFile();
+    const std::vector<uint16_t> humans = savedseason();
+    ASSERT_EQ(humans.size(), 3u);
+    ASSERT_EQ(image->seasons[1].inUse, 1);
+    makecustomteam(81, "Harbour Town", "Keeper");
+    LOADSAVE_storeEdits(image);
+    FE_enterScreen("SC37");
+    const CustomScreenLocals* l = SC37_locals();
+    EXPECT_EQ(l->section, SC37_OUTSIDE);
+    EXPECT_STREQ(FEOBJ_findObject(id("NM01"))->literalText, "TEST");
+    // Back's down link is the lists' entry: they start on the saved slot.
+    send(FEMSG_PAD_DOWN, "BT04");
+    FE_moveHighlight(FEOBJ_findObject(id("BT04")), 1);
+    EXPECT_EQ(l->section, SC37_SEASONS);
+    EXPECT_EQ(l->row, 1);
+    EXPECT_EQ(FE_getHighlight(), id("NM01"));
+    EXPECT_TRUE(shown("YL01"));
+    send(FEMSG_BUTTON_SELECTED, "NM01");
+    ASSERT_EQ(l->section, SC37_TEAMS);
+    EXPECT_TRUE(shown("YL02"));
+    EXPECT_STRNE(FEOBJ_findObject(id("NM06"))->literalText, "");
+    EXPECT_STREQ(FEOBJ_findObject(id("NM07"))->literalText, "") << "three human teams";
+    for (int i = 0; i < 4; i++)
+        send(FEMSG_PAD_DOWN, "NM04");
+    EXPECT_EQ(l->row, 2) << "the fourth row cannot be chosen";
+    EXPECT_FALSE(SC37_mayHighlight(FEOBJ_findObject(id("NM07"))));
+    EXPECT_TRUE(SC37_mayHighlight(FEOBJ_findObject(id("NM06"))));
+    // The season team chosen: the first free slot is the target, pointed at.
+    send(FEMSG_BUTTON_SELECTED, "NM06");
+    EXPECT_EQ(l->pointing, 1);
+    EXPECT_EQ(l->target, 1) << "81 is taken";
+    EXPECT_EQ(l->seasonTeam, humans[2]);
+    EXPECT_TRUE(shown("EB01"));
+    EXPECT_TRUE(shown("YL03"));
+    send(FEMSG_PAD_DOWN, "NM06");
+    EXPECT_EQ(l->target, 2) << "on to the next free slot";
+    send(FEMSG_BUTTONB_PUSHED, "NM06");
+    EXPECT_EQ(l->pointing, 0);
+    EXPECT_FALSE(shown("EB01"));
+    send(FEMSG_BUTTON_SELECTED, "NM06");
+    send(FEMSG_BUTTON_SELECTED, "NM06");
+    ASSERT_EQ(l->keyboard, 1);
+    EXPECT_TRUE(shown("SX02"));
+    EXPECT_TRUE(FE_isControllerEnabled(FE_KEYBOARDSLOT));
+    plat::msgbox_script({plat::IDOK});
+    SC37_key('#');
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0], FE_languageString(442));
+    EXPECT_EQ(l->keyboard, 1) << "the keyboard stays";
+    const int before = FEOBJ_findObject(id("SX02"))->f.x;
+    for (char c : std::string("ROVERSX<#"))
+        SC37_key(c);
+    EXPECT_EQ(l->keyboard, 0);
+    EXPECT_FALSE(shown("SX02"));
+    TeamView made{};
+    ASSERT_TRUE(FCDB_getTeam(&made, 82));
+    EXPECT_STREQ(made.name, "ROVERS");
+    EXPECT_EQ(image->customTeams[1].badgeTeam, humans[2]);
+    EXPECT_STREQ(FEOBJ_findObject(id("NM09"))->literalText, "ROVERS");
+    EXPECT_EQ(l->changed, 1);
+    EXPECT_GT(before, 0);
+    // Leaving writes the edits and the export copy.
+    written = 0;
+    FE_changeScreen("SC76");
+    EXPECT_EQ(written, 2);
 }
 
 } // namespace

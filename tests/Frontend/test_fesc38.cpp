@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "Frontend/fecustom.h"
+#include "Frontend/fectrl.h"
+#include "Frontend/femouse.h"
 #include "Frontend/feprofile.h"
 #include "Frontend/screens/fesc38.h"
 #include "database/fcdbview.h"
@@ -113,6 +115,44 @@ TEST_F(Import, BothFilesListedAndATeamCopiedIntoTheFirstFreeSlot)
     EXPECT_EQ(LOADSAVE_getStatus(), SAVE_OK);
     EXPECT_STREQ(list.names[2], "Old Quay");
     EXPECT_STREQ(list.names[1], "Mine 82");
+}
+
+// With the mouse on, the pointer over one of their teams puts it in focus
+// (a free row does nothing) and a click chooses it.
+TEST_F(Import, ThePointerOverTheirTeamFocusesItAndAClickChoosesIt)
+{
+    mine({}, {"ABC"});
+    FE_mouseFlag = 1;
+    ASSERT_NE(FEMOUSE_open(), nullptr);
+    fehooks.mousePresent = [] { return 1; };
+    struct Closed {
+        ~Closed()
+        {
+            FE_setMouseCode(0, 0);
+            FEMOUSE_close();
+            FE_mouseFlag = 0;
+        }
+    } closed;
+    FE_enterScreen("SC38");
+    ASSERT_FALSE(FEMOUSE_isCursorHidden());
+    auto over = [](const char* name) {
+        const FeObject* o = FEOBJ_findObject(id(name));
+        FEMOUSE_update(o->f.x + 10 - FEMOUSE_HOTX, o->f.y + 10 - FEMOUSE_HOTY, 0);
+        tick();
+    };
+    over("NM05");
+    EXPECT_EQ(L()->mode, SC38_OUTSIDE) << "a free row";
+    over("NM06");
+    EXPECT_EQ(L()->mode, SC38_SOURCETEAM);
+    EXPECT_EQ(L()->source, 2);
+    EXPECT_EQ(FE_getHighlight(), id("BT02"));
+    over("NM13");
+    EXPECT_EQ(L()->mode, SC38_SOURCEUSER) << "their users likewise";
+    EXPECT_EQ(L()->source, 1);
+    over("NM04");
+    FE_setMouseCode(0, 4);
+    tick();
+    EXPECT_EQ(L()->mode, SC38_TARGETTEAM) << "the click chose their first team";
 }
 
 TEST_F(Import, WithFourTeamsTheTargetMovesOverTheUsedOnesAndReplacingIsAsked)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Frontend/febase.h"
+#include "Frontend/fefocus.h"
 #include "Frontend/fegfx.h"
 #include "Frontend/fplayer.h"
 #include "Frontend/screens/fesc23.h"
@@ -368,6 +369,33 @@ TEST_F(AfterMatch, APlayerOutsideTheSquadShowsAnEmptyColumn)
     EXPECT_EQ(text("sh02"), "0");
     send(FEMSG_SELECTION_RIGHT, "BT02");
     EXPECT_EQ(SC23_shown(1), 0);
+}
+
+// Left and right on the menu lead to the two teams' profiles, up to the
+// player of the match's; B on the profile comes back.
+TEST_F(AfterMatch, TheMenuLeadsToTheTeamsAndThePlayerOfTheMatchsProfiles)
+{
+    FE_setScreenHandler(5, nullptr);
+    const struct {
+        int message;
+        const char* reached;
+        uint16_t team, player;
+    } cases[] = {
+        {FEMSG_PAD_LEFT, "SC42", 4, 0},
+        {FEMSG_PAD_RIGHT, "SC42", 9, 0},
+        {FEMSG_PAD_UP, "SC43", 9, star},
+    };
+    for (const auto& c : cases) {
+        awardsfrom("SC05");
+        EXPECT_EQ(send(c.message, "BT02"), FEMSG_RETURN_CANCEL_FURTHER_PROCESSING);
+        EXPECT_STREQ(FE_getScreen()->name, c.reached);
+        EXPECT_EQ(FE_teamFocus.team, c.team);
+        EXPECT_EQ(FE_playerFocus.player, c.player);
+        send(FEMSG_BUTTONB_PUSHED, "BT01");
+        EXPECT_STREQ(FE_getScreen()->name, "SC72") << c.reached;
+    }
+    EXPECT_EQ(send(FEMSG_PAD_DOWN, "BT02"), 0) << "down stays";
+    EXPECT_STREQ(FE_getScreen()->name, "SC72");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/crc16.h"
 #include "kestorun.h"
 #include "sampledata.h"
 #include "system/regopts.h"
@@ -102,4 +103,160 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     // column marked; the best player's profile with his level marks.
     EXPECT_TRUE(pinned("SC28", lastsum(lists))) << "SC28 " << lastsum(lists);
     EXPECT_TRUE(pinned("SC43", lastsum(profile))) << "SC43 " << lastsum(profile);
+}
+
+// ---- A raised attribute kept over a restart ----
+
+namespace {
+
+// A press at 'ms' of the script's clock, held 'hold' ms.
+std::string press(int ms, const std::string& key, int hold = 300)
+{
+    return std::to_string(ms) + " key " + key + " press " + std::to_string(hold) + "\n";
+}
+
+// Presses from 'from' seconds on, 800 ms apart (arrows held 60 ms); "@+"
+// waits two seconds more (a screen's fade).
+std::string keys(int from, const std::vector<std::string>& list)
+{
+    std::string s;
+    int at = from * 1000;
+    for (const std::string& k : list) {
+        if (k == "@+") {
+            at += 2000;
+            continue;
+        }
+        const bool arrow = k == "UP" || k == "DOWN" || k == "LEFT" || k == "RIGHT";
+        s += press(at, k, arrow ? 60 : 300);
+        at += 800;
+    }
+    return s;
+}
+
+int lastpress(const std::string& script)
+{
+    return std::atoi(script.c_str() + script.rfind('\n', script.size() - 2) + 1);
+}
+
+// The main menu's saved season (the chooser's first saved row), its
+// fixtures left for the hub, the user teams, the development screen.
+const std::vector<std::string> TODEVELOP = {"DOWN", "B", "@+", "DOWN", "B", "@+", "@+", "LEFT", "B", "@+",
+                                            "DOWN", "DOWN", "B", "@+", "DOWN", "DOWN", "RIGHT", "B", "@+"};
+
+// The first row's player, attribute 0 raised, kept; Back, 302 and 444
+// answered yes.
+std::string developscript()
+{
+    std::vector<std::string> k = TODEVELOP;
+    for (const char* key : {"DOWN", "B", "RIGHT", "B", "UP", "B", "@+", "B", "@+", "B", "@+"})
+        k.push_back(key);
+    const std::string s = keys(15, k);
+    return s + std::to_string(lastpress(s) + 5000) + " close\n";
+}
+
+// The first row's player in focus, up to Back, A held for its pop-up,
+// right to the profile, let go.
+std::string restartscript()
+{
+    std::vector<std::string> k = TODEVELOP;
+    k.push_back("DOWN");
+    k.push_back("UP");
+    std::string s = keys(15, k);
+    const int at = lastpress(s) + 1500;
+    s += press(at, "B", 1600) + press(at + 1000, "RIGHT", 60);
+    return s + std::to_string(at + 6000) + " close\n";
+}
+
+std::string field(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + " ");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+// The save's first season slot: its user team's points account, the
+// checksum made good again.
+constexpr size_t SEASONSLOT0 = 640, SEASONSTATE = 2212, USERTALLIES = 2094, CRCAT = 37412, CRCBYTES = 37408;
+void givepoints(const std::string& path, uint16_t points)
+{
+    std::string save = testutil::readfile(path);
+    ASSERT_EQ(save.size(), 37416u);
+    ASSERT_EQ(save[SEASONSLOT0], 1) << "season slot 0 in use";
+    const size_t at = SEASONSLOT0 + SEASONSTATE + USERTALLIES;
+    save[at] = (char)(points & 0xFF), save[at + 1] = (char)(points >> 8);
+    const uint32_t crc = crc16(save.data(), (int32_t)CRCBYTES);
+    for (int i = 0; i < 4; i++)
+        save[CRCAT + i] = (char)(crc >> (8 * i));
+    testutil::writefile(path, save);
+}
+
+std::string runin(const std::string& own, const std::string& tag, const std::string& script, const char* start)
+{
+    testutil::writefile(own + "/" + tag + ".txt", script);
+    return kestorun_command(own, tag, own + "/" + tag + ".txt", std::string("KESTO_FE_START=") + start + " ");
+}
+
+} // namespace
+
+// A season named on the main menu, set up and saved on its hub, its user
+// team given 40 points in the save; restarted from the main menu's saved
+// season, on the development screen the first row's player's first
+// attribute raised and kept, the season saved (twice side by side,
+// alike); restarted again, the
+// player's profile (from the back button's pop-up) shows the raised level.
+TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC11.lay"))
+        GTEST_SKIP() << "the sample data has no development screen";
+    testutil::TempDir dir;
+    // The main menu's new season "TEST"; on SC50 the first team a new
+    // user's, Continue; SC49 Continue; the hub's 444 answered yes.
+    const std::string setup = kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B",
+                                                "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B",
+                                                "@66000", "B"}) +
+                              "72000 close\n";
+    std::string both;
+    for (const char* tag : {"first", "second"}) {
+        const std::string own = dir.path + "/" + tag;
+        std::filesystem::create_directories(own);
+        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(own + "/data/Save");
+        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+        ASSERT_EQ(std::system(runin(own, "season", setup, "SC01,SC58").c_str()), 0);
+        ASSERT_EQ(kestorun_played(own + "/season").status, 0);
+        givepoints(own + "/data/Save/savefile.bin", 40);
+        both += "(" + runin(own, "develop", developscript(), "SC01,SC58") + ") & ";
+    }
+    ASSERT_EQ(std::system((both + "wait").c_str()), 0);
+    std::vector<std::string> roads[2];
+    int i = 0;
+    for (const char* tag : {"first", "second"}) {
+        const KestoPlayed p = kestorun_played(dir.path + "/" + tag + "/develop");
+        ASSERT_EQ(p.status, 0) << kestorun_tail(p.out);
+        roads[i++] = kestorun_road(testutil::readfile(dir.path + "/" + tag + "/develop/trace.txt"));
+    }
+    const std::vector<std::string>& r = roads[0];
+    EXPECT_EQ(r, roads[1]) << "the two roads alike";
+    const size_t raised = kestorun_at(r, "figures develop player", kestorun_at(r, "screen SC11 enter"));
+    ASSERT_NE(raised, std::string::npos) << kestorun_tail(testutil::readfile(dir.path + "/first/develop/trace.txt"));
+    EXPECT_EQ(field(r[raised], "answer"), "1") << r[raised];
+    EXPECT_EQ(field(r[raised], "points"), "35") << r[raised] << ": 5 for a level below 5, or 10 or 15";
+    ASSERT_NE(kestorun_at(r, "dialog 302 answer 1", raised), std::string::npos);
+    ASSERT_NE(kestorun_at(r, "dialog 444 answer 1", raised), std::string::npos);
+    const std::string save = testutil::readfile(dir.path + "/first/data/Save/savefile.bin");
+    ASSERT_EQ(save.size(), 37416u);
+    EXPECT_EQ(save, testutil::readfile(dir.path + "/second/data/Save/savefile.bin")) << "the two saves alike";
+    // Restarted: the profile shows the raised level.
+    const std::string own = dir.path + "/first";
+    ASSERT_EQ(std::system(runin(own, "restart", restartscript(), "SC01,SC58").c_str()), 0);
+    const KestoPlayed p = kestorun_played(own + "/restart");
+    ASSERT_EQ(p.status, 0) << kestorun_tail(p.out);
+    const std::vector<std::string> again = kestorun_road(testutil::readfile(own + "/restart/trace.txt"));
+    const size_t profile = kestorun_at(again, "figures profile player", kestorun_at(again, "screen SC11 enter"));
+    ASSERT_NE(profile, std::string::npos) << kestorun_tail(testutil::readfile(own + "/restart/trace.txt"));
+    EXPECT_EQ(field(again[profile], "player"), field(r[raised], "player"));
+    EXPECT_EQ(field(again[profile], "levels"), field(r[raised], "value")) << again[profile] << " after " << r[raised];
 }

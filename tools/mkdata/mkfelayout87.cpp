@@ -20,7 +20,7 @@ enum : int {
     STR_AUTO = 116, STR_OPTIONS = 11, STR_BACK = 1583, STR_FRIENDLY = 9, STR_RATING = 1722,
     // The statistics screens' names (their strings: mkfelayout89.cpp).
     STR_PLAYERSTATS = 1795, STR_TEAMSTATS = 1799, STR_SQUADSTATS = 1801, STR_TEAMPROFILE = 1802,
-    STR_SEASONRECORD = 1807,
+    STR_SEASONRECORD = 1807, STR_USERRECORD = 1809,
     STR_COMPUTERTEAM = 1860, STR_LEAVEOUT = 1861, STR_DIFFICULTY = 1862, STR_INJURIES = 1863,
     STR_SUSPENSIONS = 1864,
     STR_DEVELOP = 1815, STR_TRANSFERS = 1828,
@@ -316,7 +316,8 @@ std::string userteams()
     // transfers.
     o.push_back(button("BT11", STR_PLAYERSTATS, 16, 300, 196, 9, "SC28", udlr("YW01", "BT12", "BT14", "BT10")));
     o.push_back(button("BT12", STR_TEAMSTATS, 16, 340, 196, 9, "SC29", udlr("BT11", "BT13", "BT15", "BT06")));
-    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT01", "BT08", "BT09")));
+    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT16", "BT08", "BT09")));
+    o.push_back(button("BT16", STR_USERRECORD, 16, 420, 196, 9, "SC24", udlr("BT13", "BT01", "BT08", "BT08")));
     o.push_back(button("BT14", STR_SEASONRECORD, 466, 300, 166, 9, "SC60", udlr("YW01", "BT15", "BT10", "BT11")));
     o.push_back(button("BT15", STR_TEAMPROFILE, 466, 340, 166, 9, "SC42", udlr("BT14", "BT07", "BT06", "BT12")));
     o.push_back(button("BT07", STR_DEVELOP, 466, 380, 166, 9, "SC11", udlr("BT15", "BT08", "BT09", "BT13")));

@@ -148,11 +148,18 @@ void squadrows(std::vector<MkLayObject>& o, int x)
 void backbutton(std::vector<MkLayObject>& o, const std::string& links)
 {
     o.push_back(button("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
-    MkLayObject icon = mklayout_picture("BT71", "IC01", "IC04", 428, 440, 32, 32);
-    icon.overlay = 8;
-    icon.type = 4;
-    icon.gotoScreen = "SC58";
-    o.push_back(icon);
+    // Its pop-up (A held): the hub, and the profile of the player last in
+    // focus, each leading to the other.
+    auto icon = [&o](const char* name, const char* shape, int x, const char* target, const char* other) {
+        MkLayObject i = mklayout_picture(name, "IC01", shape, x, 440, 32, 32);
+        i.overlay = 8;
+        i.type = 4;
+        i.gotoScreen = target;
+        i.udlr = udlr(other, other, other, other);
+        o.push_back(i);
+    };
+    icon("BT71", "IC04", 428, "SC58", "BT72");
+    icon("BT72", "IC06", 464, "SC43", "BT71");
 }
 
 // ---- SC11 ----

@@ -143,6 +143,11 @@ MkLayoutFile editor()
     o.push_back(button("ED02", STR_BADGE, 500, 100, 120, "ED01, RP00, BT01, BT01"));
     o.push_back(button("RP00", STR_RESTORE, 500, 136, 120, "ED02, ED02, BT02, BT02"));
     o.push_back(mklayout_picture("RT00", "CL01", "yw01", 486, 148, 8, 8));
+    // The highlight bar behind a player row or the name and back buttons:
+    // its left edge, underline and right edge, placed by the screen.
+    o.push_back(mklayout_picture("SL00", "CL01", "yw01", 0, 0, 3, 26));
+    o.push_back(mklayout_picture("SL01", "CL01", "yw01", 0, 0, 16, 2));
+    o.push_back(mklayout_picture("SL02", "CL01", "yw01", 0, 0, 3, 26));
     for (int n = 1; n <= 18; n++) {
         const int column = (n - 1) / 9, r = (n - 1) % 9;
         const int x = 40 + column * 300, y = 180 + 30 * r;

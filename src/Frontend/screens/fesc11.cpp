@@ -15,6 +15,7 @@
 #include "Frontend/feprompt.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesetup.h"
+#include "Frontend/fetrace.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
 #include "database/season.h"
@@ -78,7 +79,10 @@ DevelopLocals* L;
 // in PlayerFocus).
 int16_t keptIndex;
 
-const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, nullptr}, {}};
+// The back button's pop-up: the hub, and the profile of the player last
+// in focus.
+const FeIconItem PROFILEITEM[] = {{FEOBJ_id("BT72"), {}}, {}};
+const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, PROFILEITEM}, {}};
 const FeIconTable TABLE = {{FEOBJ_id("BT01"), FEOBJ_id("BT02"), FEOBJ_id("BT02"), FEOBJ_id("BT02")}, ICONS};
 
 // ---- Objects ----
@@ -493,6 +497,13 @@ void stopediting(ScreenState* screen)
 void change(uint32_t object, int delta)
 {
     const int r = SC11_changeAttribute(object, delta);
+    if (const DevelopPlayer* p = focused(); p && team()) {
+        const int a = attributeof(object, true, true);
+        char line[96];
+        snprintf(line, sizeof line, "develop player %d attribute %d value %d points %d answer %d", p->view.id, a,
+                 a >= 0 ? p->attributes[a] : -1, team()->points, r);
+        FE_traceFigures(line);
+    }
     if (r == 0) {
         FE_playSound(14, 0);
     } else if (r == 1) {
@@ -649,6 +660,12 @@ int preexit(ScreenState* screen, uint32_t next)
     if (FE_screenNumber(next) == 43) {
         FE_playerFocus.row = (uint16_t)L->row;
         keptIndex = L->player;
+        // Left through the back button's pop-up: the row comes back.
+        if (!playerrow(FE_playerFocus.focusObject)) {
+            char row[16];
+            snprintf(row, sizeof row, "bk%02d", L->row + 1);
+            FE_playerFocus.focusObject = FE_makeId(row);
+        }
     } else {
         FE_playerFocus.player = 0;
         FE_playerFocus.focusObject = 0;

@@ -18,6 +18,7 @@
 #include "Frontend/feprompt.h"
 #include "Frontend/ferate.h"
 #include "Frontend/fescreen.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/fesetup.h"
 #include "Frontend/festate.h"
 #include "Frontend/screens/fesc11.h"
@@ -120,7 +121,10 @@ struct Kept {
 };
 Kept kept;
 
-const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, nullptr}, {}};
+// The back button's pop-up: the hub, and the profile of the player last
+// in focus.
+const FeIconItem PROFILEITEM[] = {{FEOBJ_id("BT72"), {}}, {}};
+const FeIconEntry ICONS[] = {{FEOBJ_id("BT02"), FEOBJ_id("BT71"), 187, PROFILEITEM}, {}};
 const FeIconTable TABLE = {{FEOBJ_id("BT01"), FEOBJ_id("BT02"), FEOBJ_id("BT02"), FEOBJ_id("BT02")}, ICONS};
 
 FcdbTable* transfers()
@@ -607,7 +611,11 @@ int preexit(uint32_t next)
     }
     if (FE_screenNumber(next) == 43) {
         kept = Kept{L->squadRow, L->offerRow, L->squadIndex, L->offerIndex, L->dealtRow, kept.listMode};
-        if (FE_playerFocus.valid)
+        // Left through the back button's pop-up: Back comes back.
+        const uint32_t from = FE_playerFocus.focusObject;
+        if (from == FE_makeId("BT71") || from == FE_makeId("BT72"))
+            FE_playerFocus.focusObject = FE_makeId("BT02");
+        if (FE_playerFocus.player)
             FE_teamFocus.team = (uint16_t)(kept.listMode == 2 ? SC12_teamOfPlayer(FE_playerFocus.player) : L->team);
     } else {
         FE_playerFocus.player = 0;
@@ -650,7 +658,13 @@ void selected(ScreenState* screen, uint32_t object)
     } else if (L->mode == 1 && squadrow(object) && L->offerCount && L->squadIndex < L->squadCount) {
         tochoosing(screen, object);
     } else if (L->mode == 2 && offerrow(object)) {
-        if (SC12_makeTransfer() == 0)
+        const uint16_t mine = L->squadIndex < L->squadCount ? L->squad[L->squadIndex].player : 0;
+        const uint16_t theirs = L->offerIndex < L->offerCount ? L->offers[L->offerIndex].player : 0;
+        const int refused = SC12_makeTransfer();
+        char line[80];
+        snprintf(line, sizeof line, "transfer player %d for %d refused %d", mine, theirs, refused);
+        FE_traceFigures(line);
+        if (refused == 0)
             tolistmode(screen);
     } else if (L->mode == 2 && (is(object, "SA04") || is(object, "SA03"))) {
         scrolloffers(is(object, "SA04") ? -1 : 1);

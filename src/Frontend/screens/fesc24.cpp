@@ -160,6 +160,9 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_initKeyboardKeys();
     FE_setHighlight(screen, BT01);
     FE_screenInit(screen, message, parameter, table());
+    // Back to the competition's user teams; the main menu would end it.
+    if (FeObject* back = FEOBJ_findObject(BT01); back && FE_getGameMode() != GAMEMODE_FRIENDLY)
+        back->f.gotoId = FE_makeId(strcmp(screen->previousName, "SC59") == 0 ? "SC59" : "SC58");
     FE_setTeamBadges(-1, -1);
     TMNG_open(TMNG_NOPLAYER);
     L->used = (uint16_t)FE_usedProfiles(0);

@@ -88,10 +88,7 @@ int limit()
 // The field's text up to its last non-space within the limit.
 int textlength()
 {
-    int n = limit();
-    while (n > 0 && L->field[n - 1] == ' ')
-        n--;
-    return n;
+    return FE_fieldLength(L->field, limit());
 }
 
 void placetextcursor()
@@ -106,6 +103,9 @@ void placetextcursor()
     FEOBJ_setRedraw(c);
 }
 
+void placebar(const FeObject* at);
+void barfor(uint32_t id);
+
 void openkeyboard(uint16_t mode, uint32_t editing)
 {
     L->mode = mode;
@@ -117,6 +117,7 @@ void openkeyboard(uint16_t mode, uint32_t editing)
     L->edited = 0;
     FE_takePadEdges();
     FE_takePadEdges();
+    placebar(nullptr);
     FEOBJ_show(object("SX02"), 1);
     memset(L->field, ' ', SC34_FIELD);
     L->field[SC34_FIELD] = 0;
@@ -139,6 +140,7 @@ void closekeyboard()
         FEOBJ_setRedraw(o);
     }
     FE_setHighlight(FE_getScreen(), L->editing);
+    barfor(L->editing);
     FEOBJ_show(object("SX02"), 0);
     L->mode = SC34_BROWSE;
     FE_enableInput();
@@ -286,6 +288,58 @@ void restorenames()
     L->changed = 1;
 }
 
+// The bar's three parts at an object: the left edge 4 pixels left of it
+// and 1 above, the underline from 6 pixels in to its end, the right edge
+// at its end; null hides them.
+void placebar(const FeObject* at)
+{
+    FeObject* part[3] = {object("SL00"), object("SL01"), object("SL02")};
+    for (FeObject* p : part)
+        if (p) {
+            FEOBJ_show(p, at != nullptr);
+            FEOBJ_setRedraw(p);
+        }
+    if (!at || !part[0] || !part[1] || !part[2])
+        return;
+    part[0]->f.x = (uint16_t)(at->f.x - 4), part[0]->f.y = (uint16_t)(at->f.y - 1);
+    part[0]->f.height = (uint16_t)(at->f.height + 2);
+    part[1]->f.x = (uint16_t)(at->f.x + 6), part[1]->f.y = (uint16_t)(at->f.y + at->f.height);
+    part[1]->f.width = (uint16_t)(at->f.width > 6 ? at->f.width - 6 : 1);
+    part[2]->f.x = (uint16_t)(at->f.x + at->f.width), part[2]->f.y = part[0]->f.y;
+    part[2]->f.height = part[0]->f.height;
+}
+
+// The bar follows the highlight: a player row, or the name (ED01) and
+// badge (ED02) actions onto the name and back buttons.
+void barfor(uint32_t id)
+{
+    for (int n = 1; n <= SC34_ROWS; n++)
+        if (id == numbered("BK", n))
+            return placebar(FEOBJ_findObject(id));
+    if (id == FEOBJ_id("ED01"))
+        return placebar(object("BT01"));
+    if (id == FEOBJ_id("ED02"))
+        return placebar(object("BT02"));
+    placebar(nullptr);
+}
+
+// The restore button's marker glows while the button is highlighted: its
+// opacity swings between 80 and 255, and stays full otherwise.
+void glow(uint32_t highlight)
+{
+    FeObject* marker = object("RT00");
+    if (!marker)
+        return;
+    const bool on = highlight == FEOBJ_id("RP00");
+    L->glow = on ? (uint16_t)(L->glow + 1) : 0;
+    const int swing = (L->glow * 25) % 350;
+    const int alpha = on ? 80 + (swing < 175 ? 175 - swing : swing - 175) : 255;
+    if (marker->f.alpha != alpha) {
+        marker->f.alpha = (uint16_t)alpha;
+        FEOBJ_setRedraw(marker);
+    }
+}
+
 int selected(uint32_t id)
 {
     if (!L->teams)
@@ -344,6 +398,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     L->baseX = -1;
     FE_takeKeyCursorBase(&L->baseX, &L->baseY);
     FEOBJ_show(object("SX02"), 0);
+    placebar(nullptr);
     FE_setControllerEnabled(FE_KEYBOARDSLOT, 0);
     FE_setControllerEnabled(GRIDSLOT, 0);
     for (int k = 0; k < FE_CUSTOMBADGES; k++)
@@ -429,7 +484,6 @@ int SC34_key(char key)
     if (!L || (L->mode != SC34_PLAYERNAME && L->mode != SC34_TEAMNAME))
         return 0;
     FeObject* o = FEOBJ_findObject(L->editing);
-    const int stop = limit() - 1;
     if (key == FE_KEYFINISH) {
         if (textlength() == 0)
             return 0;
@@ -438,23 +492,9 @@ int SC34_key(char key)
         closekeyboard();
         return 1;
     }
-    if (key == FE_KEYDELETE) {
-        if (L->field[L->cursor] == ' ' && L->cursor > 0)
-            L->cursor--;
-        L->field[L->cursor] = ' ';
+    const int32_t room = o ? o->f.width - (int16_t)o->f.textX : 640;
+    if (FE_typeIntoField(L->field, limit(), &L->cursor, key, o ? o->f.textStyle : 0, room) == 1)
         L->edited = 1;
-    } else if (key && !(key == ' ' && L->cursor == 0)) {
-        char trial[SC34_FIELD + 1];
-        memcpy(trial, L->field, sizeof trial);
-        trial[L->cursor] = key;
-        const int n = textlength() > L->cursor + 1 ? textlength() : L->cursor + 1;
-        if (!o || (int16_t)o->f.textX + width(o, trial, n) <= o->f.width) {
-            L->field[L->cursor] = key;
-            if (L->cursor < stop)
-                L->cursor++;
-            L->edited = 1;
-        }
-    }
     placetextcursor();
     return 0;
 }
@@ -481,6 +521,7 @@ int FESC34(ScreenState* screen, int message, uint32_t parameter)
     switch (message) {
     case FEMSG_TICK_SCREEN:
         SC34_frame(FE_takePadEdges());
+        glow(screen->highlight);
         if (L->mode == SC34_PLAYERNAME || L->mode == SC34_TEAMNAME) {
             if (++L->blink % 6 == 0)
                 if (FeObject* c = object("SX02"))
@@ -495,6 +536,9 @@ int FESC34(ScreenState* screen, int message, uint32_t parameter)
             step(message == FEMSG_SELECTION_LEFT || message == FEMSG_PAD_LEFT ? -1 : 1);
             return FEMSG_RETURN_CANCEL_FURTHER_PROCESSING;
         }
+        break;
+    case FEMSG_CHANGE_HILITE:
+        barfor(parameter);
         break;
     case FEMSG_BUTTON_SELECTED:
         if (L->mode == SC34_BROWSE)

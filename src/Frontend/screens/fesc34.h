@@ -42,6 +42,7 @@ struct EditorLocals {
     uint16_t cursor;            // text cursor position
     uint16_t changed;
     uint16_t blink;
+    uint16_t glow;              // ticks the restore button has been highlighted
     struct SaveImage* image;
 };
 const EditorLocals* SC34_locals();

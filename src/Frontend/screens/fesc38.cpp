@@ -7,6 +7,7 @@
 
 #include "Frontend/febase.h"
 #include "Frontend/fedialog.h"
+#include "Frontend/fectrl.h"
 #include "Frontend/femouse.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
@@ -152,20 +153,8 @@ int targetrow()
 
 void showpointer(int from, int to)
 {
-    FeObject* p = FEOBJ_findObject(FEOBJ_id("EB01"));
     FeObject* a = from >= 0 ? rowobject(from) : nullptr;
-    FeObject* b = to >= 0 ? rowobject(to) : nullptr;
-    if (!p)
-        return;
-    if (!a || !b) {
-        FEOBJ_show(p, 0);
-        return;
-    }
-    const int x0 = a->f.x + 220, y0 = a->f.y + a->f.height / 2, x1 = b->f.x - 2, y1 = b->f.y + b->f.height / 2;
-    FEOBJ_makeShadedPolygon(p, 255, 200, 0, 255);
-    FEOBJ_setTriangle(p, x0, y0 - 6, x0, y0 + 6, x1, y1);
-    FEOBJ_setOutlineColour(p, 0, 0, 0, 255);
-    FEOBJ_show(p, 1);
+    FEOBJ_pointRows(FEOBJ_findObject(FEOBJ_id("EB01")), a, a ? a->f.x + 220 : 0, to >= 0 ? rowobject(to) : nullptr);
 }
 
 void looks()
@@ -502,6 +491,43 @@ bool inlists()
     return L->mode <= SC38_SOURCEUSER;
 }
 
+// The pointer over a used source entry makes it the one in focus (through
+// its list's head button), a click chooses it; in the confirmation the
+// pointer over yes or no answers, a click confirms.
+void mousetick(ScreenState* screen)
+{
+    if (FEMOUSE_isCursorHidden() || L->renaming)
+        return;
+    const bool click = FE_getMouseCode(0) == 4;
+    if (L->mode == SC38_CONFIRM) {
+        for (const char* name : {"YE01", "NO01"})
+            if (FEMOUSE_isOverId(FE_makeId(name))) {
+                L->answer = name[0] == 'N';
+                looks();
+                if (click)
+                    selected(FE_makeId(name));
+            }
+        return;
+    }
+    if (L->mode < SC38_SOURCETEAM || (L->mode > SC38_OUTSIDE && L->mode != SC38_SOURCEBUTTON))
+        return;
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < 4; i++) {
+            const bool used = k ? FE_isProfileUsed(1, i) : theirs().used[i] != 0;
+            if (!used || !FEMOUSE_isOverId(rowid((k ? SOURCEUSERS : SOURCETEAMS) + i)))
+                continue;
+            const uint16_t mode = k ? SC38_SOURCEUSER : SC38_SOURCETEAM;
+            const uint32_t head = FEOBJ_id(k ? "BT05" : "BT02");
+            if (L->mode != mode || L->source != i) {
+                setsource(mode, i);
+                FE_sendMessage(screen, FEMSG_CHANGE_HILITE, head);
+            }
+            if (click)
+                FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, head);
+            return;
+        }
+}
+
 } // namespace
 
 const ImportLocals* SC38_locals()
@@ -521,6 +547,7 @@ int FESC38(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_TICK_SCREEN:
         if (L->renaming)
             renamestep();
+        mousetick(screen);
         if (FE_goToEditor(&L->editor))
             return 0;
         break;

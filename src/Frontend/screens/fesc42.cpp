@@ -157,6 +157,9 @@ int FESC42(ScreenState* screen, int message, uint32_t parameter)
         FE_rawRating = 0;
         break;
     case FEMSG_BUTTONB_PUSHED:
+        // The right button that led here is let go: no B.
+        if (FE_rightCarried())
+            return 0;
         if (origin[0]) {
             char back[FE_NAMELEN];
             memcpy(back, origin, sizeof back);

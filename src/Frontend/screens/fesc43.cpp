@@ -14,6 +14,7 @@
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/fesc28.h"
 #include "Frontend/screens/laststats.h"
 #include "database/fcdbstat.h"
@@ -116,6 +117,11 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     setlabel("ATT1", STR_GROUP + group);
     showstats();
     SC43_showLevelMarks(L->attributes);
+    char line[96];
+    int at = snprintf(line, sizeof line, "profile player %d levels", player);
+    for (int a = 0; a < 10; a++)
+        at += snprintf(line + at, sizeof line - (size_t)at, " %d", L->attributes[a]);
+    FE_traceFigures(line);
     const int bytes[3] = {8, 6, 9};
     for (int i = 0; i < 3; i++)
         LASTSTATS_number(SC28_numbered("bk", i + 1), PV_byte(&L->view, bytes[i]));
@@ -182,6 +188,9 @@ int FESC43(ScreenState* screen, int message, uint32_t parameter)
             FE_screenInit(screen, message, parameter, &TABLE);
         return 0;
     case FEMSG_BUTTONB_PUSHED:
+        // The right button that led here is let go: no B.
+        if (FE_rightCarried())
+            return 0;
         if (screen->previousName[0]) {
             char back[FE_NAMELEN];
             memcpy(back, screen->previousName, sizeof back);

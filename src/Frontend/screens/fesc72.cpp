@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Frontend/febase.h"
+#include "Frontend/fefocus.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
@@ -202,6 +203,26 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         FEOBJ_show(FEOBJ_findObject(FE_makeId(name)), 0);
 }
 
+// The shortcuts from the menu button: left and right the two teams'
+// profiles, up the player of the match's.
+int profile(int message)
+{
+    int side = message == FEMSG_PAD_RIGHT ? 1 : 0, player = 0;
+    if (message == FEMSG_PAD_UP && !MRES_playerOfMatch(&side, &player))
+        return 0;
+    if (side < 0 || side > 1 || !L->s.team[side])
+        return 0;
+    FE_teamFocus = TeamFocus{(uint16_t)L->s.team[side], 1, BT02};
+    FE_playerFocus = PlayerFocus{};
+    if (player) {
+        FE_playerFocus.player = (uint16_t)player;
+        FE_playerFocus.valid = 1;
+    }
+    FE_setBackScreen(FE_makeId("SC72"));
+    FE_baseChangeScreen(FE_makeId(player ? "SC43" : "SC42"));
+    return FEMSG_RETURN_CANCEL_FURTHER_PROCESSING;
+}
+
 void goon(uint32_t button)
 {
     if (button == BT03)
@@ -254,6 +275,13 @@ int FESC72(ScreenState* screen, int message, uint32_t parameter)
         break;
     case FEMSG_START_PUSHED:
         return FEMSG_RETURN_DONT_CHANGE_SCREEN;
+    case FEMSG_PAD_LEFT:
+    case FEMSG_PAD_RIGHT:
+    case FEMSG_PAD_UP:
+        if (L && parameter == BT02)
+            if (const int r = profile(message))
+                return r;
+        break;
     case FEMSG_BUTTON_SELECTED:
         if (L && (parameter == BT03 || parameter == BT04)) {
             goon(parameter);

@@ -1,0 +1,117 @@
+// A saved season's human team made a custom team in the release build's
+// Kesto, headless in fast pace on a copy of the sample data: a season named
+// on the main menu, set up and saved on its hub; then, started on the custom teams and
+// export screen (SC37), the season chosen, its human team pointed at the
+// first free slot, named "ROVERS" on the keyboard; leaving writes the
+// export copy "Export\savefile.bin" holding team 81 under that name.  The
+// frame with the pointer is one a person looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kestorun.h"
+#include "sampledata.h"
+#include "system/regopts.h"
+#include "testutil.h"
+
+namespace {
+
+std::string closing(const std::string& presses, int ms)
+{
+    return presses + std::to_string(ms) + " close\n";
+}
+
+bool pinned(const std::string& name, const std::string& sum)
+{
+    const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestocustom.pinned");
+    return pins.find(name + " " + sum + "\n") != std::string::npos;
+}
+
+// The last frame's sum between two steps of a road with sums.
+std::string sumbetween(const std::vector<std::string>& r, size_t from, size_t to)
+{
+    std::string sum = "none";
+    for (size_t i = from; i < to && i < r.size(); i++)
+        if (r[i].rfind("sum ", 0) == 0)
+            sum = r[i].substr(r[i].size() - 16);
+    return sum;
+}
+
+} // namespace
+
+TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC37.lay"))
+        GTEST_SKIP() << "the sample data has no custom teams screen";
+    testutil::TempDir dir;
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(dir.path + "/data/Save");
+    std::filesystem::remove_all(dir.path + "/data/Export");
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    // The main menu's new season "TEST": A on the first team, new user
+    // "ABC", Continue, SC49 Continue, the hub's 444 answered yes.
+    testutil::writefile(dir.path + "/season.txt",
+                        closing(kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B",
+                                                  "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B",
+                                                  "@66000", "B"}),
+                                72000));
+    ASSERT_EQ(std::system(kestorun_command(dir.path, "season", dir.path + "/season.txt", "KESTO_FE_START=SC01,SC58 ")
+                              .c_str()),
+              0);
+    ASSERT_EQ(kestorun_played(dir.path + "/season").status, 0);
+    // SC37: down into the lists (the season), A, A on its team (the
+    // pointer), A (the keyboard), "ROVERS" typed, Return; up out of the
+    // lists to Back, A.
+    testutil::writefile(dir.path + "/custom.txt",
+                        closing(kestorun_presses({"DOWN", "B", "B", "@19000", "B", "@21000", "R", "O", "V", "E", "R",
+                                                  "S", "RETURN", "@28000", "UP", "B"}),
+                                34000));
+    ASSERT_EQ(std::system(kestorun_command(dir.path, "custom", dir.path + "/custom.txt", "KESTO_FE_START=SC37,SC01 ")
+                              .c_str()),
+              0);
+    const KestoPlayed p = kestorun_played(dir.path + "/custom");
+    ASSERT_EQ(p.status, 0) << kestorun_tail(p.out);
+    const std::vector<std::string> r = kestorun_road(testutil::readfile(dir.path + "/custom/trace.txt"), true);
+    const size_t target = kestorun_at(r, "figures custom team");
+    ASSERT_NE(target, std::string::npos) << kestorun_tail(testutil::readfile(dir.path + "/custom/trace.txt"));
+    EXPECT_NE(r[target].find("target 81"), std::string::npos) << r[target];
+    const size_t keyboard = kestorun_at(r, "figures custom keyboard", target);
+    ASSERT_NE(keyboard, std::string::npos);
+    ASSERT_NE(kestorun_at(r, "figures custom made 1 team 81 name ROVERS", keyboard), std::string::npos);
+    ASSERT_NE(kestorun_at(r, "screen SC76 enter", keyboard), std::string::npos);
+    const std::string exported = testutil::readfile(dir.path + "/data/Export/savefile.bin");
+    ASSERT_EQ(exported.size(), 37416u);
+    EXPECT_NE(exported.find("ROVERS"), std::string::npos) << "team 81's name in the export copy";
+    // The frame a person looked at: the season's team pointed at the
+    // first free custom slot.
+    const std::string sum = sumbetween(r, target, keyboard);
+    EXPECT_TRUE(pinned("SC37", sum)) << "SC37 " << sum;
+}
+
+// The credits started on their own scroll to their end and leave for the
+// season review, which shows without a season.
+TEST(KestoCustom, TheCreditsScrollToTheirEndAndLeaveForTheSeasonReview)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC77.lay"))
+        GTEST_SKIP() << "the sample data has no credits screen";
+    testutil::TempDir dir;
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/credits.txt", "90000 close\n");
+    ASSERT_EQ(std::system(kestorun_command(dir.path, "credits", dir.path + "/credits.txt", "KESTO_FE_START=SC77,SC01 ")
+                              .c_str()),
+              0);
+    const KestoPlayed p = kestorun_played(dir.path + "/credits");
+    ASSERT_EQ(p.status, 0) << kestorun_tail(p.out);
+    const std::vector<std::string> r = kestorun_road(testutil::readfile(dir.path + "/credits/trace.txt"));
+    const size_t credits = kestorun_at(r, "screen SC77 enter");
+    ASSERT_NE(credits, std::string::npos);
+    const size_t review = kestorun_at(r, "screen SC65 enter", credits);
+    ASSERT_NE(review, std::string::npos) << "the credits end in the review";
+    EXPECT_EQ(kestorun_at(r, "screen SC77 exit", credits), review - 1);
+    EXPECT_EQ(kestorun_at(r, "fe missing"), std::string::npos);
+}
