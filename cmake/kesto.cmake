@@ -73,6 +73,20 @@ function(kesto_module target)
   target_link_libraries(${target} PUBLIC ${K_DEPS} Threads::Threads)
 endfunction()
 
+# kesto_plain_loops(<target> <files>...)
+# Pixel loops of <target>'s sources in the current folder, whose
+# comparisons steer no fuzzing: in the sanitizer build they keep the fuzz
+# targets' edge coverage but not its comparison tracing, which took most of
+# those targets' time (every bounds check is a traced comparison).
+function(kesto_plain_loops target)
+  if(KESTO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    foreach(file ${ARGN})
+      set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+                   APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+    endforeach()
+  endif()
+endfunction()
+
 # kesto_test_setup()
 # What every test program shares, made once a build folder:
 # - kesto_testpaths: KESTO_BIN_DIR, KESTO_TEST_DATA and KESTO_SAMPLE_DATA,

@@ -11,6 +11,7 @@
 #include "Frontend/screens/fesc21.h"
 #include "Frontend/screens/fesc69.h"
 #include "Frontend/fesettings.h"
+#include "Frontend/feshape.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "cmn/ticks.h"
@@ -95,6 +96,9 @@ struct Runs : FrontEnd {
         FE_setScreenHandler(4, screen);
         FE_setScreenHandler(5, screen);
         FE_resetState();
+        // The title's badges as the program starts them: a run before
+        // (the custom team editor hides both) leaves its own.
+        FE_badges = FeBadgeState{{0, -1}, 0};
         FE_setGameMode(GAMEMODE_FRIENDLY);
         feseason.friendlyTeams[0] = 4;
         feseason.friendlyTeams[1] = 9;

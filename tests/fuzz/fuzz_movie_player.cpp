@@ -1,6 +1,6 @@
 // A movie image played by the movie player on a headless 16-bit target
 // without sound, on a clock the target moves, until it ends or a step
-// limit (its first second, so that thousands of inputs run a minute):
+// limit (its first 600 ms, so that thousands of inputs run a minute):
 // every chunk it takes lies inside the image, and bad frames, sizes and
 // orders end or spoil the movie but never the memory around it.
 #include <cstdint>
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       MADF_QUIETDECODE | MADF_NOPREFILL);
     std::vector<uint8_t> image(data + 1, data + size);
     MAD_openmemory(&s->target.w, image.data(), (uint32_t)image.size(), (int8_t)(data[0] & 0xF0) * 8, 0, flags);
-    for (int step = 0; step < 70 && !MAD_isfinished(); ++step) {
+    for (int step = 0; step < 40 && !MAD_isfinished(); ++step) {
         MAD_update(0);
         // Five draws an input: every one converts the whole frame, and
-        // steps 3, 17, .., 59 still give each x and y offset.
-        if (step % 14 == 3)
+        // steps 3, 11, .., 35 still give each x and y offset.
+        if (step % 8 == 3)
             MAD_drawframe(step % 5 * 7 - 9, step % 3 * 11 - 7);
         s->clock.advance(15);
     }

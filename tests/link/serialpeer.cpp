@@ -10,6 +10,9 @@
 // tapi: the first line of KESTO_MODEMS through the telephony layer; prints
 // "tapi state N" after the open.
 //
+// SERIALPEER_READY=FILE: the file is made once the open waits (an answering
+// modem listens for the call).
+//
 // Prints the open's trace lines and "received N"; exit 0 on success, 2 when
 // the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
 // SERIALPEER_SECONDS), 5 when a modem's hang-up did not finish.
@@ -45,14 +48,24 @@ std::string payload(int i)
     return p;
 }
 
+// The last payload each end sends once its own are acknowledged and the
+// other's all came: longer than any of them.
+const std::string BYE(128, 'B');
+
 std::mutex g_lock;
 int g_received;
 std::atomic<int> g_bad{0};
+std::atomic<int> g_peerbye{0};
+std::atomic<int> g_peerclosed{0};
 Clock::time_point g_deadline;
 
 int receive(PKTCONN*, const void* data, int32_t n)
 {
     std::lock_guard<std::mutex> l(g_lock);
+    if ((size_t)n == BYE.size() && std::memcmp(data, BYE.data(), BYE.size()) == 0) {
+        g_peerbye = 1;
+        return 1;
+    }
     std::string want = payload(g_received);
     if ((size_t)n != want.size() || std::memcmp(data, want.data(), want.size()) != 0)
         g_bad = 1;
@@ -66,8 +79,23 @@ int received()
     return g_received;
 }
 
+// SERIALPEER_READY names a file made at the open's first wait: an
+// answering modem then listens for the call, so the caller may dial.
+const char* g_ready;
+
+int closed(PKTCONN*)
+{
+    g_peerclosed = 1;
+    return 0;
+}
+
 int giveup(PKTCONN*)
 {
+    if (g_ready) {
+        if (FILE* f = std::fopen(g_ready, "w"))
+            std::fclose(f);
+        g_ready = nullptr;
+    }
     return Clock::now() > g_deadline;
 }
 
@@ -95,6 +123,7 @@ int main(int argc, char** argv)
     pkttracelevel = 1;
     modemloglevel = std::getenv("SERIALPEER_MODEMLOG") ? 1 : 0;
     createcapture(64, 0);
+    g_ready = std::getenv("SERIALPEER_READY");
     const char* limit = std::getenv("SERIALPEER_SECONDS");
     g_deadline = Clock::now() + std::chrono::seconds(limit ? std::atoi(limit) : 60);
 
@@ -106,6 +135,7 @@ int main(int argc, char** argv)
     conn.serial.dialnumber = argc > 3 ? argv[3] : "";
     conn.receivehook = receive;
     conn.waithook = giveup;
+    conn.losthook = closed;
     int32_t open = kind == "hayes"  ? openhayesconnection(&conn, 250, 6)
                    : kind == "tapi" ? opentapiconnection(&conn, 250, 6)
                                     : openserialconnection(&conn, 250, 6);
@@ -126,8 +156,16 @@ int main(int argc, char** argv)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // The far end may still wait for our acknowledgements.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The far end may still wait for our acknowledgements: both say bye,
+    // and this end closes once the other's bye came and its own was
+    // acknowledged (or the other end, having had it, closed first).
+    bool bye = false;
+    while (Clock::now() < g_deadline && !g_peerclosed &&
+           (!bye || !g_peerbye || packetsinflight(&conn) > 0)) {
+        if (!bye && received() == count && packetsinflight(&conn) == 0)
+            bye = sendpacket(&conn, BYE.data(), (int32_t)BYE.size()) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     int got = received();
     std::printf("received %d\n", got);
     closeconnection(&conn);

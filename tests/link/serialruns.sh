@@ -9,12 +9,25 @@ trap 'kill $TOOL 2>/dev/null; rm -rf "$DIR"' EXIT
 export KESTO_PACE=real SERIALPEER_SECONDS=300
 TOOL=
 
-# pair NAME DEVICE_A ARGS_A DEVICE_B ARGS_B: both must end with 0.
+# waitfor FILE...: until every file is there (a minute at most).
+waitfor() {
+    for i in $(seq 600); do
+        missing=
+        for f in "$@"; do [ -e "$f" ] || missing=1; done
+        [ -z "$missing" ] && return 0
+        sleep 0.1
+    done
+    echo "not there after a minute: $*"; exit 1
+}
+
+# pair NAME DEVICE_A ARGS_A DEVICE_B ARGS_B: both must end with 0; A starts
+# once B's open waits (its modem listens for the call).
 pair() {
     name=$1
     start=$(date +%s)
-    KESTO_COM1=$4 timeout 320 "$BIN/serialpeer" $5 > "$DIR/b.out" 2>&1 & b=$!
-    sleep 2
+    rm -f "$DIR/ready"
+    KESTO_COM1=$4 SERIALPEER_READY=$DIR/ready timeout 320 "$BIN/serialpeer" $5 > "$DIR/b.out" 2>&1 & b=$!
+    waitfor "$DIR/ready"
     KESTO_COM1=$2 timeout 320 "$BIN/serialpeer" $3 > "$DIR/a.out" 2>&1; ra=$?
     wait $b; rb=$?
     echo "$name: $ra $rb ($(( $(date +%s) - start )) s; $(grep received "$DIR/a.out"))"
@@ -32,7 +45,7 @@ cable() {
     kill $TOOL 2>/dev/null
     rm -f "$DIR/a" "$DIR/b"
     "$BIN/ptycable" --link "$DIR/a" "$DIR/b" "$@" > /dev/null & TOOL=$!
-    sleep 0.5
+    waitfor "$DIR/a" "$DIR/b"
 }
 
 cable --seed 11 --corrupt 0.01 --drop 0.002
@@ -43,7 +56,7 @@ pair "cable paced at 57600 bit/s, 300 payloads" "$DIR/a" "cable 300" "$DIR/b" "c
 kill $TOOL 2>/dev/null
 "$BIN/modemsim" --link "$DIR" --seed 13 --corrupt 0.0005 --line 100 --line 200,numeric \
     --line 300,busy --line 400,noanswer --line 500,nodialtone > /dev/null & TOOL=$!
-sleep 0.5
+waitfor "$DIR/100" "$DIR/200" "$DIR/300" "$DIR/400" "$DIR/500"
 pair "hayes, 100 dials 200, 1000 payloads" "$DIR/100" "hayes 1000 200" "$DIR/200" "hayes 1000"
 one "hayes, busy number" 2 "$DIR/100" "hayes 10 300"
 one "hayes, no answer" 2 "$DIR/100" "hayes 10 400"

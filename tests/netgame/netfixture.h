@@ -1,12 +1,13 @@
 // Two network sessions in one process, each on a thread of its own (its
-// game thread), joined by the in-memory test link.  Every session wait is
-// one step: a library tick, every connection's processing and the tick
-// client, taken in turn by whichever thread waits.
+// game thread), joined by the in-memory test link.  The ticks (a library
+// tick, every connection's processing and the tick client) are counted by
+// the sessions' waits, not by the wall clock: see the clock below.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -47,24 +48,94 @@ inline void step()
     COMM_tickclient();
 }
 
-// The timer: a thread stepping a tick every millisecond (ten times the
-// game's pace) while a test runs; the session's waits only give way.
-inline std::atomic<int> g_ticking{0};
+// The clock.  A tick moves once every side running in both() has come to
+// a session wait since the last tick (or is held there, as a starved game
+// thread whose timer goes on), so however slowly a thread runs on a busy
+// machine it sees every tick and no time-out comes early.  A wait of the
+// packet layer's own on a side's thread (a real sleep that ends when the
+// ticks stand still) keeps the clock until that side waits again; a side
+// kept away for a whole second of real time no longer holds it, the last
+// guard against a hang, never the pace.  A thread outside both() (the
+// test's own) steps a tick at each of its waits itself.
+struct Clock {
+    std::mutex lock;
+    std::condition_variable changed;
+    uint64_t tick = 0;          // ticks stepped by the clock
+    int sides = 0;              // the sides running in both()
+    int arrived = 0;            // sides that came to a wait since the last tick
+    int held = 0;               // sides held in their waits
+    bool running = false;
+};
+inline Clock g_clock;
+inline thread_local bool t_inboth = false;
+
 inline void ticker()
 {
-    while (g_ticking.load()) {
+    std::unique_lock<std::mutex> l(g_clock.lock);
+    while (g_clock.running) {
+        const int sides = g_clock.sides;
+        const bool ready = g_clock.changed.wait_for(l, std::chrono::seconds(1), [sides] {
+            return !g_clock.running || g_clock.sides != sides ||
+                   (sides && (g_clock.arrived | g_clock.held | ~sides) == -1);
+        });
+        if (!g_clock.running)
+            break;
+        if (ready && g_clock.sides != sides)
+            continue;
+        if (!ready && !g_clock.sides)
+            continue;
+        l.unlock();
         step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        l.lock();
+        g_clock.tick++;
+        g_clock.arrived = 0;
+        g_clock.changed.notify_all();
     }
 }
+
+// A side taking part in the clock while it lives (both() makes one a side).
+struct ClockSide {
+    int bit;
+    explicit ClockSide(int side) : bit(1 << side)
+    {
+        std::lock_guard<std::mutex> l(g_clock.lock);
+        g_clock.sides |= bit;
+        t_inboth = true;
+    }
+    ~ClockSide()
+    {
+        std::lock_guard<std::mutex> l(g_clock.lock);
+        g_clock.sides &= ~bit;
+        g_clock.arrived &= ~bit;
+        t_inboth = false;
+        g_clock.changed.notify_all();
+    }
+};
+
 // A test may hold a side in its waits, as a starved game thread would be.
 inline std::function<void(int side)> g_hold;
 inline void waitstep()
 {
     g_steps++;
-    if (g_hold)
+    if (!t_inboth) {
+        step();
+        return;
+    }
+    const int bit = 1 << t_side;
+    std::unique_lock<std::mutex> l(g_clock.lock);
+    const uint64_t at = g_clock.tick;
+    g_clock.arrived |= bit;
+    if (g_hold) {
+        g_clock.held |= bit;
+        g_clock.changed.notify_all();
+        l.unlock();
         g_hold(t_side);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+        l.lock();
+        g_clock.held &= ~bit;
+    }
+    g_clock.changed.notify_all();
+    // A stopped clock (a test stepping by hand) lets the wait go on.
+    g_clock.changed.wait(l, [at] { return g_clock.tick != at || !g_clock.running; });
 }
 
 inline int sideof(PKTCONN* c)
@@ -159,12 +230,19 @@ struct SessionFixture : ::testing::Test {
     // slowly its thread runs.
     void startticker()
     {
-        g_ticking = 1;
+        {
+            std::lock_guard<std::mutex> l(g_clock.lock);
+            g_clock.running = true;
+        }
         timer = std::thread(ticker);
     }
     void stopticker()
     {
-        g_ticking = 0;
+        {
+            std::lock_guard<std::mutex> l(g_clock.lock);
+            g_clock.running = false;
+            g_clock.changed.notify_all();
+        }
         if (timer.joinable())
             timer.join();
     }
@@ -193,6 +271,7 @@ struct SessionFixture : ::testing::Test {
         for (int i = 0; i < 2; i++)
             t[i] = std::thread([this, i, &f] {
                 t_side = i;
+                ClockSide side(i);
                 COMM_use(s[i]);
                 f(i);
                 COMM_use(nullptr);
@@ -209,8 +288,15 @@ struct SessionFixture : ::testing::Test {
         ticks[1] = tick1;
         COMM_setelectiontick(s[0], [] { return ticks[0]; });
         COMM_setelectiontick(s[1], [] { return ticks[1]; });
+        // A connect takes some 200 ticks: one that cannot be made (a
+        // reopen whose peer never opens) fails within 30 s of game time,
+        // not the half hour a player at the screen may take.
         int got[2] = {};
-        both([&](int i) { got[i] = COMM_command(COMM_CONNECTHOST + i, nullptr, 0); });
+        both([&](int i) {
+            s[i]->connectwait = 3000;
+            got[i] = COMM_command(COMM_CONNECTHOST + i, nullptr, 0);
+            s[i]->connectwait = 0;
+        });
         if (linked) {
             linked[0] = got[0];
             linked[1] = got[1];

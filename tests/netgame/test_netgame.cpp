@@ -246,8 +246,9 @@ TEST_F(SessionTest, AMessageOfTheGuestComesBackThroughTheHost)
     char got[2][128] = {};
     int n[2] = {};
     both([&](int side) {
-        if (side == 1)
+        if (side == 1) {
             EXPECT_EQ(COMM_command(COMM_SENDMESSAGE, const_cast<char*>(text), sizeof text), 1);
+        }
         for (int guard = 0; !n[side] && guard < 2000; guard++) {
             n[side] = COMM_command(COMM_TAKEMESSAGE, got[side], sizeof got[side]);
             waitstep();
@@ -527,8 +528,9 @@ TEST_F(SessionTest, AGuestOnTheNetworkJoinsAndItsMessageReturnsThroughTheHost)
     char got[2][256] = {};
     int n[2] = {};
     both([&](int side) {
-        if (side == 1)
+        if (side == 1) {
             EXPECT_EQ(COMM_command(COMM_SENDMESSAGE, const_cast<char*>(text.data()), 150), 1);
+        }
         for (int guard = 0; !n[side] && guard < 5000; guard++) {
             n[side] = COMM_command(COMM_TAKEMESSAGE, got[side], sizeof got[side]);
             waitstep();

@@ -43,7 +43,7 @@ struct Cable {
     ~Cable() { stop(pid); }
     bool ready()
     {
-        return pid > 0 && linktest::eventually([&] { return testutil::exists(a) && testutil::exists(b); });
+        return pid > 0 && linktest::eventually([&] { return testutil::exists(a) && testutil::exists(b); }, 30000);
     }
 };
 
@@ -71,21 +71,33 @@ struct Exchange {
                        if (!testutil::exists(line(n)))
                            return false;
                    return true;
-               });
+               }, 30000);
     }
 };
 
 // Starts serialpeer with the setting (the device of port 0 unless told);
-// its id.
-int peer(const std::string& device, const std::vector<std::string>& args, const char* setting = "KESTO_COM1")
+// its id.  With 'ready', the file serialpeer makes once its open waits.
+int peer(const std::string& device, const std::vector<std::string>& args, const char* setting = "KESTO_COM1",
+         const std::string& ready = "")
 {
     testutil::ScopedEnv com{setting, device.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    testutil::ScopedEnv readyfile{"SERIALPEER_READY", ready.empty() ? nullptr : ready.c_str()};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = -1;
     plat::process_start(bin("serialpeer"), argv, &pid);
     return pid;
+}
+
+// The answering peer's open waits for the call (a minute at most: a busy
+// machine may be slow to start it); else it is ended.
+bool listening(int pid, const std::string& ready)
+{
+    if (pid > 0 && linktest::eventually([&] { return testutil::exists(ready); }, 60000))
+        return true;
+    stop(pid);
+    return false;
 }
 
 int finish(int pid)
@@ -138,9 +150,11 @@ TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
 {
     Exchange exchange({"100", "200,numeric"});
     ASSERT_TRUE(exchange.ready());
-    // The answering side starts first, as its player would.
-    int answer = peer(exchange.line("200"), {"hayes", "200"});
-    plat::sleepms(2000);
+    // The answering side starts first, as its player would; the call is
+    // dialled once its modem listens.
+    const std::string ready = exchange.dir.path + "/answering";
+    int answer = peer(exchange.line("200"), {"hayes", "200"}, "KESTO_COM1", ready);
+    ASSERT_TRUE(listening(answer, ready));
     int dial = peer(exchange.line("100"), {"hayes", "200", "200"});
     EXPECT_EQ(finish(dial), 0);
     EXPECT_EQ(finish(answer), 0);
@@ -165,8 +179,9 @@ TEST(TapiProcesses, OneCallsTheOtherAnswersAndBothCarryPayloads)
     Exchange exchange({"100", "200"});
     ASSERT_TRUE(exchange.ready());
     const std::string one = "One=" + exchange.line("100"), two = "Two=" + exchange.line("200");
-    int answer = peer(two, {"tapi", "200"}, "KESTO_MODEMS");
-    plat::sleepms(1500);
+    const std::string ready = exchange.dir.path + "/answering";
+    int answer = peer(two, {"tapi", "200"}, "KESTO_MODEMS", ready);
+    ASSERT_TRUE(listening(answer, ready));
     int code;
     std::string out = peerrun(one, {"tapi", "200", "200"}, &code, "KESTO_MODEMS");
     EXPECT_EQ(code, 0) << out;
