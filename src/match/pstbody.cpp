@@ -15,6 +15,7 @@
 #include "match/mopose.h"
 #include "match/move.h"
 #include "match/pitch.h"
+#include "match/plan.h"
 #include "match/plr.h"
 #include "match/pst.h"
 #include "match/rnd.h"
@@ -321,12 +322,15 @@ int pst_lineballpoint(PlayerRecord* player, PlayerRecord* challenger, PitchPoint
     if (touch == end)
         return 0;
     const TeamRecord* t = team_recordof(player);
-    const BallPath& path = b.path;
-    const bool outValid = path.outTick != BPATH_NOTICK;
-    if (outValid && path.goalTick != BPATH_NOTICK && b.position.z * team_attackdir(t) > 0)
+    // Only ticks still ahead on the path count: a throw-in's path starts in
+    // the thrower's hands beyond the touch line, so it keeps an out tick of
+    // 0 while the ball is in play; standing off for that tick let a ball at
+    // rest by the end line lie there for good (the period never ended).
+    const int32_t outIn = plan_ticksahead(b.path.outTick);
+    if (outIn >= 0 && plan_ticksahead(b.path.goalTick) >= 0 && b.position.z * team_attackdir(t) > 0)
         return 0;
     const int32_t margin = (challenger ? challenger->steer.ballDist / 4 : 0) + 60;
-    if (outValid && b.prevOwner && team_recordof(b.prevOwner) != t && path.outTick - b.ticksSinceLaunch < margin) {
+    if (outIn >= 0 && b.prevOwner && team_recordof(b.prevOwner) != t && outIn < margin) {
         fx_projectfrom(&b.position, STAND_OUT, fx_anglewrap(s.ballAngle - 512), out);
         return 1;
     }

@@ -1,4 +1,5 @@
 // Ball actions, kick execution and set-piece taking.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,46 @@ TEST_F(KickTest, APadAimedShotWithTheGaugeFarAboveTheRatingRisesAboveTheBar)
             else
                 EXPECT_GT(height, bar) << rating;
         }
+    }
+}
+
+// The aim error of a pad-aimed shot is an Angle of 1024 a turn, so from
+// 1300 units out the least accurate kicker puts a fair share of his shots
+// wide of the posts, never more than his spread off the aim, and the most
+// accurate kicker always hits the target he picked.
+TEST_F(KickTest, ThePadAimedSpreadSendsAnInaccurateKickerWide)
+{
+    const int32_t L2 = pitchgeom.halfLength, post = pitchgeom.goalWidth / 2;
+    struct Case {
+        int accuracy;
+        int32_t spread;     // the table's value and a quarter of it
+        bool misses;
+    } cases[] = {{0, 54 + 54 / 4, true}, {9, 28 + 28 / 4, true}, {19, 1, false}};
+    for (const Case& c : cases) {
+        int wide = 0;
+        const int kicks = 200;
+        PlayerRecord* p = kicker(0, L2 - 1300, 0);
+        p->ratings->skills[2] = (uint8_t)c.accuracy;
+        ballat(0, 0, L2 - 1300);
+        for (int seed = 1; seed <= kicks; seed++) {
+            rnd_seed(seed);
+            PointDelta rec;
+            int32_t loft = 0, height = 0;
+            kickstate.kind = 6;
+            kick_padaimed(p, &rec, &loft, &height, 1, FX_ONE);
+            ASSERT_GT(rec.dz, 0) << seed;
+            // The nearest aim point (a column of the grid) and the error off it.
+            const int32_t cross = (int32_t)((int64_t)rec.dx * 1300 / rec.dz);
+            int32_t err = 1024;
+            for (int32_t col : {36 - post, 0, post - 36})
+                err = std::min(err, fx_abs(fx_anglewrap(rec.angle - fx_atan2(col, 1300))));
+            EXPECT_LT(err, c.spread) << "accuracy " << c.accuracy << " seed " << seed;
+            wide += fx_abs(cross) > post;
+        }
+        if (c.misses)
+            EXPECT_GT(wide, kicks / 10) << "accuracy " << c.accuracy;
+        else
+            EXPECT_EQ(wide, 0);
     }
 }
 

@@ -104,6 +104,8 @@ TEST_F(BodyTest, ABallRunningOutOffAnOpponentMakesTheChaserStandOff)
         {"a challenger 80 away adds 20", 79, true, 80, true},
         {"beyond the challenger's margin", 80, true, 80, false},
         {"off a team-mate", 10, false, -1, false},
+        // A throw-in's path: out at its first tick, the thrower's hands.
+        {"an out tick already passed", -10, true, -1, false},
     };
     for (const auto& c : cases) {
         PlayerRecord* p = player(0, 5);
@@ -116,6 +118,7 @@ TEST_F(BodyTest, ABallRunningOutOffAnOpponentMakesTheChaserStandOff)
         matchball.ticksSinceLaunch = 10;
         matchball.path.outTick = (uint16_t)(10 + c.outIn);
         matchball.path.goalTick = BPATH_NOTICK;
+        matchball.path.validCount = BPATH_SLOTS - 1;
         PitchPoint out{};
         int flag = -1;
         ASSERT_EQ(pst_lineballpoint(p, c.challengerDist < 0 ? nullptr : ch, &out, &flag), 1) << c.what;
