@@ -7,6 +7,7 @@
 #include "Frontend/fescreen.h"
 #include "cmn/createw.h"
 #include "platform/framedump.h"
+#include "platform/input_script.h"
 #include "system/trace.h"
 
 namespace {
@@ -36,6 +37,9 @@ std::string word(const char* text, size_t most)
 void FE_traceScreen(const char* name, int enter)
 {
     TRACE_line("fe frame %llu screen %s %s", frame(), word(name, 4).c_str(), enter ? "enter" : "exit");
+    // An input script's "after SC02" lines wait for the screen.
+    if (enter)
+        plat::inputscript_mark(word(name, 4));
 }
 
 void FE_traceHighlight(uint32_t id)

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 
 namespace plat {
 
 namespace {
+
+// The marks named so far, in order.
+std::mutex marklock;
+std::vector<std::string> marked;
 
 struct LineError {
     std::string text;
@@ -167,8 +172,16 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
         ws.w.push_back(w);
     if (ws.w.empty())
         return;
+    if (ws.w[0] == "after") {
+        ws.next("");
+        const std::string& mark = ws.next("mark");
+        ws.end();
+        s.marks.push_back(mark);
+        return;
+    }
     ScriptEvent e;
     e.line = lineno;
+    e.stage = (uint32_t)s.marks.size();
     e.ms = (uint32_t)number(ws.next("time"), 0, SCRIPT_MAXMS, "time");
     const std::string& what = ws.next("event");
     if (what == "key") {
@@ -241,7 +254,9 @@ bool inputscript_parse(const std::string& text, InputScript& out, std::string& e
     }
     s.autopads &= ~s.connected;
     std::stable_sort(s.events.begin(), s.events.end(),
-                     [](const ScriptEvent& x, const ScriptEvent& y) { return x.ms < y.ms; });
+                     [](const ScriptEvent& x, const ScriptEvent& y) {
+                         return x.stage != y.stage ? x.stage < y.stage : x.ms < y.ms;
+                     });
     out = std::move(s);
     return true;
 }
@@ -282,15 +297,42 @@ void ScriptPlayer::start(InputState& in)
     }
 }
 
+void inputscript_mark(const std::string& name)
+{
+    std::lock_guard<std::mutex> l(marklock);
+    marked.push_back(name);
+}
+
 uint64_t ScriptPlayer::nextdue() const
 {
-    return done() ? UINT64_MAX : s_.events[next_].ms;
+    if (done() || s_.events[next_].stage != stage_)
+        return UINT64_MAX;
+    return stagestart_ + s_.events[next_].ms;
+}
+
+bool ScriptPlayer::begun(uint64_t elapsed_ms)
+{
+    const uint32_t want = s_.events[next_].stage;
+    std::lock_guard<std::mutex> l(marklock);
+    while (stage_ < want) {
+        const std::string& mark = s_.marks[stage_];
+        size_t at = stagemark_;
+        while (at < marked.size() && marked[at] != mark)
+            at++;
+        if (at >= marked.size())
+            return false;
+        stage_++;
+        stagestart_ = elapsed_ms;
+        stagemark_ = at + 1;
+    }
+    return true;
 }
 
 size_t ScriptPlayer::advance(uint64_t elapsed_ms, InputState& in)
 {
     size_t played = 0;
-    for (; next_ < s_.events.size() && s_.events[next_].ms <= elapsed_ms; ++next_, ++played) {
+    for (; next_ < s_.events.size() && begun(elapsed_ms) && stagestart_ + s_.events[next_].ms <= elapsed_ms;
+         ++next_, ++played) {
         const ScriptEvent& e = s_.events[next_];
         int a = (int)e.a, b = (int)e.b;
         switch (e.kind) {

@@ -25,9 +25,18 @@
 //   <ms> deactivate [minimised]       ... or loses it
 //   <ms> close                        the close box (WM_CLOSE)
 //
+//   after <MARK>                      the lines below wait for MARK (below)
+//
 // "press" is a down at <ms> and an up <hold> ms later (default 100).  A pad
 // the script uses without a "connect" line is there from the start with 10
 // buttons and two axes.
+//
+// Marks key presses to what the program shows rather than to the clock (a
+// busy machine or a link partner makes the clock a poor guide): the program
+// names moments with inputscript_mark (the front end names each screen it
+// enters, "SC02").  After an "after MARK" line the times count from the
+// first MARK named once the lines before it have begun to play, and not
+// before those lines have all played.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -55,12 +64,14 @@ struct ScriptEvent {
     ScriptKind kind = SCR_CLOSE;
     int64_t a = 0, b = 0, c = 0;
     int line = 0;
+    uint32_t stage = 0;   // 0, or k: timed from marks[k - 1]
 };
 
 struct InputScript {
     std::vector<ScriptEvent> events;   // in playing order
     uint32_t autopads = 0;             // bit n: pad n is used without "connect"
     uint32_t connected = 0;            // bit n: pad n has "connect" or "disconnect" lines
+    std::vector<std::string> marks;    // the "after" lines' marks, in order
 };
 
 // Limits on outside scripts.
@@ -73,6 +84,9 @@ bool inputscript_parse(const std::string& text, InputScript& out, std::string& e
 // Reads and parses a file; messages start with the file's name.
 bool inputscript_load(const std::string& path, InputScript& out, std::string& err);
 
+// Names a moment for the scripts' "after" lines (any thread).
+void inputscript_mark(const std::string& name);
+
 // Plays a script into an input state as time goes by.
 class ScriptPlayer {
 public:
@@ -82,12 +96,19 @@ public:
     // Plays every event due at 'elapsed_ms'; returns how many it played.
     size_t advance(uint64_t elapsed_ms, InputState& in);
     bool done() const { return next_ >= s_.events.size(); }
-    // The time of the next event, or UINT64_MAX when done.
+    // The time of the next event, or UINT64_MAX when done (or waiting for
+    // a mark).
     uint64_t nextdue() const;
 
 private:
+    // Whether the stage of the next event has begun (and when).
+    bool begun(uint64_t elapsed_ms);
+
     InputScript s_;
     size_t next_ = 0;
+    uint32_t stage_ = 0;         // the stage begun last
+    uint64_t stagestart_ = 0;    // its start on the script's clock
+    size_t stagemark_ = 0;       // the marks named before it began
 };
 
 } // namespace plat

@@ -99,6 +99,8 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"10 deactivate later", "expected 'minimised' after deactivate"},
         {"10 jump", "unknown event 'jump'"},
         {"10 key 12x down", "bad key code '12x'"},
+        {"after", "missing mark"},
+        {"after SC02 now", "unexpected 'now'"},
     };
     for (const Case& c : cases) {
         std::string text = "0 key A down\n# comment\n" + std::string(c.line) + "\n20 close\n";
@@ -159,6 +161,52 @@ TEST(InputScript, TheDisplayPlaysEachEventWhenItsTimeComes)
     ASSERT_TRUE(d->getmessage(m, 0));
     EXPECT_EQ(m.message, WM_CLOSE);
     EXPECT_FALSE(d->getmessage(m, 0));
+}
+
+// Lines after "after MARK" wait for the mark, named after the lines before
+// began, and count their time from the moment it is seen.
+TEST(InputScript, LinesAfterAMarkWaitForItAndCountFromIt)
+{
+    auto d = display_null();
+    uint64_t now = 0;
+    d->setclock([&now] { return now; });
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(inputscript_parse("100 key A press\n"
+                                  "after TMK2\n"
+                                  "50 key B press\n"
+                                  "after TMK3\n"
+                                  "0 key C press\n",
+                                  s, err))
+        << err;
+    ASSERT_EQ(s.marks, (std::vector<std::string>{"TMK2", "TMK3"}));
+    d->setscript(std::move(s));
+    ASSERT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
+    WinMsg m;
+    auto at = [&](uint64_t ms) {
+        now = ms;
+        while (d->getmessage(m, 0)) {
+        }
+    };
+    // Named before the lines waiting for TMK2 began: it does not count.
+    inputscript_mark("TMK3");
+    at(150);
+    EXPECT_TRUE(d->input().keydown(0x1E));
+    at(1000);
+    EXPECT_FALSE(d->input().keydown(0x1E));
+    EXPECT_FALSE(d->input().keydown(0x30));   // B waits
+    inputscript_mark("TMK2");
+    at(1010);   // seen now: B at 1060
+    at(1059);
+    EXPECT_FALSE(d->input().keydown(0x30));
+    at(1060);
+    EXPECT_TRUE(d->input().keydown(0x30));
+    at(5000);
+    EXPECT_FALSE(d->input().keydown(0x30));
+    EXPECT_FALSE(d->input().keydown(0x2E));   // the earlier TMK3 is spent
+    inputscript_mark("TMK3");
+    at(5001);
+    EXPECT_TRUE(d->input().keydown(0x2E));
 }
 
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)
