@@ -1,6 +1,7 @@
 // The front end's trace lines.
 #include "Frontend/fetrace.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -115,4 +116,8 @@ void FE_tracePanel(const char* step, const char* value)
 void FE_traceFigures(const char* text)
 {
     TRACE_line("fe frame %llu figures %s", frame(), text);
+    // Its first word names the moment for an input script ("after link").
+    const char* end = text ? strchr(text, ' ') : nullptr;
+    if (text && *text)
+        plat::inputscript_mark(end ? std::string(text, end) : std::string(text));
 }

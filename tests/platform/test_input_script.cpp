@@ -28,7 +28,8 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         "300 mouse right press 10\n"
         "400 deactivate minimised\n"
         "410 activate\n"
-        "1000 close\n";
+        "1000 close\n"
+        "450 key B tap\n";
     InputScript s;
     std::string err;
     ASSERT_TRUE(inputscript_parse(text, s, err)) << err;
@@ -52,6 +53,7 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         {310, SCR_MOUSEBUTTON, 1, 0, 0, 14},
         {400, SCR_ACTIVATE, 0, 1, 0, 15},
         {410, SCR_ACTIVATE, 1, 0, 0, 16},
+        {450, SCR_KEYTAP, 0x30, 0, 0, 18},
         {500, SCR_KEY, 0x1C, 1, 0, 2},
         {600, SCR_KEY, 0x1C, 0, 0, 2},
         {900, SCR_PADDISCONNECT, 3, 10, 0, 12},
@@ -101,6 +103,7 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"10 key 12x down", "bad key code '12x'"},
         {"after", "missing mark"},
         {"after SC02 now", "unexpected 'now'"},
+        {"10 key A tap 100", "unexpected '100'"},
     };
     for (const Case& c : cases) {
         std::string text = "0 key A down\n# comment\n" + std::string(c.line) + "\n20 close\n";
