@@ -147,13 +147,13 @@ bool InputState::isactive() const
     return active_;
 }
 
-void InputState::tap(unsigned dik)
+void InputState::tap(unsigned dik, int reads)
 {
     if (dik == 0 || dik > 0xFF)
         return;
     key(dik, true);
     std::lock_guard<std::mutex> l(lock_);
-    taps_[dik] = 2;
+    taps_[dik] = (uint8_t)std::clamp(reads, 1, 255);
 }
 
 void InputState::keyboard(uint8_t state[256])

@@ -57,10 +57,10 @@ public:
 
     // Backend side.
     void key(unsigned dik, bool down, bool repeat = false);
-    // A key pressed until the game has read the keyboard twice
-    // (keyboard() below), however long that takes: one press for the
-    // game, never a held key that repeats.
-    void tap(unsigned dik);
+    // A key pressed until the game has read the keyboard 'reads' times
+    // (keyboard() below, 1..255), however long that takes: with the
+    // default two, one press for the game, never a held key that repeats.
+    void tap(unsigned dik, int reads = 2);
     void mousemove(int x, int y, int dx, int dy);
     void mousebutton(int button, bool down, bool doubleclick = false);
     void activate(bool active, bool minimised = false);

@@ -195,6 +195,7 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
         e.a = info->dik;
         if (ws.more() && ws.w[ws.i] == "tap") {
             ws.next("");
+            e.b = ws.more() ? number(ws.next("reads"), 1, 255, "reads") : 2;
             ws.end();
             e.kind = SCR_KEYTAP;
             out.push_back(e);
@@ -344,7 +345,7 @@ size_t ScriptPlayer::advance(uint64_t elapsed_ms, InputState& in)
         int a = (int)e.a, b = (int)e.b;
         switch (e.kind) {
         case SCR_KEY: in.key((unsigned)a, b != 0); break;
-        case SCR_KEYTAP: in.tap((unsigned)a); break;
+        case SCR_KEYTAP: in.tap((unsigned)a, b); break;
         case SCR_PADBUTTON: in.joybutton(a, b, e.c != 0); break;
         case SCR_PADAXIS: in.joyaxis(a, b, (int)e.c); break;
         case SCR_PADPOV: in.joypov(a, b, (uint32_t)e.c); break;

@@ -8,7 +8,7 @@
 //
 //   <ms> key <KEY> down|up            KEY: a name (ESCAPE, A, F1, LSHIFT, UP,
 //   <ms> key <KEY> press [<hold>]          RETURN, ...; "VK_" or "DIK_" may lead;
-//   <ms> key <KEY> tap
+//   <ms> key <KEY> tap [<reads>]
 //                                          a single digit is that digit's key)
 //                                          or a DirectInput key code (28, 0x1C;
 //                                          0x80 and above are the extended keys)
@@ -29,8 +29,9 @@
 //   after <MARK>                      the lines below wait for MARK (below)
 //
 // "press" is a down at <ms> and an up <hold> ms later (default 100); "tap"
-// a down at <ms> and an up once the game has read the keyboard twice,
-// however slow the machine (InputState::tap).  A pad
+// a down at <ms> and an up once the game has read the keyboard <reads>
+// times (default 2, at most 255), however slow the machine
+// (InputState::tap).  A pad
 // the script uses without a "connect" line is there from the start with 10
 // buttons and two axes.
 //
@@ -60,7 +61,7 @@ enum ScriptKind {
     SCR_MOUSEBUTTON,  // a = button, b = down
     SCR_ACTIVATE,     // a = active, b = minimised
     SCR_CLOSE,
-    SCR_KEYTAP,       // a = key code
+    SCR_KEYTAP,       // a = key code, b = reads
 };
 
 struct ScriptEvent {

@@ -136,6 +136,14 @@ TEST_F(InputTest, ATapIsDownForTwoKeyboardReads)
     in.keyboard(state);
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(state[0x30], 0);
+    // A long tap: held for as many reads as it asks.
+    in.tap(0x30, 5);
+    for (int i = 0; i < 5; i++) {
+        in.keyboard(state);
+        EXPECT_EQ(state[0x30], 0x80) << i;
+    }
+    in.keyboard(state);
+    EXPECT_EQ(state[0x30], 0);
 }
 
 TEST_F(InputTest, KeyDownsTranslateToCharactersAsOnAUsKeyboard)

@@ -29,7 +29,8 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         "400 deactivate minimised\n"
         "410 activate\n"
         "1000 close\n"
-        "450 key B tap\n";
+        "450 key B tap\n"
+        "460 key C tap 40\n";
     InputScript s;
     std::string err;
     ASSERT_TRUE(inputscript_parse(text, s, err)) << err;
@@ -53,7 +54,8 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         {310, SCR_MOUSEBUTTON, 1, 0, 0, 14},
         {400, SCR_ACTIVATE, 0, 1, 0, 15},
         {410, SCR_ACTIVATE, 1, 0, 0, 16},
-        {450, SCR_KEYTAP, 0x30, 0, 0, 18},
+        {450, SCR_KEYTAP, 0x30, 2, 0, 18},
+        {460, SCR_KEYTAP, 0x2E, 40, 0, 19},
         {500, SCR_KEY, 0x1C, 1, 0, 2},
         {600, SCR_KEY, 0x1C, 0, 0, 2},
         {900, SCR_PADDISCONNECT, 3, 10, 0, 12},
@@ -103,7 +105,8 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"10 key 12x down", "bad key code '12x'"},
         {"after", "missing mark"},
         {"after SC02 now", "unexpected 'now'"},
-        {"10 key A tap 100", "unexpected '100'"},
+        {"10 key A tap 256", "reads out of range"},
+        {"10 key A tap 3 4", "unexpected '4'"},
     };
     for (const Case& c : cases) {
         std::string text = "0 key A down\n# comment\n" + std::string(c.line) + "\n20 close\n";

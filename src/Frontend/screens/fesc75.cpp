@@ -277,8 +277,7 @@ void enteralone(int hosting)
         L->noNetwork = 1;
         blankrows();
     } else if (result == COMM_LINK_READY) {
-        feselection.home = 9;
-        feselection.away = 1;
+        LINK_newLinkDefaults();
         L->noNetwork = 0;
     }
     LINK_giveNames();
