@@ -36,7 +36,8 @@
 #                                step 300 (make test)
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
-# folders (traces, standard output and error) for a look afterwards.
+# folders (traces, standard output and error) for a look afterwards;
+# FRAMES=1 has the front legs dump every frame shown into them.
 # BIN may be the sanitizer build's programs (make test's build-test/bin,
 # after cmake --build build-test --target Kesto mkdata ptycable pktforge
 # GlimraSoftwareR vzrsnd): every leg then also fails on any AddressSanitizer,
@@ -308,7 +309,11 @@ fi
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
 # lobby, the name typed; ROLE host hosts and, once both players are
-# listed, goes down to continue; ROLE guest joins the first game listed.
+# listed, says HELLO in the chat window (F4 opens and closes it), and goes
+# down to continue; ROLE guest joins the first game listed and opens its
+# chat window first (the machines share their pads on the link: Return,
+# which sends the host's line, would be the guest's Start) and closes it
+# once the line came.
 # Then on the teams and the venue up to the menu, A held for its
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's); B every five seconds from the pre-match screen
@@ -316,28 +321,32 @@ fi
 frontscript() {
   echo "after SC01"; echo "3000 key UP tap"; echo "5000 key UP tap"; echo "7000 key B tap"
   echo "after SC73"
-  if [ "$2" = cable ]; then
-    echo "2000 key B tap"; echo "4000 key DOWN tap"; echo "6000 key B tap"; t=8000
-  else
-    echo "2000 key LEFT tap"
-    echo "after SC75"; echo "2000 key B tap"; echo "4000 key DOWN tap"; echo "6000 key B tap"; t=8000
+  if [ "$2" != cable ]; then
+    echo "3000 key LEFT tap"; echo "after SC75"
   fi
-  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap"; t=$((t + 800)); done
-  echo "$t key RETURN tap"; echo "$((t + 2000)) key DOWN tap"; echo "$((t + 3000)) key DOWN tap"
+  echo "3000 key B tap"; echo "5000 key DOWN tap"; echo "7000 key B tap"; t=9000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap"; t=$((t + 1000)); done
+  echo "$t key RETURN tap"; echo "$((t + 3000)) key DOWN tap"; echo "$((t + 5000)) key DOWN tap"
   if [ "$2" = cable ]; then
-    echo "$((t + 4000)) key B tap"
-    echo "after link"; echo "3000 key RIGHT tap"; echo "4000 key B tap"
+    echo "$((t + 7000)) key B tap"
+    echo "after link"; echo "4000 key RIGHT tap"; echo "6000 key B tap"
   elif [ "$3" = host ]; then
-    echo "$((t + 4000)) key B tap"
+    echo "$((t + 7000)) key B tap"
     echo "after players"; echo "after players"
-    echo "3000 key DOWN tap"; echo "4000 key DOWN tap"; echo "5000 key DOWN tap"; echo "6000 key DOWN tap"
-    echo "8000 key B tap"
+    echo "6000 key F4 tap"; t=8000
+    for c in H E L L O; do echo "$t key $c tap"; t=$((t + 500)); done
+    echo "$t key RETURN tap"
+    echo "after chat"; echo "4000 key F4 tap"
+    echo "9000 key DOWN tap"; echo "11000 key DOWN tap"; echo "13000 key DOWN tap"; echo "15000 key DOWN tap"
+    echo "17000 key B tap"
   else
-    echo "$((t + 4000)) key DOWN tap"
+    echo "$((t + 7000)) key DOWN tap"
     echo "after listed"; echo "2000 key B tap"
+    echo "after players"; echo "1000 key F4 tap"
+    echo "after chat"; echo "3000 key F4 tap"
   fi
   for screen in SC02 SC03; do
-    echo "after $screen"; echo "3000 key UP tap"; echo "4000 key B tap 60"
+    echo "after $screen"; echo "3000 key UP tap"; echo "5000 key B tap 60"
   done
   echo "after SC69"; echo "3000 key RETURN tap"
   echo "after SC08"
@@ -364,7 +373,7 @@ frontleg() {
     (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
       KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
       KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
-      KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" \
+      KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" ${FRAMES:+KESTO_FRAME_DUMP=$DIR/$m/frames} \
       timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
     eval P$m=\$!
   done
@@ -404,6 +413,11 @@ frontleg() {
     *"NORTH, SOUTH"|*"SOUTH, NORTH") ;;
     *) fail "front $kind: not both names: $(names a)" ;;
   esac
+  if [ "$kind" = udp ]; then
+    for m in a b; do
+      grep -q 'figures chat NORTH: HELLO$' "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed the chat line"
+    done
+  fi
   teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
   [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "front $kind: the match's teams differ: $(teams a) / $(teams b)"
   if [ "$upto" -gt 0 ]; then
