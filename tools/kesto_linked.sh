@@ -309,14 +309,15 @@ fi
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
 # lobby, the name typed; ROLE host hosts and, once both players are
-# listed, says HELLO in the chat window (F4 opens and closes it), and goes
+# listed, says READY in the chat window (F4 opens and closes it), and goes
 # down to continue; ROLE guest joins the first game listed and opens its
 # chat window first (the machines share their pads on the link: Return,
 # which sends the host's line, would be the guest's Start) and closes it
 # once the line came.
 # Then on the teams and the venue up to the menu, A held for its
 # pop-up's first entry (Continue); Return on the controller set-up (both
-# sides the computer's); B every five seconds from the pre-match screen
+# sides the computer's), again every six seconds until the pre-match
+# screen comes; B every five seconds from the pre-match screen
 # through the match's panels.
 frontscript() {
   echo "after SC01"; echo "3000 key UP tap"; echo "5000 key UP tap"; echo "7000 key B tap"
@@ -334,7 +335,7 @@ frontscript() {
     echo "$((t + 7000)) key B tap"
     echo "after players"; echo "after players"
     echo "6000 key F4 tap"; t=8000
-    for c in H E L L O; do echo "$t key $c tap"; t=$((t + 500)); done
+    for c in R E A D Y; do echo "$t key $c tap"; t=$((t + 500)); done
     echo "$t key RETURN tap"
     echo "after chat"; echo "4000 key F4 tap"
     echo "9000 key DOWN tap"; echo "11000 key DOWN tap"; echo "13000 key DOWN tap"; echo "15000 key DOWN tap"
@@ -348,7 +349,8 @@ frontscript() {
   for screen in SC02 SC03; do
     echo "after $screen"; echo "3000 key UP tap"; echo "5000 key B tap 60"
   done
-  echo "after SC69"; echo "3000 key RETURN tap"
+  echo "after SC69 until SC08"
+  for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap"; done
   echo "after SC08"
   s=3; while [ $s -le 900 ]; do echo "${s}000 key B tap"; s=$((s + 5)); done
 }
@@ -415,7 +417,7 @@ frontleg() {
   esac
   if [ "$kind" = udp ]; then
     for m in a b; do
-      grep -q 'figures chat NORTH: HELLO$' "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed the chat line"
+      grep -q 'figures chat NORTH: ready$' "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed the chat line"
     done
   fi
   teams() { grep '^match teams' "$DIR/$1/trace.txt"; }

@@ -175,8 +175,15 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
     if (ws.w[0] == "after") {
         ws.next("");
         const std::string& mark = ws.next("mark");
+        std::string end;
+        if (ws.more()) {
+            if (ws.next("") != "until")
+                throw LineError{"expected 'until' after the mark"};
+            end = ws.next("mark");
+        }
         ws.end();
         s.marks.push_back(mark);
+        s.ends.push_back(end);
         return;
     }
     ScriptEvent e;
@@ -336,37 +343,65 @@ bool ScriptPlayer::begun(uint64_t elapsed_ms)
     return true;
 }
 
+bool ScriptPlayer::ended()
+{
+    if (stage_ == 0 || s_.ends[stage_ - 1].empty())
+        return false;
+    std::lock_guard<std::mutex> l(marklock);
+    for (size_t at = stagemark_; at < marked.size(); at++)
+        if (marked[at] == s_.ends[stage_ - 1])
+            return true;
+    return false;
+}
+
+namespace {
+
+void play(const ScriptEvent& e, InputState& in)
+{
+    int a = (int)e.a, b = (int)e.b;
+    switch (e.kind) {
+    case SCR_KEY: in.key((unsigned)a, b != 0); break;
+    case SCR_KEYTAP: in.tap((unsigned)a, b); break;
+    case SCR_PADBUTTON: in.joybutton(a, b, e.c != 0); break;
+    case SCR_PADAXIS: in.joyaxis(a, b, (int)e.c); break;
+    case SCR_PADPOV: in.joypov(a, b, (uint32_t)e.c); break;
+    case SCR_PADCONNECT: {
+        JoyInfo info;
+        info.name = "Script pad " + std::to_string(a);
+        info.buttons = b;
+        in.joyconnect(a, info);
+        break;
+    }
+    case SCR_PADDISCONNECT: in.joydisconnect(a); break;
+    case SCR_MOUSEMOVE: {
+        MouseState m = in.mouse();
+        in.mousemove(a, b, a - m.x, b - m.y);
+        break;
+    }
+    case SCR_MOUSEBUTTON: in.mousebutton(a, b != 0); break;
+    case SCR_ACTIVATE: in.activate(a != 0, b != 0); break;
+    case SCR_CLOSE: in.close(); break;
+    }
+}
+
+// A let-go: played even when its stage is dropped, so nothing stays held.
+bool release(const ScriptEvent& e)
+{
+    return (e.kind == SCR_KEY && !e.b) || (e.kind == SCR_PADBUTTON && !e.c) || (e.kind == SCR_MOUSEBUTTON && !e.b);
+}
+
+} // namespace
+
 size_t ScriptPlayer::advance(uint64_t elapsed_ms, InputState& in)
 {
     size_t played = 0;
+    // The rest of a stage whose end came is dropped.
+    for (; next_ < s_.events.size() && s_.events[next_].stage == stage_ && stage_ > 0 && ended(); ++next_)
+        if (release(s_.events[next_]))
+            play(s_.events[next_], in);
     for (; next_ < s_.events.size() && begun(elapsed_ms) && stagestart_ + s_.events[next_].ms <= elapsed_ms;
-         ++next_, ++played) {
-        const ScriptEvent& e = s_.events[next_];
-        int a = (int)e.a, b = (int)e.b;
-        switch (e.kind) {
-        case SCR_KEY: in.key((unsigned)a, b != 0); break;
-        case SCR_KEYTAP: in.tap((unsigned)a, b); break;
-        case SCR_PADBUTTON: in.joybutton(a, b, e.c != 0); break;
-        case SCR_PADAXIS: in.joyaxis(a, b, (int)e.c); break;
-        case SCR_PADPOV: in.joypov(a, b, (uint32_t)e.c); break;
-        case SCR_PADCONNECT: {
-            JoyInfo info;
-            info.name = "Script pad " + std::to_string(a);
-            info.buttons = b;
-            in.joyconnect(a, info);
-            break;
-        }
-        case SCR_PADDISCONNECT: in.joydisconnect(a); break;
-        case SCR_MOUSEMOVE: {
-            MouseState m = in.mouse();
-            in.mousemove(a, b, a - m.x, b - m.y);
-            break;
-        }
-        case SCR_MOUSEBUTTON: in.mousebutton(a, b != 0); break;
-        case SCR_ACTIVATE: in.activate(a != 0, b != 0); break;
-        case SCR_CLOSE: in.close(); break;
-        }
-    }
+         ++next_, ++played)
+        play(s_.events[next_], in);
     return played;
 }
 

@@ -26,7 +26,7 @@
 //   <ms> deactivate [minimised]       ... or loses it
 //   <ms> close                        the close box (WM_CLOSE)
 //
-//   after <MARK>                      the lines below wait for MARK (below)
+//   after <MARK> [until <END>]        the lines below wait for MARK (below)
 //
 // "press" is a down at <ms> and an up <hold> ms later (default 100); "tap"
 // a down at <ms> and an up once the game has read the keyboard <reads>
@@ -40,7 +40,9 @@
 // names moments with inputscript_mark (the front end names each screen it
 // enters, "SC02").  After an "after MARK" line the times count from the
 // first MARK named once the lines before it have begun to play, and not
-// before those lines have all played.
+// before those lines have all played; with "until END" those of them not
+// yet played once END is named are dropped (a press tried again until the
+// screen it leads to comes).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -77,6 +79,7 @@ struct InputScript {
     uint32_t autopads = 0;             // bit n: pad n is used without "connect"
     uint32_t connected = 0;            // bit n: pad n has "connect" or "disconnect" lines
     std::vector<std::string> marks;    // the "after" lines' marks, in order
+    std::vector<std::string> ends;     // their "until" marks ("" none)
 };
 
 // Limits on outside scripts.
@@ -114,6 +117,8 @@ private:
     uint32_t stage_ = 0;         // the stage begun last
     uint64_t stagestart_ = 0;    // its start on the script's clock
     size_t stagemark_ = 0;       // the marks named before it began
+    // Whether the stage begun last has seen its "until" mark.
+    bool ended();
 };
 
 } // namespace plat

@@ -104,7 +104,9 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"10 jump", "unknown event 'jump'"},
         {"10 key 12x down", "bad key code '12x'"},
         {"after", "missing mark"},
-        {"after SC02 now", "unexpected 'now'"},
+        {"after SC02 now", "expected 'until' after the mark"},
+        {"after SC02 until", "missing mark"},
+        {"after SC02 until SC03 now", "unexpected 'now'"},
         {"10 key A tap 256", "reads out of range"},
         {"10 key A tap 3 4", "unexpected '4'"},
     };
@@ -213,6 +215,45 @@ TEST(InputScript, LinesAfterAMarkWaitForItAndCountFromIt)
     inputscript_mark("TMK3");
     at(5001);
     EXPECT_TRUE(d->input().keydown(0x2E));
+}
+
+// "until END": the stage's presses not yet played once END is named are
+// dropped, save the let-go of a key held down.
+TEST(InputScript, AStagesRestIsDroppedOnceItsEndIsNamed)
+{
+    auto d = display_null();
+    uint64_t now = 0;
+    d->setclock([&now] { return now; });
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(inputscript_parse("after TMK4 until TMK5\n"
+                                  "100 key A tap\n"
+                                  "200 key B press 1000\n"
+                                  "2000 key C tap\n"
+                                  "after TMK5\n"
+                                  "100 key D tap\n",
+                                  s, err))
+        << err;
+    ASSERT_EQ(s.ends, (std::vector<std::string>{"TMK5", ""}));
+    d->setscript(std::move(s));
+    ASSERT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
+    WinMsg m;
+    auto at = [&](uint64_t ms) {
+        now = ms;
+        while (d->getmessage(m, 0)) {
+        }
+    };
+    inputscript_mark("TMK4");
+    at(10);
+    at(300);
+    EXPECT_TRUE(d->input().keydown(0x1E));   // A, tapped
+    EXPECT_TRUE(d->input().keydown(0x30));   // B, held
+    inputscript_mark("TMK5");
+    at(400);
+    EXPECT_FALSE(d->input().keydown(0x30));  // let go at once
+    at(3000);
+    EXPECT_FALSE(d->input().keydown(0x2E));  // C dropped
+    EXPECT_TRUE(d->input().keydown(0x20));   // D, from TMK5 at 400
 }
 
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)
