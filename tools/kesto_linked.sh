@@ -416,8 +416,13 @@ frontleg() {
     *) fail "front $kind: not both names: $(names a)" ;;
   esac
   if [ "$kind" = udp ]; then
+    # The chat line on both, and the lobby's pinned frames
+    # (tests/data/system/linklobby.pinned).
+    PINS="$(dirname "$0")/../tests/data/system/linklobby.pinned"
     for m in a b; do
       grep -q 'figures chat NORTH: ready$' "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed the chat line"
+      sum=$(awk -v m=$m '$1 == m { print $2 }' "$PINS")
+      grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed its pinned lobby frame"
     done
   fi
   teams() { grep '^match teams' "$DIR/$1/trace.txt"; }

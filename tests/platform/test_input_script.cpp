@@ -171,89 +171,83 @@ TEST(InputScript, TheDisplayPlaysEachEventWhenItsTimeComes)
     EXPECT_FALSE(d->getmessage(m, 0));
 }
 
+// A script played through the null display on a hand-driven clock; at()
+// moves the clock and takes every message due.
+struct Scripted {
+    std::unique_ptr<Display> d = display_null();
+    uint64_t now = 0;
+    InputScript s;
+    explicit Scripted(const char* text)
+    {
+        d->setclock([this] { return now; });
+        std::string err;
+        EXPECT_TRUE(inputscript_parse(text, s, err)) << err;
+        d->setscript(s);
+        EXPECT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
+    }
+    void at(uint64_t ms)
+    {
+        now = ms;
+        WinMsg m;
+        while (d->getmessage(m, 0)) {
+        }
+    }
+    bool down(unsigned dik) const { return d->input().keydown(dik); }
+};
+
 // Lines after "after MARK" wait for the mark, named after the lines before
 // began, and count their time from the moment it is seen.
 TEST(InputScript, LinesAfterAMarkWaitForItAndCountFromIt)
 {
-    auto d = display_null();
-    uint64_t now = 0;
-    d->setclock([&now] { return now; });
-    InputScript s;
-    std::string err;
-    ASSERT_TRUE(inputscript_parse("100 key A press\n"
-                                  "after TMK2\n"
-                                  "50 key B press\n"
-                                  "after TMK3\n"
-                                  "0 key C press\n",
-                                  s, err))
-        << err;
-    ASSERT_EQ(s.marks, (std::vector<std::string>{"TMK2", "TMK3"}));
-    d->setscript(std::move(s));
-    ASSERT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
-    WinMsg m;
-    auto at = [&](uint64_t ms) {
-        now = ms;
-        while (d->getmessage(m, 0)) {
-        }
-    };
+    Scripted t("100 key A press\n"
+               "after TMK2\n"
+               "50 key B press\n"
+               "after TMK3\n"
+               "0 key C press\n");
+    ASSERT_EQ(t.s.marks, (std::vector<std::string>{"TMK2", "TMK3"}));
     // Named before the lines waiting for TMK2 began: it does not count.
     inputscript_mark("TMK3");
-    at(150);
-    EXPECT_TRUE(d->input().keydown(0x1E));
-    at(1000);
-    EXPECT_FALSE(d->input().keydown(0x1E));
-    EXPECT_FALSE(d->input().keydown(0x30));   // B waits
+    t.at(150);
+    EXPECT_TRUE(t.down(0x1E));
+    t.at(1000);
+    EXPECT_FALSE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));   // B waits
     inputscript_mark("TMK2");
-    at(1010);   // seen now: B at 1060
-    at(1059);
-    EXPECT_FALSE(d->input().keydown(0x30));
-    at(1060);
-    EXPECT_TRUE(d->input().keydown(0x30));
-    at(5000);
-    EXPECT_FALSE(d->input().keydown(0x30));
-    EXPECT_FALSE(d->input().keydown(0x2E));   // the earlier TMK3 is spent
+    t.at(1010);   // seen now: B at 1060
+    t.at(1059);
+    EXPECT_FALSE(t.down(0x30));
+    t.at(1060);
+    EXPECT_TRUE(t.down(0x30));
+    t.at(5000);
+    EXPECT_FALSE(t.down(0x30));
+    EXPECT_FALSE(t.down(0x2E));   // the earlier TMK3 is spent
     inputscript_mark("TMK3");
-    at(5001);
-    EXPECT_TRUE(d->input().keydown(0x2E));
+    t.at(5001);
+    EXPECT_TRUE(t.down(0x2E));
 }
 
 // "until END": the stage's presses not yet played once END is named are
 // dropped, save the let-go of a key held down.
 TEST(InputScript, AStagesRestIsDroppedOnceItsEndIsNamed)
 {
-    auto d = display_null();
-    uint64_t now = 0;
-    d->setclock([&now] { return now; });
-    InputScript s;
-    std::string err;
-    ASSERT_TRUE(inputscript_parse("after TMK4 until TMK5\n"
-                                  "100 key A tap\n"
-                                  "200 key B press 1000\n"
-                                  "2000 key C tap\n"
-                                  "after TMK5\n"
-                                  "100 key D tap\n",
-                                  s, err))
-        << err;
-    ASSERT_EQ(s.ends, (std::vector<std::string>{"TMK5", ""}));
-    d->setscript(std::move(s));
-    ASSERT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
-    WinMsg m;
-    auto at = [&](uint64_t ms) {
-        now = ms;
-        while (d->getmessage(m, 0)) {
-        }
-    };
+    Scripted t("after TMK4 until TMK5\n"
+               "100 key A tap\n"
+               "200 key B press 1000\n"
+               "2000 key C tap\n"
+               "after TMK5\n"
+               "100 key D tap\n");
+    ASSERT_EQ(t.s.ends, (std::vector<std::string>{"TMK5", ""}));
     inputscript_mark("TMK4");
-    at(10);
-    at(300);
-    EXPECT_TRUE(d->input().keydown(0x1E));   // A, tapped
-    EXPECT_TRUE(d->input().keydown(0x30));   // B, held
+    t.at(10);
+    t.at(300);
+    EXPECT_TRUE(t.down(0x1E));    // A, tapped
+    EXPECT_TRUE(t.down(0x30));    // B, held
     inputscript_mark("TMK5");
-    at(400);
-    EXPECT_FALSE(d->input().keydown(0x30));  // let go at once
-    at(3000);
-    EXPECT_FALSE(d->input().keydown(0x2E));  // C dropped
-    EXPECT_TRUE(d->input().keydown(0x20));   // D, from TMK5 at 400
+    t.at(400);
+    EXPECT_FALSE(t.down(0x30));   // let go at once
+    t.at(3000);
+    EXPECT_FALSE(t.down(0x2E));   // C dropped
+    EXPECT_TRUE(t.down(0x20));    // D, from TMK5 at 400
 }
 
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)
