@@ -304,7 +304,8 @@ fi
 # each machine's trace names (the input script's "after" lines), not to a
 # clock, and taps (a key down until the game has read it twice, or as
 # often as asked), so a busy machine neither loses a press nor holds one
-# into a repeat.  frontscript NAME KIND ROLE: from the main menu up twice to
+# into a repeat; and 30 keyboard reads (frames) at least between two
+# presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu up twice to
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
@@ -320,6 +321,7 @@ fi
 # screen comes; B every five seconds from the pre-match screen
 # through the match's panels.
 frontscript() {
+  echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap"; echo "5000 key UP tap"; echo "7000 key B tap"
   echo "after SC73"
   if [ "$2" != cable ]; then
@@ -456,6 +458,9 @@ pinnedcable() {
 }
 
 if [ "$MODE" = front ]; then
+  # The front end's friendly has halves of four minutes: a busy machine
+  # may play such a match over the cable for more than 25 minutes.
+  WHOLE=3000
   for leg in ${3:-cable udp}; do
     case $leg in
     cable) frontleg cable 0; pinnedcable ;;

@@ -156,11 +156,18 @@ void InputState::tap(unsigned dik, int reads)
     taps_[dik] = (uint8_t)std::clamp(reads, 1, 255);
 }
 
+uint64_t InputState::keyboardreads() const
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return reads_;
+}
+
 void InputState::keyboard(uint8_t state[256])
 {
     std::vector<unsigned> done;
     {
         std::lock_guard<std::mutex> l(lock_);
+        reads_++;
         std::copy(std::begin(keys_), std::end(keys_), state);
         for (unsigned k = 1; k < 256; k++)
             if (taps_[k] && --taps_[k] == 0)

@@ -78,6 +78,7 @@ public:
     // Reader side.
     bool isactive() const;
     void keyboard(uint8_t state[256]);   // 0x80 while down, by key code; a tap's read
+    uint64_t keyboardreads() const;      // how often keyboard() was called
     bool keydown(unsigned dik) const;
     // The light of Caps Lock, Num Lock or Scroll Lock (key codes 0x3A, 0x45,
     // 0x46): each press of the key toggles it; all start off.
@@ -101,6 +102,7 @@ private:
     bool toggles_[256] = {};   // the lock keys' lights
     uint8_t keys_[256] = {};
     uint8_t taps_[256] = {};   // a tap's reads still to come
+    uint64_t reads_ = 0;
     MouseState mouse_;
     std::vector<MouseEvent> mousebuf_;
     struct Joy {

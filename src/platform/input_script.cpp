@@ -172,6 +172,12 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
         ws.w.push_back(w);
     if (ws.w.empty())
         return;
+    if (ws.w[0] == "gap") {
+        ws.next("");
+        s.gap = (uint32_t)number(ws.next("reads"), 0, 100000, "reads");
+        ws.end();
+        return;
+    }
     if (ws.w[0] == "after") {
         ws.next("");
         const std::string& mark = ws.next("mark");
@@ -400,8 +406,12 @@ size_t ScriptPlayer::advance(uint64_t elapsed_ms, InputState& in)
         if (release(s_.events[next_]))
             play(s_.events[next_], in);
     for (; next_ < s_.events.size() && begun(elapsed_ms) && stagestart_ + s_.events[next_].ms <= elapsed_ms;
-         ++next_, ++played)
+         ++next_, ++played) {
+        if (s_.gap && next_ > 0 && in.keyboardreads() < lastreads_ + s_.gap)
+            break;
         play(s_.events[next_], in);
+        lastreads_ = in.keyboardreads();
+    }
     return played;
 }
 

@@ -27,6 +27,8 @@
 //   <ms> close                        the close box (WM_CLOSE)
 //
 //   after <MARK> [until <END>]        the lines below wait for MARK (below)
+//   gap <READS>                       each later line waits for READS reads of
+//                                          the keyboard since the one before
 //
 // "press" is a down at <ms> and an up <hold> ms later (default 100); "tap"
 // a down at <ms> and an up once the game has read the keyboard <reads>
@@ -42,7 +44,9 @@
 // first MARK named once the lines before it have begun to play, and not
 // before those lines have all played; with "until END" those of them not
 // yet played once END is named are dropped (a press tried again until the
-// screen it leads to comes).
+// screen it leads to comes).  "gap" spaces the presses in the game's reads
+// of the keyboard as well as in time: a busy machine reads less often, and
+// a screen that holds its input for some frames holds it longer.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -80,6 +84,7 @@ struct InputScript {
     uint32_t connected = 0;            // bit n: pad n has "connect" or "disconnect" lines
     std::vector<std::string> marks;    // the "after" lines' marks, in order
     std::vector<std::string> ends;     // their "until" marks ("" none)
+    uint32_t gap = 0;                  // keyboard reads between two events
 };
 
 // Limits on outside scripts.
@@ -117,6 +122,7 @@ private:
     uint32_t stage_ = 0;         // the stage begun last
     uint64_t stagestart_ = 0;    // its start on the script's clock
     size_t stagemark_ = 0;       // the marks named before it began
+    uint64_t lastreads_ = 0;     // the keyboard reads when an event played last
     // Whether the stage begun last has seen its "until" mark.
     bool ended();
 };

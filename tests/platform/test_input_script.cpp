@@ -107,6 +107,7 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"after SC02 now", "expected 'until' after the mark"},
         {"after SC02 until", "missing mark"},
         {"after SC02 until SC03 now", "unexpected 'now'"},
+        {"gap -1", "reads out of range"},
         {"10 key A tap 256", "reads out of range"},
         {"10 key A tap 3 4", "unexpected '4'"},
     };
@@ -248,6 +249,27 @@ TEST(InputScript, AStagesRestIsDroppedOnceItsEndIsNamed)
     t.at(3000);
     EXPECT_FALSE(t.down(0x2E));   // C dropped
     EXPECT_TRUE(t.down(0x20));    // D, from TMK5 at 400
+}
+
+// "gap N": a line plays once it is due and the game has read the keyboard
+// N times since the line before played.
+TEST(InputScript, AGapWaitsForTheGamesKeyboardReads)
+{
+    Scripted t("gap 3\n"
+               "10 key A tap 1\n"
+               "20 key B tap 1\n");
+    uint8_t state[256];
+    t.at(100);
+    EXPECT_TRUE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));   // due, but nothing read yet
+    t.d->input().keyboard(state);
+    t.d->input().keyboard(state);
+    t.at(200);
+    EXPECT_FALSE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));
+    t.d->input().keyboard(state);
+    t.at(300);
+    EXPECT_TRUE(t.down(0x30));
 }
 
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)
