@@ -302,9 +302,9 @@ fi
 
 # The front end's road between two machines: presses keyed to the screens
 # each machine's trace names (the input script's "after" lines), not to a
-# clock, and taps (a key down until the game has read it twice, or as
-# often as asked), so a busy machine neither loses a press nor holds one
-# into a repeat; and 30 keyboard reads (frames) at least between two
+# clock, and taps (a key down until the game has read it once, or as often
+# as asked), so a busy machine neither loses a press nor holds one into a
+# repeat or into the screen it leads to; and 30 keyboard reads (frames) at least between two
 # presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu up twice to
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
@@ -322,39 +322,39 @@ fi
 # through the match's panels.
 frontscript() {
   echo "gap 30"
-  echo "after SC01"; echo "3000 key UP tap"; echo "5000 key UP tap"; echo "7000 key B tap"
+  echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
   echo "after SC73"
   if [ "$2" != cable ]; then
-    echo "3000 key LEFT tap"; echo "after SC75"
+    echo "3000 key LEFT tap 1"; echo "after SC75"
   fi
-  echo "3000 key B tap"; echo "5000 key DOWN tap"; echo "7000 key B tap"; t=9000
-  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap"; t=$((t + 1000)); done
-  echo "$t key RETURN tap"; echo "$((t + 3000)) key DOWN tap"; echo "$((t + 5000)) key DOWN tap"
+  echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done
+  echo "$t key RETURN tap 1"; echo "$((t + 3000)) key DOWN tap 1"; echo "$((t + 5000)) key DOWN tap 1"
   if [ "$2" = cable ]; then
-    echo "$((t + 7000)) key B tap"
-    echo "after link"; echo "4000 key RIGHT tap"; echo "6000 key B tap"
+    echo "$((t + 7000)) key B tap 1"
+    echo "after link"; echo "4000 key RIGHT tap 1"; echo "6000 key B tap 1"
   elif [ "$3" = host ]; then
-    echo "$((t + 7000)) key B tap"
+    echo "$((t + 7000)) key B tap 1"
     echo "after players"; echo "after players"
-    echo "6000 key F4 tap"; t=8000
-    for c in R E A D Y; do echo "$t key $c tap"; t=$((t + 500)); done
-    echo "$t key RETURN tap"
-    echo "after chat"; echo "4000 key F4 tap"
-    echo "9000 key DOWN tap"; echo "11000 key DOWN tap"; echo "13000 key DOWN tap"; echo "15000 key DOWN tap"
-    echo "17000 key B tap"
+    echo "6000 key F4 tap 1"; t=8000
+    for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
+    echo "$t key RETURN tap 1"
+    echo "after chat"; echo "4000 key F4 tap 1"
+    echo "9000 key DOWN tap 1"; echo "11000 key DOWN tap 1"; echo "13000 key DOWN tap 1"; echo "15000 key DOWN tap 1"
+    echo "17000 key B tap 1"
   else
-    echo "$((t + 7000)) key DOWN tap"
-    echo "after listed"; echo "2000 key B tap"
-    echo "after players"; echo "1000 key F4 tap"
-    echo "after chat"; echo "3000 key F4 tap"
+    echo "$((t + 7000)) key DOWN tap 1"
+    echo "after listed"; echo "2000 key B tap 1"
+    echo "after players"; echo "1000 key F4 tap 1"
+    echo "after chat"; echo "3000 key F4 tap 1"
   fi
   for screen in SC02 SC03; do
-    echo "after $screen"; echo "3000 key UP tap"; echo "5000 key B tap 60"
+    echo "after $screen"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
   done
   echo "after SC69 until SC08"
-  for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap"; done
+  for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
   echo "after SC08"
-  s=3; while [ $s -le 900 ]; do echo "${s}000 key B tap"; s=$((s + 5)); done
+  s=3; while [ $s -le 900 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
 }
 
 # frontleg KIND UPTO: both machines from the main menu over KIND (cable:
