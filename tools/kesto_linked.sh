@@ -434,8 +434,9 @@ frontleg() {
       fail "front $kind: the match did not reach step $upto (host $(laststep a), guest $(laststep b)${STALLED:+, $STALLED})"
     steps a | awk -v u="$upto" '$2 < u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 < u' > "$DIR/b.steps"
   else
-    [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] ||
-      fail "front $kind: the result and hash lines differ${STALLED:+ ($STALLED)}"
+    [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
+      fail "front $kind: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
+    [ "$(final a)" = "$(final b)" ] || fail "front $kind: the result and hash lines differ"
     steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
   fi
   [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
