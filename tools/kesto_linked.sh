@@ -318,8 +318,8 @@ fi
 # Then on the teams and the venue up to the menu, A held for its
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's), again every six seconds until the pre-match
-# screen comes; B every five seconds from the pre-match screen
-# through the match's panels.
+# screen comes; B every five seconds from the pre-match screen, for as
+# long as a front leg may last ($WHOLE), through the match's panels.
 frontscript() {
   echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
@@ -354,7 +354,7 @@ frontscript() {
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
   echo "after SC08"
-  s=3; while [ $s -le 900 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
+  s=3; while [ $s -le 3000 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
 }
 
 # frontleg KIND UPTO: both machines from the main menu over KIND (cable:
