@@ -128,7 +128,8 @@ bench-link: deps
 # Then two headless Kesto processes play whole linked matches from
 # command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
 # with faults, over a corrupting ptycable, and over UDP and ptycable under
-# pktforge's fire.  Last, both from the main menu to the cable link screen.
+# pktforge's fire.  Last, both from the main menu into a whole linked match,
+# over the cable link screen and through the lobby.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge

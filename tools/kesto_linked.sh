@@ -23,15 +23,21 @@
 #                                ("teams killguest killhost")
 #   kesto_linked.sh BIN short    about 300 steps over UDP, both then stopped
 #                                (make test); ADDR=127.x.y sets the addresses
-#   kesto_linked.sh BIN front    both from the main menu to the cable link
-#                                screen over ptycable, each names its machine
-#                                on the screen's keyboard, both connect, show
-#                                the same two names and go on to the team
-#                                choice (make linked: its keys are timed, so it
-#                                wants a machine that is not busy)
+#   kesto_linked.sh BIN front [LEGS]
+#                                both from the main menu, each naming its
+#                                machine on the link screen's keyboard: over
+#                                ptycable through the cable link screen, over
+#                                UDP through the lobby (one hosts, the other
+#                                joins), then the teams, the venue, the
+#                                controller set-up and the pre-match screen
+#                                into one whole linked match ("cable udp")
+#   kesto_linked.sh BIN frontshort
+#                                the lobby's road over UDP into the match, to
+#                                step 300 (make test)
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
-# folders (traces, standard output and error) for a look afterwards.
+# folders (traces, standard output and error) for a look afterwards;
+# FRAMES=1 has the front legs dump every frame shown into them.
 # BIN may be the sanitizer build's programs (make test's build-test/bin,
 # after cmake --build build-test --target Kesto mkdata ptycable pktforge
 # GlimraSoftwareR vzrsnd): every leg then also fails on any AddressSanitizer,
@@ -39,7 +45,7 @@
 # UBSAN_OPTIONS halt at the first unless set otherwise).
 # Every run is bounded by timeout; exits 1 at the first failed leg.
 set -u
-BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short|front}" && pwd)
+BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short|front|frontshort}" && pwd)
 MODE=${2:-long}
 DIR=$(mktemp -d /tmp/kesto-linked-XXXXXX)
 ADDR=${ADDR:-127.0.0}
@@ -294,63 +300,181 @@ if [ "$MODE" = short ]; then
   exit 0
 fi
 
-# The front end's road to a cable link: the main menu's network button,
-# the link-type button let go, the machine name typed (NAME), connect,
-# then continue.  Times in milliseconds of each machine's own clock.
+# The front end's road between two machines: presses keyed to the screens
+# each machine's trace names (the input script's "after" lines), not to a
+# clock, and taps (a key down until the game has read it once, or as often
+# as asked), so a busy machine neither loses a press nor holds one into a
+# repeat or into the screen it leads to; and 30 keyboard reads (frames) at least between two
+# presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu up twice to
+# the network button; KIND cable: on the cable screen A lets the link-type
+# button go, the machine name NAME typed, down to connect; once linked,
+# right and A to continue.  KIND udp: left from the cable screen to the
+# lobby, the name typed; ROLE host hosts and, once both players are
+# listed, says READY in the chat window (F4 opens and closes it), and goes
+# down to continue; ROLE guest joins the first game listed and opens its
+# chat window first (the machines share their pads on the link: Return,
+# which sends the host's line, would be the guest's Start) and closes it
+# once the line came.
+# Then on the teams and the venue up to the menu, A held for its
+# pop-up's first entry (Continue); Return on the controller set-up (both
+# sides the computer's), again every six seconds until the pre-match
+# screen comes; B every five seconds from the pre-match screen, for as
+# long as a front leg may last ($WHOLE), through the match's panels.
 frontscript() {
-  echo "# the main menu: up twice to the network button, A"
-  echo "15000 key UP press"; echo "18000 key UP press"; echo "21000 key B press"
-  echo "# the cable link: A lets the link-type button go; the machine name"
-  echo "26000 key B press"; echo "29000 key DOWN press"; echo "32000 key B press"
-  t=35000
-  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c press"; t=$((t + 1500)); done
-  echo "$t key RETURN press"
-  echo "# down to connect, A; then right to continue, A"
-  echo "$((t + 4000)) key DOWN press"; echo "$((t + 7000)) key DOWN press"; echo "$((t + 10000)) key B press"
-  echo "$((t + 25000)) key RIGHT press"; echo "$((t + 28000)) key B press"
+  echo "gap 30"
+  echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
+  echo "after SC73"
+  if [ "$2" != cable ]; then
+    echo "3000 key LEFT tap 1"; echo "after SC75"
+  fi
+  echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done
+  echo "$t key RETURN tap 1"; echo "$((t + 3000)) key DOWN tap 1"; echo "$((t + 5000)) key DOWN tap 1"
+  if [ "$2" = cable ]; then
+    echo "$((t + 7000)) key B tap 1"
+    echo "after link"; echo "4000 key RIGHT tap 1"; echo "6000 key B tap 1"
+  elif [ "$3" = host ]; then
+    echo "$((t + 7000)) key B tap 1"
+    echo "after players"; echo "after players"
+    echo "6000 key F4 tap 1"; t=8000
+    for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
+    echo "$t key RETURN tap 1"
+    echo "after chat"; echo "4000 key F4 tap 1"
+    echo "9000 key DOWN tap 1"; echo "11000 key DOWN tap 1"; echo "13000 key DOWN tap 1"; echo "15000 key DOWN tap 1"
+    echo "17000 key B tap 1"
+  else
+    echo "$((t + 7000)) key DOWN tap 1"
+    echo "after listed"; echo "2000 key B tap 1"
+    echo "after players"; echo "1000 key F4 tap 1"
+    echo "after chat"; echo "3000 key F4 tap 1"
+  fi
+  for screen in SC02 SC03; do
+    echo "after $screen"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
+  done
+  echo "after SC69 until SC08"
+  for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
+  echo "after SC08"
+  s=3; while [ $s -le 3000 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
 }
 
-if [ "$MODE" = front ]; then
-  cable --seed 34
+# frontleg KIND UPTO: both machines from the main menu over KIND (cable:
+# a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
+# linked match, until both traces reach step UPTO (0: until both printed
+# their result, the whole match); bounded by WHOLE seconds and by STALL
+# seconds without a new screen or step line on either.
+frontleg() {
+  kind=$1 upto=$2
+  [ "$kind" = cable ] && cable --seed 34
   for m in a b; do
     machine $m 9 1
     name=$([ $m = a ] && echo NORTH || echo SOUTH)
-    frontscript $name > "$DIR/$m/data/input/front.txt"
+    role=$([ $m = a ] && echo host || echo guest)
+    frontscript $name $kind $role > "$DIR/$m/data/input/front.txt"
   done
+  begin=$(date +%s)
   for m in a b; do
+    addr=$([ $m = a ] && echo "$HOSTADDR" || echo "$GUESTADDR")
     (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
       KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
       KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
-      timeout 400 "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
+      KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" ${FRAMES:+KESTO_FRAME_DUMP=$DIR/$m/frames} \
+      timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
     eval P$m=\$!
   done
-  reached() { grep -qs 'screen SC02 enter' "$DIR/a/trace.txt" && grep -qs 'screen SC02 enter' "$DIR/b/trace.txt"; }
-  waitfor 3800 reached
-  kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
-  clean front
-  for m in a b; do
-    grep -q 'screen SC73 enter' "$DIR/$m/trace.txt" || fail "front: machine $m never reached the cable link"
-    grep -q 'screen SC02 enter' "$DIR/$m/trace.txt" || fail "front: machine $m never reached the team choice"
+  moved=$begin seen= STALLED=
+  while kill -0 $Pa 2>/dev/null || kill -0 $Pb 2>/dev/null; do
+    if [ "$upto" -gt 0 ]; then
+      [ "$(laststep a)" -ge "$upto" ] && [ "$(laststep b)" -ge "$upto" ] && break
+    else
+      [ -n "$(final a)" ] && [ -n "$(final b)" ] && break
+    fi
+    now=$(grep -cs -E '^step|screen' "$DIR/a/trace.txt"):$(grep -cs -E '^step|screen' "$DIR/b/trace.txt")
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      STALLED="nothing new for $STALL s"
+      break
+    fi
+    sleep 1
   done
-  names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt"; }
-  [ "$(names a)" = "$(names b)" ] || fail "front: the machines' names differ: $(names a) / $(names b)"
+  kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
+  SECONDS_TAKEN=$(( $(date +%s) - begin ))
+  clean "front $kind"
+  for m in a b; do
+    for screen in $([ "$kind" = cable ] && echo SC73 || echo SC75) SC02 SC03 SC69 SC08; do
+      grep -q "screen $screen enter" "$DIR/$m/trace.txt" ||
+        fail "front $kind: machine $m never reached $screen ($SECONDS_TAKEN s${STALLED:+, $STALLED})"
+    done
+    grep -Eq 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt" &&
+      fail "front $kind: machine $m lost the link: $(grep -Eh 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt")"
+  done
+  if [ "$kind" = cable ]; then
+    names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt" | cut -d' ' -f2-; }
+  else
+    names() { grep -o 'figures players 2 .*' "$DIR/$1/trace.txt" | tail -n 1 | cut -d' ' -f2-; }
+  fi
+  [ "$(names a)" = "$(names b)" ] || fail "front $kind: the machines' names differ: $(names a) / $(names b)"
   case "$(names a)" in
-    *"machines NORTH, SOUTH"|*"machines SOUTH, NORTH") ;;
-    *) fail "front: not both names: $(names a)" ;;
+    *"NORTH, SOUTH"|*"SOUTH, NORTH") ;;
+    *) fail "front $kind: not both names: $(names a)" ;;
   esac
-  road() { grep -E 'screen SC(73|02)|figures link' "$DIR/$1/trace.txt" | cut -d' ' -f4-; }
-  [ "$(road a)" = "$(road b)" ] || fail "front: the roads differ"
-  # The pinned frames of the connected screen (tests/data/system/linkfront.pinned).
+  if [ "$kind" = udp ]; then
+    # The chat line on both, and the lobby's pinned frames
+    # (tests/data/system/linklobby.pinned).
+    PINS="$(dirname "$0")/../tests/data/system/linklobby.pinned"
+    for m in a b; do
+      grep -q 'figures chat NORTH: ready$' "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed the chat line"
+      sum=$(awk -v m=$m '$1 == m { print $2 }' "$PINS")
+      grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed its pinned lobby frame"
+    done
+  fi
+  teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
+  [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "front $kind: the match's teams differ: $(teams a) / $(teams b)"
+  if [ "$upto" -gt 0 ]; then
+    [ "$(laststep a)" -ge "$upto" ] && [ "$(laststep b)" -ge "$upto" ] ||
+      fail "front $kind: the match did not reach step $upto (host $(laststep a), guest $(laststep b)${STALLED:+, $STALLED})"
+    steps a | awk -v u="$upto" '$2 < u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 < u' > "$DIR/b.steps"
+  else
+    [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
+      fail "front $kind: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
+    [ "$(final a)" = "$(final b)" ] || fail "front $kind: the result and hash lines differ"
+    steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+  fi
+  [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
+    fail "front $kind: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
+  echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")($SECONDS_TAKEN s)"
+}
+
+# The cable screen's pinned connected frames (tests/data/system/linkfront.pinned),
+# checked when NORTH was the host.
+pinnedcable() {
   PINS="$(dirname "$0")/../tests/data/system/linkfront.pinned"
-  case "$(names a)" in
+  case "$(grep -o 'figures link machines.*' "$DIR/a/trace.txt")" in
     *"machines NORTH, SOUTH")
       for m in a b; do
         sum=$(awk -v m=$m '$1 == m { print $2 }' "$PINS")
-        grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front: machine $m never showed its pinned connected frame"
+        grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front cable: machine $m never showed its pinned connected frame"
       done ;;
-    *) echo "front: SOUTH was the host: the pinned frames are NORTH's as the host, not checked" ;;
+    *) echo "front cable: SOUTH was the host: the pinned frames are NORTH's as the host, not checked" ;;
   esac
-  echo "front: both linked on the cable screen, $(names a | cut -d' ' -f2-), and on to the team choice"
+}
+
+if [ "$MODE" = front ]; then
+  # The front end's friendly has halves of four minutes: a busy machine
+  # may play such a match over the cable for more than 25 minutes.
+  WHOLE=3000
+  for leg in ${3:-cable udp}; do
+    case $leg in
+    cable) frontleg cable 0; pinnedcable ;;
+    udp) frontleg udp 0 ;;
+    *) fail "no front leg $leg (cable, udp)" ;;
+    esac
+  done
+  exit 0
+fi
+if [ "$MODE" = frontshort ]; then
+  # The lobby's road into the match over UDP, to step 300 (make test).
+  WHOLE=420
+  frontleg udp 300
   exit 0
 fi
 

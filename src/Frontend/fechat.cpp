@@ -8,6 +8,7 @@
 #include "Frontend/fefont.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
+#include "Frontend/fetrace.h"
 #include "system/inputsvc.h"
 
 char FE_chatMachineName[64] = "MACHINE";
@@ -172,6 +173,10 @@ int FE_closeChat(ChatWindow* c)
 
 void FE_addChatText(ChatWindow* c, const char* text)
 {
+    // "chat NAME: TEXT" in the trace (an input script can wait for it).
+    char line[FE_CHATTEXT + 8];
+    snprintf(line, sizeof line, "chat %.*s", (int)strcspn(text, "\n"), text);
+    FE_traceFigures(line);
     const int32_t area = areawidth();
     if (FE_chatTextWidth(text) <= area) {
         FE_addChatLine(c, text);

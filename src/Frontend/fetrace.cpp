@@ -1,12 +1,14 @@
 // The front end's trace lines.
 #include "Frontend/fetrace.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "Frontend/fescreen.h"
 #include "cmn/createw.h"
 #include "platform/framedump.h"
+#include "platform/input_script.h"
 #include "system/trace.h"
 
 namespace {
@@ -36,6 +38,9 @@ std::string word(const char* text, size_t most)
 void FE_traceScreen(const char* name, int enter)
 {
     TRACE_line("fe frame %llu screen %s %s", frame(), word(name, 4).c_str(), enter ? "enter" : "exit");
+    // An input script's "after SC02" lines wait for the screen.
+    if (enter)
+        plat::inputscript_mark(word(name, 4));
 }
 
 void FE_traceFadeOut()
@@ -116,4 +121,8 @@ void FE_tracePanel(const char* step, const char* value)
 void FE_traceFigures(const char* text)
 {
     TRACE_line("fe frame %llu figures %s", frame(), text);
+    // Its first word names the moment for an input script ("after link").
+    const char* end = text ? strchr(text, ' ') : nullptr;
+    if (text && *text)
+        plat::inputscript_mark(end ? std::string(text, end) : std::string(text));
 }

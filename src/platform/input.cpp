@@ -119,6 +119,7 @@ void InputState::mousebutton(int button, bool down, bool doubleclick)
 void InputState::releaseall()
 {
     std::fill(std::begin(keys_), std::end(keys_), 0);
+    std::fill(std::begin(taps_), std::end(taps_), 0);
     mouse_.mk = 0;
 }
 
@@ -146,10 +147,34 @@ bool InputState::isactive() const
     return active_;
 }
 
-void InputState::keyboard(uint8_t state[256]) const
+void InputState::tap(unsigned dik, int reads)
+{
+    if (dik == 0 || dik > 0xFF)
+        return;
+    key(dik, true);
+    std::lock_guard<std::mutex> l(lock_);
+    taps_[dik] = (uint8_t)std::clamp(reads, 1, 255);
+}
+
+uint64_t InputState::keyboardreads() const
 {
     std::lock_guard<std::mutex> l(lock_);
-    std::copy(std::begin(keys_), std::end(keys_), state);
+    return reads_;
+}
+
+void InputState::keyboard(uint8_t state[256])
+{
+    std::vector<unsigned> done;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        reads_++;
+        std::copy(std::begin(keys_), std::end(keys_), state);
+        for (unsigned k = 1; k < 256; k++)
+            if (taps_[k] && --taps_[k] == 0)
+                done.push_back(k);
+    }
+    for (unsigned k : done)
+        key(k, false);
 }
 
 bool InputState::toggled(unsigned dik) const

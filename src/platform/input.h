@@ -57,6 +57,10 @@ public:
 
     // Backend side.
     void key(unsigned dik, bool down, bool repeat = false);
+    // A key pressed until the game has read the keyboard 'reads' times
+    // (keyboard() below, 1..255), however long that takes: with the
+    // default two, one press for the game, never a held key that repeats.
+    void tap(unsigned dik, int reads = 2);
     void mousemove(int x, int y, int dx, int dy);
     void mousebutton(int button, bool down, bool doubleclick = false);
     void activate(bool active, bool minimised = false);
@@ -73,7 +77,8 @@ public:
 
     // Reader side.
     bool isactive() const;
-    void keyboard(uint8_t state[256]) const;   // 0x80 while down, by key code
+    void keyboard(uint8_t state[256]);   // 0x80 while down, by key code; a tap's read
+    uint64_t keyboardreads() const;      // how often keyboard() was called
     bool keydown(unsigned dik) const;
     // The light of Caps Lock, Num Lock or Scroll Lock (key codes 0x3A, 0x45,
     // 0x46): each press of the key toggles it; all start off.
@@ -96,6 +101,8 @@ private:
     bool active_ = true;
     bool toggles_[256] = {};   // the lock keys' lights
     uint8_t keys_[256] = {};
+    uint8_t taps_[256] = {};   // a tap's reads still to come
+    uint64_t reads_ = 0;
     MouseState mouse_;
     std::vector<MouseEvent> mousebuf_;
     struct Joy {

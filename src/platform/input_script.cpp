@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 
 namespace plat {
 
 namespace {
+
+// The marks named so far, in order.
+std::mutex marklock;
+std::vector<std::string> marked;
 
 struct LineError {
     std::string text;
@@ -167,8 +172,29 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
         ws.w.push_back(w);
     if (ws.w.empty())
         return;
+    if (ws.w[0] == "gap") {
+        ws.next("");
+        s.gap = (uint32_t)number(ws.next("reads"), 0, 100000, "reads");
+        ws.end();
+        return;
+    }
+    if (ws.w[0] == "after") {
+        ws.next("");
+        const std::string& mark = ws.next("mark");
+        std::string end;
+        if (ws.more()) {
+            if (ws.next("") != "until")
+                throw LineError{"expected 'until' after the mark"};
+            end = ws.next("mark");
+        }
+        ws.end();
+        s.marks.push_back(mark);
+        s.ends.push_back(end);
+        return;
+    }
     ScriptEvent e;
     e.line = lineno;
+    e.stage = (uint32_t)s.marks.size();
     e.ms = (uint32_t)number(ws.next("time"), 0, SCRIPT_MAXMS, "time");
     const std::string& what = ws.next("event");
     if (what == "key") {
@@ -180,6 +206,14 @@ void parseline(const std::string& line, int lineno, InputScript& s, std::vector<
         if (!info)
             throw LineError{"unknown key '" + k + "'"};
         e.a = info->dik;
+        if (ws.more() && ws.w[ws.i] == "tap") {
+            ws.next("");
+            e.b = ws.more() ? number(ws.next("reads"), 1, 255, "reads") : 2;
+            ws.end();
+            e.kind = SCR_KEYTAP;
+            out.push_back(e);
+            return;
+        }
         pressing(ws, e, 1, out);
     } else if (what == "pad") {
         padline(ws, e, s, out);
@@ -241,7 +275,9 @@ bool inputscript_parse(const std::string& text, InputScript& out, std::string& e
     }
     s.autopads &= ~s.connected;
     std::stable_sort(s.events.begin(), s.events.end(),
-                     [](const ScriptEvent& x, const ScriptEvent& y) { return x.ms < y.ms; });
+                     [](const ScriptEvent& x, const ScriptEvent& y) {
+                         return x.stage != y.stage ? x.stage < y.stage : x.ms < y.ms;
+                     });
     out = std::move(s);
     return true;
 }
@@ -282,39 +318,99 @@ void ScriptPlayer::start(InputState& in)
     }
 }
 
+void inputscript_mark(const std::string& name)
+{
+    std::lock_guard<std::mutex> l(marklock);
+    marked.push_back(name);
+}
+
 uint64_t ScriptPlayer::nextdue() const
 {
-    return done() ? UINT64_MAX : s_.events[next_].ms;
+    if (done() || s_.events[next_].stage != stage_)
+        return UINT64_MAX;
+    return stagestart_ + s_.events[next_].ms;
 }
+
+bool ScriptPlayer::begun(uint64_t elapsed_ms)
+{
+    const uint32_t want = s_.events[next_].stage;
+    std::lock_guard<std::mutex> l(marklock);
+    while (stage_ < want) {
+        const std::string& mark = s_.marks[stage_];
+        size_t at = stagemark_;
+        while (at < marked.size() && marked[at] != mark)
+            at++;
+        if (at >= marked.size())
+            return false;
+        stage_++;
+        stagestart_ = elapsed_ms;
+        stagemark_ = at + 1;
+    }
+    return true;
+}
+
+bool ScriptPlayer::ended()
+{
+    if (stage_ == 0 || s_.ends[stage_ - 1].empty())
+        return false;
+    std::lock_guard<std::mutex> l(marklock);
+    for (size_t at = stagemark_; at < marked.size(); at++)
+        if (marked[at] == s_.ends[stage_ - 1])
+            return true;
+    return false;
+}
+
+namespace {
+
+void play(const ScriptEvent& e, InputState& in)
+{
+    int a = (int)e.a, b = (int)e.b;
+    switch (e.kind) {
+    case SCR_KEY: in.key((unsigned)a, b != 0); break;
+    case SCR_KEYTAP: in.tap((unsigned)a, b); break;
+    case SCR_PADBUTTON: in.joybutton(a, b, e.c != 0); break;
+    case SCR_PADAXIS: in.joyaxis(a, b, (int)e.c); break;
+    case SCR_PADPOV: in.joypov(a, b, (uint32_t)e.c); break;
+    case SCR_PADCONNECT: {
+        JoyInfo info;
+        info.name = "Script pad " + std::to_string(a);
+        info.buttons = b;
+        in.joyconnect(a, info);
+        break;
+    }
+    case SCR_PADDISCONNECT: in.joydisconnect(a); break;
+    case SCR_MOUSEMOVE: {
+        MouseState m = in.mouse();
+        in.mousemove(a, b, a - m.x, b - m.y);
+        break;
+    }
+    case SCR_MOUSEBUTTON: in.mousebutton(a, b != 0); break;
+    case SCR_ACTIVATE: in.activate(a != 0, b != 0); break;
+    case SCR_CLOSE: in.close(); break;
+    }
+}
+
+// A let-go: played even when its stage is dropped, so nothing stays held.
+bool release(const ScriptEvent& e)
+{
+    return (e.kind == SCR_KEY && !e.b) || (e.kind == SCR_PADBUTTON && !e.c) || (e.kind == SCR_MOUSEBUTTON && !e.b);
+}
+
+} // namespace
 
 size_t ScriptPlayer::advance(uint64_t elapsed_ms, InputState& in)
 {
     size_t played = 0;
-    for (; next_ < s_.events.size() && s_.events[next_].ms <= elapsed_ms; ++next_, ++played) {
-        const ScriptEvent& e = s_.events[next_];
-        int a = (int)e.a, b = (int)e.b;
-        switch (e.kind) {
-        case SCR_KEY: in.key((unsigned)a, b != 0); break;
-        case SCR_PADBUTTON: in.joybutton(a, b, e.c != 0); break;
-        case SCR_PADAXIS: in.joyaxis(a, b, (int)e.c); break;
-        case SCR_PADPOV: in.joypov(a, b, (uint32_t)e.c); break;
-        case SCR_PADCONNECT: {
-            JoyInfo info;
-            info.name = "Script pad " + std::to_string(a);
-            info.buttons = b;
-            in.joyconnect(a, info);
+    // The rest of a stage whose end came is dropped.
+    for (; next_ < s_.events.size() && s_.events[next_].stage == stage_ && stage_ > 0 && ended(); ++next_)
+        if (release(s_.events[next_]))
+            play(s_.events[next_], in);
+    for (; next_ < s_.events.size() && begun(elapsed_ms) && stagestart_ + s_.events[next_].ms <= elapsed_ms;
+         ++next_, ++played) {
+        if (s_.gap && next_ > 0 && in.keyboardreads() < lastreads_ + s_.gap)
             break;
-        }
-        case SCR_PADDISCONNECT: in.joydisconnect(a); break;
-        case SCR_MOUSEMOVE: {
-            MouseState m = in.mouse();
-            in.mousemove(a, b, a - m.x, b - m.y);
-            break;
-        }
-        case SCR_MOUSEBUTTON: in.mousebutton(a, b != 0); break;
-        case SCR_ACTIVATE: in.activate(a != 0, b != 0); break;
-        case SCR_CLOSE: in.close(); break;
-        }
+        play(s_.events[next_], in);
+        lastreads_ = in.keyboardreads();
     }
     return played;
 }

@@ -8,6 +8,7 @@
 //
 //   <ms> key <KEY> down|up            KEY: a name (ESCAPE, A, F1, LSHIFT, UP,
 //   <ms> key <KEY> press [<hold>]          RETURN, ...; "VK_" or "DIK_" may lead;
+//   <ms> key <KEY> tap [<reads>]
 //                                          a single digit is that digit's key)
 //                                          or a DirectInput key code (28, 0x1C;
 //                                          0x80 and above are the extended keys)
@@ -25,9 +26,27 @@
 //   <ms> deactivate [minimised]       ... or loses it
 //   <ms> close                        the close box (WM_CLOSE)
 //
-// "press" is a down at <ms> and an up <hold> ms later (default 100).  A pad
+//   after <MARK> [until <END>]        the lines below wait for MARK (below)
+//   gap <READS>                       each later line waits for READS reads of
+//                                          the keyboard since the one before
+//
+// "press" is a down at <ms> and an up <hold> ms later (default 100); "tap"
+// a down at <ms> and an up once the game has read the keyboard <reads>
+// times (default 2, at most 255), however slow the machine
+// (InputState::tap).  A pad
 // the script uses without a "connect" line is there from the start with 10
 // buttons and two axes.
+//
+// Marks key presses to what the program shows rather than to the clock (a
+// busy machine or a link partner makes the clock a poor guide): the program
+// names moments with inputscript_mark (the front end names each screen it
+// enters, "SC02").  After an "after MARK" line the times count from the
+// first MARK named once the lines before it have begun to play, and not
+// before those lines have all played; with "until END" those of them not
+// yet played once END is named are dropped (a press tried again until the
+// screen it leads to comes).  "gap" spaces the presses in the game's reads
+// of the keyboard as well as in time: a busy machine reads less often, and
+// a screen that holds its input for some frames holds it longer.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -48,6 +67,7 @@ enum ScriptKind {
     SCR_MOUSEBUTTON,  // a = button, b = down
     SCR_ACTIVATE,     // a = active, b = minimised
     SCR_CLOSE,
+    SCR_KEYTAP,       // a = key code, b = reads
 };
 
 struct ScriptEvent {
@@ -55,12 +75,16 @@ struct ScriptEvent {
     ScriptKind kind = SCR_CLOSE;
     int64_t a = 0, b = 0, c = 0;
     int line = 0;
+    uint32_t stage = 0;   // 0, or k: timed from marks[k - 1]
 };
 
 struct InputScript {
     std::vector<ScriptEvent> events;   // in playing order
     uint32_t autopads = 0;             // bit n: pad n is used without "connect"
     uint32_t connected = 0;            // bit n: pad n has "connect" or "disconnect" lines
+    std::vector<std::string> marks;    // the "after" lines' marks, in order
+    std::vector<std::string> ends;     // their "until" marks ("" none)
+    uint32_t gap = 0;                  // keyboard reads between two events
 };
 
 // Limits on outside scripts.
@@ -73,6 +97,9 @@ bool inputscript_parse(const std::string& text, InputScript& out, std::string& e
 // Reads and parses a file; messages start with the file's name.
 bool inputscript_load(const std::string& path, InputScript& out, std::string& err);
 
+// Names a moment for the scripts' "after" lines (any thread).
+void inputscript_mark(const std::string& name);
+
 // Plays a script into an input state as time goes by.
 class ScriptPlayer {
 public:
@@ -82,12 +109,22 @@ public:
     // Plays every event due at 'elapsed_ms'; returns how many it played.
     size_t advance(uint64_t elapsed_ms, InputState& in);
     bool done() const { return next_ >= s_.events.size(); }
-    // The time of the next event, or UINT64_MAX when done.
+    // The time of the next event, or UINT64_MAX when done (or waiting for
+    // a mark).
     uint64_t nextdue() const;
 
 private:
+    // Whether the stage of the next event has begun (and when).
+    bool begun(uint64_t elapsed_ms);
+
     InputScript s_;
     size_t next_ = 0;
+    uint32_t stage_ = 0;         // the stage begun last
+    uint64_t stagestart_ = 0;    // its start on the script's clock
+    size_t stagemark_ = 0;       // the marks named before it began
+    uint64_t lastreads_ = 0;     // the keyboard reads when an event played last
+    // Whether the stage begun last has seen its "until" mark.
+    bool ended();
 };
 
 } // namespace plat

@@ -136,6 +136,7 @@ struct LinkScreens : SampleScreens {
 TEST_F(LinkScreens, TheCableLinkStartsOnTheChosenPortWithTheBooksNames)
 {
     FE_linkPort = 2;
+    matchsettings.matchtype = 0;
     FE_enterScreen("SC73");
     ASSERT_NE(SC73_view(), nullptr);
     EXPECT_EQ(S.started, std::vector<int>{COMM_START_SERIAL});
@@ -143,6 +144,7 @@ TEST_F(LinkScreens, TheCableLinkStartsOnTheChosenPortWithTheBooksNames)
     EXPECT_EQ(FE_getLinkKind(), 1);
     EXPECT_EQ(feselection.home, 9);
     EXPECT_EQ(feselection.away, 1);
+    EXPECT_EQ(matchsettings.matchtype, 2);
     // No book yet: its empty default's names.
     EXPECT_EQ(text("bk03"), "PLAYER");
     ASSERT_FALSE(S.playerNames.empty());

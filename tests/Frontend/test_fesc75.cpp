@@ -7,9 +7,11 @@
 #include "Frontend/fecontrollers.h"
 #include "Frontend/feexch.h"
 #include "Frontend/screens/fesc75.h"
+#include "Frontend/fesession.h"
 #include "cmn/ticks.h"
 #include "linkfake.h"
 #include "samplescreens.h"
+#include "system/matchset.h"
 
 using namespace fetest;
 using linkfake::s;
@@ -74,9 +76,15 @@ struct Lobby : SampleScreens {
 TEST_F(Lobby, BrowsingListsAtMostFourGamesAndAnUnusedRowDoesNothing)
 {
     games(3);
+    feselection.home = feselection.away = 4;
+    matchsettings.matchtype = 0;
     enter();
     EXPECT_EQ(L().view, SC75_BROWSING);
     EXPECT_EQ(FE_getLinkKind(), 3);
+    // A new link's teams and match type, as on the cable screen.
+    EXPECT_EQ(feselection.home, 9);
+    EXPECT_EQ(feselection.away, 1);
+    EXPECT_EQ(matchsettings.matchtype, 2);
     EXPECT_EQ(rowtext(0), "GAME0");
     EXPECT_EQ(rowtext(2), "GAME2");
     EXPECT_EQ(rowtext(3), "");

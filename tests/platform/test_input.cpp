@@ -112,6 +112,40 @@ TEST_F(InputTest, KeyMessagesCarryScanCodeExtendedAltAndTransitionBits)
     EXPECT_EQ(state[0x38], 0);
 }
 
+// A tap is down for exactly two keyboard reads, however late they come,
+// with one down and one up message.
+TEST_F(InputTest, ATapIsDownForTwoKeyboardReads)
+{
+    uint8_t state[256];
+    in.tap(0x30);
+    EXPECT_EQ(one().message, WM_KEYDOWN);
+    EXPECT_TRUE(in.keydown(0x30));   // looking is not reading
+    in.keyboard(state);
+    EXPECT_EQ(state[0x30], 0x80);
+    EXPECT_TRUE(drain().empty());
+    in.keyboard(state);
+    EXPECT_EQ(state[0x30], 0x80);
+    EXPECT_EQ(one().message, WM_KEYUP);
+    in.keyboard(state);
+    EXPECT_EQ(state[0x30], 0);
+    // Let go before it was read: nothing more to release.
+    in.tap(0x30);
+    in.key(0x30, false);
+    drain();
+    in.keyboard(state);
+    in.keyboard(state);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(state[0x30], 0);
+    // A long tap: held for as many reads as it asks.
+    in.tap(0x30, 5);
+    for (int i = 0; i < 5; i++) {
+        in.keyboard(state);
+        EXPECT_EQ(state[0x30], 0x80) << i;
+    }
+    in.keyboard(state);
+    EXPECT_EQ(state[0x30], 0);
+}
+
 TEST_F(InputTest, KeyDownsTranslateToCharactersAsOnAUsKeyboard)
 {
     struct Case {

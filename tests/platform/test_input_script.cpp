@@ -28,7 +28,9 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         "300 mouse right press 10\n"
         "400 deactivate minimised\n"
         "410 activate\n"
-        "1000 close\n";
+        "1000 close\n"
+        "450 key B tap\n"
+        "460 key C tap 40\n";
     InputScript s;
     std::string err;
     ASSERT_TRUE(inputscript_parse(text, s, err)) << err;
@@ -52,6 +54,8 @@ TEST(InputScript, EveryFormParsesIntoTimedEventsInPlayingOrder)
         {310, SCR_MOUSEBUTTON, 1, 0, 0, 14},
         {400, SCR_ACTIVATE, 0, 1, 0, 15},
         {410, SCR_ACTIVATE, 1, 0, 0, 16},
+        {450, SCR_KEYTAP, 0x30, 2, 0, 18},
+        {460, SCR_KEYTAP, 0x2E, 40, 0, 19},
         {500, SCR_KEY, 0x1C, 1, 0, 2},
         {600, SCR_KEY, 0x1C, 0, 0, 2},
         {900, SCR_PADDISCONNECT, 3, 10, 0, 12},
@@ -99,6 +103,13 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine)
         {"10 deactivate later", "expected 'minimised' after deactivate"},
         {"10 jump", "unknown event 'jump'"},
         {"10 key 12x down", "bad key code '12x'"},
+        {"after", "missing mark"},
+        {"after SC02 now", "expected 'until' after the mark"},
+        {"after SC02 until", "missing mark"},
+        {"after SC02 until SC03 now", "unexpected 'now'"},
+        {"gap -1", "reads out of range"},
+        {"10 key A tap 256", "reads out of range"},
+        {"10 key A tap 3 4", "unexpected '4'"},
     };
     for (const Case& c : cases) {
         std::string text = "0 key A down\n# comment\n" + std::string(c.line) + "\n20 close\n";
@@ -192,6 +203,106 @@ TEST(InputScript, WithPumpingOffOnlyTheReaderPlaysAndSeesItsMessagesHandled)
     now += 50;
     ASSERT_TRUE(d->getmessage(m, 0));
     EXPECT_EQ(m.message, WM_KEYUP);
+}
+
+// A script played through the null display on a hand-driven clock; at()
+// moves the clock and takes every message due.
+struct Scripted {
+    std::unique_ptr<Display> d = display_null();
+    uint64_t now = 0;
+    InputScript s;
+    explicit Scripted(const char* text)
+    {
+        d->setclock([this] { return now; });
+        std::string err;
+        EXPECT_TRUE(inputscript_parse(text, s, err)) << err;
+        d->setscript(s);
+        EXPECT_NE(d->openwindow(640, 480, true, "Kesto"), 0u);
+    }
+    void at(uint64_t ms)
+    {
+        now = ms;
+        WinMsg m;
+        while (d->getmessage(m, 0)) {
+        }
+    }
+    bool down(unsigned dik) const { return d->input().keydown(dik); }
+};
+
+// Lines after "after MARK" wait for the mark, named after the lines before
+// began, and count their time from the moment it is seen.
+TEST(InputScript, LinesAfterAMarkWaitForItAndCountFromIt)
+{
+    Scripted t("100 key A press\n"
+               "after TMK2\n"
+               "50 key B press\n"
+               "after TMK3\n"
+               "0 key C press\n");
+    ASSERT_EQ(t.s.marks, (std::vector<std::string>{"TMK2", "TMK3"}));
+    // Named before the lines waiting for TMK2 began: it does not count.
+    inputscript_mark("TMK3");
+    t.at(150);
+    EXPECT_TRUE(t.down(0x1E));
+    t.at(1000);
+    EXPECT_FALSE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));   // B waits
+    inputscript_mark("TMK2");
+    t.at(1010);   // seen now: B at 1060
+    t.at(1059);
+    EXPECT_FALSE(t.down(0x30));
+    t.at(1060);
+    EXPECT_TRUE(t.down(0x30));
+    t.at(5000);
+    EXPECT_FALSE(t.down(0x30));
+    EXPECT_FALSE(t.down(0x2E));   // the earlier TMK3 is spent
+    inputscript_mark("TMK3");
+    t.at(5001);
+    EXPECT_TRUE(t.down(0x2E));
+}
+
+// "until END": the stage's presses not yet played once END is named are
+// dropped, save the let-go of a key held down.
+TEST(InputScript, AStagesRestIsDroppedOnceItsEndIsNamed)
+{
+    Scripted t("after TMK4 until TMK5\n"
+               "100 key A tap\n"
+               "200 key B press 1000\n"
+               "2000 key C tap\n"
+               "after TMK5\n"
+               "100 key D tap\n");
+    ASSERT_EQ(t.s.ends, (std::vector<std::string>{"TMK5", ""}));
+    inputscript_mark("TMK4");
+    t.at(10);
+    t.at(300);
+    EXPECT_TRUE(t.down(0x1E));    // A, tapped
+    EXPECT_TRUE(t.down(0x30));    // B, held
+    inputscript_mark("TMK5");
+    t.at(400);
+    EXPECT_FALSE(t.down(0x30));   // let go at once
+    t.at(3000);
+    EXPECT_FALSE(t.down(0x2E));   // C dropped
+    EXPECT_TRUE(t.down(0x20));    // D, from TMK5 at 400
+}
+
+// "gap N": a line plays once it is due and the game has read the keyboard
+// N times since the line before played.
+TEST(InputScript, AGapWaitsForTheGamesKeyboardReads)
+{
+    Scripted t("gap 3\n"
+               "10 key A tap 1\n"
+               "20 key B tap 1\n");
+    uint8_t state[256];
+    t.at(100);
+    EXPECT_TRUE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));   // due, but nothing read yet
+    t.d->input().keyboard(state);
+    t.d->input().keyboard(state);
+    t.at(200);
+    EXPECT_FALSE(t.down(0x1E));
+    EXPECT_FALSE(t.down(0x30));
+    t.d->input().keyboard(state);
+    t.at(300);
+    EXPECT_TRUE(t.down(0x30));
 }
 
 TEST(InputScript, RealTimePlaybackWakesAWaitingWindowThread)

@@ -124,9 +124,24 @@ void blankrows()
         showrow(r, "", -1);
 }
 
+// A trace line when the rows' count changed: "listed 1 games NAME" or
+// "players 2 NAME, NAME" (an input script waits for its first word).
+void tracerows(const char* what, int n, int before, const char* (*name)(int))
+{
+    if (n == before || n <= 0)
+        return;
+    char line[200];
+    int at = snprintf(line, sizeof line, "%s %d", what, n);
+    for (int r = 0; r < n && at > 0 && at < (int)sizeof line; r++)
+        at += snprintf(line + at, sizeof line - at, "%s%.32s", r ? ", " : " ", name(r));
+    FE_traceFigures(line);
+}
+
 void showgames()
 {
     const int n = std::clamp(L->gameCount, 0, SC75_ROWS);
+    tracerows("listed", n, L->gamesShown, [](int r) -> const char* { return L->games[r].name; });
+    L->gamesShown = n;
     for (int r = 0; r < SC75_ROWS; r++)
         if (r < n)
             showrow(r, L->games[r].name, STR_GAMEROW);
@@ -137,6 +152,7 @@ void showgames()
 void showplayers()
 {
     const int n = std::clamp(machinecount, 0, SC75_ROWS);
+    tracerows("players", n, L->machinesShown, [](int r) -> const char* { return FE_machineNames[r].name; });
     L->machinesShown = n;
     for (int r = 0; r < SC75_ROWS; r++)
         if (r < n)
@@ -277,8 +293,7 @@ void enteralone(int hosting)
         L->noNetwork = 1;
         blankrows();
     } else if (result == COMM_LINK_READY) {
-        feselection.home = 9;
-        feselection.away = 1;
+        LINK_newLinkDefaults();
         L->noNetwork = 0;
     }
     LINK_giveNames();

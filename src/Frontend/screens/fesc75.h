@@ -37,6 +37,7 @@ struct Sc75Locals {
     uint32_t linkedAtEntry;
     uint32_t gameFull;
     int32_t messageShown;       // the language string in the message box (-1 none)
+    int32_t gamesShown;         // the rows' games at the last listing
 };
 
 // The open screen's locals (null while it is not open).

@@ -40,6 +40,9 @@ int LINK_linked()
     return svc_machinecount() >= 2 && svc_isnetgame();
 }
 
+// The match type a new link sets is 2, the front end's own one beside the
+// ordinary (0), training (1) and competition (4, 5) kinds; the match
+// preparation of the game mode may set another before the match.
 void LINK_newLinkDefaults()
 {
     feselection.home = 9;

@@ -309,7 +309,17 @@ void bindnetwork()
         if (TeamView* v = matchteamsetup[side & 1].view)
             v->id = (uint16_t)id;
     };
-    commstart.teamexists = [](int id) { return FCDB_getTeam(nullptr, id); };
+    // The front end's road has unloaded the database by the match start;
+    // its match teams are already built, both machines having chosen them
+    // together, so the host's id must be one of them.
+    commstart.teamexists = [](int id) {
+        if (FCDB_getTeam(nullptr, id))
+            return 1;
+        for (const auto& side : matchteamsetup)
+            if (side.view && id != 0 && side.view->id == id)
+                return 1;
+        return 0;
+    };
     // The option bytes travel from and to the front end's third record and
     // its kept copy.
     commstart.getbytes = [](OptionBytes* o) {
