@@ -467,3 +467,90 @@ TEST_F(TeamSheetScreen, ALevelFollowsTheMouseFivePixelsAStep)
     FEMOUSE_close();
     FE_mouseFlag = 0;
 }
+
+// The rows' cells show and hide with their rows (the sheet's columns A-E,
+// the bench's F-J); while a view shows them the mouse is kept off every
+// cell, and back on the overview the midfield and attack buttons, whose
+// ids also begin with "Q", take the mouse again.
+TEST_F(TeamSheetScreen, CellsFollowTheirRowsAndTheMouseKeepsOffThem)
+{
+    auto cell = [](char column, int row) {
+        char name[8];
+        snprintf(name, sizeof name, "Q%c%02d", column, row);
+        return obj(name);
+    };
+    FE_mouseFlag = 1;
+    FeMouse* m = FEMOUSE_open();
+    ASSERT_NE(m, nullptr);
+    FE_enterScreen("SC16");
+    const FeObject* qt05 = obj("QT05");
+    ASSERT_NE(qt05, nullptr);
+    FEMOUSE_update(qt05->f.x + 20 - FEMOUSE_HOTX, qt05->f.y + 10 - FEMOUSE_HOTY, 0);
+    EXPECT_EQ(FEMOUSE_findObject(), qt05) << "the overview's midfield count";
+
+    send(FEMSG_BUTTON_SELECTED, "BT02");
+    ASSERT_EQ(SC16_view(), SC16_LINEUP);
+    const int n = SC16->shownCount;
+    ASSERT_GT(n, 0);
+    for (int r = 0; r < 11; r++)
+        for (char c = 'A'; c <= 'E'; c++) {
+            ASSERT_NE(cell(c, r), nullptr) << c << r;
+            EXPECT_EQ(!(cell(c, r)->flags & FEOBJ_HIDDEN), r < n) << c << r;
+        }
+    for (int r : {0, 10})
+        for (char c : {'A', 'E', 'F', 'J'}) {
+            char name[8];
+            snprintf(name, sizeof name, "Q%c%02d", c, r);
+            EXPECT_TRUE(FEMOUSE_matches(id(name), m->exclude)) << name;
+        }
+    EXPECT_EQ(m->exclude[0], 'Q') << "an exclude pattern is set";
+    EXPECT_FALSE(FEMOUSE_matches(id("PLN0"), m->exclude));
+    EXPECT_FALSE(FEMOUSE_matches(id("SUN0"), m->exclude));
+
+    send(FEMSG_BUTTON_SELECTED, "PLN1");
+    ASSERT_TRUE(FE_isControllerEnabled(2)) << "the bench shows";
+    const int bench = SC16->benchCount;
+    ASSERT_GT(bench, 0);
+    for (int i = 0; i < 7; i++)
+        for (char c = 'F'; c <= 'J'; c++) {
+            ASSERT_NE(cell(c, i), nullptr) << c << i;
+            EXPECT_EQ(!(cell(c, i)->flags & FEOBJ_HIDDEN), i < bench) << c << i;
+        }
+    send(FEMSG_BUTTONB_PUSHED, nullptr);
+
+    send(FEMSG_MENU_SELECTION, "BT24");
+    ASSERT_EQ(SC16_view(), SC16_OVERVIEW);
+    EXPECT_EQ(std::string(m->exclude, 4), std::string(4, '\0'));
+    FEMOUSE_update(qt05->f.x + 20 - FEMOUSE_HOTX, qt05->f.y + 10 - FEMOUSE_HOTY, 0);
+    EXPECT_EQ(FEMOUSE_findObject(), qt05) << "in reach again";
+    FE_leaveScreen();
+    FEMOUSE_close();
+    FE_mouseFlag = 0;
+}
+
+#include "Frontend/fecm.h"
+
+// Closing a view slides SWXX out to the left, its animation finished,
+// whichever way the view closes.
+TEST_F(TeamSheetScreen, ClosingAViewSendsTheSlidingPieceOffToTheLeft)
+{
+    FE_enterScreen("SC20");
+    ASSERT_EQ(SC16_view(), SC16_SETPIECES);
+    FeObject* sw = obj("SWXX");
+    ASSERT_NE(sw, nullptr);
+    ASSERT_GT(sw->f.width, 0);
+    for (const char* close : {"BT24", "shoulder"}) {
+        if (SC16_view() == SC16_OVERVIEW)
+            send(FEMSG_BUTTON_SELECTED, "BT05");
+        ASSERT_EQ(SC16_view(), SC16_SETPIECES);
+        sw->f.x = 100;
+        ASSERT_NE(FECM_startAnim(sw, 0, 5, 13653, 8), nullptr);
+        if (std::string(close) == "BT24")
+            send(FEMSG_MENU_SELECTION, "BT24");
+        else
+            send(FEMSG_L_SHOULDER_PUSHED, nullptr);
+        EXPECT_EQ(SC16_view(), SC16_OVERVIEW) << close;
+        EXPECT_EQ((int16_t)sw->f.x, -(int)sw->f.width) << close;
+        EXPECT_EQ(FECM_findAnim(sw), nullptr) << close;
+    }
+}

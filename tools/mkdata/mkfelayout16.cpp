@@ -57,6 +57,21 @@ MkLayObject slab(const std::string& name, int text, int x, int y, int width, int
     return inslot(o, slot);
 }
 
+// A row's cells, one a column (shirt, name, position, rating, fitness):
+// bare areas under the texts that show and hide with their row.
+struct Span {
+    int x, width;
+};
+const Span SHEETCELLS[5] = {{22, 30}, {54, 168}, {226, 56}, {284, 36}, {320, 32}};
+const Span BENCHCELLS[5] = {{PX + 2, 26}, {PX + 30, 112}, {PX + 144, 40}, {PX + 184, 22}, {PX + 206, 24}};
+
+MkLayObject cell(char column, int row, Span at, int y, int slot)
+{
+    char name[8];
+    snprintf(name, sizeof name, "Q%c%02d", column, row);
+    return inslot(mklayout_object(0, name, at.x, y, at.width, ROW - 4), slot);
+}
+
 // The overview: title, switcher, the eight buttons and their values.
 void overview(std::vector<MkLayObject>& o)
 {
@@ -140,6 +155,8 @@ void rows(std::vector<MkLayObject>& o)
         o.push_back(text(id("PST", d), 284, y, 36, "0, 4, 2", 1));
         o.push_back(text(id("PLH", d), 320, y, 32, "0, 4, 2", 1));
         o.push_back(inslot(mklayout_picture(id("CRD", d), "TS01", "MED1", 354, y + 4, 14, 16), 1));
+        for (int c = 0; c < 5; c++)
+            o.push_back(cell((char)('A' + c), r, SHEETCELLS[c], y, 1));
     }
     // The bench over the diagram.
     o.push_back(inslot(mklayout_picture("BP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 7 * ROW + 32), 5));
@@ -173,6 +190,8 @@ void rows(std::vector<MkLayObject>& o)
         o.push_back(text(id("SST", d), PX + 184, y, 24, "0, 4, 2", 2));
         o.push_back(text(id("SUF", d), PX + 206, y, 24, "0, 4, 2", 2));
         o.push_back(inslot(mklayout_picture(id("CRD", (char)('B' + i)), "TS01", "BAN1", PX + 214, y + 4, 14, 16), 2));
+        for (int c = 0; c < 5; c++)
+            o.push_back(cell((char)('F' + c), i, BENCHCELLS[c], y, 2));
     }
 }
 

@@ -91,6 +91,7 @@ void fillbench()
     SC16_sortBench(L->benchRow, L->benchRole);
     L->benchCount = n;
     for (int i = 0; i < SC16_BENCH; i++) {
+        SC16_showCells('F', i, i < n);
         if (i < n) {
             fillbenchrow(i, L->benchRow[i]);
             continue;

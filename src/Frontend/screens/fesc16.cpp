@@ -47,6 +47,7 @@ uint32_t resumeFlag, resumeObject;
 char openedFrom[8];
 
 const char DIGITS[] = "0123456789A";
+const char CELLPATTERN[4] = {'Q', 0, 0, 0};
 
 const FeIconItem VIEWITEMS[] = {{FEOBJ_id("BT24"), {}}, {FEOBJ_id("BT23"), {}}, {FEOBJ_id("BT20"), {}},
                                 {FEOBJ_id("BT22"), {}}, {FEOBJ_id("BT21"), {}}, {0, {}}};
@@ -794,6 +795,10 @@ void SC16_enterView(uint32_t view, int title, const char* item)
     L->ringRow = SC16_NOROW;
     L->view = view;
     iconEntries[0].icon = FE_makeId(item);
+    // The rows' cells ("Q" and a column letter) lie under the row objects:
+    // the mouse lands on the rows. Only while a view shows them, so that
+    // the overview's midfield and attack buttons (QT05, QT06) stay in reach.
+    FEMOUSE_setExclude(CELLPATTERN);
 }
 
 void SC16_exitView(const char* button)
@@ -816,6 +821,7 @@ void SC16_exitView(const char* button)
     if (p0)
         p0->f.up = L->savedLinks[6];
     iconEntries[0].icon = FEOBJ_id("BT24");
+    FEMOUSE_clearExclude();
     FE_setControllerEnabled(11, 1);
     if (L->teamCount >= 2) {
         FE_setControllerEnabled(13, 1);
@@ -1052,12 +1058,22 @@ void SC16_fillRows()
         char z[8];
         snprintf(z, sizeof z, "ZR%02d", r);
         FEOBJ_show(SC16_obj(z), r < n);
+        SC16_showCells('A', r, r < n);
     }
     if (n > 0) {
         if (FeObject* last = SC16_rowObj("PLN", n - 1))
             last->f.down = idof("BT08");
         if (FeObject* b8 = SC16_obj("BT08"))
             b8->f.up = SC16_rowId("PLN", n - 1);
+    }
+}
+
+void SC16_showCells(char first, int row, bool shown)
+{
+    for (int c = 0; c < 5; c++) {
+        char name[8];
+        snprintf(name, sizeof name, "Q%c%02d", first + c, row % 100);
+        FEOBJ_show(SC16_obj(name), shown ? 1 : 0);
     }
 }
 

@@ -86,6 +86,8 @@ void SC16_nameText(int row, char* out, int size);
 void SC16_drawDiagram(uint16_t hiRow);
 // The sheet rows filled from the open list (the picked rows in order).
 void SC16_fillRows();
+// A row's five cells from column letter first on ("Q%c%02d"), shown or hidden.
+void SC16_showCells(char first, int row, bool shown);
 // The ring toward a row's marker (or parked).
 void SC16_ringTo(uint16_t row);
 
