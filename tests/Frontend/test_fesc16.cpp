@@ -479,6 +479,14 @@ TEST_F(TeamSheetScreen, CellsFollowTheirRowsAndTheMouseKeepsOffThem)
         snprintf(name, sizeof name, "Q%c%02d", column, row);
         return obj(name);
     };
+    // Columns first..first+4 of rows 0..rows-1: shown on the first shown.
+    auto expectcells = [&](char first, int rows, int shown) {
+        for (int r = 0; r < rows; r++)
+            for (char c = first; c < first + 5; c++) {
+                ASSERT_NE(cell(c, r), nullptr) << c << r;
+                EXPECT_EQ(!(cell(c, r)->flags & FEOBJ_HIDDEN), r < shown) << c << r;
+            }
+    };
     FE_mouseFlag = 1;
     FeMouse* m = FEMOUSE_open();
     ASSERT_NE(m, nullptr);
@@ -492,11 +500,7 @@ TEST_F(TeamSheetScreen, CellsFollowTheirRowsAndTheMouseKeepsOffThem)
     ASSERT_EQ(SC16_view(), SC16_LINEUP);
     const int n = SC16->shownCount;
     ASSERT_GT(n, 0);
-    for (int r = 0; r < 11; r++)
-        for (char c = 'A'; c <= 'E'; c++) {
-            ASSERT_NE(cell(c, r), nullptr) << c << r;
-            EXPECT_EQ(!(cell(c, r)->flags & FEOBJ_HIDDEN), r < n) << c << r;
-        }
+    expectcells('A', 11, n);
     for (int r : {0, 10})
         for (char c : {'A', 'E', 'F', 'J'}) {
             char name[8];
@@ -511,11 +515,7 @@ TEST_F(TeamSheetScreen, CellsFollowTheirRowsAndTheMouseKeepsOffThem)
     ASSERT_TRUE(FE_isControllerEnabled(2)) << "the bench shows";
     const int bench = SC16->benchCount;
     ASSERT_GT(bench, 0);
-    for (int i = 0; i < 7; i++)
-        for (char c = 'F'; c <= 'J'; c++) {
-            ASSERT_NE(cell(c, i), nullptr) << c << i;
-            EXPECT_EQ(!(cell(c, i)->flags & FEOBJ_HIDDEN), i < bench) << c << i;
-        }
+    expectcells('F', 7, bench);
     send(FEMSG_BUTTONB_PUSHED, nullptr);
 
     send(FEMSG_MENU_SELECTION, "BT24");
