@@ -177,42 +177,42 @@ struct BlendJob {
     uint8_t tint[3] = {0, 0, 0};
 };
 
+// (a * c) >> 8 as IMG_multable holds it, worked out in place: a pixel's
+// arithmetic has no loads beyond its own, so the row loops vectorise.
+inline uint32_t mul8(uint32_t a, uint32_t c)
+{
+    return (a * c) >> 8;
+}
+
 inline uint32_t mixchannels(uint32_t s, uint32_t d, uint32_t a)
 {
-    const uint8_t* ts = IMG_multable[a];
-    const uint8_t* td = IMG_multable[255 - a];
     uint32_t out = d & 0xFF000000;
     for (int sh = 0; sh <= 16; sh += 8)
-        out |= (uint32_t)(ts[s >> sh & 0xFF] + td[d >> sh & 0xFF]) << sh;
+        out |= (mul8(a, s >> sh & 0xFF) + mul8(255 - a, d >> sh & 0xFF)) << sh;
     return out;
 }
 
+// The pixel d becomes under source pixel s; a clear source leaves it as it
+// is.  Chosen without branches so that a row's pixels go in step.
 template <Mode M>
-inline void blendone(uint8_t* dp, uint32_t s, const BlendJob& job)
+inline uint32_t blendone(uint32_t d, uint32_t s, const BlendJob& job, uint32_t fade)
 {
-    uint32_t a = s >> 24;
-    if (a == 0)
-        return;
-    if (M == PLAIN && a == 255) {
-        memcpy(dp, &s, 4);
-        return;
-    }
-    uint32_t d = pixld32(dp);
+    const uint32_t a = s >> 24;
     uint32_t out;
     if (M == TINT) {
-        uint32_t a2 = (a * IMG_fade.blend) >> 8;
+        const uint32_t a2 = (a * fade) >> 8;
         out = d & 0xFF000000;
         for (int i = 0; i < 3; ++i) {
-            int sh = 16 - 8 * i;
-            out |= (uint32_t)(IMG_multable[job.tint[i]][a2] + IMG_multable[d >> sh & 0xFF][255 - a2]) << sh;
+            const int sh = 16 - 8 * i;
+            out |= (mul8(job.tint[i], a2) + mul8(d >> sh & 0xFF, 255 - a2)) << sh;
         }
     } else {
-        uint32_t a2 = M == FADE ? (a * job.opacity) >> 8 : a;
-        out = mixchannels(s, d, a2);
+        out = mixchannels(s, d, M == FADE ? (a * job.opacity) >> 8 : a);
+        if (M == PLAIN)
+            out = a == 255 ? s : out;
     }
-    memcpy(dp, &out, 4);
+    return a == 0 ? d : out;
 }
-
 // Source index of each visible destination index lo..hi-1 of a span of
 // 'dst' pixels over 'src' source pixels: an accumulator taken in 16.16
 // with rounding, stepped from the span's start whatever part is visible,
@@ -243,13 +243,14 @@ bool visible(int32_t at, int32_t len, int32_t cmin, int32_t cmax, int32_t& lo, i
 template <Mode M>
 void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, const BlendJob& job)
 {
+    const uint32_t fade = IMG_fade.blend;
     if (!cols) {
         for (int32_t k = 0; k < n; ++k)
-            blendone<M>(dst + 4 * k, pixld32(src + 4 * k), job);
+            pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * k), job, fade));
         return;
     }
     for (int32_t k = 0; k < n; ++k)
-        blendone<M>(dst + 4 * k, pixld32(src + 4 * cols[k]), job);
+        pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * cols[k]), job, fade));
 }
 
 int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror,
@@ -279,7 +280,9 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
     // source row's in order (the span map would give each its own index):
     // the fades' frames draw every picture this way.
     const bool direct = w == sw && !flipx;
-    std::vector<int32_t> cols(direct ? 0 : x1 - x0), rows(jhi - jlo);
+    // At its own height each row's source row is its own index.
+    const bool samerows = h == sh;
+    std::vector<int32_t> cols(direct ? 0 : x1 - x0), rows(samerows ? 0 : jhi - jlo);
     if (!direct) {
         std::vector<int32_t> span(ihi - ilo);
         spanmap(sw, w, ilo, ihi, span.data());
@@ -287,11 +290,14 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
         for (int32_t dx = x0; dx < x1; ++dx)
             cols[dx - x0] = span[(flipx ? x + w - 1 - dx : dx - x) - ilo];
     }
-    spanmap(sh, h, jlo, jhi, rows.data());
+    if (!samerows)
+        spanmap(sh, h, jlo, jhi, rows.data());
     auto row = job.mode == FADE ? blendrow<FADE> : job.mode == TINT ? blendrow<TINT> : blendrow<PLAIN>;
+    const uint8_t* pixels = shaperow(shape, 0);
+    const int64_t rowbytes = shaperowbytes(shape);
     for (int32_t dy = y0; dy < y1; ++dy) {
         int32_t j = flipy ? y + h - 1 - dy : dy - y;
-        const uint8_t* src = shaperow(shape, rows[j - jlo]);
+        const uint8_t* src = pixels + rowbytes * (samerows ? j : rows[j - jlo]);
         row(imgrow(image, dy) + 4 * x0, direct ? src + 4 * (x0 - x) : src, direct ? nullptr : cols.data(), x1 - x0,
             job);
     }

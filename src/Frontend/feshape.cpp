@@ -322,14 +322,16 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
         const uint8_t* s = pixelRow(shape, (int32_t)(py - y));
         const uint8_t* m = pixelRow(mask, (int32_t)(py - y));
         uint8_t* d = window->base + window->rowtable[py];
+        // Every pixel written, a clear one with what it held: no branch, so
+        // the row goes in step.
         for (int64_t px = x0; px < x1; ++px) {
             const size_t i = (size_t)(px - x) * 4;
             const uint32_t weight = (uint32_t)s[i + 3] * m[i + 3] / 512;
-            if (weight == 0)
-                continue;
             uint8_t* o = d + px * 4;
-            for (int c = 0; c < 3; ++c)
-                o[c] = (uint8_t)((s[i + c] * weight + o[c] * (255 - weight)) / 256);
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t mixed = (s[i + c] * weight + o[c] * (255 - weight)) / 256;
+                o[c] = (uint8_t)(weight ? mixed : o[c]);
+            }
         }
     }
     return 1;
