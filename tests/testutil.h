@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace testutil {
@@ -17,7 +20,11 @@ struct TempDir {
     TempDir()
     {
         char buf[] = "/tmp/kesto-test-XXXXXX";
-        path = mkdtemp(buf);
+        // A full disk or an unwritable /tmp must fail the test by name, not
+        // crash it on a null path.
+        if (!mkdtemp(buf))
+            throw std::runtime_error(std::string("cannot make a folder in /tmp: ") + std::strerror(errno));
+        path = buf;
     }
     ~TempDir()
     {
