@@ -170,6 +170,7 @@ void FEDB_bindservices()
     s.FCDB_attachError = FCDB_attachError;
     s.FCDB_free = FCDB_free;
     s.FCDB_freeStats = FCDB_freeStats;
+    s.FCLG_strings = FCLG_STRINGS;
     s.FCLG_reserveIndex = FCLG_reserveIndex;
     s.FCLG_buildIndex = FCLG_buildIndex;
     s.FCLG_freeIndex = FCLG_freeIndex;

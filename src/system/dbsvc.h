@@ -19,6 +19,8 @@ struct DatabaseServices {
     const char* (*FCDB_attachError)(int* image);
     void (*FCDB_free)();
     void (*FCDB_freeStats)();
+    // How many strings the language files hold (0 while not bound).
+    int FCLG_strings;
     int (*FCLG_reserveIndex)(int count, int memoryClass);
     int (*FCLG_buildIndex)(const void* image, uint32_t size);
     int (*FCLG_freeIndex)();

@@ -82,7 +82,7 @@ int loadlanguage(Runner& r)
 {
     const DatabaseServices& db = dbservices;
     if (db.FCLG_reserveIndex)
-        db.FCLG_reserveIndex(1900, 0);   // strings 0..1899, as many as the language files hold
+        db.FCLG_reserveIndex(db.FCLG_strings, 0);
     if (const int st = load(LANGUAGEFILE, &r.language))
         return st;
     if (db.FCLG_buildIndex)

@@ -49,6 +49,7 @@ protected:
         v.sideDecidingFlags = [](int side) { return side ? w->decidingaway : w->decidinghome; };
         DatabaseServices& d = dbservices;
         d = DatabaseServices{};
+        d.FCLG_strings = 1900;
         d.FCLG_reserveIndex = [](int n, int) { L("FCLG_reserveIndex " + std::to_string(n)); return 1; };
         d.FCLG_buildIndex = [](const void*, uint32_t) { L("FCLG_buildIndex"); return 1; };
         d.FCLG_freeIndex = [] { L("FCLG_freeIndex"); return 1; };
