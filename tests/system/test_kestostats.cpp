@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cmn/crc16.h"
 #include "kestorun.h"
+#include "kestosaved.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
@@ -44,15 +44,6 @@ bool pinned(const std::string& name, const std::string& sum)
 {
     const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestostats.pinned");
     return pins.find(name + " " + sum + "\n") != std::string::npos;
-}
-
-std::string lastsum(const std::vector<std::string>& r)
-{
-    std::string sum = "none";
-    for (const std::string& line : r)
-        if (line.rfind("sum ", 0) == 0)
-            sum = line.substr(line.size() - 16);
-    return sum;
 }
 
 } // namespace
@@ -101,8 +92,8 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     ASSERT_NE(kestorun_at(profile, "screen SC43 enter", team), std::string::npos);
     // The frames a person looked at: the outfield players by points, the
     // column marked; the best player's profile with his level marks.
-    EXPECT_TRUE(pinned("SC28", lastsum(lists))) << "SC28 " << lastsum(lists);
-    EXPECT_TRUE(pinned("SC43", lastsum(profile))) << "SC43 " << lastsum(profile);
+    EXPECT_TRUE(pinned("SC28", kestorun_lastsum(lists))) << "SC28 " << kestorun_lastsum(lists);
+    EXPECT_TRUE(pinned("SC43", kestorun_lastsum(profile))) << "SC43 " << kestorun_lastsum(profile);
 }
 
 // ---- A raised attribute kept over a restart ----
@@ -139,9 +130,18 @@ int lastpress(const std::string& script)
 }
 
 // The main menu's saved season (the chooser's first saved row), its
-// fixtures left for the hub, the user teams, the development screen.
-const std::vector<std::string> TODEVELOP = {"DOWN", "B", "@+", "DOWN", "B", "@+", "@+", "LEFT", "B", "@+",
-                                            "DOWN", "DOWN", "B", "@+", "DOWN", "DOWN", "RIGHT", "B", "@+"};
+// fixtures left for the hub, the user teams (SC59).
+const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B", "@+", "DOWN", "B",    "@+", "@+",
+                                              "LEFT", "B", "@+", "DOWN", "DOWN", "B",  "@+"};
+
+std::vector<std::string> along(std::vector<std::string> keys, const std::vector<std::string>& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+// On from the user teams to the development screen.
+const std::vector<std::string> TODEVELOP = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "B", "@+"});
 
 // The first row's player, attribute 0 raised, kept; Back, 302 and 444
 // answered yes.
@@ -176,22 +176,6 @@ std::string field(const std::string& line, const std::string& key)
     return line.substr(from, line.find(' ', from) - from);
 }
 
-// The save's first season slot: its user team's points account, the
-// checksum made good again.
-constexpr size_t SEASONSLOT0 = 640, SEASONSTATE = 2212, USERTALLIES = 2094, CRCAT = 37412, CRCBYTES = 37408;
-void givepoints(const std::string& path, uint16_t points)
-{
-    std::string save = testutil::readfile(path);
-    ASSERT_EQ(save.size(), 37416u);
-    ASSERT_EQ(save[SEASONSLOT0], 1) << "season slot 0 in use";
-    const size_t at = SEASONSLOT0 + SEASONSTATE + USERTALLIES;
-    save[at] = (char)(points & 0xFF), save[at + 1] = (char)(points >> 8);
-    const uint32_t crc = crc16(save.data(), (int32_t)CRCBYTES);
-    for (int i = 0; i < 4; i++)
-        save[CRCAT + i] = (char)(crc >> (8 * i));
-    testutil::writefile(path, save);
-}
-
 std::string runin(const std::string& own, const std::string& tag, const std::string& script, const char* start)
 {
     testutil::writefile(own + "/" + tag + ".txt", script);
@@ -212,22 +196,11 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
     if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC11.lay"))
         GTEST_SKIP() << "the sample data has no development screen";
     testutil::TempDir dir;
-    // The main menu's new season "TEST"; on SC50 the first team a new
-    // user's, Continue; SC49 Continue; the hub's 444 answered yes.
-    const std::string setup = kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B",
-                                                "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B",
-                                                "@66000", "B"}) +
-                              "72000 close\n";
     std::string both;
     for (const char* tag : {"first", "second"}) {
         const std::string own = dir.path + "/" + tag;
-        std::filesystem::create_directories(own);
-        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(own + "/data/Save");
-        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-        ASSERT_EQ(std::system(runin(own, "season", setup, "SC01,SC58").c_str()), 0);
-        ASSERT_EQ(kestorun_played(own + "/season").status, 0);
-        givepoints(own + "/data/Save/savefile.bin", 40);
+        ASSERT_TRUE(kestorun_savedseason(own));
+        ASSERT_TRUE(kestorun_givepoints(kestorun_savefile(own), 40));
         both += "(" + runin(own, "develop", developscript(), "SC01,SC58") + ") & ";
     }
     ASSERT_EQ(std::system((both + "wait").c_str()), 0);
@@ -260,3 +233,4 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
     EXPECT_EQ(field(again[profile], "player"), field(r[raised], "player"));
     EXPECT_EQ(field(again[profile], "levels"), field(r[raised], "value")) << again[profile] << " after " << r[raised];
 }
+
