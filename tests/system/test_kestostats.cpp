@@ -234,3 +234,82 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
     EXPECT_EQ(field(again[profile], "levels"), field(r[raised], "value")) << again[profile] << " after " << r[raised];
 }
 
+// ---- A transfer answered no ----
+
+namespace {
+
+// From the user teams to the transfers (SC12), 'there' pressed; back out
+// through SC59's Back to the hub, up to the main menu, 427 and 444
+// answered yes (the season saved).
+std::string transferscript(const std::vector<std::string>& there)
+{
+    std::vector<std::string> k = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "DOWN", "B", "@+"});
+    k = along(k, there);
+    k = along(k, {"@+", "B", "@+", "UP", "B", "@+", "B", "@+", "B", "@+"});
+    const std::string s = keys(15, k);
+    return s + std::to_string(lastpress(s) + 5000) + " close\n";
+}
+
+} // namespace
+
+// A saved season restarted from the main menu, on its transfers screen
+// the first squad row traded for the first offer; up twice to Back (the
+// third press would wrap round to the squad's first row), A: 302 answered
+// no; the season then saved from the main menu, twice side by side, alike
+// (frames too).  The save holds what a season saved without a visit to the
+// transfers holds, byte for byte: the squads, the transfer list, the
+// budget and the gains the transfer seeded are all as they were.
+TEST(KestoStats, ATransferAnsweredNoLeavesTheSavedSeasonAsItWas)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC12.lay"))
+        GTEST_SKIP() << "the sample data has no transfers screen";
+    testutil::TempDir dir;
+    const std::string saved = dir.path + "/saved";
+    ASSERT_TRUE(kestorun_savedseason(saved));
+    ASSERT_TRUE(kestorun_givepoints(kestorun_savefile(saved), 40));
+    // SC12: down to the first squad row, A (the offers), A on the first
+    // offer; up to Back, A; right to "no", A.
+    const std::string no = transferscript({"DOWN", "B", "B", "UP", "UP", "@+", "B", "@+", "RIGHT", "B", "@+"});
+    // SC12 left at once by Back (in focus on entry).
+    const std::string untouched = transferscript({"B", "@+"});
+    std::string all;
+    for (const char* tag : {"first", "second", "untouched"}) {
+        const std::string own = dir.path + "/" + tag;
+        std::filesystem::create_directories(own);
+        std::filesystem::copy(saved + "/data", own + "/data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(saved + "/registry.txt", own + "/registry.txt");
+        all += "(" + runin(own, "run", tag == std::string("untouched") ? untouched : no, "SC01,SC58") + ") & ";
+    }
+    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    std::vector<std::string> roads[3];
+    int i = 0;
+    for (const char* tag : {"first", "second", "untouched"}) {
+        const KestoPlayed p = kestorun_played(dir.path + "/" + tag + "/run");
+        ASSERT_EQ(p.status, 0) << tag << ": " << kestorun_tail(p.out);
+        roads[i++] = kestorun_road(testutil::readfile(dir.path + "/" + tag + "/run/trace.txt"), true);
+    }
+    const std::vector<std::string>& r = roads[0];
+    EXPECT_EQ(r, roads[1]) << "the two roads alike, frame for frame";
+    const size_t market = kestorun_at(r, "screen SC12 enter");
+    const size_t traded = kestorun_at(r, "figures transfer player", market);
+    ASSERT_NE(traded, std::string::npos) << kestorun_tail(testutil::readfile(dir.path + "/first/run/trace.txt"));
+    EXPECT_NE(r[traded].find(" refused 0"), std::string::npos) << r[traded];
+    size_t at = traded;
+    for (const char* step : {"highlight BT02", "dialog 302 answer 0", "screen SC12 exit", "screen SC59 enter",
+                             "dialog 427 answer 1", "dialog 444 answer 1", "screen SC01 enter"}) {
+        const size_t next = kestorun_at(r, step, at);
+        ASSERT_NE(next, std::string::npos) << step << " after " << r[at];
+        at = next;
+    }
+    EXPECT_EQ(kestorun_at(r, "figures transfer player", traded + 1), std::string::npos) << "one transfer";
+    const std::vector<std::string>& u = roads[2];
+    EXPECT_NE(kestorun_at(u, "dialog 444 answer 1", kestorun_at(u, "screen SC12 exit")), std::string::npos);
+    EXPECT_EQ(kestorun_at(u, "dialog 302"), std::string::npos);
+    const std::string save = testutil::readfile(kestorun_savefile(dir.path + "/first"));
+    ASSERT_EQ(save.size(), 37416u);
+    EXPECT_TRUE(save != testutil::readfile(kestorun_savefile(saved))) << "saved again";
+    EXPECT_TRUE(save == testutil::readfile(kestorun_savefile(dir.path + "/second"))) << "the two saves alike";
+    EXPECT_TRUE(save == testutil::readfile(kestorun_savefile(dir.path + "/untouched")))
+        << "the save as without the transfer";
+}
