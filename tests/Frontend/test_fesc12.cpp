@@ -2,7 +2,7 @@
 // a user team a match day (437, allowed again on the next), what is not
 // offered (user teams' players, players in the transfer list, players
 // outside their market window), the offer arrows, the refusals and "no"
-// putting squads, budgets and counts back.
+// putting squads, budgets, counts and the seeded gains back.
 #include "Frontend/screens/fesc12.h"
 
 #include <algorithm>
@@ -258,6 +258,10 @@ TEST_F(Transfers, NoPutsSquadsBudgetsAndCountsBack)
     FE_enterScreen("SC12");
     const std::vector<uint16_t> squadA = squadof(first), squadB = squadof(second);
     const int entriesBefore = entries();
+    // The season's gains as saved: the count and every row, unused ones too.
+    const uint8_t gainsCount = tournstate.gainsCount;
+    PlayerGains gains[TOURN_GAINSMAX];
+    memcpy(gains, tournstate.gains, sizeof gains);
     int squad, offer;
     ASSERT_TRUE(pick(false, &squad, &offer));
     const int club = SC12_teamOfPlayer(view().offers[offer].player);
@@ -271,6 +275,7 @@ TEST_F(Transfers, NoPutsSquadsBudgetsAndCountsBack)
     ASSERT_EQ(exchange(squad, offer), 0);
     EXPECT_NE(squadof(first), squadA);
     EXPECT_EQ(entries(), entriesBefore + 4);
+    EXPECT_EQ((int)tournstate.gainsCount, gainsCount + 2) << "the incoming players' gains seeded";
 
     plat::msgbox_script({plat::IDNO});
     EXPECT_EQ(leave("SC59"), 0);
@@ -283,6 +288,8 @@ TEST_F(Transfers, NoPutsSquadsBudgetsAndCountsBack)
     EXPECT_EQ(SC11_getTeamPoints(second), 300);
     EXPECT_EQ(SC12_transfersMade[0], 0);
     EXPECT_EQ(SC12_transfersMade[1], 0);
+    EXPECT_EQ((int)tournstate.gainsCount, (int)gainsCount);
+    EXPECT_EQ(memcmp(tournstate.gains, gains, sizeof gains), 0) << "the seeded gains taken back";
 }
 
 TEST_F(Transfers, FewerThanSevenOffersHideBothOfferArrows)

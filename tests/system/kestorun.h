@@ -124,3 +124,16 @@ inline std::vector<std::string> kestorun_road(const std::string& trace, bool sum
     }
     return out;
 }
+
+// The sum of the last frame drawn in a road with sums from line 'from' on,
+// before the first line holding 'until' (to the end without one); "none"
+// when no frame was drawn there.
+inline std::string kestorun_lastsum(const std::vector<std::string>& r, size_t from = 0, const char* until = nullptr)
+{
+    const size_t end = until ? kestorun_at(r, until, from) : r.size();
+    std::string sum = "none";
+    for (size_t i = from; i < end && i < r.size(); i++)
+        if (r[i].rfind("sum ", 0) == 0)
+            sum = r[i].substr(r[i].size() - 16);
+    return sum;
+}

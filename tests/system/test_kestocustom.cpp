@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestorun.h"
+#include "kestosaved.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
@@ -29,16 +30,6 @@ bool pinned(const std::string& name, const std::string& sum)
     return pins.find(name + " " + sum + "\n") != std::string::npos;
 }
 
-// The last frame's sum between two steps of a road with sums.
-std::string sumbetween(const std::vector<std::string>& r, size_t from, size_t to)
-{
-    std::string sum = "none";
-    for (size_t i = from; i < to && i < r.size(); i++)
-        if (r[i].rfind("sum ", 0) == 0)
-            sum = r[i].substr(r[i].size() - 16);
-    return sum;
-}
-
 } // namespace
 
 TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
@@ -47,21 +38,7 @@ TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
     if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC37.lay"))
         GTEST_SKIP() << "the sample data has no custom teams screen";
     testutil::TempDir dir;
-    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(dir.path + "/data/Save");
-    std::filesystem::remove_all(dir.path + "/data/Export");
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    // The main menu's new season "TEST": A on the first team, new user
-    // "ABC", Continue, SC49 Continue, the hub's 444 answered yes.
-    testutil::writefile(dir.path + "/season.txt",
-                        closing(kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B",
-                                                  "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B",
-                                                  "@66000", "B"}),
-                                72000));
-    ASSERT_EQ(std::system(kestorun_command(dir.path, "season", dir.path + "/season.txt", "KESTO_FE_START=SC01,SC58 ")
-                              .c_str()),
-              0);
-    ASSERT_EQ(kestorun_played(dir.path + "/season").status, 0);
+    ASSERT_TRUE(kestorun_savedseason(dir.path));
     // SC37: down into the lists (the season), A, A on its team (the
     // pointer), A (the keyboard), "ROVERS" typed, Return; up out of the
     // lists to Back, A.
@@ -87,7 +64,7 @@ TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
     EXPECT_NE(exported.find("ROVERS"), std::string::npos) << "team 81's name in the export copy";
     // The frame a person looked at: the season's team pointed at the
     // first free custom slot.
-    const std::string sum = sumbetween(r, target, keyboard);
+    const std::string sum = kestorun_lastsum(r, target, "figures custom keyboard");
     EXPECT_TRUE(pinned("SC37", sum)) << "SC37 " << sum;
 }
 

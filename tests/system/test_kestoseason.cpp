@@ -167,18 +167,6 @@ std::vector<std::string> road(const std::string& trace, bool sums = false)
     return kestorun_road(trace, sums);
 }
 
-// The sum of the last frame drawn before the step found from 'from' on
-// (the end of the trace for a null step).
-std::string lastsum(const std::vector<std::string>& r, size_t from, const char* step)
-{
-    const size_t end = step ? kestorun_at(r, step, from) : r.size();
-    std::string sum = "none";
-    for (size_t i = from; i < end && i < r.size(); i++)
-        if (r[i].rfind("sum ", 0) == 0)
-            sum = r[i].substr(r[i].size() - 16);
-    return sum;
-}
-
 bool pinned(const std::string& name, const std::string& sum)
 {
     const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoseason.pinned");
@@ -390,10 +378,10 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     // (the next fixture, both badges).  The calendar's frame is pinned on
     // the continued season's road.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
-    const std::string setup = lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
+    const std::string setup = kestorun_lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
     EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
     const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "highlight BT01");
+    const std::string hub = kestorun_lastsum(sums, back, "highlight BT01");
     EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
 }
 
@@ -416,7 +404,7 @@ TEST(KestoSeason, TheTransferMarketShowsTheFirstMatchDaysOffersAlikeTwice)
     // The pinned frame a person looked at: the squad beside the offers,
     // goalkeepers first, with their prices.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
-    const std::string market = lastsum(sums, kestorun_at(sums, "screen SC12 enter"), nullptr);
+    const std::string market = kestorun_lastsum(sums, kestorun_at(sums, "screen SC12 enter"));
     EXPECT_TRUE(pinned("SC12", market)) << "SC12 " << market;
 }
 
@@ -448,7 +436,7 @@ TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
     // main menu is highlighted: both badges, the next fixture's names.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
     const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = lastsum(sums, back, "highlight BT07");
+    const std::string hub = kestorun_lastsum(sums, back, "highlight BT07");
     EXPECT_TRUE(pinned("SC07", hub)) << "SC07 " << hub;
 }
 
@@ -588,11 +576,11 @@ TEST(KestoSeason, ASavedSeasonContinuedFromTheMainMenuShowsTheMatchDayAndTableIt
     // user team, its points column aligned; the calendar's month with the
     // two results, a win and a draw.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/continued/trace.txt"), true);
-    const std::string matchday = lastsum(sums, kestorun_at(sums, "screen SC10 enter"), "fade out");
+    const std::string matchday = kestorun_lastsum(sums, kestorun_at(sums, "screen SC10 enter"), "fade out");
     EXPECT_TRUE(pinned("SC10", matchday)) << "SC10 " << matchday;
-    const std::string standing = lastsum(sums, kestorun_at(sums, "screen SC09 enter"), "fade out");
+    const std::string standing = kestorun_lastsum(sums, kestorun_at(sums, "screen SC09 enter"), "fade out");
     EXPECT_TRUE(pinned("SC09", standing)) << "SC09 " << standing;
-    const std::string calendar = lastsum(sums, kestorun_at(sums, "screen SC26 enter"), nullptr);
+    const std::string calendar = kestorun_lastsum(sums, kestorun_at(sums, "screen SC26 enter"));
     EXPECT_TRUE(pinned("SC26", calendar)) << "SC26 " << calendar;
 }
 
@@ -631,6 +619,6 @@ TEST(KestoSeason, TheSeasonReviewShowsASavedSeasonAtItsEnd)
     // The frame a person looked at: the runners-up with one cup, every
     // figure beside its label, nobody counting as a scorer.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/review/trace.txt"), true);
-    const std::string review = lastsum(sums, kestorun_at(sums, "screen SC65 enter"), nullptr);
+    const std::string review = kestorun_lastsum(sums, kestorun_at(sums, "screen SC65 enter"));
     EXPECT_TRUE(pinned("SC65", review)) << "SC65 " << review;
 }

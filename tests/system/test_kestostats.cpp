@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cmn/crc16.h"
 #include "kestorun.h"
+#include "kestosaved.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
@@ -44,15 +44,6 @@ bool pinned(const std::string& name, const std::string& sum)
 {
     const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestostats.pinned");
     return pins.find(name + " " + sum + "\n") != std::string::npos;
-}
-
-std::string lastsum(const std::vector<std::string>& r)
-{
-    std::string sum = "none";
-    for (const std::string& line : r)
-        if (line.rfind("sum ", 0) == 0)
-            sum = line.substr(line.size() - 16);
-    return sum;
 }
 
 } // namespace
@@ -101,8 +92,8 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     ASSERT_NE(kestorun_at(profile, "screen SC43 enter", team), std::string::npos);
     // The frames a person looked at: the outfield players by points, the
     // column marked; the best player's profile with his level marks.
-    EXPECT_TRUE(pinned("SC28", lastsum(lists))) << "SC28 " << lastsum(lists);
-    EXPECT_TRUE(pinned("SC43", lastsum(profile))) << "SC43 " << lastsum(profile);
+    EXPECT_TRUE(pinned("SC28", kestorun_lastsum(lists))) << "SC28 " << kestorun_lastsum(lists);
+    EXPECT_TRUE(pinned("SC43", kestorun_lastsum(profile))) << "SC43 " << kestorun_lastsum(profile);
 }
 
 // ---- A raised attribute kept over a restart ----
@@ -139,9 +130,18 @@ int lastpress(const std::string& script)
 }
 
 // The main menu's saved season (the chooser's first saved row), its
-// fixtures left for the hub, the user teams, the development screen.
-const std::vector<std::string> TODEVELOP = {"DOWN", "B", "@+", "DOWN", "B", "@+", "@+", "LEFT", "B", "@+",
-                                            "DOWN", "DOWN", "B", "@+", "DOWN", "DOWN", "RIGHT", "B", "@+"};
+// fixtures left for the hub, the user teams (SC59).
+const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B", "@+", "DOWN", "B",    "@+", "@+",
+                                              "LEFT", "B", "@+", "DOWN", "DOWN", "B",  "@+"};
+
+std::vector<std::string> along(std::vector<std::string> keys, const std::vector<std::string>& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+// On from the user teams to the development screen.
+const std::vector<std::string> TODEVELOP = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "B", "@+"});
 
 // The first row's player, attribute 0 raised, kept; Back, 302 and 444
 // answered yes.
@@ -176,22 +176,6 @@ std::string field(const std::string& line, const std::string& key)
     return line.substr(from, line.find(' ', from) - from);
 }
 
-// The save's first season slot: its user team's points account, the
-// checksum made good again.
-constexpr size_t SEASONSLOT0 = 640, SEASONSTATE = 2212, USERTALLIES = 2094, CRCAT = 37412, CRCBYTES = 37408;
-void givepoints(const std::string& path, uint16_t points)
-{
-    std::string save = testutil::readfile(path);
-    ASSERT_EQ(save.size(), 37416u);
-    ASSERT_EQ(save[SEASONSLOT0], 1) << "season slot 0 in use";
-    const size_t at = SEASONSLOT0 + SEASONSTATE + USERTALLIES;
-    save[at] = (char)(points & 0xFF), save[at + 1] = (char)(points >> 8);
-    const uint32_t crc = crc16(save.data(), (int32_t)CRCBYTES);
-    for (int i = 0; i < 4; i++)
-        save[CRCAT + i] = (char)(crc >> (8 * i));
-    testutil::writefile(path, save);
-}
-
 std::string runin(const std::string& own, const std::string& tag, const std::string& script, const char* start)
 {
     testutil::writefile(own + "/" + tag + ".txt", script);
@@ -212,22 +196,11 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
     if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC11.lay"))
         GTEST_SKIP() << "the sample data has no development screen";
     testutil::TempDir dir;
-    // The main menu's new season "TEST"; on SC50 the first team a new
-    // user's, Continue; SC49 Continue; the hub's 444 answered yes.
-    const std::string setup = kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B",
-                                                "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B",
-                                                "@66000", "B"}) +
-                              "72000 close\n";
     std::string both;
     for (const char* tag : {"first", "second"}) {
         const std::string own = dir.path + "/" + tag;
-        std::filesystem::create_directories(own);
-        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(own + "/data/Save");
-        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-        ASSERT_EQ(std::system(runin(own, "season", setup, "SC01,SC58").c_str()), 0);
-        ASSERT_EQ(kestorun_played(own + "/season").status, 0);
-        givepoints(own + "/data/Save/savefile.bin", 40);
+        ASSERT_TRUE(kestorun_savedseason(own));
+        ASSERT_TRUE(kestorun_givepoints(kestorun_savefile(own), 40));
         both += "(" + runin(own, "develop", developscript(), "SC01,SC58") + ") & ";
     }
     ASSERT_EQ(std::system((both + "wait").c_str()), 0);
@@ -259,4 +232,84 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
     ASSERT_NE(profile, std::string::npos) << kestorun_tail(testutil::readfile(own + "/restart/trace.txt"));
     EXPECT_EQ(field(again[profile], "player"), field(r[raised], "player"));
     EXPECT_EQ(field(again[profile], "levels"), field(r[raised], "value")) << again[profile] << " after " << r[raised];
+}
+
+// ---- A transfer answered no ----
+
+namespace {
+
+// From the user teams to the transfers (SC12), 'there' pressed; back out
+// through SC59's Back to the hub, up to the main menu, 427 and 444
+// answered yes (the season saved).
+std::string transferscript(const std::vector<std::string>& there)
+{
+    std::vector<std::string> k = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "DOWN", "B", "@+"});
+    k = along(k, there);
+    k = along(k, {"@+", "B", "@+", "UP", "B", "@+", "B", "@+", "B", "@+"});
+    const std::string s = keys(15, k);
+    return s + std::to_string(lastpress(s) + 5000) + " close\n";
+}
+
+} // namespace
+
+// A saved season restarted from the main menu, on its transfers screen
+// the first squad row traded for the first offer; up twice to Back (the
+// third press would wrap round to the squad's first row), A: 302 answered
+// no; the season then saved from the main menu, twice side by side, alike
+// (frames too).  The save holds what a season saved without a visit to the
+// transfers holds, byte for byte: the squads, the transfer list, the
+// budget and the gains the transfer seeded are all as they were.
+TEST(KestoStats, ATransferAnsweredNoLeavesTheSavedSeasonAsItWas)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC12.lay"))
+        GTEST_SKIP() << "the sample data has no transfers screen";
+    testutil::TempDir dir;
+    const std::string saved = dir.path + "/saved";
+    ASSERT_TRUE(kestorun_savedseason(saved));
+    ASSERT_TRUE(kestorun_givepoints(kestorun_savefile(saved), 40));
+    // SC12: down to the first squad row, A (the offers), A on the first
+    // offer; up to Back, A; right to "no", A.
+    const std::string no = transferscript({"DOWN", "B", "B", "UP", "UP", "@+", "B", "@+", "RIGHT", "B", "@+"});
+    // SC12 left at once by Back (in focus on entry).
+    const std::string untouched = transferscript({"B", "@+"});
+    std::string all;
+    for (const char* tag : {"first", "second", "untouched"}) {
+        const std::string own = dir.path + "/" + tag;
+        std::filesystem::create_directories(own);
+        std::filesystem::copy(saved + "/data", own + "/data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(saved + "/registry.txt", own + "/registry.txt");
+        all += "(" + runin(own, "run", tag == std::string("untouched") ? untouched : no, "SC01,SC58") + ") & ";
+    }
+    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    std::vector<std::string> roads[3];
+    int i = 0;
+    for (const char* tag : {"first", "second", "untouched"}) {
+        const KestoPlayed p = kestorun_played(dir.path + "/" + tag + "/run");
+        ASSERT_EQ(p.status, 0) << tag << ": " << kestorun_tail(p.out);
+        roads[i++] = kestorun_road(testutil::readfile(dir.path + "/" + tag + "/run/trace.txt"), true);
+    }
+    const std::vector<std::string>& r = roads[0];
+    EXPECT_EQ(r, roads[1]) << "the two roads alike, frame for frame";
+    const size_t market = kestorun_at(r, "screen SC12 enter");
+    const size_t traded = kestorun_at(r, "figures transfer player", market);
+    ASSERT_NE(traded, std::string::npos) << kestorun_tail(testutil::readfile(dir.path + "/first/run/trace.txt"));
+    EXPECT_NE(r[traded].find(" refused 0"), std::string::npos) << r[traded];
+    size_t at = traded;
+    for (const char* step : {"highlight BT02", "dialog 302 answer 0", "screen SC12 exit", "screen SC59 enter",
+                             "dialog 427 answer 1", "dialog 444 answer 1", "screen SC01 enter"}) {
+        const size_t next = kestorun_at(r, step, at);
+        ASSERT_NE(next, std::string::npos) << step << " after " << r[at];
+        at = next;
+    }
+    EXPECT_EQ(kestorun_at(r, "figures transfer player", traded + 1), std::string::npos) << "one transfer";
+    const std::vector<std::string>& u = roads[2];
+    EXPECT_NE(kestorun_at(u, "dialog 444 answer 1", kestorun_at(u, "screen SC12 exit")), std::string::npos);
+    EXPECT_EQ(kestorun_at(u, "dialog 302"), std::string::npos);
+    const std::string save = testutil::readfile(kestorun_savefile(dir.path + "/first"));
+    ASSERT_EQ(save.size(), 37416u);
+    EXPECT_TRUE(save != testutil::readfile(kestorun_savefile(saved))) << "saved again";
+    EXPECT_TRUE(save == testutil::readfile(kestorun_savefile(dir.path + "/second"))) << "the two saves alike";
+    EXPECT_TRUE(save == testutil::readfile(kestorun_savefile(dir.path + "/untouched")))
+        << "the save as without the transfer";
 }

@@ -32,11 +32,6 @@ const char* const SCRIPT = "# the team sheet: the overview, then the set-piece t
                            "19800 key B press\n21000 key DOWN press\n21800 key B press\n"
                            "22600 key DOWN press\n25000 close\n";
 
-std::string run(const testutil::TempDir& dir, const std::string& tag)
-{
-    return kestorun_command(dir.path, tag, dir.path + "/teamsheet.txt", "KESTO_FE_START=SC16,SC05 ");
-}
-
 // The front end's lines.
 std::vector<std::string> felines(const std::string& trace)
 {
@@ -62,23 +57,43 @@ std::vector<std::string> steps(const std::vector<std::string>& fe)
     return out;
 }
 
+// The script played twice side by side from the screens 'start' names,
+// each run in its own copy of the sample data (the sheet is committed to
+// the database): the two traces, empty when a run failed.
+std::vector<std::string> twice(const testutil::TempDir& dir, const std::string& script, const char* start)
+{
+    const std::string& sample = testutil::sampledata();
+    testutil::writefile(dir.path + "/script.txt", script);
+    std::string both;
+    for (const char* tag : {"first", "second"}) {
+        const std::string own = dir.path + "/" + tag;
+        std::filesystem::create_directories(own);
+        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
+        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+        const std::string env = std::string("KESTO_FE_START=") + start + " ";
+        both += "(" + kestorun_command(own, "run", dir.path + "/script.txt", env) + ") & ";
+    }
+    std::vector<std::string> traces;
+    if (std::system((both + "wait").c_str()) != 0)
+        return traces;
+    for (const char* tag : {"first", "second"}) {
+        const KestoPlayed r = kestorun_played(dir.path + "/" + tag + "/run");
+        EXPECT_EQ(r.status, 0) << tag << ": " << kestorun_tail(r.out);
+        traces.push_back(r.status == 0 ? testutil::readfile(dir.path + "/" + tag + "/run/trace.txt") : "");
+    }
+    return traces;
+}
+
 } // namespace
 
 TEST(KestoTeamSheet, TheOverviewAndTheSetPiecePointerAlikeTwice)
 {
+    ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
-    const std::string& sample = testutil::sampledata();
-    ASSERT_FALSE(sample.empty());
-    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    testutil::writefile(dir.path + "/teamsheet.txt", SCRIPT);
-    const std::string both = "(" + run(dir, "first") + ") & (" + run(dir, "second") + "); wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
-    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    const std::vector<std::string> fa = felines(testutil::readfile(dir.path + "/first/trace.txt"));
-    const std::vector<std::string> fb = felines(testutil::readfile(dir.path + "/second/trace.txt"));
+    const std::vector<std::string> t = twice(dir, SCRIPT, "SC16,SC05");
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_FALSE(t[0].empty());
+    const std::vector<std::string> fa = felines(t[0]), fb = felines(t[1]);
     const std::vector<std::string> sa = steps(fa);
     EXPECT_EQ(sa, steps(fb));
     size_t i = 0;
@@ -180,37 +195,10 @@ std::string pauseroad(const std::string& friendly)
     return p.s + "240000 close\n";
 }
 
-std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
+// The road from the friendly's script, from the main menu on.
+std::vector<std::string> friendlytwice(const testutil::TempDir& dir, std::string (*road)(const std::string&))
 {
-    const std::string own = dir.path + "/" + tag;
-    std::filesystem::create_directories(own);
-    return "cd " + own + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +
-           "KESTO_INPUT=" + dir.path + "/road.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
-           "/out 2>&1; echo $? >" + own + "/status";
-}
-
-// The road from the friendly's script, played twice side by side, each in
-// its own data folder (the sheet is committed to the database): the two
-// traces, empty when a run failed.
-std::vector<std::string> twice(const testutil::TempDir& dir, std::string (*road)(const std::string&))
-{
-    const std::string& sample = testutil::sampledata();
-    for (const char* tag : {"first", "second"})
-        std::filesystem::copy(sample, dir.path + "/" + tag + "data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    testutil::writefile(dir.path + "/road.txt", road(testutil::readfile(sample + "/input/friendly.txt")));
-    const std::string both = "(" + roadcommand(dir, "first") + ") & (" + roadcommand(dir, "second") + "); wait";
-    std::vector<std::string> traces;
-    if (std::system(both.c_str()) != 0)
-        return traces;
-    for (const char* tag : {"first", "second"}) {
-        const KestoPlayed r = kestorun_played(dir.path + "/" + tag);
-        EXPECT_EQ(r.status, 0) << tag << ": " << kestorun_tail(r.out);
-        traces.push_back(r.status == 0 ? testutil::readfile(dir.path + "/" + tag + "/trace.txt") : "");
-    }
-    return traces;
+    return twice(dir, road(testutil::readfile(testutil::sampledata() + "/input/friendly.txt")), "SC01,SC72");
 }
 
 bool friendlyroad()
@@ -239,7 +227,7 @@ TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTw
     if (!friendlyroad())
         GTEST_SKIP() << "the sample data has no friendly road";
     testutil::TempDir dir;
-    const std::vector<std::string> t = twice(dir, venueroad);
+    const std::vector<std::string> t = friendlytwice(dir, venueroad);
     ASSERT_EQ(t.size(), 2u);
     ASSERT_FALSE(t[0].empty());
     const std::vector<std::string> sa = steps(felines(t[0]));
@@ -271,7 +259,7 @@ TEST(KestoTeamSheet, FromThePausePageASubstituteGoesOnAtTheNextRestartAlikeTwice
     if (!friendlyroad())
         GTEST_SKIP() << "the sample data has no friendly road";
     testutil::TempDir dir;
-    const std::vector<std::string> t = twice(dir, pauseroad);
+    const std::vector<std::string> t = friendlytwice(dir, pauseroad);
     ASSERT_EQ(t.size(), 2u);
     ASSERT_FALSE(t[0].empty());
     const std::string &ta = t[0], &tb = t[1];

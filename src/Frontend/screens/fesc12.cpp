@@ -110,6 +110,11 @@ struct TransferLocals {
     uint32_t fromProfile;
     Move moves[MOVES];          // recorded on this visit, for "no"
     int moveCount;
+    // A transfer seeds the incoming player's gains: "no" puts the
+    // season's gains table back as it was at entry, unused rows too (the
+    // save holds them).
+    PlayerGains entryGains[TOURN_GAINSMAX];
+    uint8_t entryGainsCount;
 };
 TransferLocals* L;
 
@@ -539,6 +544,8 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         SC12_matchDayKey = day;
     }
     memcpy(L->entryTransfers, SC12_transfersMade, sizeof L->entryTransfers);
+    L->entryGainsCount = tournstate.gainsCount;
+    memcpy(L->entryGains, tournstate.gains, sizeof L->entryGains);
     L->choice = (uint8_t*)ARENA_reservememadrz("transfer dat", SC12_MARKETROWS, 0);
     if (L->choice)
         SC12_makeMarketChoice(SC12_seasonSeed(), L->choice);
@@ -605,6 +612,8 @@ int preexit(uint32_t next)
             for (int u = 0; u < SC12_USERS && u < tournstate.userCount; u++)
                 SC11_setTeamPoints(tournstate.userIds[u], L->entryBudgets[u]);
             memcpy(SC12_transfersMade, L->entryTransfers, sizeof SC12_transfersMade);
+            tournstate.gainsCount = L->entryGainsCount;
+            memcpy(tournstate.gains, L->entryGains, sizeof tournstate.gains);
         }
         L->changed = 0;
         L->moveCount = 0;
