@@ -189,3 +189,24 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         std::erase_if(road, [](const std::string& l) { return l.rfind("sum ", 0) == 0; });
     EXPECT_EQ(roads[0], roads[1]);
 }
+
+// A fatal stop once the sound plays (the season review's layout missing
+// when the credits end) ends the program with status 3 and the message,
+// in bounded time: the sound's shutdown in the exit handlers used to wait
+// for ever on a music stream's file read.
+TEST(KestoImport, AFatalStopAfterTheSoundStartedEndsTheProgram)
+{
+    const std::string& sample = testutil::sampledata();
+    if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC77.lay"))
+        GTEST_SKIP() << "the sample data has no credits screen";
+    testutil::TempDir dir;
+    freshfolder(sample, dir.path);
+    std::filesystem::remove(dir.path + "/data/artingame/fescreens/SC65.lay");
+    testutil::writefile(dir.path + "/credits.txt", "90000 close\n");
+    std::string command = kestorun_command(dir.path, "credits", dir.path + "/credits.txt", "KESTO_FE_START=SC77,SC01 ");
+    command.replace(command.find(" env "), 5, " timeout 120 env ");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const KestoPlayed p = kestorun_played(dir.path + "/credits");
+    EXPECT_EQ(p.status, 3) << "124: still running after 120 s\n" << kestorun_tail(p.out);
+    EXPECT_NE(p.out.find("SC65.lay is missing"), std::string::npos) << kestorun_tail(p.out);
+}
