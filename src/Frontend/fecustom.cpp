@@ -13,6 +13,7 @@
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
 #include "database/tmngsheet.h"
+#include "database/tourncompact.h"
 #include "database/tournmatch.h"
 
 namespace {
@@ -162,8 +163,14 @@ int FE_importCustomTeam(const SaveImage* source, int k, SaveImage* player, int t
 int FE_makeCustomTeam(SaveImage* image, int seasonTeam, int customTeam, const char* name)
 {
     TeamView season, custom;
-    if (!image || customTeam < FE_CUSTOMFIRST || customTeam >= FE_CUSTOMFIRST + FE_CUSTOMTEAMS ||
-        !FCDB_getTeam(&season, seasonTeam) || !FCDB_getTeam(&custom, customTeam))
+    if (!image || customTeam < FE_CUSTOMFIRST || customTeam >= FE_CUSTOMFIRST + FE_CUSTOMTEAMS)
+        return 0;
+    // A season restored without its settings left its own sheets and
+    // transfers aside: the squad it plays with is theirs (the custom
+    // teams' sheets stay the image's).
+    TOURN_loadStateTables();
+    loadcustomsheets(image);
+    if (!FCDB_getTeam(&season, seasonTeam) || !FCDB_getTeam(&custom, customTeam))
         return 0;
     TeamSheet sheet{};
     TMNG_autoPickTeam(&sheet, seasonTeam, 0);

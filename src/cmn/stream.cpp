@@ -764,8 +764,12 @@ void STREAM_destroy(STREAMHANDLE h)
         return;
     STREAM_kill(h);
     for (;;) {
+        // An operation the file system no longer knows (dropped when it
+        // shut down, as on a fatal stop) never calls back: not waited for.
         enterlock(s->lock);
         uint32_t op = s->operation;
+        if (op && FILE_statusop(op) == -3)
+            op = s->operation = 0;
         leavelock(s->lock);
         if (!op)
             break;

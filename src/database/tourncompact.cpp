@@ -156,6 +156,13 @@ int TOURN_packCompact(Competition* record, void* destination, const void* extra,
     return (int)sizeof(CompactCompetition);
 }
 
+void TOURN_loadStateTables()
+{
+    const CompetitionStateBlock& st = tournstate;
+    loadstream(FCDB_TSHEETS, st.data, st.sheetOffset, st.sheetCount);
+    loadstream(FCDB_TTRANSFERS, st.data, st.transferOffset, st.transferCount);
+}
+
 void TOURN_replay(Competition* record, int withTables)
 {
     const CompactCompetition* c = record->compact;
@@ -168,8 +175,7 @@ void TOURN_replay(Competition* record, int withTables)
     TOURN_replayRedraws(record);
     if (withTables) {
         const CompetitionStateBlock& st = tournstate;
-        loadstream(FCDB_TSHEETS, st.data, st.sheetOffset, st.sheetCount);
-        loadstream(FCDB_TTRANSFERS, st.data, st.transferOffset, st.transferCount);
+        TOURN_loadStateTables();
         if (scheduledkind(record->kind) && st.statsOffset < TOURN_DATAAREA) {
             ListGuard guard;
             const uint8_t* s = st.data + st.statsOffset;

@@ -29,6 +29,9 @@ int TOURN_fillCompact(Competition* record, int withTables);
 // the 1104 bytes to 'destination'.  1104, or 0 when the tables did not fit
 // (nothing copied).
 int TOURN_packCompact(Competition* record, void* destination, const void* extra, int extraLength, int copy);
+// The state block's own copies of the team-sheet and transfer tables into
+// the database, each only when the block carries it.
+void TOURN_loadStateTables();
 // Replays a freshly created record to where its compact form was packed.
 void TOURN_replay(Competition* record, int withTables);
 // Rebuilds a competition from a compact form: mode 1 restores a saved one

@@ -15,6 +15,7 @@
 #include "mix/sndsample.h"
 #include "platform/clock.h"
 #include "platform/module.h"
+#include "win/abort.h"
 #include "win/exitfunc.h"
 #include "win/threads.h"
 
@@ -91,6 +92,12 @@ void drvdebug(const char* format, ...)
 
 void restoreatexit()
 {
+    // A fatal stop tears the program down under the sound: the modules'
+    // shutdowns (streams still reading ahead from files) would wait for
+    // threads and files already gone.  Only the service stops, as after
+    // the sound's own fatal stop (stopserviceatexit).
+    if (abortinprogress())
+        return;
     SNDSYS_restore();
 }
 

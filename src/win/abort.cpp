@@ -85,6 +85,11 @@ void abortreset()
     g_inabort = 0;
 }
 
+int abortinprogress()
+{
+    return g_inabort.load();
+}
+
 void fatalabort(const char* format, ...)
 {
     if (g_inabort.exchange(1))

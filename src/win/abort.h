@@ -54,6 +54,8 @@ void fatalabort(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Tests: clears the re-entry flag (a stop that really ends never does).
 void abortreset();
+// 1 while a fatal stop is handled, its exit handlers included.
+int abortinprogress();
 
 // logprintf output: 1 debugger output, 2 standard output (the default),
 // 3 the monochrome debug screen; other values discard the text.

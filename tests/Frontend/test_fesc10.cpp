@@ -546,4 +546,25 @@ TEST_F(SeasonLists, TheReviewTurnsEveryThousandTicksAndNamesItsLeadingPlayers)
     EXPECT_EQ(literal(object("tm04")), name(seasonusers.ids[0]));
 }
 
+// Outside a season (the credits lead here) there is no user team: the
+// screen shows the empty team and refills it every 1000 ticks, not every
+// frame (a frame every 3 ticks).
+TEST_F(SeasonLists, OutsideASeasonTheReviewRefillsEveryThousandTicks)
+{
+    ASSERT_EQ(SEASON_getUserTeamCount(), 0);
+    FE_enterScreen("SC65");
+    ASSERT_EQ(screen(), "SC65");
+    int refills = 0;
+    uint32_t last = sc65view.lastSwitch;
+    for (int frame = 0; frame < 700; frame++) {
+        for (int t = 0; t < 3; t++)
+            advanceticks();
+        tick();
+        if (sc65view.lastSwitch != last)
+            refills++, last = sc65view.lastSwitch;
+        EXPECT_EQ(sc65view.shown, 0);
+    }
+    EXPECT_EQ(refills, 2) << "2100 ticks";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // season team made a custom team, deleting one that saved custom cups play
 // with, the floppy copy with and without a drive, and the export copy
 // written on leaving even without a change.
+#include <algorithm>
 #include <memory>
 
 #include "Frontend/fecustom.h"
@@ -127,8 +128,9 @@ TEST_F(Export, TheFloppyCopyAndTheExportCopy)
 }
 
 // A season of three user teams, started on its hub and saved as "TEST"
-// in slot 1, then freed as the main menu frees it; their ids.
-std::vector<uint16_t> savedseason()
+// in slot 1 (after 'beforesave' changed it), then freed as the main menu
+// frees it; their ids.
+std::vector<uint16_t> savedseason(void (*beforesave)(const std::vector<uint16_t>&) = nullptr)
 {
     FE_listMode = 1;
     FE_resetSetup();
@@ -150,6 +152,8 @@ std::vector<uint16_t> savedseason()
     if (!SEASON_isCreated())
         return ids;
     ids.assign(tournstate.userIds, tournstate.userIds + tournstate.userCount);
+    if (beforesave)
+        beforesave(ids);
     tournstate.saveSlot = 1;
     memcpy(tournstate.name, "TEST", 5);
     LOADSAVE_autoSave();
@@ -240,6 +244,37 @@ TEST_F(Seasons, ASeasonsHumanTeamBecomesACustomTeamThroughTheLists)
     written = 0;
     FE_changeScreen("SC76");
     EXPECT_EQ(written, 2);
+}
+
+// The season saved a transfer: a human team's player sold to another
+// club.  Restored without its settings (as SC37 restores it), the database
+// has forgotten the move; the custom team made of that human team is the
+// squad the season plays with, without him.
+TEST_F(Seasons, ACustomTeamIsMadeOfTheSquadInTheSeasonsOwnTransferList)
+{
+    SaveImage* image = LOADSAVE_readSaveFile();
+    static uint16_t sold, buyer;
+    sold = buyer = 0;
+    const std::vector<uint16_t> humans = savedseason([](const std::vector<uint16_t>& ids) {
+        TeamView t;
+        if (!FCDB_getTeam(&t, ids[0]))
+            return;
+        for (int team = 1; team < 80 && !buyer; team++)
+            if (std::find(ids.begin(), ids.end(), team) == ids.end() &&
+                FCDB_recordTransfer(t.squad[t.squadCount - 1], ids[0], team) == 1)
+                sold = t.squad[t.squadCount - 1], buyer = (uint16_t)team;
+    });
+    ASSERT_FALSE(humans.empty());
+    ASSERT_NE(buyer, 0) << "no club took the player";
+    EXPECT_EQ(FCDB_findTransferOut(sold, humans[0]), -1) << "freed with the season";
+    ASSERT_EQ(LOADSAVE_restoreSeason(1, 0), 1);
+    ASSERT_EQ(FE_makeCustomTeam(image, humans[0], 81, "ROVERS"), 1);
+    const CustomTeamRecord& r = image->customTeams[0];
+    EXPECT_EQ(std::count(r.squad, r.squad + FCDB_RECORDSQUAD, sold), 0) << "the sold player stays with his club";
+    TeamView season;
+    ASSERT_TRUE(FCDB_getTeam(&season, humans[0]));
+    EXPECT_TRUE(std::equal(season.squad, season.squad + season.squadCount, r.squad));
+    EXPECT_GE(FCDB_findTransferOut(sold, humans[0]), 0) << "the season's transfer list is the database's";
 }
 
 } // namespace

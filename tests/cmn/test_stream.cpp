@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -374,6 +380,37 @@ TEST_F(Stream, RequestsOnOneFileFollowEachOtherAndANewNameReopens)
     EXPECT_EQ(seen, (Ids{"A001", "A002", "A003", "B001"}));
     EXPECT_STREQ(h->stream->filename, "Q:\\b.dat");
     EXPECT_EQ(STREAM_requeststate(h, r3), 3);
+}
+
+// The file system shut down (a fatal stop's exit handlers) while the
+// stream's open waited behind another operation: dropped without its
+// callback, it no longer holds up destroying the stream.
+TEST_F(Stream, DestroyingDoesNotWaitForAnOperationTheFileSystemDropped)
+{
+    writefile(dir / "movie.dat", chunk("BNKl", 5));
+    // Opening a pipe keeps the device's thread until a writer comes.
+    const std::string pipe = dir.path + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_NE(FILE_queueopen("Q:\\pipe", FILE_READONLY, 0, 0), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    make(2, 1, 1);
+    STREAM_queuefile(h, "Q:\\movie.dat", 13, fourcc("????"));
+    std::thread shutdown(FILE_restore);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    shutdown.join();
+    close(writer);
+    std::atomic<int> destroyed{0};
+    std::thread destroy([&] {
+        STREAM_destroy(h);
+        destroyed = 1;
+    });
+    if (!waitfor([&] { return destroyed.load() == 1; })) {
+        fprintf(stderr, "STREAM_destroy still waits for the dropped operation\n");
+        std::_Exit(1);
+    }
+    destroy.join();
+    h = nullptr;
 }
 
 } // namespace

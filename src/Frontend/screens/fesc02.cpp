@@ -13,6 +13,7 @@
 #include "Frontend/fesession.h"
 #include "Frontend/feshape.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/teamchoice.h"
 #include "database/loadsave.h"
 #include "database/season.h"
@@ -265,6 +266,11 @@ void SC02_changeTeam(uint32_t buttonId, int side, int delta)
     SC02_setMenuEntry(side);
     L.changeCounter++;
     FE_setTeamBadges(SC02_chosen[0], SC02_chosen[1]);
+    const char* badge = TEAMCHOICE_badgeName(team);
+    char line[96];
+    snprintf(line, sizeof line, "team side %d id %d name %s badge %s", side, team, L.sideNames[side],
+             badge && badge[0] ? badge : "none");
+    FE_traceFigures(line);
 }
 
 void SC02_fillTeamButtons(const char* prefix)

@@ -18,6 +18,7 @@
 #include "Frontend/feprompt.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/feshape.h"
+#include "Frontend/fetrace.h"
 #include "database/loadsave.h"
 #include "system/arena.h"
 
@@ -168,6 +169,12 @@ void store()
         }
     }
     L->changed = 1;
+    char line[80];
+    if (L->mode == SC34_PLAYERNAME)
+        snprintf(line, sizeof line, "custom edit team %d player %d name %s", customid(), L->ids[L->row], name);
+    else
+        snprintf(line, sizeof line, "custom edit team %d name %s", customid(), name);
+    FE_traceFigures(line);
 }
 
 void badgegrid()
@@ -520,7 +527,10 @@ int FESC34(ScreenState* screen, int message, uint32_t parameter)
         return FE_screenDefault(screen, message, parameter);
     switch (message) {
     case FEMSG_TICK_SCREEN:
-        SC34_frame(FE_takePadEdges());
+        // Only an open keyboard or grid takes the pad's presses: browsing,
+        // they are the highlight's moves.
+        if (L->mode != SC34_BROWSE)
+            SC34_frame(FE_takePadEdges());
         glow(screen->highlight);
         if (L->mode == SC34_PLAYERNAME || L->mode == SC34_TEAMNAME) {
             if (++L->blink % 6 == 0)

@@ -16,6 +16,7 @@
 #include "Frontend/feprofile.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/festate.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/feuser.h"
 #include "Frontend/loadsave.h"
 #include "database/loadsave.h"
@@ -333,6 +334,13 @@ void closeconfirmation()
     setmode(L->returnMode);
 }
 
+void traceimport(const char* what, int source, int target)
+{
+    char line[64];
+    snprintf(line, sizeof line, "import %s %d to %d", what, source, target);
+    FE_traceFigures(line);
+}
+
 void importteam()
 {
     if (L->fromFloppy && LOADSAVE_findFloppyDrive() && diskfreespace(LOADSAVE_floppyRoot()) == 0)
@@ -341,6 +349,7 @@ void importteam()
         return;
     LOADSAVE_storeEdits(L->player);
     L->changed = 1;
+    traceimport("team", L->source, L->target);
     buildlists();
     fillnames();
 }
@@ -350,6 +359,7 @@ void importuser()
     if (!FE_importedNameClashes(L->source, L->target)) {
         FE_importProfile(L->source, L->target);
         L->changed = 1;
+        traceimport("user", L->source, L->target);
         fillnames();
         return;
     }
@@ -381,6 +391,7 @@ void renamestep()
         FE_importProfile(L->source, L->target);
         FE_setProfileName(0, L->target, name);
         L->changed = 1;
+        traceimport("user", L->source, L->target);
     } else {
         FE_setProfileInUse(0, L->target, L->savedInUse);
         FE_setProfileName(0, L->target, L->savedName);
@@ -563,7 +574,11 @@ int FESC38(ScreenState* screen, int message, uint32_t parameter)
             setmode(SC38_OUTSIDE);
         break;
     case FEMSG_BUTTON_SELECTED:
-        return selected(parameter);
+        // What the lists leave alone (Back) the base handler selects, so
+        // that letting A go acts on it.
+        if (const int r = selected(parameter))
+            return r;
+        break;
     case FEMSG_MENU_SELECTION:
         if (parameter == FEOBJ_id("BT44"))
             L->editor = (uint16_t)FE_customTeamsExist();
