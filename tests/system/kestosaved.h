@@ -21,16 +21,22 @@ inline std::string kestorun_savefile(const std::string& own)
     return own + "/data/Save/savefile.bin";
 }
 
-// own/data a fresh copy of the sample data (no save, no export copy) with
-// the game's registry key in own/registry.txt, the season set up there by
-// a run (its trace and output in own/season).
-inline testing::AssertionResult kestorun_savedseason(const std::string& own)
+// own/data a fresh copy of the sample data (no save, no export or import
+// copy) with the game's registry key in own/registry.txt.
+inline void kestorun_freshfolder(const std::string& own)
 {
     std::filesystem::create_directories(own);
     std::filesystem::copy(testutil::sampledata(), own + "/data", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(own + "/data/Save");
-    std::filesystem::remove_all(own + "/data/Export");
+    for (const char* gone : {"/data/Save", "/data/Export", "/data/import"})
+        std::filesystem::remove_all(own + gone);
     testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+}
+
+// A fresh folder (above) with the season set up there by a run (its trace
+// and output in own/season).
+inline testing::AssertionResult kestorun_savedseason(const std::string& own)
+{
+    kestorun_freshfolder(own);
     testutil::writefile(own + "/season.txt",
                         kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B", "A",
                                           "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000", "B"}) +

@@ -15,40 +15,18 @@
 #include <vector>
 
 #include "kestorun.h"
+#include "kestosaved.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
 
 namespace {
 
-// A data folder of its own below 'dir', without a save file or copies, and
-// the game's registry key beside it.
-void freshfolder(const std::string& sample, const std::string& dir)
-{
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy(sample, dir + "/data", std::filesystem::copy_options::recursive);
-    for (const char* gone : {"/data/Save", "/data/Export", "/data/import"})
-        std::filesystem::remove_all(dir + gone);
-    testutil::writefile(dir + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-}
-
 // Presses from 2 s after a screen's mark ("@MS" from the mark).
 std::string afterscreen(const char* screen, std::vector<std::string> keys)
 {
     keys.insert(keys.begin(), "@2000");
     return std::string("after ") + screen + "\n" + kestorun_presses(keys);
-}
-
-// The new season "TEST" saved from the main menu (as KestoCustom makes it).
-bool savedseason(const std::string& dir)
-{
-    testutil::writefile(dir + "/season.txt",
-                        kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B", "A", "B",
-                                          "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000", "B"}) +
-                            "72000 close\n");
-    return std::system(kestorun_command(dir, "season", dir + "/season.txt", "KESTO_FE_START=SC01,SC58 ").c_str()) ==
-               0 &&
-           kestorun_played(dir + "/season").status == 0;
 }
 
 // The friendly's script as make run-friendly plays it, the home side four
@@ -80,8 +58,7 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         GTEST_SKIP() << "the sample data has no import screen";
     testutil::TempDir dir;
     const std::string one = dir.path + "/one";
-    freshfolder(sample, one);
-    ASSERT_TRUE(savedseason(one)) << kestorun_tail(testutil::readfile(one + "/season/out"));
+    ASSERT_TRUE(kestorun_savedseason(one));
 
     // SC37: the season's team made "HAWKS"; Back to SC76 and on to the
     // editor: Edit name, "ROVERS"; left to the name, down to the first
@@ -129,7 +106,7 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
     // The second folder, twice: the export copy imported, then a friendly.
     for (const char* tag : {"first", "second"}) {
         const std::string two = dir.path + "/" + tag;
-        freshfolder(sample, two);
+        kestorun_freshfolder(two);
         std::filesystem::create_directories(two + "/data/import");
         std::filesystem::copy_file(one + "/data/Export/savefile.bin", two + "/data/import/savefile.bin");
         // Up into the lists at their user: A, A on the first free user, A
@@ -200,7 +177,7 @@ TEST(KestoImport, AFatalStopAfterTheSoundStartedEndsTheProgram)
     if (sample.empty() || !std::filesystem::exists(sample + "/artingame/fescreens/SC77.lay"))
         GTEST_SKIP() << "the sample data has no credits screen";
     testutil::TempDir dir;
-    freshfolder(sample, dir.path);
+    kestorun_freshfolder(dir.path);
     std::filesystem::remove(dir.path + "/data/artingame/fescreens/SC65.lay");
     testutil::writefile(dir.path + "/credits.txt", "90000 close\n");
     std::string command = kestorun_command(dir.path, "credits", dir.path + "/credits.txt", "KESTO_FE_START=SC77,SC01 ");
