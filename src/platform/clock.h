@@ -39,6 +39,9 @@ public:
     virtual void detach(ClockSleeper*) {}
     // A sleeper fired for 'deadline' (the manual clock keeps a log).
     virtual void fired(uint64_t) {}
+    // Time moves only by hand, and each move settles the attached sleepers
+    // (which then need no wake-up until something falls due).
+    virtual bool stepped() { return false; }
 };
 
 // The process's monotonic clock.
@@ -75,6 +78,7 @@ public:
     void attach(ClockSleeper* s) override;
     void detach(ClockSleeper* s) override;
     void fired(uint64_t deadline) override;
+    bool stepped() override { return true; }
 
     // Moves forward (never back) and settles every sleeper.  Not to be
     // called from a sleeper's own callback.

@@ -32,11 +32,22 @@ struct OneShot final : ClockSleeper {
         return armed ? deadline : UINT64_MAX;
     }
 
+    // The clock moved: what fell due fires here, on the thread that moved
+    // it, which waits for that anyway.  Handing it to the timer's own
+    // thread would cost a wake-up per event, and a clock stepped a
+    // millisecond at a time on a busy machine waits most of its time for
+    // those.
     void clockmoved() override
     {
         std::unique_lock<std::mutex> l(m);
-        wake.notify_all();
-        idle.wait(l, [this] { return quit || (!firing && !(armed && deadline <= clock->nowms())); });
+        while (!quit) {
+            if (firing)
+                idle.wait(l);
+            else if (armed && deadline <= clock->nowms())
+                fire(l);
+            else
+                return;
+        }
     }
 
     void run()
@@ -44,7 +55,7 @@ struct OneShot final : ClockSleeper {
         std::unique_lock<std::mutex> l(m);
         running = true;
         while (!quit) {
-            if (!armed) {
+            if (!armed || firing) {
                 wake.wait(l);
                 continue;
             }
@@ -52,16 +63,22 @@ struct OneShot final : ClockSleeper {
                 clock->waituntil(l, wake, deadline);
                 continue;
             }
-            armed = false;
-            firing = true;
-            uint64_t due = deadline;
-            l.unlock();
-            clock->fired(due);
-            fn(ctx);
-            l.lock();
-            firing = false;
-            idle.notify_all();
+            fire(l);
         }
+        idle.notify_all();
+    }
+
+    // With l held: runs the due event without it.
+    void fire(std::unique_lock<std::mutex>& l)
+    {
+        armed = false;
+        firing = true;
+        uint64_t due = deadline;
+        l.unlock();
+        clock->fired(due);
+        fn(ctx);
+        l.lock();
+        firing = false;
         idle.notify_all();
     }
 };
@@ -89,7 +106,9 @@ uint32_t oneshot_arm(OneShot* t, uint64_t deadline)
     t->deadline = deadline;
     if (++t->lastid == 0)
         t->lastid = 1;
-    t->wake.notify_all();
+    // A stepped clock's move fires what falls due later itself.
+    if (!t->clock->stepped() || deadline <= t->clock->nowms())
+        t->wake.notify_all();
     t->idle.notify_all();
     return t->lastid;
 }

@@ -16,6 +16,7 @@
 #include "platform/thread.h"
 #include "win/cpu.h"
 #include "win/ddraw.h"
+#include "win/file.h"
 #include "win/timer.h"
 
 namespace {
@@ -37,8 +38,10 @@ constexpr uint64_t HANDLEDMS = 5000;
 // A manual clock moved a millisecond at a time by the waits of the thread
 // that set it up (the frame loop's).  After each step the timer thread has
 // served the tick that fell due, so no tick is merged into the next however
-// fast the clock runs, and then the sound service has played the sound that
-// time has used up.  Other threads' waits wait for those steps, so how
+// fast the clock runs, the file system has carried out what was asked of
+// it (a streamed sound's data is there when its time comes, however busy
+// the machine), and then the sound service has played the sound that time
+// has used up.  Other threads' waits wait for those steps, so how
 // often they run does not move the game's time.
 class VirtualClock : public plat::ManualClock {
 public:
@@ -102,9 +105,10 @@ private:
         static std::atomic<bool> stuck{false};
         const uint64_t limit = stuck ? STUCKSETTLEMS : SETTLEMS;
         const uint64_t start = plat::realclock().nowms();
-        while (!timersettled() && plat::realclock().nowms() - start < limit)
+        auto settled = [] { return timersettled() && FILE_idle(); };
+        while (!settled() && plat::realclock().nowms() - start < limit)
             plat::thread_yield();
-        stuck = !timersettled();
+        stuck = !settled();
     }
 
     const uint32_t stepper_;

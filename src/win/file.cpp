@@ -30,6 +30,9 @@ struct FILEDEVICE {
     LOCK atomiclock;
     uint32_t nextsequence;
     std::atomic<int> ceiling;
+    // An operation taken and not yet through its callback (which may
+    // queue the next step of a chain).
+    std::atomic<int> busy{0};
     // Finished operations are announced here; waiters test their own
     // operation under the mutex, so no wake-up is lost.
     std::mutex donemutex;
@@ -277,6 +280,7 @@ FILEOP* takenext(FILEDEVICE* d)
     else
         op = nullptr;
     d->current = op;
+    d->busy = op != nullptr;
     qunlock(&d->pending);
     return op;
 }
@@ -311,6 +315,7 @@ void devicethread(void* arg)
         qunlock(&d->pending);
         if (cb)
             cb(id, outcome, user);
+        d->busy = 0;
         announce(d);
     }
     d->running = 0;
@@ -522,6 +527,26 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
     d->nextsequence = d->nextsequence >= 0xFFFFFF ? 1 : d->nextsequence + 1;
     qunlock(&d->pending);
     return op;
+}
+
+int FILE_idle()
+{
+    if (!initialised || !devices)
+        return 1;
+    for (int n = 0; n < NDEVICES; n++) {
+        FILEDEVICE* d = &devices[n];
+        if (!d->running)
+            continue;
+        if (d->busy)
+            return 0;
+        qlock(&d->pending);
+        auto* op = static_cast<FILEOP*>(qfind(&d->pending, nullptr, nullptr));
+        const bool runnable = op && op->priority <= d->ceiling.load();
+        qunlock(&d->pending);
+        if (runnable || d->busy)
+            return 0;
+    }
+    return 1;
 }
 
 uint32_t FILE_queueop(FILEOP* op)

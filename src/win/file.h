@@ -96,6 +96,9 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device);
 // a caller's handling of "no free operation" can be driven step by step.
 extern std::atomic<bool (*)(uint32_t type)> FILE_allocatetest;
 uint32_t FILE_queueop(FILEOP* op);
+// 1 when no device has an operation running or ready to run (a chain's
+// callback queueing its next step counts as running).
+int FILE_idle();
 void FILE_callbackop(uint32_t id, FILECALLBACK callback);
 // 0 pending or running; -1 cancelled, 1 done, -2 failed; -3 unknown.
 int FILE_statusop(uint32_t id);

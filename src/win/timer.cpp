@@ -52,6 +52,22 @@ std::mutex g_slotlock;
 // ends the program and the exit functions stop the timer).
 std::recursive_mutex g_ctl;
 
+// The tick served by the event routine itself, when the timer thread has
+// served every tick before it and there is no callback to run on it: then
+// the thread would only count the tick, and a clock stepped a millisecond
+// at a time would wait for that hand-off on every tick.  1 when served.
+bool servetickhere()
+{
+    if (counttimers())
+        return false;
+    std::lock_guard<std::mutex> l(g_evlock);
+    if (!g_timerev || g_stopthread || !g_running || g_served.load() != g_wakes.load())
+        return false;
+    advanceticks();
+    wintimerwake();
+    return true;
+}
+
 // 1 when the timer thread was there to wake.
 bool waketimerthread()
 {
@@ -115,7 +131,7 @@ void timerevent(void*)
     }
     // While paused (or without a timer thread) the secondary timer is
     // woken here.
-    if (g_pause != 0 || !waketimerthread())
+    if (g_pause != 0 || (!servetickhere() && !waketimerthread()))
         wintimerwake();
     if (auto bg = timerbackgroundwake.load())
         bg();

@@ -87,6 +87,37 @@ TEST_F(OneShotTest, RoutineArmingTheNextEventFiresOncePerDeadlineEvenWhenLate)
     f.rearm = 0;
 }
 
+TEST_F(OneShotTest, AStepRunsWhatFellDueOnTheSteppingThreadItself)
+{
+    // A clock stepped a millisecond at a time hands nothing to the timer's
+    // thread: each due event has run on this thread when the step returns.
+    static std::atomic<std::thread::id> ranon;
+    static std::atomic<int> foreign;
+    ranon = std::thread::id();
+    foreign = 0;
+    plat::OneShot* s = plat::oneshot_create(
+        clock,
+        [](void* p) {
+            if (ranon.load() != std::this_thread::get_id())
+                foreign++;
+            onfire(p);
+        },
+        &f);
+    ASSERT_NE(s, nullptr);
+    f.self = s;
+    f.rearm = 10;
+    ranon = std::this_thread::get_id();
+    plat::oneshot_arm(s, 1010);
+    for (uint64_t now = 1001; now <= 1100; now++) {
+        clock.advanceto(now);
+        EXPECT_EQ(f.count, int(now - 1000) / 10) << now;
+    }
+    EXPECT_EQ(foreign, 0);
+    f.rearm = 0;
+    plat::oneshot_destroy(s);
+    f.self = t;
+}
+
 TEST_F(OneShotTest, DeadlineAlreadyPastFiresAtOnce)
 {
     plat::oneshot_arm(t, 500);

@@ -191,11 +191,17 @@ TEST_F(FastPace, AStepWaitsForASlowTimerThreadToServeItsTick)
 TEST_F(FastPace, AnotherThreadsWaitWaitsForTheSteppingThread)
 {
     const uint32_t start = plat::tickcount();
-    std::atomic<bool> done{false};
-    std::thread other([&done] {
+    std::atomic<bool> started{false}, done{false};
+    std::thread other([&started, &done] {
+        started = true;
         plat::gameclock().sleepms(25);
         done = true;
     });
+    // A busy machine may start the thread late: its wait must have begun
+    // before the clock moves.
+    for (int i = 0; i < 10000 && !started; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(started);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(plat::tickcount(), start);
     EXPECT_FALSE(done);

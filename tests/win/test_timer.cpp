@@ -270,6 +270,24 @@ std::vector<int> takeorder(size_t expect = 0)
     return o;
 }
 
+TEST_F(TimerTest, WithoutCallbacksATickIsCountedBeforeTheClocksStepReturns)
+{
+    // Nothing to run on the timer thread: the step counts the tick itself,
+    // so a clock stepped by hand waits for no other thread.
+    inittimer(100);
+    ASSERT_EQ(getticks(), 1u);
+    for (uint32_t n = 2; n <= 50; n++) {
+        clock.advanceto(clock.nextdeadline());
+        EXPECT_EQ(getticks(), n);
+    }
+    // A callback added later runs on the timer thread on every tick again.
+    addtimer([] { g_w1++; });
+    for (int i = 0; i < 3; i++)
+        tick();
+    EXPECT_TRUE(eventually([] { return g_w1.load() == 3; }));
+    EXPECT_EQ(getticks(), 53u);
+}
+
 TEST_F(TimerTest, CallbacksRunOnTheTimerThreadInSlotOrder)
 {
     inittimer(100);
