@@ -517,8 +517,8 @@ customteam() {
 # chat window (F4) and types "hello"; the line opens the other's window;
 # both close theirs (F4) once the line came (an open window keeps the
 # menus from the pads).  Then on to the teams, where the away side (A,
-# left, A) steps from team 1 onto the last team of the list, the custom
-# team on offer; then as frontscript.
+# seven times left, A) steps from team 1, seventh in the list by name,
+# onto the last, the custom team on offer; then as frontscript.
 customscript() {
   echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
@@ -537,8 +537,10 @@ customscript() {
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
   echo "6000 key RIGHT tap 1"; echo "8000 key B tap 1"
-  echo "after SC02"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"; echo "7000 key LEFT tap 1"
-  echo "9000 key B tap 1"; echo "11000 key UP tap 1"; echo "13000 key UP tap 1"; echo "15000 key B tap 60"
+  echo "after SC02"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"; t=7000
+  for i in 1 2 3 4 5 6 7; do echo "$t key LEFT tap 1"; t=$((t + 1500)); done
+  echo "$t key B tap 1"; echo "$((t + 2000)) key UP tap 1"; echo "$((t + 4000)) key UP tap 1"
+  echo "$((t + 6000)) key B tap 60"
   echo "after SC03"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
