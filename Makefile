@@ -129,7 +129,8 @@ bench-link: deps
 # command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
 # with faults, over a corrupting ptycable, and over UDP and ptycable under
 # pktforge's fire.  Last, both from the main menu into a whole linked match,
-# over the cable link screen and through the lobby.
+# over the cable link screen and through the lobby, and over the cable
+# again with a chat line and one machine's custom team in the match.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge
@@ -139,6 +140,7 @@ linked: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	sh tools/kesto_linked.sh $(BUILD)/bin long
 	sh tools/kesto_linked.sh $(BUILD)/bin front
+	sh tools/kesto_linked.sh $(BUILD)/bin frontcustom
 
 # The match session's frame loop over stand-in services in fast pace;
 # fails below 50,000 steps a second.

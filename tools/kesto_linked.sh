@@ -34,6 +34,10 @@
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300 (make test)
+#   kesto_linked.sh BIN frontcustom
+#                                the cable's road from the main menu with a
+#                                chat line and one machine's saved custom
+#                                team ROVERS in the linked match
 # BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
 # sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards;
@@ -458,6 +462,171 @@ pinnedcable() {
   esac
 }
 
+# bookcheck FILE: the address book's check of bytes 4..711 (a CRC-16 with
+# the CRC-16/ARC table's entries 0..15 and 0, 16, ... 240, the last of
+# those 0x4600), as a decimal number.
+bookcheck() {
+  od -An -v -tu1 -j4 -N708 "$1" | tr -s ' \n' '\n\n' | grep . | {
+    i=0
+    while [ $i -lt 16 ]; do
+      for n in $i $((i * 16)); do
+        c=$n k=0
+        while [ $k -lt 8 ]; do c=$(( c & 1 ? (c >> 1) ^ 40961 : c >> 1 )); k=$((k + 1)); done
+        [ $n = $i ] && eval lo$i=$c || eval hi$i=$c
+      done
+      i=$((i + 1))
+    done
+    hi15=17920 crc=0
+    while read -r b; do
+      x=$(( (b ^ crc) & 255 ))
+      eval crc=\$\(\( lo$((x & 15)) ^ hi$((x >> 4)) ^ \(crc \>\> 8\) \)\)
+    done
+    echo $crc
+  }
+}
+
+# customteam M: machine M's game folder gets a saved custom team "ROVERS",
+# made as a person would, in fast pace: a season "TEST" named on the main
+# menu and saved on its hub, then its human team made the first custom
+# team on the custom teams screen and named on the keyboard.
+customteam() {
+  presses() {
+    at=$1; shift
+    for k in "$@"; do
+      case $k in
+      @*) at=${k#@} ;;
+      *) case $k in UP|DOWN|LEFT|RIGHT) held=60 ;; *) held=300 ;; esac
+         echo "$at key $k press $held"; at=$((at + 800)) ;;
+      esac
+    done
+  }
+  { presses 15000 DOWN B B T E S T RETURN @33000 B B A B C RETURN @40000 UP B @53000 B @66000 B
+    echo "72000 close"; } > "$DIR/$1/season.txt"
+  { presses 15000 DOWN B B @19000 B @21000 R O V E R S RETURN @28000 UP B; echo "34000 close"; } > "$DIR/$1/custom.txt"
+  for run in season:SC01,SC58 custom:SC37,SC01; do
+    (cd "$DIR/$1/data" && exec env -u KESTO_PACE KESTO_REGISTRY="$DIR/$1/registry.txt" XDG_RUNTIME_DIR="$DIR/$1/xdg" \
+      KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_FE_START=${run#*:} KESTO_INPUT="$DIR/$1/${run%%:*}.txt" \
+      KESTO_TRACE="$DIR/$1/${run%%:*}.trace" timeout 300 "$BIN/Kesto" > "$DIR/$1/out.txt" 2> "$DIR/$1/err.txt") ||
+      fail "custom team: the ${run%%:*} run on machine $1"
+  done
+  grep -q 'figures custom made 1 team 81 name ROVERS' "$DIR/$1/custom.trace" || fail "custom team: ROVERS was not made"
+}
+
+# customscript NAME CHAT: the cable road of frontscript, with a chat line
+# and a custom team.  Once linked, the machine with CHAT "chat" opens its
+# chat window (F4) and types "hello"; the line opens the other's window;
+# both close theirs (F4) once the line came (an open window keeps the
+# menus from the pads).  Then on to the teams, where the away side (A,
+# seven times left, A) steps from team 1, seventh in the list by name,
+# onto the last, the custom team on offer; then as frontscript.
+customscript() {
+  echo "gap 30"
+  echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
+  echo "after SC73"
+  echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
+  for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done
+  echo "$t key RETURN tap 1"; echo "$((t + 3000)) key DOWN tap 1"; echo "$((t + 5000)) key DOWN tap 1"
+  echo "$((t + 7000)) key B tap 1"
+  echo "after link"
+  if [ "$2" = chat ]; then
+    echo "3000 key F4 tap 1"; t=5000
+    for c in H E L L O; do echo "$t key $c tap 1"; t=$((t + 500)); done
+    echo "$t key RETURN tap 1"
+    echo "after chat"; echo "3000 key F4 tap 1"
+  else
+    echo "after chat"; echo "3000 key F4 tap 1"
+  fi
+  echo "6000 key RIGHT tap 1"; echo "8000 key B tap 1"
+  echo "after SC02"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"; t=7000
+  for i in 1 2 3 4 5 6 7; do echo "$t key LEFT tap 1"; t=$((t + 1500)); done
+  echo "$t key B tap 1"; echo "$((t + 2000)) key UP tap 1"; echo "$((t + 4000)) key UP tap 1"
+  echo "$((t + 6000)) key B tap 60"
+  echo "after SC03"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
+  echo "after SC69 until SC08"
+  for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
+  echo "after SC08"
+  s=3; while [ $s -le 3000 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
+}
+
+# customleg: both machines from the main menu over the cable link screen
+# (a ptycable pair) into one whole linked match, each with its own game
+# folder, registry store and XDG_RUNTIME_DIR; machine b's folder holds the
+# saved custom team ROVERS.  Both show each other's machine names and the
+# chat line "NORTH: hello"; both list ROVERS among the teams on offer and
+# store it as team 81 or 82 for the match; their step lines and final
+# result and hash lines are alike; each one's "save\addr.bk" is 712 bytes
+# whose first word is the check of bytes 4..711.  Prints the custom team
+# transfer's wall time on each machine.
+customleg() {
+  cable --seed 35
+  for m in a b; do machine $m 9 1; done
+  customteam b
+  customscript NORTH chat > "$DIR/a/data/input/front.txt"
+  customscript SOUTH wait > "$DIR/b/data/input/front.txt"
+  begin=$(date +%s)
+  for m in a b; do
+    addr=$([ $m = a ] && echo "$HOSTADDR" || echo "$GUESTADDR")
+    rm -f "$DIR/$m/trace.txt"
+    (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
+      KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
+      KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
+      KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" ${FRAMES:+KESTO_FRAME_DUMP=$DIR/$m/frames} \
+      timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
+    eval P$m=\$!
+  done
+  moved=$begin seen= STALLED=
+  while kill -0 $Pa 2>/dev/null || kill -0 $Pb 2>/dev/null; do
+    [ -n "$(final a)" ] && [ -n "$(final b)" ] && break
+    now=$(grep -cs -E '^step|screen' "$DIR/a/trace.txt"):$(grep -cs -E '^step|screen' "$DIR/b/trace.txt")
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      STALLED="nothing new for $STALL s"
+      break
+    fi
+    sleep 1
+  done
+  kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
+  SECONDS_TAKEN=$(( $(date +%s) - begin ))
+  clean "custom"
+  for m in a b; do
+    for screen in SC73 SC02 SC03 SC69 SC08; do
+      grep -q "screen $screen enter" "$DIR/$m/trace.txt" ||
+        fail "custom: machine $m never reached $screen ($SECONDS_TAKEN s${STALLED:+, $STALLED})"
+    done
+    grep -q 'figures chat NORTH: hello$' "$DIR/$m/trace.txt" || fail "custom: machine $m never showed the chat line"
+    grep -q 'figures custom offers 1: 81 ROVERS$' "$DIR/$m/trace.txt" || fail "custom: machine $m does not offer ROVERS"
+    grep -Eq 'figures custom stored 8[12] ROVERS$' "$DIR/$m/trace.txt" || fail "custom: machine $m did not store ROVERS"
+    book=$(find "$DIR/$m/data" -iname addr.bk | head -n 1)
+    [ -n "$book" ] && [ "$(wc -c < "$book")" -eq 712 ] || fail "custom: machine $m's address book is not 712 bytes"
+    word=$(od -An -tu4 -N4 "$book" | tr -d ' ')
+    [ "$word" = "$(bookcheck "$book")" ] || fail "custom: machine $m's address book check $word is not $(bookcheck "$book")"
+  done
+  names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt" | cut -d' ' -f2-; }
+  [ "$(names a)" = "$(names b)" ] || fail "custom: the machines' names differ: $(names a) / $(names b)"
+  case "$(names a)" in
+    *"NORTH, SOUTH"|*"SOUTH, NORTH") ;;
+    *) fail "custom: not both names: $(names a)" ;;
+  esac
+  teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
+  [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "custom: the match's teams differ: $(teams a) / $(teams b)"
+  [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
+    fail "custom: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
+  [ "$(final a)" = "$(final b)" ] || fail "custom: the result and hash lines differ"
+  steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+  [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
+    fail "custom: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
+  echo "custom cable: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike, $(final a | tr '\n' ' ')($SECONDS_TAKEN s)"
+  for m in a b; do
+    echo "  machine $m: $(grep -o 'custom teams transferred in.*' "$DIR/$m/out.txt" | tr '\n' ' ')"
+  done
+}
+
+if [ "$MODE" = frontcustom ]; then
+  # A whole front-end friendly of four-minute halves in real pace.
+  WHOLE=3000
+  customleg
+  exit 0
+fi
 if [ "$MODE" = front ]; then
   # The front end's friendly has halves of four minutes: a busy machine
   # may play such a match over the cable for more than 25 minutes.

@@ -142,6 +142,7 @@ int32_t FE_controlCommand(int command, void* pointer, int value)
             C.mode = 0;
             C.mode = 1;
             C.keynav = 1;
+            CTRL_keystext = 0;
             C.pending = C.prevkey = C.step = C.lastms = 0;
             C.slot = svc_inmatch() ? CTRL_getpauseslot() : 0;
         }
@@ -215,6 +216,7 @@ void FE_dropKey()
 void FE_setKeyNavigation(int on)
 {
     C.keynav = on ? 1 : 0;
+    CTRL_keystext = on ? 0 : 1;
 }
 
 int FE_getKeyNavigation()
@@ -296,6 +298,7 @@ void FE_setSlotReader(FeSlotReader reader)
 void FE_resetControls()
 {
     C = Controls{};
+    CTRL_keystext = 0;
 }
 
 uint32_t FE_peekKey()

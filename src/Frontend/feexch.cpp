@@ -10,11 +10,13 @@
 #include "Frontend/fedialog.h"
 #include "Frontend/ferate.h"
 #include "Frontend/fesettings.h"
+#include "Frontend/fetrace.h"
 #include "Frontend/screens/teamchoice.h"
 #include "cmn/memcopy.h"
 #include "database/fcdb.h"
 #include "database/loadsave.h"
 #include "netgame/comm.h"
+#include "platform/clock.h"
 #include "system/ctrl.h"
 #include "system/inputsvc.h"
 #include "system/linksvc.h"
@@ -197,6 +199,15 @@ void exchangeoffers()
     FE_takeLobbyTable(table, (uint32_t)count);
 }
 
+// "custom stored ID NAME": a received team under the id it plays as.
+void tracestored(int id)
+{
+    TeamView team;
+    char line[64];
+    snprintf(line, sizeof line, "custom stored %d %s", id, FCDB_getTeam(&team, id) ? team.name : "(none)");
+    FE_traceFigures(line);
+}
+
 // A received team that did not arrive whole would break the lockstep: the
 // machine says so and leaves the linked game.
 void endlinkedgame()
@@ -274,6 +285,14 @@ void FE_takeLobbyTable(const LobbyTeamOffer* table, uint32_t count)
         l.entries[k].rating = word(o.rating);
         memcpy(l.entries[k].name, o.name, sizeof l.entries[k].name);
     }
+    // "custom offers N: NAME, ..." in the trace: the teams a linked game's
+    // team choice lists beside the database's.
+    char line[32 + FE_LOBBYTEAMS * 36];
+    int at = snprintf(line, sizeof line, "custom offers %u:", FE_lobbyTeamCount);
+    for (uint32_t k = 0; k < FE_lobbyTeamCount && at < (int)sizeof line; k++)
+        at += snprintf(line + at, sizeof line - at, "%s %u %s", k ? "," : "", FE_CUSTOMFIRST + k,
+                       FE_lobbyTeams[k].name);
+    FE_traceFigures(line);
 }
 
 void FE_exchangeCustomTeams()
@@ -404,6 +423,7 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
     int handled[2] = {0, 0}, whole = 1;
     CTRL_inputpause = 1;
     syncpoint();
+    const uint32_t began = plat::tickcount();
     memset(&blocks, 0, sizeof blocks);
     for (int side = 0; side < 2; side++) {
         const int k = *chosen[side] - FE_CUSTOMFIRST;
@@ -439,8 +459,14 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
                 if (handled[side]) {
                     TEAMCHOICE_lobby.transferBase[side] = word(blocks.side[side].base);
                     FE_storeReceivedTeam(&blocks.side[side], side);
+                    tracestored(FE_CUSTOMFIRST + side);
                 }
         }
+        // The wall time goes to the standard output, not the trace, which
+        // stays alike run to run.
+        printf("Kesto: custom teams transferred in %u ms (%s)\n", plat::tickcount() - began,
+               whole ? "whole" : "damaged");
+        fflush(stdout);
     }
     // A machine that leaves does so before the last synchronisation point,
     // so that no other waits for it there.

@@ -13,6 +13,7 @@
 #include "database/tourncompact.h"
 #include "database/tournmatch.h"
 #include "system/arena.h"
+#include "system/inputsvc.h"
 #include "system/matchset.h"
 #include "system/rand.h"
 #include "system/shellsvc.h"
@@ -20,6 +21,8 @@
 FeKits fekits;
 
 namespace {
+
+constexpr int FRIENDLYKIND = 0, PRACTICEKIND = 2, LINKEDKIND = 23;
 
 // The kept edited tables: they outlive the front end's memory, which the
 // match's run drops, and come back when it opens again.
@@ -52,7 +55,7 @@ void preparesingle(int kind)
     for (uint32_t& seed : s.seeds)
         seed = RAND_next();
     if (TOURN_create(c, &s)) {
-        if (kind == 2)
+        if (kind == PRACTICEKIND)
             c->prepared = 0;
         TOURN_prepareMatch(c);
     }
@@ -104,14 +107,16 @@ void FE_prepareMatch()
     FE_traceConditions((int)matchsettings.halflength, (int)matchsettings.weather, (int)matchsettings.dayornight);
 }
 
+// A linked game's friendly is the linked kind (23), whose match type is the
+// 2 the link screens chose; the plain friendly's kind would make it 0.
 void FE_prepareFriendly()
 {
-    preparesingle(0);
+    preparesingle(svc_isnetgame() ? LINKEDKIND : FRIENDLYKIND);
 }
 
 void FE_preparePractice()
 {
-    preparesingle(2);
+    preparesingle(PRACTICEKIND);
     MatchSettings& m = matchsettings;
     m.matchtype = 1;
     FE_keptGameOptions(2)->stadium = 31;

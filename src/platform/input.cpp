@@ -120,6 +120,8 @@ void InputState::releaseall()
 {
     std::fill(std::begin(keys_), std::end(keys_), 0);
     std::fill(std::begin(taps_), std::end(taps_), 0);
+    for (std::vector<uint8_t>& q : queued_)
+        q.clear();
     mouse_.mk = 0;
 }
 
@@ -151,9 +153,20 @@ void InputState::tap(unsigned dik, int reads)
 {
     if (dik == 0 || dik > 0xFF)
         return;
+    const uint8_t n = (uint8_t)std::clamp(reads, 1, 255);
+    {
+        // A tap on a key an earlier tap still holds waits for that one's
+        // let-go and one read of the key up: pressed over it, the game
+        // would see one long press and lose the second letter.
+        std::lock_guard<std::mutex> l(lock_);
+        if (taps_[dik]) {
+            queued_[dik].push_back(n);
+            return;
+        }
+    }
     key(dik, true);
     std::lock_guard<std::mutex> l(lock_);
-    taps_[dik] = (uint8_t)std::clamp(reads, 1, 255);
+    taps_[dik] = n;
 }
 
 uint64_t InputState::keyboardreads() const
@@ -164,17 +177,29 @@ uint64_t InputState::keyboardreads() const
 
 void InputState::keyboard(uint8_t state[256])
 {
-    std::vector<unsigned> done;
+    std::vector<unsigned> done, next;
     {
         std::lock_guard<std::mutex> l(lock_);
         reads_++;
         std::copy(std::begin(keys_), std::end(keys_), state);
-        for (unsigned k = 1; k < 256; k++)
-            if (taps_[k] && --taps_[k] == 0)
-                done.push_back(k);
+        for (unsigned k = 1; k < 256; k++) {
+            if (taps_[k]) {
+                if (--taps_[k] == 0)
+                    done.push_back(k);
+            } else if (!queued_[k].empty() && !keys_[k]) {
+                next.push_back(k);
+            }
+        }
     }
     for (unsigned k : done)
         key(k, false);
+    // A waiting tap goes down once a read has seen its key up.
+    for (unsigned k : next) {
+        key(k, true);
+        std::lock_guard<std::mutex> l(lock_);
+        taps_[k] = queued_[k].front();
+        queued_[k].erase(queued_[k].begin());
+    }
 }
 
 bool InputState::toggled(unsigned dik) const

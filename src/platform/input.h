@@ -60,6 +60,7 @@ public:
     // A key pressed until the game has read the keyboard 'reads' times
     // (keyboard() below, 1..255), however long that takes: with the
     // default two, one press for the game, never a held key that repeats.
+    // A tap on a key a tap still holds comes after it, as a press of its own.
     void tap(unsigned dik, int reads = 2);
     void mousemove(int x, int y, int dx, int dy);
     void mousebutton(int button, bool down, bool doubleclick = false);
@@ -102,6 +103,7 @@ private:
     bool toggles_[256] = {};   // the lock keys' lights
     uint8_t keys_[256] = {};
     uint8_t taps_[256] = {};   // a tap's reads still to come
+    std::vector<uint8_t> queued_[256];   // taps waiting for the key's let-go, their reads
     uint64_t reads_ = 0;
     MouseState mouse_;
     std::vector<MouseEvent> mousebuf_;

@@ -65,6 +65,24 @@ int devicekind(int type)
     }
 }
 
+// The keyboard's pad bits typed as text stay out of the record until their
+// keys are let go: the Return that ends a line is still down the moment the
+// text entry gives the keys back.
+PadWord typedkeys;
+
+PadWord untyped(PadWord kb, bool text)
+{
+    if (!text) {
+        typedkeys = 0;
+        return kb;
+    }
+    if (CTRL_keystext)
+        typedkeys |= kb & 0x3FFF;
+    typedkeys &= kb;
+    const PadWord left = kb & 0x3FFF & ~typedkeys;
+    return left ? (kb & ~0x3FFFu) | left : kb & 0xFF000000u;
+}
+
 struct SlotsInit {
     SlotsInit() { CTRL_reset(); }
 } slotsinit;
@@ -84,12 +102,14 @@ void CTRL_reset()
     s.mousex = CTRL_MOUSEW / 2;
     s.mousey = CTRL_MOUSEH / 2;
     currentinput = CurrentInput{};
+    typedkeys = 0;
     std::lock_guard<std::mutex> l(tablelock);
     memset(inputtable, 0, sizeof inputtable);
     memset(&localrecord, 0, sizeof localrecord);
 }
 
 std::atomic<uint32_t> CTRL_inputpause;
+std::atomic<uint32_t> CTRL_keystext;
 
 int CTRL_pollinput()
 {
@@ -126,6 +146,8 @@ int CTRL_pollinput()
             w |= PAD_PAUSE;
         r.pads[n] = w & ~0x3FC000u;
     }
+    const bool linked = svc_isnetgame() != 0;
+    kb = untyped(kb, linked && !svc_inmatch());
     PadWord& kp = r.pads[joysticks == 0 ? 0 : 3];
     kp |= kb & 0x3FFF;
     kp = (kp & ~0x3FC000u) | ((kb >> 16) & 0xFF) << 14;
@@ -133,10 +155,10 @@ int CTRL_pollinput()
     {
         std::lock_guard<std::mutex> l(tablelock);
         localrecord = r;
-        if (!svc_isnetgame())
+        if (!linked)
             inputtable[0] = r;
     }
-    if (svc_isnetgame() && svc_command(22, &r, 0))
+    if (linked && svc_command(22, &r, 0))
         SESSION_lagsample();
     return 1;
 }

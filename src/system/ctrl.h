@@ -53,6 +53,13 @@ void CTRL_reset();
 // The input pause: while it is nonzero the match input exchange does
 // nothing (both return 1 at once); the custom team transfers set it.
 extern std::atomic<uint32_t> CTRL_inputpause;   // read on the match timer thread too
+
+// Keys typed as text: while it is nonzero (the front end's text entry has
+// the keys) a linked game's record goes out, outside a match, without the
+// keyboard's pad bits, nor with those of keys typed then until they are let
+// go, so a line typed on one machine (its letters, its Return) is no press
+// on the menus the other machines read from this one's pads.
+extern std::atomic<uint32_t> CTRL_keystext;
 int CTRL_pollinput();
 int CTRL_receiveinput();
 uint32_t CTRL_selectinput(int slot);

@@ -214,6 +214,39 @@ TEST_F(Runs, AFriendlyIsPreparedAndLeavesNoCompetitionBehind)
     EXPECT_NE(fekits.home.kit + fekits.away.kit, 0u) << "the kits were resolved";
 }
 
+// The link screens choose match type 2; a linked game's friendly keeps it
+// (the linked kind), a plain friendly is an ordinary match (0).
+TEST_F(Runs, ALinkedFriendlyKeepsTheLinkScreensMatchType)
+{
+    struct Case {
+        int linked, matchtype;
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+        static int linked;
+        static int32_t type;
+        static uint16_t teams[2];
+        linked = c.linked;
+        type = -1;
+        plan = Plan{};
+        plan.during = [] {
+            feseason.friendlyTeams[0] = 9;
+            feseason.friendlyTeams[1] = 1;
+            matchsettings.matchtype = 2;
+            const auto saved = inputservices.COMM_isnetgame;
+            inputservices.COMM_isnetgame = [] { return linked; };
+            FE_prepareFriendly();
+            inputservices.COMM_isnetgame = saved;
+            type = matchsettings.matchtype;
+            teams[0] = feselection.home;
+            teams[1] = feselection.away;
+        };
+        run();
+        EXPECT_EQ(type, c.matchtype) << "linked " << c.linked;
+        EXPECT_EQ(teams[0], 9) << "linked " << c.linked;
+        EXPECT_EQ(teams[1], 1) << "linked " << c.linked;
+    }
+}
+
 TEST_F(Runs, ACustomCupsMatchIsItsCurrentFixturePackedWithTheSettings)
 {
     plan.during = [] {

@@ -28,7 +28,9 @@
 #include "system/gamefile.h"
 #include "testutil.h"
 #include "Frontend/fecontrollers.h"
+#include "Frontend/screens/linkscreen.h"
 #include "system/inputsvc.h"
+#include "system/matchset.h"
 
 using namespace fetest;
 
@@ -432,6 +434,36 @@ TEST_F(TeamChoice, CustomDesignWordsOutsideZeroToEightCountAsNoneAndAnEmptyListS
     EXPECT_EQ(SC02_chosen[0], 0);
     TEAMCHOICE_badgeNeighbour(0, 1);
     EXPECT_EQ(teamchoice->badgeTeam[0][2], 0);
+}
+
+// The first pair: a new link's first team choice starts from the pair the
+// link screen set (9 and 1), a later one from the pair remembered when it
+// was left; outside a linked game always 4 and 9.
+TEST_F(TeamChoice, ALinkedGameStartsFromTheLinkScreensPairOrTheRememberedOne)
+{
+    const InputServices saved = inputservices;
+    const int32_t matchtype = matchsettings.matchtype;
+    inputservices.COMM_machinecount = [] { return 2; };
+    struct Case {
+        int linkkind, remembered, home, away;
+    } cases[] = {{1, 0, 9, 1}, {3, 0, 9, 1}, {1, 1, 12, 7}, {0, 0, 4, 9}, {0, 1, 4, 9}};
+    for (const Case& c : cases) {
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        FE_setLinkKind(c.linkkind);
+        LINK_newLinkDefaults();
+        SC02_netRemembered = (uint32_t)c.remembered;
+        SC02_netTeams[0] = 12;
+        SC02_netTeams[1] = 7;
+        FE_enterScreen("SC02");
+        ASSERT_NE(teamchoice, nullptr);
+        EXPECT_EQ(SC02_chosen[0], c.home) << "link kind " << c.linkkind << " remembered " << c.remembered;
+        EXPECT_EQ(SC02_chosen[1], c.away) << "link kind " << c.linkkind << " remembered " << c.remembered;
+        EXPECT_EQ(SC02_netRemembered, 0u);
+        FE_enterScreen("SC13");
+    }
+    FE_setLinkKind(0);
+    matchsettings.matchtype = matchtype;
+    inputservices = saved;
 }
 
 // A linked game: the lobby's custom teams join the cycle, their badges by

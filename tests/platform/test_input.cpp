@@ -146,6 +146,34 @@ TEST_F(InputTest, ATapIsDownForTwoKeyboardReads)
     EXPECT_EQ(state[0x30], 0);
 }
 
+// Fast double letters: a tap on a key that a tap still holds is a press of
+// its own after a read that saw the key up, not lost in the first one.
+TEST_F(InputTest, ATapOnAKeyATapStillHoldsComesAfterItsLetGo)
+{
+    uint8_t state[256];
+    in.tap(0x26);
+    in.tap(0x26);
+    in.tap(0x26, 1);
+    const std::vector<uint8_t> seen = {0x80, 0x80, 0, 0x80, 0x80, 0, 0x80, 0, 0};
+    std::vector<uint8_t> got;
+    for (size_t i = 0; i < seen.size(); i++) {
+        in.keyboard(state);
+        got.push_back(state[0x26]);
+    }
+    EXPECT_EQ(got, seen);
+    int downs = 0, ups = 0;
+    for (const WinMsg& m : drain()) {
+        if (m.message == WM_KEYDOWN) {
+            downs++;
+            EXPECT_FALSE((m.lparam >> 30) & 1) << "each press is a new one, not a repeat";
+        }
+        ups += m.message == WM_KEYUP;
+    }
+    EXPECT_EQ(downs, 3);
+    EXPECT_EQ(ups, 3);
+    EXPECT_FALSE(in.keydown(0x26));
+}
+
 TEST_F(InputTest, KeyDownsTranslateToCharactersAsOnAUsKeyboard)
 {
     struct Case {

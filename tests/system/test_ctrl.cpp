@@ -227,6 +227,53 @@ TEST_F(CtrlTest, LinkedGameSendsAndTakesTheCombinedInput)
     EXPECT_EQ(CTRL_islocal(1), 0);
 }
 
+// Keys typed as text in a linked front end (the chat's letters, its Return) go out as
+// no press: the other machines' menus read this machine's pads.  Outside a
+// text entry, in a match, or unlinked, the keyboard plays as ever.
+TEST_F(CtrlTest, KeysTypedAsTextInALinkedFrontEndAreNoPressForTheOthers)
+{
+    start();
+    machines = 2;
+    struct Case {
+        int linked, text, match;
+        bool press;
+    } cases[] = {{1, 1, 0, false}, {1, 0, 0, true}, {1, 1, 1, true}, {0, 1, 0, true}};
+    for (const Case& c : cases) {
+        netgame = c.linked;
+        inmatch = c.match;
+        CTRL_keystext = (uint32_t)c.text;
+        sent.clear();
+        in.key(PAD_KEYBUTTONS[0], true);   // a letter that is a button too
+        EXPECT_EQ(CTRL_pollinput(), 1);
+        const InputRecord r = c.linked ? (sent.empty() ? InputRecord{} : sent[0]) : CTRL_record(0);
+        EXPECT_EQ((r.pads[0] & 0x3FFF) != 0, c.press)
+            << "linked " << c.linked << " text " << c.text << " match " << c.match;
+        in.key(PAD_KEYBUTTONS[0], false);
+        CTRL_pollinput();   // the let-go seen
+    }
+    // The key that ends the text is still down when the keys come back: no
+    // press until it is let go and pressed again.
+    netgame = 1;
+    inmatch = 0;
+    const uint32_t key = PAD_KEYBUTTONS[1];
+    const auto pressed = [&] {
+        sent.clear();
+        EXPECT_EQ(CTRL_pollinput(), 1);
+        return !sent.empty() && (sent[0].pads[0] & 0x3FFF) != 0;
+    };
+    CTRL_keystext = 1;
+    in.key(key, true);
+    EXPECT_FALSE(pressed());
+    CTRL_keystext = 0;
+    EXPECT_FALSE(pressed()) << "still held from the text";
+    in.key(key, false);
+    EXPECT_FALSE(pressed());
+    in.key(key, true);
+    EXPECT_TRUE(pressed()) << "a new press";
+    in.key(key, false);
+    CTRL_keystext = 0;
+}
+
 TEST_F(CtrlTest, PauseKeyOfASlot)
 {
     start();
