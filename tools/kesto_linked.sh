@@ -33,10 +33,12 @@
 #                                into one whole linked match; the lobby's
 #                                road with 10 % of datagrams lost and up to
 #                                50 ms late; the guest killed in the match
-#                                (the host plays on alone and exits 0); over
+#                                (the host plays on alone and exits 0), the
+#                                host killed (the guest plays on); over
 #                                modemsim through the modem screen (one
 #                                answers, the other dials) to step 300
-#                                ("cable udp udpfaults killguest modem")
+#                                ("cable udp udpfaults killguest killhost
+#                                modem")
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300 (make test)
@@ -501,34 +503,39 @@ frontleg() {
   echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")($SECONDS_TAKEN s)"
 }
 
-# frontkill: both from the main menu through the lobby into the match, the
-# guest killed at about step 900 (as a crash: timeout passes the signal
-# on); the host must play the match on alone to its result, report the
-# lost link and, once its front end closed after the match, exit 0.
-guestpast900() { [ "$(laststep b)" -ge 900 ] || ! kill -0 $Pb 2>/dev/null; }
+# frontkill WHO: both from the main menu through the lobby into the
+# match, machine WHO (a host, b guest) killed at about step 900 (as a
+# crash: timeout passes the signal on); the other must play the match on
+# alone to its result, report the lost link and, once its front end closed
+# after the match, exit 0.
 frontkill() {
+  who=$1
+  other=$([ "$who" = a ] && echo b || echo a)
   frontstart udp "" ""
-  waitfor $((WHOLE * 10)) guestpast900
-  s=$(laststep b)
-  kill -TERM $Pb 2>/dev/null; wait $Pb
-  [ "$s" -ge 900 ] || fail "front killguest: the guest ended at step $s before it was killed"
+  name=$([ "$who" = a ] && echo killhost || echo killguest)
+  eval victim=\$P$who survivor=\$P$other
+  killable() { [ "$(laststep "$who")" -ge 900 ] || ! kill -0 $victim 2>/dev/null; }
+  waitfor $((WHOLE * 10)) killable
+  s=$(laststep "$who")
+  kill -TERM $victim 2>/dev/null; wait $victim
+  [ "$s" -ge 900 ] || fail "front $name: machine $who ended at step $s before it was killed"
   moved=$(date +%s) seen= STALLED=
-  while kill -0 $Pa 2>/dev/null; do
-    now=$(grep -cs -E '^step|screen' "$DIR/a/trace.txt")
+  while kill -0 $survivor 2>/dev/null; do
+    now=$(grep -cs -E '^step|screen' "$DIR/$other/trace.txt")
     [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
     if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
-      kill $Pa 2>/dev/null
-      fail "front killguest: the host stalled at step $(laststep a) (nothing new for $STALL s)"
+      kill $survivor 2>/dev/null
+      fail "front $name: machine $other stalled at step $(laststep $other) (nothing new for $STALL s)"
     fi
     sleep 1
   done
-  wait $Pa; RA=$?
-  clean "front killguest"
-  [ "$RA" = 0 ] || fail "front killguest: the host ended with $RA at step $(laststep a)"
-  grep -q 'the link was lost' "$DIR/a/err.txt" || fail "front killguest: the host has no lost-link line"
-  [ -n "$(final a)" ] || fail "front killguest: the host printed no result and hash"
-  echo "front killguest: the guest killed at step $s; the host plays on alone to step $(laststep a), $(final a | tr '\n' ' ')and exits 0 ($(( $(date +%s) - begin )) s)"
-  echo "  $(grep 'the link was lost' "$DIR/a/err.txt" | head -n 1)"
+  wait $survivor; code=$?
+  clean "front $name"
+  [ "$code" = 0 ] || fail "front $name: machine $other ended with $code at step $(laststep $other)"
+  grep -q 'the link was lost' "$DIR/$other/err.txt" || fail "front $name: machine $other has no lost-link line"
+  [ -n "$(final $other)" ] || fail "front $name: machine $other printed no result and hash"
+  echo "front $name: killed at step $s; machine $other plays on alone to step $(laststep $other), $(final $other | tr '\n' ' ')and exits 0 ($(( $(date +%s) - begin )) s)"
+  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt" | head -n 1)"
 }
 
 # The cable screen's pinned connected frames (tests/data/system/linkfront.pinned),
@@ -549,15 +556,16 @@ if [ "$MODE" = front ]; then
   # The front end's friendly has halves of four minutes: a busy machine
   # may play such a match over the cable for more than 25 minutes.
   WHOLE=3000
-  for leg in ${3:-cable udp udpfaults killguest modem}; do
+  for leg in ${3:-cable udp udpfaults killguest killhost modem}; do
     case $leg in
     cable) frontleg cable 0; pinnedcable ;;
     udp) frontleg udp 0 ;;
     udpfaults)
       frontleg udp 0 KESTO_NETFAULTS=drop=10,delay=0-50,seed=3 KESTO_NETFAULTS=drop=10,delay=0-50,seed=4 ;;
-    killguest) frontkill ;;
+    killguest) frontkill b ;;
+    killhost) frontkill a ;;
     modem) frontleg modem 300 ;;
-    *) fail "no front leg $leg (cable, udp, udpfaults, killguest, modem)" ;;
+    *) fail "no front leg $leg (cable, udp, udpfaults, killguest, killhost, modem)" ;;
     esac
   done
   exit 0
