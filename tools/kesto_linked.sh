@@ -335,7 +335,8 @@ fi
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's), again every six seconds until the pre-match
 # screen comes; B every five seconds from the pre-match screen, for as
-# long as a front leg may last ($WHOLE), through the match's panels.
+# long as a front leg may last ($WHOLE), through the match's panels, until
+# the restart-or-quit page (menu page 5), where down and B quit the match.
 frontscript() {
   echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
@@ -373,8 +374,9 @@ frontscript() {
   done
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
-  echo "after SC08"
+  echo "after SC08 until page5"
   s=3; while [ $s -le 3000 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
+  echo "after page5"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"
 }
 
 # linkscreen KIND: the link screen of KIND.
