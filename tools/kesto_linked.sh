@@ -42,8 +42,8 @@
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300 (make test)
-# BIN holds Kesto, its driver libraries, mkdata, ptycable and modemsim; DATA names a
-# sample data set to copy in place of writing one; KEEP=1 keeps the run
+# BIN holds Kesto, its driver libraries, mkdata, ptycable and modemsim;
+# DATA names a sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards;
 # FRAMES=1 has the front legs dump every frame shown into them.
 # BIN may be the sanitizer build's programs (make test's build-test/bin,
@@ -325,9 +325,9 @@ fi
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
-# lobby, the name typed; ROLE host hosts and, once the guest joined
-# (the "joined" line), says READY in the chat window (F4 opens and closes it), and goes
-# down to continue; ROLE guest joins the first game listed and opens its
+# lobby, the name typed; ROLE host hosts and, once the guest joined (the
+# "joined" line), says READY in the chat window (F4 opens and closes it),
+# and goes down to continue; ROLE guest joins the first game listed and opens its
 # chat window first (the machines share their pads on the link: Return,
 # which sends the host's line, would be the guest's Start) and closes it
 # once the line came.
