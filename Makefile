@@ -129,8 +129,10 @@ bench-link: deps
 # command files (tools/kesto_linked.sh): over UDP, over ptycable, over UDP
 # with faults, over a corrupting ptycable, and over UDP and ptycable under
 # pktforge's fire.  Last, both from the main menu into a whole linked match,
-# over the cable link screen and through the lobby, and over the cable
-# again with a chat line and one machine's custom team in the match.
+# over the cable link screen and through the lobby (also with lost and late
+# datagrams, and with the guest or the host killed in the match), over
+# modemsim's lines through the modem screen into the match, and over the
+# cable again with a chat line and one machine's custom team in the match.
 linked: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target ptycable modemsim serialpeer linkpeer pktforge

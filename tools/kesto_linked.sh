@@ -30,7 +30,15 @@
 #                                UDP through the lobby (one hosts, the other
 #                                joins), then the teams, the venue, the
 #                                controller set-up and the pre-match screen
-#                                into one whole linked match ("cable udp")
+#                                into one whole linked match; the lobby's
+#                                road with 10 % of datagrams lost and up to
+#                                50 ms late; the guest killed in the match
+#                                (the host plays on alone and exits 0), the
+#                                host killed (the guest plays on); over
+#                                modemsim through the modem screen (one
+#                                answers, the other dials) to step 300
+#                                ("cable udp udpfaults killguest killhost
+#                                modem")
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300 (make test)
@@ -38,8 +46,8 @@
 #                                the cable's road from the main menu with a
 #                                chat line and one machine's saved custom
 #                                team ROVERS in the linked match
-# BIN holds Kesto, its driver libraries, mkdata and ptycable; DATA names a
-# sample data set to copy in place of writing one; KEEP=1 keeps the run
+# BIN holds Kesto, its driver libraries, mkdata, ptycable and modemsim;
+# DATA names a sample data set to copy in place of writing one; KEEP=1 keeps the run
 # folders (traces, standard output and error) for a look afterwards;
 # FRAMES=1 has the front legs dump every frame shown into them.
 # BIN may be the sanitizer build's programs (make test's build-test/bin,
@@ -253,6 +261,14 @@ same() {
   echo "  guest: $(figures b)"
 }
 
+# modems: modemsim's Hayes modems on lines 100 and 200 at DIR/m.
+modems() {
+  [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null && wait "$CABLE" 2>/dev/null
+  rm -rf "$DIR/m"; mkdir -p "$DIR/m"
+  "$BIN/modemsim" --time $WHOLE --link "$DIR/m" --seed 35 --line 100 --line 200 > /dev/null & CABLE=$!
+  waitfor 50 test -e "$DIR/m/200"
+}
+
 # cable ARGS...: a ptycable pair at DIR/ca and DIR/cb.
 cable() {
   [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null && wait "$CABLE" 2>/dev/null
@@ -313,9 +329,9 @@ fi
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
-# lobby, the name typed; ROLE host hosts and, once both players are
-# listed, says READY in the chat window (F4 opens and closes it), and goes
-# down to continue; ROLE guest joins the first game listed and opens its
+# lobby, the name typed; ROLE host hosts and, once the guest joined (the
+# "joined" line), says READY in the chat window (F4 opens and closes it),
+# and goes down to continue; ROLE guest joins the first game listed and opens its
 # chat window first (the machines share their pads on the link: Return,
 # which sends the host's line, would be the guest's Start) and closes it
 # once the line came.
@@ -323,13 +339,16 @@ fi
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's), again every six seconds until the pre-match
 # screen comes; B every five seconds from the pre-match screen, for as
-# long as a front leg may last ($WHOLE), through the match's panels.
+# long as a front leg may last ($WHOLE), through the match's panels, until
+# the restart-or-quit page (menu page 5), where down and B quit the match.
 frontscript() {
   echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
   echo "after SC73"
-  if [ "$2" != cable ]; then
+  if [ "$2" = udp ]; then
     echo "3000 key LEFT tap 1"; echo "after SC75"
+  elif [ "$2" = modem ]; then
+    echo "3000 key RIGHT tap 1"; echo "after SC74"
   fi
   echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
   for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done
@@ -337,9 +356,11 @@ frontscript() {
   if [ "$2" = cable ]; then
     echo "$((t + 7000)) key B tap 1"
     echo "after link"; echo "4000 key RIGHT tap 1"; echo "6000 key B tap 1"
+  elif [ "$2" = modem ]; then
+    modemscript "$3" $((t + 7000))
   elif [ "$3" = host ]; then
     echo "$((t + 7000)) key B tap 1"
-    echo "after players"; echo "after players"
+    echo "after joined"
     echo "6000 key F4 tap 1"; t=8000
     for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
@@ -357,38 +378,81 @@ frontscript() {
   done
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
-  echo "after SC08"
+  echo "after SC08 until page5"
   s=3; while [ $s -le 3000 ]; do echo "${s}000 key B tap 1"; s=$((s + 5)); done
+  echo "after page5"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"
 }
 
-# frontleg KIND UPTO: both machines from the main menu over KIND (cable:
-# a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
-# linked match, until both traces reach step UPTO (0: until both printed
-# their result, the whole match); bounded by WHOLE seconds and by STALL
-# seconds without a new screen or step line on either.
-frontleg() {
-  kind=$1 upto=$2
+# linkscreen KIND: the link screen of KIND.
+linkscreen() {
+  case $1 in cable) echo SC73 ;; modem) echo SC74 ;; *) echo SC75 ;; esac
+}
+
+# modemscript ROLE T: on the modem screen, from the book's second row's
+# name (presses from T on); ROLE host answers (along the dial buttons to
+# continue and left to the answer button: down on the book's last row
+# scrolls it), ROLE guest types the host's line number 200 into the row's
+# dial string and dials it; once linked, down from the disconnect button
+# to continue.
+modemscript() {
+  t=$2
+  if [ "$1" = host ]; then
+    keys="RIGHT RIGHT DOWN DOWN DOWN LEFT B"
+  else
+    keys="RIGHT B 2 0 0 RETURN RIGHT B"
+  fi
+  for k in $keys; do echo "$t key $k tap 1"; t=$((t + 2000)); done
+  echo "after link"; echo "4000 key DOWN tap 1"; echo "6000 key B tap 1"
+}
+
+# frontstart KIND ENV_A ENV_B: both machines started from the main menu
+# over KIND (cable: a ptycable pair; udp: the lobby on HOSTADDR and
+# GUESTADDR; modem: modemsim's lines 200, which the host answers, and 100,
+# which the guest dials from once the host went to its answer button),
+# with the extra environment ENV_A and ENV_B; their pids in Pa and Pb.
+frontstart() {
+  kind=$1
   [ "$kind" = cable ] && cable --seed 34
+  [ "$kind" = modem ] && modems
   for m in a b; do
     machine $m 9 1
     name=$([ $m = a ] && echo NORTH || echo SOUTH)
     role=$([ $m = a ] && echo host || echo guest)
     frontscript $name $kind $role > "$DIR/$m/data/input/front.txt"
   done
+  frontlaunch $kind "$2" "$3"
+}
+
+# frontlaunch KIND ENV_A ENV_B: both machines (their folders and scripts
+# made) started from the main menu in real pace; their pids in Pa and Pb.
+frontlaunch() {
   begin=$(date +%s)
   for m in a b; do
     addr=$([ $m = a ] && echo "$HOSTADDR" || echo "$GUESTADDR")
+    more=$([ $m = a ] && echo "$2" || echo "$3")
+    if [ "$1" = modem ]; then
+      more="$more KESTO_MODEMS=Modem=$DIR/m/$([ $m = a ] && echo 200 || echo 100)"
+      # The answer waits for the call: the dial comes after it.
+      [ $m = b ] && { waitfor $((STALL * 10)) grep -qs 'highlight bk01' "$DIR/a/trace.txt" || fail "front modem: the host never went to its answer button"; }
+    fi
+    rm -f "$DIR/$m/trace.txt"
     (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
       KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
       KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
       KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" ${FRAMES:+KESTO_FRAME_DUMP=$DIR/$m/frames} \
-      timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
+      $more timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
     eval P$m=\$!
   done
+}
+
+# frontwait UPTO: until both traces reach step UPTO (0: until both printed
+# their result), or STALL seconds pass without a new screen or step line
+# on either (said in STALLED); then both are stopped.
+frontwait() {
   moved=$begin seen= STALLED=
   while kill -0 $Pa 2>/dev/null || kill -0 $Pb 2>/dev/null; do
-    if [ "$upto" -gt 0 ]; then
-      [ "$(laststep a)" -ge "$upto" ] && [ "$(laststep b)" -ge "$upto" ] && break
+    if [ "$1" -gt 0 ]; then
+      [ "$(laststep a)" -ge "$1" ] && [ "$(laststep b)" -ge "$1" ] && break
     else
       [ -n "$(final a)" ] && [ -n "$(final b)" ] && break
     fi
@@ -402,16 +466,27 @@ frontleg() {
   done
   kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
   SECONDS_TAKEN=$(( $(date +%s) - begin ))
+}
+
+# frontleg KIND UPTO [ENV_A ENV_B]: both machines from the main menu over KIND (cable:
+# a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
+# linked match, until both traces reach step UPTO (0: until both printed
+# their result, the whole match); bounded by WHOLE seconds and by STALL
+# seconds without a new screen or step line on either.
+frontleg() {
+  kind=$1 upto=$2
+  frontstart $kind "${3:-}" "${4:-}"
+  frontwait $upto
   clean "front $kind"
   for m in a b; do
-    for screen in $([ "$kind" = cable ] && echo SC73 || echo SC75) SC02 SC03 SC69 SC08; do
+    for screen in $(linkscreen $kind) SC02 SC03 SC69 SC08; do
       grep -q "screen $screen enter" "$DIR/$m/trace.txt" ||
         fail "front $kind: machine $m never reached $screen ($SECONDS_TAKEN s${STALLED:+, $STALLED})"
     done
     grep -Eq 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt" &&
       fail "front $kind: machine $m lost the link: $(grep -Eh 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt")"
   done
-  if [ "$kind" = cable ]; then
+  if [ "$kind" != udp ]; then
     names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt" | cut -d' ' -f2-; }
   else
     names() { grep -o 'figures players 2 .*' "$DIR/$1/trace.txt" | tail -n 1 | cut -d' ' -f2-; }
@@ -446,6 +521,41 @@ frontleg() {
   [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
     fail "front $kind: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
   echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")($SECONDS_TAKEN s)"
+}
+
+# frontkill WHO: both from the main menu through the lobby into the
+# match, machine WHO (a host, b guest) killed at about step 900 (as a
+# crash: timeout passes the signal on); the other must play the match on
+# alone to its result, report the lost link and, once its front end closed
+# after the match, exit 0.
+frontkill() {
+  who=$1
+  other=$([ "$who" = a ] && echo b || echo a)
+  frontstart udp "" ""
+  name=$([ "$who" = a ] && echo killhost || echo killguest)
+  eval victim=\$P$who survivor=\$P$other
+  killable() { [ "$(laststep "$who")" -ge 900 ] || ! kill -0 $victim 2>/dev/null; }
+  waitfor $((WHOLE * 10)) killable
+  s=$(laststep "$who")
+  kill -TERM $victim 2>/dev/null; wait $victim
+  [ "$s" -ge 900 ] || fail "front $name: machine $who ended at step $s before it was killed"
+  moved=$(date +%s) seen= STALLED=
+  while kill -0 $survivor 2>/dev/null; do
+    now=$(grep -cs -E '^step|screen' "$DIR/$other/trace.txt")
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      kill $survivor 2>/dev/null
+      fail "front $name: machine $other stalled at step $(laststep $other) (nothing new for $STALL s)"
+    fi
+    sleep 1
+  done
+  wait $survivor; code=$?
+  clean "front $name"
+  [ "$code" = 0 ] || fail "front $name: machine $other ended with $code at step $(laststep $other)"
+  grep -q 'the link was lost' "$DIR/$other/err.txt" || fail "front $name: machine $other has no lost-link line"
+  [ -n "$(final $other)" ] || fail "front $name: machine $other printed no result and hash"
+  echo "front $name: killed at step $s; machine $other plays on alone to step $(laststep $other), $(final $other | tr '\n' ' ')and exits 0 ($(( $(date +%s) - begin )) s)"
+  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt" | head -n 1)"
 }
 
 # The cable screen's pinned connected frames (tests/data/system/linkfront.pinned),
@@ -563,30 +673,8 @@ customleg() {
   customteam b
   customscript NORTH chat > "$DIR/a/data/input/front.txt"
   customscript SOUTH wait > "$DIR/b/data/input/front.txt"
-  begin=$(date +%s)
-  for m in a b; do
-    addr=$([ $m = a ] && echo "$HOSTADDR" || echo "$GUESTADDR")
-    rm -f "$DIR/$m/trace.txt"
-    (cd "$DIR/$m/data" && exec env KESTO_REGISTRY="$DIR/$m/registry.txt" XDG_RUNTIME_DIR="$DIR/$m/xdg" \
-      KESTO_VIDEO=null KESTO_AUDIO=null KESTO_PACE=real KESTO_MATCH_HASH=1 KESTO_SEED=5 KESTO_FE_START=SC01 \
-      KESTO_INPUT=input/front.txt KESTO_COM1="$DIR/c$m" KESTO_TRACE="$DIR/$m/trace.txt" \
-      KESTO_IPX_ADDR="$addr" KESTO_IPX_BROADCAST="$HOSTADDR,$GUESTADDR" ${FRAMES:+KESTO_FRAME_DUMP=$DIR/$m/frames} \
-      timeout $WHOLE "$BIN/Kesto" > "$DIR/$m/out.txt" 2> "$DIR/$m/err.txt") &
-    eval P$m=\$!
-  done
-  moved=$begin seen= STALLED=
-  while kill -0 $Pa 2>/dev/null || kill -0 $Pb 2>/dev/null; do
-    [ -n "$(final a)" ] && [ -n "$(final b)" ] && break
-    now=$(grep -cs -E '^step|screen' "$DIR/a/trace.txt"):$(grep -cs -E '^step|screen' "$DIR/b/trace.txt")
-    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
-    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
-      STALLED="nothing new for $STALL s"
-      break
-    fi
-    sleep 1
-  done
-  kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
-  SECONDS_TAKEN=$(( $(date +%s) - begin ))
+  frontlaunch cable "" ""
+  frontwait 0
   clean "custom"
   for m in a b; do
     for screen in SC73 SC02 SC03 SC69 SC08; do
@@ -631,11 +719,16 @@ if [ "$MODE" = front ]; then
   # The front end's friendly has halves of four minutes: a busy machine
   # may play such a match over the cable for more than 25 minutes.
   WHOLE=3000
-  for leg in ${3:-cable udp}; do
+  for leg in ${3:-cable udp udpfaults killguest killhost modem}; do
     case $leg in
     cable) frontleg cable 0; pinnedcable ;;
     udp) frontleg udp 0 ;;
-    *) fail "no front leg $leg (cable, udp)" ;;
+    udpfaults)
+      frontleg udp 0 KESTO_NETFAULTS=drop=10,delay=0-50,seed=3 KESTO_NETFAULTS=drop=10,delay=0-50,seed=4 ;;
+    killguest) frontkill b ;;
+    killhost) frontkill a ;;
+    modem) frontleg modem 300 ;;
+    *) fail "no front leg $leg (cable, udp, udpfaults, killguest, killhost, modem)" ;;
     esac
   done
   exit 0

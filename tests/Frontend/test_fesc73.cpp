@@ -246,6 +246,23 @@ TEST_F(LinkScreens, ADroppedLinkBringsTheIdleLookBack)
     }
 }
 
+// Right and left on the link-type button go round the link screens: the
+// screen come to holds the button in hand, so the next right or left goes
+// on (and A lets it go).
+TEST_F(LinkScreens, AScreenComeToSidewaysHoldsTheLinkTypeButton)
+{
+    auto held = [] { return (obj("BT00")->flags & FEOBJ_SELECTED) != 0; };
+    FE_enterScreen("SC01");
+    FE_changeScreen("SC73");
+    EXPECT_TRUE(held()) << "from the main menu";
+    send(FEMSG_SELECTION_RIGHT, "BT00");
+    ASSERT_EQ(screen(), "SC74");
+    EXPECT_TRUE(held()) << "the modem screen from the cable screen";
+    send(FEMSG_SELECTION_LEFT, "BT00");
+    ASSERT_EQ(screen(), "SC73");
+    EXPECT_TRUE(held()) << "the cable screen from the modem screen";
+}
+
 TEST_F(LinkScreens, ContinuingWithFewerThanTwoMachinesShows382)
 {
     for (const char* screen : {"SC73", "SC74"}) {

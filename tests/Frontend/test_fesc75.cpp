@@ -8,6 +8,7 @@
 #include "Frontend/feexch.h"
 #include "Frontend/screens/fesc75.h"
 #include "Frontend/fesession.h"
+#include "Frontend/feshape.h"
 #include "cmn/ticks.h"
 #include "linkfake.h"
 #include "samplescreens.h"
@@ -212,6 +213,20 @@ TEST_F(Lobby, EmptiedNamesBecomePlayerAndGame)
     send(FEMSG_USER_MESSAGE_2, nullptr);
     EXPECT_STREQ(FE_machineName, "PLAYER");
     EXPECT_STREQ(FE_matchName, "GAME");
+}
+
+// The badges' places lie under the rows: the main menu's league badge
+// must not come back with the entry's badge refresh.
+TEST_F(Lobby, NoTeamBadgeShowsUnderTheRows)
+{
+    FE_setTeamBadges(0, -1);
+    enter();
+    FE_refreshTeamBadges();
+    for (const char* badge : {"BBG1", "BBG2"}) {
+        const FeObject* o = FEOBJ_findObject(id(badge));
+        ASSERT_NE(o, nullptr) << badge;
+        EXPECT_TRUE(o->flags & FEOBJ_HIDDEN) << badge;
+    }
 }
 
 TEST_F(Lobby, NoNetworkLeavesOnlyTheWayBack)

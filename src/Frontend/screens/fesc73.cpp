@@ -72,10 +72,8 @@ void enter(ScreenState* screen, int msg, uint32_t parameter)
             linkservices.COMM_setport((int)FE_linkPort);
         FE_setCableConnected(0);
         FE_clearMachineNames();
-        if (strcmp(screen->previousName, "SC01") == 0) {
-            FEOBJ_select(BT00);
-            FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, BT00);
-        }
+        if (strcmp(screen->previousName, "SC01") == 0)
+            LINK_selectLinkType(screen);
     }
     LINK_giveNames();
     shownames();
@@ -184,10 +182,7 @@ int FESC73(ScreenState* screen, int message, uint32_t parameter)
         tick();
         break;
     case FEMSG_POST_ENTER:
-        if (!svc_isnetgame() && strcmp(screen->previousName, "SC01") != 0) {
-            FEOBJ_select(BT00);
-            FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, BT00);
-        }
+        LINK_postEnter(screen);
         break;
     case FEMSG_EXIT:
         LINK_exit(CABLEKIND);

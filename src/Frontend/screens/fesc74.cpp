@@ -255,6 +255,9 @@ int FESC74(ScreenState* screen, int message, uint32_t parameter)
     case FEMSG_TICK_SCREEN:
         tick();
         break;
+    case FEMSG_POST_ENTER:
+        LINK_postEnter(screen);
+        break;
     case FEMSG_EXIT:
         LINK_exit(MODEMKIND);
         break;

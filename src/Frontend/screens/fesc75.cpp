@@ -322,9 +322,10 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     FE_closeChat(&FE_lobbyChat);
     statusstep();
     FE_setBackdropFile(FE_packCode("BKMP"));
-    // The team badges' places lie under the rows.
-    for (uint32_t badge : {FEOBJ_id("BBG1"), FEOBJ_id("BBG2")})
-        FEOBJ_show(FEOBJ_findObject(badge), 0);
+    // The team badges' places lie under the rows: no badge here (hiding
+    // the objects is not enough, the frame's badge refresh shows the main
+    // menu's again).
+    FE_setTeamBadges(-1, -1);
 }
 
 void tick()
@@ -334,6 +335,11 @@ void tick()
     if (L->view == SC75_HOSTING && machinecount > L->previousCount && machinecount >= 2) {
         L->phase = SC75_PLAYERJOINED;
         showmessage(STR_JOINING);
+        // The moment a player joined: the rows may show both at their
+        // first trace line, so an input script waits for this one.
+        char line[32];
+        snprintf(line, sizeof line, "joined %d", machinecount);
+        FE_traceFigures(line);
     } else if (L->view == SC75_JOINED && machinecount > L->previousCount && !L->startRelaySent) {
         if (linkservices.COMM_sendjoinnow)
             linkservices.COMM_sendjoinnow();

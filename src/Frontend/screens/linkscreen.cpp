@@ -144,6 +144,18 @@ int LINK_sideways(int kind, int message, uint32_t parameter)
     return 0;
 }
 
+void LINK_selectLinkType(ScreenState* screen)
+{
+    FEOBJ_select(FEOBJ_id("BT00"));
+    FE_sendMessage(screen, FEMSG_BUTTON_SELECTED, FEOBJ_id("BT00"));
+}
+
+void LINK_postEnter(ScreenState* screen)
+{
+    if (!svc_isnetgame() && strcmp(screen->previousName, "SC01") != 0)
+        LINK_selectLinkType(screen);
+}
+
 void LINK_messageDone()
 {
     FE_enableInput();

@@ -44,6 +44,11 @@ void LINK_nameOrBack(ScreenState* screen, NameEntry* entry, uint32_t id);
 // Left or right on the link-type button (the other link screens) or left
 // on Back (the main menu): 1 when it was one of those.
 int LINK_sideways(int kind, int message, uint32_t parameter);
+// The link-type button taken in hand, so left and right go on round the
+// link screens; after the entry, for a screen come to from another link
+// screen (from the main menu the entry does it).
+void LINK_selectLinkType(ScreenState* screen);
+void LINK_postEnter(ScreenState* screen);
 // The message box's countdown ran out: input on, the Escape guard armed.
 void LINK_messageDone();
 // A language string with up to two "%s" filled with texts ("%%" a per

@@ -8,7 +8,8 @@
 //   frame F step S state X board B camera C page P
 //                                           from drawn frame F on (the frame
 //                                           dump's numbering); P the menu page
-//                                           open, -1 none
+//                                           open, -1 none (an input
+//                                           script may wait for "pageP")
 //   step S banner K letters N               the end-of-match banner of kind K
 //                                           is made, N letters long
 //   frame F step S banner K shown R         from drawn frame F on, the banner
@@ -26,9 +27,11 @@
 // (system/trace.h).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "match/evt.h"
 #include "match/match.h"
+#include "platform/input_script.h"
 #include "scene/camera/camera.h"
 #include "scene/overlay/banner.h"
 #include "scene/cutscenes/scene.h"
@@ -88,6 +91,9 @@ void tracedraw(MatchWorld* w)
         now.page != shown.page)
         fprintf(out, "frame %llu step %u state %d board %d camera %d page %d\n", (unsigned long long)TRACE_frame(),
                 (unsigned)sessionstate.framecounter, now.state, now.board, now.camera, now.page);
+    // An input script's "after page5" lines wait for the menu page.
+    if (now.page >= 0 && now.page != shown.page)
+        plat::inputscript_mark("page" + std::to_string(now.page));
     shown = now;
     worlddraw(w);
 }
