@@ -30,7 +30,8 @@ inline Image32 frontImage()
     static Image32 image = [] {
         const size_t size = 16 << 20;
         initmemadr(aligned_alloc(64, size), size);
-        initrow();
+        if (!hasrowspace())
+            initrow();
         ARENA_reserve(ARENA_SIZE);
         return IMG_create(FE_WIDTH, FE_HEIGHT);
     }();

@@ -23,6 +23,7 @@
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
 #include "database/fcdbstat.h"
+#include "database/tmng.h"
 #include "layoutfiles.h"
 #include "system/arena.h"
 
@@ -102,8 +103,10 @@ struct FrontEnd : ::testing::Test {
         fehooks = FeHooks{};
         // The statistics table lies in the test's memory, as it lies in a
         // front-end run's: none may outlive it (freeing a season reserves
-        // one again).
+        // one again).  So does the team manager of a screen the test never
+        // left.
         FCDB_freeStats();
+        TMNG_close();
         ARENA_release(&mark);
     }
 

@@ -47,7 +47,10 @@ struct AfterMatch : FrontEnd {
     {
         if (!memclasses[0].load())
             initmem(8 << 20);
-        initrow();
+        // Once a process: a second start would hand out the row tables of
+        // images other tests still draw on.
+        if (!hasrowspace())
+            initrow();
         FrontEnd::SetUp();
         FE_registerScreens();
         LAYMAN_setLoader(nullptr);

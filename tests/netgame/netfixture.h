@@ -40,12 +40,16 @@ inline std::vector<std::string> g_log;
 inline std::atomic<int> g_steps{0};
 
 // One tick: the library tick, every connection's processing and the tick
-// client, as the secondary timer runs them.
+// client, as the secondary timer runs them; then what a test adds (the
+// lobby's pulse).
+inline void (*g_steptoo)();
 inline void step()
 {
     std::lock_guard<std::mutex> l(g_steplock);
     testlink_tick();
     COMM_tickclient();
+    if (g_steptoo)
+        g_steptoo();
 }
 
 // The clock.  A tick moves once every side running in both() has come to
@@ -93,12 +97,33 @@ inline void ticker()
     }
 }
 
+// The clock's thread from start to stop.
+inline std::thread startclock()
+{
+    {
+        std::lock_guard<std::mutex> l(g_clock.lock);
+        g_clock.running = true;
+    }
+    return std::thread(ticker);
+}
+inline void stopclock(std::thread& t)
+{
+    {
+        std::lock_guard<std::mutex> l(g_clock.lock);
+        g_clock.running = false;
+        g_clock.changed.notify_all();
+    }
+    if (t.joinable())
+        t.join();
+}
+
 // A side taking part in the clock while it lives (both() makes one a side).
 struct ClockSide {
     int bit;
     explicit ClockSide(int side) : bit(1 << side)
     {
         std::lock_guard<std::mutex> l(g_clock.lock);
+        t_side = side;
         g_clock.sides |= bit;
         t_inboth = true;
     }
@@ -228,24 +253,8 @@ struct SessionFixture : ::testing::Test {
     // The ticker's thread, stopped while a test steps the ticks itself:
     // then what it sees after a step is what that step did, however
     // slowly its thread runs.
-    void startticker()
-    {
-        {
-            std::lock_guard<std::mutex> l(g_clock.lock);
-            g_clock.running = true;
-        }
-        timer = std::thread(ticker);
-    }
-    void stopticker()
-    {
-        {
-            std::lock_guard<std::mutex> l(g_clock.lock);
-            g_clock.running = false;
-            g_clock.changed.notify_all();
-        }
-        if (timer.joinable())
-            timer.join();
-    }
+    void startticker() { timer = startclock(); }
+    void stopticker() { stopclock(timer); }
     void TearDown() override
     {
         for (CommSession* x : s) {
@@ -270,7 +279,6 @@ struct SessionFixture : ::testing::Test {
         std::thread t[2];
         for (int i = 0; i < 2; i++)
             t[i] = std::thread([this, i, &f] {
-                t_side = i;
                 ClockSide side(i);
                 COMM_use(s[i]);
                 f(i);

@@ -7,10 +7,12 @@
 #include "netstandin.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cmn/lobby.h"
 #include "cmn/memcopy.h"
+#include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "loopback.h"
 #include "netgame/commnetw.h"
@@ -20,6 +22,7 @@
 #include "testutil.h"
 #include "win/ipx.h"
 #include "win/keys.h"
+#include "win/threads.h"
 
 namespace {
 
@@ -541,14 +544,32 @@ TEST_F(LeaveTest, TheLeaveHookFiresOnceWhenAPeerGoesSilent)
 
 // ---- A host and three guests through the real lobby, UDP on loopback ----
 
-// Four sessions in one process, each on its own loopback address; a thread
-// steps the ticks (the library tick, every connection's processing, the
-// session's tick client and the lobby's pulse) once a millisecond.
+// Four sessions in one process, each on its own loopback address, on the
+// stepped clock: a tick (the library tick, every connection's processing,
+// the session's tick client and the lobby's pulse) moves once the host's
+// thread and the guests' (the test's own) both came to a wait, so a thread
+// starved on a busy machine never finds its peers timed out.  Each tick
+// also gives the sockets' receive threads a real millisecond, so
+// datagrams on loopback arrive while the ticks go on.
+void pulse()
+{
+    LOBBY_pulse();
+    threadsleep(1);
+}
+
+// The lobby's own waits on the test's thread (a listing, a request) run
+// the system tasks instead of the session's waits: each pass is a wait on
+// the clock too.
+int lobbywait(int32_t, int32_t)
+{
+    waitstep();
+    return 0;
+}
+
 struct LobbyOpsTest : ::testing::Test {
     CommSession* s[4] = {};
     CommLinks savedlinks = commlinks;
     std::thread timer;
-    std::atomic<int> ticking{0};
     testutil::TempDir dir;
 
     void SetUp() override
@@ -564,24 +585,15 @@ struct LobbyOpsTest : ::testing::Test {
         commlinks = CommLinks{};
         COMMNETW_bind();
         commloghook = logline;
-        COMM_setwaitstep([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+        g_steptoo = pulse;
+        COMM_setwaitstep(waitstep);
         for (int i = 0; i < 4; i++) {
             s[i] = COMM_newsession();
             as(i);
             ASSERT_EQ(COMM_command(COMM_INIT, nullptr, 0), 1);
         }
-        ticking = 1;
-        timer = std::thread([this] {
-            while (ticking.load()) {
-                {
-                    std::lock_guard<std::mutex> l(g_steplock);
-                    testlink_tick();
-                    COMM_tickclient();
-                    LOBBY_pulse();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        addsystemtask(lobbywait, 0, 0);
+        timer = startclock();
     }
     void TearDown() override
     {
@@ -591,9 +603,10 @@ struct LobbyOpsTest : ::testing::Test {
             COMM_use(nullptr);
             COMM_deletesession(s[i]);
         }
-        ticking = 0;
-        timer.join();
+        stopclock(timer);
+        removesystemtask(lobbywait);
         COMM_setwaitstep(nullptr);
+        g_steptoo = nullptr;
         commloghook = nullptr;
         commlinks = savedlinks;
         unsetenv("KESTO_REGISTRY");
@@ -637,13 +650,15 @@ TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
     int hostcount = 0;
     std::atomic<int> stop{0};
     std::thread host([&] {
+        ClockSide side(0);
         COMM_use(s[0]);
         for (int guard = 0; hostcount < 4 && !stop.load() && guard < 30000; guard++) {
             COMM_exchangenames(hosttable, &hostcount);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            waitstep();
         }
         COMM_use(nullptr);
     });
+    std::optional<ClockSide> guests(1);
     for (int g = 1; g < 4; g++) {
         SCOPED_TRACE(g);
         as(g);
@@ -657,6 +672,7 @@ TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
         EXPECT_EQ(COMM_machine(), g);
         EXPECT_EQ(COMM_isnetgame(), 1);
     }
+    guests.reset();
     stop = 1;
     host.join();
     const std::vector<std::string> want{"Ann", "ann 1", "ann 2", "Bob"};
@@ -668,7 +684,7 @@ TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
         int count = 0;
         for (int guard = 0; count < 4 && guard < 5000; guard++)
             if (!COMM_exchangenames(table, &count))
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                waitstep();
         EXPECT_EQ(names(table, count), want);
     }
     as(0);
