@@ -9,8 +9,8 @@
 // pre-match commentary on, a chant in the first minute; the referee's
 // whistles and the kicks' thumps.  The sound keeps the engine's pace, and
 // the log names the player of the match, the best rating sum.  It plays
-// the release build's Kesto (a whole-run test).  Seed 6: a match decided
-// in normal time, with goals (a level one plays on through extra time and
+// the release build's Kesto (a whole-run test).  Seed 12: a match decided
+// in normal time, with a goal (a level one plays on through extra time and
 // a shoot-out).
 #include <gtest/gtest.h>
 
@@ -295,7 +295,7 @@ struct Played {
     Wav wav;
 };
 
-// The match of make run (on seed 6) with the sound to a WAV file.
+// The match of make run (on seed 12) with the sound to a WAV file.
 Played playmatch(const testutil::TempDir& dir)
 {
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
@@ -303,7 +303,7 @@ Played playmatch(const testutil::TempDir& dir)
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
                                 "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
                                 "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
-                                "KESTO_SEED=6 KESTO_INPUT=input/match.txt " +
+                                "KESTO_SEED=12 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
                                 testutil::programs() + "/Kesto match.cmd >" + dir.path + "/out 2>&1";
     Played r;

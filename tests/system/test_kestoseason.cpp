@@ -30,21 +30,21 @@
 namespace {
 
 // The B presses through a match (seconds of the script's clock from the
-// kick-off's Start) end by its statistics page (the last ones short: one
-// still held when the hub comes back would press its Play); any key closes
-// that page and acts on the hub that follows at once, so N (which the hub
-// ignores) closes it.
-constexpr int PANELSTO = 420, SHORTFROM = 395, LASTPAGE = 445, HUBBACK = 465;
+// kick-off's Start) end before its end (the last ones short: one still
+// held when the hub comes back would press its Play); any key closes the
+// pages after it and acts on the hub that follows at once, so N (which the
+// hub ignores) closes them whenever they come.
+constexpr int PANELSTO = 355, SHORTFROM = 330, PAGESFROM = 365, LASTPAGE = 445, HUBBACK = 465;
 
 // When a match's presses end (seconds from the kick-off): the B presses
 // up to 'panels' (short from 'brief'), N from 'pages' to 'lastpage' every
-// five seconds, the hub's keys from 'hub' on.  The custom cup's first
-// match ends sooner than the season's, so its B presses stop earlier and
-// Ns, which the hub ignores, close the pages whenever they come.
+// five seconds, the hub's keys from 'hub' on.  Both roads stop their B
+// presses before the match ends, and Ns, which the hub ignores, close the
+// pages whenever they come.
 struct MatchEnd {
     int panels, brief, pages, lastpage, hub;
 };
-constexpr MatchEnd SEASONEND = {PANELSTO, SHORTFROM, LASTPAGE, LASTPAGE, HUBBACK};
+constexpr MatchEnd SEASONEND = {PANELSTO, SHORTFROM, PAGESFROM, LASTPAGE, HUBBACK};
 constexpr MatchEnd CUPEND = {370, 345, 380, 470, 480};
 
 std::string presses(const std::vector<std::string>& keys)

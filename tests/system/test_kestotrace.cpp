@@ -473,7 +473,7 @@ TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
     copydata(dir);
-    // In game milliseconds: the half ends near 112000, the match near 250000.
+    // In game milliseconds: the half ends near 95000, the match near 250000.
     const std::string makerun = testutil::readfile(dir.path + "/data/input/match.txt");
     auto keep = [&](const std::string& name, auto pressed) {
         std::istringstream in(makerun);
@@ -484,7 +484,7 @@ TEST(KestoScenes, TheHalfTimePageClosesByThePressAndTheFinalPageByItself)
         testutil::writefile(dir.path + "/data/input/" + name, keys);
     };
     keep("halftime.txt", [](int ms) { return ms < 180000; });
-    keep("late.txt", [](int ms) { return ms < 100000 || (ms >= 150000 && ms < 180000); });
+    keep("late.txt", [](int ms) { return ms < 80000 || (ms >= 150000 && ms < 180000); });
     const std::string both = "(" + command(dir, "run", "fast:300", "", "match.cmd", "input/halftime.txt") + ") & (" +
                              command(dir, "late", "fast:300", "", "match.cmd", "input/late.txt") + "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);

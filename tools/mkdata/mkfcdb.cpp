@@ -125,6 +125,27 @@ std::string surname(Rng& rng)
     return s.substr(0, 14);
 }
 
+// A player's strengths by his line, added to his base before the random
+// spread.  The match reads a0 marking, a1 accuracy and turning, a2 heading,
+// a3 passing turns, a4 touch, a5 control (and, with a11, a keeper's
+// reflexes), a6 stamina, a7 kick power, a8 crossing, a9 nothing, a10 shot
+// distance, a11 shooting, a12 speed, a13 challenging, a14 tackling (a
+// keeper's positioning), a15 a keeper's speed in his box, a16 turn rate.
+// Each row sums to zero over the ten attributes the player rating counts
+// and over the other seven, so ratings and team strengths stay as they were.
+int profile(int position, int attribute)
+{
+    static const int8_t rows[4][FCDB_ATTRIBUTES] = {
+        // a0 a1  a2  a3  a4  a5  a6  a7  a8  a9 a10 a11 a12 a13 a14 a15 a16
+        {-2, 0, 0, -1, 0, 3, 0, 1, -2, -2, -3, 3, -1, -1, 3, 2, 0},   // goalkeeper
+        {3, 0, 3, -1, -1, -2, 1, 1, 0, -2, -2, -3, -1, 2, 3, -1, 0},  // sweeper and defence
+        {-1, 2, -2, 3, 1, 1, 2, 0, 2, -1, -2, -1, -1, -1, -2, 0, 0},  // midfield
+        {-3, 0, 2, -1, 1, 2, -2, 1, -1, 0, 3, 3, 2, -3, -4, 0, 0},    // attack
+    };
+    const int line = position == 0 ? 0 : position <= 6 ? 1 : position <= 11 ? 2 : 3;
+    return rows[line][attribute];
+}
+
 FcdbBuildPlayer player(int id, int position, bool starter, int cls, int nation, Rng& rng)
 {
     FcdbBuildPlayer p{};
@@ -145,7 +166,7 @@ FcdbBuildPlayer player(int id, int position, bool starter, int cls, int nation, 
         f.c[i] = (uint8_t)rng.range(0, cmax[i]);
     int base = 5 + cls * 7 / 20 + (starter ? 1 : 0);
     for (int i = 0; i < FCDB_ATTRIBUTES; i++)
-        f.attributes[i] = (uint8_t)clampi(base + rng.range(-2, 2), 1, 15);
+        f.attributes[i] = (uint8_t)clampi(base + profile(position, i) + rng.range(-2, 2), 1, 15);
     f.codeQ = (uint8_t)clampi(30 + cls * 4 + (starter ? 8 : 0) + rng.range(-6, 6), 1, 127);
     p.surname = surname(rng);
     return p;

@@ -27,13 +27,13 @@ constexpr int KEYX = 464, KEYY = 300;
 // page (the away player one step on), its menu held for Continue; then,
 // back on the main menu, up to Quit, A, and yes to both questions (the
 // quit question opens on no).
-constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 510;
-const char* const FRIENDLY_AFTER = "530000 key B press 1000\n534000 key UP press\n535000 key B press\n"
-                                   "536000 key RIGHT press\n539000 key UP press\n540000 key B press\n"
-                                   "541000 key RIGHT press\n542000 key B press\n543000 key DOWN press\n"
-                                   "544000 key B press 1000\n";
-const char* const FRIENDLY_QUIT = "550000 key UP press\n552000 key B press\n554000 key LEFT press\n555000 key B press\n"
-                                  "558000 key B press\n580000 close\n";
+constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 575;
+const char* const FRIENDLY_AFTER = "595000 key B press 1000\n599000 key UP press\n600000 key B press\n"
+                                   "601000 key RIGHT press\n604000 key UP press\n605000 key B press\n"
+                                   "606000 key RIGHT press\n607000 key B press\n608000 key DOWN press\n"
+                                   "609000 key B press 1000\n";
+const char* const FRIENDLY_QUIT = "615000 key UP press\n617000 key B press\n619000 key LEFT press\n620000 key B press\n"
+                                  "623000 key B press\n645000 close\n";
 
 MkLayObject inslot(MkLayObject o, int slot)
 {
