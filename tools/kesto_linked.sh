@@ -468,6 +468,26 @@ frontwait() {
   SECONDS_TAKEN=$(( $(date +%s) - begin ))
 }
 
+# frontalike TAG UPTO: both machines played the same teams, and their
+# step lines (below UPTO; 0: all, with the result and hash lines) agree.
+frontalike() {
+  tag=$1 upto=$2
+  teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
+  [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "$tag: the match's teams differ: $(teams a) / $(teams b)"
+  if [ "$upto" -gt 0 ]; then
+    [ "$(laststep a)" -ge "$upto" ] && [ "$(laststep b)" -ge "$upto" ] ||
+      fail "$tag: the match did not reach step $upto (host $(laststep a), guest $(laststep b)${STALLED:+, $STALLED})"
+    steps a | awk -v u="$upto" '$2 < u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 < u' > "$DIR/b.steps"
+  else
+    [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
+      fail "$tag: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
+    [ "$(final a)" = "$(final b)" ] || fail "$tag: the result and hash lines differ"
+    steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
+  fi
+  [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
+    fail "$tag: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
+}
+
 # frontleg KIND UPTO [ENV_A ENV_B]: both machines from the main menu over KIND (cable:
 # a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
 # linked match, until both traces reach step UPTO (0: until both printed
@@ -506,20 +526,7 @@ frontleg() {
       grep -q " sum $sum\$" "$DIR/$m/trace.txt" || fail "front udp: machine $m never showed its pinned lobby frame"
     done
   fi
-  teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
-  [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "front $kind: the match's teams differ: $(teams a) / $(teams b)"
-  if [ "$upto" -gt 0 ]; then
-    [ "$(laststep a)" -ge "$upto" ] && [ "$(laststep b)" -ge "$upto" ] ||
-      fail "front $kind: the match did not reach step $upto (host $(laststep a), guest $(laststep b)${STALLED:+, $STALLED})"
-    steps a | awk -v u="$upto" '$2 < u' > "$DIR/a.steps"; steps b | awk -v u="$upto" '$2 < u' > "$DIR/b.steps"
-  else
-    [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
-      fail "front $kind: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
-    [ "$(final a)" = "$(final b)" ] || fail "front $kind: the result and hash lines differ"
-    steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
-  fi
-  [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
-    fail "front $kind: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
+  frontalike "front $kind" $upto
   echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")($SECONDS_TAKEN s)"
 }
 
@@ -695,14 +702,7 @@ customleg() {
     *"NORTH, SOUTH"|*"SOUTH, NORTH") ;;
     *) fail "custom: not both names: $(names a)" ;;
   esac
-  teams() { grep '^match teams' "$DIR/$1/trace.txt"; }
-  [ -n "$(teams a)" ] && [ "$(teams a)" = "$(teams b)" ] || fail "custom: the match's teams differ: $(teams a) / $(teams b)"
-  [ -n "$(final a)" ] && [ -n "$(final b)" ] ||
-    fail "custom: the match did not end within $WHOLE s (host at step $(laststep a), guest at step $(laststep b)${STALLED:+, $STALLED})"
-  [ "$(final a)" = "$(final b)" ] || fail "custom: the result and hash lines differ"
-  steps a > "$DIR/a.steps"; steps b > "$DIR/b.steps"
-  [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
-    fail "custom: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
+  frontalike custom 0
   echo "custom cable: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike, $(final a | tr '\n' ' ')($SECONDS_TAKEN s)"
   for m in a b; do
     echo "  machine $m: $(grep -o 'custom teams transferred in.*' "$DIR/$m/out.txt" | tr '\n' ' ')"
