@@ -24,15 +24,16 @@ using pngread::Frame;
 const std::string MATCHCMD = "[QRM_COMMAND_FILE]\nGAMEMODE: GAME\nDISPLAY: SOFTTRI\nHOME_TEAM_ID: 9\nAWAY_TEAM_ID: 1\n"
                              "HALF_MINUTES: 2\n[/QRM_COMMAND_FILE]\n";
 
-// Escape pauses; six downs reach "Options" (the greyed team and side
-// entries are passed over); B is the keyboard's A; Escape is Start.  The
-// Escape that leaves the screen is not the pause page's: six ups and A on
+// Escape pauses; four ups from "Continue" reach "Options" round the
+// bottom of the page (going down, the camera entries between are
+// choosable only in open play, so a count of downs depends on the
+// moment); B is the keyboard's A; Escape is Start.  The Escape that leaves
+// the screen is not the pause page's: four downs from "Options" and A on
 // "Continue" close the page.
-const std::string OPTIONS = "26000 key ESCAPE press\n27500 key DOWN press\n28200 key DOWN press\n"
-                            "28900 key DOWN press\n29600 key DOWN press\n30300 key DOWN press\n"
-                            "31000 key DOWN press\n33000 key B press\n40000 key ESCAPE press\n"
-                            "42000 key UP press\n42700 key UP press\n43400 key UP press\n44100 key UP press\n"
-                            "44800 key UP press\n45500 key UP press\n47000 key B press\n";
+const std::string OPTIONS = "26000 key ESCAPE press\n27500 key UP press\n28200 key UP press\n"
+                            "28900 key UP press\n29600 key UP press\n33000 key B press\n40000 key ESCAPE press\n"
+                            "42000 key DOWN press\n42700 key DOWN press\n43400 key DOWN press\n44100 key DOWN press\n"
+                            "47000 key B press\n";
 
 // Then, as make run-match's player, Return and B every five seconds: B
 // confirms the half-time panels.  The computer's play ignores both.

@@ -135,11 +135,11 @@ bool popup(const Frame& f)
 
 TEST(InMatch, AGoalIsCelebratedWithItsLettersAndAnnouncedByAPopup)
 {
-    // Seed 8 scores early in the first half (a celebration from frame 698).
+    // Seed 7 scores in the first half (a celebration from about frame 1460).
     kestorun::Data d(matchcmd(1), makerunscript());
     ASSERT_TRUE(d.ready);
     const int every = 10, last = 1701;
-    kestorun::Run r = kestorun::start(d, "goal", 8, every);
+    kestorun::Run r = kestorun::start(d, "goal", 7, every);
     kestorun::finish({&r}, last, 150);
     ASSERT_TRUE(r.stopped) << kestorun::output(r);
     // The first score board shown is the kick-off's 0-0.
