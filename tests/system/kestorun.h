@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "testutil.h"
 
 // The program itself once its build links the engine; the game over the
@@ -55,6 +57,32 @@ inline size_t kestorun_at(const std::vector<std::string>& all, const std::string
         if (all[i].find(text) != std::string::npos)
             return i;
     return std::string::npos;
+}
+
+// Whether 'road' holds each of 'steps' in this order, from line 'from'
+// on; a failure names the step missing and ends with the road's last lines.
+inline testing::AssertionResult kestorun_inorder(const std::vector<std::string>& road,
+                                                 const std::vector<std::string>& steps, size_t from = 0)
+{
+    size_t i = from;
+    for (const std::string& step : steps) {
+        const size_t next = kestorun_at(road, step, i);
+        if (next == std::string::npos) {
+            std::string all;
+            for (const std::string& l : road)
+                all += l + "\n";
+            return testing::AssertionFailure() << step << " after line " << i << " of the road:\n" << kestorun_tail(all);
+        }
+        i = next;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whether the pin file tests/data/system/<file> holds 'sum' for 'name'.
+inline bool kestorun_pinned(const std::string& file, const std::string& name, const std::string& sum)
+{
+    const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/" + file);
+    return pins.find(name + " " + sum + "\n") != std::string::npos;
 }
 
 // The shell command of one headless run in fast pace in dir's data folder,

@@ -24,12 +24,6 @@ std::string closing(const std::string& presses, int ms)
     return presses + std::to_string(ms) + " close\n";
 }
 
-bool pinned(const std::string& name, const std::string& sum)
-{
-    const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestocustom.pinned");
-    return pins.find(name + " " + sum + "\n") != std::string::npos;
-}
-
 } // namespace
 
 TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
@@ -65,7 +59,7 @@ TEST(KestoCustom, ASeasonsHumanTeamBecomesCustomTeamRoversInTheExportCopy)
     // The frame a person looked at: the season's team pointed at the
     // first free custom slot.
     const std::string sum = kestorun_lastsum(r, target, "figures custom keyboard");
-    EXPECT_TRUE(pinned("SC37", sum)) << "SC37 " << sum;
+    EXPECT_TRUE(kestorun_pinned("kestocustom.pinned", "SC37", sum)) << "SC37 " << sum;
 }
 
 // The credits started on their own scroll to their end and leave for the

@@ -83,18 +83,12 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
     EXPECT_EQ(kestorun_lines(ta, {"step", "match"}), kestorun_lines(tb, {"step", "match"}));
     EXPECT_EQ(events(ta), events(tb));
     const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "match teams", "step"});
-    size_t i = 0;
-    for (const char* step :
-         {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
+    ASSERT_TRUE(kestorun_inorder(road, {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
           "screen SC08 enter", "fe exit 2", "fe prepare 0 home 18 away 9", "fe conditions half 2 ",
           "match teams 18 9 names", "event 38 hash", "screen SC72 enter", "figures awards home",
           "figures ratings home", "highlight BT95", "screen SC22 enter", "figures teams possession",
           "screen SC23 enter", "figures players 0 0", "figures players 0 1", "highlight BT28", "screen SC01 enter",
-          "highlight BT40", "dialog 270 answer 1", "dialog 444 answer 1", "fe exit 1"}) {
-        const size_t next = kestorun_at(road, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
-        i = next;
-    }
+          "highlight BT40", "dialog 270 answer 1", "dialog 444 answer 1", "fe exit 1"}));
     EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
     // The awards came from the line-up, so their bars fill in stages: after
     // the match's own sounds come the bars' steps (sound 6) and a stage's

@@ -57,14 +57,9 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     EXPECT_EQ(screens(ta), screens(tb));
     const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "match teams", "step"});
     // The screens in order, the match between them.
-    size_t i = 0;
-    for (const char* step : {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
+    ASSERT_TRUE(kestorun_inorder(road, {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
                              "fe prepare 0 home 4 away 9", "match teams 4 9 names", "event 38 hash",
-                             "screen SC05 enter", "fe exit 1"}) {
-        const size_t next = kestorun_at(road, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
-        i = next;
-    }
+                             "screen SC05 enter", "fe exit 1"}));
     // Both teams named on the match's boards.
     const std::string teams = road[kestorun_at(road, "match teams")];
     EXPECT_EQ(teams.find("names  /"), std::string::npos) << teams;

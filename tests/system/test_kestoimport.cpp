@@ -83,14 +83,9 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
     ASSERT_EQ(made.status, 0) << kestorun_tail(made.out);
     const std::string trace = testutil::readfile(one + "/custom/trace.txt");
     const std::vector<std::string> r = kestorun_road(trace);
-    size_t i = 0;
-    for (const char* step : {"custom made 1 team 81 name HAWKS", "screen SC76 enter", "screen SC34 enter",
+    ASSERT_TRUE(kestorun_inorder(r, {"custom made 1 team 81 name HAWKS", "screen SC76 enter", "screen SC34 enter",
                              "custom edit team 81 name ROVERS", "custom edit team 81 player", "screen SC34 exit",
-                             "screen SC37 enter", "dialog 451 answer", "screen SC37 exit"}) {
-        const size_t next = kestorun_at(r, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << "\n" << kestorun_tail(trace);
-        i = next;
-    }
+                             "screen SC37 enter", "dialog 451 answer", "screen SC37 exit"}));
     const std::string edited = r[kestorun_at(r, "custom edit team 81 player")];
     ASSERT_NE(edited.find(" name KIVI"), std::string::npos) << edited;
     const std::string kivi = edited.substr(edited.find(" player ") + 8, edited.find(" name ") - edited.find(" player ") - 8);
@@ -129,13 +124,8 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         ASSERT_EQ(friendly.status, 0) << kestorun_tail(friendly.out);
         const std::string t = testutil::readfile(two + "/import/trace.txt");
         const std::vector<std::string> ri = kestorun_road(t);
-        size_t at = 0;
-        for (const char* step : {"screen SC38 enter", "import user 0 to 0", "import team 0 to 0", "screen SC38 exit",
-                                 "screen SC76 enter"}) {
-            const size_t next = kestorun_at(ri, step, at);
-            ASSERT_NE(next, std::string::npos) << step << "\n" << kestorun_tail(t);
-            at = next;
-        }
+        ASSERT_TRUE(kestorun_inorder(ri, {"screen SC38 enter", "import user 0 to 0", "import team 0 to 0", "screen SC38 exit",
+                                 "screen SC76 enter"}));
         const std::string saved = testutil::readfile(two + "/data/Save/savefile.bin");
         ASSERT_EQ(saved.size(), 37416u);
         for (const char* name : {"ROVERS", "KIVI", "ABC"})
@@ -150,14 +140,8 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         const size_t offered = kestorun_at(rf, "figures team side 0 id 81 name ROVERS badge ");
         ASSERT_NE(offered, std::string::npos) << kestorun_tail(f);
         EXPECT_EQ(rf[offered].find("badge none"), std::string::npos) << rf[offered];
-        at = offered;
-        for (const std::string& step : {std::string("figures lineup home 81 ") + kivi + " ",
-                                       std::string("fe prepare 0 home 81 away 9"),
-                                       std::string("match teams 81 9 names ROVERS")}) {
-            const size_t next = kestorun_at(rf, step, at);
-            ASSERT_NE(next, std::string::npos) << step << "\n" << kestorun_tail(f);
-            at = next;
-        }
+        ASSERT_TRUE(kestorun_inorder(rf, {"figures lineup home 81 " + kivi + " ", "fe prepare 0 home 81 away 9",
+                                          "match teams 81 9 names ROVERS"}, offered));
         EXPECT_GE(kestorun_lines(f, {"step"}).size(), 500u) << "the match played a while";
     }
     // Sums aside (a busy machine catches a moving icon elsewhere), the

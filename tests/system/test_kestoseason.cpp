@@ -167,12 +167,6 @@ std::vector<std::string> road(const std::string& trace, bool sums = false)
     return kestorun_road(trace, sums);
 }
 
-bool pinned(const std::string& name, const std::string& sum)
-{
-    const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoseason.pinned");
-    return pins.find(name + " " + sum + "\n") != std::string::npos;
-}
-
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string all;
@@ -183,12 +177,7 @@ std::string joined(const std::vector<std::string>& lines)
 
 void expectsteps(const std::vector<std::string>& r, const std::vector<const char*>& steps)
 {
-    size_t i = 0;
-    for (const char* step : steps) {
-        const size_t next = kestorun_at(r, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road:\n" << joined(r);
-        i = next;
-    }
+    ASSERT_TRUE(kestorun_inorder(r, std::vector<std::string>(steps.begin(), steps.end())));
     EXPECT_EQ(kestorun_at(r, "fe missing"), std::string::npos) << joined(r);
 }
 
@@ -379,10 +368,10 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     // the continued season's road.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string setup = kestorun_lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
-    EXPECT_TRUE(pinned("SC50", setup)) << "SC50 " << setup;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC50", setup)) << "SC50 " << setup;
     const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
     const std::string hub = kestorun_lastsum(sums, back, "highlight BT01");
-    EXPECT_TRUE(pinned("SC58", hub)) << "SC58 " << hub;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC58", hub)) << "SC58 " << hub;
 }
 
 TEST(KestoSeason, TheTransferMarketShowsTheFirstMatchDaysOffersAlikeTwice)
@@ -405,7 +394,7 @@ TEST(KestoSeason, TheTransferMarketShowsTheFirstMatchDaysOffersAlikeTwice)
     // goalkeepers first, with their prices.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
     const std::string market = kestorun_lastsum(sums, kestorun_at(sums, "screen SC12 enter"));
-    EXPECT_TRUE(pinned("SC12", market)) << "SC12 " << market;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC12", market)) << "SC12 " << market;
 }
 
 TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
@@ -437,7 +426,7 @@ TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
     const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
     const std::string hub = kestorun_lastsum(sums, back, "highlight BT07");
-    EXPECT_TRUE(pinned("SC07", hub)) << "SC07 " << hub;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC07", hub)) << "SC07 " << hub;
 }
 
 // seasonsim's league matches of the user teams ("day N 4 HOME AWAY HG
@@ -577,11 +566,11 @@ TEST(KestoSeason, ASavedSeasonContinuedFromTheMainMenuShowsTheMatchDayAndTableIt
     // two results, a win and a draw.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/continued/trace.txt"), true);
     const std::string matchday = kestorun_lastsum(sums, kestorun_at(sums, "screen SC10 enter"), "fade out");
-    EXPECT_TRUE(pinned("SC10", matchday)) << "SC10 " << matchday;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC10", matchday)) << "SC10 " << matchday;
     const std::string standing = kestorun_lastsum(sums, kestorun_at(sums, "screen SC09 enter"), "fade out");
-    EXPECT_TRUE(pinned("SC09", standing)) << "SC09 " << standing;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC09", standing)) << "SC09 " << standing;
     const std::string calendar = kestorun_lastsum(sums, kestorun_at(sums, "screen SC26 enter"));
-    EXPECT_TRUE(pinned("SC26", calendar)) << "SC26 " << calendar;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC26", calendar)) << "SC26 " << calendar;
 }
 
 // A season seasonsim played to its end (one user team, seed 3) and saved
@@ -620,5 +609,5 @@ TEST(KestoSeason, TheSeasonReviewShowsASavedSeasonAtItsEnd)
     // figure beside its label, nobody counting as a scorer.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/review/trace.txt"), true);
     const std::string review = kestorun_lastsum(sums, kestorun_at(sums, "screen SC65 enter"));
-    EXPECT_TRUE(pinned("SC65", review)) << "SC65 " << review;
+    EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC65", review)) << "SC65 " << review;
 }

@@ -40,12 +40,6 @@ std::vector<std::string> road(std::vector<std::string> then)
     return all;
 }
 
-bool pinned(const std::string& name, const std::string& sum)
-{
-    const std::string pins = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestostats.pinned");
-    return pins.find(name + " " + sum + "\n") != std::string::npos;
-}
-
 } // namespace
 
 TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
@@ -67,10 +61,7 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     std::string both;
     for (const Road& r : roads) {
         const std::string own = dir.path + "/" + r.tag;
-        std::filesystem::create_directories(own);
-        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(own + "/data/Save");
-        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+        kestorun_freshfolder(own);
         testutil::writefile(own + "/script.txt", presses(r.keys));
         both += "(" + kestorun_command(own, "run", own + "/script.txt", "KESTO_FE_START=SC50,SC58 ") + ") & ";
     }
@@ -92,8 +83,8 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
     ASSERT_NE(kestorun_at(profile, "screen SC43 enter", team), std::string::npos);
     // The frames a person looked at: the outfield players by points, the
     // column marked; the best player's profile with his level marks.
-    EXPECT_TRUE(pinned("SC28", kestorun_lastsum(lists))) << "SC28 " << kestorun_lastsum(lists);
-    EXPECT_TRUE(pinned("SC43", kestorun_lastsum(profile))) << "SC43 " << kestorun_lastsum(profile);
+    EXPECT_TRUE(kestorun_pinned("kestostats.pinned", "SC28", kestorun_lastsum(lists))) << "SC28 " << kestorun_lastsum(lists);
+    EXPECT_TRUE(kestorun_pinned("kestostats.pinned", "SC43", kestorun_lastsum(profile))) << "SC43 " << kestorun_lastsum(profile);
 }
 
 // ---- A raised attribute kept over a restart ----
@@ -295,13 +286,8 @@ TEST(KestoStats, ATransferAnsweredNoLeavesTheSavedSeasonAsItWas)
     const size_t traded = kestorun_at(r, "figures transfer player", market);
     ASSERT_NE(traded, std::string::npos) << kestorun_tail(testutil::readfile(dir.path + "/first/run/trace.txt"));
     EXPECT_NE(r[traded].find(" refused 0"), std::string::npos) << r[traded];
-    size_t at = traded;
-    for (const char* step : {"highlight BT02", "dialog 302 answer 0", "screen SC12 exit", "screen SC59 enter",
-                             "dialog 427 answer 1", "dialog 444 answer 1", "screen SC01 enter"}) {
-        const size_t next = kestorun_at(r, step, at);
-        ASSERT_NE(next, std::string::npos) << step << " after " << r[at];
-        at = next;
-    }
+    ASSERT_TRUE(kestorun_inorder(r, {"highlight BT02", "dialog 302 answer 0", "screen SC12 exit", "screen SC59 enter",
+                             "dialog 427 answer 1", "dialog 444 answer 1", "screen SC01 enter"}, traded));
     EXPECT_EQ(kestorun_at(r, "figures transfer player", traded + 1), std::string::npos) << "one transfer";
     const std::vector<std::string>& u = roads[2];
     EXPECT_NE(kestorun_at(u, "dialog 444 answer 1", kestorun_at(u, "screen SC12 exit")), std::string::npos);

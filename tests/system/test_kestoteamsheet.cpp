@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kestorun.h"
+#include "kestosaved.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
@@ -62,14 +63,11 @@ std::vector<std::string> steps(const std::vector<std::string>& fe)
 // the database): the two traces, empty when a run failed.
 std::vector<std::string> twice(const testutil::TempDir& dir, const std::string& script, const char* start)
 {
-    const std::string& sample = testutil::sampledata();
     testutil::writefile(dir.path + "/script.txt", script);
     std::string both;
     for (const char* tag : {"first", "second"}) {
         const std::string own = dir.path + "/" + tag;
-        std::filesystem::create_directories(own);
-        std::filesystem::copy(sample, own + "/data", std::filesystem::copy_options::recursive);
-        testutil::writefile(own + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+        kestorun_freshfolder(own);
         const std::string env = std::string("KESTO_FE_START=") + start + " ";
         both += "(" + kestorun_command(own, "run", dir.path + "/script.txt", env) + ") & ";
     }
@@ -96,13 +94,8 @@ TEST(KestoTeamSheet, TheOverviewAndTheSetPiecePointerAlikeTwice)
     const std::vector<std::string> fa = felines(t[0]), fb = felines(t[1]);
     const std::vector<std::string> sa = steps(fa);
     EXPECT_EQ(sa, steps(fb));
-    size_t i = 0;
-    for (const char* step : {"screen SC16 enter", "highlight BT08", "highlight BT02", "highlight BT05",
-                             "highlight PLN0", "highlight PLN1", "highlight KT00", "highlight KT04"}) {
-        const size_t next = kestorun_at(sa, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i;
-        i = next;
-    }
+    ASSERT_TRUE(kestorun_inorder(sa, {"screen SC16 enter", "highlight BT08", "highlight BT02", "highlight BT05",
+                             "highlight PLN0", "highlight PLN1", "highlight KT00", "highlight KT04"}));
     EXPECT_EQ(kestorun_at(sa, "fe missing"), std::string::npos) << sa[kestorun_at(sa, "fe missing")];
     // The overview as the first press finds it, and the last frame: the
     // pointer from the chosen player to the first shoot-out taker.
@@ -232,15 +225,10 @@ TEST(KestoTeamSheet, FromTheVenuesMenuTheLineUpShowsTheElevenTheSheetLeftAlikeTw
     ASSERT_FALSE(t[0].empty());
     const std::vector<std::string> sa = steps(felines(t[0]));
     EXPECT_EQ(sa, steps(felines(t[1])));
-    size_t i = 0;
-    for (const char* step : {"screen SC03 enter", "highlight BT11", "screen SC16 enter", "figures lines 1 ",
+    ASSERT_TRUE(kestorun_inorder(sa, {"screen SC03 enter", "highlight BT11", "screen SC16 enter", "figures lines 1 ",
                              "figures lines 5 ", "figures exchange ", "highlight BT24", "highlight bodg",
                              "highlight BT19", "screen SC03 enter", "screen SC69 enter", "screen SC08 enter",
-                             "figures lineup home 18 ", "fe exit 2"}) {
-        const size_t next = kestorun_at(sa, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i;
-        i = next;
-    }
+                             "figures lineup home 18 ", "fe exit 2"}));
     EXPECT_EQ(kestorun_at(sa, "fe missing"), std::string::npos) << sa[kestorun_at(sa, "fe missing")];
     // The eleven the line-up lists: the substitute (the bench row pressed
     // second) in, the picked player kept first out.
@@ -281,14 +269,9 @@ TEST(KestoTeamSheet, FromThePausePageASubstituteGoesOnAtTheNextRestartAlikeTwice
     // substitutions left one lower, then in the match the substitution's
     // events at the next restart.
     const std::vector<std::string> road = kestorun_lines(ta, {"fe ", "step", "frame "});
-    size_t i = 0;
-    for (const char* step : {"fe prepare 0 home 18 away 9", "screen SC16 enter", " state 4 ", "highlight PLN5",
+    ASSERT_TRUE(kestorun_inorder(road, {"fe prepare 0 home 18 away 9", "screen SC16 enter", " state 4 ", "highlight PLN5",
                              "highlight SUN", "figures exchange ", "figures substitutions left 3 2",
                              "screen SC15 exit", " page -1", " event 12", " event 13", " event 16",
-                             " event 20"}) {
-        const size_t next = kestorun_at(road, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road";
-        i = next;
-    }
+                             " event 20"}));
     EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
 }

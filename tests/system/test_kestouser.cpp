@@ -70,19 +70,9 @@ TEST(KestoUserRoad, NewInitialsOnTheControllerSetUpPlayTheMatchAlikeTwice)
     const std::vector<std::string> ra = road(testutil::readfile(dir.path + "/first/trace.txt"));
     const std::vector<std::string> rb = road(testutil::readfile(dir.path + "/second/trace.txt"));
     EXPECT_EQ(ra, rb);
-    size_t i = 0;
-    for (const char* step : {"screen SC69 enter", "panel open", "panel new 0", "panel cursor C", "panel initials ABC",
+    ASSERT_TRUE(kestorun_inorder(ra, {"screen SC69 enter", "panel open", "panel new 0", "panel cursor C", "panel initials ABC",
                              "panel close", "panel open", "panel close", "screen SC08 enter", "fe exit 2", "match teams", "fe record user ABC side 0 played 1",
-                             "screen SC05 enter"}) {
-        const size_t next = kestorun_at(ra, step, i);
-        ASSERT_NE(next, std::string::npos) << step << " after line " << i << " of the road:\n" << [&ra] {
-            std::string all;
-            for (const std::string& l : ra)
-                all += l + "\n";
-            return all;
-        }();
-        i = next;
-    }
+                             "screen SC05 enter"}));
     EXPECT_EQ(kestorun_at(ra, "fe missing"), std::string::npos) << ra[kestorun_at(ra, "fe missing")];
 
     // The pinned frames: the first drawn after the cursor reached C, and
