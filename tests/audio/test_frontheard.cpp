@@ -20,46 +20,11 @@
 #include "mix/sndpatch.h"
 #include "sampledata.h"
 #include "system/regopts.h"
+#include "wavread.h"
 
 namespace {
 
 constexpr int kTickFrames = 220;   // the sound library's tick at 22050 Hz
-
-struct Wav {
-    int channels = 0, rate = 0;
-    std::vector<int16_t> samples;   // interleaved
-};
-
-uint16_t le16(const std::string& b, size_t at)
-{
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t le32(const std::string& b, size_t at)
-{
-    return uint32_t(le16(b, at)) | uint32_t(le16(b, at + 2)) << 16;
-}
-
-Wav readwav(const std::string& b)
-{
-    Wav w;
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
-        return w;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = le32(b, at + 4);
-        if (b.compare(at, 4, "fmt ") == 0 && size >= 16) {
-            w.channels = le16(b, at + 10);
-            w.rate = int(le32(b, at + 12));
-        } else if (b.compare(at, 4, "data") == 0) {
-            const size_t n = std::min<size_t>(size, b.size() - at - 8) / 2;
-            for (size_t i = 0; i < n; ++i)
-                w.samples.push_back(int16_t(le16(b, at + 8 + 2 * i)));
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return w;
-}
 
 // The left channel of interleaved stereo.
 std::vector<double> left(const std::vector<int16_t>& stereo)
@@ -170,7 +135,7 @@ TEST_F(FrontHeard, TheMenuMusicAndEachInterfaceSoundAreHeardWhereTheLogSays)
     testutil::TempDir one, two;
     const Played run = playmenus(one.path);
     ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
-    const Wav wav = readwav(run.wavbytes);
+    const WavData wav = wavread_parse(run.wavbytes);
     ASSERT_EQ(wav.channels, 2);
     ASSERT_EQ(wav.rate, 22050);
     const std::vector<double> heard = left(wav.samples);

@@ -32,6 +32,7 @@
 #include "speechclip.h"
 #include "system/regopts.h"
 #include "testutil.h"
+#include "wavread.h"
 
 namespace {
 
@@ -45,34 +46,22 @@ struct Wav {
     std::vector<float> mono;   // at the WAV's rate
 };
 
-uint16_t le16(const std::string& b, size_t at)
-{
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
+// The recording with its channels averaged.
 Wav readwav(const std::string& path)
 {
+    const WavData d = wavread_parse(testutil::readfile(path));
     Wav w;
-    const std::string b = testutil::readfile(path);
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+    w.channels = d.channels;
+    w.rate = d.rate;
+    if (d.channels <= 0)
         return w;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = speechclip::le32(b, at + 4);
-        if (b.compare(at, 4, "fmt ") == 0 && size >= 16) {
-            w.channels = le16(b, at + 10);
-            w.rate = int(speechclip::le32(b, at + 12));
-        } else if (b.compare(at, 4, "data") == 0 && w.channels > 0) {
-            const size_t frames = std::min<size_t>(size, b.size() - at - 8) / (2u * w.channels);
-            w.mono.resize(frames);
-            for (size_t f = 0; f < frames; ++f) {
-                float s = 0;
-                for (int c = 0; c < w.channels; ++c)
-                    s += float(int16_t(le16(b, at + 8 + 2 * (f * w.channels + c))));
-                w.mono[f] = s / float(w.channels);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
+    const size_t frames = d.samples.size() / size_t(d.channels);
+    w.mono.resize(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        float s = 0;
+        for (int c = 0; c < d.channels; ++c)
+            s += float(d.samples[f * d.channels + c]);
+        w.mono[f] = s / float(d.channels);
     }
     return w;
 }
