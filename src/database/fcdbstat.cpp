@@ -232,14 +232,15 @@ uint32_t FCDB_writeStatsStream(void* destination, uint32_t room)
     if (t->readOnly || !destination || !list->records)
         return 0;
     uint32_t teams = list->count < MAXTEAMS ? list->count : MAXTEAMS;
-    // Sizes first, so nothing is written when it does not fit.
+    // Sizes first, so nothing is written when it does not fit.  Only the
+    // squads are read: a whole team view costs every player's view.
     uint64_t bytes = 2;
     for (uint32_t i = 0; i < teams; i++) {
-        TeamView v;
+        uint16_t squad[FCDB_SQUADMAX];
         bytes += 6;
-        if (FCDB_getTeam(&v, fcdb_rd16(list->records + 2 * i)))
-            for (int k = 0; k < v.squadCount; k++)
-                bytes += FCDB_getPlayerStats(nullptr, v.squad[k]) >= 0 ? 7 : 0;
+        int n = FCDB_getSquad(fcdb_rd16(list->records + 2 * i), squad);
+        for (int k = 0; k < n; k++)
+            bytes += FCDB_getPlayerStats(nullptr, squad[k]) >= 0 ? 7 : 0;
     }
     uint64_t padded = (bytes + 3) & ~3ull;
     if (padded > room)
@@ -250,14 +251,13 @@ uint32_t FCDB_writeStatsStream(void* destination, uint32_t room)
     uint32_t at = 2;
     for (uint32_t i = 0; i < teams; i++) {
         uint16_t id = fcdb_rd16(list->records + 2 * i);
-        TeamView v;
-        if (!FCDB_getTeam(&v, id))
-            v.squadCount = 0;
+        uint16_t squad[FCDB_SQUADMAX];
+        int n = FCDB_getSquad(id, squad);
         uint32_t mask = 0;
         uint8_t* header = d + at;
         at += 6;
-        for (int k = 0; k < v.squadCount; k++) {
-            int index = FCDB_getPlayerStats(nullptr, v.squad[k]);
+        for (int k = 0; k < n; k++) {
+            int index = FCDB_getPlayerStats(nullptr, squad[k]);
             if (index < 0)
                 continue;
             mask |= 1u << k;
@@ -299,22 +299,22 @@ uint32_t FCDB_readStatsStream(const void* source, uint32_t size)
         uint16_t id = fcdb_rd16(s + at);
         uint32_t mask = fcdb_rd16(s + at + 2) | (uint32_t)fcdb_rd16(s + at + 4) << 16;
         at += 6;
-        TeamView v;
+        uint16_t squad[FCDB_SQUADMAX];
         // A team that is not the list's team at this place is skipped.
-        bool same = i < list->count && list->records && fcdb_rd16(list->records + 2 * i) == id &&
-                    FCDB_getTeam(&v, id);
+        bool same = i < list->count && list->records && fcdb_rd16(list->records + 2 * i) == id;
+        int n = same ? FCDB_getSquad(id, squad) : -1;
         for (int k = 0; k < 32; k++) {
             if (!(mask & (1u << k)))
                 continue;
             const uint8_t* e = s + at;
             at += 7;
-            if (!same || k >= v.squadCount)
+            if (k >= n)
                 continue;
-            int index = FCDB_findOrInsert(t, v.squad[k]);
+            int index = FCDB_findOrInsert(t, squad[k]);
             if (uint8_t* r = FCDB_recordAt(t, index)) {
                 Fields f = unpackentry(e);
                 f.team = id;
-                f.id = v.squad[k];
+                f.id = squad[k];
                 pack(r, f);
             }
         }

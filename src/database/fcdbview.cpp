@@ -383,6 +383,17 @@ int FCDB_getTeam(TeamView* view, int teamId)
     return 1;
 }
 
+int FCDB_getSquad(int teamId, uint16_t squad[FCDB_SQUADMAX])
+{
+    int index = FCDB_teamIndex(teamId);
+    if (index < 0)
+        return -1;
+    TeamView view;
+    buildsquad(&view, FCDB_unpackTeamRecord(FCDB_recordAt(&teams(), index)), (uint32_t)index);
+    memcpy(squad, view.squad, sizeof view.squad);
+    return view.squadCount;
+}
+
 int FCDB_putTeam(TeamView* view, int teamId)
 {
     if (!view || FCDB_teamIndex(teamId) < 0)

@@ -141,6 +141,9 @@ FcdbPlayerFields FCDB_unpackPlayerRecord(const uint8_t* record24);
 // 1 and the view filled, 0 when the team is not in the database; a null
 // view only tests existence.
 int FCDB_getTeam(TeamView* view, int teamId);
+// The team's squad as FCDB_getTeam gives it (transfers counted), without
+// the rest of the view: its size, -1 when the team is not in the database.
+int FCDB_getSquad(int teamId, uint16_t squad[FCDB_SQUADMAX]);
 // 1 after storing; 0 when the team is missing or the edited table is full.
 // Clamps the view's colours and flag byte 21 to 22 in place.
 int FCDB_putTeam(TeamView* view, int teamId);

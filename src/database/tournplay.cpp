@@ -185,11 +185,13 @@ Lineup lineupof(const TeamSheet& sheet)
 // One side of a simulated match's statistics.
 void simulateside(Competition* r, int team, int scored, int conceded, bool record)
 {
-    TeamView view;
+    uint16_t squad[FCDB_SQUADMAX];
     TeamSheet sheet;
     Lineup l{};
     bool known = false;
-    if (record && FCDB_getTeam(&view, team)) {
+    // Only the squad is read: the pick builds its own team view.
+    int squadCount = record ? FCDB_getSquad(team, squad) : -1;
+    if (squadCount >= 0) {
         memset(&sheet, 0, sizeof sheet);
         known = TMNG_autoPickGuarded(&sheet, team, 0, 0) != 0;
         if (known)
@@ -224,8 +226,8 @@ void simulateside(Competition* r, int team, int scored, int conceded, bool recor
     r->seedCopy = words[0];
     if (!record || !known || team < 1 || team > 20)
         return;
-    for (int m = 0; m < view.squadCount && m < 19; m++) {
-        uint16_t p = view.squad[m];
+    for (int m = 0; m < squadCount && m < 19; m++) {
+        uint16_t p = squad[m];
         int goals = 0, assisted = 0, yellows = 0, red = 0, clean = 0, saves = 0;
         for (int k = 0; k < scored; k++) {
             goals += scorers[k] == p;
