@@ -25,9 +25,7 @@ int bank = -1;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    for (MkAudioFile& f : mkaudio_demo())
-        if (f.path.find("instr.bnk") != std::string::npos)
-            instruments = f.data;
+    instruments = mkaudio_instruments();
     sndtestdrv::install();
     if (SNDinit(-1) == 0 && SNDbankadd(&bank, instruments.data(), int32_t(instruments.size())) >= 0)
         SNDmidiinit();

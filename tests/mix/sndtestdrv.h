@@ -131,7 +131,9 @@ inline std::vector<int16_t> run(int ticks, int frames = 0)
     int channels = sndsys.opts.channels;
     std::vector<int16_t> all;
     all.reserve(size_t(ticks) * size_t(frames) * size_t(channels));
-    std::vector<int16_t> planes(size_t(MIX_BLOCK) * 4 * 4);
+    // Planes only for a mix that is not stereo: zeroing them every call
+    // took most of a fuzz target's time.
+    std::vector<int16_t> planes(channels == 2 ? 0 : size_t(MIX_BLOCK) * 4 * 4);
     for (int t = 0; t < ticks; ++t) {
         SNDSYS_enterservice();
         if (state.tick)

@@ -295,11 +295,16 @@ Bytes voice()
 
 } // namespace
 
+Bytes mkaudio_instruments()
+{
+    return instruments();
+}
+
 std::vector<MkAudioFile> mkaudio_demo()
 {
     std::string dir = std::string(mkaudio::DIR) + "/";
     return {
-        {dir + "instr.bnk", instruments()},
+        {dir + "instr.bnk", mkaudio_instruments()},
         {dir + "tune.vzm", tune()},
         {dir + "voice.bnk", voice()},
         {dir + "crowd.bnk", mkcrowd_bank()},

@@ -12,6 +12,8 @@ struct MkAudioFile {
 };
 
 std::vector<MkAudioFile> mkaudio_demo();
+// The set's instrument bank alone ("instr.bnk").
+Bytes mkaudio_instruments();
 
 // The crowd's bank and file, and the music streams (which 1 or 2).
 Bytes mkcrowd_bank();
