@@ -1,13 +1,11 @@
 // Stored replays from arbitrary bytes: an image is refused or played, and
 // playing it back and forth across its whole span, with the scene's
 // positions, the play time and every actor's pose sampled from the
-// generated motion archive, never reads outside the image, the frames or
+// generator's motion archive, never reads outside the image, the frames or
 // the motion library, whatever descriptor indices its snapshots hold.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,23 +15,21 @@
 #include "match/mopose.h"
 #include "match/motionwriter.h"
 #include "scene/replay/replay.h"
-#include "sampledata.h"
+#include "fuzzmkdata.h"
+#include "mkmotion.h"
 
 namespace {
 
 motest::Library* library = nullptr;
 
-// The generated archive, bound under its own names, then the replay on the
-// same arena.  Set up once a process and kept.
+// The generator's archive, made in memory and bound under its own names,
+// then the replay on the same arena.  Set up once a process and kept.
 void setup()
 {
     if (library)
         return;
-    const std::string& dir = testutil::sampledata();
-    if (dir.empty())
-        abort();
-    std::ifstream f(dir + "/dataingame/moai.viv", std::ios::binary);
-    std::string arch((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = mkmotion_archive();
+    const std::string arch(bytes.begin(), bytes.end());
     if (arch.size() < 16)
         abort();
     std::vector<std::string> names;
@@ -63,8 +59,8 @@ void show()
 
 } // namespace
 
-// The sample data are written once, before the first input, so their
-// time never counts against an input's time limit.
+// The archive is made once, before the first input, so its time never
+// counts against an input's time limit.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setup();
