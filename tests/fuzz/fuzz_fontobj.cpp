@@ -61,9 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Exactly the bytes given, registered as a loaded image of that size.
     std::vector<uint8_t> font(data + 1, data + size);
     shapeimageadd(font.data(), (uint32_t)font.size());
-    setwindow(windows[0]);
+    // Made on the window it draws on: an 8-bit one builds the blend table
+    // (a palette search for each of its 4096 entries) for one input in five.
+    WIND* w = windows[(data[0] + size) % 5];
+    setwindow(w);
     if (FONTOBJ* f = FONTcreate(font.data())) {
-        exercise(f, data[0], windows[(data[0] + size) % 5]);
+        exercise(f, data[0], w);
         FONTfree(f);
     }
     unsetwindow();
