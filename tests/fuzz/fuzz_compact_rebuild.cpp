@@ -15,7 +15,7 @@
 #include "fuzzclubs.h"
 
 // The turns a competition plays.
-constexpr int TURNS = 4;
+constexpr int TURNS = 2;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

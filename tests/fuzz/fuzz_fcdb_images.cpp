@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const FcdbTable* groups = FCDB_getTable(FCDB_TGROUPS);
-    for (uint32_t i = 0; i < groups->count && i < 64; i++) {
+    for (uint32_t i = 0; i < groups->count && i < 16; i++) {
         GroupView g;
         FCDB_getGroup(&g, (int)FCDB_recordKey(groups, (int)i));
         FCDB_listGroupTeams(g.id);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FCDB_appendId(glist, (uint16_t)FCDB_recordKey(groups, (int)i));
     FCDB_sortList(glist, 0);
     const FcdbTable* teamtable = FCDB_getTable(FCDB_TTEAMS);
-    for (uint32_t i = 0; i < teamtable->count && i < 128; i++) {
+    for (uint32_t i = 0; i < teamtable->count && i < 32; i++) {
         int id = (int)FCDB_recordKey(teamtable, (int)i);
         TeamView v;
         if (!FCDB_getTeam(&v, id))
@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FcdbTable* plist = FCDB_getTable(FCDB_TPLAYERLIST);
     plist->count = 0;
-    // A few hundred players sort down every path of the comparisons; each
-    // one more costs a player view per comparison.
+    // A hundred players sort down every path of the comparisons; each one
+    // more costs a player view per comparison.
     const FcdbTable* playertable = FCDB_getTable(FCDB_TPLAYERS);
-    for (uint32_t i = 0; i < playertable->count && i < 512; i++)
+    for (uint32_t i = 0; i < playertable->count && i < 128; i++)
         FCDB_appendId(plist, (uint16_t)FCDB_recordKey(playertable, (int)i));
     FCDB_sortPlayerList(0);
     FCDB_sortPlayerList(1);

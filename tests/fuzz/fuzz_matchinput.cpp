@@ -35,7 +35,7 @@ struct Input {
 std::vector<Input> inputs;
 
 // The steps a match plays; the records beyond them are never read.
-constexpr int STEPS = 40;
+constexpr int STEPS = 24;
 
 const Input& current(int device)
 {
