@@ -875,12 +875,17 @@ MkFeFile lineupBank()
                          panel(300, 128, 0xFF1C3468).shape("ROWS"), edge.shape("EDGE"), rule.shape("RULE")});
 }
 
+MkFeFile mkfe_glyphbank()
+{
+    return glyphBank();
+}
+
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
 {
     std::vector<MkFeFile> back = backdrops();
     std::vector<MkFeFile> files = shared();
     files.insert(files.end(), back.begin(), back.end());
-    files.push_back(glyphBank());
+    files.push_back(mkfe_glyphbank());
     files.push_back(lineupBank());
     // The league's own badge: a navy roundel with a star.
     BadgeDesign league{1, 0, 0, 0xFF10306C, 0xFF10306C, GOLD, "VL"};
