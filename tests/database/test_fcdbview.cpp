@@ -313,6 +313,23 @@ TEST_F(DbTest, TransferIndexesPastTheTableCountAsNone)
     EXPECT_EQ(FCDB_indexOfId(205, b.squadCount, b.squad), 4);
 }
 
+TEST_F(DbTest, ASquadAloneIsTheTeamViewsSquad)
+{
+    standard();
+    ASSERT_EQ(FCDB_recordTransfer(103, 1, 2), 1);    // one out of team 1, into team 2
+    for (int id : {1, 2, 90}) {
+        SCOPED_TRACE(id);
+        TeamView v;
+        ASSERT_EQ(FCDB_getTeam(&v, id), 1);
+        uint16_t squad[FCDB_SQUADMAX];
+        ASSERT_EQ(FCDB_getSquad(id, squad), v.squadCount);
+        EXPECT_EQ(memcmp(squad, v.squad, v.squadCount * sizeof squad[0]), 0);
+    }
+    uint16_t squad[FCDB_SQUADMAX];
+    EXPECT_EQ(FCDB_getSquad(999, squad), -1);
+    EXPECT_EQ(FCDB_getSquad(-1, squad), -1);
+}
+
 TEST(FcdbKits, ChoicesForClashingColours)
 {
     struct Case {
