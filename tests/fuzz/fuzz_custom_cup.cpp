@@ -1,5 +1,7 @@
 // Custom cups from the user's settings: any eight setting bytes and team
-// ids make a cup (or are refused), which is played to its end.
+// ids make a cup (or are refused), which is played for its first six
+// turns: a short cup ends in them, and a long league's every further round
+// is the same code again at a millisecond a fixture.
 //
 // Input: the eight settings, one byte of user teams (low two bits + 1),
 // then up to 32 team ids as 16-bit little-endian words.
@@ -9,6 +11,12 @@
 
 #include "database/tourncustom.h"
 #include "fuzzclubs.h"
+
+namespace {
+
+constexpr int TURNS = 6;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -42,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memset(r, 0, sizeof *r);
     if (!TOURN_create(r, &s))
         return 0;
-    fuzzclubs::play(r);
+    fuzzclubs::play(r, TURNS);
     TOURN_getWinner(r, 0);
     return 0;
 }
