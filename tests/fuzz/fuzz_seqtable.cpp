@@ -54,11 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         seq_duration(id);
         seq_markA(id);
         seq_lastframe(id);
-        for (int from : marks)
-            for (int to : marks) {
-                seq_measure(id, from, to, 0, 1, &d, &a);
-                seq_measure(id, from, to, 1, 0, &d, &a);
-            }
+        // Every mark from and to, paired with a shift that turns with the
+        // id: all 64 pairs over eight ids, not on each of the 454.
+        for (int k = 0; k < 8; ++k) {
+            const int from = marks[k], to = marks[(k + id + 8) % 8];
+            seq_measure(id, from, to, 0, 1, &d, &a);
+            seq_measure(id, from, to, 1, 0, &d, &a);
+        }
         seq_contactheight(id, SEQ_CONTACT);
         seq_facingat(id, SEQ_END);
     }

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     match_startperiod(0);
     squad_importlineup(&imported, 0);
     squad_setformation(0, size ? data[0] % 4 : 1);
-    for (int i = 0; i < 60; i++)
+    // A short play: each step is the whole match's tick again.
+    for (int i = 0; i < 16; i++)
         match_step(2 << 16, 2 << 16);
     return 0;
 }

@@ -17,9 +17,10 @@ inline void fuzzfont(const char* target)
     const std::string dir = fuzztempdir(target);
     if (dir.empty() || !mkfonts(dir))
         abort();
-    for (const MkFeFile& f : mkfe_files({}))
-        if (f.path.find("font/") != std::string::npos && !mkdata_write(dir + "/" + f.path, f.bytes))
-            abort();
+    // The glyph bank only: the whole art set took seconds to draw.
+    const MkFeFile glyphs = mkfe_glyphbank();
+    if (!mkdata_write(dir + "/" + glyphs.path, glyphs.bytes))
+        abort();
     if (chdir(dir.c_str()) != 0 || !FE_openFont())
         abort();
 }

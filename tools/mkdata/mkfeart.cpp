@@ -875,6 +875,11 @@ MkFeFile lineupBank()
                          panel(300, 128, 0xFF1C3468).shape("ROWS"), edge.shape("EDGE"), rule.shape("RULE")});
 }
 
+MkFeFile mkfe_glyphbank()
+{
+    return glyphBank();
+}
+
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams)
 {
     std::vector<MkFeFile> back = backdrops();

@@ -38,6 +38,8 @@ std::vector<MkFeTeam> mkfe_customTeams();
 // Every front-end art file, with badges for the teams given and the
 // custom designs.
 std::vector<MkFeFile> mkfe_files(const std::vector<MkFeTeam>& teams);
+// The font's glyph bank alone, "font/QRM12.fsh" of mkfe_files.
+MkFeFile mkfe_glyphbank();
 
 // The statistics pages' player portraits ("fsh/fplayer2d/"): the head bank
 // "HEAD.fsh" (backgrounds "BA01", "BA02"; faces "FA01".."FA24": eight
