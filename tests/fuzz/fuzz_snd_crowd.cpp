@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr int FRAMES = 16;
+// Frames mixed a tick: few, as each is every voice decoded and mixed
+// again; the crowd's events and fades go by ticks.
+constexpr int FRAMES = 8;
 
 } // namespace
 
