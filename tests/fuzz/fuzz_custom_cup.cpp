@@ -18,14 +18,17 @@ constexpr int TURNS = 6;
 
 } // namespace
 
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzclubs::setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
     static std::unique_ptr<Competition> record(new Competition);
-    if (!ready) {
-        fuzzclubs::setup();
-        ready = true;
-    }
     if (size < 9)
         return 0;
     FCDB_clearStats();

@@ -29,12 +29,21 @@ size_t overlay(T* record, const uint8_t*& data, size_t& size)
     return size;
 }
 
+std::vector<uint8_t> tables;
+InventedSide sides[2];
+
 }  // namespace
+
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tables = mkform_archive();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::vector<uint8_t> tables = mkform_archive();
-    static InventedSide sides[2];
     const MatchImage forms{tables.data(), tables.size()}, none{};
     matchsettings = MatchSettings{};
     matchsettings.halflength = 3;
