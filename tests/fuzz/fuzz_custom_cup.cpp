@@ -1,7 +1,7 @@
 // Custom cups from the user's settings: any eight setting bytes and team
 // ids make a cup (or are refused), which is played for its first six
 // turns: a short cup ends in them, and a long league's every further round
-// is the same code again at a millisecond a fixture.
+// is the same code again (a whole league was a second an input).
 //
 // Input: the eight settings, one byte of user teams (low two bits + 1),
 // then up to 32 team ids as 16-bit little-endian words.
