@@ -1,5 +1,7 @@
 // Custom cups from the user's settings: any eight setting bytes and team
-// ids make a cup (or are refused), which is played to its end.
+// ids make a cup (or are refused), which is played for its first six
+// turns: a short cup ends in them, and a long league's every further round
+// is the same code again (a whole league was a second an input).
 //
 // Input: the eight settings, one byte of user teams (low two bits + 1),
 // then up to 32 team ids as 16-bit little-endian words.
@@ -10,14 +12,23 @@
 #include "database/tourncustom.h"
 #include "fuzzclubs.h"
 
+namespace {
+
+constexpr int TURNS = 6;
+
+} // namespace
+
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzclubs::setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
     static std::unique_ptr<Competition> record(new Competition);
-    if (!ready) {
-        fuzzclubs::setup();
-        ready = true;
-    }
     if (size < 9)
         return 0;
     FCDB_clearStats();
@@ -42,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memset(r, 0, sizeof *r);
     if (!TOURN_create(r, &s))
         return 0;
-    fuzzclubs::play(r);
+    fuzzclubs::play(r, TURNS);
     TOURN_getWinner(r, 0);
     return 0;
 }

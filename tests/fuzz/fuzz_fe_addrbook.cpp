@@ -12,14 +12,17 @@
 #include <string>
 
 #include "Frontend/feaddr.h"
+#include "fuzztemp.h"
 #include "platform/hostfs.h"
 
 namespace {
 
+// A folder of its own, removed when the process ends (it was left in /tmp
+// by every run).
 bool start()
 {
-    char folder[] = "/tmp/kesto-fuzz-addrbook-XXXXXX";
-    return mkdtemp(folder) && plat::host_setcurdir(folder);
+    const std::string folder = fuzztempdir("kesto-fuzz-addrbook");
+    return !folder.empty() && plat::host_setcurdir(folder);
 }
 
 template <size_t N>

@@ -350,6 +350,14 @@ void checkText()
 
 } // namespace
 
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();

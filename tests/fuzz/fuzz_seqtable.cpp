@@ -31,16 +31,19 @@ int chain(int currentId, int nextId, SeqChainOut* out)
 // The motion writer's file output is not used here.
 bool mkdata_write(const std::string&, const std::vector<uint8_t>&) { return false; }
 
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    abortonerror = 0;
+    ARENA_reserve(1 << 22);
+    MO_setprint(quiet);
+    archive = mkmotion_archive();   // the generated motions, built in memory
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        abortonerror = 0;
-        ARENA_reserve(1 << 22);
-        MO_setprint(quiet);
-        archive = mkmotion_archive();   // the generated motions, built in memory
-        return true;
-    }();
-    (void)ready;
     // A copy of exactly the input's size, so any overrun is caught.
     std::vector<uint8_t> table(data, data + size);
     const MatchImage m{archive.data(), archive.size()}, t{table.data(), table.size()};
@@ -54,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         seq_duration(id);
         seq_markA(id);
         seq_lastframe(id);
-        for (int from : marks)
-            for (int to : marks) {
-                seq_measure(id, from, to, 0, 1, &d, &a);
-                seq_measure(id, from, to, 1, 0, &d, &a);
-            }
+        // Every mark from and to, paired with a shift that turns with the
+        // id: all 64 pairs over eight ids, not on each of the 454.
+        for (int k = 0; k < 8; ++k) {
+            const int from = marks[k], to = marks[(k + id + 8) % 8];
+            seq_measure(id, from, to, 0, 1, &d, &a);
+            seq_measure(id, from, to, 1, 0, &d, &a);
+        }
         seq_contactheight(id, SEQ_CONTACT);
         seq_facingat(id, SEQ_END);
     }

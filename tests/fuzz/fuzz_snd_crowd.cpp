@@ -17,23 +17,31 @@
 
 namespace {
 
-constexpr int FRAMES = 16;
+// Frames mixed a tick: few, as each is every voice decoded and mixed
+// again; the crowd's events and fades go by ticks.
+constexpr int FRAMES = 8;
+
+std::vector<uint8_t> crowdbank;
+int bank = -1;
 
 } // namespace
+
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    crowdbank = mkcrowd_bank();
+    sndtestdrv::install();
+    logoutput = 0;
+    if (SNDinit(-1) != 0 || SNDbankadd(&bank, crowdbank.data(), int32_t(crowdbank.size())) < 0)
+        bank = -1;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1 << 16)
         return 0;
-    static std::vector<uint8_t> crowdbank = mkcrowd_bank();
-    static int bank = [] {
-        sndtestdrv::install();
-        logoutput = 0;
-        int b = -1;
-        if (SNDinit(-1) != 0 || SNDbankadd(&b, crowdbank.data(), int32_t(crowdbank.size())) < 0)
-            return -1;
-        return b;
-    }();
     if (bank < 0)
         return 0;
     std::vector<uint8_t> file(data, data + size);

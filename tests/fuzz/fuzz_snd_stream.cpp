@@ -17,7 +17,9 @@ namespace {
 
 constexpr int32_t RING = 65536;
 constexpr int PACKETS = 12;
-constexpr int TICKS = 1500;
+// Three seconds: the kept tunes drain in under two, and most images that
+// do not drain never will (every tick past this is the same again).
+constexpr int TICKS = 300;
 
 } // namespace
 

@@ -29,12 +29,21 @@ size_t overlay(T* record, const uint8_t*& data, size_t& size)
     return size;
 }
 
+std::vector<uint8_t> tables;
+InventedSide sides[2];
+
 }  // namespace
+
+// Set up before the first input, so that the set-up's time never counts
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tables = mkform_archive();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::vector<uint8_t> tables = mkform_archive();
-    static InventedSide sides[2];
     const MatchImage forms{tables.data(), tables.size()}, none{};
     matchsettings = MatchSettings{};
     matchsettings.halflength = 3;
@@ -62,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     match_startperiod(0);
     squad_importlineup(&imported, 0);
     squad_setformation(0, size ? data[0] % 4 : 1);
-    for (int i = 0; i < 60; i++)
+    // A short play: each step is the whole match's tick again.
+    for (int i = 0; i < 16; i++)
         match_step(2 << 16, 2 << 16);
     return 0;
 }

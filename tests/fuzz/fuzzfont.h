@@ -17,6 +17,7 @@ inline void fuzzfont(const char* target)
     const std::string dir = fuzztempdir(target);
     if (dir.empty() || !mkfonts(dir))
         abort();
+    // The glyph bank only: the whole art set took seconds to draw.
     const MkFeFile glyphs = mkfe_glyphbank();
     if (!mkdata_write(dir + "/" + glyphs.path, glyphs.bytes))
         abort();

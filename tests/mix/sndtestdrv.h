@@ -4,6 +4,7 @@
 // then that tick's frames mixed).  It can make 3D buffers, and it logs
 // the 3D calls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -129,17 +130,23 @@ inline std::vector<int16_t> run(int ticks, int frames = 0)
     if (frames <= 0 || frames > sndsys.opts.rate / 100)
         frames = sndsys.opts.rate / 100;
     int channels = sndsys.opts.channels;
-    std::vector<int16_t> all;
-    all.reserve(size_t(ticks) * size_t(frames) * size_t(channels));
-    // Planes only for a mix that is not stereo: zeroing them every call
-    // took most of a fuzz target's time.
-    std::vector<int16_t> planes(channels == 2 ? 0 : size_t(MIX_BLOCK) * 4 * 4);
+    // Mixed into buffers kept from call to call and copied out at the end:
+    // growing and zeroing fresh ones a tick was most of a fuzz target's time.
+    thread_local std::vector<int16_t> all, planes;
+    const size_t count = size_t(ticks) * size_t(frames) * size_t(channels);
+    if (all.size() < count)
+        all.resize(count);
+    if (channels != 2 && planes.empty())
+        planes.resize(size_t(MIX_BLOCK) * 4 * 4);
     for (int t = 0; t < ticks; ++t) {
         SNDSYS_enterservice();
         if (state.tick)
             state.tick();
-        size_t at = all.size();
-        all.resize(at + size_t(frames) * size_t(channels));
+        size_t at = size_t(t) * size_t(frames) * size_t(channels);
+        // Silence where the mixer writes nothing (before it is set up).
+        memset(all.data() + at, 0, size_t(frames) * size_t(channels) * sizeof(int16_t));
+        if (channels != 2)
+            memset(planes.data(), 0, planes.size() * sizeof(int16_t));
         if (channels == 2) {
             int16_t* d = all.data() + at;
             state.mix(&d, frames);
@@ -154,7 +161,7 @@ inline std::vector<int16_t> run(int ticks, int frames = 0)
         }
         SNDSYS_leaveservice();
     }
-    return all;
+    return std::vector<int16_t>(all.begin(), all.begin() + std::ptrdiff_t(count));
 }
 
 } // namespace sndtestdrv

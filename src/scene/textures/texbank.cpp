@@ -114,15 +114,13 @@ Page halve(const Page& src, int32_t size)
     for (int32_t y = 0; y < half; ++y)
         for (int32_t x = 0; x < half; ++x) {
             const uint32_t* p = &src[(size_t)(2 * y) * size + 2 * x];
-            uint32_t q[4] = {p[0], p[1], p[size], p[size + 1]};
-            uint32_t pixel = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 0;
-                for (uint32_t c : q)
-                    sum += (c >> shift) & 255;
-                pixel |= (sum / 4) << shift;
-            }
-            out[(size_t)y * half + x] = pixel;
+            const uint32_t a = p[0], b = p[1], c = p[size], d = p[size + 1];
+            // Two channels a sum, each in 16 bits (four bytes add to 1020
+            // at most): no loop a channel in the page's inner loop.
+            const uint32_t even = (a & 0x00FF00FF) + (b & 0x00FF00FF) + (c & 0x00FF00FF) + (d & 0x00FF00FF);
+            const uint32_t odd = (a >> 8 & 0x00FF00FF) + (b >> 8 & 0x00FF00FF) + (c >> 8 & 0x00FF00FF) +
+                                 (d >> 8 & 0x00FF00FF);
+            out[(size_t)y * half + x] = (even >> 2 & 0x00FF00FF) | (odd >> 2 & 0x00FF00FF) << 8;
         }
     return out;
 }
