@@ -20,9 +20,10 @@ inline std::string folder(const std::string& dir, int seed)
 }
 
 // The sample data and the game's registry key copied into 'dir', then the
-// matches; std::system's result for the lot.
+// matches, and beside them 'beside' (a shell command) when given;
+// std::system's result for the lot.
 template <class Seeds>
-int play(const std::string& dir, const Seeds& seeds, bool record)
+int play(const std::string& dir, const Seeds& seeds, bool record, const std::string& beside = "")
 {
     std::filesystem::copy(testutil::sampledata(), dir + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
@@ -36,6 +37,8 @@ int play(const std::string& dir, const Seeds& seeds, bool record)
                " KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir + "/registry.txt XDG_RUNTIME_DIR=" + own + " " +
                testutil::programs() + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
     }
+    if (!beside.empty())
+        all += "(" + beside + ") & ";
     return std::system((all + "wait").c_str());
 }
 
