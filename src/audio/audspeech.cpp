@@ -213,6 +213,14 @@ bool appendstitch(int player, int mode)
     return s && append(0, nullptr, audspeech.stitchpath, s->offset, 0, mode);
 }
 
+// The log names the stitched clip by its place in "stitched.str", so a
+// listener to a recording can find the very name said.
+void logstitch(int player)
+{
+    if (const StitchElement* s = findstitch(player))
+        AEV_logcall("name pid=%d stitched at=%u snd=%u", player, s->offset, sndsys.ticks.load());
+}
+
 // Takes back what this request appended: the pending queue's elements
 // after the first 'before'.
 void undo(int before)
@@ -273,6 +281,8 @@ int request(int player, int team, int event, int variant, int mode)
         undo(before);
         return 0;
     }
+    if ((kindbyte & 0x7F) == SPEECHK_STITCHFIRST)
+        logstitch(player);
     AEV_logcall("speech ev=%d var=%d clip=%d mode=%d snd=%u", event, variant, clip, mode, sndsys.ticks.load());
     return 1;
 }
@@ -728,6 +738,7 @@ int AUD_saynamealone(int player, int mode)
             undo(before);
             return 0;
         }
+        logstitch(player);
         return 1;
     }
     if (mode != 0 && mode != 1)

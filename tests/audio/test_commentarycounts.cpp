@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "aevlog.h"
+#include "matchseeds.h"
 #include "sampledata.h"
 #include "system/regopts.h"
 #include "testutil.h"
@@ -233,22 +234,10 @@ TEST(CommentaryCounts, EveryCountSaidAgreesWithTheMatchAndEveryGoalIsCalled)
     ASSERT_EQ(table.size(), 1097u);
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
-    std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
-    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    // The seeds side by side, each with a lock folder of its own.
-    std::string all;
-    for (int seed : kSeeds) {
-        const std::string own = dir.path + "/" + std::to_string(seed);
-        std::filesystem::create_directories(own);
-        all += "(cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-               "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_AUDIO_LOG=2 KESTO_SEED=" + std::to_string(seed) +
-               " KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + own +
-               " " + testutil::programs() + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
-    }
-    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    ASSERT_EQ(matchseeds::play(dir.path, kSeeds, false), 0);
     int countLines = 0, goals = 0;
     for (int seed : kSeeds) {
-        const std::string own = dir.path + "/" + std::to_string(seed);
+        const std::string own = matchseeds::folder(dir.path, seed);
         const std::string out = testutil::readfile(own + "/out");
         ASSERT_EQ(std::atoi(testutil::readfile(own + "/status").c_str()), 0) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
         const Checked c = check(aevlog::read(out), table);

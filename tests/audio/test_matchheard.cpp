@@ -11,7 +11,8 @@
 // the log names the player of the match, the best rating sum.  It plays
 // the release build's Kesto (a whole-run test).  Seed 12: a match decided
 // in normal time, with a goal (a level one plays on through extra time and
-// a shoot-out).
+// a shoot-out).  Three more seeds and make run's road side by side: every
+// goal's call with the scorer's name, and the closing line heard whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "aevlog.h"
+#include "matchseeds.h"
 #include "audio/audspeech.h"
 #include "sampledata.h"
 #include "speechclip.h"
@@ -310,6 +312,67 @@ double soundtime(const LogLine& l)
     return double(field(l.text, "snd")) * kTick;
 }
 
+// A stitched name clip of the run's data, by its place in "stitched.str".
+std::vector<float> stitchedclip(const std::string& data, long at)
+{
+    const std::string str = testutil::readfile(data + "/audio/speech/stitched.str");
+    return at < 0 ? std::vector<float>{} : speechclip::decode(str, uint32_t(at));
+}
+
+// match.cmd on a few seeds side by side, each recorded to its own WAV:
+// make run-match's seed 5 (a shoot-out), 15 (a 2-1) and 19 (a 2-0, an own
+// goal among them); and beside them make run's road (the front end from
+// the intro, its match on seed 5), on a copy of the data of its own.
+struct SeedRun {
+    int seed = 0;               // 0: make run's road
+    std::vector<LogLine> log;
+    std::vector<float> voice;   // at the clips' rate
+    double seconds = 0;         // the recording's length
+};
+
+constexpr int kSeeds[] = {5, 15, 19};
+constexpr int kRunSeed = 5;   // make run's
+
+// make run's road into dir/run: its output, status and WAV there.
+std::string makerun(const std::string& dir)
+{
+    const std::string own = dir + "/run";
+    return "mkdir -p " + own + " && cp -r " + dir + "/data " + dir + "/registry.txt " + own + "/ && cd " + own +
+           "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE -u KESTO_FE_START " +
+           "KESTO_VIDEO=null KESTO_AUDIO=wav:" + own + "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=" +
+           std::to_string(kRunSeed) + " KESTO_INPUT=input/frontend.txt KESTO_REGISTRY=" + own +
+           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + "/Kesto >" + own +
+           "/out 2>&1; echo $? >" + own + "/status";
+}
+
+std::string label(int seed)
+{
+    return seed ? "seed " + std::to_string(seed) : std::string("make run");
+}
+
+// The runs; what went wrong as text.
+std::string playseeds(const testutil::TempDir& dir, std::vector<SeedRun>* runs)
+{
+    if (matchseeds::play(dir.path, kSeeds, true, makerun(dir.path)) != 0)
+        return "the matches could not be started";
+    std::string failure;
+    std::vector<int> seeds(std::begin(kSeeds), std::end(kSeeds));
+    seeds.push_back(0);
+    for (int seed : seeds) {
+        const std::string own = seed ? matchseeds::folder(dir.path, seed) : dir.path + "/run";
+        const std::string out = testutil::readfile(own + "/out");
+        if (std::atoi(testutil::readfile(own + "/status").c_str()) != 0) {
+            failure += label(seed) + ": " + out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+            continue;
+        }
+        const Wav wav = readwav(own + "/match.wav");
+        if (wav.channels != 2 || wav.rate != kRate)
+            failure += label(seed) + ": the WAV is not 22050 Hz stereo; ";
+        runs->push_back({seed, aevlog::read(out), halved(wav.mono), double(wav.mono.size()) / kRate});
+    }
+    return failure;
+}
+
 } // namespace
 
 TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
@@ -487,4 +550,83 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
     EXPECT_GT(best, 0);
     EXPECT_EQ(field(potm->text, "team"), bestteam) << potm->text;
     EXPECT_EQ(field(potm->text, "slot"), bestslot) << potm->text;
+}
+
+// On a few seeds and make run's road, as a listener hears them: after
+// every goal in normal time and in the shoot-out until it is decided (one
+// in extra time only raises the emphasis), within a few seconds, the
+// scorer's name (his stitched clip) and then the call, both heard where
+// the log says they play, the call right after the name; and the match's
+// end lets the closing commentary be heard: the last line the log says was
+// started lies whole in the recording, where the log says.
+TEST(MatchHeard, EveryGoalIsCalledWithTheScorersNameAndTheLastLineIsHeardWhole)
+{
+#if !KESTO_MATCH_ENGINE
+    GTEST_SKIP() << "this build's Kesto cannot link the match engine";
+#endif
+    ASSERT_FALSE(testutil::sampledata().empty());
+    testutil::TempDir dir;
+    std::vector<SeedRun> runs;
+    const std::string failure = playseeds(dir, &runs);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(runs.size(), std::size(kSeeds) + 1);
+    const std::string data = dir.path + "/data/data";
+    const Clips clips(data);
+    ASSERT_TRUE(clips.good);
+
+    constexpr uint32_t kWithin = uint32_t(3 * kEngineRate);
+    constexpr double kSoon = 1.5;   // seconds
+    int goals = 0;
+    for (const SeedRun& r : runs) {
+        for (size_t i = 0; i < r.log.size(); ++i) {
+            const LogLine& g = r.log[i];
+            if (!starts(g.text, "goal "))
+                continue;
+            const long period = field(g.text, "period");
+            if (period == 2 || period == 3 || field(g.text, "decided") == 1)
+                continue;
+            ++goals;
+            const std::string where = label(r.seed) + " " + g.text;
+            const LogLine *name = nullptr, *call = nullptr;
+            for (size_t j = i + 1; j < r.log.size() && r.log[j].t <= g.t + kWithin && !call; ++j) {
+                const LogLine& l = r.log[j];
+                if (!name && starts(l.text, "name ") && field(l.text, "pid") == field(g.text, "pid"))
+                    name = &l;
+                else if (name && starts(l.text, "speech "))
+                    call = &l;
+            }
+            ASSERT_TRUE(name) << "no name after " << where;
+            ASSERT_TRUE(call) << "no call after the name: " << where;
+            const std::vector<float> said = stitchedclip(data, field(name->text, "at"));
+            ASSERT_FALSE(said.empty()) << name->text;
+            // The name at once; the call right behind it (the same words
+            // may come again at the next goal: not those).
+            const Match heardname = findclip(r.voice, said, soundtime(*name) - 0.1, soundtime(*name) + kSoon);
+            const Match heardcall = findclip(r.voice, clips.clip(field(call->text, "clip")), heardname.at,
+                                             heardname.at + double(said.size()) / kClipRate + kSoon);
+            std::printf("%s t=%u %s\n  name %-40s heard at %6.2f s (%.2f)\n  call %-40s heard at %6.2f s (%.2f)\n",
+                        label(r.seed).c_str(), g.t, g.text.c_str(), name->text.c_str(), heardname.at, heardname.score,
+                        call->text.c_str(), heardcall.at, heardcall.score);
+            EXPECT_GE(heardname.score, 0.3) << where;
+            EXPECT_GE(heardcall.score, 0.3) << where;
+            EXPECT_GT(heardcall.at, heardname.at) << where;
+        }
+    }
+    EXPECT_GE(goals, 4);
+
+    for (const SeedRun& r : runs) {
+        const LogLine* last = nullptr;
+        for (const LogLine& l : r.log)
+            if (starts(l.text, "speech "))
+                last = &l;
+        ASSERT_TRUE(last) << label(r.seed);
+        const std::vector<float> clip = clips.clip(field(last->text, "clip"));
+        ASSERT_FALSE(clip.empty()) << last->text;
+        const Match m = findclip(r.voice, clip, soundtime(*last) - 0.1, soundtime(*last) + 10);
+        const double ends = m.at + double(clip.size()) / kClipRate;
+        std::printf("%s last %-45s heard at %6.2f s (%.2f), ends %6.2f s of %6.2f s\n", label(r.seed).c_str(),
+                    last->text.c_str(), m.at, m.score, ends, r.seconds);
+        EXPECT_GE(m.score, 0.3) << label(r.seed) << ": " << last->text;
+        EXPECT_LE(ends, r.seconds) << label(r.seed);
+    }
 }
