@@ -131,7 +131,9 @@ void ball_setowner(PlayerRecord* player, int control)
         int t = team_indexof(b.prevOwner);
         PlayerRecord* k = b.lastKickerOfTeam[t];
         if (k && k->index == b.prevOwner->index && (k->flags & PLF_PASSPENDING)) {
-            if (player == matchteams[t].support && b.prevOwner->ratings)
+            // Whichever team-mate takes the pass completes it: the support
+            // word may have let the receiver go before the ball arrived.
+            if (player != b.prevOwner && team_indexof(player) == t && b.prevOwner->ratings)
                 b.prevOwner->ratings->completedPasses++;
             k->flags &= ~PLF_PASSPENDING;
         }

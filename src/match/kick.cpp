@@ -799,10 +799,11 @@ void ball_launchpass(PlayerRecord* kicker, const PointDelta* record)
             kickstate.globalClass = 5;
             b.horizSpeed = fx_octdist(b.velocity.x, b.velocity.z);
         }
+        // Every pass waits for its completion, whether or not the support
+        // word still names a receiver when the ball leaves.
         if (kicker->ratings)
             kicker->ratings->passes++;
-        if (ownteam(kicker)->support)
-            kicker->flags |= PLF_PASSPENDING;
+        kicker->flags |= PLF_PASSPENDING;
     }
     rebuild();
 }

@@ -148,6 +148,39 @@ TEST_F(BallTest, APassToTheSupportCountsOnceAndThePendingMarkGoesEitherWay)
     }
 }
 
+// Who takes a pending pass decides whether it was completed: any team-mate
+// of the passer, whether or not the support word still names him; never an
+// opponent, nor the passer regaining his own ball.
+TEST_F(BallTest, APassTakenByAnyTeamMateIsCompleted)
+{
+    struct Case {
+        const char* what;
+        int takerTeam, takerIndex;  // -1: the passer himself
+        int supportIndex;           // -1: no support named
+        int completed;
+    };
+    const Case cases[] = {
+        {"the support", 0, 7, 7, 1},
+        {"another team-mate", 0, 9, 7, 1},
+        {"a team-mate with no support named", 0, 9, -1, 1},
+        {"the keeper, dropped from support", 0, 0, -1, 1},
+        {"an opponent", 1, 3, 7, 0},
+        {"the passer again", 0, -1, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PlayerRecord* a = player(0, 4);
+        ball_setowner(a, 0);
+        ball_notekick(a, 2);
+        a->flags |= PLF_PASSPENDING;
+        ball_clearowner(a);
+        matchteams[0].support = c.supportIndex >= 0 ? player(0, c.supportIndex) : nullptr;
+        ball_setowner(c.takerIndex >= 0 ? player(c.takerTeam, c.takerIndex) : a, 0);
+        EXPECT_EQ(a->ratings->completedPasses, c.completed) << c.what;
+        EXPECT_EQ(a->flags & PLF_PASSPENDING, 0u) << c.what;
+    }
+}
+
 TEST_F(BallTest, KickersOfEachTeam)
 {
     PlayerRecord* a = player(1, 2);

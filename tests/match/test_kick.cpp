@@ -511,6 +511,26 @@ TEST_F(KickTest, APassOf480IsAGroundPassAnd481ALobFromTheTable)
     EXPECT_NE(p->ratings->passes, 0);
 }
 
+// A pass counts as made and waits for its receiver even when the support
+// word was emptied before the ball left (the keeper's come-out test drops a
+// keeper named as receiver while the passer still has the ball).
+TEST_F(KickTest, APassWithNoSupportNamedStillWaitsForItsReceiver)
+{
+    PlayerRecord* p = kicker(0, 0, 0);
+    PlayerRecord* mate = player(0, 8);
+    matchstate.phase = PHASE_OPENPLAY;
+    matchteams[0].support = nullptr;
+    ball_setowner(p, 0);
+    ballat(0, 0, 0);
+    ball_clearowner(p);
+    PointDelta rec{400, 0, 400, 0};
+    ball_launchpass(p, &rec);
+    EXPECT_EQ(p->ratings->passes, 1);
+    EXPECT_NE(p->flags & PLF_PASSPENDING, 0u);
+    ball_setowner(mate, 0);
+    EXPECT_EQ(p->ratings->completedPasses, 1);
+}
+
 TEST_F(KickTest, AShotInTheOwnHalfBecomesAClearanceAlongTheFacing)
 {
     for (Angle facing : {256, -256, 100}) {

@@ -169,6 +169,43 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
     }
 }
 
+// Each attempted pass is counted under how it was played, completed or
+// not, and one not completed under how it ended.
+TEST(SoakPasses, EveryAttemptIsCountedByHowItWasPlayedAndHowItEnded)
+{
+    const struct {
+        const char* what;
+        SoakPassKind how;
+        char end;           // 'm' a team-mate, 'o' an opponent, 'x' out of play, 's' a stoppage
+        int32_t completed, lost[SOAKLOST_KINDS];
+    } cases[] = {
+        {"a ground pass to a team-mate", SOAKPASS_GROUND, 'm', 1, {0, 0, 0}},
+        {"a driven pass intercepted", SOAKPASS_DRIVEN, 'o', 0, {1, 0, 0}},
+        {"a lofted pass out of play", SOAKPASS_LOFTED, 'x', 0, {0, 1, 0}},
+        {"a header ended by a whistle", SOAKPASS_HEADED, 's', 0, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SoakPasses passes;
+        passes.launched(1, 0, SoakKick::Pass, c.how);
+        if (c.end == 'm' || c.end == 'o')
+            passes.touched(c.end == 'm' ? 2 : 11, c.end == 'm' ? 0 : 1);
+        else
+            passes.dead(c.end == 'x');
+        for (int k = 0; k < SOAKPASS_KINDS; k++) {
+            EXPECT_EQ(passes.byKind[k], k == c.how ? 1 : 0) << c.what;
+            EXPECT_EQ(passes.completedByKind[k], k == c.how ? c.completed : 0) << c.what;
+        }
+        for (int k = 0; k < SOAKLOST_KINDS; k++)
+            EXPECT_EQ(passes.lost[k], c.lost[k]) << c.what;
+    }
+    // The passer on it again first: no attempt of any kind.
+    SoakPasses again;
+    again.launched(1, 0, SoakKick::Pass, SOAKPASS_LOFTED);
+    again.touched(1, 0);
+    EXPECT_EQ(again.byKind[SOAKPASS_LOFTED], 0);
+    EXPECT_EQ(again.lost[SOAKLOST_OPPONENT] + again.lost[SOAKLOST_OUT] + again.lost[SOAKLOST_STOPPED], 0);
+}
+
 // Attempts on goal as a statistician counts them: a goal or a save is on
 // target (with or without a shot on its way), a dead ball or the keeper's
 // gathering without a save off target, another player's touch or a second

@@ -257,6 +257,8 @@ struct HumanWatch {
 
 // The launch classes the kick code gives a bare touch, a shot and a throw.
 constexpr int KICKCLASS_TOUCH = 0, KICKCLASS_SHOT = 3, KICKCLASS_THROW = 9;
+// The pass launch's classes, and a header's.
+constexpr int KICKCLASS_GROUND = 2, KICKCLASS_GROUNDSET = 14, KICKCLASS_HEADER = 4;
 
 // The soak's figures, read after every step: launches by team (throws
 // aside), completed passes, and each outfield player's spell in one state.
@@ -316,6 +318,19 @@ struct SoakWatch {
             return SoakKick::Clearance;
         return SoakKick::Pass;
     }
+    // How the pass just launched by `k` was played, from his ball action.
+    static SoakPassKind passkindof(const PlayerRecord* k)
+    {
+        switch (k->action.kickClass) {
+        case KICKCLASS_GROUND:
+        case KICKCLASS_GROUNDSET:
+            return SOAKPASS_GROUND;
+        case KICKCLASS_HEADER:
+            return SOAKPASS_HEADED;
+        default:
+            return k->action.power >= 1 ? SOAKPASS_LOFTED : SOAKPASS_DRIVEN;
+        }
+    }
     // Goals and saves since the step before: attempts on target.
     void countontarget()
     {
@@ -333,7 +348,7 @@ struct SoakWatch {
         countontarget();
         // A stoppage begun: whatever was on the ball's way is over.
         if ((matchstate.phase != lastPhase && matchstate.phase != PHASE_OPENPLAY) || (b.flags & BALL_OUTOFPLAY)) {
-            passes.dead();
+            passes.dead((b.flags & BALL_OUTOFPLAY) != 0);
             soak->attempt.missed();
         }
         lastPhase = matchstate.phase;
@@ -354,7 +369,7 @@ struct SoakWatch {
         if (launched) {
             const int t = team_sideof(b.lastKicker);
             const SoakKick kick = kickof(b.lastKicker);
-            passes.launched(number(b.lastKicker), t, kick);
+            passes.launched(number(b.lastKicker), t, kick, passkindof(b.lastKicker));
             if (kick == SoakKick::Shot && matchclock.periodKind != PERIOD_SHOOTOUT)
                 soak->attempt.shot(t);
         }
@@ -431,6 +446,12 @@ struct SoakWatch {
             for (const PlayerRatings& p : log.ratings)
                 soak->possession[t] += p.possessionTicks + p.possessionTicksExtra;
         }
+        for (int k = 0; k < SOAKPASS_KINDS; k++) {
+            soak->passKinds[k] = passes.byKind[k];
+            soak->passKindsCompleted[k] = passes.completedByKind[k];
+        }
+        for (int k = 0; k < SOAKLOST_KINDS; k++)
+            soak->passesLost[k] = passes.lost[k];
         countontarget();
         soak->attempt.missed();
         soak->refusedStarts = molib.refusedStarts;

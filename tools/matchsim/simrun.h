@@ -70,24 +70,39 @@ enum class SoakKick { Pass, Shot, Clearance, Throw, Touch, Deflection };
 // A pass is attempted when it ends with somebody else or with the ball
 // dead; one the passer himself plays on first (a knock-on he runs onto)
 // is no attempt.
+// How a pass was played: along the ground (the pass launch), driven
+// (a general kick without a loft), lofted, or headed on.
+enum SoakPassKind { SOAKPASS_GROUND, SOAKPASS_DRIVEN, SOAKPASS_LOFTED, SOAKPASS_HEADED, SOAKPASS_KINDS };
+// How an attempted pass that was not completed ended.
+enum SoakPassLoss { SOAKLOST_OPPONENT, SOAKLOST_OUT, SOAKLOST_STOPPED, SOAKLOST_KINDS };
+
 struct SoakPasses {
     int32_t completed[2] = {0, 0};
     int32_t attempted[2] = {0, 0};
-    int32_t passer = -1, passerTeam = 0;
+    // Both sides' attempts and completions by how the pass was played, and
+    // how the others ended.
+    int32_t byKind[SOAKPASS_KINDS] = {0}, completedByKind[SOAKPASS_KINDS] = {0};
+    int32_t lost[SOAKLOST_KINDS] = {0};
+    int32_t passer = -1, passerTeam = 0, passKind = SOAKPASS_GROUND;
 
     // The player gained the ball.
     void touched(int32_t player, int32_t team)
     {
         if (passer >= 0 && player != passer) {
             attempted[passerTeam & 1]++;
-            if (team == passerTeam)
+            byKind[passKind]++;
+            if (team == passerTeam) {
                 completed[team & 1]++;
+                completedByKind[passKind]++;
+            } else {
+                lost[SOAKLOST_OPPONENT]++;
+            }
         }
         passer = -1;
     }
     // The player launched the ball: unless it glanced off him he played
     // it, and a pass of his is on.
-    void launched(int32_t player, int32_t team, SoakKick kick)
+    void launched(int32_t player, int32_t team, SoakKick kick, SoakPassKind how = SOAKPASS_GROUND)
     {
         if (kick == SoakKick::Deflection)
             return;
@@ -95,13 +110,17 @@ struct SoakPasses {
         if (kick == SoakKick::Pass && player >= 0) {
             passer = player;
             passerTeam = team;
+            passKind = how;
         }
     }
-    // Out of play, a goal or a whistle: no pass is on.
-    void dead()
+    // Out of play (`out`), a goal or a whistle: no pass is on.
+    void dead(bool out = false)
     {
-        if (passer >= 0)
+        if (passer >= 0) {
             attempted[passerTeam & 1]++;
+            byKind[passKind]++;
+            lost[out ? SOAKLOST_OUT : SOAKLOST_STOPPED]++;
+        }
         passer = -1;
     }
 };
@@ -152,6 +171,8 @@ struct SimSoak {
     int32_t kicks[2];              // balls launched, by the kicker's team
     int32_t passes[2];             // completed passes (SoakPasses)
     int32_t attempts[2];           // passes attempted (SoakPasses)
+    int32_t passKinds[SOAKPASS_KINDS], passKindsCompleted[SOAKPASS_KINDS];   // both sides', by how played
+    int32_t passesLost[SOAKLOST_KINDS];
     int32_t shots[2];              // the match's own count of shots
     int32_t saves[2];              // by the team's goalkeeper
     SoakShots attempt;             // attempts on goal and how they ended

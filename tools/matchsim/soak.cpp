@@ -200,6 +200,29 @@ void soak_football(FILE* out, const std::vector<SoakMatch>& set)
             goals / n, shots / n, on / n, off / n, blocked / n, saves / n, attempts / n, passes / n,
             attempts > 0 ? 100.0 * passes / attempts : 0.0, share / n, offsides / n, fouls / n, yellows / n, reds / n,
             draws, set.size(), 100.0 * draws / n);
+    soak_passkinds(out, set);
+}
+
+void soak_passkinds(FILE* out, const std::vector<SoakMatch>& set)
+{
+    int64_t made[SOAKPASS_KINDS] = {0}, done[SOAKPASS_KINDS] = {0}, lost[SOAKLOST_KINDS] = {0};
+    for (const SoakMatch& m : set) {
+        const SimSoak& s = m.result.soak;
+        for (int k = 0; k < SOAKPASS_KINDS; k++)
+            made[k] += s.passKinds[k], done[k] += s.passKindsCompleted[k];
+        for (int k = 0; k < SOAKLOST_KINDS; k++)
+            lost[k] += s.passesLost[k];
+    }
+    auto pc = [](int64_t x, int64_t of) { return of > 0 ? 100.0 * (double)x / (double)of : 0.0; };
+    fprintf(out,
+            "soak passes: ground %" PRId64 " (%.0f %% completed), driven %" PRId64 " (%.0f %%), lofted %" PRId64
+            " (%.0f %%), headed %" PRId64 " (%.0f %%); not completed: %" PRId64 " to the opponents, %" PRId64
+            " out of play, %" PRId64 " at a stoppage\n",
+            made[SOAKPASS_GROUND], pc(done[SOAKPASS_GROUND], made[SOAKPASS_GROUND]), made[SOAKPASS_DRIVEN],
+            pc(done[SOAKPASS_DRIVEN], made[SOAKPASS_DRIVEN]), made[SOAKPASS_LOFTED],
+            pc(done[SOAKPASS_LOFTED], made[SOAKPASS_LOFTED]), made[SOAKPASS_HEADED],
+            pc(done[SOAKPASS_HEADED], made[SOAKPASS_HEADED]), lost[SOAKLOST_OPPONENT], lost[SOAKLOST_OUT],
+            lost[SOAKLOST_STOPPED]);
 }
 
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& l)

@@ -46,6 +46,11 @@ void soak_summary(FILE* out, const std::vector<SoakMatch>& set);
 // the possession of the side with more of the ball, offsides, fouls, cards
 // and draws.
 void soak_football(FILE* out, const std::vector<SoakMatch>& set);
+// The set's passes by how they were played (along the ground, driven,
+// lofted, headed on) with each kind's completion, and how the passes not
+// completed ended (an opponent's, out of play, at a stoppage); printed
+// after the football figures.
+void soak_passkinds(FILE* out, const std::vector<SoakMatch>& set);
 // The checks over the whole set: one line for each that fails, none when
 // every check passes.
 std::vector<std::string> soak_check(const std::vector<SoakMatch>& set, const SoakLimits& limits);
