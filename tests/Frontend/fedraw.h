@@ -59,6 +59,8 @@ struct FeDraw : ::testing::Test {
             bangs.push_back(text);
             return 0;
         };
+        // No backdrop copied yet, the title's badges: as the graphics open.
+        FE_badges = FeBadgeState{{0, -1}, 0};
         FE_shapeCache.state = 0;
         FE_initShapeCache();
         FERAST_open();

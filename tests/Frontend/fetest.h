@@ -8,11 +8,14 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Frontend/fectrl.h"
+#include "Frontend/fefocus.h"
+#include "Frontend/fefont.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
@@ -20,12 +23,18 @@
 #include "Frontend/fepc.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesession.h"
+#include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
 #include "database/fcdbstat.h"
+#include "database/matchside.h"
+#include "database/profile.h"
+#include "database/season.h"
 #include "database/tmng.h"
 #include "layoutfiles.h"
 #include "system/arena.h"
+#include "system/matchset.h"
+#include "system/rand.h"
 
 namespace fetest {
 
@@ -76,6 +85,9 @@ struct FrontEnd : ::testing::Test {
             ASSERT_EQ(ARENA_reserve(32u << 20), 1);
         }
         ARENA_mark(&mark);
+        // The game's generator as at program start: a season drawn in one
+        // test is the same whatever ran before it.
+        std::fill(std::begin(randstate), std::end(randstate), 0u);
         files().clear();
         seen.clear();
         answers.clear();
@@ -104,10 +116,26 @@ struct FrontEnd : ::testing::Test {
         // The statistics table lies in the test's memory, as it lies in a
         // front-end run's: none may outlive it (freeing a season reserves
         // one again).  So does the team manager of a screen the test never
-        // left.
+        // left, the season screens' text buffer, and the font and shape
+        // banks a screen loaded (the graphics' closing lets them go).
         FCDB_freeStats();
         TMNG_close();
+        SEASON_textFree();
+        FE_closeFont();
+        FE_releaseAllShapeFiles();
         ARENA_release(&mark);
+        // Focus, match sides and the side map point into the test's
+        // database or name its users: none outlives it.
+        FE_teamFocus = TeamFocus{};
+        FE_playerFocus = PlayerFocus{};
+        MATCHSIDE_clear();
+        FE_setSideMap(0, -1);
+        FE_setSideMap(1, -1);
+        for (int n = 0; n < PROFILE_USERS; n++)
+            *FE_getUserProfile(0, n) = UserProfile{};
+        FE_setImportedProfiles(nullptr);
+        // The match's settings the front end fills, as at program start.
+        matchsettings = MatchSettings{};
     }
 
     // Messages the handlers saw, as numbers.

@@ -3,15 +3,25 @@
 // folder, the database loaded and the font open.  Shared by the tests of
 // the screens that read the database.
 #pragma once
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "Frontend/fefocus.h"
 #include "Frontend/fefont.h"
+#include "Frontend/fesettings.h"
+#include "Frontend/fesetup.h"
+#include "Frontend/feuser.h"
 #include "Frontend/screens/fescreens.h"
 #include "cmn/memstd.h"
 #include "database/fcdbview.h"
 #include "database/loadsave.h"
+#include "database/season.h"
+#include "database/tourn.h"
 #include "platform/msgbox.h"
 #include "fetest.h"
+#include "gamefolder.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
 #include "testutil.h"
@@ -34,23 +44,17 @@ inline void makecustomteam(int id, const char* name, const char* surname)
 
 struct SampleScreens : FrontEnd {
     testutil::TempDir dir;
-    std::string olddir;
+    GameFolder folder;
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
         FrontEnd::SetUp();
         FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
         ASSERT_TRUE(FE_openFont());
     }
     void TearDown() override
     {
         FE_closeFont();
-        plat::host_setcurdir(olddir);
         FrontEnd::TearDown();
     }
     static void tick() { FE_callHandler(FE_getScreen(), FEMSG_TICK_SCREEN, 0); }
@@ -87,6 +91,66 @@ struct SaveScreens : SampleScreens {
         LOADSAVE_freeImage();
         FE_unloadDatabase();
         SampleScreens::TearDown();
+    }
+};
+
+// A season's screens: the database and the sample save file loaded, no
+// team chosen or in focus, no competition, message boxes quiet; a screen
+// still entered is purged at the end and the season freed.
+struct SeasonScreens : SampleScreens {
+    void SetUp() override
+    {
+        SampleScreens::SetUp();
+        FE_loadDatabase(1);
+        FE_listMode = 1;
+        FE_resetSetup();
+        FE_resetUserPanel();
+        FE_resetMatchSettings();
+        FE_initMatchSettings();
+        memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
+        FE_teamFocus = TeamFocus{};
+        FE_playerFocus = PlayerFocus{};
+        tournstate = CompetitionStateBlock{};
+        LOADSAVE_freeImage();
+        ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
+        plat::msgbox_reset();
+        plat::msgbox_quiet(true);
+    }
+    void TearDown() override
+    {
+        // The screen's own memory goes with it, as at a screen change.
+        if (ScreenState* s = FE_getScreen(); s && s->name[0])
+            FE_callHandler(s, FEMSG_PURGE, 0);
+        SEASON_free();
+        plat::msgbox_reset();
+        plat::msgbox_quiet(false);
+        FE_unloadDatabase();
+        LOADSAVE_freeImage();
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        SampleScreens::TearDown();
+    }
+    static int leave(const char* screen) { return FE_callHandler(FE_getScreen(), FEMSG_PRE_EXIT, id(screen)); }
+    static FeObject* object(const char* name) { return FEOBJ_findObject(id(name)); }
+    static std::string text(int string) { return FE_languageString(string); }
+    // The texts of the dialogs shown since the last call.
+    static std::vector<std::string> dialogs()
+    {
+        std::vector<std::string> out;
+        for (const plat::MsgBoxShown& m : plat::msgbox_history())
+            out.push_back(m.text);
+        plat::msgbox_reset();
+        plat::msgbox_quiet(true);
+        return out;
+    }
+    // The four users of profile table 0 in use, with these names.
+    static void nameusers(const std::array<const char*, 4>& names)
+    {
+        for (int n = 0; n < 4; n++) {
+            UserProfile* p = FE_getUserProfile(0, n);
+            memset(p, 0, sizeof *p);
+            snprintf(p->name, sizeof p->name, "%s", names[n]);
+            p->inUse = 1;
+        }
     }
 };
 

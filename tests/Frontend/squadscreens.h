@@ -21,37 +21,7 @@
 
 namespace fetest {
 
-struct SquadScreens : SampleScreens {
-    void SetUp() override
-    {
-        SampleScreens::SetUp();
-        FE_loadDatabase(1);
-        FE_listMode = 1;
-        FE_resetSetup();
-        FE_resetUserPanel();
-        FE_resetMatchSettings();
-        FE_initMatchSettings();
-        memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
-        FE_teamFocus = TeamFocus{};
-        FE_playerFocus = PlayerFocus{};
-        tournstate = CompetitionStateBlock{};
-        LOADSAVE_freeImage();
-        ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
-    }
-    void TearDown() override
-    {
-        if (ScreenState* s = FE_getScreen(); s && s->name[0])
-            FE_callHandler(s, FEMSG_PURGE, 0);
-        SEASON_free();
-        plat::msgbox_reset();
-        plat::msgbox_quiet(false);
-        FE_unloadDatabase();
-        LOADSAVE_freeImage();
-        FE_setGameMode(GAMEMODE_FRIENDLY);
-        SampleScreens::TearDown();
-    }
+struct SquadScreens : SeasonScreens {
     // A season whose user teams are the given places of team list 0, each
     // account holding 'points'.
     static void startseason(std::initializer_list<int> places, int points)
@@ -69,20 +39,7 @@ struct SquadScreens : SampleScreens {
         for (int u = 0; u < tournstate.userCount; u++)
             tournstate.userTallies[u] = (uint16_t)points;
     }
-    static int leave(const char* screen) { return FE_callHandler(FE_getScreen(), FEMSG_PRE_EXIT, id(screen)); }
-    static FeObject* object(const char* name) { return FEOBJ_findObject(id(name)); }
     static bool hidden(const char* name) { return object(name)->flags & FEOBJ_HIDDEN; }
-    // The dialogs shown since the last call.
-    static std::vector<std::string> dialogs()
-    {
-        std::vector<std::string> out;
-        for (const plat::MsgBoxShown& m : plat::msgbox_history())
-            out.push_back(m.text);
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
-        return out;
-    }
-    static std::string text(int string) { return FE_languageString(string); }
 };
 
 } // namespace fetest

@@ -108,6 +108,8 @@ TEST_F(Choices, ArrowsBesideASelector)
 
 struct Remap : ::testing::Test {
     TeamView home{};
+    // No side chosen: only the cases' home side counts.
+    void SetUp() override { MATCHSIDE_clear(); }
     void TearDown() override
     {
         FE_resetChoice();

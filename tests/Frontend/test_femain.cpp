@@ -18,6 +18,7 @@
 #include "database/fclg.h"
 #include "database/tournfixture.h"
 #include "fetest.h"
+#include "gamefolder.h"
 #include "platform/clock.h"
 #include "platform/framedump.h"
 #include "platform/hostfs.h"
@@ -69,7 +70,7 @@ struct Runs : FrontEnd {
     testutil::ScopedEnv start{"KESTO_FE_START", nullptr};
     testutil::ScopedEnv trace{"KESTO_TRACE", nullptr};
     testutil::TempDir dir;
-    std::string olddir;
+    GameFolder folder;
 
     void SetUp() override
     {
@@ -83,10 +84,7 @@ struct Runs : FrontEnd {
         if (!hasrowspace())
             initrow();
         FrontEnd::SetUp();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
         installflags = InstallFlags{1, 1, 1, 1, 1, 1, 1};
         PACE_setup(0);
         inittimer(100);
@@ -108,7 +106,9 @@ struct Runs : FrontEnd {
         TRACE_close();
         restoretimer();
         PACE_restore();
-        plat::host_setcurdir(olddir);
+        // A run that left for a cup's or a season's match leaves it created,
+        // as the game keeps it for the match: it ends with the test.
+        SEASON_free();
         FE_setGameMode(GAMEMODE_FRIENDLY);
         FE_inMatch = 0;
         FrontEnd::TearDown();

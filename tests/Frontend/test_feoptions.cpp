@@ -11,6 +11,7 @@
 #include "Frontend/screens/fesc63.h"
 #include "Frontend/screens/fescreens.h"
 #include "basescreens.h"
+#include "gamefolder.h"
 #include "cmn/memstd.h"
 #include "database/fcdbview.h"
 #include "database/matchside.h"
@@ -24,20 +25,15 @@ namespace {
 
 struct Options : BaseScreens {
     testutil::TempDir data;
-    std::string olddir;
+    GameFolder folder;
     static inline std::vector<std::pair<int, int>> volumes;     // (which, volume) heard
     static inline bool matchOn;
 
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
         BaseScreens::SetUp();
         FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(data / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(data / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(data / "data"));
         FE_loadDatabase(1);
         FE_resetMatchSettings();
         FE_setGameMode(GAMEMODE_OPTIONS);
@@ -58,7 +54,6 @@ struct Options : BaseScreens {
         inputservices.inmatch = nullptr;
         matchteamsetup[0].view = matchteamsetup[1].view = nullptr;
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
         FE_resetMatchSettings();
         BaseScreens::TearDown();
     }

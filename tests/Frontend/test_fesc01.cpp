@@ -12,6 +12,7 @@
 #include "Frontend/screens/fesc01.h"
 #include "Frontend/screens/fescreens.h"
 #include "basescreens.h"
+#include "gamefolder.h"
 #include "keyboard.h"
 #include "cmn/memstd.h"
 #include "database/loadsave.h"
@@ -25,7 +26,7 @@ namespace {
 
 struct MainMenu : BaseScreens {
     testutil::TempDir data;
-    std::string olddir;
+    GameFolder folder;
     // The typewriter's keys, one a call, from the keyboard tests' queue.
     std::deque<uint32_t>& keys = KeyboardScreen::keys;
     std::unique_ptr<CDirectInput> input;
@@ -33,14 +34,9 @@ struct MainMenu : BaseScreens {
 
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
         BaseScreens::SetUp();
         FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(data / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(data / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(data / "data"));
         FE_loadDatabase(1);
         FE_resetMatchSettings();
         savedInput = gamesettings.input;
@@ -61,7 +57,6 @@ struct MainMenu : BaseScreens {
         gamesettings.input = savedInput;
         LOADSAVE_freeImage();
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
         FE_resetMatchSettings();
         BaseScreens::TearDown();
     }

@@ -23,6 +23,7 @@
 #include "database/season.h"
 #include "database/tmng.h"
 #include "fetest.h"
+#include "gamefolder.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
 #include "system/gamefile.h"
@@ -40,22 +41,14 @@ namespace fs = std::filesystem;
 
 struct TeamChoice : FrontEnd {
     testutil::TempDir dir;
-    std::string olddir;
+    GameFolder folder;
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
         FrontEnd::SetUp();
         FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
         // The turning badges beside the banks.
-        const fs::path from = fs::path(testutil::sampledata()) / "artingame/fescreens/fsh/bdgs";
-        fs::create_directories(dir / "data/artingame/fescreens/fsh/bdgs");
-        for (const auto& e : fs::directory_iterator(from))
-            fs::create_symlink(e.path(), dir / "data/artingame/fescreens/fsh/bdgs" / e.path().filename());
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        linkpictures(dir / "data", "bdgs");
         FE_loadDatabase(1);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         TEAMCHOICE_reset();
@@ -68,7 +61,6 @@ struct TeamChoice : FrontEnd {
     {
         FE_graphics.reducedEffects = 0;
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         FrontEnd::TearDown();
     }

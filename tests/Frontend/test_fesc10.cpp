@@ -29,42 +29,16 @@ using namespace fetest;
 
 namespace {
 
-struct SeasonLists : SampleScreens {
+struct SeasonLists : SeasonScreens {
     void SetUp() override
     {
-        SampleScreens::SetUp();
-        FE_loadDatabase(1);
-        FE_listMode = 1;
-        FE_resetSetup();
-        FE_resetUserPanel();
-        FE_resetMatchSettings();
-        FE_initMatchSettings();
-        memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
-        tournstate = CompetitionStateBlock{};
-        LOADSAVE_freeImage();
-        ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
-        const char* names[4] = {"ABC", "DEF", "GHI", "JKL"};
-        for (int n = 0; n < 4; n++) {
-            UserProfile* p = FE_getUserProfile(0, n);
-            memset(p, 0, sizeof *p);
-            strcpy(p->name, names[n]);
-            p->inUse = 1;
-        }
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
+        SeasonScreens::SetUp();
+        nameusers({"ABC", "DEF", "GHI", "JKL"});
     }
     void TearDown() override
     {
-        if (ScreenState* s = FE_getScreen(); s && s->name[0])
-            FE_callHandler(s, FEMSG_PURGE, 0);
         FE_setFlagOff();
-        SEASON_free();
-        plat::msgbox_reset();
-        plat::msgbox_quiet(false);
-        FE_unloadDatabase();
-        LOADSAVE_freeImage();
-        FE_setGameMode(GAMEMODE_FRIENDLY);
-        SampleScreens::TearDown();
+        SeasonScreens::TearDown();
     }
     // A season of 'users' user teams (list 0's teams 1, 6, 11, 16) started
     // on its hub; the league is the current competition.
@@ -79,7 +53,7 @@ struct SeasonLists : SampleScreens {
     }
     static Competition* league() { return FE_getCompetitionSlot(0); }
     static int user() { return SEASON_stepUserTeam(0); }
-    static FeObject* object(const char* name) { return FEOBJ_findObject(id(name)); }
+    using SeasonScreens::object;
     static FeObject* object(const char* prefix, int n)
     {
         char name[8];
@@ -95,7 +69,6 @@ struct SeasonLists : SampleScreens {
         SEASON_getTeamName(n, team);
         return n;
     }
-    static std::string text(int string) { return FE_languageString(string); }
     // The league's table row of the user team moved to 'index'.
     static void placeuser(int index)
     {

@@ -149,44 +149,17 @@ TEST(UserRecord, TimesAndDistances)
 
 // ---- The screens in a season ----
 
-struct Statistics : SampleScreens {
+struct Statistics : SeasonScreens {
     void SetUp() override
     {
-        SampleScreens::SetUp();
-        FE_loadDatabase(1);
-        FE_listMode = 1;
-        FE_resetSetup();
-        FE_resetUserPanel();
-        FE_resetMatchSettings();
-        FE_initMatchSettings();
-        memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
-        FE_teamFocus = TeamFocus{};
-        FE_playerFocus = PlayerFocus{};
-        tournstate = CompetitionStateBlock{};
-        LOADSAVE_freeImage();
-        ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
-        for (int n = 0; n < 4; n++) {
-            UserProfile* p = FE_getUserProfile(0, n);
-            memset(p, 0, sizeof *p);
-            snprintf(p->name, sizeof p->name, "U%d", n);
-            p->inUse = 1;
-        }
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
+        SeasonScreens::SetUp();
+        nameusers({"U0", "U1", "U2", "U3"});
     }
     void TearDown() override
     {
-        if (ScreenState* s = FE_getScreen(); entered && s->name[0])
-            FE_callHandler(s, FEMSG_PURGE, 0);
-        SEASON_free();
         FE_rawRating = 0;
         FE_setupDone = 0;
-        plat::msgbox_reset();
-        plat::msgbox_quiet(false);
-        FE_unloadDatabase();
-        LOADSAVE_freeImage();
-        FE_setGameMode(GAMEMODE_FRIENDLY);
-        SampleScreens::TearDown();
+        SeasonScreens::TearDown();
     }
     // The screen entered, the one before left and purged first (as a
     // change does).
@@ -209,7 +182,6 @@ struct Statistics : SampleScreens {
         go("SC58");
         ASSERT_TRUE(SEASON_isCreated());
     }
-    static FeObject* object(const char* name) { return FEOBJ_findObject(id(name)); }
     static std::string shape(const char* name) { return FE_idToName(object(name)->f.shape); }
     static int number(const char* name)
     {

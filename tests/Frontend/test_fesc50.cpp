@@ -33,61 +33,13 @@ using namespace fetest;
 
 namespace {
 
-struct Competitions : SampleScreens {
+struct Competitions : SeasonScreens {
     void SetUp() override
     {
-        SampleScreens::SetUp();
-        FE_loadDatabase(1);
-        FE_listMode = 1;
-        FE_resetSetup();
-        FE_resetUserPanel();
-        FE_resetMatchSettings();
-        FE_initMatchSettings();
-        memset(feseason.chosenMarks, 0, sizeof feseason.chosenMarks);
-        FE_teamFocus = TeamFocus{};
-        tournstate = CompetitionStateBlock{};
-        LOADSAVE_freeImage();
-        ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
-        const char* names[4] = {"ABC", "DEF", "GHI", "JKL"};
-        for (int n = 0; n < 4; n++) {
-            UserProfile* p = FE_getUserProfile(0, n);
-            memset(p, 0, sizeof *p);
-            strcpy(p->name, names[n]);
-            p->inUse = 1;
-        }
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
+        SeasonScreens::SetUp();
+        nameusers({"ABC", "DEF", "GHI", "JKL"});
     }
-    void TearDown() override
-    {
-        // The screen's own memory goes with it, as at a screen change.
-        if (ScreenState* s = FE_getScreen(); s && s->name[0])
-            FE_callHandler(s, FEMSG_PURGE, 0);
-        SEASON_free();
-        plat::msgbox_reset();
-        plat::msgbox_quiet(false);
-        FE_unloadDatabase();
-        LOADSAVE_freeImage();
-        FE_setGameMode(GAMEMODE_FRIENDLY);
-        SampleScreens::TearDown();
-    }
-    static int leave(const char* screen)
-    {
-        return FE_callHandler(FE_getScreen(), FEMSG_PRE_EXIT, id(screen));
-    }
-    static FeObject* object(const char* name) { return FEOBJ_findObject(id(name)); }
     static std::string shape(const char* name) { return FE_idToName(object(name)->f.shape); }
-    // The dialogs shown since the last call, as "text answer".
-    static std::vector<std::string> dialogs()
-    {
-        std::vector<std::string> out;
-        for (const plat::MsgBoxShown& m : plat::msgbox_history())
-            out.push_back(m.text);
-        plat::msgbox_reset();
-        plat::msgbox_quiet(true);
-        return out;
-    }
-    static std::string text(int string) { return FE_languageString(string); }
     // A team button chosen, then the panel's button b.
     static void give(const char* button, uint32_t b)
     {

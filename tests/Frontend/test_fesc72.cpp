@@ -20,6 +20,7 @@
 #include "database/invent.h"
 #include "database/matchres.h"
 #include "fetest.h"
+#include "gamefolder.h"
 #include "match/stat.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
@@ -40,7 +41,7 @@ void playsound(int bank)
 
 struct AfterMatch : FrontEnd {
     testutil::TempDir dir;
-    std::string olddir;
+    GameFolder folder;
     InventedSide sides[2];
     uint16_t star = 0;
     void SetUp() override
@@ -53,14 +54,8 @@ struct AfterMatch : FrontEnd {
             initrow();
         FrontEnd::SetUp();
         FE_registerScreens();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        const fs::path from = fs::path(testutil::sampledata()) / "artingame/fescreens/fsh/fplayer2d";
-        fs::create_directories(dir / "data/artingame/fescreens/fsh/fplayer2d");
-        for (const auto& e : fs::directory_iterator(from))
-            fs::create_symlink(e.path(), dir / "data/artingame/fescreens/fsh/fplayer2d" / e.path().filename());
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
+        linkpictures(dir / "data", "fplayer2d");
         FE_loadDatabase(1);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         FE_setSoundOption(2, reinterpret_cast<intptr_t>(&playsound));
@@ -87,7 +82,6 @@ struct AfterMatch : FrontEnd {
         FE_setSoundOption(2, 0);
         FPLAYER_destroy();
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
         MATCHSIDE_clear();
         FrontEnd::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "database/fcdbview.h"
 #include "database/tmng.h"
 #include "fetest.h"
+#include "gamefolder.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
 #include "system/sessionsvc.h"
@@ -122,16 +123,11 @@ int fadetick = -1;
 
 struct LineUp : TitleAndClosing {
     testutil::TempDir dir;
-    std::string olddir;
+    GameFolder folder;
     void SetUp() override
     {
-        if (!memclasses[0].load())
-            initmem(8 << 20);
         TitleAndClosing::SetUp();
-        LAYMAN_setLoader(nullptr);
-        ASSERT_TRUE(testutil::linkfrontend(dir / "data"));
-        olddir = plat::host_curdir();
-        ASSERT_TRUE(plat::host_setcurdir(dir / "data"));
+        ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
         FE_loadDatabase(1);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         feseason.friendlyTeams[0] = 4;
@@ -146,7 +142,6 @@ struct LineUp : TitleAndClosing {
     {
         sessionservices.AUD_musicfadeout = nullptr;
         FE_unloadDatabase();
-        plat::host_setcurdir(olddir);
         FE_setGameMode(GAMEMODE_FRIENDLY);
         TitleAndClosing::TearDown();
     }

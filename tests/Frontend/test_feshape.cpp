@@ -181,7 +181,6 @@ struct Badges : FeDraw {
         away->f.id = FEOBJ_id("BBG2");
         home->f.shape = away->f.shape = FEOBJ_id("BADG");
         home->flags = away->flags = FEOBJ_HIDDEN;
-        FE_badges = FeBadgeState{{0, -1}, 0};
     }
     void TearDown() override
     {

@@ -86,12 +86,13 @@ inline bool kestorun_pinned(const std::string& file, const std::string& name, co
 }
 
 // The shell command of one headless run in fast pace in dir's data folder,
-// with its own trace, lock folder, output and status under dir/tag, the
-// input script at 'script'; 'env' adds settings ("KESTO_FE_START=SC16 ").
+// with its own trace, lock folder, output and status under dir/tag (in dir
+// itself for the tag ""), the input script at 'script'; 'env' adds settings
+// ("KESTO_FE_START=SC16 ").
 inline std::string kestorun_command(const std::string& dir, const std::string& tag, const std::string& script,
                                     const std::string& env = "")
 {
-    const std::string own = dir + "/" + tag;
+    const std::string own = tag.empty() ? dir : dir + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
            "-u KESTO_FE_START -u KESTO_FRAME_DUMP " + env + "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 " +

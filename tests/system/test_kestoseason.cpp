@@ -146,18 +146,17 @@ std::string cupscript()
     return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", CUPEND);
 }
 
+// A run in a copy of the folder's data and registry of its own (dir/tag,
+// which holds its trace, output and status too).
 std::string run(const testutil::TempDir& dir, const std::string& tag, const std::string& start,
                 const std::string& script)
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     std::filesystem::copy(dir.path + "/data", own + "/data", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(dir.path + "/registry.txt", own + "/registry.txt");
     testutil::writefile(own + "/script.txt", script);
-    return "cd " + own + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_FE_START=" + start +
-           " KESTO_INPUT=" + own + "/script.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
-           "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
-           "/out 2>&1; echo $? >" + own + "/status";
+    return kestorun_command(own, "", own + "/script.txt", "KESTO_FE_START=" + start + " ");
 }
 
 // The road without the frames' sums unless asked (under a heavy load a
