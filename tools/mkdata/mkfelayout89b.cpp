@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_DEVELOP = 1815, STR_ATTRIBUTE0 = 1816, STR_POINTS = 1826, STR_COST = 1827, STR_TRANSFERS = 1828,
     STR_ONOFFER = 1829,
@@ -21,12 +19,6 @@ enum : int {
 static_assert(STR_LASTOWN <= 1829);
 
 constexpr int ROWSTEP = 28, LISTY = 112;
-
-std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
-                 const std::string& right = "0")
-{
-    return up + ", " + down + ", " + left + ", " + right;
-}
 
 MkLayObject label(const std::string& name, int text, int x, int y, int w)
 {
@@ -48,14 +40,7 @@ MkLayObject text(const std::string& name, int x, int y, int w, int align = 0)
 MkLayObject button(const std::string& name, int text, int x, int y, int w, int kind, const std::string& target,
                    const std::string& links)
 {
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
-    o.type = 4;
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.subtype = std::to_string(kind);
-    o.gotoScreen = target;
-    o.udlr = links;
+    MkLayObject o = mklayout_button(name, text, x, y, w, kind, target, links);
     o.glow = "wite";
     return o;
 }
@@ -155,7 +140,7 @@ void backbutton(std::vector<MkLayObject>& o, const std::string& links)
         i.overlay = 8;
         i.type = 4;
         i.gotoScreen = target;
-        i.udlr = udlr(other, other, other, other);
+        i.udlr = mklayout_udlr(other, other, other, other);
         o.push_back(i);
     };
     icon("BT71", "IC04", 428, "SC58", "BT72");
@@ -169,7 +154,7 @@ std::string development()
     std::vector<MkLayObject> o = {mklayout_picture("BK00", "BKSN", "BAK1", 0, 0, 640, 480),
                                   mklayout_caption("TI11", STR_DEVELOP, 0, 6, 640, 30)};
     const char* rules[3] = {"wh62", "wh91", "wh90"};
-    selector(o, "ML41", "BT41", "AR00", "AR01", rules, udlr("BT02", "bk01"));
+    selector(o, "ML41", "BT41", "AR00", "AR01", rules, mklayout_udlr("BT02", "bk01"));
     squadrows(o, 20);
     o.push_back(arrow("DAR1", 120, LISTY - 20, true));
     o.push_back(arrow("DAR2", 140, LISTY + ROWSTEP * 10 + 2, false));
@@ -182,7 +167,7 @@ std::string development()
         const int y = ay + 24 * a;
         MkLayObject r = row(mklayout_two("rk", a), ax + 20, y, 110, STR_ATTRIBUTE0 + a);
         r.height = 22;
-        r.udlr = udlr(a ? mklayout_two("rk", a - 1) : "0", a < 9 ? mklayout_two("rk", a + 1) : "0");
+        r.udlr = mklayout_udlr(a ? mklayout_two("rk", a - 1) : "0", a < 9 ? mklayout_two("rk", a + 1) : "0");
         o.push_back(r);
         o.push_back(arrow(mklayout_two("LP", a), ax, y + 3, true));
         o.push_back(arrow(mklayout_two("RP", a), ax + 266, y + 3, false));
@@ -199,7 +184,7 @@ std::string development()
     o.push_back(mklayout_picture("LS10", "LV01", "SM02", ax + 190, 384, 16, 16));
     o.push_back(label("RT11", STR_RATING, 40, 400, 110));
     o.push_back(text("ST03", 160, 400, 60, 2));
-    backbutton(o, udlr("BT41", "BT41"));
+    backbutton(o, mklayout_udlr("BT41", "BT41"));
     highlightpieces(o);
     return mklayout_screen("; SC11: developing the players of a season's user teams", o);
 }
@@ -211,7 +196,7 @@ std::string market()
     std::vector<MkLayObject> o = {mklayout_picture("BK00", "BKSN", "BAK1", 0, 0, 640, 480),
                                   mklayout_caption("TI12", STR_TRANSFERS, 0, 6, 640, 30)};
     const char* rules[3] = {"wh60", "wh61", "wh62"};
-    selector(o, "ML01", "BT01", "AR01", "AR02", rules, udlr("BT02", "bk01"));
+    selector(o, "ML01", "BT01", "AR01", "AR02", rules, mklayout_udlr("BT02", "bk01"));
     o.push_back(label("HD01", STR_SQUAD, 40, LISTY - 24, 120));
     squadrows(o, 8);
     o.push_back(arrow("SA02", 200, LISTY - 20, true));
@@ -244,7 +229,7 @@ std::string market()
     o.push_back(text("TD26", ox + 170, 350, 80, 2));
     o.push_back(label("RT12", STR_RATING, 40, 410, 110));
     o.push_back(text("ST03", 160, 410, 60, 2));
-    backbutton(o, udlr("BT01", "BT01"));
+    backbutton(o, mklayout_udlr("BT01", "BT01"));
     highlightpieces(o);
     return mklayout_screen("; SC12: the transfer market of a season", o);
 }
@@ -253,7 +238,7 @@ std::string market()
 
 std::vector<MkLayoutFile> mklayout_squadfiles()
 {
-    return {{std::string(FESCREENS) + "SC11.lay", development()}, {std::string(FESCREENS) + "SC12.lay", market()}};
+    return {mklayout_screenfile("SC11", development()), mklayout_screenfile("SC12", market())};
 }
 
 std::vector<MkLayoutString> mklayout_squadstrings()
