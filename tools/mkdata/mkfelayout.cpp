@@ -215,7 +215,7 @@ std::vector<MkLayoutFile> mklayout_files()
 {
     std::vector<MkLayoutFile> files;
     auto add = [&files](const std::string& name, const std::string& text) {
-        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+        files.push_back(mklayout_screenfile(name, text));
     };
     // The backdrop, first in every screen's drawing order.
     MkLayObject back = object(0, "BAK1", 0, 0, 640, 480);
