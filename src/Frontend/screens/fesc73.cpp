@@ -30,9 +30,9 @@ struct Locals {
 };
 Locals* L;
 
-constexpr uint32_t BT00 = FEOBJ_id("BT00"), BC01 = FEOBJ_id("BC01"), BK01 = FEOBJ_id("bk01"),
-                   BK02 = FEOBJ_id("bk02"), BK03 = FEOBJ_id("bk03"), GO00 = FEOBJ_id("GO00"),
-                   ATT0 = FEOBJ_id("ATT0"), ATT1 = FEOBJ_id("ATT1"), ATT2 = FEOBJ_id("ATT2");
+constexpr uint32_t BT00 = FEOBJ_id("BT00"), BK01 = FEOBJ_id("bk01"), BK02 = FEOBJ_id("bk02"),
+                   BK03 = FEOBJ_id("bk03"), GO00 = FEOBJ_id("GO00"), ATT0 = FEOBJ_id("ATT0"),
+                   ATT1 = FEOBJ_id("ATT1"), ATT2 = FEOBJ_id("ATT2");
 
 void showport()
 {
@@ -124,7 +124,7 @@ void tick()
     }
 }
 
-int selected(ScreenState* screen, uint32_t id)
+int selected(ScreenState*, uint32_t id)
 {
     if (id == BK02) {
         FE_linkPort = (FE_linkPort + 1) & 3;
@@ -145,9 +145,6 @@ int selected(ScreenState* screen, uint32_t id)
     } else if ((id == ATT1 || id == ATT2) && svc_isnetgame()) {
         LINK_disconnect();
         dropped();
-    } else if (id == BK03 || id == BC01) {
-        LINK_nameOrBack(screen, &L->entry, id);
-        return FEMSG_RETURN_DONT_SELECT_BUTTON;
     }
     return -1;
 }

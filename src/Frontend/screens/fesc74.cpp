@@ -190,9 +190,8 @@ void dialrow(int row)
     L->v.countdown = DIALFRAMES;
 }
 
-int selected(ScreenState* screen, uint32_t id)
+int selected(ScreenState*, uint32_t id)
 {
-    (void)screen;
     AddressBook* book = FE_addressBook();
     if (const int r = rowof(NAMEROWS, id); r >= 0) {
         FE_startNameEntry(&L->entry, book->name[FE_bookFirst() + r], BOOKNAMELEN, FEMSG_USER_MESSAGE_3);
@@ -219,9 +218,6 @@ int selected(ScreenState* screen, uint32_t id)
     } else if ((id == ATT5 || id == ATT6) && svc_isnetgame()) {
         LINK_disconnect();
         dropped();
-    } else if (id == BK03 || id == BC01) {
-        LINK_nameOrBack(screen, &L->entry, id);
-        return FEMSG_RETURN_DONT_SELECT_BUTTON;
     }
     return -1;
 }

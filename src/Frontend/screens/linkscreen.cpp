@@ -234,6 +234,10 @@ int LINK_runScreen(const LinkScreen& s, ScreenState* screen, int message, uint32
     case FEMSG_BUTTON_SELECTED:
         if (entry->state)
             return 0;
+        if (parameter == FEOBJ_id("bk03") || parameter == FEOBJ_id("BC01")) {
+            LINK_nameOrBack(screen, s.entry(), parameter);
+            return FEMSG_RETURN_DONT_SELECT_BUTTON;
+        }
         if (const int r = s.selected(screen, parameter); r >= 0)
             return r;
         break;

@@ -61,8 +61,9 @@ void LINK_format(char* out, int size, const char* format, const char* first, con
 // memory, the plain set-up); they are freed and the address book saved at
 // FEMSG_PURGE.  While they exist 'handle' sees each message first (-1:
 // go on); then the shared ones: the tick, the post-entry, the exit with
-// the link kind, the machine name's end, left and right, and a button
-// chosen ('selected', -1: on to the base handler).  A running name entry
+// the link kind, the machine name's end, left and right, the machine name
+// and Back chosen, and any other button ('selected', -1: on to the base
+// handler).  A running name entry
 // takes every key itself.
 struct LinkScreen {
     void** locals;
