@@ -406,6 +406,14 @@ MkLayObject mklayout_button(const std::string& name, int text, int x, int y, int
     return o;
 }
 
+MkLayObject mklayout_glowbutton(const std::string& name, int text, int x, int y, int width, int kind,
+                                const std::string& target, const std::string& links)
+{
+    MkLayObject o = mklayout_button(name, text, x, y, width, kind, target, links);
+    o.glow = "wite";
+    return o;
+}
+
 MkLayObject mklayout_icon(const std::string& name, const std::string& shape, int x, int y, int slot,
                           const std::string& target)
 {

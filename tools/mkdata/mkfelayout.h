@@ -85,6 +85,9 @@ MkLayObject mklayout_inslot(MkLayObject o, int slot);
 // when given), kind 1 stays selected.
 MkLayObject mklayout_button(const std::string& name, int text, int x, int y, int width, int kind,
                             const std::string& target, const std::string& links);
+// The same button glowing white when highlighted.
+MkLayObject mklayout_glowbutton(const std::string& name, int text, int x, int y, int width, int kind,
+                                const std::string& target, const std::string& links);
 // A pop-up's first object: the button's icon, shown in its slot.
 MkLayObject mklayout_icon(const std::string& name, const std::string& shape, int x, int y, int slot,
                           const std::string& target);

@@ -37,14 +37,6 @@ MkLayObject text(const std::string& name, int x, int y, int w, int align = 0)
     return o;
 }
 
-MkLayObject button(const std::string& name, int text, int x, int y, int w, int kind, const std::string& target,
-                   const std::string& links)
-{
-    MkLayObject o = mklayout_button(name, text, x, y, w, kind, target, links);
-    o.glow = "wite";
-    return o;
-}
-
 // A selectable row: a dark slab with the screen's text.
 MkLayObject row(const std::string& name, int x, int y, int w, int textId = 0)
 {
@@ -107,7 +99,7 @@ void selector(std::vector<MkLayObject>& o, const char* plate, const char* name, 
 {
     const int bx = 192, by = 44;
     o.push_back(mklayout_picture(plate, "BUTT", "BZ02", bx - 16, by - 6, 288, 44));
-    MkLayObject sw = button(name, 0, bx, by, 256, 1, "", links);
+    MkLayObject sw = mklayout_glowbutton(name, 0, bx, by, 256, 1, "", links);
     o.push_back(sw);
     MkLayObject l = mklayout_arrow(left, bx - 32, by, true), r = mklayout_arrow(right, bx + 268, by, false);
     o.push_back(l);
@@ -132,7 +124,7 @@ void squadrows(std::vector<MkLayObject>& o, int x)
 
 void backbutton(std::vector<MkLayObject>& o, const std::string& links)
 {
-    o.push_back(button("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
+    o.push_back(mklayout_glowbutton("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
     // Its pop-up (A held): the hub, and the profile of the player last in
     // focus, each leading to the other.
     auto icon = [&o](const char* name, const char* shape, int x, const char* target, const char* other) {

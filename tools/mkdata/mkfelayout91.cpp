@@ -30,15 +30,7 @@ MkLayObject row(const std::string& name, int x, int y)
 
 MkLayObject button(const std::string& name, int text, int x, int y, int w, const std::string& udlr)
 {
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
-    o.type = 4;
-    o.subtype = "9";
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.udlr = udlr;
-    o.glow = "wite";
-    return o;
+    return mklayout_glowbutton(name, text, x, y, w, 9, "", udlr);
 }
 
 MkLayObject label(const std::string& name, int text, int x, int y, int w)
