@@ -39,11 +39,7 @@ std::vector<int16_t> bed(const BED& b)
 {
     Wave w = synth_silence(BEDFRAMES + JOIN);
     synth_noise(w, 1.0f, b.seed);
-    synth_lowpass(w, RATE, b.lowpass);
-    synth_highpass(w, RATE, b.highpass);
-    Wave f = w;
-    synth_resonator(f, RATE, b.formant, b.bandwidth);
-    synth_mix(w, f, 0, 2.0f);
+    synth_vowel(w, RATE, b.lowpass, b.highpass, b.formant, b.bandwidth, 2.0f);
     for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i % BEDFRAMES) / BEDFRAMES;
         w[i] *= float(1.0 - b.swelldepth * (0.5 + 0.5 * std::cos(TAU * b.swells * t)));
@@ -98,11 +94,7 @@ std::vector<int16_t> call(const CALL& c)
     } else {
         synth_noise(w, 1.0f, c.seed);
     }
-    synth_lowpass(w, RATE, c.lowpass);
-    synth_highpass(w, RATE, c.highpass);
-    Wave f = w;
-    synth_resonator(f, RATE, c.formant, c.bandwidth);
-    synth_mix(w, f, 0, 2.0f);
+    synth_vowel(w, RATE, c.lowpass, c.highpass, c.formant, c.bandwidth, 2.0f);
     synth_attackdecay(w, RATE, c.attack, c.decay);
     synth_fadeout(w, int(0.1 * RATE));
     synth_normalise(w, c.peak);

@@ -28,11 +28,7 @@ Wave noisecall(const NOISECALL& c)
 {
     Wave w = synth_silence(int(c.seconds * RATE));
     synth_noise(w, 1.0f, c.seed);
-    synth_lowpass(w, RATE, c.lowpass);
-    synth_highpass(w, RATE, c.highpass);
-    Wave f = w;
-    synth_resonator(f, RATE, c.formant, c.bandwidth);
-    synth_mix(w, f, 0, 2.5f);
+    synth_vowel(w, RATE, c.lowpass, c.highpass, c.formant, c.bandwidth, 2.5f);
     synth_attackdecay(w, RATE, c.attack, c.decay);
     return w;
 }

@@ -215,7 +215,7 @@ std::vector<MkLayoutFile> mklayout_files()
 {
     std::vector<MkLayoutFile> files;
     auto add = [&files](const std::string& name, const std::string& text) {
-        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+        files.push_back(mklayout_screenfile(name, text));
     };
     // The backdrop, first in every screen's drawing order.
     MkLayObject back = object(0, "BAK1", 0, 0, 640, 480);
@@ -378,4 +378,70 @@ MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left)
     if (left)
         o.flip = 2;
     return o;
+}
+
+std::string mklayout_udlr(const std::string& up, const std::string& down, const std::string& left,
+                          const std::string& right)
+{
+    return up + ", " + down + ", " + left + ", " + right;
+}
+
+MkLayObject mklayout_inslot(MkLayObject o, int slot)
+{
+    o.overlay = slot;
+    return o;
+}
+
+MkLayObject mklayout_button(const std::string& name, int text, int x, int y, int width, int kind,
+                            const std::string& target, const std::string& links)
+{
+    MkLayObject o = picture(name, "BUTT", "BZ01", x, y, width, 32);
+    o.type = 4;
+    o.text = text;
+    o.colour = "wite";
+    o.textxy = "0, 6, 2";
+    o.subtype = std::to_string(kind);
+    o.gotoScreen = target;
+    o.udlr = links;
+    return o;
+}
+
+MkLayObject mklayout_glowbutton(const std::string& name, int text, int x, int y, int width, int kind,
+                                const std::string& target, const std::string& links)
+{
+    MkLayObject o = mklayout_button(name, text, x, y, width, kind, target, links);
+    o.glow = "wite";
+    return o;
+}
+
+MkLayObject mklayout_icon(const std::string& name, const std::string& shape, int x, int y, int slot,
+                          const std::string& target)
+{
+    MkLayObject o = mklayout_inslot(picture(name, "IC01", shape, x, y, 32, 32), slot);
+    o.type = 4;
+    o.gotoScreen = target;
+    return o;
+}
+
+MkLayObject mklayout_backdrop(const std::string& bank)
+{
+    return picture("BK00", bank, "BAK1", 0, 0, 640, 480);
+}
+
+void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab)
+{
+    o.push_back(picture("SLXX", "DA01", "SLXX", 0, 0, 10, tab));
+    o.push_back(picture("SRXX", "DA01", "SRXX", 0, 0, 10, tab));
+    o.push_back(picture("SCYY", "DA01", "SCXX", 0, 0, 16, 3));
+}
+
+std::string mklayout_tabbedscreen(const std::string& comment, std::vector<MkLayObject> body, int tab)
+{
+    mklayout_highlightpieces(body, tab);
+    return layout(comment, body);
+}
+
+MkLayoutFile mklayout_screenfile(const std::string& name, const std::string& text)
+{
+    return {std::string(FESCREENS) + name + ".lay", text};
 }

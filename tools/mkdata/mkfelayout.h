@@ -76,6 +76,30 @@ MkLayObject mklayout_picture(const std::string& name, const std::string& bank, c
 std::string mklayout_screen(const std::string& comment, const std::vector<MkLayObject>& body);
 // A selector's arrow beside a row at 'y' (pointing left when 'left').
 MkLayObject mklayout_arrow(const std::string& name, int x, int y, bool left);
+// Navigation links "up, down, left, right" ("0": none).
+std::string mklayout_udlr(const std::string& up, const std::string& down, const std::string& left = "0",
+                          const std::string& right = "0");
+// The object, shown with controller slot 'slot'.
+MkLayObject mklayout_inslot(MkLayObject o, int slot);
+// A button with a caption on a slab, 32 high: kind 9 acts at once (a goto
+// when given), kind 1 stays selected.
+MkLayObject mklayout_button(const std::string& name, int text, int x, int y, int width, int kind,
+                            const std::string& target, const std::string& links);
+// The same button glowing white when highlighted.
+MkLayObject mklayout_glowbutton(const std::string& name, int text, int x, int y, int width, int kind,
+                                const std::string& target, const std::string& links);
+// A pop-up's first object: the button's icon, shown in its slot.
+MkLayObject mklayout_icon(const std::string& name, const std::string& shape, int x, int y, int slot,
+                          const std::string& target);
+// The whole-screen backdrop "BK00" from the bank.
+MkLayObject mklayout_backdrop(const std::string& bank);
+// The highlight's pieces the base handler moves to the highlighted button:
+// gold tabs 'tab' high at its two ends and a thin rule above it.
+void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab);
+// A whole screen with the highlight's pieces after the body.
+std::string mklayout_tabbedscreen(const std::string& comment, std::vector<MkLayObject> body, int tab);
+// A screen's layout file, "artingame/fescreens/NAME.lay".
+MkLayoutFile mklayout_screenfile(const std::string& name, const std::string& text);
 // The on-screen keyboard of a name entry (controller slot 4): its panel,
 // the keys "TX00".."TX41" from (x, y) on a 24-pixel pitch and the cursor.
 std::vector<MkLayObject> mklayout_keyboard(int x, int y);

@@ -35,12 +35,6 @@ const char* const FRIENDLY_AFTER = "595000 key B press 1000\n599000 key UP press
 const char* const FRIENDLY_QUIT = "615000 key UP press\n617000 key B press\n619000 key LEFT press\n620000 key B press\n"
                                   "623000 key B press\n645000 close\n";
 
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
 MkLayObject labelled(MkLayObject o, int text, const char* colour = "wite")
 {
     o.text = text;
@@ -83,26 +77,27 @@ std::string sc01()
     }
     // The chooser: its panel, a caption, the new row, the two slots and
     // the delete row.
-    o.push_back(inslot(mklayout_picture("PN01", "BI02", "BI01", PANELX, PANELY, PANELW, PANELH), CHOOSERSLOT));
-    o.push_back(inslot(mklayout_caption("TI02", STR_SAVED, PANELX, PANELY + 8, PANELW, 24), CHOOSERSLOT));
+    o.push_back(mklayout_inslot(mklayout_picture("PN01", "BI02", "BI01", PANELX, PANELY, PANELW, PANELH), CHOOSERSLOT));
+    o.push_back(mklayout_inslot(mklayout_caption("TI02", STR_SAVED, PANELX, PANELY + 8, PANELW, 24), CHOOSERSLOT));
     const int rowtexts[4] = {STR_NEWSEASON, -1, -1, STR_DELETE};
     for (int r = 0; r < 4; r++) {
         const bool slot = r == 1 || r == 2;
         MkLayObject row = labelled(mklayout_picture(mklayout_two("BT", 21 + r), slot ? "CL01" : "BUTT", slot ? "wh01" : "BZ01",
                                                     ROWX, ROWY + ROWSTEP * r, ROWW, ROWH),
                                    rowtexts[r], slot ? "blak" : "wite");
-        o.push_back(inslot(row, CHOOSERSLOT));
+        o.push_back(mklayout_inslot(row, CHOOSERSLOT));
     }
     // The keyboard for the new name.
     for (const MkLayObject& k : mklayout_keyboard(KEYX, KEYY))
         o.push_back(k);
     // The delete question: the cursor behind the chosen button.
-    o.push_back(inslot(mklayout_caption("TK02", STR_DELETEIT, PANELX, KEYY, PANELW, 24), QUESTIONSLOT));
-    o.push_back(inslot(mklayout_picture("SB03", "CL01", "yw01", KEYX + 2 - 3, KEYY + 40 - 4, 76, 40), QUESTIONSLOT));
-    o.push_back(inslot(labelled(mklayout_picture("YE01", "BUTT", "BZ00", KEYX + 2, KEYY + 40, 70, 32), STR_YES),
-                       QUESTIONSLOT));
-    o.push_back(inslot(labelled(mklayout_picture("NO01", "BUTT", "BZ01", KEYX + 88, KEYY + 40, 70, 32), STR_NO),
-                       QUESTIONSLOT));
+    o.push_back(mklayout_inslot(mklayout_caption("TK02", STR_DELETEIT, PANELX, KEYY, PANELW, 24), QUESTIONSLOT));
+    o.push_back(
+        mklayout_inslot(mklayout_picture("SB03", "CL01", "yw01", KEYX + 2 - 3, KEYY + 40 - 4, 76, 40), QUESTIONSLOT));
+    o.push_back(mklayout_inslot(
+        labelled(mklayout_picture("YE01", "BUTT", "BZ00", KEYX + 2, KEYY + 40, 70, 32), STR_YES), QUESTIONSLOT));
+    o.push_back(mklayout_inslot(
+        labelled(mklayout_picture("NO01", "BUTT", "BZ01", KEYX + 88, KEYY + 40, 70, 32), STR_NO), QUESTIONSLOT));
     return mklayout_screen("; SC01: the main menu and the saved-competition chooser", o);
 }
 
@@ -110,7 +105,7 @@ std::string sc01()
 
 MkLayoutFile mklayout_sc01()
 {
-    return {"artingame/fescreens/SC01.lay", sc01()};
+    return mklayout_screenfile("SC01", sc01());
 }
 
 std::vector<MkLayoutString> mklayout_sc01strings()

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_PLAYERS = 40, STR_OFF = 354, STR_ON = 355,
     STR_CLEAR = 241, STR_SUNNY = 242, STR_SNOW = 243, STR_RAIN = 244, STR_DAY = 245, STR_NIGHT = 246,
@@ -34,12 +32,6 @@ MkLayObject button(const std::string& name, int text, int x, int y, int w, const
     return b;
 }
 
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
 MkLayObject arrow(const std::string& name, bool right, int x, int y)
 {
     // The arrow points right; the left one is drawn mirrored.
@@ -60,7 +52,7 @@ MkLayObject leads(MkLayObject o, const char* screen)
 void teamlist(std::vector<MkLayObject>& o, int buttons)
 {
     const int rows = (buttons + 1) / 2;
-    o.push_back(inslot(mklayout_picture("TN99", "BI02", "BI01", 150, 92, 340, rows * 24 + 16), LISTSLOT));
+    o.push_back(mklayout_inslot(mklayout_picture("TN99", "BI02", "BI01", 150, 92, 340, rows * 24 + 16), LISTSLOT));
     for (int n = 1; n <= buttons; ++n) {
         const int column = (n - 1) / rows, row = (n - 1) % rows;
         const std::string up = mklayout_two("TN", row == 0 ? n + rows - 1 : n - 1);
@@ -71,7 +63,7 @@ void teamlist(std::vector<MkLayObject>& o, int buttons)
         b.fname = "BI02";
         b.sname = "BI02";
         b.textxy = "0, 3, 2";
-        o.push_back(inslot(b, LISTSLOT));
+        o.push_back(mklayout_inslot(b, LISTSLOT));
     }
 }
 
@@ -110,8 +102,8 @@ void footmenu(std::vector<MkLayObject>& o, const char* name, const std::string& 
     MkLayObject bk = button(second, STR_BACK, 220, 334, 200, std::string(first) + ", " + first + ", " + first + ", " +
                                                                   first);
     go.subtype = bk.subtype = "9";
-    o.push_back(inslot(leads(go, next), MENUSLOT));
-    o.push_back(inslot(leads(bk, back), MENUSLOT));
+    o.push_back(mklayout_inslot(leads(go, next), MENUSLOT));
+    o.push_back(mklayout_inslot(leads(bk, back), MENUSLOT));
 }
 
 MkLayoutFile sc02()
@@ -125,11 +117,13 @@ MkLayoutFile sc02()
     // The extra buttons' decorations (custom teams 21-24).
     for (int k = 0; k < 4; ++k) {
         const int y = 100 + (8 + k) * 24;
-        o.push_back(inslot(mklayout_picture(mklayout_two("WW", 60 + 2 * k), "CL01", "yw01", 480, y + 4, 6, 16), LISTSLOT));
-        o.push_back(inslot(mklayout_picture(mklayout_two("WW", 61 + 2 * k), "CL01", "yw01", 316, y + 4, 6, 16), LISTSLOT));
+        o.push_back(mklayout_inslot(mklayout_picture(mklayout_two("WW", 60 + 2 * k), "CL01", "yw01", 480, y + 4, 6, 16),
+                                    LISTSLOT));
+        o.push_back(mklayout_inslot(mklayout_picture(mklayout_two("WW", 61 + 2 * k), "CL01", "yw01", 316, y + 4, 6, 16),
+                                    LISTSLOT));
     }
-    return {std::string(FESCREENS) + "SC02.lay",
-            mklayout_screen("; SC02: the friendly's teams (left and right change a side's team)", o)};
+    return mklayout_screenfile(
+        "SC02", mklayout_screen("; SC02: the friendly's teams (left and right change a side's team)", o));
 }
 
 MkLayoutFile sc13()
@@ -150,16 +144,16 @@ MkLayoutFile sc13()
     o.push_back(button("BT07", STR_MENU, 220, 420, 200, "BT06, BT01, , "));
     MkLayObject go = button("BTTR", STR_CONTINUE, 220, 300, 200, "BTTR, BTTR, BTTR, BTTR");
     go.subtype = "9";
-    o.push_back(inslot(leads(go, "SC69"), MENUSLOT));
+    o.push_back(mklayout_inslot(leads(go, "SC69"), MENUSLOT));
     teamlist(o, 20);
-    return {std::string(FESCREENS) + "SC13.lay",
-            mklayout_screen("; SC13: the practice set-up (teams, players a side, one on/off choice)", o)};
+    return mklayout_screenfile(
+        "SC13", mklayout_screen("; SC13: the practice set-up (teams, players a side, one on/off choice)", o));
 }
 
 // A pop-up entry: its icon from bank IC01, its shape code its own id.
 MkLayObject entry(const std::string& id, int x, int y, int slot)
 {
-    return inslot(mklayout_picture(id, "IC01", id, x, y, 32, 32), slot);
+    return mklayout_inslot(mklayout_picture(id, "IC01", id, x, y, 32, 32), slot);
 }
 
 MkLayoutFile sc03()
@@ -200,15 +194,15 @@ MkLayoutFile sc03()
     constexpr int STR_TEAMSHEET = 1881;
     MkLayObject sheet = button("BT11", STR_TEAMSHEET, 220, 266, 200, "BT10, BT09, BT11, BT11");
     sheet.subtype = "9";
-    o.push_back(inslot(leads(sheet, "SC16"), MENUSLOT));
+    o.push_back(mklayout_inslot(leads(sheet, "SC16"), MENUSLOT));
     for (MkLayObject& m : o)
         if (m.name == "BT09")
             m.udlr = "BT11, BT10, BT09, BT09";
         else if (m.name == "BT10")
             m.udlr = "BT09, BT11, BT10, BT10";
     teamlist(o, 20);
-    return {std::string(FESCREENS) + "SC03.lay",
-            mklayout_screen("; SC03: the venue (ground, weather, day or night, half length)", o)};
+    return mklayout_screenfile("SC03",
+                               mklayout_screen("; SC03: the venue (ground, weather, day or night, half length)", o));
 }
 
 } // namespace

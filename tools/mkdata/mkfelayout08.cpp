@@ -69,7 +69,7 @@ MkLayoutFile mklayout_sc08()
     for (const MkLayObject& c : mklayout_screenend())
         if (c.name != "CEBB")
             all.push_back(c);
-    return {"artingame/fescreens/SC08.lay", mklayout_text("; SC08: the line-up of both teams before a match", all)};
+    return mklayout_screenfile("SC08", mklayout_text("; SC08: the line-up of both teams before a match", all));
 }
 
 std::vector<MkLayoutString> mklayout_sc08strings()

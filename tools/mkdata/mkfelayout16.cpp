@@ -30,18 +30,12 @@ std::string id(const char* prefix, char d)
     return std::string(prefix) + d;
 }
 
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
 MkLayObject text(const std::string& name, int x, int y, int width, const char* at, int slot)
 {
     MkLayObject o = mklayout_object(0, name, x, y, width, ROW - 4);
     o.colour = "wite";
     o.textxy = at;
-    return inslot(o, slot);
+    return mklayout_inslot(o, slot);
 }
 
 MkLayObject slab(const std::string& name, int text, int x, int y, int width, int kind, const std::string& udlr,
@@ -54,7 +48,7 @@ MkLayObject slab(const std::string& name, int text, int x, int y, int width, int
     o.textxy = "10, 5, 0";
     o.subtype = std::to_string(kind);
     o.udlr = udlr;
-    return inslot(o, slot);
+    return mklayout_inslot(o, slot);
 }
 
 // A row's cells, one a column (shirt, name, position, rating, fitness):
@@ -69,7 +63,7 @@ MkLayObject cell(char column, int row, Span at, int y, int slot)
 {
     char name[8];
     snprintf(name, sizeof name, "Q%c%02d", column, row);
-    return inslot(mklayout_object(0, name, at.x, y, at.width, ROW - 4), slot);
+    return mklayout_inslot(mklayout_object(0, name, at.x, y, at.width, ROW - 4), slot);
 }
 
 // The overview: title, switcher, the eight buttons and their values.
@@ -82,17 +76,17 @@ void overview(std::vector<MkLayObject>& o)
     sw.sname = "BZ00";
     sw.textxy = "0, 5, 2";
     o.push_back(sw);
-    MkLayObject left = inslot(mklayout_picture("AL01", "AR01", "AT00", 274, 14, 24, 24), 13);
+    MkLayObject left = mklayout_inslot(mklayout_picture("AL01", "AR01", "AT00", 274, 14, 24, 24), 13);
     left.flip = 2;
     o.push_back(left);
-    o.push_back(inslot(mklayout_picture("AR01", "AR01", "AT00", 562, 14, 24, 24), 13));
-    o.push_back(inslot(mklayout_picture("AR00", "AR01", "AT00", 562, 14, 24, 24), 13));
+    o.push_back(mklayout_inslot(mklayout_picture("AR01", "AR01", "AT00", 562, 14, 24, 24), 13));
+    o.push_back(mklayout_inslot(mklayout_picture("AR00", "AR01", "AT00", 562, 14, 24, 24), 13));
     MkLayObject al04 = mklayout_picture("AL04", "AR01", "AT00", 0, 16, 16, 24);
     al04.flip = 2;
     o.push_back(al04);
     for (const char* deco : {"WL54", "WL01", "WL43", "WL99"}) {
         const int at = deco[3] - '0' + 10 * (deco[2] - '0');
-        o.push_back(inslot(mklayout_picture(deco, "TS01", "RULE", 300 + (at % 4) * 65, 42, 60, 2), 13));
+        o.push_back(mklayout_inslot(mklayout_picture(deco, "TS01", "RULE", 300 + (at % 4) * 65, 42, 60, 2), 13));
     }
     o.push_back(mklayout_picture("ML01", "TS01", "MS01", 260, 20, 16, 16));
     struct Button {
@@ -136,7 +130,8 @@ void rows(std::vector<MkLayObject>& o)
     for (int r = 0; r < 11; r++) {
         const char d = ROWDIGIT[r];
         const int y = ROWTOP + r * ROW;
-        o.push_back(inslot(mklayout_picture(mklayout_two("ZR", r), "TS01", "ROW0", 20, y - 1, 352, ROW - 2), 1));
+        o.push_back(
+            mklayout_inslot(mklayout_picture(mklayout_two("ZR", r), "TS01", "ROW0", 20, y - 1, 352, ROW - 2), 1));
         o.push_back(text(id("PNU", d), 22, y, 30, "0, 4, 2", 1));
         MkLayObject name = mklayout_picture(id("PLN", d), "TS01", "BT00", 54, y, 168, ROW - 4);
         name.type = 4;
@@ -146,32 +141,35 @@ void rows(std::vector<MkLayObject>& o)
         const std::string up = r == 0 ? "BT08" : id("PLN", ROWDIGIT[r - 1]);
         const std::string down = r == 10 ? "BT08" : id("PLN", ROWDIGIT[r + 1]);
         name.udlr = up + ", " + down;
-        o.push_back(inslot(name, 1));
+        o.push_back(mklayout_inslot(name, 1));
         MkLayObject pos = mklayout_picture(id("PLP", d), "LU01", "UB00", 226, y + 1, 56, ROW - 6);
         pos.text = 456;
         pos.colour = "wite";
         pos.textxy = "0, 3, 2";
-        o.push_back(inslot(pos, 1));
+        o.push_back(mklayout_inslot(pos, 1));
         o.push_back(text(id("PST", d), 284, y, 36, "0, 4, 2", 1));
         o.push_back(text(id("PLH", d), 320, y, 32, "0, 4, 2", 1));
-        o.push_back(inslot(mklayout_picture(id("CRD", d), "TS01", "MED1", 354, y + 4, 14, 16), 1));
+        o.push_back(mklayout_inslot(mklayout_picture(id("CRD", d), "TS01", "MED1", 354, y + 4, 14, 16), 1));
         for (int c = 0; c < 5; c++)
             o.push_back(cell((char)('A' + c), r, SHEETCELLS[c], y, 1));
     }
     // The bench over the diagram.
-    o.push_back(inslot(mklayout_picture("BP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 7 * ROW + 32), 5));
+    o.push_back(mklayout_inslot(mklayout_picture("BP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 7 * ROW + 32), 5));
     MkLayObject bench = mklayout_caption("BN01", STR_BENCH, PX, ROWTOP - 28, PW, 24);
-    o.push_back(inslot(bench, 5));
-    o.push_back(inslot(mklayout_picture("DD02", "TS01", "RULE", PX, ROWTOP - 4, PW, 2), 5));
-    o.push_back(inslot(mklayout_picture("DD08", "TS01", "EDGE", PX - 4, ROWTOP, 4, 7 * ROW - 6), 5));
+    o.push_back(mklayout_inslot(bench, 5));
+    o.push_back(mklayout_inslot(mklayout_picture("DD02", "TS01", "RULE", PX, ROWTOP - 4, PW, 2), 5));
+    o.push_back(mklayout_inslot(mklayout_picture("DD08", "TS01", "EDGE", PX - 4, ROWTOP, 4, 7 * ROW - 6), 5));
     for (const char* piece : {"DD04", "DD05", "DD06"})
-        o.push_back(inslot(mklayout_picture(piece, "TS01", "RULE", PX + (piece[3] - '4') * 78, ROWTOP + 7 * ROW, 76, 2), 5));
+        o.push_back(mklayout_inslot(
+            mklayout_picture(piece, "TS01", "RULE", PX + (piece[3] - '4') * 78, ROWTOP + 7 * ROW, 76, 2), 5));
     for (int i = 0; i < 7; i++) {
         const char d = ROWDIGIT[i];
         const int y = ROWTOP + i * ROW;
-        o.push_back(inslot(mklayout_picture(mklayout_two("yr", i), "TS01", "ROW1", PX, y - 1, PW, ROW - 2), 2));
+        o.push_back(
+            mklayout_inslot(mklayout_picture(mklayout_two("yr", i), "TS01", "ROW1", PX, y - 1, PW, ROW - 2), 2));
         if (i > 0)
-            o.push_back(inslot(mklayout_picture(mklayout_two("BS", i), "TS01", "RULE", PX + 8, y - 2, PW - 16, 1), 2));
+            o.push_back(
+                mklayout_inslot(mklayout_picture(mklayout_two("BS", i), "TS01", "RULE", PX + 8, y - 2, PW - 16, 1), 2));
         o.push_back(text(id("SNU", d), PX + 2, y, 26, "0, 4, 2", 2));
         MkLayObject name = mklayout_picture(id("SUN", d), "TS01", "BT00", PX + 30, y, 112, ROW - 4);
         name.type = 4;
@@ -181,15 +179,16 @@ void rows(std::vector<MkLayObject>& o)
         const std::string up = i == 0 ? "" : id("SUN", ROWDIGIT[i - 1]);
         const std::string down = i == 6 ? "" : id("SUN", ROWDIGIT[i + 1]);
         name.udlr = up + ", " + down + ", " + id("PLN", d);
-        o.push_back(inslot(name, 2));
+        o.push_back(mklayout_inslot(name, 2));
         MkLayObject pos = mklayout_picture(id("SUP", d), "LU01", "UB00", PX + 144, y + 1, 40, ROW - 6);
         pos.text = 456;
         pos.colour = "wite";
         pos.textxy = "0, 3, 2";
-        o.push_back(inslot(pos, 2));
+        o.push_back(mklayout_inslot(pos, 2));
         o.push_back(text(id("SST", d), PX + 184, y, 24, "0, 4, 2", 2));
         o.push_back(text(id("SUF", d), PX + 206, y, 24, "0, 4, 2", 2));
-        o.push_back(inslot(mklayout_picture(id("CRD", (char)('B' + i)), "TS01", "BAN1", PX + 214, y + 4, 14, 16), 2));
+        o.push_back(
+            mklayout_inslot(mklayout_picture(id("CRD", (char)('B' + i)), "TS01", "BAN1", PX + 214, y + 4, 14, 16), 2));
         for (int c = 0; c < 5; c++)
             o.push_back(cell((char)('F' + c), i, BENCHCELLS[c], y, 2));
     }
@@ -225,9 +224,9 @@ void views(std::vector<MkLayObject>& o)
 {
     // A panel over the diagram, the title, then a row a duty: its name and
     // its taker's marker.
-    o.push_back(inslot(mklayout_picture("DP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 9 * 34 + 34), 3));
+    o.push_back(mklayout_inslot(mklayout_picture("DP00", "TS01", "ROW1", PX, ROWTOP - 30, PW, 9 * 34 + 34), 3));
     MkLayObject duties = mklayout_caption("DT00", STR_DUTIES, PX, ROWTOP - 28, PW, 24);
-    o.push_back(inslot(duties, 3));
+    o.push_back(mklayout_inslot(duties, 3));
     // Duty s's marker in screen order: corners, free kick, penalty, then
     // the five shoot-out takers.
     static const char* const MARKERS[9] = {"KT02", "KT03", "KT01", "KT00", "KT04", "KT05", "KT06", "KT07", "KT08"};
@@ -242,12 +241,12 @@ void views(std::vector<MkLayObject>& o)
         m.colour = "wite";
         m.textxy = "6, 4, 0";
         m.udlr = std::string(s ? MARKERS[s - 1] : "") + ", " + (s < 8 ? MARKERS[s + 1] : "");
-        o.push_back(inslot(m, 3));
+        o.push_back(mklayout_inslot(m, 3));
     }
     MkLayObject pick = mklayout_caption("HLP6", STR_PICKHELP, 16, 452, 360, 24);
-    o.push_back(inslot(pick, 6));
-    o.push_back(inslot(mklayout_caption("HLP8", STR_POSHELP, 16, 452, 360, 24), 8));
-    o.push_back(inslot(mklayout_caption("HLP7", STR_LEVELHELP, 16, 452, 360, 24), 7));
+    o.push_back(mklayout_inslot(pick, 6));
+    o.push_back(mklayout_inslot(mklayout_caption("HLP8", STR_POSHELP, 16, 452, 360, 24), 8));
+    o.push_back(mklayout_inslot(mklayout_caption("HLP7", STR_LEVELHELP, 16, 452, 360, 24), 7));
     // The view menu under the title: overview first, then the four views.
     static const struct {
         const char* name;
@@ -282,7 +281,7 @@ MkLayoutFile screen(const char* name, const char* comment)
     for (const MkLayObject& c : mklayout_screenend())
         if (c.name != "CEBB")
             all.push_back(c);
-    return {std::string("artingame/fescreens/") + name + ".lay", mklayout_text(comment, all)};
+    return mklayout_screenfile(name, mklayout_text(comment, all));
 }
 
 } // namespace

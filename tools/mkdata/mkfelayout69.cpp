@@ -65,8 +65,8 @@ MkLayoutFile mklayout_sc69()
         o.push_back(mklayout_object(0, name, 0, 0, 8, 8));
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);
-    return {"artingame/fescreens/SC69.lay",
-            mklayout_screen("; SC69: the controller screen (rows of pads; left joins home, right away)", o)};
+    return mklayout_screenfile(
+        "SC69", mklayout_screen("; SC69: the controller screen (rows of pads; left joins home, right away)", o));
 }
 
 std::vector<MkLayoutString> mklayout_sc69strings()

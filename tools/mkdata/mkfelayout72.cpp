@@ -43,12 +43,6 @@ MkLayObject button(const std::string& name, int text, int x, int y, int w, int h
     return b;
 }
 
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
 MkLayObject leads(MkLayObject o, const char* screen)
 {
     o.gotoScreen = screen;
@@ -82,7 +76,7 @@ void pagebutton(std::vector<MkLayObject>& o, int caption, const std::string& udl
 MkLayObject popup(const char* name, int caption, int slot, const char* screen)
 {
     const std::string self = std::string(name) + ", " + name + ", " + name + ", " + name;
-    return inslot(leads(button(name, caption, 235, 320, 170, 26, self), screen), slot);
+    return mklayout_inslot(leads(button(name, caption, 235, 320, 170, 26, self), screen), slot);
 }
 
 std::string screen(const std::string& comment, const std::vector<MkLayObject>& body, bool badges)
@@ -134,11 +128,11 @@ MkLayoutFile sc72()
     o.push_back(text("PY01", -1, 120, 384, 400));
     // The menu and its pop-up row: statistics, save and continue, continue.
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT02, BT02, BT02, BT02"));
-    o.push_back(inslot(leads(button("BT95", STR_MATCHSTATS, 235, 300, 170, 28, "BT95, BT95, BT03, BT04"), "SC22"),
-                       POPUPSLOT));
-    o.push_back(inslot(button("BT03", STR_SAVE, 50, 300, 180, 28, "BT03, BT03, BT04, BT95"), POPUPSLOT));
-    o.push_back(inslot(button("BT04", STR_CONTINUE, 410, 300, 180, 28, "BT04, BT04, BT95, BT03"), POPUPSLOT));
-    return {"artingame/fescreens/SC72.lay", screen("; SC72: the match awards after a match", o, true)};
+    o.push_back(mklayout_inslot(
+        leads(button("BT95", STR_MATCHSTATS, 235, 300, 170, 28, "BT95, BT95, BT03, BT04"), "SC22"), POPUPSLOT));
+    o.push_back(mklayout_inslot(button("BT03", STR_SAVE, 50, 300, 180, 28, "BT03, BT03, BT04, BT95"), POPUPSLOT));
+    o.push_back(mklayout_inslot(button("BT04", STR_CONTINUE, 410, 300, 180, 28, "BT04, BT04, BT95, BT03"), POPUPSLOT));
+    return mklayout_screenfile("SC72", screen("; SC72: the match awards after a match", o, true));
 }
 
 // ---- SC22 ----
@@ -178,7 +172,7 @@ MkLayoutFile sc22()
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT27", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
-    return {"artingame/fescreens/SC22.lay", screen("; SC22: the last match's team statistics", o, false)};
+    return mklayout_screenfile("SC22", screen("; SC22: the last match's team statistics", o, false));
 }
 
 // ---- SC23 ----
@@ -224,7 +218,7 @@ MkLayoutFile sc23()
     o.push_back(button("BT03", STR_MENU, 235, 420, 170, 26, "BT02, BT01, BT03, BT03"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT28", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
-    return {"artingame/fescreens/SC23.lay", screen("; SC23: the last match's player statistics", o, false)};
+    return mklayout_screenfile("SC23", screen("; SC23: the last match's player statistics", o, false));
 }
 
 } // namespace

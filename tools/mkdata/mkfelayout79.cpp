@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_GAMELABELS = 1620, STR_PRESENTLABELS = 1621, STR_RULELABELS = 1622, STR_RULES = 1623,
     STR_RULELABELS2 = 1624, STR_MATCHDAY = 1625, STR_TEAMLABELS = 1626,
@@ -21,12 +19,6 @@ enum : int {
 };
 
 constexpr int ROW = 32;
-
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
 
 // A row's button: selectable, no picture, the highlight bar shows it.
 // Kind 9 acts at once; kind 1 stays selected while left and right change
@@ -93,10 +85,10 @@ void popup(std::vector<MkLayObject>& o, const std::string& panel, const std::vec
            int y, int slot)
 {
     const int w = 16 + 52 * (int)entries.size();
-    o.push_back(inslot(mklayout_picture(panel, "BI02", "BI01", x, y - 56, w, 52), slot));
+    o.push_back(mklayout_inslot(mklayout_picture(panel, "BI02", "BI01", x, y - 56, w, 52), slot));
     for (size_t i = 0; i < entries.size(); i++)
-        o.push_back(inslot(mklayout_picture(entries[i], "IC01", entries[i], x + 10 + 52 * (int)i, y - 46, 32, 32),
-                           slot));
+        o.push_back(mklayout_inslot(
+            mklayout_picture(entries[i], "IC01", entries[i], x + 10 + 52 * (int)i, y - 46, 32, 32), slot));
 }
 
 // A list's row: the icon showing the choice and the choice's name.
@@ -128,12 +120,6 @@ std::vector<MkLayObject> page(int title, int x, int y, int width, int height)
     return o;
 }
 
-std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
-                 const std::string& right = "0")
-{
-    return up + ", " + down + ", " + left + ", " + right;
-}
-
 // Screens over the paused match keep its picture: no badges.
 std::string matchscreen(const std::string& comment, const std::vector<MkLayObject>& body)
 {
@@ -156,11 +142,11 @@ std::string screen(const std::string& comment, std::vector<MkLayObject> body, bo
 std::string optionsmenu()
 {
     std::vector<MkLayObject> o = page(STR_OPTIONS, 160, 96, 320, 300);
-    o.push_back(gobutton("BT01", STR_GAMEOPTIONS, 200, 146, 240, "SC31", udlr("BT04", "BT02")));
-    o.push_back(gobutton("BT02", STR_RULES, 200, 186, 240, "SC32", udlr("BT01", "BT03")));
-    o.push_back(gobutton("BT03", STR_PRESENTATION, 200, 226, 240, "SC33", udlr("BT02", "BT05")));
-    o.push_back(gobutton("BT05", STR_CONTROLS, 200, 266, 240, "SC69", udlr("BT03", "BT04")));
-    o.push_back(gobutton("BT04", STR_CONTINUE, 200, 330, 240, "SC99", udlr("BT05", "BT01")));
+    o.push_back(gobutton("BT01", STR_GAMEOPTIONS, 200, 146, 240, "SC31", mklayout_udlr("BT04", "BT02")));
+    o.push_back(gobutton("BT02", STR_RULES, 200, 186, 240, "SC32", mklayout_udlr("BT01", "BT03")));
+    o.push_back(gobutton("BT03", STR_PRESENTATION, 200, 226, 240, "SC33", mklayout_udlr("BT02", "BT05")));
+    o.push_back(gobutton("BT05", STR_CONTROLS, 200, 266, 240, "SC69", mklayout_udlr("BT03", "BT04")));
+    o.push_back(gobutton("BT04", STR_CONTINUE, 200, 330, 240, "SC99", mklayout_udlr("BT05", "BT01")));
     o.push_back(arrow("AR02", 448, 330, false));
     return screen("; SC30: the options menu (over the paused match inside one)", o, false);
 }
@@ -168,19 +154,19 @@ std::string optionsmenu()
 std::string cupmenu()
 {
     std::vector<MkLayObject> o = page(STR_OPTIONS, 160, 96, 320, 260);
-    o.push_back(gobutton("BT01", STR_GAMEOPTIONS, 200, 146, 240, "SC31", udlr("BT05", "BT02")));
-    o.push_back(gobutton("BT02", STR_RULES, 200, 186, 240, "SC32", udlr("BT01", "BT03")));
-    o.push_back(gobutton("BT03", STR_PRESENTATION, 200, 226, 240, "SC33", udlr("BT02", "BT05")));
-    o.push_back(gobutton("BT05", STR_BACK, 200, 290, 240, "SC01", udlr("BT03", "BT01")));
+    o.push_back(gobutton("BT01", STR_GAMEOPTIONS, 200, 146, 240, "SC31", mklayout_udlr("BT05", "BT02")));
+    o.push_back(gobutton("BT02", STR_RULES, 200, 186, 240, "SC32", mklayout_udlr("BT01", "BT03")));
+    o.push_back(gobutton("BT03", STR_PRESENTATION, 200, 226, 240, "SC33", mklayout_udlr("BT02", "BT05")));
+    o.push_back(gobutton("BT05", STR_BACK, 200, 290, 240, "SC01", mklayout_udlr("BT03", "BT01")));
     return screen("; SC35: a custom cup's options menu", o, false);
 }
 
 std::string prematch()
 {
     std::vector<MkLayObject> o = page(STR_MATCHDAY, 160, 96, 320, 260);
-    o.push_back(gobutton("BT03", STR_PLAY, 200, 146, 240, "SC22", udlr("BT05", "BT04")));
-    o.push_back(gobutton("BT04", STR_OPTIONS, 200, 186, 240, "SC30", udlr("BT03", "BT05")));
-    o.push_back(gobutton("BT05", STR_TITLE, 200, 250, 240, "SC01", udlr("BT04", "BT03")));
+    o.push_back(gobutton("BT03", STR_PLAY, 200, 146, 240, "SC22", mklayout_udlr("BT05", "BT04")));
+    o.push_back(gobutton("BT04", STR_OPTIONS, 200, 186, 240, "SC30", mklayout_udlr("BT03", "BT05")));
+    o.push_back(gobutton("BT05", STR_TITLE, 200, 250, 240, "SC01", mklayout_udlr("BT04", "BT03")));
     return screen("; SC21: a competition's pre-match menu", o, false);
 }
 
@@ -196,7 +182,7 @@ std::string gameoptions(bool inmatch)
     for (int r = 0; r < rows; r++) {
         const std::string up = r == 0 ? "BT08" : mklayout_two("BT", r - 1), down = r == rows - 1 ? "BT08" : mklayout_two("BT", r + 1);
         const int kind = r == 0 || r >= 6 ? 1 : 9;
-        o.push_back(rowbutton(mklayout_two("BT", r), x, y(r), w, kind, udlr(up, down)));
+        o.push_back(rowbutton(mklayout_two("BT", r), x, y(r), w, kind, mklayout_udlr(up, down)));
     }
     o.push_back(labels("LB01", STR_GAMELABELS, x, y(0), w, rows));
     o.push_back(arrow("AR01", sx, y(0), true));
@@ -213,7 +199,7 @@ std::string gameoptions(bool inmatch)
         popup(o, "LP06", {"IC00", "IC01", "IC03", "IC02"}, sx, y(6), 1);
         popup(o, "LP07", {"IC10", "IC09"}, sx, y(7), 2);
     }
-    o.push_back(gobutton("BT08", STR_BACK, 200, 392, 240, "SC30", udlr(last, "BT00")));
+    o.push_back(gobutton("BT08", STR_BACK, 200, 392, 240, "SC30", mklayout_udlr(last, "BT00")));
     return screen(inmatch ? "; SC51: the game options inside a match (SC31's place)"
                           : "; SC31: the game options",
                   o, !inmatch);
@@ -229,7 +215,7 @@ std::string presentation()
     auto y = [&](int r) { return top + r * ROW; };
     for (int r = 0; r < 10; r++) {
         const std::string up = r == 0 ? "BT10" : order[r - 1], down = r == 9 ? "BT10" : order[r + 1];
-        o.push_back(rowbutton(order[r], x, y(r), w, r >= 7 ? 1 : 9, udlr(up, down)));
+        o.push_back(rowbutton(order[r], x, y(r), w, r >= 7 ? 1 : 9, mklayout_udlr(up, down)));
     }
     o.push_back(labels("LB01", STR_PRESENTLABELS, x, y(0), w, 10));
     MkLayObject cam1 = status("on30", STR_NEAR, sx, y(0), 160), cam2 = status("on31", STR_LOW, sx, y(1), 160);
@@ -244,7 +230,7 @@ std::string presentation()
         bar(o, pieces[v][0], pieces[v][1], pieces[v][2], sx + 28, y(7 + v), 160);
         o.push_back(arrow(mklayout_two("AR", 3 + 2 * v), sx + 196, y(7 + v), false));
     }
-    o.push_back(gobutton("BT10", STR_BACK, 200, 412, 240, "SC30", udlr("BT09", "BT15")));
+    o.push_back(gobutton("BT10", STR_BACK, 200, 412, 240, "SC30", mklayout_udlr("BT09", "BT15")));
     return screen("; SC33: the presentation and audio options", o, false);
 }
 
@@ -260,7 +246,7 @@ void rulerows(std::vector<MkLayObject>& o, const std::vector<std::string>& butto
     auto y = [top](int r) { return top + r * ROW; };
     for (int r = 0; r < n; r++) {
         const std::string up = r == 0 ? above : buttons[r - 1], down = r == n - 1 ? below : buttons[r + 1];
-        MkLayObject b = rowbutton(buttons[r], x, y(r), w, r >= 7 ? 1 : 9, udlr(up, down));
+        MkLayObject b = rowbutton(buttons[r], x, y(r), w, r >= 7 ? 1 : 9, mklayout_udlr(up, down));
         if (slot4 && r >= 6)
             b.overlay = 4;
         o.push_back(b);
@@ -295,7 +281,7 @@ std::string rules(bool inmatch)
     std::vector<MkLayObject> o = page(STR_RULES, 48, 40, 544, 400);
     const std::vector<std::string> b = {"BT00", "BT01", "BT02", "BT03", "BT04", "BT05", "BT06", "BT07", "BT08"};
     rulerows(o, b, "BS", 0, "BT09", "BT09", 96, 72, 240, 340, !inmatch, true);
-    o.push_back(gobutton("BT09", STR_BACK, 200, 392, 240, "SC30", udlr(inmatch ? "BT06" : "BT08", "BT00")));
+    o.push_back(gobutton("BT09", STR_BACK, 200, 392, 240, "SC30", mklayout_udlr(inmatch ? "BT06" : "BT08", "BT00")));
     return screen(inmatch ? "; SC52: the rules inside a match (SC32's place); slot 4: hidden in a season or cup"
                           : "; SC32: the rules; slot 4: hidden in a season or cup",
                   o, !inmatch);
@@ -315,7 +301,7 @@ std::string friendly()
     for (int side = 0; side < 2; side++) {
         const std::string name = side ? "BT02" : "BT01";
         MkLayObject t = gobutton(name, -1, x + 112, 56 + side * ROW, 180, "",
-                                 side ? udlr("BT01", "BT03") : udlr("BT10", "BT02"));
+                                 side ? mklayout_udlr("BT01", "BT03") : mklayout_udlr("BT10", "BT02"));
         t.subtype = "1";
         t.fname = "NULL";
         t.sname = "NULL";
@@ -325,7 +311,7 @@ std::string friendly()
     }
     const std::vector<std::string> b = {"BT03", "BT04", "BT05", "BT06", "BT07", "BT08", "BT09", "BT11", "BT12"};
     rulerows(o, b, "SW", 3, "BT02", "BT10", 136, x, 180, sx, true, false);
-    o.push_back(gobutton("BT10", STR_CONTINUE, 88, 432, 200, "SC02", udlr("BT12", "BT01")));
+    o.push_back(gobutton("BT10", STR_CONTINUE, 88, 432, 200, "SC02", mklayout_udlr("BT12", "BT01")));
     // The list of team names: two columns of ten, four more below.
     for (int n = 1; n <= 24; n++) {
         const int col = n <= 10 ? 0 : 1, row = n <= 20 ? (n - 1) % 10 : 10 + (n - 21) / 2;
@@ -336,8 +322,9 @@ std::string friendly()
         t.colour = "wite";
         t.textxy = "4, 5, 0";
         t.subtype = "9";
-        t.udlr = udlr(n == 1 || n == 11 ? "0" : mklayout_two("TN", n - 1), down > 24 || down == 0 ? "0" : mklayout_two("TN", down),
-                      side ? mklayout_two("TN", side) : "0", side ? mklayout_two("TN", side) : "0");
+        t.udlr = mklayout_udlr(n == 1 || n == 11 ? "0" : mklayout_two("TN", n - 1),
+                               down > 24 || down == 0 ? "0" : mklayout_two("TN", down),
+                               side ? mklayout_two("TN", side) : "0", side ? mklayout_two("TN", side) : "0");
         o.push_back(t);
     }
     for (int n = 60; n <= 67; n++)
@@ -350,20 +337,13 @@ std::string friendly()
 
 std::vector<MkLayoutFile> mklayout_optionfiles()
 {
-    std::vector<MkLayoutFile> files;
-    auto add = [&files](const char* name, const std::string& text) {
-        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+    return {
+        mklayout_screenfile("SC30", optionsmenu()),     mklayout_screenfile("SC35", cupmenu()),
+        mklayout_screenfile("SC21", prematch()),        mklayout_screenfile("SC31", gameoptions(false)),
+        mklayout_screenfile("SC51", gameoptions(true)), mklayout_screenfile("SC33", presentation()),
+        mklayout_screenfile("SC32", rules(false)),      mklayout_screenfile("SC52", rules(true)),
+        mklayout_screenfile("SC63", friendly()),
     };
-    add("SC30", optionsmenu());
-    add("SC35", cupmenu());
-    add("SC21", prematch());
-    add("SC31", gameoptions(false));
-    add("SC51", gameoptions(true));
-    add("SC33", presentation());
-    add("SC32", rules(false));
-    add("SC52", rules(true));
-    add("SC63", friendly());
-    return files;
 }
 
 std::vector<MkLayoutString> mklayout_optionstrings()

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_SEASONSETUP = 1705, STR_CUPSETUP = 1706, STR_COMPOPTIONS = 1707,
     STR_ONEMATCH = 1709, STR_FULLLENGTH = 1710, STR_TWOMATCHES = 1711, STR_NEXTMATCH = 1712,
@@ -27,39 +25,6 @@ enum : int {
 };
 
 constexpr int ROW = 32;
-
-std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
-                 const std::string& right = "0")
-{
-    return up + ", " + down + ", " + left + ", " + right;
-}
-
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
-MkLayObject backdrop(const char* bank)
-{
-    return mklayout_picture("BK00", bank, "BAK1", 0, 0, 640, 480);
-}
-
-// A button with a caption on a slab: kind 9 acts at once (a goto), kind 1
-// stays selected.
-MkLayObject button(const std::string& name, int text, int x, int y, int width, int kind, const std::string& target,
-                   const std::string& links)
-{
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, width, ROW);
-    o.type = 4;
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.subtype = std::to_string(kind);
-    o.gotoScreen = target;
-    o.udlr = links;
-    return o;
-}
 
 // A text of the screen's own (empty until the screen sets it).
 MkLayObject text(const std::string& name, int x, int y, int width, int align = 2)
@@ -81,33 +46,9 @@ MkLayObject marker(int n, int x, int y)
     return o;
 }
 
-// A pop-up's first object: the button's icon, shown in its slot.
-MkLayObject icon(const std::string& name, const std::string& shape, int x, int y, int slot, const std::string& target)
-{
-    MkLayObject o = inslot(mklayout_picture(name, "IC01", shape, x, y, 32, 32), slot);
-    o.type = 4;
-    o.gotoScreen = target;
-    return o;
-}
-
 MkLayObject arrow(const std::string& name, int x, int y, bool left)
 {
     return mklayout_arrow(name, x, y, left);
-}
-
-// The highlight's pieces the base handler moves to the highlighted
-// button: gold tabs at its two ends and a thin rule above it.
-void highlightpieces(std::vector<MkLayObject>& o)
-{
-    o.push_back(mklayout_picture("SLXX", "DA01", "SLXX", 0, 0, 10, ROW));
-    o.push_back(mklayout_picture("SRXX", "DA01", "SRXX", 0, 0, 10, ROW));
-    o.push_back(mklayout_picture("SCYY", "DA01", "SCXX", 0, 0, 16, 3));
-}
-
-std::string screen(const std::string& comment, std::vector<MkLayObject> o)
-{
-    highlightpieces(o);
-    return mklayout_screen(comment, o);
 }
 
 // ---- SC50 and SC55: the teams of a new competition ----
@@ -126,7 +67,8 @@ void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int ro
         const std::string down = r == rows - 1 || n == count ? "BT01" : mklayout_two(prefix, n + 1);
         const std::string left = c == 0 ? "0" : mklayout_two(prefix, n - rows);
         const std::string right = c == columns - 1 || n + rows > count ? "0" : mklayout_two(prefix, n + rows);
-        MkLayObject b = button(mklayout_two(prefix, n), -1, x, y, width, 9, "", udlr(up, down, left, right));
+        MkLayObject b =
+            mklayout_button(mklayout_two(prefix, n), -1, x, y, width, 9, "", mklayout_udlr(up, down, left, right));
         b.text = 0;
         b.textxy = "8, 6, 0";
         o.push_back(b);
@@ -136,9 +78,11 @@ void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int ro
 
 void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std::string& last)
 {
-    o.push_back(button("BT01", STR_CONTINUE, 340, 432, 200, 9, next, udlr(last, "TM01", "BT02", "BT02")));
-    o.push_back(button("BT02", STR_MAINMENU, 100, 432, 200, 9, "SC01", udlr(last, "TM01", "BT01", "BT01")));
-    o.push_back(icon("BT26", "IC04", 548, 432, 8, next));
+    o.push_back(
+        mklayout_button("BT01", STR_CONTINUE, 340, 432, 200, 9, next, mklayout_udlr(last, "TM01", "BT02", "BT02")));
+    o.push_back(
+        mklayout_button("BT02", STR_MAINMENU, 100, 432, 200, 9, "SC01", mklayout_udlr(last, "TM01", "BT01", "BT01")));
+    o.push_back(mklayout_icon("BT26", "IC04", 548, 432, 8, next));
 }
 
 // A set-up screen: the highlight's pieces, then the user panel over all;
@@ -146,7 +90,7 @@ void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std
 // fourth makes it a computer team.
 std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
 {
-    highlightpieces(o);
+    mklayout_highlightpieces(o, ROW);
     for (MkLayObject p : mklayout_userpanel()) {
         if (p.name == "WB02")
             p.text = STR_LEAVEOUT;
@@ -159,7 +103,7 @@ std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
 
 std::string seasonsetup()
 {
-    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
     teamgrid(o, "TM", 20, 10, 24, 304, 220);
     setupfooter(o, "SC49", "TM10");
     return setupscreen("; SC50: the teams of a new season, up to four of them managed by users", o);
@@ -167,13 +111,14 @@ std::string seasonsetup()
 
 std::string cupsetup()
 {
-    std::vector<MkLayObject> o = {backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
     teamgrid(o, "CT", 24, 8, 8, 212, 138);
     setupfooter(o, "SC49", "CT08");
     // The custom buttons' markers are numbered on from the database ones.
     for (MkLayObject& m : o)
         if (m.name == "BT01" || m.name == "BT02")
-            m.udlr = udlr("CT08", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
+            m.udlr =
+                mklayout_udlr("CT08", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
     return setupscreen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
 }
 
@@ -181,7 +126,7 @@ std::string cupsetup()
 
 std::string options()
 {
-    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI49", STR_COMPOPTIONS, 0, 40, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI49", STR_COMPOPTIONS, 0, 40, 640, 36)};
     const char* rows[3] = {"DF", "IJ", "MB"};
     const int texts[3][3] = {{STR_HARD, STR_NORMAL, STR_EASY}, {STR_OFF, STR_ONEMATCH, STR_FULLLENGTH},
                              {STR_OFF, STR_ONEMATCH, STR_TWOMATCHES}};
@@ -192,7 +137,7 @@ std::string options()
         const std::string up = r == 0 ? "BT04" : mklayout_two("BT", r), down = r == 2 ? "BT04" : mklayout_two("BT", r + 2);
         MkLayObject row = mklayout_object(4, mklayout_two("BT", r + 1), 40, y, 180, ROW);
         row.subtype = "9";
-        row.udlr = udlr(up, down);
+        row.udlr = mklayout_udlr(up, down);
         row.text = names[r];
         row.colour = "wite";
         row.textxy = "8, 6, 0";
@@ -210,17 +155,20 @@ std::string options()
             }
         }
     }
-    o.push_back(button("BT04", STR_CONTINUE, 220, 330, 200, 9, "SC58", udlr("BT03", "BT01", "BT05", "BT05")));
-    o.push_back(button("BT05", STR_MAINMENU, 220, 380, 200, 9, "SC01", udlr("BT04", "BT01", "BT04", "BT04")));
-    o.push_back(icon("BT27", "IC04", 428, 330, 8, "SC58"));
-    return screen("; SC49: a new season's or custom cup's options", o);
+    o.push_back(
+        mklayout_button("BT04", STR_CONTINUE, 220, 330, 200, 9, "SC58", mklayout_udlr("BT03", "BT01", "BT05", "BT05")));
+    o.push_back(
+        mklayout_button("BT05", STR_MAINMENU, 220, 380, 200, 9, "SC01", mklayout_udlr("BT04", "BT01", "BT04", "BT04")));
+    o.push_back(mklayout_icon("BT27", "IC04", 428, 330, 8, "SC58"));
+    return mklayout_tabbedscreen("; SC49: a new season's or custom cup's options", o, ROW);
 }
 
 // ---- SC62: the match options between matches ----
 
 std::string matchoptions()
 {
-    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI62", STR_MATCHOPTIONS, 0, 40, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"),
+                                  mklayout_caption("TI62", STR_MATCHOPTIONS, 0, 40, 640, 36)};
     const int x = 60, sx = 300, top = 110;
     auto y = [&](int r) { return top + r * 40; };
     MkLayObject labels = mklayout_object(0, "LB62", x, y(0), 220, 5 * 40);
@@ -231,7 +179,7 @@ std::string matchoptions()
     for (int r = 0; r < 5; r++) {
         MkLayObject row = mklayout_object(4, rows[r], x, y(r), 220, 36);
         row.subtype = r == 0 ? "1" : "9";
-        row.udlr = udlr(r == 0 ? "BT04" : rows[r - 1], r == 4 ? "BT04" : rows[r + 1]);
+        row.udlr = mklayout_udlr(r == 0 ? "BT04" : rows[r - 1], r == 4 ? "BT04" : rows[r + 1]);
         o.push_back(row);
     }
     o.push_back(labels);
@@ -248,11 +196,11 @@ std::string matchoptions()
         s.textxy = "0, 4, 2";
         o.push_back(s);
     }
-    o.push_back(button("BT04", STR_BACK, 220, 380, 200, 9, "SC58", udlr("BT03", "BT00")));
-    o.push_back(icon("BT72", "IC04", 428, 380, 8, "SC58"));
+    o.push_back(mklayout_button("BT04", STR_BACK, 220, 380, 200, 9, "SC58", mklayout_udlr("BT03", "BT00")));
+    o.push_back(mklayout_icon("BT72", "IC04", 428, 380, 8, "SC58"));
     // The competition's own word under the rows (game modes 22 and 25).
-    o.push_back(inslot(mklayout_caption("EX62", STR_CUPSETUP, 0, 330, 640, 28), 6));
-    return screen("; SC62: the match options between a competition's matches", o);
+    o.push_back(mklayout_inslot(mklayout_caption("EX62", STR_CUPSETUP, 0, 330, 640, 28), 6));
+    return mklayout_tabbedscreen("; SC62: the match options between a competition's matches", o, ROW);
 }
 
 // ---- SC58, SC59, SC07: the hubs ----
@@ -261,7 +209,7 @@ std::string matchoptions()
 // badges, the "vs" marker between.
 void fixture(std::vector<MkLayObject>& o, int slot)
 {
-    auto put = [&](MkLayObject t) { o.push_back(slot ? inslot(t, slot) : t); };
+    auto put = [&](MkLayObject t) { o.push_back(slot ? mklayout_inslot(t, slot) : t); };
     put(text("DA07", 0, 96, 640));
     put(text("TE07", 8, 392, 204));
     put(text("TE08", 428, 392, 204));
@@ -270,26 +218,27 @@ void fixture(std::vector<MkLayObject>& o, int slot)
 
 std::string nextmatch()
 {
-    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI58", STR_NEXTMATCH, 0, 40, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI58", STR_NEXTMATCH, 0, 40, 640, 36)};
     fixture(o, 0);
-    o.push_back(button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", udlr("BT07", "BT01")));
-    o.push_back(button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", udlr("BT06", "BT04")));
-    o.push_back(button("BT04", STR_TEAM, 220, 320, 200, 9, "SC59", udlr("BT01", "BT05")));
-    o.push_back(button("BT05", STR_OPTIONS, 220, 360, 200, 9, "SC31", udlr("BT04", "BT07")));
-    o.push_back(button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", udlr("BT05", "BT06")));
-    o.push_back(icon("BT16", "IC04", 428, 180, 8, "SC69"));
-    o.push_back(icon("BT99", "IC05", 428, 280, 9, "SC10"));
-    o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
-    o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
-    return screen("; SC58: a season's next match: the fixture, the way to it and the season's screens", o);
+    o.push_back(mklayout_button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", mklayout_udlr("BT07", "BT01")));
+    o.push_back(mklayout_button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", mklayout_udlr("BT06", "BT04")));
+    o.push_back(mklayout_button("BT04", STR_TEAM, 220, 320, 200, 9, "SC59", mklayout_udlr("BT01", "BT05")));
+    o.push_back(mklayout_button("BT05", STR_OPTIONS, 220, 360, 200, 9, "SC31", mklayout_udlr("BT04", "BT07")));
+    o.push_back(mklayout_button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", mklayout_udlr("BT05", "BT06")));
+    o.push_back(mklayout_icon("BT16", "IC04", 428, 180, 8, "SC69"));
+    o.push_back(mklayout_icon("BT99", "IC05", 428, 280, 9, "SC10"));
+    o.push_back(mklayout_icon("BT87", "IC06", 428, 320, 10, "SC59"));
+    o.push_back(mklayout_icon("BT70", "IC07", 428, 360, 11, "SC31"));
+    return mklayout_tabbedscreen("; SC58: a season's next match: the fixture, the way to it and the season's screens",
+                                 o, ROW);
 }
 
 std::string userteams()
 {
-    std::vector<MkLayObject> o = {backdrop("BKSN"), mklayout_caption("TI59", STR_USERTEAMS, 0, 40, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI59", STR_USERTEAMS, 0, 40, 640, 36)};
     o.push_back(mklayout_picture("ML01", "BUTT", "BZ02", 176, 100, 288, 48));
     const int bx = 192, by = 108;
-    MkLayObject sw = button("BT01", 0, bx, by, 256, 1, "", udlr("BT10", "YW01"));
+    MkLayObject sw = mklayout_button("BT01", 0, bx, by, 256, 1, "", mklayout_udlr("BT10", "YW01"));
     sw.text = 0;
     o.push_back(sw);
     const int frame[4][4] = {{bx - 4, by - 4, 264, 4}, {bx - 4, by + ROW, 264, 4}, {bx - 4, by, 4, ROW}, {bx + 256, by, 4, ROW}};
@@ -301,67 +250,72 @@ std::string userteams()
     o.push_back(mklayout_picture("wh39", "CL01", "wh01", bx - 40, by - 10, 4, ROW + 20));
     o.push_back(mklayout_picture("wh40", "CL01", "wh01", bx + 300, by - 10, 4, ROW + 20));
     o.push_back(mklayout_picture("BA01", "MB01", "BADG", 300, 168, 40, 48));
-    MkLayObject rating = button("YW01", STR_RATING, 192, 232, 256, 1, "", udlr("BT01", "BT10"));
+    MkLayObject rating = mklayout_button("YW01", STR_RATING, 192, 232, 256, 1, "", mklayout_udlr("BT01", "BT10"));
     rating.textxy = "12, 6, 0";
     o.push_back(rating);
     MkLayObject st = text("st03", 372, 234, 64);
     o.push_back(st);
     o.push_back(arrow("AR02", 456, 232, false));
-    o.push_back(button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", udlr("YW01", "BT06", "BT11", "BT14")));
-    o.push_back(button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22", udlr("BT10", "BT09", "BT12", "BT15")));
-    o.push_back(button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", udlr("BT06", "BT01", "BT13", "BT07")));
+    o.push_back(
+        mklayout_button("BT10", STR_BACK, 220, 300, 200, 9, "SC58", mklayout_udlr("YW01", "BT06", "BT11", "BT14")));
+    o.push_back(mklayout_button("BT06", STR_LASTMATCH, 220, 340, 200, 9, "SC22",
+                                mklayout_udlr("BT10", "BT09", "BT12", "BT15")));
+    o.push_back(
+        mklayout_button("BT09", STR_CALENDAR, 220, 380, 200, 9, "SC26", mklayout_udlr("BT06", "BT01", "BT13", "BT07")));
     // The season's statistics: the competition's players and teams and the
     // user team's squad on the left, its season record and profile on the
     // right, with the squad screens under them: developing the players,
     // transfers.
-    o.push_back(button("BT11", STR_PLAYERSTATS, 16, 300, 196, 9, "SC28", udlr("YW01", "BT12", "BT14", "BT10")));
-    o.push_back(button("BT12", STR_TEAMSTATS, 16, 340, 196, 9, "SC29", udlr("BT11", "BT13", "BT15", "BT06")));
-    o.push_back(button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61", udlr("BT12", "BT16", "BT08", "BT09")));
-    o.push_back(button("BT16", STR_USERRECORD, 16, 420, 196, 9, "SC24", udlr("BT13", "BT01", "BT08", "BT08")));
-    o.push_back(button("BT14", STR_SEASONRECORD, 466, 300, 166, 9, "SC60", udlr("YW01", "BT15", "BT10", "BT11")));
-    o.push_back(button("BT15", STR_TEAMPROFILE, 466, 340, 166, 9, "SC42", udlr("BT14", "BT07", "BT06", "BT12")));
-    o.push_back(button("BT07", STR_DEVELOP, 466, 380, 166, 9, "SC11", udlr("BT15", "BT08", "BT09", "BT13")));
-    o.push_back(button("BT08", STR_TRANSFERS, 466, 420, 166, 9, "SC12", udlr("BT07", "BT01", "BT09", "BT13")));
-    o.push_back(icon("BT33", "IC04", 428, 300, 8, "SC58"));
-    o.push_back(icon("BT59", "IC05", 428, 340, 9, "SC22"));
-    return screen("; SC59: a season's user teams, one at a time", o);
+    o.push_back(mklayout_button("BT11", STR_PLAYERSTATS, 16, 300, 196, 9, "SC28",
+                                mklayout_udlr("YW01", "BT12", "BT14", "BT10")));
+    o.push_back(
+        mklayout_button("BT12", STR_TEAMSTATS, 16, 340, 196, 9, "SC29", mklayout_udlr("BT11", "BT13", "BT15", "BT06")));
+    o.push_back(mklayout_button("BT13", STR_SQUADSTATS, 16, 380, 196, 9, "SC61",
+                                mklayout_udlr("BT12", "BT16", "BT08", "BT09")));
+    o.push_back(mklayout_button("BT16", STR_USERRECORD, 16, 420, 196, 9, "SC24",
+                                mklayout_udlr("BT13", "BT01", "BT08", "BT08")));
+    o.push_back(mklayout_button("BT14", STR_SEASONRECORD, 466, 300, 166, 9, "SC60",
+                                mklayout_udlr("YW01", "BT15", "BT10", "BT11")));
+    o.push_back(mklayout_button("BT15", STR_TEAMPROFILE, 466, 340, 166, 9, "SC42",
+                                mklayout_udlr("BT14", "BT07", "BT06", "BT12")));
+    o.push_back(
+        mklayout_button("BT07", STR_DEVELOP, 466, 380, 166, 9, "SC11", mklayout_udlr("BT15", "BT08", "BT09", "BT13")));
+    o.push_back(mklayout_button("BT08", STR_TRANSFERS, 466, 420, 166, 9, "SC12",
+                                mklayout_udlr("BT07", "BT01", "BT09", "BT13")));
+    o.push_back(mklayout_icon("BT33", "IC04", 428, 300, 8, "SC58"));
+    o.push_back(mklayout_icon("BT59", "IC05", 428, 340, 9, "SC22"));
+    return mklayout_tabbedscreen("; SC59: a season's user teams, one at a time", o, ROW);
 }
 
 std::string hub()
 {
-    std::vector<MkLayObject> o = {backdrop("BKCS"), mklayout_caption("TI07", STR_NEXTMATCH, 0, 40, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKCS"), mklayout_caption("TI07", STR_NEXTMATCH, 0, 40, 640, 36)};
     fixture(o, 6);
-    o.push_back(inslot(mklayout_caption("FR07", STR_FRIENDLY, 0, 96, 640, 28), 7));
-    o.push_back(button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", udlr("BT07", "BT01")));
+    o.push_back(mklayout_inslot(mklayout_caption("FR07", STR_FRIENDLY, 0, 96, 640, 28), 7));
+    o.push_back(mklayout_button("BT06", STR_PLAY, 220, 180, 200, 9, "SC69", mklayout_udlr("BT07", "BT01")));
     o.push_back(arrow("AR00", 428, 180, false));
-    o.push_back(button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", udlr("BT06", "BT02")));
-    o.push_back(button("BT02", STR_TEAM, 220, 320, 200, 9, "SC02", udlr("BT01", "BT03")));
-    o.push_back(button("BT03", STR_OPTIONS, 220, 360, 200, 9, "SC31", udlr("BT02", "BT07")));
-    o.push_back(button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", udlr("BT03", "BT06")));
-    o.push_back(icon("BT10", "IC04", 456, 180, 8, "SC69"));
-    o.push_back(icon("BT20", "IC05", 428, 280, 9, "SC10"));
-    o.push_back(icon("BT25", "IC06", 428, 320, 10, "SC02"));
-    o.push_back(icon("BT87", "IC06", 428, 320, 10, "SC59"));
-    o.push_back(icon("BT70", "IC07", 428, 360, 11, "SC31"));
-    return screen("; SC07: the hub of a friendly or a custom cup", o);
+    o.push_back(mklayout_button("BT01", STR_FIXTURES, 220, 280, 200, 9, "SC10", mklayout_udlr("BT06", "BT02")));
+    o.push_back(mklayout_button("BT02", STR_TEAM, 220, 320, 200, 9, "SC02", mklayout_udlr("BT01", "BT03")));
+    o.push_back(mklayout_button("BT03", STR_OPTIONS, 220, 360, 200, 9, "SC31", mklayout_udlr("BT02", "BT07")));
+    o.push_back(mklayout_button("BT07", STR_MAINMENU, 220, 420, 200, 9, "SC01", mklayout_udlr("BT03", "BT06")));
+    o.push_back(mklayout_icon("BT10", "IC04", 456, 180, 8, "SC69"));
+    o.push_back(mklayout_icon("BT20", "IC05", 428, 280, 9, "SC10"));
+    o.push_back(mklayout_icon("BT25", "IC06", 428, 320, 10, "SC02"));
+    o.push_back(mklayout_icon("BT87", "IC06", 428, 320, 10, "SC59"));
+    o.push_back(mklayout_icon("BT70", "IC07", 428, 360, 11, "SC31"));
+    return mklayout_tabbedscreen("; SC07: the hub of a friendly or a custom cup", o, ROW);
 }
 
 } // namespace
 
 std::vector<MkLayoutFile> mklayout_competitionfiles()
 {
-    std::vector<MkLayoutFile> files;
-    auto add = [&files](const std::string& name, const std::string& text) {
-        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+    return {
+        mklayout_screenfile("SC50", seasonsetup()), mklayout_screenfile("SC55", cupsetup()),
+        mklayout_screenfile("SC49", options()),     mklayout_screenfile("SC62", matchoptions()),
+        mklayout_screenfile("SC58", nextmatch()),   mklayout_screenfile("SC59", userteams()),
+        mklayout_screenfile("SC07", hub()),
     };
-    add("SC50", seasonsetup());
-    add("SC55", cupsetup());
-    add("SC49", options());
-    add("SC62", matchoptions());
-    add("SC58", nextmatch());
-    add("SC59", userteams());
-    add("SC07", hub());
-    return files;
 }
 
 std::vector<MkLayoutString> mklayout_competitionstrings()

@@ -6,8 +6,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_GOALS = 39, STR_CLEANSHEETS = 97, STR_SAVES = 184, STR_EMPTY = 213, STR_KEEPER = 347,
     STR_RATING = 1688, STR_ASSISTS = 1689, STR_BOOKED = 1692, STR_SENTOFF = 1693, STR_BACK = 1583,
@@ -22,29 +20,13 @@ static_assert(STR_LASTOWN <= 1814);
 
 constexpr int ROW = 28;
 
-std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
-                 const std::string& right = "0")
-{
-    return up + ", " + down + ", " + left + ", " + right;
-}
-
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
-}
-
-// A button on a slab: kind 1 stays selected (the lists' buttons), kind 9
-// acts at once.
+// A button on a slab a row high: kind 1 stays selected (the lists'
+// buttons), kind 9 acts at once.
 MkLayObject button(const std::string& name, int text, int x, int y, int width, int kind, const std::string& links)
 {
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, width, ROW);
-    o.type = 4;
-    o.text = text;
-    o.colour = "wite";
+    MkLayObject o = mklayout_button(name, text, x, y, width, kind, "", links);
+    o.height = ROW;
     o.textxy = "0, 4, 2";
-    o.subtype = std::to_string(kind);
-    o.udlr = links;
     return o;
 }
 
@@ -75,36 +57,9 @@ MkLayObject label(const std::string& name, int text, int x, int y, int width, in
     return o;
 }
 
-// A pop-up's first object: the button's icon in its slot.
-MkLayObject icon(const std::string& name, int x, int y, int slot, const std::string& target)
-{
-    MkLayObject o = inslot(mklayout_picture(name, "IC01", "IC04", x, y, 32, 32), slot);
-    o.type = 4;
-    o.gotoScreen = target;
-    return o;
-}
-
 MkLayObject marker(int n, int x, int y)
 {
     return mklayout_picture(mklayout_two("OX", n), "LV01", "SM00", x, y, 10, 10);
-}
-
-void highlightpieces(std::vector<MkLayObject>& o)
-{
-    o.push_back(mklayout_picture("SLXX", "DA01", "SLXX", 0, 0, 10, ROW));
-    o.push_back(mklayout_picture("SRXX", "DA01", "SRXX", 0, 0, 10, ROW));
-    o.push_back(mklayout_picture("SCYY", "DA01", "SCXX", 0, 0, 16, 3));
-}
-
-std::string screen(const std::string& comment, std::vector<MkLayObject> o)
-{
-    highlightpieces(o);
-    return mklayout_screen(comment, o);
-}
-
-MkLayObject backdrop()
-{
-    return mklayout_picture("BK00", "BKSN", "BAK1", 0, 0, 640, 480);
 }
 
 // ---- The player lists ----
@@ -134,37 +89,37 @@ void playerlist(std::vector<MkLayObject>& o, const ListPlace& l)
         const int x = b == 0 ? 16 : COLX + (b - 1) * COLSTEP;
         const int w = b == 0 ? 288 : COLW;
         const std::string left = l.buttons[(b + 4) % 5], right = l.buttons[(b + 1) % 5];
-        o.push_back(button(l.buttons[b], l.texts[b], x, l.y, w, 1, udlr(l.above, l.below, left, right)));
+        o.push_back(button(l.buttons[b], l.texts[b], x, l.y, w, 1, mklayout_udlr(l.above, l.below, left, right)));
         o.push_back(marker(l.firstMarker + b, x + w / 2 - 5, l.y - 6));
     }
     for (int r = 0; r < l.rows; r++) {
         const int y = l.y + ROW + 6 + r * ROW, d = l.firstDigit + r, slot = l.firstSlot + r;
         MkLayObject rank = field(mklayout_two(l.prefix[0], d), "LU01", "UB00", 16, y, 56);
-        o.push_back(inslot(rank, slot));
-        o.push_back(inslot(field(mklayout_two(l.prefix[1], d), "CL01", "bk01", 76, y, 232, 0), slot));
+        o.push_back(mklayout_inslot(rank, slot));
+        o.push_back(mklayout_inslot(field(mklayout_two(l.prefix[1], d), "CL01", "bk01", 76, y, 232, 0), slot));
         for (int c = 0; c < 4; c++)
-            o.push_back(inslot(field(mklayout_two(l.prefix[2 + c], d), "LV01", c % 2 ? "dp01" : "pr01", COLX + c * COLSTEP, y,
-                                     COLW),
-                               slot));
+            o.push_back(mklayout_inslot(
+                field(mklayout_two(l.prefix[2 + c], d), "LV01", c % 2 ? "dp01" : "pr01", COLX + c * COLSTEP, y, COLW),
+                slot));
     }
     const int bottom = l.y + ROW + 6 + l.rows * ROW;
-    o.push_back(inslot(mklayout_caption(l.empty, -1, 16, l.y + ROW + 10, 608, ROW), l.emptySlot));
+    o.push_back(mklayout_inslot(mklayout_caption(l.empty, -1, 16, l.y + ROW + 10, 608, ROW), l.emptySlot));
     o.push_back(mklayout_arrow(l.arrows[0], 580, bottom - 2, true));
     o.push_back(mklayout_arrow(l.arrows[1], 608, bottom - 2, false));
 }
 
 std::string sc28()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI28", STR_PLAYERLIST, 0, 8, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI28", STR_PLAYERLIST, 0, 8, 640, 36)};
     playerlist(o, {52, 5, 0, 2, {"NM", "PL", "SR", "GL", "AS", "PP"},
                    {"BT05", "BT06", "BT07", "BT08", "BT09"}, {STR_OUTFIELD, STR_RATING, STR_GOALS, STR_ASSISTS, STR_POINTS},
                    0, {"RR00", "RR01"}, 13, "NA00", "BT01", "BT10"});
     playerlist(o, {250, 4, 5, 7, {"NM", "PL", "SR", "GL", "AS", "PP"},
                    {"BT10", "BT11", "BT12", "BT13", "BT14"}, {STR_KEEPERS, STR_RATING, STR_SAVES, STR_CLEANSHEETS, STR_POINTS},
                    5, {"RR02", "RR03"}, 14, "NA01", "BT05", "BT01"});
-    o.push_back(back("BT01", 432, "SC58", udlr("BT10", "BT05")));
-    o.push_back(icon("BT28", 428, 432, 15, "SC58"));
-    return screen("; SC28: the competition's players in two lists, sorted by the chosen column", o);
+    o.push_back(back("BT01", 432, "SC58", mklayout_udlr("BT10", "BT05")));
+    o.push_back(mklayout_icon("BT28", "IC04", 428, 432, 15, "SC58"));
+    return mklayout_tabbedscreen("; SC28: the competition's players in two lists, sorted by the chosen column", o, ROW);
 }
 
 // The team selector of a user team's screens: its plate, the button with
@@ -185,44 +140,45 @@ void selector(std::vector<MkLayObject>& o, int y, const std::string& links, cons
 
 std::string sc61()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI61", STR_SQUADLIST, 0, 4, 640, 32)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI61", STR_SQUADLIST, 0, 4, 640, 32)};
     const char* const decorations[3] = {"wh60", "wh61", "wh62"};
-    selector(o, 40, udlr("BT02", "PL01"), "AR00", "AR02", decorations);
+    selector(o, 40, mklayout_udlr("BT02", "PL01"), "AR00", "AR02", decorations);
     playerlist(o, {76, 7, 1, 2, {"NO", "BK", "PI", "PR", "PS", "PU"},
                    {"PL01", "ST01", "GZ01", "AS01", "PT01"}, {STR_OUTFIELD, STR_RATING, STR_GOALS, STR_ASSISTS, STR_POINTS},
                    0, {"TI00", "TI01"}, 13, "NA00", "BT01", "KE01"});
     playerlist(o, {308, 2, 8, 9, {"NO", "BK", "PI", "PR", "PS", "PU"},
                    {"KE01", "ST02", "SA01", "CN02", "PT02"}, {STR_KEEPERS, STR_RATING, STR_SAVES, STR_CLEANSHEETS, STR_POINTS},
                    5, {"TI02", "TI03"}, 14, "NA01", "PL01", "BT02"});
-    o.push_back(back("BT02", 432, "SC59", udlr("KE01", "BT01")));
-    o.push_back(icon("BT27", 428, 432, 15, "SC59"));
-    return screen("; SC61: a user team's squad in two lists, with the team selector", o);
+    o.push_back(back("BT02", 432, "SC59", mklayout_udlr("KE01", "BT01")));
+    o.push_back(mklayout_icon("BT27", "IC04", 428, 432, 15, "SC59"));
+    return mklayout_tabbedscreen("; SC61: a user team's squad in two lists, with the team selector", o, ROW);
 }
 
 std::string sc29()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI29", STR_TEAMLIST, 0, 8, 640, 36)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI29", STR_TEAMLIST, 0, 8, 640, 36)};
     const std::string buttons[4] = {"OP00", "OP01", "OP02", "OP03"};
     const int texts[4] = {STR_TEAMLIST, STR_RATING, STR_WINS, STR_POINTS};
     for (int b = 0; b < 4; b++) {
         const int x = b == 0 ? 16 : 316 + (b - 1) * 104, w = b == 0 ? 288 : 100;
         o.push_back(button(buttons[b], texts[b], x, 52, w, 1,
-                           udlr("BT01", "BT01", buttons[(b + 3) % 4], buttons[(b + 1) % 4])));
+                           mklayout_udlr("BT01", "BT01", buttons[(b + 3) % 4], buttons[(b + 1) % 4])));
         o.push_back(marker(b, x + w / 2 - 5, 46));
     }
     for (int r = 0; r < 10; r++) {
         const int y = 86 + r * 32, slot = 3 + r;
-        o.push_back(inslot(field(mklayout_two("NM", r), "CL01", "ta02", 16, y, 56), slot));
-        o.push_back(inslot(field(mklayout_two("PL", r), "CL01", "bk01", 76, y, 232, 0), slot));
+        o.push_back(mklayout_inslot(field(mklayout_two("NM", r), "CL01", "ta02", 16, y, 56), slot));
+        o.push_back(mklayout_inslot(field(mklayout_two("PL", r), "CL01", "bk01", 76, y, 232, 0), slot));
         const char* cols[3] = {"SR", "AS", "GL"};
         for (int c = 0; c < 3; c++)
-            o.push_back(inslot(field(mklayout_two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 316 + c * 104, y, 100), slot));
+            o.push_back(mklayout_inslot(
+                field(mklayout_two(cols[c], r), "LV01", c == 1 ? "pr01" : "dp01", 316 + c * 104, y, 100), slot));
     }
     o.push_back(mklayout_arrow("RR02", 580, 404, true));
     o.push_back(mklayout_arrow("RR01", 608, 404, false));
-    o.push_back(back("BT01", 432, "SC58", udlr("OP00", "OP00")));
-    o.push_back(icon("BT28", 428, 432, 15, "SC58"));
-    return screen("; SC29: the competition's teams, sorted by the chosen column", o);
+    o.push_back(back("BT01", 432, "SC58", mklayout_udlr("OP00", "OP00")));
+    o.push_back(mklayout_icon("BT28", "IC04", 428, 432, 15, "SC58"));
+    return mklayout_tabbedscreen("; SC29: the competition's teams, sorted by the chosen column", o, ROW);
 }
 
 // ---- The profiles ----
@@ -237,7 +193,7 @@ void pair(std::vector<MkLayObject>& o, const std::string& caption, int text, con
 
 std::string sc42()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI42", STR_TEAMPROFILE, 0, 8, 640, 32)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI42", STR_TEAMPROFILE, 0, 8, 640, 32)};
     o.push_back(field("bk00", "NULL", "NULL", 0, 44, 640, 2, 32));
     o.push_back(mklayout_picture("badg", "MB01", "BADG", 40, 92, 80, 96));
     pair(o, "LT13", STR_TEAMRATING, "ST13", 140, 100, 160);
@@ -249,7 +205,7 @@ std::string sc42()
     best.type = 4;
     best.subtype = "9";
     best.gotoScreen = "SC43";
-    best.udlr = udlr("BT01", "BT01");
+    best.udlr = mklayout_udlr("BT01", "BT01");
     o.push_back(best);
     o.push_back(field("ATT1", "LU01", "UB00", 310, 268, 56));
     o.push_back(field("ST14", "LV01", "pi02", 372, 268, 60));
@@ -259,14 +215,16 @@ std::string sc42()
         o.push_back(label(mklayout_two("LG", g), STR_KEEPER + g, 40 + g * 148, 344, 140));
         o.push_back(field(mklayout_two("pr", g + 1), "LV01", "pr01", 40 + g * 148 + 38, 376, 64));
     }
-    MkLayObject b = button("BT01", STR_BACK, 220, 432, 200, 0, udlr("bk11", "bk11"));
+    MkLayObject b = button("BT01", STR_BACK, 220, 432, 200, 0, mklayout_udlr("bk11", "bk11"));
     o.push_back(b);
-    return screen("; SC42: a team's profile: badge, rating, ground, best player and line averages", o);
+    return mklayout_tabbedscreen("; SC42: a team's profile: badge, rating, ground, best player and line averages", o,
+                                 ROW);
 }
 
 std::string sc43()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI43", STR_PLAYERPROFILE, 0, 8, 640, 32)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"),
+                                  mklayout_caption("TI43", STR_PLAYERPROFILE, 0, 8, 640, 32)};
     o.push_back(field("bk00", "NULL", "NULL", 0, 40, 640, 2, 32));
     o.push_back(mklayout_picture("BADG", "MB01", "BADG", 40, 80, 60, 72));
     o.push_back(field("bk08", "NULL", "NULL", 110, 84, 260, 0));
@@ -293,18 +251,18 @@ std::string sc43()
                                              196 + col * 300 + k * 18, 224 + r * 32, 14, 14));
         }
     }
-    o.push_back(button("BT01", STR_BACK, 40, 432, 160, 0, udlr("0", "0", "0", "BT02")));
-    o.push_back(button("BT02", STR_STATISTICS, 440, 432, 160, 9, udlr("0", "0", "BT01", "0")));
+    o.push_back(button("BT01", STR_BACK, 40, 432, 160, 0, mklayout_udlr("0", "0", "0", "BT02")));
+    o.push_back(button("BT02", STR_STATISTICS, 440, 432, 160, 9, mklayout_udlr("0", "0", "BT01", "0")));
     o.back().gotoScreen = "SC28";
-    o.push_back(icon("BT27", 404, 432, 15, "SC28"));
-    return screen("; SC43: a player's profile: rating, position, statistics and level marks", o);
+    o.push_back(mklayout_icon("BT27", "IC04", 404, 432, 15, "SC28"));
+    return mklayout_tabbedscreen("; SC43: a player's profile: rating, position, statistics and level marks", o, ROW);
 }
 
 std::string sc60()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI60", STR_SEASONRECORD, 0, 4, 640, 32)};
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI60", STR_SEASONRECORD, 0, 4, 640, 32)};
     const char* const decorations[3] = {"wh01", "wh21", "wh05"};
-    selector(o, 44, udlr("BT02", "BT02"), "AR00", "AR02", decorations);
+    selector(o, 44, mklayout_udlr("BT02", "BT02"), "AR00", "AR02", decorations);
     for (int k = 0; k < 4; k++) {
         static const int frame[4][4] = {{188, 40, 264, 4}, {188, 72, 264, 4}, {188, 44, 4, 28}, {448, 44, 4, 28}};
         o.push_back(mklayout_picture(mklayout_two("BV", k), "CL01", "bk01", frame[k][0], frame[k][1], frame[k][2], frame[k][3]));
@@ -322,18 +280,18 @@ std::string sc60()
     const char* values2[8] = {"PR01", "PR02", "PR03", "PR04", "PR07", "PR06", "YW02", "PI01"};
     for (int r = 0; r < 8; r++)
         o.push_back(field(values2[r], "CL01", "bk01", 540, 170 + r * 32, 80));
-    o.push_back(back("BT02", 440, "SC59", udlr("BT01", "BT01")));
-    return screen("; SC60: a user team's season record, with the team selector", o);
+    o.push_back(back("BT02", 440, "SC59", mklayout_udlr("BT01", "BT01")));
+    return mklayout_tabbedscreen("; SC60: a user team's season record, with the team selector", o, ROW);
 }
 
 std::string sc24()
 {
-    std::vector<MkLayObject> o = {backdrop(), mklayout_caption("TI24", STR_USERRECORD, 0, 4, 640, 32)};
-    MkLayObject menu = button("BT01", STR_BACK, 40, 40, 160, 9, udlr("0", "0", "BT02", "BT02"));
+    std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI24", STR_USERRECORD, 0, 4, 640, 32)};
+    MkLayObject menu = button("BT01", STR_BACK, 40, 40, 160, 9, mklayout_udlr("0", "0", "BT02", "BT02"));
     menu.gotoScreen = "SC01";
     o.push_back(menu);
     o.push_back(mklayout_arrow("AR01", 204, 36, false));
-    o.push_back(button("BT02", -1, 400, 40, 200, 1, udlr("0", "0", "BT01", "BT01")));
+    o.push_back(button("BT02", -1, 400, 40, 200, 1, mklayout_udlr("0", "0", "BT01", "BT01")));
     o.back().text = 0;
     o.push_back(label("LU01", STR_USERROWS1, 16, 80, 150, 8 * 32));
     const char* left[8] = {"PR00", "PR01", "PR02", "PR03", "PR04", "PR05", "PR06", "PR07"};
@@ -349,32 +307,26 @@ std::string sc24()
         o.push_back(field(names[i], "NULL", "NULL", 484, 80 + (i / 2) * 32 + (i % 2) * 15, 150, 0, 14));
     const char* honours[5] = {"pg01", "eu01", "wc01", "wl01", "df01"};
     for (int h = 0; h < 5; h++) {
-        o.push_back(inslot(label(honours[h], -1, 40 + (h % 3) * 200, 352 + (h / 3) * 32, 150), 11 + h));
-        o.push_back(inslot(field(mklayout_two("PR", 12 + h), "NULL", "NULL", 190 + (h % 3) * 200, 352 + (h / 3) * 32, 40), 11 + h));
+        o.push_back(mklayout_inslot(label(honours[h], -1, 40 + (h % 3) * 200, 352 + (h / 3) * 32, 150), 11 + h));
+        o.push_back(mklayout_inslot(
+            field(mklayout_two("PR", 12 + h), "NULL", "NULL", 190 + (h % 3) * 200, 352 + (h / 3) * 32, 40), 11 + h));
     }
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);
-    o.push_back(icon("BT29", 40, 432, 15, "SC01"));
-    o.push_back(icon("BT32", 40, 432, 16, "SC58"));
-    return screen("; SC24: a user's career record, chosen on the user panel", o);
+    o.push_back(mklayout_icon("BT29", "IC04", 40, 432, 15, "SC01"));
+    o.push_back(mklayout_icon("BT32", "IC04", 40, 432, 16, "SC58"));
+    return mklayout_tabbedscreen("; SC24: a user's career record, chosen on the user panel", o, ROW);
 }
 
 } // namespace
 
 std::vector<MkLayoutFile> mklayout_statsfiles()
 {
-    std::vector<MkLayoutFile> files;
-    auto add = [&files](const std::string& name, const std::string& text) {
-        files.push_back({std::string(FESCREENS) + name + ".lay", text});
+    return {
+        mklayout_screenfile("SC28", sc28()), mklayout_screenfile("SC61", sc61()), mklayout_screenfile("SC29", sc29()),
+        mklayout_screenfile("SC42", sc42()), mklayout_screenfile("SC43", sc43()), mklayout_screenfile("SC60", sc60()),
+        mklayout_screenfile("SC24", sc24()),
     };
-    add("SC28", sc28());
-    add("SC61", sc61());
-    add("SC29", sc29());
-    add("SC42", sc42());
-    add("SC43", sc43());
-    add("SC60", sc60());
-    add("SC24", sc24());
-    return files;
 }
 
 std::vector<MkLayoutString> mklayout_statsstrings()

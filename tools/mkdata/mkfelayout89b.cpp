@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_DEVELOP = 1815, STR_ATTRIBUTE0 = 1816, STR_POINTS = 1826, STR_COST = 1827, STR_TRANSFERS = 1828,
     STR_ONOFFER = 1829,
@@ -21,12 +19,6 @@ enum : int {
 static_assert(STR_LASTOWN <= 1829);
 
 constexpr int ROWSTEP = 28, LISTY = 112;
-
-std::string udlr(const std::string& up, const std::string& down, const std::string& left = "0",
-                 const std::string& right = "0")
-{
-    return up + ", " + down + ", " + left + ", " + right;
-}
 
 MkLayObject label(const std::string& name, int text, int x, int y, int w)
 {
@@ -42,21 +34,6 @@ MkLayObject text(const std::string& name, int x, int y, int w, int align = 0)
     o.text = 0;
     o.colour = "wite";
     o.textxy = std::string(align == 2 ? "0" : "4") + ", 2, " + std::to_string(align);
-    return o;
-}
-
-MkLayObject button(const std::string& name, int text, int x, int y, int w, int kind, const std::string& target,
-                   const std::string& links)
-{
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
-    o.type = 4;
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.subtype = std::to_string(kind);
-    o.gotoScreen = target;
-    o.udlr = links;
-    o.glow = "wite";
     return o;
 }
 
@@ -122,7 +99,7 @@ void selector(std::vector<MkLayObject>& o, const char* plate, const char* name, 
 {
     const int bx = 192, by = 44;
     o.push_back(mklayout_picture(plate, "BUTT", "BZ02", bx - 16, by - 6, 288, 44));
-    MkLayObject sw = button(name, 0, bx, by, 256, 1, "", links);
+    MkLayObject sw = mklayout_glowbutton(name, 0, bx, by, 256, 1, "", links);
     o.push_back(sw);
     MkLayObject l = mklayout_arrow(left, bx - 32, by, true), r = mklayout_arrow(right, bx + 268, by, false);
     o.push_back(l);
@@ -147,7 +124,7 @@ void squadrows(std::vector<MkLayObject>& o, int x)
 
 void backbutton(std::vector<MkLayObject>& o, const std::string& links)
 {
-    o.push_back(button("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
+    o.push_back(mklayout_glowbutton("BT02", STR_BACK, 220, 440, 200, 9, "SC59", links));
     // Its pop-up (A held): the hub, and the profile of the player last in
     // focus, each leading to the other.
     auto icon = [&o](const char* name, const char* shape, int x, const char* target, const char* other) {
@@ -155,7 +132,7 @@ void backbutton(std::vector<MkLayObject>& o, const std::string& links)
         i.overlay = 8;
         i.type = 4;
         i.gotoScreen = target;
-        i.udlr = udlr(other, other, other, other);
+        i.udlr = mklayout_udlr(other, other, other, other);
         o.push_back(i);
     };
     icon("BT71", "IC04", 428, "SC58", "BT72");
@@ -169,7 +146,7 @@ std::string development()
     std::vector<MkLayObject> o = {mklayout_picture("BK00", "BKSN", "BAK1", 0, 0, 640, 480),
                                   mklayout_caption("TI11", STR_DEVELOP, 0, 6, 640, 30)};
     const char* rules[3] = {"wh62", "wh91", "wh90"};
-    selector(o, "ML41", "BT41", "AR00", "AR01", rules, udlr("BT02", "bk01"));
+    selector(o, "ML41", "BT41", "AR00", "AR01", rules, mklayout_udlr("BT02", "bk01"));
     squadrows(o, 20);
     o.push_back(arrow("DAR1", 120, LISTY - 20, true));
     o.push_back(arrow("DAR2", 140, LISTY + ROWSTEP * 10 + 2, false));
@@ -182,7 +159,7 @@ std::string development()
         const int y = ay + 24 * a;
         MkLayObject r = row(mklayout_two("rk", a), ax + 20, y, 110, STR_ATTRIBUTE0 + a);
         r.height = 22;
-        r.udlr = udlr(a ? mklayout_two("rk", a - 1) : "0", a < 9 ? mklayout_two("rk", a + 1) : "0");
+        r.udlr = mklayout_udlr(a ? mklayout_two("rk", a - 1) : "0", a < 9 ? mklayout_two("rk", a + 1) : "0");
         o.push_back(r);
         o.push_back(arrow(mklayout_two("LP", a), ax, y + 3, true));
         o.push_back(arrow(mklayout_two("RP", a), ax + 266, y + 3, false));
@@ -199,7 +176,7 @@ std::string development()
     o.push_back(mklayout_picture("LS10", "LV01", "SM02", ax + 190, 384, 16, 16));
     o.push_back(label("RT11", STR_RATING, 40, 400, 110));
     o.push_back(text("ST03", 160, 400, 60, 2));
-    backbutton(o, udlr("BT41", "BT41"));
+    backbutton(o, mklayout_udlr("BT41", "BT41"));
     highlightpieces(o);
     return mklayout_screen("; SC11: developing the players of a season's user teams", o);
 }
@@ -211,7 +188,7 @@ std::string market()
     std::vector<MkLayObject> o = {mklayout_picture("BK00", "BKSN", "BAK1", 0, 0, 640, 480),
                                   mklayout_caption("TI12", STR_TRANSFERS, 0, 6, 640, 30)};
     const char* rules[3] = {"wh60", "wh61", "wh62"};
-    selector(o, "ML01", "BT01", "AR01", "AR02", rules, udlr("BT02", "bk01"));
+    selector(o, "ML01", "BT01", "AR01", "AR02", rules, mklayout_udlr("BT02", "bk01"));
     o.push_back(label("HD01", STR_SQUAD, 40, LISTY - 24, 120));
     squadrows(o, 8);
     o.push_back(arrow("SA02", 200, LISTY - 20, true));
@@ -244,7 +221,7 @@ std::string market()
     o.push_back(text("TD26", ox + 170, 350, 80, 2));
     o.push_back(label("RT12", STR_RATING, 40, 410, 110));
     o.push_back(text("ST03", 160, 410, 60, 2));
-    backbutton(o, udlr("BT01", "BT01"));
+    backbutton(o, mklayout_udlr("BT01", "BT01"));
     highlightpieces(o);
     return mklayout_screen("; SC12: the transfer market of a season", o);
 }
@@ -253,7 +230,7 @@ std::string market()
 
 std::vector<MkLayoutFile> mklayout_squadfiles()
 {
-    return {{std::string(FESCREENS) + "SC11.lay", development()}, {std::string(FESCREENS) + "SC12.lay", market()}};
+    return {mklayout_screenfile("SC11", development()), mklayout_screenfile("SC12", market())};
 }
 
 std::vector<MkLayoutString> mklayout_squadstrings()

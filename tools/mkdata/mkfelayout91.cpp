@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* const FESCREENS = "artingame/fescreens/";
-
 enum : int {
     STR_SURE = 228, STR_CANCEL = 351, STR_NOCUSTOM = 431,
     STR_IMPORTTITLE = 1755, STR_SOURCE, STR_THEIRTEAMS, STR_YOURTEAMS, STR_THEIRUSERS, STR_YOURUSERS,
@@ -32,15 +30,7 @@ MkLayObject row(const std::string& name, int x, int y)
 
 MkLayObject button(const std::string& name, int text, int x, int y, int w, const std::string& udlr)
 {
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, w, 32);
-    o.type = 4;
-    o.subtype = "9";
-    o.text = text;
-    o.colour = "wite";
-    o.textxy = "0, 6, 2";
-    o.udlr = udlr;
-    o.glow = "wite";
-    return o;
+    return mklayout_glowbutton(name, text, x, y, w, 9, "", udlr);
 }
 
 MkLayObject label(const std::string& name, int text, int x, int y, int w)
@@ -101,7 +91,7 @@ MkLayoutFile importscreen()
     // A clashing user's new name is typed on the user panel's keyboard.
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);
-    return {std::string(FESCREENS) + "SC38.lay", mklayout_screen("; SC38: importing custom teams and users", o)};
+    return mklayout_screenfile("SC38", mklayout_screen("; SC38: importing custom teams and users", o));
 }
 
 // The on-screen keyboard's pieces of the user panel (no panel): its back,
@@ -111,12 +101,6 @@ void keyboard(std::vector<MkLayObject>& o)
     for (const MkLayObject& p : mklayout_userpanel())
         if (p.name.compare(0, 2, "TX") == 0 || p.name.compare(0, 2, "SX") == 0 || p.name.compare(0, 2, "KB") == 0)
             o.push_back(p);
-}
-
-MkLayObject inslot(MkLayObject o, int slot)
-{
-    o.overlay = slot;
-    return o;
 }
 
 // SC34: the badge and the team's name with its arrows at the top, the
@@ -166,15 +150,16 @@ MkLayoutFile editor()
         role.textxy = "0, 2, 2";
         o.push_back(role);
     }
-    MkLayObject panel = inslot(mklayout_picture("GP00", "BI02", "BI01", 150, 120, 340, 330), 2);
+    MkLayObject panel = mklayout_inslot(mklayout_picture("GP00", "BI02", "BI01", 150, 120, 340, 330), 2);
     o.push_back(panel);
     for (int k = 0; k < 9; k++)
-        o.push_back(inslot(mklayout_picture(mklayout_two("WB", k + 1), mklayout_two("MB", 81 + k), "BADG", 180 + 100 * (k % 3),
-                                            136 + 104 * (k / 3), 80, 96), 2));
+        o.push_back(mklayout_inslot(mklayout_picture(mklayout_two("WB", k + 1), mklayout_two("MB", 81 + k), "BADG",
+                                                     180 + 100 * (k % 3), 136 + 104 * (k / 3), 80, 96),
+                                    2));
     keyboard(o);
     o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
     o.push_back(mklayout_container("CEPR"));
-    return {std::string(FESCREENS) + "SC34.lay", mklayout_screen("; SC34: the custom team editor", o)};
+    return mklayout_screenfile("SC34", mklayout_screen("; SC34: the custom team editor", o));
 }
 
 // SC37: the saved seasons and their human teams on the left, the custom
@@ -215,7 +200,7 @@ MkLayoutFile exportscreen()
     o.push_back(pointer());
     keyboard(o);
     o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
-    return {std::string(FESCREENS) + "SC37.lay", mklayout_screen("; SC37: making and exporting custom teams", o)};
+    return mklayout_screenfile("SC37", mklayout_screen("; SC37: making and exporting custom teams", o));
 }
 
 // SC76: the custom teams menu over its own backdrop, four buttons in a
@@ -238,7 +223,7 @@ MkLayoutFile custommenu()
         b.gotoScreen = entries[i].target;
         o.push_back(b);
     }
-    return {std::string(FESCREENS) + "SC76.lay", mklayout_screen("; SC76: the custom teams menu", o)};
+    return mklayout_screenfile("SC76", mklayout_screen("; SC76: the custom teams menu", o));
 }
 
 // SC77: seventeen plain text objects the screen places itself, one a line.
@@ -251,7 +236,7 @@ MkLayoutFile credits()
         t.textxy = "0, 0, 0";
         o.push_back(t);
     }
-    return {std::string(FESCREENS) + "SC77.lay", mklayout_screen("; SC77: the credits", o)};
+    return mklayout_screenfile("SC77", mklayout_screen("; SC77: the credits", o));
 }
 
 // Role, then the people; a heading starting with two backslashes and "u" is

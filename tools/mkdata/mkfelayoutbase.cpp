@@ -114,8 +114,8 @@ std::vector<Menu> menus()
 std::vector<MkLayoutFile> mklayout_basefiles()
 {
     std::vector<MkLayoutFile> files = {
-        {std::string(FESCREENS) + "CEPR.lay", prompt()},
-        {std::string(FESCREENS) + "CEHI.lay", highlight()},
+        mklayout_screenfile("CEPR", prompt()),
+        mklayout_screenfile("CEHI", highlight()),
     };
     for (const Menu& m : menus())
         files.push_back({std::string(FESCREENS) + "menus/" + m.file, mklayout_menu(176, m.buttons)});

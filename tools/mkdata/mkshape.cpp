@@ -2,6 +2,7 @@
 // types, one with its own palette attached.
 #include "mkdata.h"
 #include "mkface.h"
+#include "mksheet.h"
 
 #include <cstdlib>
 
@@ -64,53 +65,32 @@ Shape grass()
     return s;
 }
 
-void block(std::vector<uint8_t>& b, uint8_t type, int32_t link, int width, int height, int hotx, int hoty)
-{
-    b.push_back(type);
-    b.push_back(uint8_t(link));
-    b.push_back(uint8_t(link >> 8));
-    b.push_back(uint8_t(link >> 16));
-    mkdata_put16(b, uint32_t(width));
-    mkdata_put16(b, uint32_t(height));
-    mkdata_put16(b, uint32_t(hotx));
-    mkdata_put16(b, uint32_t(hoty));
-    mkdata_put32(b, 0);                    // no stored position
-}
-
 void shape(std::vector<uint8_t>& b, const Shape& s)
 {
     const bool wide = s.type != 0x7B;
     const int32_t rows = 16 + s.width * s.height * (wide ? 2 : 1);
     const int32_t link = s.palette.empty() ? 0 : (rows + 3) & ~3;
-    block(b, s.type, link, s.width, s.height, s.width / 2, s.height / 2);
+    mksheet_block(b, s.type, uint32_t(link), s.width, s.height, s.width / 2, s.height / 2, 0);
     for (uint32_t p : s.pixels)
         wide ? mkdata_put16(b, p) : b.push_back(uint8_t(p));
     if (s.palette.empty())
         return;
     b.resize(b.size() + size_t(link - rows), 0);
-    block(b, 0x2A, 0, int(s.palette.size()), 1, 0, 0);
+    mksheet_block(b, 0x2A, 0, int(s.palette.size()), 1, 0, 0, 0);
     for (uint32_t c : s.palette)
         mkdata_put32(b, c);
 }
 
 std::vector<uint8_t> bank(const std::vector<Shape>& shapes)
 {
-    std::vector<uint8_t> b = {'S', 'H', 'P', 'P'};
-    mkdata_put32(b, 0);                    // size, filled in below
-    mkdata_put32(b, uint32_t(shapes.size()));
-    b.insert(b.end(), {'K', 'S', 'T', 'O'});
-    const size_t dir = b.size();
-    b.resize(dir + 8 * shapes.size(), 0);
+    std::vector<uint8_t> b;
+    const size_t dir = mksheet_header(b, "SHPP", shapes.size());
     for (size_t i = 0; i < shapes.size(); ++i) {
         b.resize((b.size() + 3) & ~size_t(3), 0);
-        std::vector<uint8_t> entry(shapes[i].name, shapes[i].name + 4);
-        mkdata_put32(entry, uint32_t(b.size()));
-        std::copy(entry.begin(), entry.end(), b.begin() + long(dir + 8 * i));
+        mksheet_entry(b, dir, i, std::string(shapes[i].name, 4));
         shape(b, shapes[i]);
     }
-    std::vector<uint8_t> size;
-    mkdata_put32(size, uint32_t(b.size()));
-    std::copy(size.begin(), size.end(), b.begin() + 4);
+    mksheet_size(b);
     return b;
 }
 

@@ -18,6 +18,20 @@ struct SheetShape {
     int depth = 32;                // 16: a 5-6-5 shape (type 0x78) of the same ARGB pixels
 };
 
+// The pieces every shape file writer shares.  The file's header (the
+// magic "SHPP", or "SHPS" for a sheet, the size left 0, the count,
+// "KSTO") and a directory of 'count' entries left 0: the directory's
+// offset.
+size_t mksheet_header(std::vector<uint8_t>& b, const char* magic, size_t count);
+// Directory entry i: the name (its first four characters, zero-padded) and
+// the offset of the shape block that starts at the end of the file now.
+void mksheet_entry(std::vector<uint8_t>& b, size_t directory, size_t i, const std::string& name);
+// A block header: the type, the 24-bit link to an attached block (0: none),
+// the size, two 16-bit values (the hot spot) and the placement word.
+void mksheet_block(std::vector<uint8_t>& b, uint8_t type, uint32_t link, int width, int height, int x, int y,
+                   uint32_t placement);
+// The file's size into its header, once the file is whole.
+void mksheet_size(std::vector<uint8_t>& b);
 // The placement word of a header.
 uint32_t mksheet_placement(int x, int y, uint32_t flags);
 // A whole sheet file ("SHPS") with the shapes in the order given.

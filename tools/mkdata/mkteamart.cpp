@@ -134,37 +134,19 @@ void setlink(std::vector<uint8_t>& b, size_t at, uint32_t link)
 std::vector<uint8_t> turnfile(const Picture& badge)
 {
     const std::vector<uint8_t> pal = palette();
-    std::vector<uint8_t> b = {'S', 'H', 'P', 'P'};
-    mkdata_put32(b, 0);
-    mkdata_put32(b, MKTEAM_VIEWS);
-    b.insert(b.end(), {'K', 'S', 'T', 'O'});
-    const size_t directory = b.size();
-    b.resize(directory + MKTEAM_VIEWS * 8);
+    std::vector<uint8_t> b;
+    const size_t directory = mksheet_header(b, "SHPP", MKTEAM_VIEWS);
     for (int v = 0; v < MKTEAM_VIEWS; ++v) {
         const size_t at = b.size();
-        const char name[4] = {'V', 'W', '0', (char)('0' + v)};
-        std::copy(name, name + 4, b.begin() + directory + v * 8);
-        for (int i = 0; i < 4; ++i)
-            b[directory + v * 8 + 4 + i] = (uint8_t)(at >> (8 * i));
-        b.push_back(VIEWTYPE);
-        b.insert(b.end(), {0, 0, 0});
-        mkdata_put16(b, MKTEAM_BADGEW);
-        mkdata_put16(b, MKTEAM_BADGEH);
-        mkdata_put32(b, 0);
-        mkdata_put32(b, 0);
+        mksheet_entry(b, directory, (size_t)v, std::string{'V', 'W', '0', (char)('0' + v)});
+        mksheet_block(b, VIEWTYPE, 0, MKTEAM_BADGEW, MKTEAM_BADGEH, 0, 0, 0);
         const std::vector<uint8_t> px = view(badge, v, MKTEAM_BADGEW, MKTEAM_BADGEH);
         b.insert(b.end(), px.begin(), px.end());
         setlink(b, at, (uint32_t)(b.size() - at));
-        b.push_back(PALETTETYPE);
-        b.insert(b.end(), {0, 0, 0});
-        mkdata_put16(b, 256);
-        mkdata_put16(b, 1);
-        mkdata_put32(b, 0);
-        mkdata_put32(b, 0);
+        mksheet_block(b, PALETTETYPE, 0, 256, 1, 0, 0, 0);
         b.insert(b.end(), pal.begin(), pal.end());
     }
-    for (int i = 0; i < 4; ++i)
-        b[4 + i] = (uint8_t)(b.size() >> (8 * i));
+    mksheet_size(b);
     return b;
 }
 

@@ -2,6 +2,7 @@
 // them from.
 #include "mkdata.h"
 #include "mkmovie.h"
+#include "mksheet.h"
 
 #include <set>
 
@@ -12,24 +13,12 @@ namespace {
 // A shape file ("SHPP") of one 32-bit shape.
 std::vector<uint8_t> shapefile(const char name[4], const std::vector<uint32_t>& pixels, int width, int height)
 {
-    std::vector<uint8_t> b = {'S', 'H', 'P', 'P'};
-    mkdata_put32(b, 0);            // size, filled in below
-    mkdata_put32(b, 1);
-    b.insert(b.end(), {'K', 'S', 'T', 'O'});
-    b.insert(b.end(), name, name + 4);
-    mkdata_put32(b, 24);           // the shape follows the directory
-    b.push_back(0x7D);             // 32 bits a pixel
-    b.insert(b.end(), {0, 0, 0});  // no attached block
-    mkdata_put16(b, (uint32_t)width);
-    mkdata_put16(b, (uint32_t)height);
-    mkdata_put16(b, 0);
-    mkdata_put16(b, 0);
-    mkdata_put32(b, 0);
+    std::vector<uint8_t> b;
+    mksheet_entry(b, mksheet_header(b, "SHPP", 1), 0, std::string(name, 4));
+    mksheet_block(b, 0x7D, 0, width, height, 0, 0, 0);   // 32 bits a pixel
     for (uint32_t p : pixels)
         mkdata_put32(b, p);
-    const uint32_t size = (uint32_t)b.size();
-    for (int i = 0; i < 4; ++i)
-        b[4 + i] = (uint8_t)(size >> (8 * i));
+    mksheet_size(b);
     return b;
 }
 

@@ -113,6 +113,15 @@ void synth_resonator(Wave& w, double rate, double hz, double bw)
     }
 }
 
+void synth_vowel(Wave& w, double rate, double lowpass, double highpass, double hz, double bw, float gain)
+{
+    synth_lowpass(w, rate, lowpass);
+    synth_highpass(w, rate, highpass);
+    Wave f = w;
+    synth_resonator(f, rate, hz, bw);
+    synth_mix(w, f, 0, gain);
+}
+
 void synth_formants(Wave& w, double rate, const double* hz, const double* bw, const float* gain, int n)
 {
     Wave sum(w.size(), 0.0f);

@@ -33,6 +33,9 @@ void synth_lowpass(Wave& w, double rate, double hz);        // one pole
 void synth_highpass(Wave& w, double rate, double hz);       // one pole
 // A two-pole resonator at 'hz' with bandwidth 'bw', unity peak gain.
 void synth_resonator(Wave& w, double rate, double hz, double bw);
+// A crowd's vowel: the band from 'highpass' to 'lowpass' (one pole each),
+// then its resonance at 'hz' (bandwidth 'bw') mixed in at 'gain'.
+void synth_vowel(Wave& w, double rate, double lowpass, double highpass, double hz, double bw, float gain);
 // Formant filter: the source through resonators in parallel, summed
 // with the given gains.
 void synth_formants(Wave& w, double rate, const double* hz, const double* bw, const float* gain, int n);

@@ -219,21 +219,12 @@ void fillrows()
     L->top = (uint16_t)(L->player - L->row);
     for (int r = 0; r < SC11_ROWS; r++) {
         const int k = L->top + r;
-        L->names[r][0] = L->shirts[r][0] = L->ratings[r][0] = 0;
-        FeObject* position = SC11_numbered("PI", r + 1);
-        if (t && k < t->count) {
-            const DevelopPlayer& p = L->players[L->team][k];
-            SC11_playerName(L->names[r], sizeof L->names[r], p.view.initial, p.view.surname);
-            snprintf(L->shirts[r], sizeof L->shirts[r], "%d", p.view.shirtNumber % 100);
-            snprintf(L->ratings[r], sizeof L->ratings[r], "%d", p.rating % 1000);
-            SC11_showPosition(position, PV_position(&p.view));
-            SC11_show(position, 1);
-        } else {
-            SC11_show(position, 0);
-        }
-        SC11_setText(SC11_numbered("bk", r + 1), L->names[r]);
-        SC11_setText(SC11_numbered("pr", r + 11), L->shirts[r]);
-        SC11_setText(SC11_numbered("pr", r + 1), L->ratings[r]);
+        const DevelopPlayer* p = t && k < t->count ? &L->players[L->team][k] : nullptr;
+        L->names[r][0] = 0;
+        if (p)
+            SC11_playerName(L->names[r], sizeof L->names[r], p->view.initial, p->view.surname);
+        SC11_fillSquadRow(r, p != nullptr, L->names[r], p ? p->view.shirtNumber : 0, p ? p->rating : 0,
+                          p ? PV_position(&p->view) : 0, L->shirts[r], L->ratings[r]);
     }
     if (t)
         SC11_setText(SC11_object("BT41"), t->name);
@@ -340,32 +331,14 @@ void showscrollarrows()
     SC11_show(SC11_object("DAR2"), !listbottom());
 }
 
-void placebar(const char* first, int index, int step, const char* anchor, int offset)
-{
-    FeObject* a = SC11_object(anchor);
-    if (!a)
-        return;
-    for (int k = 0; k < 3; k++)
-        if (FeObject* piece = SC11_numbered("SL", first[0] - '0' + k)) {
-            piece->f.y = (uint16_t)(index * step + a->f.y - offset);
-            FEOBJ_setRedraw(piece);
-        }
-}
-
 void placerowbar()
 {
-    placebar("0", L->row, 28, "SR00", 4);
+    SC11_placeBar(0, L->row, 28, "SR00", 4);
 }
 
 void placeattributebar()
 {
-    placebar("6", L->attribute < 0 ? 0 : L->attribute, 24, "wr01", 3);
-}
-
-void showbar(int first, int on)
-{
-    for (int k = 0; k < 3; k++)
-        SC11_show(SC11_numbered("SL", first + k), on);
+    SC11_placeBar(6, L->attribute < 0 ? 0 : L->attribute, 24, "wr01", 3);
 }
 
 void setedgelinks()
@@ -382,9 +355,7 @@ void setedgelinks()
 
 void stopflashing()
 {
-    if (L->flashing >= 0)
-        SC11_markRow("SR", L->flashing, 0);
-    L->flashing = -1;
+    SC11_stopMarker("SR", 0, &L->flashing);
 }
 
 void tickfocus(ScreenState* screen)
@@ -399,12 +370,9 @@ void tickfocus(ScreenState* screen)
             FE_teamFocus.team = t->id;
             FE_teamFocus.valid = 1;
         }
-        if (L->flashing >= 0 && L->flashing != L->row)
+        if (L->flashing != L->row)
             stopflashing();
-        if (L->flashing < 0 && FE_ticksElapsed(L->stamps)) {
-            SC11_markRow("SR", L->row, 1);
-            L->flashing = L->row;
-        }
+        SC11_startMarker("SR", 0, L->row, L->stamps, &L->flashing);
         return;
     }
     FE_playerFocus.valid = 0;
@@ -463,8 +431,8 @@ void toteamlevel()
     showarrows(0);
     L->enteredRow = 0;
     hidelevelmarks();
-    showbar(0, 0);
-    showbar(6, 0);
+    SC11_showBar(0, 0);
+    SC11_showBar(6, 0);
 }
 
 void startediting(ScreenState* screen, uint32_t row)
@@ -476,11 +444,11 @@ void startediting(ScreenState* screen, uint32_t row)
     showarrows(1);
     L->attribute = 0;
     placeattributebar();
-    showbar(6, 1);
+    SC11_showBar(6, 1);
     FE_rehighlight(screen, FE_makeId("rk00"));
     saveundo();
     showcost();
-    showbar(0, 0);
+    SC11_showBar(0, 0);
     SC11_rowLook(row, true);
 }
 
@@ -488,9 +456,9 @@ void stopediting(ScreenState* screen)
 {
     L->mode = 1;
     showarrows(0);
-    showbar(6, 0);
+    SC11_showBar(6, 0);
     FE_rehighlight(screen, L->editedRow);
-    showbar(0, 1);
+    SC11_showBar(0, 1);
     SC11_rowLook(L->editedRow, false);
 }
 
@@ -523,15 +491,7 @@ void change(uint32_t object, int delta)
 // Moves the cursor row and the player index together.
 void scroll(int delta)
 {
-    const int row = L->row + delta, index = L->player + delta;
-    const int r = row < 0 ? 0 : row > SC11_ROWS - 1 ? SC11_ROWS - 1 : row;
-    const int i = index < 0 ? 0 : index > SC11_LASTINDEX ? SC11_LASTINDEX : index;
-    if (r != row)
-        FE_playArrow(FE_makeId(delta < 0 ? "DAR1" : "DAR2"));
-    if (r != row && i != index)
-        return;
-    L->row = (int16_t)r;
-    L->player = (int16_t)i;
+    SC11_scrollList(&L->row, &L->player, delta, SC11_ROWS - 1, SC11_LASTINDEX, "DAR1", "DAR2");
 }
 
 // ---- Teams ----
@@ -603,8 +563,8 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
     }
     L->attribute = -1;
     refresh();
-    showbar(0, 0);
-    showbar(6, 0);
+    SC11_showBar(0, 0);
+    SC11_showBar(6, 0);
     hidelevelmarks();
     showarrows(0);
     showpoints();
@@ -618,7 +578,7 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         fillrows();
         showlevelmarks();
         placerowbar();
-        showbar(0, 1);
+        SC11_showBar(0, 1);
     }
 }
 
@@ -685,7 +645,7 @@ void hilite(uint32_t object)
         showarrows(0);
         L->enteredRow = object;
         showlevelmarks();
-        showbar(0, 1);
+        SC11_showBar(0, 1);
         return;
     }
     const int a = attributeof(object, true, true);
@@ -698,7 +658,7 @@ void hilite(uint32_t object)
     if ((object == FE_makeId("DAR1") || object == FE_makeId("DAR2")) && L->mode != 2) {
         L->mode = 1;
         showarrows(0);
-        showbar(0, 1);
+        SC11_showBar(0, 1);
         return;
     }
     for (const char* out : {"BT02", "BT41", "GO00", "AR00", "AR01"})
@@ -870,6 +830,70 @@ void SC11_rowLook(uint32_t row, bool marked)
         o->f.glowColour = FE_makeId(marked ? "BLAK" : "WITE");
         o->f.shape = FE_makeId(marked ? "yw01" : "bk01");
         FEOBJ_setRedraw(o);
+    }
+}
+
+void SC11_fillSquadRow(int r, bool there, const char* name, unsigned shirt, unsigned rating, int position,
+                       char shirtText[4], char ratingText[4])
+{
+    shirtText[0] = ratingText[0] = 0;
+    FeObject* icon = SC11_numbered("PI", r + 1);
+    if (there) {
+        snprintf(shirtText, 4, "%u", shirt % 100);
+        snprintf(ratingText, 4, "%u", rating % 1000);
+        SC11_showPosition(icon, position);
+    }
+    SC11_show(icon, there);
+    SC11_setText(SC11_numbered("bk", r + 1), name);
+    SC11_setText(SC11_numbered("pr", r + 11), shirtText);
+    SC11_setText(SC11_numbered("pr", r + 1), ratingText);
+}
+
+bool SC11_scrollList(int16_t* row, int16_t* index, int delta, int lastRow, int lastIndex, const char* up,
+                     const char* down)
+{
+    const int wantRow = *row + delta, wantIndex = *index + delta;
+    const int r = wantRow < 0 ? 0 : wantRow > lastRow ? lastRow : wantRow;
+    const int i = wantIndex < 0 ? 0 : wantIndex > lastIndex ? lastIndex : wantIndex;
+    if (r != wantRow)
+        FE_playArrow(FE_makeId(delta < 0 ? up : down));
+    if (r != wantRow && i != wantIndex)
+        return false;
+    *row = (int16_t)r;
+    *index = (int16_t)i;
+    return true;
+}
+
+void SC11_placeBar(int first, int row, int step, const char* anchor, int offset)
+{
+    FeObject* a = SC11_object(anchor);
+    if (!a)
+        return;
+    for (int k = 0; k < 3; k++)
+        if (FeObject* piece = SC11_numbered("SL", first + k)) {
+            piece->f.y = (uint16_t)(row * step + a->f.y - offset);
+            FEOBJ_setRedraw(piece);
+        }
+}
+
+void SC11_showBar(int first, int on)
+{
+    for (int k = 0; k < 3; k++)
+        SC11_show(SC11_numbered("SL", first + k), on);
+}
+
+void SC11_stopMarker(const char* prefix, int first, int32_t* flashing)
+{
+    if (*flashing >= 0)
+        SC11_markRow(prefix, *flashing + first, 0);
+    *flashing = -1;
+}
+
+void SC11_startMarker(const char* prefix, int first, int row, const uint16_t stamps[2], int32_t* flashing)
+{
+    if (*flashing < 0 && FE_ticksElapsed(stamps)) {
+        SC11_markRow(prefix, row + first, 1);
+        *flashing = row;
     }
 }
 

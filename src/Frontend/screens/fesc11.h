@@ -83,6 +83,26 @@ void SC11_showPosition(FeObject* o, int code);
 void SC11_markRow(const char* prefix, int number, int on);
 // A row being dealt with ("yw01", glow "BLAK") or back to normal.
 void SC11_rowLook(uint32_t row, bool marked);
+// Squad row r (0..9): "bk" r+1 the name, "pr" r+11 the shirt number, "pr"
+// r+1 the rating, "PI" r+1 the position, shown only with a player there.
+// The number texts are written into the caller's buffers, which the
+// objects keep showing.
+void SC11_fillSquadRow(int r, bool there, const char* name, unsigned shirt, unsigned rating, int position,
+                       char shirtText[4], char ratingText[4]);
+// A list's cursor row and index moved together by delta, the row held to
+// 0..lastRow and the index to 0..lastIndex; the up or down arrow plays
+// when the row meets its edge.  False (nothing moved) when both are held.
+bool SC11_scrollList(int16_t* row, int16_t* index, int delta, int lastRow, int lastIndex, const char* up,
+                     const char* down);
+// The three pieces of a cursor bar, "SL" first..first+2: placed at y =
+// row * step + the anchor's y - offset, shown or hidden.
+void SC11_placeBar(int first, int row, int step, const char* anchor, int offset);
+void SC11_showBar(int first, int on);
+// A list's pulsing row marker ("prefix" and the row + first), -1 in
+// 'flashing' when none: stopped; started on the cursor row once the list
+// has rested since its last move.
+void SC11_stopMarker(const char* prefix, int first, int32_t* flashing);
+void SC11_startMarker(const char* prefix, int first, int row, const uint16_t stamps[2], int32_t* flashing);
 // One user team: the selector is taken out of reach (links to it lead on
 // to Back, Back's to the first row), its five decorations go and the
 // plate shows one team.

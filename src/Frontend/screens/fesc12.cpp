@@ -118,11 +118,11 @@ struct TransferLocals {
 };
 TransferLocals* L;
 
-// What a return from the player profile restores.
+// What a return from the player profile restores, with the list mode the
+// two screens share (SC43_transferMode).
 struct Kept {
     int16_t squadRow, offerRow, squadIndex, offerIndex;
     uint32_t rowObject;
-    uint16_t listMode;          // 1 squad, 2 offers
 };
 Kept kept;
 
@@ -212,17 +212,9 @@ void fillsquad()
     L->squadTop = (uint16_t)(L->squadIndex - L->squadRow);
     for (int r = 0; r < SC12_SQUADLINES; r++) {
         const int k = L->squadTop + r;
-        const bool there = k < L->squadCount;
-        L->shirts[r][0] = L->ratings[r][0] = 0;
-        if (there) {
-            snprintf(L->shirts[r], sizeof L->shirts[r], "%d", L->squad[k].shirt % 100);
-            snprintf(L->ratings[r], sizeof L->ratings[r], "%d", L->squad[k].rating % 1000);
-            SC11_showPosition(SC11_numbered("PI", r + 1), L->squad[k].role);
-        }
-        SC11_show(SC11_numbered("PI", r + 1), there);
-        SC11_setText(SC11_numbered("bk", r + 1), there ? L->squad[k].name : "");
-        SC11_setText(SC11_numbered("pr", r + 11), L->shirts[r]);
-        SC11_setText(SC11_numbered("pr", r + 1), L->ratings[r]);
+        const SquadEntry* e = k < L->squadCount ? &L->squad[k] : nullptr;
+        SC11_fillSquadRow(r, e != nullptr, e ? e->name : "", e ? e->shirt : 0, e ? e->rating : 0, e ? e->role : 0,
+                          L->shirts[r], L->ratings[r]);
     }
 }
 
@@ -284,20 +276,7 @@ void showscrollarrows()
 
 void placebar(int first, int row, const char* anchor)
 {
-    FeObject* a = SC11_object(anchor);
-    if (!a)
-        return;
-    for (int k = 0; k < 3; k++)
-        if (FeObject* piece = SC11_numbered("SL", first + k)) {
-            piece->f.y = (uint16_t)(row * 28 + a->f.y - 3);
-            FEOBJ_setRedraw(piece);
-        }
-}
-
-void showbar(int first, int on)
-{
-    for (int k = 0; k < 3; k++)
-        SC11_show(SC11_numbered("SL", first + k), on);
+    SC11_placeBar(first, row, 28, anchor, 3);
 }
 
 // The line from the squad bar to the offer bar, in the choosing mode.
@@ -338,46 +317,28 @@ void refresh()
 
 // ---- Focus ----
 
-void stopsquad()
-{
-    if (L->squadFlashing >= 0)
-        SC11_markRow("SR", L->squadFlashing, 0);
-    L->squadFlashing = -1;
-}
-
-void stopoffer()
-{
-    if (L->offerFlashing >= 0)
-        SC11_markRow("RS", L->offerFlashing + 1, 0);
-    L->offerFlashing = -1;
-}
-
 void tickfocus(ScreenState* screen)
 {
     const uint32_t h = screen->highlight;
     if (L->mode == 2 && L->offerIndex < L->offerCount) {
         FE_playerFocus.player = L->offers[L->offerIndex].player;
         FE_playerFocus.valid = 1;
-        kept.listMode = SC43_transferMode = 2;   // the profile seeds an offer's gains
+        SC43_transferMode = 2;   // the profile seeds an offer's gains
     } else if (L->mode == 1 && L->squadIndex < L->squadCount) {
         FE_playerFocus.player = L->squad[L->squadIndex].player;
         FE_playerFocus.valid = 1;
-        kept.listMode = SC43_transferMode = 1;
+        SC43_transferMode = 1;
     } else {
         FE_playerFocus.valid = 0;
     }
-    if (L->offerFlashing >= 0 && (L->mode != 2 || L->offerFlashing != L->offerRow))
-        stopoffer();
-    if (L->mode == 2 && L->offerFlashing < 0 && FE_ticksElapsed(L->offerStamps)) {
-        SC11_markRow("RS", L->offerRow + 1, 1);
-        L->offerFlashing = L->offerRow;
-    }
-    if (L->squadFlashing >= 0 && ((!squadrow(h) && !offerrow(h)) || L->squadFlashing != L->squadRow))
-        stopsquad();
-    if (squadrow(h) && L->squadFlashing < 0 && FE_ticksElapsed(L->squadStamps)) {
-        SC11_markRow("SR", L->squadRow, 1);
-        L->squadFlashing = L->squadRow;
-    }
+    if (L->mode != 2 || L->offerFlashing != L->offerRow)
+        SC11_stopMarker("RS", 1, &L->offerFlashing);
+    if (L->mode == 2)
+        SC11_startMarker("RS", 1, L->offerRow, L->offerStamps, &L->offerFlashing);
+    if ((!squadrow(h) && !offerrow(h)) || L->squadFlashing != L->squadRow)
+        SC11_stopMarker("SR", 0, &L->squadFlashing);
+    if (squadrow(h))
+        SC11_startMarker("SR", 0, L->squadRow, L->squadStamps, &L->squadFlashing);
 }
 
 // ---- Cursors ----
@@ -389,15 +350,8 @@ int clamp(int v, int lo, int hi)
 
 void scrollsquad(int delta)
 {
-    const int row = L->squadRow + delta, index = L->squadIndex + delta;
-    const int r = clamp(row, 0, SC12_SQUADLINES - 1), i = clamp(index, 0, SC12_SQUADROWS - 1);
-    if (r != row)
-        FE_playArrow(FE_makeId(delta < 0 ? "SA02" : "SA01"));
-    if (r != row && i != index)
-        return;
-    L->squadRow = (int16_t)r;
-    L->squadIndex = (int16_t)i;
-    placebar(0, L->squadRow, "SR00");
+    if (SC11_scrollList(&L->squadRow, &L->squadIndex, delta, SC12_SQUADLINES - 1, SC12_SQUADROWS - 1, "SA02", "SA01"))
+        placebar(0, L->squadRow, "SR00");
 }
 
 void scrolloffers(int delta)
@@ -405,14 +359,8 @@ void scrolloffers(int delta)
     if (L->offerCount == 0)
         return;
     const int lastrow = (L->offerCount < SC12_OFFERLINES ? L->offerCount : SC12_OFFERLINES) - 1;
-    const int row = L->offerRow + delta, index = L->offerIndex + delta;
-    const int r = clamp(row, 0, lastrow), i = clamp(index, 0, L->offerCount - 1);
-    if (r != row)
-        FE_playArrow(FE_makeId(delta < 0 ? "SA04" : "SA03"));
-    if (r != row && i != index)
+    if (!SC11_scrollList(&L->offerRow, &L->offerIndex, delta, lastrow, L->offerCount - 1, "SA04", "SA03"))
         return;
-    L->offerRow = (int16_t)r;
-    L->offerIndex = (int16_t)i;
     L->offerTop = (uint16_t)(L->offerIndex - L->offerRow);
     placebar(6, L->offerRow, "RS01");
     showline(1);
@@ -422,9 +370,9 @@ void tolistmode(ScreenState* screen)
 {
     L->mode = 1;
     showline(0);
-    showbar(6, 0);
+    SC11_showBar(6, 0);
     FE_rehighlight(screen, L->dealtRow);
-    showbar(0, 1);
+    SC11_showBar(0, 1);
     SC11_rowLook(L->dealtRow, false);
 }
 
@@ -436,10 +384,10 @@ void tochoosing(ScreenState* screen, uint32_t row)
     L->offerTop = 0;
     filloffers();
     placebar(6, 0, "RS01");
-    showbar(6, 1);
+    SC11_showBar(6, 1);
     showline(1);
     FE_rehighlight(screen, FE_makeId("rk01"));
-    showbar(0, 0);
+    SC11_showBar(0, 0);
     SC11_rowLook(row, true);
 }
 
@@ -449,8 +397,8 @@ void toteamlevel()
         SC11_rowLook(L->dealtRow, false);
     showline(0);
     L->mode = 0;
-    showbar(0, 0);
-    showbar(6, 0);
+    SC11_showBar(0, 0);
+    SC11_showBar(6, 0);
 }
 
 // ---- Teams ----
@@ -560,8 +508,8 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         L->listTeams[i] = (uint16_t)TMNG_getTeamIdAt(0, i);
     L->squadFlashing = L->offerFlashing = -1;
     rebuild();
-    showbar(0, 0);
-    showbar(6, 0);
+    SC11_showBar(0, 0);
+    SC11_showBar(6, 0);
     showline(0);
     FCDB_saveToUndo(transfers());
     FE_playerFocus.valid = 0;
@@ -581,17 +529,17 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         fillsquad();
         filloffers();
         placebar(0, L->squadRow, "SR00");
-        if (kept.listMode == 2 && L->offerCount) {
+        if (SC43_transferMode == 2 && L->offerCount) {
             L->mode = 2;
             L->dealtRow = kept.rowObject;
             SC11_rowLook(L->dealtRow, true);
             placebar(6, L->offerRow, "RS01");
-            showbar(6, 1);
+            SC11_showBar(6, 1);
             showline(1);
             SC11_markRow("RS", L->offerRow + 1, 1);
             L->offerFlashing = L->offerRow;
         } else {
-            showbar(0, 1);
+            SC11_showBar(0, 1);
         }
     }
     FEMOUSE_setFilter(focusfilter);
@@ -619,13 +567,13 @@ int preexit(uint32_t next)
         L->moveCount = 0;
     }
     if (FE_screenNumber(next) == 43) {
-        kept = Kept{L->squadRow, L->offerRow, L->squadIndex, L->offerIndex, L->dealtRow, kept.listMode};
+        kept = Kept{L->squadRow, L->offerRow, L->squadIndex, L->offerIndex, L->dealtRow};
         // Left through the back button's pop-up: Back comes back.
         const uint32_t from = FE_playerFocus.focusObject;
         if (from == FE_makeId("BT71") || from == FE_makeId("BT72"))
             FE_playerFocus.focusObject = FE_makeId("BT02");
         if (FE_playerFocus.player)
-            FE_teamFocus.team = (uint16_t)(kept.listMode == 2 ? SC12_teamOfPlayer(FE_playerFocus.player) : L->team);
+            FE_teamFocus.team = (uint16_t)(SC43_transferMode == 2 ? SC12_teamOfPlayer(FE_playerFocus.player) : L->team);
     } else {
         FE_playerFocus.player = 0;
         FE_playerFocus.focusObject = 0;
@@ -642,7 +590,7 @@ void hilite(uint32_t object)
         L->mode = 1;
         showline(0);
         placebar(0, L->squadRow, "SR00");
-        showbar(0, 1);
+        SC11_showBar(0, 1);
     } else if (const int k = offerrow(object); k && L->mode == 2) {
         L->offerStamps[1] = L->offerStamps[0];
         L->offerIndex = (int16_t)(L->offerTop + k - 1);

@@ -30,9 +30,9 @@ struct Locals {
 };
 Locals* L;
 
-constexpr uint32_t BT00 = FEOBJ_id("BT00"), BC01 = FEOBJ_id("BC01"), BK01 = FEOBJ_id("bk01"),
-                   BK02 = FEOBJ_id("bk02"), BK03 = FEOBJ_id("bk03"), GO00 = FEOBJ_id("GO00"),
-                   ATT0 = FEOBJ_id("ATT0"), ATT1 = FEOBJ_id("ATT1"), ATT2 = FEOBJ_id("ATT2");
+constexpr uint32_t BT00 = FEOBJ_id("BT00"), BK01 = FEOBJ_id("bk01"), BK02 = FEOBJ_id("bk02"),
+                   BK03 = FEOBJ_id("bk03"), GO00 = FEOBJ_id("GO00"), ATT0 = FEOBJ_id("ATT0"),
+                   ATT1 = FEOBJ_id("ATT1"), ATT2 = FEOBJ_id("ATT2");
 
 void showport()
 {
@@ -124,7 +124,7 @@ void tick()
     }
 }
 
-int selected(ScreenState* screen, uint32_t id)
+int selected(ScreenState*, uint32_t id)
 {
     if (id == BK02) {
         FE_linkPort = (FE_linkPort + 1) & 3;
@@ -145,11 +145,20 @@ int selected(ScreenState* screen, uint32_t id)
     } else if ((id == ATT1 || id == ATT2) && svc_isnetgame()) {
         LINK_disconnect();
         dropped();
-    } else if (id == BK03 || id == BC01) {
-        LINK_nameOrBack(screen, &L->entry, id);
-        return FEMSG_RETURN_DONT_SELECT_BUTTON;
     }
     return -1;
+}
+
+NameEntry* entry()
+{
+    return &L->entry;
+}
+
+int handle(ScreenState*, int message, uint32_t)
+{
+    // The link screens keep Start to themselves: the Return that ends a
+    // name entry is Start too.
+    return message == FEMSG_START_PUSHED ? FEMSG_RETURN_DONT_CHANGE_SCREEN : -1;
 }
 
 } // namespace
@@ -161,56 +170,7 @@ const Sc73View* SC73_view()
 
 int FESC73(ScreenState* screen, int message, uint32_t parameter)
 {
-    if (message == FEMSG_PRE_ENTER) {
-        L = (Locals*)ARENA_reservememadrz("FESC73 Locals", (int32_t)sizeof(Locals), 0);
-        if (!L) {
-            FE_screenInit(screen, message, parameter, nullptr);
-            return 0;
-        }
-        enter(screen, message, parameter);
-        return 0;
-    }
-    if (!L)
-        return FE_screenDefault(screen, message, parameter);
-    switch (message) {
-    case FEMSG_PURGE:
-        ARENA_purgememadr(L);
-        L = nullptr;
-        FE_saveAddressBook();
-        return 0;
-    case FEMSG_TICK_SCREEN:
-        tick();
-        break;
-    case FEMSG_POST_ENTER:
-        LINK_postEnter(screen);
-        break;
-    case FEMSG_EXIT:
-        LINK_exit(CABLEKIND);
-        break;
-    case FEMSG_START_PUSHED:
-        // The link screens keep Start to themselves: the Return that ends
-        // a name entry is Start too.
-        return FEMSG_RETURN_DONT_CHANGE_SCREEN;
-    case FEMSG_USER_MESSAGE_1:
-        LINK_machineNameDone();
-        shownames();
-        return 0;
-    case FEMSG_SELECTION_LEFT:
-    case FEMSG_SELECTION_RIGHT:
-        if (L->entry.state || LINK_sideways(CABLEKIND, message, parameter))
-            return 0;
-        break;
-    case FEMSG_BUTTON_SELECTED:
-        if (L->entry.state)
-            return 0;
-        if (const int r = selected(screen, parameter); r >= 0)
-            return r;
-        break;
-    default:
-        break;
-    }
-    // An entry running takes every key itself.
-    if (L->entry.state && message != FEMSG_TICK_SCREEN)
-        return 0;
-    return FE_screenDefault(screen, message, parameter);
+    static const LinkScreen s = {(void**)&L, "FESC73 Locals", (int)sizeof(Locals), CABLEKIND, entry, enter, tick,
+                                 shownames, handle, selected};
+    return LINK_runScreen(s, screen, message, parameter);
 }

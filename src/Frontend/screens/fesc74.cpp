@@ -190,9 +190,8 @@ void dialrow(int row)
     L->v.countdown = DIALFRAMES;
 }
 
-int selected(ScreenState* screen, uint32_t id)
+int selected(ScreenState*, uint32_t id)
 {
-    (void)screen;
     AddressBook* book = FE_addressBook();
     if (const int r = rowof(NAMEROWS, id); r >= 0) {
         FE_startNameEntry(&L->entry, book->name[FE_bookFirst() + r], BOOKNAMELEN, FEMSG_USER_MESSAGE_3);
@@ -219,58 +218,22 @@ int selected(ScreenState* screen, uint32_t id)
     } else if ((id == ATT5 || id == ATT6) && svc_isnetgame()) {
         LINK_disconnect();
         dropped();
-    } else if (id == BK03 || id == BC01) {
-        LINK_nameOrBack(screen, &L->entry, id);
-        return FEMSG_RETURN_DONT_SELECT_BUTTON;
     }
     return -1;
 }
 
-} // namespace
-
-const Sc74View* SC74_view()
+NameEntry* entry()
 {
-    return L ? &L->v : nullptr;
+    return &L->entry;
 }
 
-int FESC74(ScreenState* screen, int message, uint32_t parameter)
+int handle(ScreenState*, int message, uint32_t parameter)
 {
-    if (message == FEMSG_PRE_ENTER) {
-        L = (Locals*)ARENA_reservememadrz("FESC74 Locals", (int32_t)sizeof(Locals), 0);
-        if (!L) {
-            FE_screenInit(screen, message, parameter, nullptr);
-            return 0;
-        }
-        enter(screen, message, parameter);
-        return 0;
-    }
-    if (!L)
-        return FE_screenDefault(screen, message, parameter);
     switch (message) {
-    case FEMSG_PURGE:
-        ARENA_purgememadr(L);
-        L = nullptr;
-        FE_saveAddressBook();
-        return 0;
-    case FEMSG_TICK_SCREEN:
-        tick();
-        break;
-    case FEMSG_POST_ENTER:
-        LINK_postEnter(screen);
-        break;
-    case FEMSG_EXIT:
-        LINK_exit(MODEMKIND);
-        break;
     case FEMSG_START_PUSHED:
-        if (L->entry.state)
-            return FEMSG_RETURN_DONT_CHANGE_SCREEN;
-        if (!L->v.noModem)
+        if (!L->entry.state && !L->v.noModem)
             goon();
         return FEMSG_RETURN_DONT_CHANGE_SCREEN;
-    case FEMSG_USER_MESSAGE_1:
-        LINK_machineNameDone();
-        shownames();
-        return 0;
     case FEMSG_USER_MESSAGE_3:
         FE_clearNameEntryDigits(&L->entry);
         FE_showBookPage();
@@ -285,23 +248,23 @@ int FESC74(ScreenState* screen, int message, uint32_t parameter)
         const bool up = message == FEMSG_SELECTION_UP || message == FEMSG_PAD_UP;
         if ((up && parameter == BB00 && FE_scrollBook(-1)) || (!up && parameter == BB06 && FE_scrollBook(1)))
             return FEMSG_RETURN_CANCEL_FURTHER_PROCESSING;
-        break;
+        return -1;
     }
-    case FEMSG_SELECTION_LEFT:
-    case FEMSG_SELECTION_RIGHT:
-        if (L->entry.state || LINK_sideways(MODEMKIND, message, parameter))
-            return 0;
-        break;
-    case FEMSG_BUTTON_SELECTED:
-        if (L->entry.state)
-            return 0;
-        if (const int r = selected(screen, parameter); r >= 0)
-            return r;
-        break;
     default:
-        break;
+        return -1;
     }
-    if (L->entry.state && message != FEMSG_TICK_SCREEN)
-        return 0;
-    return FE_screenDefault(screen, message, parameter);
+}
+
+} // namespace
+
+const Sc74View* SC74_view()
+{
+    return L ? &L->v : nullptr;
+}
+
+int FESC74(ScreenState* screen, int message, uint32_t parameter)
+{
+    static const LinkScreen s = {(void**)&L, "FESC74 Locals", (int)sizeof(Locals), MODEMKIND, entry, enter, tick,
+                                 shownames, handle, selected};
+    return LINK_runScreen(s, screen, message, parameter);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Frontend/feaddr.h"
+#include "Frontend/febase.h"
 #include "Frontend/fechat.h"
 #include "Frontend/fechoice.h"
 #include "Frontend/fecontrollers.h"
@@ -14,6 +15,7 @@
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesession.h"
+#include "system/arena.h"
 #include "system/inputsvc.h"
 #include "system/linksvc.h"
 #include "system/matchset.h"
@@ -187,4 +189,62 @@ void LINK_format(char* out, int size, const char* format, const char* first, con
         }
     }
     out[at] = 0;
+}
+
+int LINK_runScreen(const LinkScreen& s, ScreenState* screen, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        *s.locals = ARENA_reservememadrz(s.tag, s.size, 0);
+        if (*s.locals)
+            s.enter(screen, message, parameter);
+        else
+            FE_screenInit(screen, message, parameter, nullptr);
+        return 0;
+    }
+    if (!*s.locals)
+        return FE_screenDefault(screen, message, parameter);
+    if (message == FEMSG_PURGE) {
+        ARENA_purgememadr(*s.locals);
+        *s.locals = nullptr;
+        FE_saveAddressBook();
+        return 0;
+    }
+    if (const int r = s.handle(screen, message, parameter); r >= 0)
+        return r;
+    const NameEntry* entry = s.entry();
+    switch (message) {
+    case FEMSG_TICK_SCREEN:
+        s.tick();
+        break;
+    case FEMSG_POST_ENTER:
+        LINK_postEnter(screen);
+        break;
+    case FEMSG_EXIT:
+        LINK_exit(s.kind);
+        break;
+    case FEMSG_USER_MESSAGE_1:
+        LINK_machineNameDone();
+        s.shownames();
+        return 0;
+    case FEMSG_SELECTION_LEFT:
+    case FEMSG_SELECTION_RIGHT:
+        if (entry->state || LINK_sideways(s.kind, message, parameter))
+            return 0;
+        break;
+    case FEMSG_BUTTON_SELECTED:
+        if (entry->state)
+            return 0;
+        if (parameter == FEOBJ_id("bk03") || parameter == FEOBJ_id("BC01")) {
+            LINK_nameOrBack(screen, s.entry(), parameter);
+            return FEMSG_RETURN_DONT_SELECT_BUTTON;
+        }
+        if (const int r = s.selected(screen, parameter); r >= 0)
+            return r;
+        break;
+    default:
+        break;
+    }
+    if (entry->state && message != FEMSG_TICK_SCREEN)
+        return 0;
+    return FE_screenDefault(screen, message, parameter);
 }

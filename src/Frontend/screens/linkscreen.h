@@ -55,3 +55,26 @@ void LINK_messageDone();
 // cent sign; any other "%" is copied as it stands): the string comes from
 // a data file and is never a format of its own.
 void LINK_format(char* out, int size, const char* format, const char* first, const char* second);
+
+// The cable and modem screens' message run.  The locals are reserved
+// (cleared) under the tag at FEMSG_PRE_ENTER, then 'enter' runs (without
+// memory, the plain set-up); they are freed and the address book saved at
+// FEMSG_PURGE.  While they exist 'handle' sees each message first (-1:
+// go on); then the shared ones: the tick, the post-entry, the exit with
+// the link kind, the machine name's end, left and right, the machine name
+// and Back chosen, and any other button ('selected', -1: on to the base
+// handler).  A running name entry
+// takes every key itself.
+struct LinkScreen {
+    void** locals;
+    const char* tag;
+    int size;
+    int kind;                   // 1 cable, 2 modem
+    NameEntry* (*entry)();      // the screen's name entry, in the locals
+    void (*enter)(ScreenState* screen, int message, uint32_t parameter);
+    void (*tick)();
+    void (*shownames)();
+    int (*handle)(ScreenState* screen, int message, uint32_t parameter);
+    int (*selected)(ScreenState* screen, uint32_t id);
+};
+int LINK_runScreen(const LinkScreen& s, ScreenState* screen, int message, uint32_t parameter);
