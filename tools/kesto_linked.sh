@@ -41,7 +41,8 @@
 #                                modem")
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
-#                                step 300 (make test)
+#                                step 300, the guest stopped for JOINSTOP
+#                                seconds (2) as its join starts (make test)
 #   kesto_linked.sh BIN frontcustom
 #                                the cable's road from the main menu with a
 #                                chat line and one machine's saved custom
@@ -63,10 +64,11 @@ DIR=$(mktemp -d /tmp/kesto-linked-XXXXXX)
 ADDR=${ADDR:-127.0.0}
 HOSTADDR=$ADDR.2
 GUESTADDR=$ADDR.3
-CABLE= FORGER=
+CABLE= FORGER= STOPPER=
 cleanup() {
   [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null
   [ -n "$FORGER" ] && kill "$FORGER" 2>/dev/null
+  joingo
   if [ -n "${KEEP:-}" ]; then echo "the run folders stay in $DIR"; else rm -rf "$DIR"; fi
 }
 trap cleanup EXIT
@@ -331,7 +333,9 @@ fi
 # right and A to continue.  KIND udp: left from the cable screen to the
 # lobby, the name typed; ROLE host hosts and, once the guest joined (the
 # "joined" line), says READY in the chat window (F4 opens and closes it),
-# and goes down to continue; ROLE guest joins the first game listed and opens its
+# and goes down to continue; ROLE guest joins the first game listed (pressing
+# again every four seconds until the join starts: a busy host may miss a
+# listing, and the row is empty until the next) and opens its
 # chat window first (the machines share their pads on the link: Return,
 # which sends the host's line, would be the guest's Start) and closes it
 # once the line came.
@@ -369,7 +373,8 @@ frontscript() {
     echo "17000 key B tap 1"
   else
     echo "$((t + 7000)) key DOWN tap 1"
-    echo "after listed"; echo "2000 key B tap 1"
+    echo "after listed until joining"
+    for s in 2 6 10 14 18 22 26 30; do echo "${s}000 key B tap 1"; done
     echo "after players"; echo "1000 key F4 tap 1"
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
@@ -464,6 +469,8 @@ frontwait() {
     fi
     sleep 1
   done
+  # A guest still stopped would never take the signal.
+  joingo
   kill $Pa $Pb 2>/dev/null; wait $Pa $Pb 2>/dev/null
   SECONDS_TAKEN=$(( $(date +%s) - begin ))
 }
@@ -488,6 +495,27 @@ frontalike() {
     fail "$tag: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
 }
 
+# joinstop: once the guest's trace shows its join starting, its game (with
+# its timeout) is stopped for JOINSTOP seconds, as a machine too busy to run
+# would be; in the background (STOPPER).  joingo ends it and lets the guest
+# run on.
+joinstop() {
+  (
+    waitfor $((STALL * 20)) grep -qs 'figures joining' "$DIR/b/trace.txt" || exit 0
+    kill -STOP -$Pb 2>/dev/null && touch "$DIR/joinstop"
+    sleep "$JOINSTOP"
+    kill -CONT -$Pb 2>/dev/null
+  ) &
+  STOPPER=$!
+}
+joingo() {
+  [ -n "$STOPPER" ] || return 0
+  kill $STOPPER 2>/dev/null
+  wait $STOPPER 2>/dev/null
+  kill -CONT -$Pb 2>/dev/null
+  STOPPER=
+}
+
 # frontleg KIND UPTO [ENV_A ENV_B]: both machines from the main menu over KIND (cable:
 # a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
 # linked match, until both traces reach step UPTO (0: until both printed
@@ -496,6 +524,7 @@ frontalike() {
 frontleg() {
   kind=$1 upto=$2
   frontstart $kind "${3:-}" "${4:-}"
+  [ "$kind" = udp ] && [ -n "${JOINSTOP:-}" ] && joinstop
   frontwait $upto
   clean "front $kind"
   for m in a b; do
@@ -527,7 +556,7 @@ frontleg() {
     done
   fi
   frontalike "front $kind" $upto
-  echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")($SECONDS_TAKEN s)"
+  echo "front $kind: $(names a), $(teams a | cut -d' ' -f3-4), $(wc -l < "$DIR/a.steps") step lines alike$([ "$upto" -gt 0 ] || echo ", $(final a | tr '\n' ' ')")$([ -f "$DIR/joinstop" ] && echo ", the guest stopped $JOINSTOP s at its join ")($SECONDS_TAKEN s)"
 }
 
 # frontkill WHO: both from the main menu through the lobby into the
@@ -734,8 +763,10 @@ if [ "$MODE" = front ]; then
   exit 0
 fi
 if [ "$MODE" = frontshort ]; then
-  # The lobby's road into the match over UDP, to step 300 (make test).
+  # The lobby's road into the match over UDP, to step 300 (make test), the
+  # guest stopped for two seconds as its join starts.
   WHOLE=420
+  JOINSTOP=${JOINSTOP-2}
   frontleg udp 300
   exit 0
 fi

@@ -213,6 +213,14 @@ int COMM_connectpending()
         }
         {
             CommLock l(s);
+            // The first machine of a new link: a host that lost its last
+            // guest kept the lost bit and its sync count, which would fail
+            // or stall every wait with the new one.
+            if (!s->linked) {
+                s->errors = 0;
+                s->inflight = 0;
+                s->local->syncvalue = 0;
+            }
             qinsert(&s->connected, m);
             s->connectedmask |= bit(m->number);
             s->linked = 1;
@@ -234,6 +242,23 @@ int COMM_connectpending()
     if (tried && s->net)
         s->net->listchanged = 1;
     return connected;
+}
+
+int COMM_playerwaiting()
+{
+    CommSession* s = commsession();
+    if (!s->initialised)
+        return 0;
+    int waiting;
+    {
+        CommLock l(s);
+        waiting = qlength(&s->pending);
+    }
+    if (CommNet* n = s->net) {
+        std::lock_guard<std::mutex> l(n->acceptlock);
+        waiting += n->acceptedcount;
+    }
+    return waiting > 0;
 }
 
 int COMM_connectedplayers(NetPlayerEntry* out, int max)

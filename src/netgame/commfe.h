@@ -44,6 +44,10 @@ int COMM_addpending(const NetPlayerEntry* player);
 // until it comes.  Failures go back to the free records.  The number of
 // machines connected.
 int COMM_connectpending();
+// A player the lobby accepted, or a pending machine, waits for its
+// connection: the host's screen connects it at once rather than at its
+// next refresh, while the joining guest's 500 ticks run.
+int COMM_playerwaiting();
 // The player entries of the connected machines in number order (for the
 // name exchange); the count copied.
 int COMM_connectedplayers(NetPlayerEntry* out, int max);

@@ -261,12 +261,18 @@ int COMM_joinlobbygame(int index)
     COMM_command(COMM_OPEN, nullptr, 0);
     s->hostrole = 0;
     const int r = NET_setgame(&n->service, &server, COMM_lobbypassword());
-    if (r > 0) {
-        fetchplayers(n, nullptr, &n->players);
-        if (n->players.count > 0 && commaddpending(s, &n->players.player[0]))
-            COMM_connectpending();
-    }
-    return r;
+    if (r <= 0)
+        return r;
+    fetchplayers(n, nullptr, &n->players);
+    if (n->players.count > 0 && commaddpending(s, &n->players.player[0]) && COMM_connectpending() > 0)
+        return r;
+    // The lobby took the player but the host's machine was never reached,
+    // or never gave this one its number: a guest that called this joined
+    // would wait on a host that counts it gone.  Leave the game (its host
+    // frees the place) and answer as for no answer.
+    commlog("COMM_joinlobbygame - NO CONNECTION TO THE HOST\n");
+    COMM_reopenlink();
+    return 0;
 }
 
 int COMM_closegame()

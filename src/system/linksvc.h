@@ -35,6 +35,7 @@ struct LinkServices {
     int (*COMM_exchangenames)(CommNameEntry* table, int* count);
     int (*COMM_sendjoinnow)();
     int (*COMM_playerjoined)();
+    int (*COMM_playerwaiting)();
     void (*COMM_clearplayerjoined)();
     void (*COMM_reopenlink)();
     void (*COMM_markplayerlist)();

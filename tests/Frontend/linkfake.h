@@ -28,6 +28,8 @@ struct State {
     std::vector<CommGameEntry> games;
     int listings = 0, joinResult = 0, joins = 0, closes = 0, opens = 0, hosts = 0;
     int names = 0;                          // machines the name exchange reports
+    int exchanges = 0;                      // name exchanges asked for
+    int waiting = 0;                        // a player waits for the host's connect
     int namesFilled = 1;                    // the exchange filled the table
     std::deque<uint32_t> relays;
     std::vector<uint32_t> relaysSent;
@@ -100,7 +102,9 @@ inline void install()
     l.COMM_joinlobbygame = [](int) { return s.joins++, s.joinResult; };
     l.COMM_hostlobbygame = [] { return ++s.hosts, 1; };
     l.COMM_closegame = [] { return ++s.closes, 1; };
+    l.COMM_playerwaiting = [] { return s.waiting; };
     l.COMM_exchangenames = [](CommNameEntry* t, int* count) {
+        s.exchanges++;
         if (!s.namesFilled)
             return 0;
         for (int i = 0; i < s.names && i < 4; i++)

@@ -166,6 +166,37 @@ TEST_F(Lobby, TheHostShowsThePlayersAndClosesTheGameAtFourNeverShowingAFifth)
     EXPECT_EQ(L().gameFull, 1u);
 }
 
+// A joining guest gives up 500 ticks after it asked: the host connects a
+// waiting player on the next frame, not at its 400-tick refresh.  A
+// player lost again takes the joining message with him.
+TEST_F(Lobby, TheHostConnectsAWaitingPlayerAtOnceAndHostsAloneWhenHeIsLost)
+{
+    enter();
+    send(FEMSG_BUTTON_SELECTED, "bk01");
+    ASSERT_EQ(L().view, SC75_HOSTING);
+    s.names = 1;
+    frames(1, SC75_REFRESHTICKS);
+    EXPECT_EQ(L().machinesShown, 1);
+    const int before = s.exchanges;
+    frames(3);
+    EXPECT_EQ(s.exchanges, before) << "nobody waits: the 400 ticks";
+    s.waiting = 1;
+    frames(1);
+    EXPECT_EQ(s.exchanges, before + 1);
+    s.waiting = 0;
+    s.linked = 1, s.host = 1, s.names = 2, s.machines = 2;
+    frames(1, SC75_REFRESHTICKS);
+    EXPECT_EQ(L().machinesShown, 2);
+    EXPECT_EQ(L().phase, SC75_PLAYERJOINED);
+    EXPECT_EQ(L().messageShown, 340);
+    s.linked = 0, s.names = 1, s.machines = 1;
+    frames(1, SC75_REFRESHTICKS);
+    EXPECT_EQ(L().machinesShown, 1);
+    EXPECT_EQ(L().phase, SC75_NOPHASE);
+    EXPECT_EQ(L().messageShown, -1);
+    EXPECT_EQ(L().view, SC75_HOSTING);
+}
+
 TEST_F(Lobby, AnEmptyTableAsksForTheNamesAndTheStartRelayOpensContinuing)
 {
     enter();

@@ -411,6 +411,7 @@ TEST_F(OpsTest, APendingMachineThatNeverConfirmsIsDroppedAtTick500)
     NetPlayerEntry host{};
     snprintf(host.name, sizeof host.name, "host");
     ASSERT_EQ(COMM_addpending(&host), 1);
+    EXPECT_EQ(COMM_playerwaiting(), 1);
     static uint32_t start;
     start = getticks();
     g_sendticks.clear();
@@ -423,6 +424,7 @@ TEST_F(OpsTest, APendingMachineThatNeverConfirmsIsDroppedAtTick500)
     EXPECT_EQ(COMM_connectpending(), 0);
     const uint32_t gaveup = getticks() - start;
     EXPECT_EQ(gaveup, 500u);
+    EXPECT_EQ(COMM_playerwaiting(), 0);
     ASSERT_EQ(captured.size(), 25u) << "at 0, 20, ... 480";
     for (size_t i = 0; i < captured.size(); i++) {
         SCOPED_TRACE(i);
@@ -695,6 +697,98 @@ TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
         EXPECT_EQ(COMM_closegame(), 0) << "only the host closes";
     }
     COMM_use(nullptr);
+}
+
+// "Ann" hosts, her screen exchanging names every frame; "Bob" joins with
+// his game thread held (a busy machine: the ticks and the links go on)
+// once his connect to her started.  Held past the connect's 500 ticks he
+// is back on the list, unlinked, and she hosts alone again; held 200 ticks
+// he joins, and the pair meet at a sync point (no lost bit or old count
+// left on her from the first guest).
+TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlone)
+{
+    for (int i = 0; i < 2; i++) {
+        as(i);
+        COMM_setplayername(i ? "Bob" : "Ann");
+        ASSERT_EQ(COMM_startlink(COMM_START_NETWORK), COMM_LINK_READY);
+    }
+    as(0);
+    COMM_setgamename("Game");
+    ASSERT_NE(COMM_hostlobbygame(), 0);
+    std::atomic<int> hostcount{0}, hostmost{0}, stop{0};
+    std::thread host([&] {
+        ClockSide side(0);
+        COMM_use(s[0]);
+        CommNameEntry table[4] = {};
+        for (int guard = 0; !stop.load() && guard < 60000; guard++) {
+            int count = 0;
+            if (COMM_exchangenames(table, &count)) {
+                hostcount = count;
+                hostmost = std::max(hostmost.load(), count);
+            }
+            waitstep();
+        }
+        COMM_use(nullptr);
+    });
+    static std::atomic<uint32_t> holdticks{0};
+    g_hold = [this](int side) {
+        if (side != 1 || !holdticks.load() || !s[1]->connecting.load())
+            return;
+        std::unique_lock<std::mutex> l(g_clock.lock);
+        const uint64_t until = g_clock.tick + holdticks.exchange(0);
+        g_clock.changed.wait(l, [until] { return g_clock.tick >= until || !g_clock.running; });
+    };
+    {
+        ClockSide guest(1);
+        as(1);
+        for (uint32_t held : {600u, 200u}) {
+            SCOPED_TRACE(held);
+            CommGameEntry table[COMM_LISTED] = {};
+            int listed = 0;
+            for (int tries = 0; tries < 5 && listed < 1; tries++)
+                listed = COMM_listgames(table);
+            ASSERT_EQ(listed, 1);
+            hostmost = 0;
+            holdticks = held;
+            const int joined = COMM_joinlobbygame(0);
+            EXPECT_EQ(holdticks.load(), 0u) << "held in the connect";
+            // She saw him connect either way; lost again, she hosts alone.
+            const int want = held < 500 ? 2 : 1;
+            for (int guard = 0; (hostcount.load() != want || hostmost.load() != 2) && guard < 5000; guard++)
+                waitstep();
+            EXPECT_EQ(hostmost.load(), 2);
+            EXPECT_EQ(hostcount.load(), want);
+            if (held < 500) {
+                EXPECT_EQ(joined, 1);
+                EXPECT_EQ(COMM_isnetgame(), 1);
+                EXPECT_EQ(COMM_machine(), 1);
+            } else {
+                EXPECT_EQ(joined, 0) << "no link: no answer";
+                EXPECT_EQ(COMM_isnetgame(), 0);
+                EXPECT_EQ(COMM_machine(), 0);
+                EXPECT_EQ(s[0]->linked.load(), 0) << "the host alone";
+                EXPECT_TRUE(logcount("COMM_joinlobbygame - NO CONNECTION TO THE HOST\n"));
+            }
+        }
+    }
+    g_hold = nullptr;
+    stop = 1;
+    host.join();
+    ASSERT_EQ(s[0]->errors.load(), 0u) << "a sync point would fail at once";
+    ASSERT_EQ(s[1]->errors.load(), 0u);
+    int met[2] = {};
+    std::thread t[2];
+    for (int i = 0; i < 2; i++)
+        t[i] = std::thread([&, i] {
+            ClockSide side(i);
+            COMM_use(s[i]);
+            met[i] = COMM_command(COMM_SYNC, nullptr, 0);
+            COMM_use(nullptr);
+        });
+    for (auto& x : t)
+        x.join();
+    EXPECT_EQ(met[0], 1);
+    EXPECT_EQ(met[1], 1);
 }
 
 } // namespace

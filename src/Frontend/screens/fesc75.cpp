@@ -75,6 +75,12 @@ void clearplayerjoined()
         linkservices.COMM_clearplayerjoined();
 }
 
+// An accepted player waits for the host's connection.
+int playerwaiting()
+{
+    return linkservices.COMM_playerwaiting && linkservices.COMM_playerwaiting();
+}
+
 void opengame()
 {
     if (linkservices.COMMNETW_opengame)
@@ -340,6 +346,10 @@ void tick()
         char line[32];
         snprintf(line, sizeof line, "joined %d", machinecount);
         FE_traceFigures(line);
+    } else if (L->view == SC75_HOSTING && L->phase == SC75_PLAYERJOINED && machinecount < 2) {
+        // The player who joined was lost again: hosting alone.
+        L->phase = SC75_NOPHASE;
+        hidemessage();
     } else if (L->view == SC75_JOINED && machinecount > L->previousCount && !L->startRelaySent) {
         if (linkservices.COMM_sendjoinnow)
             linkservices.COMM_sendjoinnow();
@@ -415,6 +425,11 @@ int selected(ScreenState* screen, uint32_t button)
     if (L->view == SC75_BROWSING) {
         if (row < std::clamp(L->gameCount, 0, SC75_ROWS)) {
             L->chosenGame = (uint32_t)L->games[row].index;
+            // An input script presses until the join starts: a busy host
+            // may miss a listing, and its row then shows nothing to press.
+            char line[48];
+            snprintf(line, sizeof line, "joining %.32s", L->games[row].name);
+            FE_traceFigures(line);
             showmessage(STR_JOINING);
             L->phase = SC75_JOINING;
             FE_disableInput();
@@ -538,7 +553,9 @@ void FE_refreshLobby(int force)
         return;
     }
     takerelay();
-    if (!due)
+    // The joining guest gives up 500 ticks after it asked; a refresh 400
+    // ticks away (longer on a busy host) would connect it too late.
+    if (!due && !playerwaiting())
         return;
     nextrefresh = now + SC75_REFRESHTICKS;
     exchangenames();

@@ -250,6 +250,7 @@ void bindlinkscreens()
     l.COMM_exchangenames = COMM_exchangenames;
     l.COMM_sendjoinnow = COMM_sendjoinnow;
     l.COMM_playerjoined = COMM_playerjoined;
+    l.COMM_playerwaiting = COMM_playerwaiting;
     l.COMM_clearplayerjoined = COMM_clearplayerjoined;
     l.COMM_reopenlink = COMM_reopenlink;
     l.COMM_markplayerlist = COMM_markplayerlist;
