@@ -485,13 +485,6 @@ int commreceive(PKTCONN* conn, const void* data, int32_t length)
     return 1;
 }
 
-void commsendnow(CommSession* s)
-{
-    CommLock l(s);
-    while (sendstep(s)) {
-    }
-}
-
 void COMM_tick(CommSession* s)
 {
     if (!s->initialised)

@@ -214,9 +214,6 @@ PCKTELEM* commtakeelement(CommSession* s);  // cleared, count 1; null (error bit
 void commfreeelement(CommSession* s, PCKTELEM* e);
 // Queues a control packet to every connected machine (or one) for the tick.
 int commsendcontrol(CommSession* s, int code, uint32_t value, uint32_t mask);
-// What the outgoing queue holds, sent now rather than at the next tick (a
-// sync point's messages, which the other machines wait for).
-void commsendnow(CommSession* s);
 int commreceive(PKTCONN* conn, const void* data, int32_t length);
 int commsendinput(CommSession* s, const void* record);
 int commtakeinput(CommSession* s, void* buffer);

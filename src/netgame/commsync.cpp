@@ -41,7 +41,6 @@ void sendready(CommSession* s)
     if (!s->linked)
         return;
     commsendcontrol(s, CTL_READY, 0, s->connectedmask);
-    commsendnow(s);
     commwaitticks(5);
 }
 
@@ -117,10 +116,8 @@ int commsyncpoint(CommSession* s)
         s->local->syncvalue = counter;
     }
     // Guests announce first; the host's answer releases them.
-    if (!commishost(s)) {
+    if (!commishost(s))
         commsendcontrol(s, CTL_SYNC, (uint32_t)counter, s->connectedmask);
-        commsendnow(s);
-    }
     int met = 0;
     for (;;) {
         if (!s->connectedmask || commabort(s))
@@ -132,10 +129,8 @@ int commsyncpoint(CommSession* s)
         commstep();
     }
     if (met) {
-        if (commishost(s)) {
+        if (commishost(s))
             commsendcontrol(s, CTL_SYNC, (uint32_t)counter, s->connectedmask);
-            commsendnow(s);
-        }
         commbarrier(s, nullptr, 0);
     }
     commleave(s);
