@@ -36,9 +36,9 @@
 #                                (the host plays on alone and exits 0), the
 #                                host killed (the guest plays on); over
 #                                modemsim through the modem screen (one
-#                                answers, the other dials) to step 300
-#                                ("cable udp udpfaults killguest killhost
-#                                modem")
+#                                answers, the other dials) into one whole
+#                                linked match ("cable udp udpfaults
+#                                killguest killhost modem")
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300, the guest stopped for JOINSTOP
@@ -661,10 +661,11 @@ customteam() {
 # customscript NAME CHAT: the cable road of frontscript, with a chat line
 # and a custom team.  Once linked, the machine with CHAT "chat" opens its
 # chat window (F4) and types "hello"; the line opens the other's window;
-# both close theirs (F4) once the line came (an open window keeps the
-# menus from the pads).  Then on to the teams, where the away side (A,
-# seven times left, A) steps from team 1, seventh in the list by name,
-# onto the last, the custom team on offer; then as frontscript.
+# both close theirs (F4) once the line came (an open window takes its
+# machine's keys, and the host's keys drive both machines' menus).  Then
+# on to the teams, where the away side (A, seven times left, A) steps from
+# team 1, seventh in the list by name, onto the last, the custom team on
+# offer; then as frontscript.
 customscript() {
   echo "gap 30"
   echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
@@ -756,7 +757,7 @@ if [ "$MODE" = front ]; then
       frontleg udp 0 KESTO_NETFAULTS=drop=10,delay=0-50,seed=3 KESTO_NETFAULTS=drop=10,delay=0-50,seed=4 ;;
     killguest) frontkill b ;;
     killhost) frontkill a ;;
-    modem) frontleg modem 300 ;;
+    modem) frontleg modem 0 ;;
     *) fail "no front leg $leg (cable, udp, udpfaults, killguest, killhost, modem)" ;;
     esac
   done

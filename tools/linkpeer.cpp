@@ -10,7 +10,7 @@
 //   linkpeer --link modem --line N [--dial NUM] [--modem tapi|hayes]
 //   linkpeer --link network --host GAME | --join [--game GAME]
 //            [--name PLAYER] [--players N]
-//            [--frames F] [--kill-at F] [--flip-at F] [--seconds S]
+//            [--frames F] [--kill-at F] [--flip-at F] [--seconds S] [--blocks B]
 //
 // serial: the cable on port N (KESTO_COM<N+1>); the election picks the
 // host.  modem: line N; with --dial this machine dials and hosts, else it
@@ -25,6 +25,9 @@
 // --kill-at F: the process ends abruptly after sending frame F (a crashed
 // machine).  --flip-at F: combined input F is changed after it reached
 // this machine and before it is taken (the game states then differ).
+// --blocks B: before the frames, the host sends B data blocks of 128 bytes
+// with a sync point after each, as the front end's custom team transfer
+// does, and the guest takes them; both print "blocks B in MS ms".
 //
 // Prints "linked", "seed", "options", "frames" (with the pace and how far
 // the combined input ran behind own input), "digest" and "errors" lines,
@@ -77,13 +80,14 @@ struct Options {
     std::string game;       // network: the game to join (empty: the first)
     std::string name;       // network: the player's name
     int players = 4;
+    int blocks = 0;
 };
 
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: linkpeer --link serial --port N | --link modem --line N [--dial NUM] [--modem tapi|hayes]\n"
                          "                | --link network --host GAME | --join [--game GAME] [--name P] [--players N]\n"
-                         "                [--frames F] [--kill-at F] [--flip-at F] [--seconds S]\n");
+                         "                [--frames F] [--kill-at F] [--flip-at F] [--seconds S] [--blocks B]\n");
     std::exit(1);
 }
 
@@ -123,6 +127,8 @@ Options parse(int argc, char** argv)
             o.name = value();
         else if (a == "--players")
             o.players = std::atoi(value());
+        else if (a == "--blocks")
+            o.blocks = std::atoi(value());
         else
             usage();
     }
@@ -426,6 +432,31 @@ Play play(const Options& o, Clock::time_point deadline)
     return p;
 }
 
+// The host's blocks of 128 bytes, each followed by a sync point; the
+// guest checks what it took.  False when a block did not come whole.
+bool blocks(const Options& o)
+{
+    const bool host = COMM_command(COMM_ISHOST, nullptr, 0);
+    const Clock::time_point start = Clock::now();
+    bool whole = true;
+    for (int b = 0; b < o.blocks; ++b) {
+        uint8_t block[128];
+        recordof(b, b, block);
+        if (host) {
+            COMM_sendblock(block, (int)sizeof block);
+        } else {
+            uint8_t got[128] = {};
+            whole = whole && COMM_receiveblock(got, (int)sizeof got) == (int)sizeof got &&
+                    !std::memcmp(got, block, sizeof got);
+        }
+        COMM_syncpoint();
+    }
+    const long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    std::printf("blocks %d in %ld ms%s\n", o.blocks, ms, whole ? "" : " (damaged)");
+    std::fflush(stdout);
+    return whole;
+}
+
 // What the links refused, in total and by the layer that refused it.
 void printnetstats()
 {
@@ -502,6 +533,7 @@ int main(int argc, char** argv)
     std::printf("seed %u\noptions %08x teams %d %d\n", COMM_seed(), optionsdigest(), g_team[0], g_team[1]);
     std::fflush(stdout);
 
+    const bool whole = o.blocks <= 0 || blocks(o);
     Play p = play(o, deadline);
     const uint32_t errors = (uint32_t)COMM_command(COMM_ERRORS, nullptr, 0);
     std::printf("frames %d sent %d taken %d mismatches %d: %.1f a second, combined input %.2f frames behind own "
@@ -521,7 +553,7 @@ int main(int argc, char** argv)
     COMM_settarget(nullptr);
     if (errors)
         return 5;
-    if (p.mismatches)
+    if (p.mismatches || !whole)
         return 3;
     return p.taken == o.frames ? 0 : 4;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Frontend/feaddr.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fefont.h"
 #include "Frontend/fenav.h"
@@ -11,7 +12,6 @@
 #include "Frontend/fetrace.h"
 #include "system/inputsvc.h"
 
-char FE_chatMachineName[64] = "MACHINE";
 ChatWindow FE_lobbyChat;
 
 namespace {
@@ -80,7 +80,7 @@ void send(ChatWindow* c)
 {
     // A long line is cut to the block (the result looked at, so the
     // compiler knows the cut is meant).
-    if (snprintf(c->message, sizeof c->message, "%s: %s\n", FE_chatMachineName, c->input) < 0)
+    if (snprintf(c->message, sizeof c->message, "%s: %s\n", FE_machineName, c->input) < 0)
         c->message[0] = 0;
     svc_command(SEND, c->message, (int)strlen(c->message) + 1);
     c->input[0] = 0;

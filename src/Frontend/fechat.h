@@ -1,7 +1,8 @@
 // The chat window of the linked screens: three lines of what the machines
 // said ("DOG1".."DOG3") and the line being typed ("DOG4") in the text area
 // "TAT1", the screen's controller slot 16.  F4 or F11 opens and closes it;
-// Return sends the typed line to every machine as "name: text".
+// Return sends the typed line to every machine as "name: text", the name
+// the machine's own on the link screens (FE_machineName).
 //
 //     ChatWindow chat{};                  // in the screen's locals
 //     FE_chatStep(&chat);                 // every frame the screen shows
@@ -23,8 +24,6 @@ struct ChatWindow {
 };
 static_assert(sizeof(ChatWindow) == 1288);
 
-// The name the chat's lines begin with (the lobby's machine name).
-extern char FE_chatMachineName[64];
 // The lobby screens' window, the one the framework's screen tick steps.
 extern ChatWindow FE_lobbyChat;
 

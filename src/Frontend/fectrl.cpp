@@ -93,12 +93,16 @@ void padread()
         activity = keyboard != 0;
     } else if (linked) {
         slotreader(CTRL_getpauseslot());
-        activity = !C.keynav;
     }
     const uint32_t pad = slotreader(C.slot);
     const uint32_t machine = currentinput.machine;
     if (!linked && FE_getJoystickCount() == 0)
         activity = true;
+    // Linked, the pad is the machines' shared record and every machine's
+    // menus take it whole: a text entry open on one machine only (a chat
+    // line opens the window where it arrives) must not make its menus
+    // read another pad than the other's.  The typed keys are kept off the
+    // shared record where they are typed (CTRL_keystext).
     const uint32_t raw = (!C.keynav && activity) ? pad & ~PADBITS : pad | keyboard;
     const uint32_t held = raw & PADBITS;
     const uint32_t rep = autorepeat(held);

@@ -143,20 +143,28 @@ void initkeys()
 
 void restorekeys() { settranslatemode(0); }
 
-uint32_t translatekey(uint32_t scan)
+uint8_t keymodifiers()
+{
+    return (uint8_t)((held(SCAN_LSHIFT) || held(SCAN_RSHIFT) ? KEYMOD_SHIFT : 0) |
+                     (held(SCAN_CTRL) ? KEYMOD_CTRL : 0) | (held(SCAN_ALT) ? KEYMOD_ALT : 0));
+}
+
+uint32_t translatekey(uint32_t scan) { return translatekeyas(scan, keymodifiers()); }
+
+uint32_t translatekeyas(uint32_t scan, uint8_t modifiers)
 {
     if (scan == SCAN_CAPS) {
         capslockstate ^= 1;
         return 0;
     }
     const uint8_t* table = plaintable;
-    if (held(SCAN_ALT)) {
+    if (modifiers & KEYMOD_ALT) {
         table = alttable;
-    } else if (held(SCAN_CTRL)) {
+    } else if (modifiers & KEYMOD_CTRL) {
         if (userbreak && scan == 1)
             exitprogram();
         table = ctrltable;
-    } else if (held(SCAN_LSHIFT) || held(SCAN_RSHIFT)) {
+    } else if (modifiers & KEYMOD_SHIFT) {
         table = shifttable;
     } else if (capslockstate) {
         table = capstable;

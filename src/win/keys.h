@@ -30,6 +30,13 @@ void restorekeys();
 void clearkeydown();
 // Key code of a scan code under the current shift state; 0 for none.
 uint32_t translatekey(uint32_t scan);
+// The modifier keys held now (KEYMOD_ bits), kept with a raw scan code
+// when it is buffered: a key read a few frames after it was typed takes
+// the Shift it was typed with, not the one held at the read.
+enum : uint8_t { KEYMOD_SHIFT = 1, KEYMOD_CTRL = 2, KEYMOD_ALT = 4 };
+uint8_t keymodifiers();
+// translatekey under the given modifiers (Caps Lock as it stands).
+uint32_t translatekeyas(uint32_t scan, uint8_t modifiers);
 
 // ---- Key source ----
 using KEYSOURCE = uint32_t (*)();

@@ -49,6 +49,7 @@ struct KeyEntry {
     uint8_t extended;
     uint8_t scan;
     uint16_t code;
+    uint8_t modifiers;   // Shift, Ctrl and Alt when the key went down
 };
 std::mutex g_keylock;
 KeyEntry g_ring[32];
@@ -647,7 +648,7 @@ int windowthreadalive() { return g_threadalive.load(); }
 void keybufput(uint32_t code, uint32_t scan, uint32_t extended)
 {
     std::lock_guard<std::mutex> l(g_keylock);
-    g_ring[g_ringwrite] = {(uint8_t)(extended ? 1 : 0), (uint8_t)scan, (uint16_t)code};
+    g_ring[g_ringwrite] = {(uint8_t)(extended ? 1 : 0), (uint8_t)scan, (uint16_t)code, keymodifiers()};
     g_ringwrite = (g_ringwrite + 1) % g_ringsize;
     if (g_ringwrite == g_ringread)
         g_ringread = (g_ringread + 1) % g_ringsize;   // full: the oldest goes
@@ -658,7 +659,7 @@ static uint32_t keybuftake(bool consume)
     std::lock_guard<std::mutex> l(g_keylock);
     while (g_ringread != g_ringwrite) {
         const KeyEntry& e = g_ring[g_ringread];
-        uint32_t code = e.code ? e.code : translatekey(e.scan);
+        uint32_t code = e.code ? e.code : translatekeyas(e.scan, e.modifiers);
         if (code) {
             if (consume)
                 g_ringread = (g_ringread + 1) % g_ringsize;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 
+#include "Frontend/feaddr.h"
 #include "Frontend/fechat.h"
 #include "Frontend/fefont.h"
 #include "keyboard.h"
@@ -47,7 +48,7 @@ struct Chat : KeyboardScreen {
         sent.clear();
         inputservices.COMM_command = command;
         inputservices.COMM_machinecount = [] { return 2; };
-        snprintf(FE_chatMachineName, sizeof FE_chatMachineName, "MACHINE");
+        snprintf(FE_machineName, sizeof FE_machineName, "MACHINE");
         area(200);
         each = [this] { FE_chatStep(&c); };
     }
@@ -117,6 +118,48 @@ TEST_F(Chat, AWaitingMessageOpensItAndLinesScroll)
     EXPECT_EQ(other.state, 0u);
 }
 
+// Linked machines share one pad record and must read it alike, frame by
+// frame, whether or not a chat window is open on one of them.
+TEST_F(Chat, AnOpenWindowLeavesTheMenusOnTheSharedPad)
+{
+    inputservices.COMM_isnetgame = [] { return 1; };
+    const uint32_t pads[] = {0, 0, PAD_DOWN, 0, PAD_DOWN, PAD_DOWN, 0, PADA, 0, PAD_UP, 0, PADB, 0};
+    // Each frame's record word and the messages the screen's handler saw.
+    auto play = [&](const char* what) {
+        c = ChatWindow{};
+        FE_resetControls();
+        FE_controlCommand(0, nullptr, 0);
+        FE_resetPads();
+        FE_enterScreen("SC13");
+        seen.clear();
+        std::vector<uint32_t> words;
+        for (size_t f = 0; f < std::size(pads); f++) {
+            if (f == 1 && !strcmp(what, "line"))
+                waiting.push_back("SOUTH: hi\n");
+            if (f == 1 && !strcmp(what, "key"))
+                keys.push_back(FE_CHATKEY1);
+            if (f == 4 && !strcmp(what, "key"))
+                keys.push_back('q');
+            step(pads[f]);
+            uint32_t rec[FE_INPUTWORDS];
+            FE_controlCommand(4, rec, 0);
+            words.push_back(rec[3]);
+        }
+        return std::make_pair(words, messages());
+    };
+    const auto closed = play("none");
+    ASSERT_NE(closed.first, std::vector<uint32_t>(std::size(pads), 0u));
+    for (const char* what : {"line", "key"}) {
+        SCOPED_TRACE(what);
+        const auto open = play(what);
+        EXPECT_EQ(c.state, 2u) << "the window stays open";
+        EXPECT_FALSE(FE_getKeyNavigation());
+        EXPECT_EQ(open.first, closed.first);
+        EXPECT_EQ(open.second, closed.second);
+    }
+    EXPECT_STREQ(c.input, "q");
+}
+
 TEST_F(Chat, AWideMessageWrapsWithNoCharacterLost)
 {
     const std::string text = "MACHINE: the quick brown fox jumps over the lazy dog and runs on\n";
@@ -150,7 +193,7 @@ TEST_F(Chat, BlocksAndLinesStayWithinTheirBounds)
     FE_addChatLine(&c, longline.c_str());
     EXPECT_EQ(strlen(c.lines[2]), 255u);
     // The sent line with a long name and text is cut, not overrun.
-    memset(FE_chatMachineName, 'N', sizeof FE_chatMachineName - 1);
+    memset(FE_machineName, 'N', sizeof FE_machineName - 1);
     memset(c.input, 'T', 255);
     c.input[255] = 0;
     c.state = 2;

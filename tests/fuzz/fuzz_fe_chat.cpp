@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 
+#include "Frontend/feaddr.h"
 #include "Frontend/fechat.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fefont.h"
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FEOBJ_createFromLayout(&area);
     FEOBJ_linkPool();
     const std::string name = in.bytes(in.next() % 80);
-    snprintf(FE_chatMachineName, sizeof FE_chatMachineName, "%s", name.c_str());
+    snprintf(FE_machineName, sizeof FE_machineName, "%s", name.c_str());
     ChatWindow c{};
     FE_controlCommand(0, nullptr, 0);
     FE_setKeyNavigation(1);

@@ -226,6 +226,45 @@ TEST_P(DisplayTest, KeysFromTheWindowReachTheRing)
 
 std::atomic<int> g_tasks{0};
 
+// In translate mode a key is read frames after it went down: it keeps the
+// Shift, Ctrl and Alt of that moment, and Caps Lock toggles in its turn.
+TEST_P(DisplayTest, ABufferedKeyReadsWithTheShiftItWentDownWith)
+{
+    ASSERT_TRUE(openmainwindow(640, 480, 0));
+    initkeys();
+    capslockstate = 0;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<unsigned, bool>> keys;   // key, down
+        std::vector<uint32_t> read;
+    } cases[] = {
+        {"shift let go before the read", {{DIK_LSHIFT, true}, {0x13, true}, {0x13, false}, {DIK_LSHIFT, false}}, {'R'}},
+        {"right shift", {{DIK_RSHIFT, true}, {0x02, true}, {0x02, false}, {DIK_RSHIFT, false}}, {'!'}},
+        {"shift pressed after the key", {{0x13, true}, {0x13, false}, {DIK_LSHIFT, true}}, {'r'}},
+        {"a word typed fast", {{DIK_LSHIFT, true}, {0x23, true}, {0x23, false}, {DIK_LSHIFT, false}, {0x17, true},
+                               {0x17, false}}, {'H', 'i'}},
+        {"caps lock, then shift", {{DIK_CAPITAL, true}, {DIK_CAPITAL, false}, {0x1E, true}, {0x1E, false},
+                                   {0x02, true}, {0x02, false}, {DIK_LSHIFT, true}, {0x1E, true}, {0x1E, false},
+                                   {DIK_LSHIFT, false}, {DIK_CAPITAL, true}, {DIK_CAPITAL, false}, {0x1E, true},
+                                   {0x1E, false}}, {'A', '1', 'A', 'a'}},
+        {"ctrl", {{DIK_LCONTROL, true}, {0x1E, true}, {0x1E, false}, {DIK_LCONTROL, false}}, {1}},
+        {"alt", {{DIK_LMENU, true}, {0x10, true}, {0x10, false}, {DIK_LMENU, false}}, {0x1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, down] : c.keys)
+            d->input().key(key, down);
+        drain();
+        std::vector<uint32_t> read;
+        while (uint32_t k = keybufread())
+            read.push_back(k & 0xFFFF);
+        EXPECT_EQ(read, c.read);
+        d->input().key(DIK_LSHIFT, false);
+        drain();
+    }
+    restorekeys();
+}
+
 TEST_P(DisplayTest, CloseQueuesTheExitTask)
 {
     winaddsystemtask = [](SYSTASKFUNC task, int32_t period, int32_t delay) {

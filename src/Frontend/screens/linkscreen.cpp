@@ -54,7 +54,6 @@ void LINK_newLinkDefaults()
 
 void LINK_giveNames()
 {
-    std::strncpy(FE_chatMachineName, FE_machineName, sizeof FE_chatMachineName - 1);
     if (linkservices.COMM_setplayername)
         linkservices.COMM_setplayername(FE_machineName);
     if (linkservices.COMM_setgamename)
