@@ -1,12 +1,16 @@
 // The flight model, its tables and its functions.
 #include "match/flight.h"
 
+#include <cstring>
+
 #include "cmn/fixdiv.h"
 #include "cmn/fixmath.h"
 #include "match/ball.h"
 #include "match/bphys.h"
 #include "match/goal.h"
+#include "match/match.h"
 #include "match/pitch.h"
+#include "match/rnd.h"
 
 GroundModel groundmodel;
 uint16_t flightRecip[FLIGHT_TICKS];
@@ -83,27 +87,130 @@ void buildrecip()
     }
 }
 
-void buildlobs()
+// One lob launched at (1.0, vy, 0) from the centre spot into its entry.
+void flylob(LobEntry& e, Fixed vy)
 {
     MatchBall& b = matchball;
-    for (int i = 0; i < FLIGHT_LOBS; i++) {
-        LobEntry& e = flightlob[i];
-        e.vy = LobSpeeds[i];
-        ball_place(&pitchgeom.centreSpot, 0, 0);
-        bphys_clear();
-        bpath_rebuild(&b.path, ONE, e.vy, 0, 0, BPATH_SLOTS);
-        uint16_t tick = b.path.rollTick;
-        if (tick == BPATH_NOTICK || tick + 1 >= BPATH_SLOTS) {
-            e.rollTick = -1;
-            e.rollDistance = 0;
-            e.rollLimit = 0;
-            continue;
-        }
-        e.rollTick = tick;
-        e.rollDistance = b.path.samples[tick].x;
-        Fixed step = b.path.samples[tick + 1].x - e.rollDistance;
-        e.rollLimit = step > 0 ? fixmul(9, fixdiv(e.rollDistance, step)) : 0;
+    e.vy = vy;
+    ball_place(&pitchgeom.centreSpot, 0, 0);
+    bphys_clear();
+    bpath_rebuild(&b.path, ONE, e.vy, 0, 0, BPATH_SLOTS);
+    uint16_t tick = b.path.rollTick;
+    if (tick == BPATH_NOTICK || tick + 1 >= BPATH_SLOTS) {
+        e.rollTick = -1;
+        e.rollDistance = 0;
+        e.rollLimit = 0;
+        return;
     }
+    e.rollTick = tick;
+    e.rollDistance = b.path.samples[tick].x;
+    Fixed step = b.path.samples[tick + 1].x - e.rollDistance;
+    e.rollLimit = step > 0 ? fixmul(9, fixdiv(e.rollDistance, step)) : 0;
+}
+
+// Everything the lobs read besides the ball's own fields, which every lob
+// places anew: a match start that finds all of it as the last one that flew
+// them did takes their table again.
+struct LobKey {
+    PitchGeometry pitch;
+    GoalNet net;
+    BallFlight flight;              // as a lob's clear leaves it
+    BallFlightMarks marks;
+    unsigned char driver[128];
+    const PlayerRecord* owner;
+    int32_t periodKind, phase;
+};
+
+// The table of the first lobs; the flight's record and markers and the
+// goal's step record as they leave them; the rise and landing lists beyond
+// the last lob's own (the state hash reads the whole path).
+struct LobRun {
+    bool kept;
+    LobKey key;
+    LobEntry lobs[FLIGHT_LOBS - 1];
+    BallFlight flight;
+    BallFlightMarks marks;
+    unsigned char driver[128];
+    uint16_t riseEndList[12], landingList[12];
+    int riseEndWritten, landingWritten;
+    uint32_t generations;           // paths they built
+};
+
+LobRun lobrun;
+
+void lobkey(LobKey* k)
+{
+    memset(k, 0, sizeof *k);
+    k->pitch = pitchgeom;
+    k->net = goalnet;
+    const BallFlight flight = ballflight;
+    bphys_clear();
+    k->flight = ballflight;
+    ballflight = flight;
+    k->marks = ballflightmarks;
+    size_t n;
+    const void* d = goal_driverstate(&n);
+    memcpy(k->driver, d, n < sizeof k->driver ? n : sizeof k->driver);
+    k->owner = matchball.owner;
+    k->periodKind = matchclock.periodKind;
+    k->phase = matchstate.phase;
+}
+
+// The first lobs flown, kept when they left nothing behind beyond what
+// takefirst puts back: no draw of the match's numbers, no net.
+void flyfirst(const LobKey& before)
+{
+    BallPath& p = matchball.path;
+    const uint32_t draws = rnd_matchdraws();
+    const BallPath start = p;
+    const uint32_t generation = matchball.pathGeneration;
+    int rise = 0, land = 0;
+    for (int i = 0; i + 1 < FLIGHT_LOBS; i++) {
+        flylob(flightlob[i], LobSpeeds[i]);
+        rise = p.riseEndCount > rise ? p.riseEndCount : rise;
+        land = p.landingCount > land ? p.landingCount : land;
+    }
+    size_t n;
+    const void* d = goal_driverstate(&n);
+    lobrun.kept = draws == rnd_matchdraws() && n <= sizeof lobrun.driver && p.netTimer == start.netTimer &&
+                  memcmp(&p.netRestPoint, &start.netRestPoint, sizeof p.netRestPoint) == 0 &&
+                  memcmp(&p.netEntryPrev, &start.netEntryPrev, sizeof p.netEntryPrev) == 0;
+    if (!lobrun.kept)
+        return;
+    lobrun.key = before;
+    lobrun.generations = matchball.pathGeneration - generation;
+    lobrun.flight = ballflight;
+    lobrun.marks = ballflightmarks;
+    memcpy(lobrun.driver, d, n);
+    memcpy(lobrun.lobs, flightlob, sizeof lobrun.lobs);
+    memcpy(lobrun.riseEndList, p.riseEndList, sizeof p.riseEndList);
+    memcpy(lobrun.landingList, p.landingList, sizeof p.landingList);
+    lobrun.riseEndWritten = rise < 12 ? rise : 12;
+    lobrun.landingWritten = land < 12 ? land : 12;
+}
+
+// The first lobs' table and what they leave in the ball, as flyfirst found.
+void takefirst()
+{
+    BallPath& p = matchball.path;
+    memcpy(flightlob, lobrun.lobs, sizeof lobrun.lobs);
+    ballflight = lobrun.flight;
+    ballflightmarks = lobrun.marks;
+    goal_setdriverstate(lobrun.driver);
+    memcpy(p.riseEndList, lobrun.riseEndList, lobrun.riseEndWritten * sizeof p.riseEndList[0]);
+    memcpy(p.landingList, lobrun.landingList, lobrun.landingWritten * sizeof p.landingList[0]);
+    matchball.pathGeneration += lobrun.generations;
+}
+
+void buildlobs()
+{
+    LobKey key;
+    lobkey(&key);
+    if (lobrun.kept && memcmp(&key, &lobrun.key, sizeof key) == 0)
+        takefirst();
+    else
+        flyfirst(key);
+    flylob(flightlob[FLIGHT_LOBS - 1], LobSpeeds[FLIGHT_LOBS - 1]);
 }
 
 }  // namespace
@@ -154,6 +261,8 @@ void ball_setground(int weather)
 {
     groundmodel = GroundByWeather[weather < 0 ? 0 : weather > 4 ? 4 : weather];
 }
+
+void flight_forgetlobs() { lobrun.kept = false; }
 
 void flight_build()
 {

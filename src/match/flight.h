@@ -64,6 +64,9 @@ void ball_setground(int weather);
 // flightRecip, the back-net depths and the lob table (leaves the ball
 // placed on the centre spot).
 void flight_build();
+// The next build flies every lob again rather than take the last build's
+// (whose pitch, goal and flight it finds unchanged).
+void flight_forgetlobs();
 // Ticks 1..319 whose entry of flightRecip best matches speed / distance.
 int flight_findtick(Fixed distance, Fixed speed);
 // Ticks rounded to whole ticks.

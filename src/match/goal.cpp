@@ -466,6 +466,8 @@ const void* goal_driverstate(size_t* size)
     return &driver;
 }
 
+void goal_setdriverstate(const void* state) { memcpy(&driver, state, sizeof driver); }
+
 void goal_setboundary(GoalBoundaryFn callback) { driver.boundary = callback; }
 
 int goal_boundarykind() { return driver.boundaryKind; }

@@ -44,6 +44,8 @@ void goal_reset();
 // The driver's state carried between steps, as bytes: the path generator
 // compares it to tell a ball that no longer changes.
 const void* goal_driverstate(size_t* size);
+// Puts back a record goal_driverstate gave (its size).
+void goal_setdriverstate(const void* state);
 void bphys_goalcollide(MatchBall* ball, BallPath* path, BallSample* sample);
 void goal_setboundary(GoalBoundaryFn callback);
 Fixed goal_boardstest(const FixedPoint* prev, const FixedPoint* cur, FixedPoint* normal);

@@ -1,9 +1,11 @@
 // The flight model and tables, the launch solvers and the launches.
 #include <cmath>
+#include <cstring>
 
 #include "ballfixture.h"
 #include "cmn/fixmath.h"
 #include "match/kick.h"
+#include "match/rnd.h"
 
 namespace {
 
@@ -105,6 +107,90 @@ TEST_F(BallTest, TheLobTable)
     }
     EXPECT_EQ(flightlob[0].vy, F(1.5));
     EXPECT_EQ(flightlob[11].vy, F(4.5));
+}
+
+// What a build leaves: its tables and the ball it flew them with.
+struct BuildState {
+    MatchBall ball;
+    BallFlight flight;
+    BallFlightMarks marks;
+    LobEntry lobs[FLIGHT_LOBS];
+    uint16_t recip[FLIGHT_TICKS];
+    GoalNet net;
+    unsigned char driver[128];
+    uint32_t draws;
+};
+
+BuildState buildstate()
+{
+    BuildState s;
+    memset(&s, 0, sizeof s);
+    memcpy(&s.ball, &matchball, sizeof s.ball);
+    s.flight = ballflight;
+    s.marks = ballflightmarks;
+    memcpy(s.lobs, flightlob, sizeof s.lobs);
+    memcpy(s.recip, flightRecip, sizeof s.recip);
+    s.net = goalnet;
+    size_t n;
+    const void* d = goal_driverstate(&n);
+    memcpy(s.driver, d, n < sizeof s.driver ? n : sizeof s.driver);
+    s.draws = rnd_matchdraws();
+    return s;
+}
+
+// A build that takes the last one's lobs leaves every byte as one that
+// flies them all, whatever an earlier match left in the ball, and a changed
+// pitch is flown again.
+TEST_F(BallTest, AKeptLobTableLeavesWhatFlyingItDoes)
+{
+    const PitchGeometry pitch = pitchgeom;
+    struct Case {
+        const char* name;
+        void (*dirty)();
+    };
+    const Case cases[] = {
+        {"as reset", [] {}},
+        {"lists and counts of a past path",
+         [] {
+             for (uint16_t& t : matchball.path.riseEndList)
+                 t = 0xBEEF;
+             for (uint16_t& t : matchball.path.landingList)
+                 t = 0xCAFE;
+             matchball.path.netTimer = 7;
+             matchball.pathGeneration = 77;
+         }},
+        {"a flight left spinning",
+         [] {
+             ballflight.angVel[1] = 0.5f;
+             ballflight.orientation[0] = 0.25f;
+             ballflight.rolling = 0;
+             ballflightmarks.bounced = 1;
+         }},
+        {"another centre spot", [] { pitchgeom.centreSpot.x += 40; }},
+        {"a longer pitch", [] { pitchgeom.goalLine[1] += 96; }},
+    };
+    for (const Case& c : cases) {
+        flight_build();
+        c.dirty();
+        const MatchBall ball = matchball;
+        const BallFlight flight = ballflight;
+        const BallFlightMarks marks = ballflightmarks;
+        unsigned char driver[128];
+        size_t n;
+        memcpy(driver, goal_driverstate(&n), n);
+        flight_build();
+        const BuildState kept = buildstate();
+        matchball = ball;
+        ballflight = flight;
+        ballflightmarks = marks;
+        goal_setdriverstate(driver);
+        flight_forgetlobs();
+        flight_build();
+        const BuildState flown = buildstate();
+        EXPECT_EQ(memcmp(&kept, &flown, sizeof kept), 0) << c.name;
+        EXPECT_EQ(memcmp(kept.lobs, flown.lobs, sizeof kept.lobs), 0) << c.name;
+        pitchgeom = pitch;
+    }
 }
 
 TEST_F(BallTest, SolverLimitsAndEdges)
