@@ -9,6 +9,7 @@
 
 #include "cmn/createw.h"
 #include "scene/pipeline/r3dmath.h"
+#include "scene/textures/texpage.h"
 #include "system/arena.h"
 #include "system/gamefile.h"
 #include "system/gfxwin.h"
@@ -33,7 +34,6 @@ const char WORKSHEET[] = "WORKSHEET";
 int32_t cellTable[CELLCOLUMNS * CELLROWS];
 TextureBank* cellBanks[CELLCOLUMNS * CELLROWS];
 
-using Page = std::vector<uint32_t>;
 
 // Bytes of the arena block that holds p (0 when none does).
 uint32_t arenaBlockSize(const void* p)
@@ -106,48 +106,13 @@ int32_t signedHeight(const SHAPEHDR* s)
     return (int16_t)s->height;
 }
 
-// Each channel the mean of the 2 x 2 block, rounded down.
-Page halve(const Page& src, int32_t size)
-{
-    int32_t half = size / 2;
-    Page out((size_t)half * half);
-    for (int32_t y = 0; y < half; ++y)
-        for (int32_t x = 0; x < half; ++x) {
-            const uint32_t* p = &src[(size_t)(2 * y) * size + 2 * x];
-            const uint32_t a = p[0], b = p[1], c = p[size], d = p[size + 1];
-            // Two channels a sum, each in 16 bits (four bytes add to 1020
-            // at most): no loop a channel in the page's inner loop.
-            const uint32_t even = (a & 0x00FF00FF) + (b & 0x00FF00FF) + (c & 0x00FF00FF) + (d & 0x00FF00FF);
-            const uint32_t odd = (a >> 8 & 0x00FF00FF) + (b >> 8 & 0x00FF00FF) + (c >> 8 & 0x00FF00FF) +
-                                 (d >> 8 & 0x00FF00FF);
-            out[(size_t)y * half + x] = (even >> 2 & 0x00FF00FF) | (odd >> 2 & 0x00FF00FF) << 8;
-        }
-    return out;
-}
-
-// Every pixel other than the background counts: graded alpha anywhere
-// gives 8-8-8-8, else near-transparent pixels give 1-5-5-5, else 5-6-5.
-int32_t alphaClass(const Page& page)
-{
-    bool clear = false;
-    for (uint32_t p : page) {
-        if (p == TEXBANK_BACKGROUND)
-            continue;
-        uint32_t a = p >> 24;
-        if (a >= 6 && a <= 249)
-            return TEXTURE_ARGB_8888;
-        clear = clear || a <= 5;
-    }
-    return clear ? TEXTURE_ARGB_1555 : TEXTURE_RGB_565;
-}
-
 // The texels of every level of a texture, full size first, as the texture
 // manager reads them.
 Page withLevels(const Page& page, int32_t size, int32_t extraLevels)
 {
     Page all = page, level = page;
     for (int32_t i = 0, s = size; i < extraLevels && s >= 2; ++i, s /= 2) {
-        level = halve(level, s);
+        level = TEXPAGE_halve(level, s);
         all.insert(all.end(), level.begin(), level.end());
     }
     // Whatever the level sizes round to, never hand over fewer bytes than
@@ -281,12 +246,6 @@ Page drawPage(const TextureBank& b, int32_t size)
         memcpy(&page[(size_t)y * size], w->base + w->rowtable[y], rowBytes);
     GFX_RemoveWindow(w);
     return page;
-}
-
-void darken(Page& page)
-{
-    for (uint32_t& p : page)
-        p = (p & 0xFF000000u) | ((p >> 1) & 0x7F7F7F);
 }
 
 template <class T>
@@ -426,15 +385,15 @@ void TextureBank::build()
         if (!page.empty()) {
             if (kind == TEXBANK_STADIUM && matchsettings.dayornight == NIGHT &&
                 (gamesettings.software || !gamesettings.lightmaps))
-                darken(page);
+                TEXPAGE_darken(page);
             for (int32_t s = p; s > t; s /= 2)
-                page = halve(page, s);
-            formatClass = alphaClass(page);
+                page = TEXPAGE_halve(page, s);
+            formatClass = TEXPAGE_alphaClass(page);
             if (kind == TEXBANK_LIGHTMAPS && gamesettings.cardtype == CARD_1BITALPHA)
                 formatClass = TEXTURE_ARGB_4444;
             for (int32_t level = 0, size = t; level < levelCount && level < 3; ++level, size /= 2) {
                 if (level > 0)
-                    page = halve(page, size * 2);
+                    page = TEXPAGE_halve(page, size * 2);
                 levels[level] = DTEX_create(size, size, sourceFormat, formatClass, rules.extraLevels, fileName);
                 update(levels[level], page, size);
             }
@@ -462,10 +421,10 @@ void TextureBank::rebuild()
     if (page.empty())
         return;
     for (int32_t s = p; s > t; s /= 2)
-        page = halve(page, s);
+        page = TEXPAGE_halve(page, s);
     for (int32_t level = 0, size = t; level < levelCount && level < 3 && levels[level]; ++level, size /= 2) {
         if (level > 0)
-            page = halve(page, size * 2);
+            page = TEXPAGE_halve(page, size * 2);
         update(levels[level], page, size);
     }
     current = levels[0];
