@@ -195,6 +195,44 @@ TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
     EXPECT_GE(logcount("Game states differ (input digests): linked play ends\n"), 1) << "said, not silent";
 }
 
+// The poll runs on the timer thread while a sync point's barrier begins on
+// the game thread.  An input or relay value still waiting for the session
+// lock when the barrier has begun is refused: taken after the barrier's
+// reset on one machine alone it would stand first in that machine's queue
+// and pair every later input with the other machine's next one.
+TEST_F(SessionTest, AnInputWaitingOnTheLockAsABarrierBeginsIsRefused)
+{
+    stopticker();
+    struct Case {
+        const char* name;
+        int command;
+    };
+    for (const Case c : {Case{"input", COMM_SENDINPUT}, Case{"relay value", COMM_SENDRELAY}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> sent{-1};
+        std::thread poll;
+        {
+            CommLock l(s[0]);
+            poll = std::thread([&] {
+                COMM_use(s[0]);
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(0, 1, r);
+                sent = COMM_command(c.command, r, 7);
+                COMM_use(nullptr);
+            });
+            // Time for the poll to come to the lock; a poll slower than
+            // this meets the barrier begun and proves nothing either way.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            s[0]->syncing = 1;
+        }
+        poll.join();
+        EXPECT_EQ(sent.load(), 0);
+        EXPECT_EQ(qlength(&s[0]->outgoing), 0) << "nothing queued to go out";
+        EXPECT_EQ(s[0]->inflight, 0);
+        s[0]->syncing = 0;
+    }
+}
+
 TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
 {
     int linked[2];
