@@ -149,6 +149,58 @@ TEST_F(SessionTest, LockstepInputOverTheCable)
     }
 }
 
+// The timer thread exchanges inputs at its own pace while a busy machine's
+// game takes them slower: the machine's own input waits once too many
+// combined inputs wait to be taken, so the other machine waits for it.
+// Else the faster one ran ahead until the desync check, which tells counts
+// by their low byte, compared digests 256 inputs apart (Game states differ
+// where none did), and on until the slower one's elements ran out and it
+// dropped the other's inputs.
+TEST_F(SessionTest, AMachineThatTakesSlowlyHoldsTheOtherBack)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    constexpr int FRAMES = COMM_ELEMENTS + 300, SLOWEVERY = 3;
+    int bad[2] = {}, taken[2] = {}, ahead = 0;
+    both([&](int side) {
+        COMM_command(COMM_STARTPLAY, nullptr, 1);
+        const int me = COMM_machine();
+        int sent = 0;
+        for (int tick = 0; taken[side] < FRAMES && tick < 40 * FRAMES; tick++) {
+            if (sent < FRAMES && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(me, sent++, r);
+                COMM_command(COMM_SENDINPUT, r, 0);
+            }
+            uint8_t packet[COMM_COMBINEDSIZE];
+            const bool slow = side == 1;
+            while ((!slow || tick % SLOWEVERY == 0) && COMM_command(COMM_TAKEINPUT, packet, 0) == 3) {
+                for (int m = 0; m < 2; m++) {
+                    uint8_t want[COMM_INPUTRECORD];
+                    inputof(m, taken[side], want);
+                    bad[side] += memcmp(packet + COMM_SLOTAT + COMM_SLOTSIZE * m, want, sizeof want) != 0;
+                }
+                taken[side]++;
+                if (slow)
+                    break;
+            }
+            if (side == 0)
+                ahead = std::max(ahead, taken[0] - taken[1]);
+            if (COMM_command(COMM_ERRORS, nullptr, 0))
+                break;
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(on(i, COMM_ERRORS), 0);
+        EXPECT_EQ(taken[i], FRAMES);
+        EXPECT_EQ(bad[i], 0);
+    }
+    EXPECT_LT(ahead, 128) << "the faster machine waits for the slower";
+}
+
 // The guest's combined input is changed after delivery: its next inputs
 // carry a digest the host's does not match.
 TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
