@@ -203,7 +203,7 @@ int inputwait(CommSession* s)
         return 0;
     CommLock l(s);
     if (s->linked)
-        return s->inflight > 4;
+        return s->inflight > 4 || qlength(&s->combined) > COMM_BACKLOG;
     return qlength(&s->combined) > 4;
 }
 

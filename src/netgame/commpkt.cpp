@@ -388,11 +388,15 @@ int commsendcontrol(CommSession* s, int code, uint32_t value, uint32_t mask)
     return 1;
 }
 
+// The flag is read under the lock: an input the timer thread brings as a
+// barrier begins is either queued before the barrier's first ready (and
+// emptied on every machine) or refused, never filed after the reset on one
+// machine alone.
 int commsendinput(CommSession* s, const void* record)
 {
+    CommLock l(s);
     if (s->syncing)
         return 0;
-    CommLock l(s);
     PCKTELEM* e = headed(s, s->inputtag() & 3, KIND_INPUT);
     if (!e)
         return 0;
@@ -424,9 +428,9 @@ int commtakeinput(CommSession* s, void* buffer)
 
 int commsendrelay(CommSession* s, uint32_t value)
 {
+    CommLock l(s);
     if (s->syncing)
         return 0;
-    CommLock l(s);
     PCKTELEM* e = headed(s, 0, KIND_RELAY);
     if (!e)
         return 0;

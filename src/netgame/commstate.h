@@ -24,6 +24,10 @@ struct CommNet;
 
 constexpr int COMM_MACHINES = 4;
 constexpr int COMM_ELEMENTS = 1024;
+// Combined inputs waiting for a busy game to take them before its own input
+// waits (and with it every other machine): the machines' games stay well
+// within the desync check's window of each other, and the elements last.
+constexpr int COMM_BACKLOG = 64;
 constexpr int COMM_NETPACKET = 104;
 constexpr int COMM_NETPAYLOAD = 100;
 constexpr int COMM_SERIALPACKET = 28;

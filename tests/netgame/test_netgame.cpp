@@ -149,6 +149,58 @@ TEST_F(SessionTest, LockstepInputOverTheCable)
     }
 }
 
+// The timer thread exchanges inputs at its own pace while a busy machine's
+// game takes them slower: the machine's own input waits once too many
+// combined inputs wait to be taken, so the other machine waits for it.
+// Else the faster one ran ahead until the desync check, which tells counts
+// by their low byte, compared digests 256 inputs apart (Game states differ
+// where none did), and on until the slower one's elements ran out and it
+// dropped the other's inputs.
+TEST_F(SessionTest, AMachineThatTakesSlowlyHoldsTheOtherBack)
+{
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    ASSERT_EQ(linked[0] & linked[1], 1);
+    constexpr int FRAMES = COMM_ELEMENTS + 300, SLOWEVERY = 3;
+    int bad[2] = {}, taken[2] = {}, ahead = 0;
+    both([&](int side) {
+        COMM_command(COMM_STARTPLAY, nullptr, 1);
+        const int me = COMM_machine();
+        int sent = 0;
+        for (int tick = 0; taken[side] < FRAMES && tick < 40 * FRAMES; tick++) {
+            if (sent < FRAMES && !COMM_command(COMM_INPUTWAIT, nullptr, 0)) {
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(me, sent++, r);
+                COMM_command(COMM_SENDINPUT, r, 0);
+            }
+            uint8_t packet[COMM_COMBINEDSIZE];
+            const bool slow = side == 1;
+            while ((!slow || tick % SLOWEVERY == 0) && COMM_command(COMM_TAKEINPUT, packet, 0) == 3) {
+                for (int m = 0; m < 2; m++) {
+                    uint8_t want[COMM_INPUTRECORD];
+                    inputof(m, taken[side], want);
+                    bad[side] += memcmp(packet + COMM_SLOTAT + COMM_SLOTSIZE * m, want, sizeof want) != 0;
+                }
+                taken[side]++;
+                if (slow)
+                    break;
+            }
+            if (side == 0)
+                ahead = std::max(ahead, taken[0] - taken[1]);
+            if (COMM_command(COMM_ERRORS, nullptr, 0))
+                break;
+            waitstep();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(on(i, COMM_ERRORS), 0);
+        EXPECT_EQ(taken[i], FRAMES);
+        EXPECT_EQ(bad[i], 0);
+    }
+    EXPECT_LT(ahead, 128) << "the faster machine waits for the slower";
+}
+
 // The guest's combined input is changed after delivery: its next inputs
 // carry a digest the host's does not match.
 TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
@@ -193,6 +245,44 @@ TEST_F(SessionTest, AnInputFlippedAfterDeliveryIsADesync)
         COMM_use(nullptr);
     }
     EXPECT_GE(logcount("Game states differ (input digests): linked play ends\n"), 1) << "said, not silent";
+}
+
+// The poll runs on the timer thread while a sync point's barrier begins on
+// the game thread.  An input or relay value still waiting for the session
+// lock when the barrier has begun is refused: taken after the barrier's
+// reset on one machine alone it would stand first in that machine's queue
+// and pair every later input with the other machine's next one.
+TEST_F(SessionTest, AnInputWaitingOnTheLockAsABarrierBeginsIsRefused)
+{
+    stopticker();
+    struct Case {
+        const char* name;
+        int command;
+    };
+    for (const Case c : {Case{"input", COMM_SENDINPUT}, Case{"relay value", COMM_SENDRELAY}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> sent{-1};
+        std::thread poll;
+        {
+            CommLock l(s[0]);
+            poll = std::thread([&] {
+                COMM_use(s[0]);
+                uint8_t r[COMM_INPUTRECORD];
+                inputof(0, 1, r);
+                sent = COMM_command(c.command, r, 7);
+                COMM_use(nullptr);
+            });
+            // Time for the poll to come to the lock; a poll slower than
+            // this meets the barrier begun and proves nothing either way.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            s[0]->syncing = 1;
+        }
+        poll.join();
+        EXPECT_EQ(sent.load(), 0);
+        EXPECT_EQ(qlength(&s[0]->outgoing), 0) << "nothing queued to go out";
+        EXPECT_EQ(s[0]->inflight, 0);
+        s[0]->syncing = 0;
+    }
 }
 
 TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
