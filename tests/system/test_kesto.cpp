@@ -193,14 +193,22 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
     file("data/video/vz_sting.mad", std::string(movie.begin(), movie.end()));
     Outcome first;
     const std::string frontend = quietfrontend(2500);
+    // A copy that hangs fails the test rather than the test's time limit.
+    bound = "timeout -s KILL 120 ";
     std::thread t([&] { first = run("", "KESTO_PACE=real " + frontend, "first"); });
-    // It holds the lock once its start-up names the driver.
+    // It holds the lock once its start-up names the driver: waited for on
+    // the wall clock, however slowly a busy machine starts it.  A second
+    // copy started before would be a first copy, with no close of its own.
     bool started = false;
-    for (int i = 0; i < 2000 && !started; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!started && std::chrono::steady_clock::now() < until) {
         started = testutil::readfile(dir / "first.out").find("[GLIMRA]") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_TRUE(started);
+    if (!started) {
+        t.join();
+        FAIL() << "the first copy never named its driver: " << first.out << first.err;
+    }
     Outcome second = run("", "", "second");
     t.join();
     EXPECT_EQ(second.status, 0);

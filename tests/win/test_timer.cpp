@@ -437,8 +437,18 @@ TEST_F(TimerTest, SystemTaskAddedTwiceRunsOncePerTickFromEveryWaiter)
         std::lock_guard<std::mutex> l(g_seenlock);
         return g_seen.size();
     };
+    // A run still returning when the next tick comes keeps that tick's pass
+    // from claiming the task (it runs a tick later): each tick waits for
+    // the last run to be over, however late a busy machine lets it finish.
+    auto running = [] {
+        for (int i = 0; i < SYSTASK_SLOTS; i++)
+            if (getsystemtask(i).func == countingtask && getsystemtask(i).running)
+                return true;
+        return false;
+    };
     EXPECT_TRUE(eventually([&] { return runs() == 1; }));
     for (size_t i = 2; i <= 6; i++) {
+        EXPECT_TRUE(eventually([&] { return !running(); }));
         tick();
         EXPECT_TRUE(eventually([&] { return runs() >= i; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
