@@ -128,6 +128,13 @@ int tint(int32_t channel)
     return (int)std::clamp<int64_t>((int64_t)channel * 2, 0, 255);
 }
 
+// A pen position a text's own codes may have put anywhere, held to the
+// int range (drawing there is clipped away).
+int penAt(int64_t v)
+{
+    return (int)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+}
+
 // One character at the pen, then the pen moves on; codes below 16 and
 // characters without a glyph do nothing.
 void drawChar(uint8_t c)
@@ -140,10 +147,10 @@ void drawChar(uint8_t c)
         return;
     const SHAPEHDR* shape = font.memory ? font.memory->glyph[c] : nullptr;
     if (shape && FE_graphics.image)
-        IMG_blendtinted(FE_graphics.image, shape, FE_text.penX - s8(g, G_XOFF),
-                        FE_text.penY - s8(g, G_TOP) - s8(g, G_YOFF) + 16, 0, tint(FE_text.red),
+        IMG_blendtinted(FE_graphics.image, shape, penAt((int64_t)FE_text.penX - s8(g, G_XOFF)),
+                        penAt((int64_t)FE_text.penY - s8(g, G_TOP) - s8(g, G_YOFF) + 16), 0, tint(FE_text.red),
                         tint(FE_text.green), tint(FE_text.blue));
-    FE_text.penX += advanceOf(g);
+    FE_text.penX = penAt((int64_t)FE_text.penX + advanceOf(g));
 }
 
 // Measuring: the same mapping and advance from code 32 on.
@@ -152,7 +159,7 @@ void stepChar(uint8_t c)
     if (c < 32)
         return;
     if (const uint8_t* g = glyphOf(mapped(c)))
-        FE_text.penX += advanceOf(g);
+        FE_text.penX = penAt((int64_t)FE_text.penX + advanceOf(g));
 }
 
 void putChar(uint8_t c, bool draw)
