@@ -28,6 +28,7 @@
 #include "cmn/capture.h"
 #include "cmn/hayes.h"
 #include "cmn/memstd.h"
+#include "cmn/pktlayer.h"
 #include "cmn/pktrel.h"
 #include "cmn/serlink.h"
 #include "cmn/systask.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv)
     int count = std::atoi(argv[2]);
     initmemdefault();
     inittimer(100);
+    // The game's session time-out: a busy machine may hold a process, or
+    // the cable between two, for seconds.
+    packetlayer_timeout(1000);
     pkttracelevel = 1;
     modemloglevel = std::getenv("SERIALPEER_MODEMLOG") ? 1 : 0;
     createcapture(64, 0);

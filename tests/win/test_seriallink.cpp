@@ -3,8 +3,10 @@
 // times are wall-clock times that modemsim measures).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -116,6 +118,29 @@ TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
     ASSERT_TRUE(cable.ready());
     int a = peer(cable.a, {"cable", "1000"});
     int b = peer(cable.b, {"cable", "1000"});
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+}
+
+// A cable that stops carrying for three seconds, well inside the ten the
+// ends' connections keep, while both ends send: their send windows fill,
+// and once it carries again the bytes held both ways arrive at once, more
+// than the receive rings take.  Nothing is lost and neither end gives up.
+TEST(SerialCableProcesses, ACableHeldForSecondsLosesNothing)
+{
+    Cable cable({});
+    ASSERT_TRUE(cable.ready());
+    const std::string ready_a = cable.dir.path + "/opening_a", ready_b = cable.dir.path + "/opening_b";
+    int a = peer(cable.a, {"cable", "500"}, "KESTO_COM1", ready_a);
+    int b = peer(cable.b, {"cable", "500"}, "KESTO_COM1", ready_b);
+    ASSERT_TRUE(listening(a, ready_a));
+    ASSERT_TRUE(listening(b, ready_b));
+    // Five hundred payloads take some ten seconds at 57600 bit/s: the hold
+    // begins once both opens are under way.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(cable.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(cable.pid, SIGCONT);
     EXPECT_EQ(finish(a), 0);
     EXPECT_EQ(finish(b), 0);
 }
