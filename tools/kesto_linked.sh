@@ -240,6 +240,15 @@ clean() {
   done
 }
 
+# lost: the machines that lost the link (each then plays on alone, and a
+# guest without an input script waits at its half-time panel), for the
+# failure's text.
+lost() {
+  for m in a b; do
+    grep -qs 'the link was lost' "$DIR/$m/err.txt" && printf '; machine %s lost the link (its last step %s)' $m "$(laststep $m)"
+  done
+}
+
 # Both played the same match to its end: exit 0, the same step lines and
 # final lines.
 same() {
@@ -252,9 +261,9 @@ same() {
     cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
       [ "$(awk -v u="$upto" '$2 <= u' "$DIR/a.steps")" = "$(awk -v u="$upto" '$2 <= u' "$DIR/b.steps")" ] &&
       alike="are alike"
-    fail "$1: no new step line for $STALL s ($STALLED; the step lines to step $upto $alike; $SECONDS_TAKEN s)"
+    fail "$1: no new step line for $STALL s ($STALLED; the step lines to step $upto $alike; $SECONDS_TAKEN s$(lost))"
   fi
-  [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB"
+  [ "$RA" = 0 ] && [ "$RB" = 0 ] || fail "$1: exit codes $RA $RB$(lost)"
   [ -n "$(final a)" ] && [ "$(final a)" = "$(final b)" ] || fail "$1: the result and hash lines differ"
   cmp -s "$DIR/a.steps" "$DIR/b.steps" ||
     fail "$1: the step lines differ from $(diff "$DIR/a.steps" "$DIR/b.steps" | head -n 1)"
