@@ -19,11 +19,11 @@
 
 namespace {
 
-// The road's match is over by 755 s of the game's clock: its presses after
+// The road's match is over by 560 s of the game's clock: its presses after
 // kRoadEnd would only wait on the awards.  The screens' presses follow the
 // awards' entry (and the road's last press) by a few seconds, not at the
 // road's end as the road has them.
-constexpr long kRoadEnd = 770000;
+constexpr long kRoadEnd = 575000;
 
 std::string script(const std::string& road)
 {
