@@ -65,57 +65,38 @@ TEST_F(SessionTest, ElectionByTheLowSixteenBitsOfTheTicks)
 // in its reopen for ever.
 TEST_F(SessionTest, AMachineHeldThroughThePeersReopenStillConnects)
 {
-    // The holds and the watchdog count the clock's ticks, not real time: a
-    // busy machine runs the other side later, never in fewer ticks.  The
-    // ticks waited until 'until' or 'ticks' of them.
-    auto waitticks = [](uint64_t ticks, const std::function<bool()>& until) {
-        auto now = [] {
-            std::lock_guard<std::mutex> l(g_clock.lock);
-            return g_clock.tick;
-        };
-        const uint64_t from = now();
-        while (!until() && now() < from + ticks)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        return now() - from;
-    };
     std::atomic<int> held{0};
-    std::atomic<uint64_t> heldticks{0};
-    g_hold = [this, &held, &heldticks, &waitticks](int side) {
+    g_hold = [this, &held](int side) {
         CommSession* me = s[side];
         if (side == 1) {
             // Machine 1 sends its value only once machine 0 waits for it.
-            waitticks(3000, [&] { return !me->linked || me->owntick || s[0]->owntick; });
+            for (int i = 0; i < 20000 && me->linked && !me->owntick && !s[0]->owntick; i++)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             return;
         }
         if (held || !me->owntick || me->gotpeertick)
             return;
-        // Machine 0 waits for the value: let it arrive and the peer close
-        // (within the connect's own 3000 ticks).
+        // Machine 0 waits for the value: let it arrive and the peer close.
         held = 1;
-        heldticks = waitticks(3000, [&] { return me->gotpeertick && !me->connectedmask; });
+        for (int i = 0; i < 20000 && (!me->gotpeertick || me->connectedmask); i++)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         held = me->connectedmask ? 3 : 2;
     };
-    // Escape after more ticks than a connect may take, so a machine left
-    // waiting fails the test instead of hanging it (the clock moves at
-    // least once a second of real time while a side runs).
-    bool done = false;
+    // Escape after a while, so a machine left waiting fails the test
+    // instead of hanging it.
+    std::atomic<int> done{0};
     std::thread watchdog([&done] {
-        std::unique_lock<std::mutex> l(g_clock.lock);
-        const uint64_t from = g_clock.tick;
-        g_clock.changed.wait(l, [&] { return done || g_clock.tick >= from + 8000 || !g_clock.running; });
+        for (int i = 0; i < 1500 && !done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!done)
             keydowntable[1] = 1;     // Escape
     });
     int linked[2];
     connect(0x10005, 0x20003, linked);
-    {
-        std::lock_guard<std::mutex> l(g_clock.lock);
-        done = true;
-        g_clock.changed.notify_all();
-    }
+    done = 1;
     watchdog.join();
     keydowntable[1] = 0;
-    EXPECT_EQ(held.load(), 2) << "the peer's close reached the held machine after " << heldticks << " ticks";
+    EXPECT_EQ(held.load(), 2) << "the peer's close reached the held machine";
     EXPECT_EQ(linked[0] & linked[1], 1);
     EXPECT_EQ(logcount("Connected successfully\n"), 2);
     EXPECT_EQ(on(0, COMM_ISHOST), 1);
