@@ -31,6 +31,12 @@
 namespace {
 
 constexpr int kSeeds[] = {1, 6, 8, 9, 11};
+// The matches' frames are drawn for no one: a frame of 100 game
+// milliseconds draws a third as many as the default's 33, and the match,
+// its events and figures stay the same (no choice of the match hangs on a
+// drawn frame), so each seed's course, goals and keepers' saves are the
+// ones the seeds were picked on.
+constexpr int kFrameMs = 100;
 
 // The speech event table: each event's clip kind and its variants' texts.
 struct SpeechRow {
@@ -234,7 +240,7 @@ TEST(CommentaryCounts, EveryCountSaidAgreesWithTheMatchAndEveryGoalIsCalled)
     ASSERT_EQ(table.size(), 1097u);
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
-    ASSERT_EQ(matchseeds::play(dir.path, kSeeds, false), 0);
+    ASSERT_EQ(matchseeds::play(dir.path, kSeeds, false, "", kFrameMs), 0);
     int countLines = 0, goals = 0;
     for (int seed : kSeeds) {
         const std::string own = matchseeds::folder(dir.path, seed);

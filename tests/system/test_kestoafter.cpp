@@ -19,14 +19,25 @@
 
 namespace {
 
+// The road's match is over by 560 s of the game's clock: its presses after
+// kRoadEnd would only wait on the awards.  The screens' presses follow the
+// awards' entry (and the road's last press) by a few seconds, not at the
+// road's end as the road has them.
+constexpr long kRoadEnd = 575000;
+
 std::string script(const std::string& road)
 {
-    std::string s = road;
-    s += "# the awards: hold B on the menu for the statistics\n1210000 key B press 1000\n"
-         "# the teams' page: up to the page button, A, right\n1214000 key UP press\n1214500 key B press\n"
-         "1215000 key RIGHT press\n"
-         "# the players' page: up to the away player, A, one step right, A\n1217000 key UP press\n"
-         "1218000 key B press\n1218500 key RIGHT press\n1219000 key B press\n1223000 close\n";
+    std::string s;
+    std::istringstream in(road);
+    for (std::string line; std::getline(in, line);)
+        if (line.empty() || line[0] == '#' || std::atol(line.c_str()) <= kRoadEnd)
+            s += line + "\n";
+    s += "after SC72\n"
+         "# the awards: hold B on the menu for the statistics\n5000 key B press 1000\n"
+         "# the teams' page: up to the page button, A, right\n9000 key UP press\n9500 key B press\n"
+         "10000 key RIGHT press\n"
+         "# the players' page: up to the away player, A, one step right, A\n12000 key UP press\n"
+         "13000 key B press\n13500 key RIGHT press\n14000 key B press\n18000 close\n";
     return s;
 }
 
@@ -94,7 +105,8 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     const std::string front = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(a.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")));
-    EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16));
+    EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16))
+        << "a match that ends after " << kRoadEnd << " ms of the game's clock misses the road's later presses";
     // The frames a person looked at.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoafter.pinned");
     for (const char* screen : {"SC72", "SC22", "SC23"}) {
