@@ -332,7 +332,9 @@ fi
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
 # lobby, the name typed; ROLE host hosts and, once the guest joined (the
-# "joined" line), says READY in the chat window (F4 opens and closes it),
+# "joined" line), says READY in the chat window (F4 opens and closes it;
+# the keys are typed once the window's "chatopen" line came: a key typed
+# before it is no chat text),
 # and goes down to continue; ROLE guest joins the first game listed (pressing
 # again every four seconds until the join starts: a busy host may miss a
 # listing, and the row is empty until the next); the host's line opens the
@@ -365,7 +367,8 @@ frontscript() {
   elif [ "$3" = host ]; then
     echo "$((t + 7000)) key B tap 1"
     echo "after joined"
-    echo "6000 key F4 tap 1"; t=8000
+    echo "6000 key F4 tap 1"
+    echo "after chatopen"; t=2000
     for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
     echo "after chat"; echo "4000 key F4 tap 1"
@@ -675,7 +678,8 @@ customscript() {
   echo "$((t + 7000)) key B tap 1"
   echo "after link"
   if [ "$2" = chat ]; then
-    echo "3000 key F4 tap 1"; t=5000
+    echo "3000 key F4 tap 1"
+    echo "after chatopen"; t=2000
     for c in H E L L O; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
     echo "after chat"; echo "3000 key F4 tap 1"

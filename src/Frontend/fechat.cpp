@@ -149,6 +149,9 @@ int FE_chatStep(ChatWindow* c)
         bind(c);
         c->state = OPEN;
         FE_setKeyNavigation(0);
+        // "chatopen" in the trace: a key typed before it is no chat text
+        // (an input script types once it came).
+        FE_traceFigures("chatopen");
         break;
     case OPEN:
         open(c);
