@@ -341,13 +341,15 @@ fi
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
 # lobby, the name typed; ROLE host hosts and, once the guest joined (the
-# "joined" line), says READY in the chat window (F4 opens and closes it),
+# "joined" line), says READY in the chat window (F4 opens and closes it;
+# the keys are typed once the window's "chatopen" line came: a key typed
+# before it is no chat text),
 # and goes down to continue; ROLE guest joins the first game listed (pressing
 # again every four seconds until the join starts: a busy host may miss a
-# listing, and the row is empty until the next) and opens its
-# chat window first (the machines share their pads on the link: Return,
-# which sends the host's line, would be the guest's Start) and closes it
-# once the line came.
+# listing, and the row is empty until the next); the host's line opens the
+# guest's chat window by itself, and the guest closes it (F4) once the line
+# came.  (The keys typed into an open chat window stay off the machines'
+# shared pad, so the host's Return is no Start on either machine.)
 # Then on the teams and the venue up to the menu, A held for its
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's), again every six seconds until the pre-match
@@ -374,7 +376,8 @@ frontscript() {
   elif [ "$3" = host ]; then
     echo "$((t + 7000)) key B tap 1"
     echo "after joined"
-    echo "6000 key F4 tap 1"; t=8000
+    echo "6000 key F4 tap 1"
+    echo "after chatopen"; t=2000
     for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
     echo "after chat"; echo "4000 key F4 tap 1"
@@ -384,7 +387,6 @@ frontscript() {
     echo "$((t + 7000)) key DOWN tap 1"
     echo "after listed until joining"
     for s in 2 6 10 14 18 22 26 30; do echo "${s}000 key B tap 1"; done
-    echo "after players"; echo "1000 key F4 tap 1"
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
   for screen in SC02 SC03; do
@@ -685,7 +687,8 @@ customscript() {
   echo "$((t + 7000)) key B tap 1"
   echo "after link"
   if [ "$2" = chat ]; then
-    echo "3000 key F4 tap 1"; t=5000
+    echo "3000 key F4 tap 1"
+    echo "after chatopen"; t=2000
     for c in H E L L O; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
     echo "after chat"; echo "3000 key F4 tap 1"

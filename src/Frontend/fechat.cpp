@@ -82,8 +82,10 @@ void send(ChatWindow* c)
     // compiler knows the cut is meant).
     if (snprintf(c->message, sizeof c->message, "%s: %s\n", FE_machineName, c->input) < 0)
         c->message[0] = 0;
-    svc_command(SEND, c->message, (int)strlen(c->message) + 1);
-    c->input[0] = 0;
+    // A line the session refused (a link too busy to queue it) stays in
+    // the input line for the next Return rather than being lost.
+    if (svc_command(SEND, c->message, (int)strlen(c->message) + 1))
+        c->input[0] = 0;
 }
 
 void type(ChatWindow* c, uint32_t key)
@@ -147,6 +149,9 @@ int FE_chatStep(ChatWindow* c)
         bind(c);
         c->state = OPEN;
         FE_setKeyNavigation(0);
+        // "chatopen" in the trace: a key typed before it is no chat text
+        // (an input script types once it came).
+        FE_traceFigures("chatopen");
         break;
     case OPEN:
         open(c);
@@ -166,8 +171,14 @@ int FE_closeChat(ChatWindow* c)
         memset(c->lines, 0, sizeof c->lines);
         c->lineCount = 0;
     }
+    // A window closed as its screen goes gives the keys back: left off,
+    // the next screen would take this machine's keys as text, off the
+    // linked machines' shared pad.
+    const bool took = c->state == OPENING || c->state == OPEN || c->state == CLOSING;
     FE_setControllerEnabled(FE_CHATSLOT, 0);
     c->state = CLOSED;
+    if (took)
+        FE_setKeyNavigation(1);
     return 0;
 }
 

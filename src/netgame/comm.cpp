@@ -199,11 +199,19 @@ int machinecount(CommSession* s)
 
 int inputwait(CommSession* s)
 {
-    if (!s->lockstep || !s->initialised)
+    if (!s->initialised)
         return 0;
     CommLock l(s);
-    if (s->linked)
+    // Linked over the network the front end plays with lockstep off, yet
+    // every input still waits in a queue: a guest's at the host until the
+    // host's own comes, a combined one until the game takes it.  Unheld, a
+    // machine whose timer outruns the other's (or its own game) piled them
+    // up until the free elements ran out, and with them every wait, sync
+    // point, relay and message of the session.
+    if (s->linked && (s->lockstep || commnetwork(s)))
         return s->inflight > 4 || qlength(&s->combined) > COMM_BACKLOG;
+    if (!s->lockstep)
+        return 0;
     return qlength(&s->combined) > 4;
 }
 

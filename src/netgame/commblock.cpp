@@ -83,10 +83,21 @@ struct BlockPackets {
     }
 };
 
-// A message goes through the outgoing queue to every connected machine.
+// The packets a block takes: one whole, or a first and its data packets.
+int32_t packetsof(CommSession* s, int32_t length)
+{
+    const int32_t room = s->payloadsize;
+    return length <= room ? 1 : 1 + (length + room - 1) / room;
+}
+
+// A message goes through the outgoing queue to every connected machine,
+// whole or not at all: a part queued would reach the others as a block
+// that never ends.  0 when the free elements are too few for it now.
 int queuemessage(CommSession* s, const void* data, int32_t length)
 {
     CommLock l(s);
+    if ((int32_t)qlength(&s->freeelems) < packetsof(s, length))
+        return 0;
     BlockPackets packets{s, KIND_MESSAGE, static_cast<const uint8_t*>(data), length};
     for (;;) {
         uint8_t p[COMM_NETPACKET];
@@ -198,10 +209,15 @@ int commtakeblock(CommSession* s, int kind, void* buffer, int32_t capacity, int 
                 commfreeblock(b);
                 return 0;
             }
+            // The host passes every message on, so each machine sees it;
+            // one it cannot queue yet stays first in line for the next take.
+            if (!want && commishost(s) && (commnetwork(s) || b->sender == commnumber(s)) &&
+                !queuemessage(s, b->base, n)) {
+                CommLock l(s);
+                qpush(&s->blocks, b);
+                return 0;
+            }
             memcpy(buffer, b->base, (size_t)n);
-            // The host passes every message on, so each machine sees it.
-            if (!want && commishost(s) && (commnetwork(s) || b->sender == commnumber(s)))
-                queuemessage(s, b->base, n);
             commfreeblock(b);
             return n;
         }

@@ -9,6 +9,7 @@
 #include "Frontend/feaddr.h"
 #include "Frontend/fechat.h"
 #include "Frontend/fefont.h"
+#include "system/ctrl.h"
 #include "keyboard.h"
 #include "sampledata.h"
 
@@ -19,12 +20,15 @@ namespace {
 struct Chat : KeyboardScreen {
     static inline std::deque<std::string> waiting;
     static inline std::vector<std::string> sent;
+    static inline bool refuse;                  // the session takes no block
     ChatWindow c{};
     std::string home;
 
     static int command(int n, void* pointer, int value)
     {
         if (n == 27) {
+            if (refuse)
+                return 0;
             sent.emplace_back(static_cast<const char*>(pointer), (size_t)value);
             return 1;
         }
@@ -46,6 +50,7 @@ struct Chat : KeyboardScreen {
         ASSERT_EQ(FE_openFont(), 1);
         waiting.clear();
         sent.clear();
+        refuse = false;
         inputservices.COMM_command = command;
         inputservices.COMM_machinecount = [] { return 2; };
         snprintf(FE_machineName, sizeof FE_machineName, "MACHINE");
@@ -90,6 +95,43 @@ TEST_F(Chat, ItsKeysOpenAndCloseItAndReturnSendsTheLine)
     EXPECT_EQ(c.state, 0u);
     EXPECT_FALSE(FE_isControllerEnabled(FE_CHATSLOT));
     EXPECT_TRUE(FE_getKeyNavigation());
+}
+
+// A screen change closes the window (the screen manager's entry): an open
+// window gives the keys back, or the next screen would take this machine's
+// keys as text, off the shared pad; a closed one leaves them to their owner
+// (a name entry).
+// A line the session refuses (a link too busy to queue it) stays typed
+// for the next Return instead of being lost.
+TEST_F(Chat, ALineTheSessionRefusesStaysForTheNextReturn)
+{
+    key(FE_CHATKEY1);
+    type("Hi");
+    refuse = true;
+    key('\r');
+    EXPECT_TRUE(sent.empty());
+    EXPECT_STREQ(c.input, "Hi");
+    refuse = false;
+    key('\r');
+    EXPECT_EQ(sent, std::vector<std::string>{std::string("MACHINE: Hi\n", 13)});
+    EXPECT_STREQ(c.input, "");
+}
+
+TEST_F(Chat, ClosedWithItsScreenAnOpenWindowGivesTheKeysBack)
+{
+    key(FE_CHATKEY1);
+    ASSERT_EQ(c.state, 2u);
+    ASSERT_FALSE(FE_getKeyNavigation());
+    ASSERT_EQ(CTRL_keystext.load(), 1u);
+    FE_closeChat(&c);
+    EXPECT_EQ(c.state, 0u);
+    EXPECT_FALSE(FE_isControllerEnabled(FE_CHATSLOT));
+    EXPECT_TRUE(FE_getKeyNavigation());
+    EXPECT_EQ(CTRL_keystext.load(), 0u) << "the keys reach the pad again";
+    FE_setKeyNavigation(0);
+    FE_closeChat(&c);
+    EXPECT_FALSE(FE_getKeyNavigation()) << "a closed window never took them";
+    FE_setKeyNavigation(1);
 }
 
 TEST_F(Chat, AWaitingMessageOpensItAndLinesScroll)

@@ -681,6 +681,94 @@ TEST_F(SessionTest, MachinesZeroAndTwoFillSlotsZeroAndTwo)
     COMM_use(nullptr);
 }
 
+// Linked over the network the front end runs with lockstep off, and its
+// inputs still queue: a guest's at the host until the host's own comes, a
+// combined one until the game takes it.  A guest more than four inputs
+// ahead of the combined ones coming back, or a host whose game leaves more
+// than 64 combined waiting, skips its input frames until they come, so a
+// busy machine never lets the other's pile up to the last free element.
+TEST_F(SessionTest, LockstepOffOnTheNetworkAMachineAheadWaitsForTheOther)
+{
+    uint8_t r[COMM_INPUTRECORD] = {};
+    link(s[0], COMM_LINK_NETWORK, 1, 0x1, 0);     // the guest, lockstep off
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0) << i;
+        ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+        COMM_tick(s[0]);
+    }
+    EXPECT_NE(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0) << "five in flight";
+    Bytes combined(COMM_NETPACKET, 0);
+    combined[0] = packethead(0, KIND_COMBINED, 0);
+    commreceive(&machine(s[0], 0)->conn, combined.data(), COMM_NETPACKET);
+    EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0) << "one came back";
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+
+    link(s[1], COMM_LINK_NETWORK, 0, 0x2, 0);     // the host, its game slow
+    int sent = 0;
+    for (; sent < 200 && !COMM_command(COMM_INPUTWAIT, nullptr, 0); sent++) {
+        ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+        for (int t = 0; t < 2; t++)
+            COMM_tick(s[1]);
+    }
+    EXPECT_EQ(sent, COMM_BACKLOG + 1) << "held past the backlog";
+    EXPECT_EQ(qlength(&s[1]->combined), (uint32_t)COMM_BACKLOG + 1);
+    uint8_t packet[COMM_COMBINEDSIZE];
+    ASSERT_NE(COMM_command(COMM_TAKEINPUT, packet, 0), 0);
+    EXPECT_EQ(COMM_command(COMM_INPUTWAIT, nullptr, 0), 0) << "the game took one";
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// The host passes every guest's message on.  With too few free elements
+// for it (a busy link holding them) the message is neither lost nor sent in
+// part: it stays first in line, and a later take passes it on whole.
+TEST_F(SessionTest, AMessageTheHostCannotPassOnYetWaitsForTheNextTake)
+{
+    stopticker();           // what is queued stays to be counted
+    link(s[0], COMM_LINK_NETWORK, 0, 0x2, 1);
+    const std::string text(300, 'm');           // a first and three data packets
+    auto packets = [&] {
+        std::vector<Bytes> out;
+        Bytes first(COMM_NETPACKET, 0);
+        first[0] = packethead(POS_FIRST, KIND_MESSAGE, 1);
+        putle(first.data() + 8, crc16(text.data(), (int32_t)text.size()), 2);
+        putle(first.data() + 12, (uint32_t)text.size(), 4);
+        out.push_back(first);
+        for (size_t at = 0; at < text.size(); at += COMM_NETPAYLOAD) {
+            Bytes p(COMM_NETPACKET, 0);
+            const size_t n = std::min(text.size() - at, (size_t)COMM_NETPAYLOAD);
+            p[0] = packethead(at + n >= text.size() ? POS_LAST : POS_MIDDLE, KIND_MESSAGE, 1);
+            memcpy(p.data() + 4, text.data() + at, n);
+            out.push_back(p);
+        }
+        return out;
+    };
+    for (const Bytes& p : packets())
+        commreceive(&machine(s[0], 1)->conn, p.data(), COMM_NETPACKET);
+    // All but two free elements taken, as by inputs piled up.
+    std::vector<PCKTELEM*> held;
+    {
+        CommLock l(s[0]);
+        while (qlength(&s[0]->freeelems) > 2)
+            held.push_back(static_cast<PCKTELEM*>(qpop(&s[0]->freeelems)));
+    }
+    char got[512] = {};
+    EXPECT_EQ(COMM_command(COMM_TAKEMESSAGE, got, sizeof got), 0) << "not yet";
+    EXPECT_EQ(qlength(&s[0]->outgoing), 0u) << "no part of it queued";
+    EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), 0);
+    {
+        CommLock l(s[0]);
+        for (PCKTELEM* e : held)
+            qbottom(&s[0]->freeelems, e);
+    }
+    EXPECT_EQ(COMM_command(COMM_TAKEMESSAGE, got, sizeof got), 300);
+    EXPECT_EQ(std::string(got, 300), text);
+    EXPECT_EQ(qlength(&s[0]->outgoing), 4u) << "passed on whole";
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
 // A silent machine's time-out answers 0 and loses it once; later time-outs
 // of its connection find it gone.
 TEST_F(SessionTest, TheTimeOutHookLosesAConnectedMachineOnce)
