@@ -220,22 +220,66 @@ void caseletter(LayoutObject* r, const char* v)
 
 int readmenu(Reader& rd);
 
+// The keys of a block's lines.
+enum Key {
+    K_NONE, K_OBJECTTYPE, K_OBJECTNAME, K_XPOSITION, K_YPOSITION, K_WIDTH, K_HEIGHT, K_FNAME, K_SNAME, K_UDLR,
+    K_PRINT, K_TEXTXY, K_SUBTYPE, K_GOTO, K_GLOW, K_OVERLAYREPEAT, K_OVERLAY, K_ALPHA, K_FLIPXY, K_REPEAT, K_MENU,
+    K_VPATH, K_RADIOBASE
+};
+
+// The key a line starts with.  A layout is hundreds of lines: the first
+// letter picks the few keys compared whole.
+Key keyword(const char* s, const char* end)
+{
+    if (s >= end)
+        return K_NONE;
+    auto is = [&](const char* k) { return startsnocase(s, end, k); };
+    switch (lower(*s)) {
+    case 'o':
+        return is("objecttype")      ? K_OBJECTTYPE
+               : is("objectname")    ? K_OBJECTNAME
+               : is("overlayrepeat") ? K_OVERLAYREPEAT
+               : is("overlay")       ? K_OVERLAY
+                                     : K_NONE;
+    case 'x': return is("xposition") ? K_XPOSITION : K_NONE;
+    case 'y': return is("yposition") ? K_YPOSITION : K_NONE;
+    case 'w': return is("width") ? K_WIDTH : K_NONE;
+    case 'h': return is("height") ? K_HEIGHT : K_NONE;
+    case 'f': return is("fname") ? K_FNAME : is("flipxy") ? K_FLIPXY : K_NONE;
+    case 's': return is("sname") ? K_SNAME : is("subtype") ? K_SUBTYPE : K_NONE;
+    case 'u': return is("udlr") ? K_UDLR : K_NONE;
+    case 'p': return is("print") ? K_PRINT : K_NONE;
+    case 't': return is("textxy") ? K_TEXTXY : K_NONE;
+    case 'g': return is("goto") ? K_GOTO : is("glow") ? K_GLOW : K_NONE;
+    case 'a': return is("alpha") ? K_ALPHA : K_NONE;
+    case 'r': return is("repeat") ? K_REPEAT : is("radiobase") ? K_RADIOBASE : K_NONE;
+    case 'm': return is("menu") ? K_MENU : K_NONE;
+    case 'v': return is("vpath") ? K_VPATH : K_NONE;
+    default: return K_NONE;
+    }
+}
+
 // One key line of the block; -1 when a nested read failed.
 int keyline(Reader& rd, const char* line, const char* end)
 {
     LayoutObject* r = rd.cur;
     const char* s = skipblanks(line, end);
-    if (startsnocase(s, end, "WIN:") || startsnocase(s, end, "ENG:"))
-        s = skipblanks(s + 4, end);
-    else if (startsnocase(s, end, "PSX:") || startsnocase(s, end, "N64:") || startsnocase(s, end, "GER:"))
-        return 0;
-    auto key = [&](const char* k) { return startsnocase(s, end, k); };
+    // Every platform prefix is three letters and a colon.
+    if (end - s >= 4 && s[3] == ':') {
+        if (startsnocase(s, end, "WIN:") || startsnocase(s, end, "ENG:"))
+            s = skipblanks(s + 4, end);
+        else if (startsnocase(s, end, "PSX:") || startsnocase(s, end, "N64:") || startsnocase(s, end, "GER:"))
+            return 0;
+    }
     const int n = LAYMAN_splitValues(s, end);
     const bool menu = inmenu(rd);
     const int index = rd.rep.active() ? rd.rep.index : 0;
-    if (key("objecttype")) {
+    switch (keyword(s, end)) {
+    case K_OBJECTTYPE: {
         r->f.type = (uint8_t)numberof(0);
-    } else if (key("objectname")) {
+        break;
+    }
+    case K_OBJECTNAME: {
         const char* v = valueof(0);
         if (startsnocase(v, v + strlen(v), "PSX:") || startsnocase(v, v + strlen(v), "GER:") ||
             startsnocase(v, v + strlen(v), "N64:")) {
@@ -252,10 +296,14 @@ int keyline(Reader& rd, const char* line, const char* end)
             snprintf(id, sizeof id, "%c%c%02d", v[0], v[1], ((number % 100) + 100) % 100);
             r->f.id = valueid(id);
         }
-    } else if (key("xposition")) {
+        break;
+    }
+    case K_XPOSITION: {
         if (!menu)
             r->f.x = (uint16_t)numberof(0);
-    } else if (key("yposition")) {
+        break;
+    }
+    case K_YPOSITION: {
         if (menu)
             return 0;
         r->f.y = (uint16_t)((long long)numberof(0) + 2LL * rd.rep.step * index);
@@ -269,22 +317,34 @@ int keyline(Reader& rd, const char* line, const char* end)
             if (readfile(nested, r) < 0)
                 return -1;
         }
-    } else if (key("width")) {
+        break;
+    }
+    case K_WIDTH: {
         if (!menu || samename(rd.name, "TV03") || samename(rd.name, "TV05"))
             r->f.width = (uint16_t)numberof(0);
-    } else if (key("height")) {
+        break;
+    }
+    case K_HEIGHT: {
         if (!menu || samename(rd.name, "BT00") || samename(rd.name, "TV02") || samename(rd.name, "TV08"))
             r->f.height = (uint16_t)numberof(0);
-    } else if (key("fname")) {
+        break;
+    }
+    case K_FNAME: {
         r->f.shapeFile = valueid(valueof(0));
-    } else if (key("sname")) {
+        break;
+    }
+    case K_SNAME: {
         r->f.shape = valueid(valueof(0));
-    } else if (key("udlr")) {
+        break;
+    }
+    case K_UDLR: {
         r->f.up = linkvalue(0);
         r->f.down = linkvalue(1);
         r->f.left = linkvalue(2);
         r->f.right = linkvalue(3);
-    } else if (key("print")) {
+        break;
+    }
+    case K_PRINT: {
         if (n > 0)
             r->f.textId = (uint16_t)numberof(0);
         if (n > 1)
@@ -295,7 +355,9 @@ int keyline(Reader& rd, const char* line, const char* end)
             r->f.textColour = valueid(valueof(3));
         if (n > 4)
             caseletter(r, valueof(4));
-    } else if (key("textxy")) {
+        break;
+    }
+    case K_TEXTXY: {
         if (n > 0)
             r->f.textX = (uint16_t)numberof(0);
         if (n > 1)
@@ -304,24 +366,40 @@ int keyline(Reader& rd, const char* line, const char* end)
             r->f.textAlign = (uint8_t)numberof(2);
         if (n > 3)
             caseletter(r, valueof(3));
-    } else if (key("subtype")) {
+        break;
+    }
+    case K_SUBTYPE: {
         r->f.subtype = (uint8_t)numberof(0);
         r->f.subtype2 = n >= 2 ? (uint8_t)(numberof(1) | 0x80) : 0;
-    } else if (key("goto")) {
+        break;
+    }
+    case K_GOTO: {
         r->f.gotoId = valueid(valueof(0));
-    } else if (key("glow")) {
+        break;
+    }
+    case K_GLOW: {
         r->f.glowColour = valueid(valueof(0));
         if (n >= 2)
             r->f.glowValue = (uint16_t)numberof(1);
-    } else if (key("overlayrepeat")) {
+        break;
+    }
+    case K_OVERLAYREPEAT: {
         r->f.controllerSlot = (uint8_t)((long long)numberof(0) + index);
-    } else if (key("overlay")) {
+        break;
+    }
+    case K_OVERLAY: {
         r->f.controllerSlot = (uint8_t)numberof(0);
-    } else if (key("alpha")) {
+        break;
+    }
+    case K_ALPHA: {
         r->f.alpha = (uint16_t)numberof(0);
-    } else if (key("flipxy")) {
+        break;
+    }
+    case K_FLIPXY: {
         r->f.flip = (uint8_t)numberof(0);
-    } else if (key("repeat")) {
+        break;
+    }
+    case K_REPEAT: {
         if (rd.rep.active() && rd.rep.line == line)
             return 0;
         rd.rep = Repeat{};
@@ -329,14 +407,23 @@ int keyline(Reader& rd, const char* line, const char* end)
         rd.rep.count = menu ? L->menu->count - 1 : numberof(0);
         rd.rep.value2 = numberof(1);
         rd.rep.step = numberof(2);
-    } else if (key("menu")) {
+        break;
+    }
+    case K_MENU: {
         return readmenu(rd);
-    } else if (key("vpath")) {
+        break;
+    }
+    case K_VPATH: {
         const char* v = valueof(0);
         if (eqnocase(v, "..\\psh\\", 8) || eqnocase(v, "..\\fsh\\", 8))
             r->preload = 1;
-    } else if (key("radiobase")) {
+        break;
+    }
+    case K_RADIOBASE: {
         r->radioBase = valueid(valueof(0));
+        break;
+    }
+    default: break;
     }
     return 0;
 }

@@ -539,8 +539,15 @@ int FCDB_putPlayer(PlayerView* view, int playerId)
 int FCDB_getPlayerInTeam(PlayerView* view, int playerId, int teamId)
 {
     TeamView team;
+    if (!FCDB_getPlayer(nullptr, playerId) || !FCDB_getTeam(&team, teamId))
+        return 0;
+    return FCDB_getPlayerInTeam(view, playerId, team);
+}
+
+int FCDB_getPlayerInTeam(PlayerView* view, int playerId, const TeamView& team)
+{
     PlayerView p;
-    if (!FCDB_getPlayer(&p, playerId) || !FCDB_getTeam(&team, teamId))
+    if (!FCDB_getPlayer(&p, playerId))
         return 0;
     int i = FCDB_indexOfId((uint16_t)playerId, team.squadCount, team.squad);
     if (i < 0)

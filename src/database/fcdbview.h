@@ -151,6 +151,9 @@ int FCDB_getPlayer(PlayerView* view, int playerId, int unused = 0);
 // Clamps the view in place, then stores it in the player's edited record.
 int FCDB_putPlayer(PlayerView* view, int playerId);
 int FCDB_getPlayerInTeam(PlayerView* view, int playerId, int teamId);
+// The same on a team view FCDB_getTeam filled already (a whole squad's
+// players without building the team again for each).
+int FCDB_getPlayerInTeam(PlayerView* view, int playerId, const TeamView& team);
 // The player's position code for that team (club: position; national
 // side: altPosition).
 int FCDB_getPlayerRole(const PlayerView* player, const TeamView* team);

@@ -101,9 +101,9 @@ bool hasrow(const Builder& b, int playerId)
 }
 
 // A database player of the loaded team with his statistics.
-bool fillplayer(TmngPlayer* p, int playerId, int teamId, const TeamView& team)
+bool fillplayer(TmngPlayer* p, int playerId, const TeamView& team)
 {
-    if (!FCDB_getPlayerInTeam(&p->view, playerId, teamId)) {
+    if (!FCDB_getPlayerInTeam(&p->view, playerId, team)) {
         memset(&p->view, 0, sizeof p->view);
         p->view.id = TMNG_NOPLAYER;
         return false;
@@ -160,7 +160,7 @@ void buildrows_outside(Builder& b, int groups)
             if (!f.places[place].used || b.full())
                 continue;
             TmngPlayer* p = b.next();
-            if (fillplayer(p, f.places[place].playerId, teamId, team))
+            if (fillplayer(p, f.places[place].playerId, team))
                 p->flags = (uint16_t)(TMNGROW_PITCH | statsflags(p->stats));
             p->place = (uint16_t)place;
         }
@@ -174,7 +174,7 @@ void buildrows_outside(Builder& b, int groups)
             if (hasrow(b, id) || id == sheet.leftOut)
                 continue;
             TmngPlayer* p = b.next();
-            if (fillplayer(p, id, teamId, team))
+            if (fillplayer(p, id, team))
                 p->flags = (uint16_t)(TMNGROW_SQUAD | statsflags(p->stats));
         }
         TMNG_sortRows(b.side, first, b.count - first);
@@ -182,7 +182,7 @@ void buildrows_outside(Builder& b, int groups)
     }
     if ((groups & TMNGGROUP_LEFTOUT) && sheet.leftOut && !b.full()) {
         TmngPlayer* p = b.next();
-        if (fillplayer(p, sheet.leftOut, teamId, team))
+        if (fillplayer(p, sheet.leftOut, team))
             p->flags = (uint16_t)(TMNGROW_LEFTOUT | statsflags(p->stats));
         first = b.count;
     }
@@ -191,7 +191,7 @@ void buildrows_outside(Builder& b, int groups)
             if (!sheet.roles[r])
                 continue;
             TmngPlayer* p = b.next();
-            if (fillplayer(p, sheet.roles[r], teamId, team))
+            if (fillplayer(p, sheet.roles[r], team))
                 p->flags = (uint16_t)(TMNGROW_ROLE | statsflags(p->stats));
         }
         TMNG_sortRows(b.side, first, b.count - first);

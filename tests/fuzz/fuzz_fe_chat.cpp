@@ -93,6 +93,14 @@ void check(const ChatWindow& c)
 
 } // namespace
 
+// The fuzzer's paths made absolute before the set-up changes folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzabsolutepaths(argc, argv);
+    setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();

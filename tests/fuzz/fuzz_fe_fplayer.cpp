@@ -48,6 +48,14 @@ FeObject* const object = new FeObject();
 
 } // namespace
 
+// The fuzzer's paths made absolute before the set-up changes folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzabsolutepaths(argc, argv);
+    folder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzfront(160, 140);

@@ -105,8 +105,9 @@ struct Reader {
 
 // The font and sheets are written once, before the first input, so their
 // time never counts against an input's time limit.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzabsolutepaths(argc, argv);
     setup();
     return 0;
 }

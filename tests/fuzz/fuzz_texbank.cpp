@@ -102,6 +102,14 @@ constexpr uint64_t PIXEL_BUDGET = 256 * 256;
 
 } // namespace
 
+// The fuzzer's paths made absolute before the set-up changes folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzabsolutepaths(argc, argv);
+    setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();

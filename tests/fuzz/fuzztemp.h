@@ -3,6 +3,7 @@
 // to be looked at.  "" when it could not be made.
 #pragma once
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <memory>
@@ -27,4 +28,43 @@ inline std::string fuzztempdir(const char* name)
     made.push_back(std::make_unique<Made>());
     made.back()->path = dir;
     return dir;
+}
+
+// A target that works in its own folder changes to it, but the fuzzer's
+// own paths on the command line (the corpus folders, where new inputs are
+// written, and the artifacts' prefix) are relative to where it started:
+// called from LLVMFuzzerInitialize, before the fuzzer reads them, this
+// makes them absolute, and gives the artifacts the starting folder when no
+// prefix was named.
+inline void fuzzabsolutepaths(int* argc, char*** argv)
+{
+    static const char* const PATHFLAGS[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                            "-merge_control_file=", "-features_dir=", "-mutation_graph_file="};
+    static std::vector<std::string> kept;
+    static std::vector<char*> args;
+    const std::filesystem::path here = std::filesystem::current_path();
+    auto absolute = [&here](const std::string& p) { return !p.empty() && p[0] == '/' ? p : (here / p).string(); };
+    bool prefixed = false;
+    kept.clear();
+    for (int i = 0; i < *argc; i++) {
+        std::string a = (*argv)[i];
+        if (i > 0 && !a.empty() && a[0] != '-')
+            a = absolute(a);
+        for (const char* flag : PATHFLAGS) {
+            const size_t n = strlen(flag);
+            if (a.compare(0, n, flag) == 0) {
+                a = flag + absolute(a.substr(n));
+                prefixed |= flag == PATHFLAGS[0];
+            }
+        }
+        kept.push_back(a);
+    }
+    if (!prefixed)
+        kept.push_back("-artifact_prefix=" + here.string() + "/");
+    args.clear();
+    for (std::string& k : kept)
+        args.push_back(k.data());
+    args.push_back(nullptr);
+    *argc = (int)kept.size();
+    *argv = args.data();
 }

@@ -165,9 +165,11 @@ void settle(int slot, double cx, double cz, std::vector<std::pair<int, int>>& ta
     for (int d = 0; d < 170; d++) {
         double best = 1e9;
         int bx = 0, bz = 0;
+        // The ring at distance d, in row order: a row inside it has only
+        // its two ends on the ring.
         for (int i = -d; i <= d; i++)
-            for (int j = -d; j <= d; j++) {
-                if (std::max(std::abs(i), std::abs(j)) != d || !fits(tx + i, tz + j))
+            for (int j = -d; j <= d; j += std::abs(i) == d ? 1 : 2 * d) {
+                if (!fits(tx + i, tz + j))
                     continue;
                 double e = std::hypot((double)i, (double)j);
                 if (e < best) {
