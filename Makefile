@@ -23,8 +23,10 @@ build: deps
 # the tree once with ASan, UBSan and the fuzzer's coverage, and links both
 # from those objects.  T=NAME builds and runs only the test program
 # test_NAME (e.g. T=cmn), for a quick turn after a change.
+# Debug information is the line tables only: the sanitizers' reports keep
+# file, line and inlined frames, and the objects are a quarter smaller.
 SANITIZE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+  -DKESTO_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
 TEST_START := $(shell date +%s)
 COMMA := ,
 # The wall time ($(2): ", failed" when so), and the slowest entries of the

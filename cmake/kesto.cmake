@@ -100,7 +100,9 @@ endfunction()
 #   would again tie each test object to its folder; this one is compiled
 #   from the installed header in "/" and written to standard output, which
 #   makes it the same file in every clone.  Its flags are the test objects'
-#   own: clang refuses a .pch built with others.
+#   own: clang refuses a .pch built with others.  The header's templates are
+#   instantiated once in the .pch rather than again in every test object
+#   (a fifth of a test source's compile).
 function(kesto_testpaths)
   if(TARGET kesto_testpaths)
     return()
@@ -143,7 +145,7 @@ function(kesto_test_setup)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pch
     COMMAND cd / && ${CMAKE_CXX_COMPILER} ${flags} ${options} ${gtest_options}
             ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${KESTO_TEST_OPTIONS}
-            -Xclang -fno-pch-timestamp -x c++-header ${KESTO_GMOCK_HEADER} -o - > ${pch}.tmp
+            -Xclang -fno-pch-timestamp -fpch-instantiate-templates -x c++-header ${KESTO_GMOCK_HEADER} -o - > ${pch}.tmp
     COMMAND ${CMAKE_COMMAND} -E rename ${pch}.tmp ${pch}
     DEPENDS ${KESTO_GMOCK_HEADER}
     COMMENT "Precompiling GoogleTest and GoogleMock for the tests"
