@@ -393,6 +393,7 @@ int SESSION_runfe()
     if (const int st = matchsetup(r, home, away))
         return finish(r, st);
     SESSION_hashbegin(&sessionhash);
+    r.startms = sessionio.nowms ? sessionio.nowms() : 0;
     r.result = periodloop(r);
     if (V.AUD_musicfadeout)
         V.AUD_musicfadeout(100);

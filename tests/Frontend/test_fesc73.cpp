@@ -263,6 +263,44 @@ TEST_F(LinkScreens, AScreenComeToSidewaysHoldsTheLinkTypeButton)
     EXPECT_TRUE(held()) << "the cable screen from the modem screen";
 }
 
+// Answering or dialling on the modem screen: the outcome's message for 25
+// frames in its message state (3), then idle; a cancel has no message of
+// its own there.
+TEST_F(LinkScreens, AModemConnectShowsItsOutcomeInItsMessageState)
+{
+    struct Case {
+        const char* button;
+        int result, message, connected;
+    } cases[] = {
+        {"bk01", COMM_CONNECTED, LINKSTR_CONNECTED, 1},     {"bk01", COMM_CONNECT_FAILED, LINKSTR_FAILED, 0},
+        {"bk01", COMM_CONNECT_CANCELLED, LINKSTR_FAILED, 0}, {"ATT1", COMM_CONNECTED, LINKSTR_CONNECTED, 1},
+        {"ATT1", COMM_CONNECT_CANCELLED, LINKSTR_FAILED, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.result));
+        S = Session{};
+        S.connectResult = c.result;
+        S.other = "OTHER";
+        FE_clearMachineNames();
+        putbook();
+        FE_enterScreen("SC74");
+        send(FEMSG_BUTTON_SELECTED, c.button);
+        for (int i = 0; i < 10 && !S.connects; i++)
+            tick();
+        ASSERT_EQ(S.connects, 1);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(SC74_view()->state, 3u);
+        EXPECT_EQ(SC74_view()->countdown, (uint32_t)LINK_MESSAGEFRAMES);
+        EXPECT_EQ(SC74_view()->connected, (uint32_t)c.connected);
+        EXPECT_EQ(text("BB09"), c.connected ? "OTHER" : "");
+        ticks(LINK_MESSAGEFRAMES);
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(SC74_view()->state, 0u);
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+    }
+}
+
+// The message shows for 25 frames in each screen's message state.
 TEST_F(LinkScreens, ContinuingWithFewerThanTwoMachinesShows382)
 {
     for (const char* screen : {"SC73", "SC74"}) {
@@ -271,6 +309,11 @@ TEST_F(LinkScreens, ContinuingWithFewerThanTwoMachinesShows382)
         EXPECT_EQ(message(), LINKSTR_ALONE) << screen;
         EXPECT_TRUE(shown());
         EXPECT_EQ(FE_getScreen()->name, std::string(screen));
+        const bool cable = std::string(screen) == "SC73";
+        EXPECT_EQ(cable ? SC73_view()->state : SC74_view()->state, cable ? 2u : 3u) << screen;
+        EXPECT_EQ(cable ? SC73_view()->countdown : SC74_view()->countdown, (uint32_t)LINK_MESSAGEFRAMES) << screen;
+        ticks(LINK_MESSAGEFRAMES);
+        EXPECT_FALSE(shown()) << screen;
         FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
     }
 }

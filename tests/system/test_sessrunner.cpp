@@ -10,6 +10,8 @@
 #include "system/rand.h"
 #include "system/sesslink.h"
 #include "system/setup.h"
+#include "system/trace.h"
+#include "testutil.h"
 
 namespace sessiontest {
 namespace {
@@ -156,6 +158,31 @@ TEST_F(SessionRunners, ALinkedGameMeetsBeforeEveryPeriod)
     ASSERT_EQ(meet.size(), 2u);
     EXPECT_EQ(world.log[(size_t)meet[0] + 1], "startperiod 0");
     EXPECT_EQ(world.log[(size_t)meet[1] + 1], "startperiod 1");
+}
+
+// A linked front-end match's period lines give the steps a second over
+// the time since its periods began, not since the clock's own start (a
+// machine up for six hours).
+TEST_F(SessionRunners, ALinkedFrontEndMatchsPeriodLinesRateItsOwnTime)
+{
+    testutil::TempDir dir;
+    setenv("KESTO_TRACE", (dir / "trace.txt").c_str(), 1);
+    TRACE_close();
+    inputservices.COMM_isnetgame = [] { return 1; };
+    inputservices.COMM_command = [](int c, void*, int) { return c == 23 ? 1 : 0; };
+    world.now = 6u * 3600 * 1000;
+    const uint32_t begun = world.now;
+    world.choices = {CHOICE_CLOSED};
+    SESSION_runfe();
+    TRACE_close();
+    unsetenv("KESTO_TRACE");
+    const std::string trace = testutil::readfile(dir / "trace.txt");
+    const size_t at = trace.rfind("net period 1 ");
+    ASSERT_NE(at, std::string::npos) << trace;
+    const std::string line = trace.substr(at, trace.find('\n', at) - at);
+    const double rate = std::atof(line.substr(line.find("; ") + 2).c_str());
+    ASSERT_GT(world.now, begun);
+    EXPECT_GE(rate, sessionstate.framecounter * 1000.0 / (world.now - begun) - 0.05) << line;
 }
 
 TEST_F(SessionRunners, TheClosingMovieOnlyAfterTheLastLeagueMatchOfBothSidesPlayedToTheEnd)

@@ -38,16 +38,13 @@ MkLayObject text(const std::string& name, int x, int y, int width, const char* a
     return mklayout_inslot(o, slot);
 }
 
+// A button a sheet row high, its text at the left.
 MkLayObject slab(const std::string& name, int text, int x, int y, int width, int kind, const std::string& udlr,
                  int slot)
 {
-    MkLayObject o = mklayout_picture(name, "BUTT", "BZ01", x, y, width, ROW);
-    o.type = 4;
-    o.text = text;
-    o.colour = "wite";
+    MkLayObject o = mklayout_button(name, text, x, y, width, kind, "", udlr);
+    o.height = ROW;
     o.textxy = "10, 5, 0";
-    o.subtype = std::to_string(kind);
-    o.udlr = udlr;
     return mklayout_inslot(o, slot);
 }
 

@@ -44,11 +44,10 @@ void shownames()
     LINK_showNames(BK03, FEOBJ_id("bk05"), FEOBJ_id("bk07"));
 }
 
-void message(int textId)
+// The parts of the view the shared connect and messages set.
+LinkView view()
 {
-    FE_showLinkMessage(textId);
-    L->v.state = MESSAGE;
-    L->v.countdown = LINK_MESSAGEFRAMES;
+    return {&L->v.state, &L->v.countdown, &L->v.connected, MESSAGE};
 }
 
 void enter(ScreenState* screen, int msg, uint32_t parameter)
@@ -88,15 +87,7 @@ void connect()
 {
     FE_resetEscape();
     const int r = linkservices.COMM_connecthost ? linkservices.COMM_connecthost() : COMM_CONNECT_FAILED;
-    if (r == COMM_CONNECTED) {
-        FE_exchangeMachineNames();
-        shownames();
-        FE_setCableConnected(1);
-        L->v.connected = 1;
-        message(LINKSTR_CONNECTED);
-    } else {
-        message(r == COMM_CONNECT_CANCELLED ? LINKSTR_CANCELLED : LINKSTR_FAILED);
-    }
+    LINK_connected(view(), r, shownames, FE_setCableConnected, LINKSTR_CANCELLED);
 }
 
 // The link went (the other machine left or the cable came out): the
@@ -132,10 +123,7 @@ int selected(ScreenState*, uint32_t id)
             linkservices.COMM_setport((int)FE_linkPort);
         showport();
     } else if (id == GO00) {
-        if (!LINK_continue()) {
-            L->v.state = MESSAGE;
-            L->v.countdown = LINK_MESSAGEFRAMES;
-        }
+        LINK_continue(view());
         return FEMSG_RETURN_DONT_SELECT_BUTTON;
     } else if (id == BK01) {
         FE_showLinkMessage(LINKSTR_WAITING);

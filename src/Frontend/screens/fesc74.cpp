@@ -51,11 +51,10 @@ void shownames()
     LINK_showNames(BK03, FEOBJ_id("BB08"), FEOBJ_id("BB09"));
 }
 
-void message(int textId)
+// The parts of the view the shared connect and messages set.
+LinkView view()
 {
-    FE_showLinkMessage(textId);
-    L->v.state = MESSAGE;
-    L->v.countdown = LINK_MESSAGEFRAMES;
+    return {&L->v.state, &L->v.countdown, &L->v.connected, MESSAGE};
 }
 
 void nomodem()
@@ -103,24 +102,17 @@ void enter(ScreenState* screen, int msg, uint32_t parameter)
     FE_updateBookArrows();
 }
 
+// The modem screen has no message of its own for a cancel.
 void connected(int r)
 {
-    if (r == COMM_CONNECTED) {
-        FE_exchangeMachineNames();
-        shownames();
-        FE_setModemConnected(1);
-        L->v.connected = 1;
-        message(LINKSTR_CONNECTED);
-    } else {
-        message(LINKSTR_FAILED);
-    }
+    LINK_connected(view(), r, shownames, FE_setModemConnected, LINKSTR_FAILED);
 }
 
 void dial()
 {
     const char* number = FE_bookDialString((int)L->v.entry);
     if (!number) {
-        message(LINKSTR_FAILED);
+        LINK_message(view(), LINKSTR_FAILED);
         return;
     }
     if (linkservices.COMM_setdialstring)
@@ -161,14 +153,6 @@ void tick()
         break;
     default:
         break;
-    }
-}
-
-void goon()
-{
-    if (!LINK_continue()) {
-        L->v.state = MESSAGE;
-        L->v.countdown = LINK_MESSAGEFRAMES;
     }
 }
 
@@ -213,7 +197,7 @@ int selected(ScreenState*, uint32_t id)
         L->v.countdown = ANSWERFRAMES;
     } else if (id == GO00) {
         if (!L->v.noModem)
-            goon();
+            LINK_continue(view());
         return FEMSG_RETURN_DONT_SELECT_BUTTON;
     } else if ((id == ATT5 || id == ATT6) && svc_isnetgame()) {
         LINK_disconnect();
@@ -232,7 +216,7 @@ int handle(ScreenState*, int message, uint32_t parameter)
     switch (message) {
     case FEMSG_START_PUSHED:
         if (!L->entry.state && !L->v.noModem)
-            goon();
+            LINK_continue(view());
         return FEMSG_RETURN_DONT_CHANGE_SCREEN;
     case FEMSG_USER_MESSAGE_3:
         FE_clearNameEntryDigits(&L->entry);

@@ -15,6 +15,7 @@
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesession.h"
+#include "netgame/commops.h"
 #include "system/arena.h"
 #include "system/inputsvc.h"
 #include "system/linksvc.h"
@@ -67,7 +68,27 @@ void LINK_showNames(uint32_t machine, uint32_t first, uint32_t second)
     settext(second, FE_machineNames[1].name);
 }
 
-int LINK_continue()
+void LINK_message(const LinkView& v, int textId)
+{
+    FE_showLinkMessage(textId);
+    *v.state = v.messageState;
+    *v.countdown = LINK_MESSAGEFRAMES;
+}
+
+void LINK_connected(const LinkView& v, int r, void (*shownames)(), void (*look)(int on), int cancelled)
+{
+    if (r == COMM_CONNECTED) {
+        FE_exchangeMachineNames();
+        shownames();
+        look(1);
+        *v.connected = 1;
+        LINK_message(v, LINKSTR_CONNECTED);
+    } else {
+        LINK_message(v, r == COMM_CONNECT_CANCELLED ? cancelled : LINKSTR_FAILED);
+    }
+}
+
+int LINK_continue(const LinkView& v)
 {
     if (LINK_linked()) {
         FE_changeScreen("SC02");
@@ -75,6 +96,8 @@ int LINK_continue()
     }
     FE_showLinkMessage(LINKSTR_ALONE);
     FE_disableInput();
+    *v.state = v.messageState;
+    *v.countdown = LINK_MESSAGEFRAMES;
     return 0;
 }
 

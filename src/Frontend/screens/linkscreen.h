@@ -22,9 +22,24 @@ void LINK_newLinkDefaults();
 void LINK_giveNames();
 // The name objects: the machine name and the two linked machines'.
 void LINK_showNames(uint32_t machine, uint32_t first, uint32_t second);
+// The parts of a link screen's view its messages and its connect use: the
+// state, which is MESSAGESTATE while a message shows (the cable screen's
+// 2, the modem's 3), its countdown, and whether the machines are linked.
+struct LinkView {
+    uint32_t* state;
+    uint32_t* countdown;
+    uint32_t* connected;
+    uint32_t messageState;
+};
+// A message shown for LINK_MESSAGEFRAMES frames.
+void LINK_message(const LinkView& v, int textId);
+// A connect's result R: two machines (COMM_CONNECTED) exchange their
+// names, SHOWNAMES shows them, LOOK(1) gives the connected look, message
+// 341; a cancel shows CANCELLED, anything else 344.
+void LINK_connected(const LinkView& v, int r, void (*shownames)(), void (*look)(int on), int cancelled);
 // Continue: to the team choice with two machines, else message 382 with
-// the input off.  1 when it leaves.
-int LINK_continue();
+// the input off for LINK_MESSAGEFRAMES frames.  1 when it leaves.
+int LINK_continue(const LinkView& v);
 // The disconnect button while linked: the session ends, the table clears.
 void LINK_disconnect();
 // A finished machine name entry: never empty.
