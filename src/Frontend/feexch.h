@@ -5,7 +5,8 @@
 // goes from the machine that owns it to the others in transfer blocks,
 // 128 bytes a chunk with a synchronisation point each, under a progress
 // dialog and the table check; every machine stores the received teams as
-// its custom teams 81 (home) and 82 (away).
+// its custom teams 81 (home) and 82 (away), or, when one machine got a
+// team that was not whole, every machine leaves the linked game.
 //
 //     FE_exchangeCustomTeams();                // a link screen left linked
 //     FE_importCustomTeams(&home, &away);      // SC02 left on a link
