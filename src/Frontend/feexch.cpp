@@ -61,6 +61,12 @@ int ishost()
     return svc_command(COMM_ISHOST, nullptr, 0) != 0;
 }
 
+// The machines besides the host, at most three.
+int guests()
+{
+    return std::clamp(svc_machinecount() - 1, 0, FE_LOBBYTEAMS - 1);
+}
+
 void syncpoint()
 {
     if (linkservices.COMM_syncpoint)
@@ -185,8 +191,7 @@ void exchangeoffers()
     table[0] = own;
     if (word(own.badge) != FE_NOOFFER)
         count = 1;
-    const int guests = std::clamp(svc_machinecount() - 1, 0, FE_LOBBYTEAMS - 1);
-    for (int g = 0; g < guests; g++) {
+    for (int g = 0, n = guests(); g < n; g++) {
         LobbyTeamOffer offer = {};
         if (receiveblock(&offer, sizeof offer) == (int)sizeof offer && word(offer.badge) != FE_NOOFFER &&
             count < FE_LOBBYTEAMS)
@@ -206,6 +211,25 @@ void tracestored(int id)
     char line[64];
     snprintf(line, sizeof line, "custom stored %d %s", id, FCDB_getTeam(&team, id) ? team.name : "(none)");
     FE_traceFigures(line);
+}
+
+// Each machine's verdict on the teams it took, gathered by the host and
+// handed back to all: a guest that got a damaged block and a host that
+// got one both have every machine leave, none waiting for the others.
+int agreed(int whole)
+{
+    uint8_t verdict[4];
+    if (!ishost()) {
+        putle(verdict, whole ? 1 : 0, 4);
+        sendblock(verdict, sizeof verdict);
+        return receiveblock(verdict, sizeof verdict) == (int)sizeof verdict && getle(verdict, 4) == 1 && whole;
+    }
+    for (int g = 0, n = guests(); g < n; g++)
+        if (receiveblock(verdict, sizeof verdict) != (int)sizeof verdict || getle(verdict, 4) != 1)
+            whole = 0;
+    putle(verdict, whole ? 1 : 0, 4);
+    sendblock(verdict, sizeof verdict);
+    return whole;
 }
 
 // A received team that did not arrive whole would break the lockstep: the
@@ -334,10 +358,21 @@ int FE_sendWithProgress(const void* data, int size, int textId)
     return transfer.result >= 100;
 }
 
+void FE_sendNoTeams()
+{
+    uint8_t check[4];
+    putle(check, FE_CHECKNONE, 4);
+    sendblock(check, sizeof check);
+}
+
 int FE_receiveWithProgress(void* dest, int size, int textId)
 {
     uint8_t check[4] = {};
     const int got = receiveblock(check, sizeof check);
+    if (got == (int)sizeof check && getle(check, 4) == FE_CHECKNONE) {
+        transfer = Transfer{};
+        return 0;
+    }
     transfer = Transfer{static_cast<uint8_t*>(dest), 0, dest ? std::max(size, 0) : 0, 0, 0};
     runtransfer(textId);
     transfer.data = nullptr;
@@ -449,10 +484,15 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
     }
     const int count = handled[0] + handled[1];
     if (count) {
+        // A host without whole teams sends none: every guest hears so from
+        // the check alone.
         if (!host)
             whole = FE_receiveWithProgress(&blocks, sizeof blocks, FE_STR_RECEIVING);
         else if (whole)
-            FE_sendWithProgress(&blocks, sizeof blocks, FE_STR_SENDINGBOTH);
+            whole = FE_sendWithProgress(&blocks, sizeof blocks, FE_STR_SENDINGBOTH);
+        else
+            FE_sendNoTeams();
+        whole = agreed(whole);
         if (whole) {
             FCDB_clearTable(FCDB_getTable(FCDB_TEDITPLAYERS));
             for (int side = 0; side < 2; side++)
@@ -468,11 +508,11 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
                whole ? "whole" : "damaged");
         fflush(stdout);
     }
-    // A machine that leaves does so before the last synchronisation point,
-    // so that no other waits for it there.
-    if (!whole)
-        endlinkedgame();
+    // Every machine meets the others once more before any leaves, so none
+    // loses its link while another still waits on it.
     CTRL_inputpause = 0;
     syncpoint();
+    if (!whole)
+        endlinkedgame();
     return count;
 }

@@ -5,7 +5,8 @@
 // goes from the machine that owns it to the others in transfer blocks,
 // 128 bytes a chunk with a synchronisation point each, under a progress
 // dialog and the table check; every machine stores the received teams as
-// its custom teams 81 (home) and 82 (away).
+// its custom teams 81 (home) and 82 (away), or, when one machine got a
+// team that was not whole, every machine leaves the linked game.
 //
 //     FE_exchangeCustomTeams();                // a link screen left linked
 //     FE_importCustomTeams(&home, &away);      // SC02 left on a link
@@ -25,6 +26,9 @@ constexpr int FE_SETUPBYTES = 14;           // the match set-up record the host 
 enum : int { FE_STR_RECEIVING = 479, FE_STR_SENDING = 480, FE_STR_SENDINGBOTH = 481, FE_STR_WAITING = 483 };
 // The message of a received team that did not arrive whole.
 constexpr int FE_STR_TEAMSDAMAGED = 1845;
+// A check block no 16-bit check takes: the sender has no whole teams to
+// send, so no chunks follow it.
+constexpr uint32_t FE_CHECKNONE = 0xFFFFFFFF;
 
 // One team on offer, as sent: 40 bytes, little-endian.
 struct __attribute__((packed)) LobbyTeamOffer {
@@ -70,8 +74,10 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away);
 // check; 1 when the whole transfer ran.
 int FE_sendWithProgress(const void* data, int size, int textId);
 // size bytes into dest after the check; 1 when the data's check is the
-// check received.
+// check received.  After FE_CHECKNONE nothing follows: 0 at once.
 int FE_receiveWithProgress(void* dest, int size, int textId);
+// In place of FE_sendWithProgress when the teams did not arrive whole.
+void FE_sendNoTeams();
 // The chunks a transfer of 'size' bytes goes in.
 int FE_transferChunks(int size);
 

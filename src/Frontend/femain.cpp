@@ -380,9 +380,10 @@ void FE_tick()
         frame();
         return;
     }
-    // Inside a match the match's input is frozen (every receive answers at
-    // once): one frame a tick.
-    const int most = (FE_inMatchFlags & FE_INMATCH_OPEN) ? 1 : MAXLINKEDFRAMES;
+    // Inside a match the match's input is frozen, and during a custom team
+    // transfer it is paused: every receive answers at once with no new
+    // input, so one frame a tick, not 101 of the same input.
+    const int most = (FE_inMatchFlags & FE_INMATCH_OPEN) || CTRL_inputpause ? 1 : MAXLINKEDFRAMES;
     for (int n = 0; n < most && svc_isnetgame() && S.exitcode == FE_EXIT_STAY; n++) {
         if (!CTRL_receiveinput())
             break;

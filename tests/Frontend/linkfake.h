@@ -43,6 +43,9 @@ inline Bytes bytes(const void* data, size_t n)
     return Bytes(p, p + n);
 }
 
+// A machine's verdict on the teams it took.
+inline const Bytes WHOLE{1, 0, 0, 0}, DAMAGED{0, 0, 0, 0};
+
 // The blocks of a transfer as the sender sends them: the 4-byte check,
 // then chunks of 128 bytes.
 inline void queuetransfer(const void* data, size_t size, uint32_t check)

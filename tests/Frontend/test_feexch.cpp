@@ -12,7 +12,11 @@
 #include "Frontend/screens/teamchoice.h"
 #include "database/fcdb.h"
 #include "database/loadsave.h"
+#include "Frontend/fehooks.h"
+#include "Frontend/femain.h"
+#include "Frontend/fescreen.h"
 #include "linkfake.h"
+#include "linkpair.h"
 #include "samplescreens.h"
 
 using namespace fetest;
@@ -206,6 +210,7 @@ TEST_F(Received, AGuestStoresTheHostsTeamAsItsTeam81)
     TeamView own;
     ASSERT_TRUE(FCDB_getTeam(&own, 81));
     linkfake::queuetransfer(pair, sizeof pair, FE_tableCheck(pair, sizeof pair));
+    s.inbox.push_back(linkfake::WHOLE);
     uint16_t home = 81, away = 9;
     EXPECT_EQ(FE_importCustomTeams(&home, &away), 1);
     EXPECT_EQ(home, 81);
@@ -218,6 +223,7 @@ TEST_F(Received, AGuestStoresTheHostsTeamAsItsTeam81)
     ASSERT_TRUE(FCDB_getPlayer(&first, own.squad[0]));
     EXPECT_STREQ(first.surname, "Striker");
     EXPECT_EQ(TEAMCHOICE_lobby.transferBase[0], 7);
+    EXPECT_EQ(s.sent, std::vector<linkfake::Bytes>{linkfake::WHOLE}) << "its verdict to the host";
     EXPECT_EQ(s.endsessions, 0);
     EXPECT_EQ(s.syncs, 2 + FE_transferChunks(sizeof pair));
 }
@@ -226,9 +232,11 @@ TEST_F(Received, ATeamWhoseCheckDiffersIsNotStoredAndTheLinkedGameEnds)
 {
     const std::string before = teamname(81);
     linkfake::queuetransfer(pair, sizeof pair, FE_tableCheck(pair, sizeof pair) ^ 1);
+    s.inbox.push_back(linkfake::WHOLE);     // a host that would store it
     uint16_t home = 81, away = 9;
     FE_importCustomTeams(&home, &away);
     EXPECT_EQ(teamname(81), before);
+    EXPECT_EQ(s.sent, std::vector<linkfake::Bytes>{linkfake::DAMAGED}) << "its verdict to the host";
     EXPECT_EQ(s.endsessions, 1);
     EXPECT_EQ(CTRL_inputpause.load(), 0u);
 }
@@ -237,9 +245,11 @@ TEST_F(Received, TheHostSendsBothBlocksUnderTheInputPause)
 {
     s.host = 1;
     makecustomteam(81, "HOSTTEAM", "Keeper");
+    s.inbox.push_back(linkfake::WHOLE);
     uint16_t home = 81, away = 9;
     EXPECT_EQ(FE_importCustomTeams(&home, &away), 1);
-    ASSERT_EQ(s.sent.size(), 1u + FE_transferChunks(sizeof pair));
+    ASSERT_EQ(s.sent.size(), 1u + FE_transferChunks(sizeof pair) + 1u);
+    EXPECT_EQ(s.sent.back(), linkfake::WHOLE) << "the guests' verdicts and its own";
     for (uint32_t paused : s.pausedAt)
         EXPECT_EQ(paused, 1u);
     EXPECT_EQ(CTRL_inputpause.load(), 0u);
@@ -253,10 +263,11 @@ TEST_F(Received, AnOwningGuestSendsItsTeamAndTheOthersOnlyKeepStep)
         linkfake::install();
         FE_linkIndex = index;
         linkfake::queuetransfer(pair, sizeof pair, FE_tableCheck(pair, sizeof pair));
+        s.inbox.push_back(linkfake::WHOLE);
         uint16_t home = 9, away = 81;
         EXPECT_EQ(FE_importCustomTeams(&home, &away), 1);
         EXPECT_EQ(away, 82);
-        EXPECT_EQ(s.sent.size(), index == 2 ? 1u + 16u : 0u) << index;
+        EXPECT_EQ(s.sent.size(), (index == 2 ? 1u + 16u : 0u) + 1u) << index;
         EXPECT_EQ(s.syncs, 2 + 16 + FE_transferChunks(sizeof pair));
     }
 }
@@ -275,6 +286,111 @@ TEST_F(Received, ABlockClaimingMoreThan19PlayersStoresNoneBeyondTheSquad)
     ASSERT_TRUE(FCDB_getTeam(&after, 81));
     EXPECT_EQ(after.squadCount, own.squadCount) << "the squad stays this machine's";
     EXPECT_EQ(after.squad[0], own.squad[0]);
+}
+
+// What one machine of a pair made of the import.
+struct Outcome {
+    int ended, shown, syncs, stranded, outofstep, paused;
+    char team81[32];
+};
+
+// The team choice's end on one machine of two: home is "ROVERS", team 81
+// of the machine that owns it.
+Outcome importone(int owner, int self, int damageAt)
+{
+    linkpair::m.damageAt = damageAt;
+    FE_linkIndex = (uint32_t)self;
+    if (owner == self)
+        makecustomteam(81, "ROVERS", "Striker");
+    LobbyTeamOffer table[FE_LOBBYTEAMS] = {};
+    table[0].owner[0] = (uint8_t)owner;
+    table[0].badge[0] = 3;
+    snprintf(table[0].name, sizeof table[0].name, "ROVERS");
+    FE_takeLobbyTable(table, 1);
+    plat::msgbox_reset();
+    uint16_t home = 81, away = 9;
+    FE_importCustomTeams(&home, &away);
+    Outcome o{};
+    o.ended = linkpair::m.endsessions;
+    for (const plat::MsgBoxShown& b : plat::msgbox_history())
+        o.shown += b.text == FE_languageString(FE_STR_TEAMSDAMAGED);
+    o.syncs = linkpair::m.syncs;
+    o.stranded = linkpair::m.stranded;
+    o.outofstep = linkpair::m.outofstep;
+    o.paused = (int)CTRL_inputpause.load();
+    TeamView t{};
+    FCDB_getTeam(&t, 81);
+    snprintf(o.team81, sizeof o.team81, "%s", t.name);
+    return o;
+}
+
+// A block damaged on its way, from either machine, in either transfer:
+// both machines leave the linked game with the message, neither stores a
+// team, and neither waits for what the other never sends.
+TEST_F(Exchange, ADamagedTeamEndsTheLinkedGameOnBothMachinesAlike)
+{
+    const std::string before = teamname(81);
+    struct Case {
+        const char* what;
+        int owner, hostDamage, guestDamage, damaged, syncs;
+    } cases[] = {
+        // The guest sends its check and 16 chunks, the host its check and
+        // 31; the verdicts last.
+        {"the guest's team damaged on its way to the host", 1, -1, 3, 1, 2 + 16},
+        {"the guest's check damaged", 1, -1, 0, 1, 2 + 16},
+        {"both blocks damaged on their way to the guest", 1, 7, -1, 1, 2 + 16 + 31},
+        {"the host's team damaged on its way to the guest", 0, 31, -1, 1, 2 + 31},
+        {"nothing damaged, the guest's team", 1, -1, -1, 0, 2 + 16 + 31},
+        {"nothing damaged, the host's team", 0, -1, -1, 0, 2 + 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome host{}, guest{};
+        ASSERT_TRUE(linkpair::playpair([&] { return importone(c.owner, 0, c.hostDamage); },
+                                       [&] { return importone(c.owner, 1, c.guestDamage); }, &host, &guest))
+            << "the guest never finished";
+        for (const Outcome* o : {&host, &guest}) {
+            const char* who = o == &host ? "host" : "guest";
+            EXPECT_EQ(o->ended, c.damaged) << who;
+            EXPECT_EQ(o->shown, c.damaged) << who;
+            EXPECT_EQ(o->stranded, 0) << who << " waited for what never came";
+            EXPECT_EQ(o->outofstep, 0) << who;
+            EXPECT_EQ(o->syncs, c.syncs) << who;
+            EXPECT_EQ(o->paused, 0) << who;
+        }
+        const Outcome& other = c.owner == 0 ? guest : host;
+        EXPECT_EQ(other.team81, c.damaged ? before : "ROVERS") << "the machine the team went to";
+        linkpair::uninstall();
+        // The next case starts from the sample database again.
+        FE_unloadDatabase();
+        FE_loadDatabase(1);
+    }
+}
+
+// While the match input is paused for a transfer no combined input comes:
+// a linked front end runs one frame a tick, not 101 of the input it had.
+TEST_F(Exchange, ALinkedFrontEndRunsOneFrameATickWhileTheInputIsPaused)
+{
+    static int frames, waiting;
+    const FeHooks kept = fehooks;
+    fehooks.mouseUpdateCursor = [] { frames++; };
+    inputservices.COMM_command = [](int c, void*, int) {
+        if (c == 23)
+            return waiting > 0 ? (waiting--, 3) : 0;
+        return c == 13 ? 1 : 0;
+    };
+    struct Case {
+        uint32_t paused;
+        int waiting, frames;
+    } cases[] = {{0, 3, 3}, {0, 0, 0}, {1, 0, 1}, {1, 3, 1}};
+    for (const Case& c : cases) {
+        frames = 0, waiting = c.waiting;
+        CTRL_inputpause = c.paused;
+        FE_tick();
+        EXPECT_EQ(frames, c.frames) << "paused " << c.paused << ", " << c.waiting << " inputs waiting";
+    }
+    CTRL_inputpause = 0;
+    fehooks = kept;
 }
 
 } // namespace
