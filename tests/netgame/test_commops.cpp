@@ -734,9 +734,7 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
     g_hold = [this](int side) {
         if (side != 1 || !holdticks.load() || !s[1]->connecting.load())
             return;
-        std::unique_lock<std::mutex> l(g_clock.lock);
-        const uint64_t until = g_clock.tick + holdticks.exchange(0);
-        g_clock.changed.wait(l, [until] { return g_clock.tick >= until || !g_clock.running; });
+        holdside(side, holdticks.exchange(0));
     };
     {
         ClockSide guest(1);
