@@ -281,13 +281,23 @@ int pktclose(PKTLAYERSTATE* s, int (*sendclose)(PKTLAYERSTATE* s), void (*releas
 
 int pktwait(uint32_t ticks)
 {
-    uint32_t start = getticks();
+    const uint32_t start = getticks();
     bool mainthread = isthreadcurrent(nullptr);
     // Without a running timer the ticks move only when something steps
-    // them (a test); when nothing does, a wait still ends after its time on
-    // the game's clock.
-    uint32_t startms = plat::tickcount();
-    while (getticks() - start < ticks) {
+    // them (a test); once nothing does any more, even after a few moved,
+    // the ticks left pass on the game's clock from the last that moved.
+    uint32_t last = start;
+    uint32_t lastms = plat::tickcount();
+    for (;;) {
+        const uint32_t now = getticks();
+        if (now - start >= ticks)
+            break;
+        if (now != last) {
+            last = now;
+            lastms = plat::tickcount();
+        } else if (timerrate.load() == 0 && plat::tickcount() - lastms >= (ticks - (now - start)) * 10) {
+            break;
+        }
         if (mainthread) {
             if (int r = runsystemtasks(0))
                 return r;
@@ -295,8 +305,6 @@ int pktwait(uint32_t ticks)
         } else {
             sleepticks(1);
         }
-        if (timerrate.load() == 0 && getticks() == start && plat::tickcount() - startms >= ticks * 10)
-            break;
     }
     return 0;
 }

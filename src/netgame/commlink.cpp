@@ -101,9 +101,14 @@ int opencable(CommSession* s)
             return 0;
         other->syncvalue = 0;
         cableconn(s, other, modem);
+        // The peer's open may end first and its election value come
+        // before this one returns (a starved game thread): it counts, or
+        // the election fails.
+        s->connecting = other;
     }
     int32_t r = opener(&other->conn, COMM_SERIALPACKET, WINDOWBITS);
     CommLock l(s);
+    s->connecting = nullptr;
     if (r) {
         s->connectedmask |= bit(other->number);
         qinsert(&s->connected, other);

@@ -142,9 +142,9 @@ struct CommSession {
     const CommStartTarget* target;          // null: the program's
     CommStartTarget roadtarget;             // the command file's road's (commroad.cpp)
     CommNet* net;                           // the network side (commnetw.h); made on first use
-    // The network player whose connection is opening: its packets count
-    // before the session is linked (the peer may send as soon as its own
-    // end is open).
+    // The machine whose connection is opening (cable or network): its
+    // packets count before the session is linked (the peer may send as
+    // soon as its own end is open).
     std::atomic<MACHINE*> connecting;
 };
 

@@ -68,10 +68,29 @@ struct Clock {
     int sides = 0;              // the sides running in both()
     int arrived = 0;            // sides that came to a wait since the last tick
     int held = 0;               // sides held in their waits
+    uint64_t helduntil[2] = {}; // the tick each side's hold ends at
+    std::function<bool()> holdwhile[2];     // and what it lasts while
     bool running = false;
 };
 inline Clock g_clock;
 inline thread_local bool t_inboth = false;
+
+// A hold lasts while its condition and ticks last; the clock judges that
+// itself, so a hold ends in time even while its thread is kept from
+// running (else the other side's waits would run out meanwhile).
+inline bool holding(int side)
+{
+    const std::function<bool()>& more = g_clock.holdwhile[side];
+    return g_clock.tick < g_clock.helduntil[side] && (!more || more());
+}
+inline int heldsides()
+{
+    int mask = 0;
+    for (int side = 0; side < 2; side++)
+        if (g_clock.held & (1 << side) && holding(side))
+            mask |= 1 << side;
+    return mask;
+}
 
 inline void ticker()
 {
@@ -80,7 +99,7 @@ inline void ticker()
         const int sides = g_clock.sides;
         const bool ready = g_clock.changed.wait_for(l, std::chrono::seconds(1), [sides] {
             return !g_clock.running || g_clock.sides != sides ||
-                   (sides && (g_clock.arrived | g_clock.held | ~sides) == -1);
+                   (sides && (g_clock.arrived | heldsides() | ~sides) == -1);
         });
         if (!g_clock.running)
             break;
@@ -137,8 +156,35 @@ struct ClockSide {
     }
 };
 
+// Sides counted before their threads run: a thread started late would
+// else leave the other side's waits to run out alone.
+inline void clocksides(int mask)
+{
+    std::lock_guard<std::mutex> l(g_clock.lock);
+    g_clock.sides |= mask;
+}
+
 // A test may hold a side in its waits, as a starved game thread would be.
+// The hold is asked before the side counts as come to its wait, so no
+// tick can change what it decides on; one that holds calls holdside, and
+// the clock goes on meanwhile.
 inline std::function<void(int side)> g_hold;
+
+// Holds the side for at most 'ticks' while 'more' answers true (null:
+// always); the ticks move on as if the side had come to its waits.
+inline void holdside(int side, uint64_t ticks, std::function<bool()> more = nullptr)
+{
+    std::unique_lock<std::mutex> l(g_clock.lock);
+    g_clock.held |= 1 << side;
+    g_clock.helduntil[side] = g_clock.tick + ticks;
+    g_clock.holdwhile[side] = std::move(more);
+    g_clock.changed.notify_all();
+    g_clock.changed.wait(l, [side] { return !holding(side) || !g_clock.running; });
+    g_clock.held &= ~(1 << side);
+    g_clock.holdwhile[side] = nullptr;
+    g_clock.changed.notify_all();
+}
+
 inline void waitstep()
 {
     g_steps++;
@@ -146,18 +192,12 @@ inline void waitstep()
         step();
         return;
     }
+    if (g_hold)
+        g_hold(t_side);
     const int bit = 1 << t_side;
     std::unique_lock<std::mutex> l(g_clock.lock);
     const uint64_t at = g_clock.tick;
     g_clock.arrived |= bit;
-    if (g_hold) {
-        g_clock.held |= bit;
-        g_clock.changed.notify_all();
-        l.unlock();
-        g_hold(t_side);
-        l.lock();
-        g_clock.held &= ~bit;
-    }
     g_clock.changed.notify_all();
     // A stopped clock (a test stepping by hand) lets the wait go on.
     g_clock.changed.wait(l, [at] { return g_clock.tick != at || !g_clock.running; });
@@ -276,6 +316,7 @@ struct SessionFixture : ::testing::Test {
     // Runs one function a side, each on its own thread with its session.
     void both(const std::function<void(int)>& f)
     {
+        clocksides(3);
         std::thread t[2];
         for (int i = 0; i < 2; i++)
             t[i] = std::thread([this, i, &f] {

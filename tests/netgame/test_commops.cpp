@@ -651,6 +651,7 @@ TEST_F(LobbyOpsTest, AHostAndThreeGuestsListJoinAndExchangeNames)
     CommNameEntry hosttable[4] = {};
     int hostcount = 0;
     std::atomic<int> stop{0};
+    clocksides(3);
     std::thread host([&] {
         ClockSide side(0);
         COMM_use(s[0]);
@@ -716,6 +717,7 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
     COMM_setgamename("Game");
     ASSERT_NE(COMM_hostlobbygame(), 0);
     std::atomic<int> hostcount{0}, hostmost{0}, stop{0};
+    clocksides(3);
     std::thread host([&] {
         ClockSide side(0);
         COMM_use(s[0]);
@@ -734,9 +736,7 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
     g_hold = [this](int side) {
         if (side != 1 || !holdticks.load() || !s[1]->connecting.load())
             return;
-        std::unique_lock<std::mutex> l(g_clock.lock);
-        const uint64_t until = g_clock.tick + holdticks.exchange(0);
-        g_clock.changed.wait(l, [until] { return g_clock.tick >= until || !g_clock.running; });
+        holdside(side, holdticks.exchange(0));
     };
     {
         ClockSide guest(1);
@@ -778,6 +778,7 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
     ASSERT_EQ(s[1]->errors.load(), 0u);
     int met[2] = {};
     std::thread t[2];
+    clocksides(3);
     for (int i = 0; i < 2; i++)
         t[i] = std::thread([&, i] {
             ClockSide side(i);

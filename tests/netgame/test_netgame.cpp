@@ -70,16 +70,16 @@ TEST_F(SessionTest, AMachineHeldThroughThePeersReopenStillConnects)
         CommSession* me = s[side];
         if (side == 1) {
             // Machine 1 sends its value only once machine 0 waits for it.
-            for (int i = 0; i < 20000 && me->linked && !me->owntick && !s[0]->owntick; i++)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            auto early = [me, this] { return me->linked && !me->owntick && !s[0]->owntick; };
+            if (early())
+                holdside(side, 300, early);
             return;
         }
         if (held || !me->owntick || me->gotpeertick)
             return;
         // Machine 0 waits for the value: let it arrive and the peer close.
         held = 1;
-        for (int i = 0; i < 20000 && (!me->gotpeertick || me->connectedmask); i++)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        holdside(side, 300, [me] { return !me->gotpeertick || me->connectedmask; });
         held = me->connectedmask ? 3 : 2;
     };
     // Escape after a while, so a machine left waiting fails the test
@@ -100,6 +100,31 @@ TEST_F(SessionTest, AMachineHeldThroughThePeersReopenStillConnects)
     EXPECT_EQ(linked[0] & linked[1], 1);
     EXPECT_EQ(logcount("Connected successfully\n"), 2);
     EXPECT_EQ(on(0, COMM_ISHOST), 1);
+}
+
+// A machine starved while its connection opens: the peer's open ended
+// first and its election value came before this machine's open returned.
+// The value counts, and both connect; it used to be dropped, and the
+// election failed.
+TEST_F(SessionTest, AValueThatComesBeforeTheOpenReturnsCounts)
+{
+    std::atomic<int> held{0};
+    g_hold = [this, &held](int side) {
+        CommSession* me = s[side];
+        // Its first wait is in the open; the connection goes on without it.
+        if (side != 1 || held || me->linked)
+            return;
+        // Machine 0 opens in some 10 ticks and sends its value 50 later.
+        holdside(side, 150);
+        held = 1;
+    };
+    int linked[2];
+    connect(0x10005, 0x20003, linked);
+    EXPECT_EQ(held.load(), 1);
+    EXPECT_EQ(on(0, COMM_ISHOST), 1);
+    EXPECT_EQ(linked[0] & linked[1], 1);
+    EXPECT_EQ(logcount("Connected successfully\n"), 2);
+    EXPECT_EQ(logcount("TIME_OUT!!!\n"), 0);
 }
 
 TEST_F(SessionTest, SyncWithNoMachineAnswersAtOnce)
