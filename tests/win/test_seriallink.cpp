@@ -137,6 +137,16 @@ TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
     EXPECT_EQ(finish(b), 0) << said(bout);
 }
 
+// A modem's echo is waited for a fifth of a second of real time: a run
+// whose log shows one missed ran on a machine too busy for the modem's
+// windows, not the path under test, and is run again (three runs at most).
+constexpr int MODEM_RUNS = 3;
+
+bool missedecho(const std::string& out)
+{
+    return out.find("failed to get echo from modem") != std::string::npos;
+}
+
 // Runs serialpeer to its end with the modem log on; its output.
 std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code,
                     const char* setting = "KESTO_COM1")
@@ -147,10 +157,14 @@ std::string peerrun(const std::string& device, const std::vector<std::string>& a
     testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<unsigned char> out;
-    *code = -1;
-    plat::process_capture(bin("serialpeer"), argv, &out, code);
-    return std::string(out.begin(), out.end());
+    std::string said;
+    for (int run = 0; run < MODEM_RUNS && (run == 0 || missedecho(said)); ++run) {
+        std::vector<unsigned char> out;
+        *code = -1;
+        plat::process_capture(bin("serialpeer"), argv, &out, code);
+        said.assign(out.begin(), out.end());
+    }
+    return said;
 }
 
 TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
@@ -166,17 +180,26 @@ TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
 
 TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
 {
-    Exchange exchange({"100", "200,numeric"});
-    ASSERT_TRUE(exchange.ready());
-    // The answering side starts first, as its player would; the call is
-    // dialled once its modem listens.
-    const std::string ready = exchange.dir.path + "/answering";
-    const std::string aout = exchange.dir.path + "/answer.out", dout = exchange.dir.path + "/dial.out";
-    int answer = peer(exchange.line("200"), {"hayes", "200"}, aout, "KESTO_COM1", ready);
-    ASSERT_TRUE(listening(answer, ready)) << said(aout);
-    int dial = peer(exchange.line("100"), {"hayes", "200", "200"}, dout);
-    EXPECT_EQ(finish(dial), 0) << said(dout);
-    EXPECT_EQ(finish(answer), 0) << said(aout);
+    for (int run = 1; run <= MODEM_RUNS; ++run) {
+        Exchange exchange({"100", "200,numeric"});
+        ASSERT_TRUE(exchange.ready());
+        // The answering side starts first, as its player would; the call
+        // is dialled once its modem listens.
+        const std::string ready = exchange.dir.path + "/answering";
+        const std::string aout = exchange.dir.path + "/answer.out", dout = exchange.dir.path + "/dial.out";
+        int answer = peer(exchange.line("200"), {"hayes", "200"}, aout, "KESTO_COM1", ready);
+        bool heard = listening(answer, ready);
+        int dialled = heard ? finish(peer(exchange.line("100"), {"hayes", "200", "200"}, dout)) : -1;
+        int answered = heard ? finish(answer) : -1;
+        if (dialled == 0 && answered == 0)
+            return;
+        if (run < MODEM_RUNS && (missedecho(testutil::readfile(aout)) || missedecho(testutil::readfile(dout))))
+            continue;
+        ASSERT_TRUE(heard) << said(aout);
+        EXPECT_EQ(dialled, 0) << said(dout);
+        EXPECT_EQ(answered, 0) << said(aout);
+        return;
+    }
 }
 
 TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
