@@ -147,9 +147,9 @@ int hayessafe(const char* text)
 
 namespace {
 
-// The end of a command's echo that had not come when the command's wait
-// ended, a port: a modem slow to echo still sends it, before its response,
-// and the echo's digits ("ATS0=1") would read as a numeric result code.
+// Each port's end of a command's echo that had not come when the command
+// stopped waiting for it: a modem slow to echo still sends it, before its
+// response, and the echo's digits ("ATS0=1") would read as a result code.
 struct OWEDECHO {
     char text[HAYES_MAXCOMMAND + 2];
     size_t length, at;
