@@ -147,6 +147,50 @@ int hayessafe(const char* text)
 
 namespace {
 
+// Each port's end of a command's echo that had not come when the command
+// stopped waiting for it: a modem slow to echo still sends it, before its
+// response, and the echo's digits ("ATS0=1") would read as a result code.
+struct OWEDECHO {
+    char text[HAYES_MAXCOMMAND + 2];
+    size_t length, at;
+};
+OWEDECHO owed[SERIAL_PORTS];
+
+OWEDECHO* owedecho(int port)
+{
+    return port >= 0 && port < SERIAL_PORTS ? &owed[port] : nullptr;
+}
+
+// Notes what of the command's echo (and its carriage return) is still to
+// come after the received text: what follows the longest end of it that
+// begins the command.
+void oweecho(int port, const char* text, const char* received, size_t len)
+{
+    OWEDECHO* o = owedecho(port);
+    if (!o)
+        return;
+    size_t n = std::strlen(text), k = len < n ? len : n;
+    while (k > 0 && std::memcmp(received + len - k, text, k) != 0)
+        --k;
+    std::snprintf(o->text, sizeof o->text, "%s\r", text + k);
+    o->length = std::strlen(o->text);
+    o->at = 0;
+}
+
+// 1 when the byte is the next one of an echo still owed (and takes it).
+int takeowedecho(int port, uint8_t c)
+{
+    OWEDECHO* o = owedecho(port);
+    if (!o || o->at >= o->length)
+        return 0;
+    if (c != (uint8_t)o->text[o->at]) {
+        o->at = o->length;
+        return 0;
+    }
+    ++o->at;
+    return 1;
+}
+
 // Writes the text as it is (bounded: a full ring is waited for a second).
 int sendraw(int port, const char* text)
 {
@@ -175,6 +219,8 @@ int modemcommand(int port, const char* text, int flush)
         return 0;
     }
     serialpurgerx(port);
+    if (OWEDECHO* o = owedecho(port))
+        o->at = o->length = 0;
     char line[HAYES_MAXCOMMAND + 2];
     std::snprintf(line, sizeof line, "%s\r", text);
     if (!sendraw(port, line))
@@ -196,10 +242,12 @@ int modemcommand(int port, const char* text, int flush)
         echo[len] = 0;
         echoed = std::strstr(echo, text) != nullptr;
     }
-    if (echoed)
+    if (echoed) {
         modemlog("Modem command [%s]\n", text);
-    else
+    } else {
         modemlog("failed to get echo from modem\n");
+        oweecho(port, text, echo, len);
+    }
     return echoed;
 }
 
@@ -210,7 +258,7 @@ int32_t modemresponse(int port, uint32_t ticks)
     uint32_t start = getsystemticks();
     while (!hayesabort && getsystemticks() - start < ticks) {
         uint8_t c;
-        if (waitserialin(port, 1, &c, 1) != 1)
+        if (waitserialin(port, 1, &c, 1) != 1 || takeowedecho(port, c))
             continue;
         int numeric = hayesnumeric.load();
         const char* matched = nullptr;

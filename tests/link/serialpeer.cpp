@@ -11,11 +11,13 @@
 // "tapi state N" after the open.
 //
 // SERIALPEER_READY=FILE: the file is made once the open waits (an answering
-// modem listens for the call).
+// modem listens for the call); the time limit then starts afresh, as how
+// long the caller takes to come is not this end's to answer for.
 //
-// Prints the open's trace lines and "received N"; exit 0 on success, 2 when
-// the open failed, 3 on a wrong payload, 4 when the time ran out (60 s, or
-// SERIALPEER_SECONDS), 5 when a modem's hang-up did not finish.
+// Prints the open's trace lines, "open N ms" and "received N"; exit 0 on
+// success, 2 when the open failed, 3 on a wrong payload, 4 when the time
+// ran out (60 s, or SERIALPEER_SECONDS), 5 when a modem's hang-up did not
+// finish.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +61,7 @@ std::atomic<int> g_bad{0};
 std::atomic<int> g_peerbye{0};
 std::atomic<int> g_peerclosed{0};
 Clock::time_point g_deadline;
+Clock::duration g_limit;
 
 int receive(PKTCONN*, const void* data, int32_t n)
 {
@@ -96,6 +99,7 @@ int giveup(PKTCONN*)
         if (FILE* f = std::fopen(g_ready, "w"))
             std::fclose(f);
         g_ready = nullptr;
+        g_deadline = Clock::now() + g_limit;
     }
     return Clock::now() > g_deadline;
 }
@@ -129,7 +133,9 @@ int main(int argc, char** argv)
     createcapture(64, 0);
     g_ready = std::getenv("SERIALPEER_READY");
     const char* limit = std::getenv("SERIALPEER_SECONDS");
-    g_deadline = Clock::now() + std::chrono::seconds(limit ? std::atoi(limit) : 60);
+    g_limit = std::chrono::seconds(limit ? std::atoi(limit) : 60);
+    Clock::time_point start = Clock::now();
+    g_deadline = start + g_limit;
 
     PKTCONN conn{};
     conn.serial.port = 0;
@@ -144,6 +150,8 @@ int main(int argc, char** argv)
                    : kind == "tapi" ? opentapiconnection(&conn, 250, 6)
                                     : openserialconnection(&conn, 250, 6);
     printtrace();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    std::printf("open %d ms\n", (int)took.count());
     if (kind == "tapi")
         std::printf("tapi state %d\n", (int)TAPI_state());
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 // and the slot table, with the test playing the far end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cmn/hayes.h"
 #include "cmn/memstd.h"
 #include "cmn/serlink.h"
+#include "cmn/ticks.h"
 #include "platform/serialdev.h"
 #include "ptyport.h"
 #include "testutil.h"
@@ -291,6 +293,51 @@ TEST_F(LinkOpenTest, AModemTextWithAControlCharacterIsRefusedBeforeAnythingIsSen
     EXPECT_EQ(openhayesconnection(&conn, 250, 6), 0);
     EXPECT_EQ(serialisopen(0), 0);
     EXPECT_EQ(far.take(1, 100), "");
+}
+
+} // namespace
+
+namespace {
+
+// A modem that echoes a command only after the command's wait for it has
+// ended (a busy machine): the late echo comes before the response and is
+// not read as one.  Ticks are stepped here; the far end writes only once
+// the command has given up, so how fast the threads run does not matter.
+TEST_F(SerialTest, ALateCommandEchoIsNotReadAsAResponse)
+{
+    struct Case {
+        const char* late;                // what the far end sends once the wait ended
+        std::vector<int32_t> responses;  // the responses read in turn
+    } cases[] = {
+        {"ATS0=1\r0\r", {0, -1}},         // the echo's digits are no result code
+        {"ATS0=1\r2\r13\r", {2, 1}},      // ring, then the connection
+        {"0\r", {0, -1}},                 // no echo at all: the response still counts
+    };
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok());
+    ASSERT_EQ(serialopen(0), 1);
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&ticking] {
+        while (ticking) {
+            advanceticks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.late);
+        hayesnumeric = 1;
+        EXPECT_EQ(modemcommand(0, HAYES_AUTOANSWER, 0), 0);
+        EXPECT_EQ(far.take(7), "ATS0=1\r");
+        ASSERT_TRUE(far.send(c.late));
+        const int32_t n = (int32_t)std::strlen(c.late);
+        ASSERT_TRUE(eventually([n] { return serialrxcount(0) == n; }, 30000));
+        for (int32_t want : c.responses)
+            EXPECT_EQ(modemresponse(0, 50), want);
+    }
+    ticking = false;
+    ticker.join();
+    hayesnumeric = 0;
+    serialclose(0);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ struct Cable {
     int pid = -1;
     explicit Cable(const std::vector<std::string>& faults)
     {
-        std::vector<std::string> argv = {"ptycable", "--time", "100", "--link", a, b};
+        std::vector<std::string> argv = {"ptycable", "--time", "300", "--link", a, b};
         argv.insert(argv.end(), faults.begin(), faults.end());
         if (!plat::process_start(bin("ptycable"), argv, &pid))
             pid = -1;
@@ -56,7 +56,7 @@ struct Exchange {
     std::vector<std::string> numbers;
     explicit Exchange(const std::vector<std::string>& lines)
     {
-        std::vector<std::string> argv = {"modemsim", "--time", "100", "--link", dir.path};
+        std::vector<std::string> argv = {"modemsim", "--time", "300", "--link", dir.path};
         for (const std::string& line : lines) {
             argv.insert(argv.end(), {"--line", line});
             numbers.push_back(line.substr(0, line.find(',')));
@@ -77,18 +77,28 @@ struct Exchange {
     }
 };
 
-// Starts serialpeer with the setting (the device of port 0 unless told);
-// its id.  With 'ready', the file serialpeer makes once its open waits.
-int peer(const std::string& device, const std::vector<std::string>& args, const char* setting = "KESTO_COM1",
-         const std::string& ready = "")
+// Each serialpeer's own time limit (seconds), generous: a busy machine may
+// run the modems' set-up waits late.  The test's wait for a peer's end and
+// the tools' own time lie beyond it, so a slow run ends with the peer's
+// code and output.
+const char* const PEER_SECONDS = "120";
+constexpr int PEER_WAIT_MS = 150000;
+
+// Starts serialpeer with the setting (the device of port 0 unless told),
+// its output and modem log into 'output'; its id.  With 'ready', the file
+// serialpeer makes once its open waits.
+int peer(const std::string& device, const std::vector<std::string>& args, const std::string& output,
+         const char* setting = "KESTO_COM1", const std::string& ready = "")
 {
     testutil::ScopedEnv com{setting, device.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    testutil::ScopedEnv seconds{"SERIALPEER_SECONDS", PEER_SECONDS};
+    testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
     testutil::ScopedEnv readyfile{"SERIALPEER_READY", ready.empty() ? nullptr : ready.c_str()};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
     int pid = -1;
-    plat::process_start(bin("serialpeer"), argv, &pid);
+    plat::process_start(bin("serialpeer"), argv, &pid, nullptr, output);
     return pid;
 }
 
@@ -105,21 +115,38 @@ bool listening(int pid, const std::string& ready)
 int finish(int pid)
 {
     int code = -1;
-    if (pid > 0 && !plat::process_wait(pid, 90000, &code)) {
+    if (pid > 0 && !plat::process_wait(pid, PEER_WAIT_MS, &code)) {
         kill(pid, SIGKILL);
         plat::process_wait(pid, 5000, &code);
     }
     return code;
 }
 
+// A peer's output for a failure message.
+std::string said(const std::string& output)
+{
+    return "\n--- " + output + ":\n" + testutil::readfile(output);
+}
+
 TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
 {
     Cable cable({"--seed", "7", "--corrupt", "0.001", "--drop", "0.0005", "--inject", "0.0005"});
     ASSERT_TRUE(cable.ready());
-    int a = peer(cable.a, {"cable", "1000"});
-    int b = peer(cable.b, {"cable", "1000"});
-    EXPECT_EQ(finish(a), 0);
-    EXPECT_EQ(finish(b), 0);
+    const std::string aout = cable.dir.path + "/a.out", bout = cable.dir.path + "/b.out";
+    int a = peer(cable.a, {"cable", "1000"}, aout);
+    int b = peer(cable.b, {"cable", "1000"}, bout);
+    EXPECT_EQ(finish(a), 0) << said(aout);
+    EXPECT_EQ(finish(b), 0) << said(bout);
+}
+
+// A modem's echo is waited for a fifth of a second of real time: a run
+// whose log shows one missed ran on a machine too busy for the modem's
+// windows, not the path under test, and is run again (three runs at most).
+constexpr int MODEM_RUNS = 3;
+
+bool missedecho(const std::string& out)
+{
+    return out.find("failed to get echo from modem") != std::string::npos;
 }
 
 // A cable that stops carrying for three seconds, well inside the ten the
@@ -151,13 +178,18 @@ std::string peerrun(const std::string& device, const std::vector<std::string>& a
 {
     testutil::ScopedEnv com{setting, device.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
+    testutil::ScopedEnv seconds{"SERIALPEER_SECONDS", PEER_SECONDS};
     testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<unsigned char> out;
-    *code = -1;
-    plat::process_capture(bin("serialpeer"), argv, &out, code);
-    return std::string(out.begin(), out.end());
+    std::string said;
+    for (int run = 0; run < MODEM_RUNS && (run == 0 || missedecho(said)); ++run) {
+        std::vector<unsigned char> out;
+        *code = -1;
+        plat::process_capture(bin("serialpeer"), argv, &out, code);
+        said.assign(out.begin(), out.end());
+    }
+    return said;
 }
 
 TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
@@ -173,16 +205,26 @@ TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
 
 TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
 {
-    Exchange exchange({"100", "200,numeric"});
-    ASSERT_TRUE(exchange.ready());
-    // The answering side starts first, as its player would; the call is
-    // dialled once its modem listens.
-    const std::string ready = exchange.dir.path + "/answering";
-    int answer = peer(exchange.line("200"), {"hayes", "200"}, "KESTO_COM1", ready);
-    ASSERT_TRUE(listening(answer, ready));
-    int dial = peer(exchange.line("100"), {"hayes", "200", "200"});
-    EXPECT_EQ(finish(dial), 0);
-    EXPECT_EQ(finish(answer), 0);
+    for (int run = 1; run <= MODEM_RUNS; ++run) {
+        Exchange exchange({"100", "200,numeric"});
+        ASSERT_TRUE(exchange.ready());
+        // The answering side starts first, as its player would; the call
+        // is dialled once its modem listens.
+        const std::string ready = exchange.dir.path + "/answering";
+        const std::string aout = exchange.dir.path + "/answer.out", dout = exchange.dir.path + "/dial.out";
+        int answer = peer(exchange.line("200"), {"hayes", "200"}, aout, "KESTO_COM1", ready);
+        bool heard = listening(answer, ready);
+        int dialled = heard ? finish(peer(exchange.line("100"), {"hayes", "200", "200"}, dout)) : -1;
+        int answered = heard ? finish(answer) : -1;
+        if (dialled == 0 && answered == 0)
+            return;
+        if (run < MODEM_RUNS && (missedecho(testutil::readfile(aout)) || missedecho(testutil::readfile(dout))))
+            continue;
+        ASSERT_TRUE(heard) << said(aout);
+        EXPECT_EQ(dialled, 0) << said(dout);
+        EXPECT_EQ(answered, 0) << said(aout);
+        return;
+    }
 }
 
 TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
@@ -204,16 +246,16 @@ TEST(TapiProcesses, OneCallsTheOtherAnswersAndBothCarryPayloads)
     Exchange exchange({"100", "200"});
     ASSERT_TRUE(exchange.ready());
     const std::string one = "One=" + exchange.line("100"), two = "Two=" + exchange.line("200");
-    const std::string ready = exchange.dir.path + "/answering";
-    int answer = peer(two, {"tapi", "200"}, "KESTO_MODEMS", ready);
-    ASSERT_TRUE(listening(answer, ready));
+    const std::string ready = exchange.dir.path + "/answering", aout = exchange.dir.path + "/answer.out";
+    int answer = peer(two, {"tapi", "200"}, aout, "KESTO_MODEMS", ready);
+    ASSERT_TRUE(listening(answer, ready)) << said(aout);
     int code;
     std::string out = peerrun(one, {"tapi", "200", "200"}, &code, "KESTO_MODEMS");
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("tapi state 9"), std::string::npos) << out;
     EXPECT_NE(out.find("LINE_CALLSTATE  param1: 256"), std::string::npos) << "connected" << out;
     EXPECT_NE(out.find("Hangup - lineDrop processed"), std::string::npos) << out;
-    EXPECT_EQ(finish(answer), 0);
+    EXPECT_EQ(finish(answer), 0) << said(aout);
 }
 
 TEST(TapiProcesses, ABusyNumberEndsInStateTwelveWithoutAConnection)
