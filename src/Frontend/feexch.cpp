@@ -241,6 +241,25 @@ void endlinkedgame()
     FE_showStringDialog(FE_STR_TEAMSDAMAGED, 1);
 }
 
+// What a machine plays, once the link has ended, in place of the lobby's
+// custom team it chose: its own team 81 when it offered that team, else
+// the database team the offered one is based on (or the first there is).
+uint16_t unlinkedteam(uint16_t chosen, int host)
+{
+    const LobbyTeamOffer& e = FE_lobbyTeams[chosen - FE_CUSTOMFIRST];
+    const uint32_t owner = word(e.owner);
+    if (host ? owner == 0 : owner != 0 && owner == FE_linkIndex)
+        return FE_CUSTOMFIRST;
+    TeamView v;
+    const uint16_t base = word(e.base);
+    if (base > 0 && base < FE_CUSTOMFIRST && FCDB_getTeam(&v, base))
+        return base;
+    for (uint16_t id = 1; id < FE_CUSTOMFIRST; id++)
+        if (FCDB_getTeam(&v, id))
+            return id;
+    return chosen;
+}
+
 // A player id of the old squad mapped to this machine's id (0 when the
 // player is not in the stored squad).
 uint16_t mapped(uint16_t old, const uint16_t* from, const uint16_t* to, int pairs)
@@ -456,6 +475,7 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
     uint16_t* chosen[2] = {home, away};
     const int host = ishost();
     int handled[2] = {0, 0}, whole = 1;
+    const uint16_t picked[2] = {*home, *away};
     CTRL_inputpause = 1;
     syncpoint();
     const uint32_t began = plat::tickcount();
@@ -512,7 +532,14 @@ int FE_importCustomTeams(uint16_t* home, uint16_t* away)
     // loses its link while another still waits on it.
     CTRL_inputpause = 0;
     syncpoint();
-    if (!whole)
+    if (!whole) {
         endlinkedgame();
+        // Nothing was stored: the machine goes on alone with teams it has,
+        // its own set-up record and custom teams put back.
+        for (int side = 0; side < 2; side++)
+            if (handled[side])
+                *chosen[side] = unlinkedteam(picked[side], host);
+        FE_restoreCustomTeams();
+    }
     return count;
 }

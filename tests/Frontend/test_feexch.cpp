@@ -230,6 +230,19 @@ TEST_F(Received, AGuestStoresTheHostsTeamAsItsTeam81)
 
 TEST_F(Received, ATeamWhoseCheckDiffersIsNotStoredAndTheLinkedGameEnds)
 {
+    // The guest took the host's set-up and table when it left its link screen.
+    FE_linkIndex = 1;
+    const uint8_t own = FE_modeSettings(MODESET_FRIENDLY)->bytes[0];
+    uint8_t setup[FE_SETUPBYTES];
+    memset(setup, own ^ 0x5A, sizeof setup);
+    const uint8_t count[4] = {1, 0, 0, 0};
+    const std::vector<LobbyTeamOffer> table{offer(0, 3, 7, "ROVERS"), {}, {}, {}};
+    s.inbox.push_back(linkfake::bytes(setup, sizeof setup));
+    s.inbox.push_back(linkfake::bytes(count, sizeof count));
+    s.inbox.push_back(linkfake::bytes(table.data(), table.size() * sizeof table[0]));
+    FE_exchangeCustomTeams();
+    ASSERT_NE(FE_modeSettings(MODESET_FRIENDLY)->bytes[0], own);
+    s.sent.clear();
     const std::string before = teamname(81);
     linkfake::queuetransfer(pair, sizeof pair, FE_tableCheck(pair, sizeof pair) ^ 1);
     s.inbox.push_back(linkfake::WHOLE);     // a host that would store it
@@ -239,6 +252,12 @@ TEST_F(Received, ATeamWhoseCheckDiffersIsNotStoredAndTheLinkedGameEnds)
     EXPECT_EQ(s.sent, std::vector<linkfake::Bytes>{linkfake::DAMAGED}) << "its verdict to the host";
     EXPECT_EQ(s.endsessions, 1);
     EXPECT_EQ(CTRL_inputpause.load(), 0u);
+    // Alone, it plays the database team the host's team is based on, under
+    // its own set-up.
+    EXPECT_EQ(home, 7);
+    EXPECT_EQ(away, 9);
+    EXPECT_EQ(FE_modeSettings(MODESET_FRIENDLY)->bytes[0], own);
+    EXPECT_EQ(FE_customTeamsTaken, 0u);
 }
 
 TEST_F(Received, TheHostSendsBothBlocksUnderTheInputPause)
@@ -292,6 +311,7 @@ TEST_F(Received, ABlockClaimingMoreThan19PlayersStoresNoneBeyondTheSquad)
 struct Outcome {
     int ended, shown, syncs, stranded, outofstep, paused;
     char team81[32];
+    uint16_t home, away;        // the teams the machine goes on with
 };
 
 // The team choice's end on one machine of two: home is "ROVERS", team 81
@@ -305,6 +325,7 @@ Outcome importone(int owner, int self, int damageAt)
     LobbyTeamOffer table[FE_LOBBYTEAMS] = {};
     table[0].owner[0] = (uint8_t)owner;
     table[0].badge[0] = 3;
+    table[0].base[0] = 4;
     snprintf(table[0].name, sizeof table[0].name, "ROVERS");
     FE_takeLobbyTable(table, 1);
     plat::msgbox_reset();
@@ -321,6 +342,7 @@ Outcome importone(int owner, int self, int damageAt)
     TeamView t{};
     FCDB_getTeam(&t, 81);
     snprintf(o.team81, sizeof o.team81, "%s", t.name);
+    o.home = home, o.away = away;
     return o;
 }
 
@@ -359,7 +381,14 @@ TEST_F(Exchange, ADamagedTeamEndsTheLinkedGameOnBothMachinesAlike)
             EXPECT_EQ(o->paused, 0) << who;
         }
         const Outcome& other = c.owner == 0 ? guest : host;
+        const Outcome& owner = c.owner == 0 ? host : guest;
         EXPECT_EQ(other.team81, c.damaged ? before : "ROVERS") << "the machine the team went to";
+        // Alone, the owner still has ROVERS as its team 81; the other has
+        // no ROVERS and plays the database team it is based on.
+        EXPECT_EQ(owner.home, 81);
+        EXPECT_EQ(other.home, c.damaged ? 4 : 81) << "the machine the team went to";
+        for (const Outcome* o : {&host, &guest})
+            EXPECT_EQ(o->away, 9);
         linkpair::uninstall();
         // The next case starts from the sample database again.
         FE_unloadDatabase();
