@@ -5,6 +5,7 @@
 #include "netfixture.h"
 #include "netstandin.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "cmn/crc16.h"
@@ -187,7 +188,9 @@ TEST_F(SessionTest, AMachineThatTakesSlowlyHoldsTheOtherBack)
     connect(0x10005, 0x20003, linked);
     ASSERT_EQ(linked[0] & linked[1], 1);
     constexpr int FRAMES = COMM_ELEMENTS + 300, SLOWEVERY = 3;
-    int bad[2] = {}, taken[2] = {}, ahead = 0;
+    // Side 0 reads the other side's count while that side's thread moves it.
+    int bad[2] = {}, ahead = 0;
+    std::atomic<int> taken[2] = {0, 0};
     both([&](int side) {
         COMM_command(COMM_STARTPLAY, nullptr, 1);
         const int me = COMM_machine();
@@ -220,7 +223,7 @@ TEST_F(SessionTest, AMachineThatTakesSlowlyHoldsTheOtherBack)
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(on(i, COMM_ERRORS), 0);
-        EXPECT_EQ(taken[i], FRAMES);
+        EXPECT_EQ(taken[i].load(), FRAMES);
         EXPECT_EQ(bad[i], 0);
     }
     EXPECT_LT(ahead, 128) << "the faster machine waits for the slower";

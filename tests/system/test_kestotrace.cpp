@@ -345,8 +345,9 @@ TEST(KestoScenes, FramesOf16And50MillisecondsPrintOneHash)
     if (!KESTORUN_ENGINE)
         GTEST_SKIP() << "the build plays the match scaffold, not the match engine";
     // Two whole matches drawn at 16 milliseconds a frame outlast a test's
-    // time under ThreadSanitizer.
-    if (testutil::THREADSANITIZER)
+    // time when the programs are this build's under ThreadSanitizer (make
+    // tsan plays the release build's).
+    if (testutil::THREADSANITIZER && testutil::programs() == KESTO_BIN_DIR)
         GTEST_SKIP() << "two whole matches at 16 ms a frame outlast the test's time under ThreadSanitizer";
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
