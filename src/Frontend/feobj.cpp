@@ -152,16 +152,6 @@ FeObject* FEOBJ_createFromLayout(LayoutObject* record)
     return o;
 }
 
-FeObject* FEOBJ_findObject(uint32_t id)
-{
-    if (id == 0 || !pool)
-        return nullptr;
-    for (int i = 0; i < pool->count; i++)
-        if (pool->objects[i].f.id == id)
-            return &pool->objects[i];
-    return nullptr;
-}
-
 FeObject* FEOBJ_find(uint32_t id)
 {
     return FEOBJ_findObject(id);

@@ -53,18 +53,19 @@ bool inblock(const uint8_t* p, const uint8_t** base, uint32_t* size)
     return false;
 }
 
-bool signatureok(const void* file)
+// The checks below take the bytes left in the file's image, looked up once
+// a call (the lookup walks every image and block).
+bool signatureok(const void* file, uint32_t rest)
 {
-    return shapeimagerest(file) >= sizeof(SHAPEFILEHDR) && memcmp(file, "SHP", 3) == 0;
+    return rest >= sizeof(SHAPEFILEHDR) && memcmp(file, "SHP", 3) == 0;
 }
 
 // Reports a bad signature (the message begins with the routine's name).
-bool checksignature(const void* file, const char* routine)
+bool checksignature(const void* file, uint32_t rest, const char* routine)
 {
-    if (signatureok(file))
+    if (signatureok(file, rest))
         return true;
     char found[5] = {};
-    uint32_t rest = shapeimagerest(file);
     memcpy(found, file, rest < 4 ? rest : 4);
     ABORTPOS();
     fatalabort("%s - UNRECOGNIZED SHAPE SIGNATURE AT 0x%x.\nFOUND %4.4s. SIGNATURE SHOULD BE SHPx\n", routine,
@@ -78,9 +79,8 @@ const SHAPEFILEHDR* filehdr(const void* file)
 }
 
 // Directory entries that lie inside the image.
-uint32_t usableentries(const void* file)
+uint32_t usableentries(const void* file, uint32_t rest)
 {
-    uint32_t rest = shapeimagerest(file);
     if (rest < sizeof(SHAPEFILEHDR))
         return 0;
     uint32_t fit = (rest - (uint32_t)sizeof(SHAPEFILEHDR)) / (uint32_t)sizeof(SHAPEDIRENTRY);
@@ -96,9 +96,8 @@ SHAPEDIRENTRY entryof(const void* file, uint32_t n)
 }
 
 // The shape of entry n when its header and rows lie inside the image.
-SHAPEHDR* checkedshape(const void* file, uint32_t n)
+SHAPEHDR* checkedshape(const void* file, uint32_t rest, uint32_t n)
 {
-    uint32_t rest = shapeimagerest(file);
     SHAPEDIRENTRY e = entryof(file, n);
     if ((uint64_t)e.offset + sizeof(SHAPEHDR) > rest)
         return nullptr;
@@ -109,11 +108,11 @@ SHAPEHDR* checkedshape(const void* file, uint32_t n)
 }
 
 // Index of the last entry of that name, -1 when none.
-int64_t searchname(const void* file, const char* name)
+int64_t searchname(const void* file, uint32_t rest, const char* name)
 {
     uint32_t want;
     memcpy(&want, name, 4);
-    for (int64_t i = (int64_t)usableentries(file) - 1; i >= 0; --i)
+    for (int64_t i = (int64_t)usableentries(file, rest) - 1; i >= 0; --i)
         if (entryof(file, (uint32_t)i).name == want)
             return i;
     return -1;
@@ -165,14 +164,16 @@ uint32_t shapeimagerest(const void* p)
 
 int32_t shapecount(const void* file)
 {
-    if (!checksignature(file, "shapecount"))
+    const uint32_t rest = shapeimagerest(file);
+    if (!checksignature(file, rest, "shapecount"))
         return 0;
     return (int32_t)filehdr(file)->count;
 }
 
 SHAPEHDR* shapepointer(const void* file, int32_t n)
 {
-    if (!checksignature(file, "shapepointer"))
+    const uint32_t rest = shapeimagerest(file);
+    if (!checksignature(file, rest, "shapepointer"))
         return nullptr;
     int32_t count = (int32_t)filehdr(file)->count;
     if (n < 0 || n > 1000000) {
@@ -180,15 +181,16 @@ SHAPEHDR* shapepointer(const void* file, int32_t n)
         fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %lld\n", n, (long long)count - 1);
         return nullptr;
     }
-    if ((uint32_t)n >= usableentries(file))
+    if ((uint32_t)n >= usableentries(file, rest))
         return nullptr;
-    return checkedshape(file, (uint32_t)n);
+    return checkedshape(file, rest, (uint32_t)n);
 }
 
 void shapename(const void* file, int32_t n, char* name)
 {
     memset(name, 0, 4);
-    if (!checksignature(file, "shapename"))
+    const uint32_t rest = shapeimagerest(file);
+    if (!checksignature(file, rest, "shapename"))
         return;
     int32_t count = (int32_t)filehdr(file)->count;
     if (n < 0 || n >= count) {
@@ -196,7 +198,7 @@ void shapename(const void* file, int32_t n, char* name)
         fatalabort("shapename - INVALID SHAPE NUMBER\n requested: %d, available: %lld\n", n, (long long)count - 1);
         return;
     }
-    if ((uint32_t)n < usableentries(file)) {
+    if ((uint32_t)n < usableentries(file, rest)) {
         uint32_t v = entryof(file, (uint32_t)n).name;
         memcpy(name, &v, 4);
     }
@@ -204,14 +206,16 @@ void shapename(const void* file, int32_t n, char* name)
 
 SHAPEHDR* findshape(const void* file, const char* name)
 {
-    int64_t i = searchname(file, name);
-    return i < 0 ? nullptr : checkedshape(file, (uint32_t)i);
+    const uint32_t rest = shapeimagerest(file);
+    int64_t i = searchname(file, rest, name);
+    return i < 0 ? nullptr : checkedshape(file, rest, (uint32_t)i);
 }
 
 SHAPEHDR* locateshape(const void* file, const char* name)
 {
-    int64_t i = searchname(file, name);
-    SHAPEHDR* s = i < 0 ? nullptr : checkedshape(file, (uint32_t)i);
+    const uint32_t rest = shapeimagerest(file);
+    int64_t i = searchname(file, rest, name);
+    SHAPEHDR* s = i < 0 ? nullptr : checkedshape(file, rest, (uint32_t)i);
     if (!s && abortonerror) {
         const uint8_t* base;
         uint32_t size;

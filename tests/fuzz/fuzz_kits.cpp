@@ -42,9 +42,9 @@ const char* const TARGETS[] = {"strip.fsh",   "shirtfronthome0.fsh", "shirtbacka
                                "faces.fsh",   "hair.fsh",            "beards.fsh",         "numbers.fsh",
                                "numberseng.fsh", "shirtbackrefeng.fsh"};
 
-void put(const std::string& name, const std::vector<uint8_t>& bytes)
+void put(const std::string& name, const uint8_t* data, size_t size)
 {
-    if (!fuzzscene::writeFile(root + "/artingame/models/strips/" + name, bytes))
+    if (!fuzzscene::writeFile(root + "/artingame/models/strips/" + name, data, size))
         abort();
 }
 
@@ -81,7 +81,7 @@ void restore(const char* name)
 {
     for (const mkkit::File& f : good)
         if (f.path.substr(f.path.rfind('/') + 1) == name)
-            put(name, f.bytes);
+            put(name, f.bytes.data(), f.bytes.size());
 }
 
 void setup()
@@ -107,7 +107,7 @@ void setup()
             f.bytes = smallParts("%02d", 0, 100, 0xFFFFFF00u);
     }
     for (const mkkit::File& f : good)
-        put(f.path.substr(f.path.rfind('/') + 1), f.bytes);
+        put(f.path.substr(f.path.rfind('/') + 1), f.bytes.data(), f.bytes.size());
     if (chdir(root.c_str()) != 0)
         abort();
     players = static_cast<MatchPlayers*>(calloc(1, sizeof(MatchPlayers)));
@@ -136,11 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20))
         return 0;
     static const char* replaced = nullptr;
-    if (replaced)
-        restore(replaced);
     const uint8_t pick = size ? data[size - 1] : 0;
-    replaced = TARGETS[pick % (sizeof TARGETS / sizeof TARGETS[0])];
-    put(replaced, std::vector<uint8_t>(data, data + size));
+    const char* target = TARGETS[pick % (sizeof TARGETS / sizeof TARGETS[0])];
+    // The last input's file back to good, unless this one replaces it too.
+    if (replaced && replaced != target)
+        restore(replaced);
+    replaced = target;
+    put(replaced, data, size);
     // Teams: kit words and appearance from the input's first bytes.
     auto byte = [&](size_t i) { return i < size ? data[i] : (uint8_t)0; };
     for (int t = 0; t < 2; ++t) {

@@ -112,3 +112,6 @@ int32_t DTEX_textureCount();
 int DTEX_isLive();
 // Bytes of one texel of a format (0 for TEXTURE_NA and unknown numbers).
 int DTEX_texelBytes(int32_t format);
+// n texels at s converted from one format into another at d; none for a
+// pair without a conversion.
+void DTEX_convert(int32_t from, int32_t to, const uint8_t* s, uint8_t* d, int32_t n, const uint32_t* palette);

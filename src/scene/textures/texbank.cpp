@@ -235,15 +235,20 @@ Page drawPage(const TextureBank& b, int32_t size)
     if (!w)
         return Page();
     setwindow(w);
-    Page page((size_t)size * size, TEXBANK_BACKGROUND);
+    // A row at a time, in whole rows: a page is tens of thousands of texels.
+    Page row((size_t)size, TEXBANK_BACKGROUND);
     const size_t rowBytes = (size_t)size * 4;
     for (int32_t y = 0; y < size; ++y)
-        memcpy(w->base + w->rowtable[y], &page[(size_t)y * size], rowBytes);
+        memcpy(w->base + w->rowtable[y], row.data(), rowBytes);
     for (int32_t i = 0; i < b.entryCount; ++i)
         if (b.entryShapes[i])
             redrawshape(b.entryShapes[i]);
-    for (int32_t y = 0; y < size; ++y)
-        memcpy(&page[(size_t)y * size], w->base + w->rowtable[y], rowBytes);
+    Page page;
+    page.reserve((size_t)size * size);
+    for (int32_t y = 0; y < size; ++y) {
+        memcpy(row.data(), w->base + w->rowtable[y], rowBytes);
+        page.insert(page.end(), row.begin(), row.end());
+    }
     GFX_RemoveWindow(w);
     return page;
 }
