@@ -158,8 +158,9 @@ TEST(SerialCableProcesses, ACableHeldForSecondsLosesNothing)
     Cable cable({});
     ASSERT_TRUE(cable.ready());
     const std::string ready_a = cable.dir.path + "/opening_a", ready_b = cable.dir.path + "/opening_b";
-    int a = peer(cable.a, {"cable", "500"}, "KESTO_COM1", ready_a);
-    int b = peer(cable.b, {"cable", "500"}, "KESTO_COM1", ready_b);
+    const std::string aout = cable.dir.path + "/a.out", bout = cable.dir.path + "/b.out";
+    int a = peer(cable.a, {"cable", "500"}, aout, "KESTO_COM1", ready_a);
+    int b = peer(cable.b, {"cable", "500"}, bout, "KESTO_COM1", ready_b);
     ASSERT_TRUE(listening(a, ready_a));
     ASSERT_TRUE(listening(b, ready_b));
     // Five hundred payloads take some ten seconds at 57600 bit/s: the hold
@@ -168,8 +169,8 @@ TEST(SerialCableProcesses, ACableHeldForSecondsLosesNothing)
     kill(cable.pid, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     kill(cable.pid, SIGCONT);
-    EXPECT_EQ(finish(a), 0);
-    EXPECT_EQ(finish(b), 0);
+    EXPECT_EQ(finish(a), 0) << said(aout);
+    EXPECT_EQ(finish(b), 0) << said(bout);
 }
 
 // Runs serialpeer to its end with the modem log on; its output.
