@@ -175,9 +175,13 @@ TEST_F(BallTest, AKeptLobTableLeavesWhatFlyingItDoes)
         const MatchBall ball = matchball;
         const BallFlight flight = ballflight;
         const BallFlightMarks marks = ballflightmarks;
+        // The size is set by the call, so it is read after it: arguments
+        // have no set order.
         unsigned char driver[128];
-        size_t n;
-        memcpy(driver, goal_driverstate(&n), n);
+        size_t n = 0;
+        const void* d = goal_driverstate(&n);
+        ASSERT_LE(n, sizeof driver);
+        memcpy(driver, d, n);
         flight_build();
         const BuildState kept = buildstate();
         matchball = ball;
