@@ -292,7 +292,7 @@ Played playmatch(const testutil::TempDir& dir)
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
-                                "-u KESTO_PACE KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
+                                "-u KESTO_PACE KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
                                 "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
                                 "KESTO_SEED=12 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
@@ -339,7 +339,7 @@ std::string makerun(const std::string& dir)
     const std::string own = dir + "/run";
     return "mkdir -p " + own + " && cp -r " + dir + "/data " + dir + "/registry.txt " + own + "/ && cd " + own +
            "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE -u KESTO_FE_START " +
-           "KESTO_VIDEO=null KESTO_AUDIO=wav:" + own + "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=" +
+           "KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + own + "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=" +
            std::to_string(kRunSeed) + " KESTO_INPUT=input/frontend.txt KESTO_REGISTRY=" + own +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + "/Kesto >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
