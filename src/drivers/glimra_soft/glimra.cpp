@@ -55,7 +55,8 @@ struct Driver {
     GsQueue* queue = gs_queue_new(32);
     bool queueing = false;
 
-    // Timing and counting (GS_STATE_NULLRASTER, GS_STATE_COUNTERS).
+    // Timing and counting (GS_STATE_NULLRASTER, GS_STATE_COUNTERS); the
+    // null state is also how KESTO_DRAW=off leaves the drawing out.
     bool nullraster = false, countpixels = false;
     GsCounters counters{};
 
