@@ -1,10 +1,12 @@
 #!/bin/sh
-# cdroad.sh BINDIR DATADIR OUTDIR [GAMEINPUT]: the sample CD's road played
+# cdroad.sh BINDIR DATADIR OUTDIR [GAMEINPUT [GAMEBIN]]: the sample CD's road played
 # headless as a player would, in the autoplay launcher: INSTALL, PLAY,
 # UNINSTALL and QUIT.  make run-launcher runs it; so does the cd_road test,
 # whose player quits the match early.
 #
-# BINDIR holds the programs, DATADIR a data set mkdata wrote.  OUTDIR
+# BINDIR holds the programs, DATADIR a data set mkdata wrote; GAMEBIN, when
+# given, the game's own (Kesto and the drivers it loads), e.g. a release
+# build's beside a sanitizer build's launcher and uninstaller.  OUTDIR
 # becomes a machine of its own:
 #   OUTDIR/cd/           drive D:, the CD: DATADIR/cd (the launcher's script
 #                        and artwork) with vantrel, and game/ with the
@@ -20,9 +22,9 @@
 # It fails unless the game was installed, played its match to a result and
 # a hash, and was uninstalled: C:\Games\Kesto gone with its registry keys
 # and its link, and the rest of C:, the CD and the registry as they were.
-bin=$1 data=$2 out=$3 gameinput=${4:-$2/input/match.txt}
+bin=$1 data=$2 out=$3 gameinput=${4:-$2/input/match.txt} gamebin=${5:-$1}
 if [ -z "$out" ] || [ ! -d "$data/cd" ]; then
-  echo "usage: cdroad.sh BINDIR DATADIR OUTDIR [GAMEINPUT]" >&2
+  echo "usage: cdroad.sh BINDIR DATADIR OUTDIR [GAMEINPUT [GAMEBIN]]" >&2
   exit 2
 fi
 fail() {
@@ -43,7 +45,10 @@ for f in "$data"/*; do
   [ "$(basename "$f")" = cd ] || place "$f" "$out/cd/game/" || exit 1
 done
 cp "$bin/vantrel" "$out/cd/" || exit 1
-for p in Kesto GlimraSoftwareR.so libvzrsnd.so libvzuninst.so uninst; do
+for p in Kesto GlimraSoftwareR.so libvzrsnd.so; do
+  cp "$gamebin/$p" "$out/cd/game/" || exit 1
+done
+for p in libvzuninst.so uninst; do
   cp "$bin/$p" "$out/cd/game/" || exit 1
 done
 cp "$data/input/launcher.txt" "$out/input/vantrel.txt" && cp "$gameinput" "$out/input/Kesto.txt" || exit 1

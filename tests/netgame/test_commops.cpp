@@ -717,6 +717,14 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
     COMM_setgamename("Game");
     ASSERT_NE(COMM_hostlobbygame(), 0);
     std::atomic<int> hostcount{0}, hostmost{0}, stop{0};
+    // The hook stands before the host's thread starts and until it has
+    // ended: every step of that thread reads it.
+    static std::atomic<uint32_t> holdticks{0};
+    g_hold = [this](int side) {
+        if (side != 1 || !holdticks.load() || !s[1]->connecting.load())
+            return;
+        holdside(side, holdticks.exchange(0));
+    };
     clocksides(3);
     std::thread host([&] {
         ClockSide side(0);
@@ -732,12 +740,6 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
         }
         COMM_use(nullptr);
     });
-    static std::atomic<uint32_t> holdticks{0};
-    g_hold = [this](int side) {
-        if (side != 1 || !holdticks.load() || !s[1]->connecting.load())
-            return;
-        holdside(side, holdticks.exchange(0));
-    };
     {
         ClockSide guest(1);
         as(1);
@@ -771,9 +773,9 @@ TEST_F(LobbyOpsTest, AGuestHeldDuringItsJoinJoinsOrIsBackOnTheListAndTheHostAlon
             }
         }
     }
-    g_hold = nullptr;
     stop = 1;
     host.join();
+    g_hold = nullptr;
     ASSERT_EQ(s[0]->errors.load(), 0u) << "a sync point would fail at once";
     ASSERT_EQ(s[1]->errors.load(), 0u);
     int met[2] = {};
