@@ -422,12 +422,11 @@ uint8_t* FCDB_recordAt(FcdbTable* table, int index)
     return const_cast<uint8_t*>(FCDB_recordAt((const FcdbTable*)table, index));
 }
 
-uint32_t FCDB_recordKey(const FcdbTable* table, int index)
+namespace {
+
+uint32_t keyof(uint32_t type, const uint8_t* r)
 {
-    const uint8_t* r = FCDB_recordAt(table, index);
-    if (!r)
-        return 0;
-    switch (table->type) {
+    switch (type) {
     case FCDB_GROUPS:
         return fcdb_rd32(r) & 0xFFF;
     case FCDB_TEAMS:
@@ -445,22 +444,37 @@ uint32_t FCDB_recordKey(const FcdbTable* table, int index)
     }
 }
 
+} // namespace
+
+uint32_t FCDB_recordKey(const FcdbTable* table, int index)
+{
+    const uint8_t* r = FCDB_recordAt(table, index);
+    return r ? keyof(table->type, r) : 0;
+}
+
 int FCDB_findRecord(const FcdbTable* table, uint32_t key, int* insertPos)
 {
     if (insertPos)
         *insertPos = 0;
     if (!usable(table) || table->count == 0)
         return -1;
-    // Lower bound: the first record whose key is not smaller.
+    // Lower bound: the first record whose key is not smaller.  The table
+    // was checked once above, so a step reads its record directly (the
+    // groups' records lie elsewhere and go through FCDB_recordKey).
+    bool direct = table->type != FCDB_GROUPS;
+    auto keyat = [&](uint32_t i) {
+        return direct ? keyof(table->type, table->records + (size_t)i * table->recordSize)
+                      : FCDB_recordKey(table, (int)i);
+    };
     uint32_t lo = 0, hi = table->count;
     while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
-        if (FCDB_recordKey(table, (int)mid) < key)
+        if (keyat(mid) < key)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < table->count && FCDB_recordKey(table, (int)lo) == key)
+    if (lo < table->count && keyat(lo) == key)
         return (int)lo;
     if (insertPos)
         *insertPos = (int)lo;

@@ -110,12 +110,17 @@ Masks keepmasks(int p)
     }
 }
 
-bool accepts(int mode, int place, int pass, uint8_t key)
+// The keys a place accepts in a pass; pass 5 accepts any key.
+uint32_t acceptmask(int mode, int place, int pass)
 {
     if (pass >= 5)
-        return true;
-    uint32_t m = (mode == TMNG_KEEPMODE ? keepmasks(place) : positionmasks(place)).pass[pass];
-    return key < 32 && (m >> key) & 1;
+        return 0xFFFFFFFFu;
+    return (mode == TMNG_KEEPMODE ? keepmasks(place) : positionmasks(place)).pass[pass];
+}
+
+bool accepts(uint32_t mask, uint8_t key)
+{
+    return key < 32 && (mask >> key) & 1;
 }
 
 int placeof(const FormationSheet& s, uint16_t id)
@@ -141,9 +146,12 @@ void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
         FormationPlace& place = s->places[p];
         if (!place.used || place.playerId)
             continue;
+        // Once a place, not once a candidate: this runs for every side of
+        // every simulated match.
+        uint32_t mask = acceptmask(mode, p, pass);
         int chosen = -1, firsts = 0, onefirst = -1;
         for (int i = 0; i < n; i++)
-            if (!c[i].taken && accepts(mode, p, pass, c[i].key) && c[i].firstChoice) {
+            if (!c[i].taken && accepts(mask, c[i].key) && c[i].firstChoice) {
                 firsts++;
                 onefirst = i;
             }
@@ -151,7 +159,7 @@ void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
             chosen = onefirst;
         } else {
             for (int i = 0; i < n; i++) {
-                if (c[i].taken || !accepts(mode, p, pass, c[i].key) || (firsts && !c[i].firstChoice))
+                if (c[i].taken || !accepts(mask, c[i].key) || (firsts && !c[i].firstChoice))
                     continue;
                 if (chosen < 0 || c[i].codeQ > c[chosen].codeQ)
                     chosen = i;
@@ -422,7 +430,7 @@ void TMNG_chooseRoles(TeamSheet* sheet, const LineupCandidate* c, int n, int sma
 int TMNG_autoPickTeam(TeamSheet* sheet, int teamId, int smallSide)
 {
     TeamView team;
-    if (!sheet || !FCDB_getTeam(&team, teamId))
+    if (!sheet || !FCDB_getTeamFields(&team, teamId))
         return 0;
     const uint8_t* packed = packedsheet(teamId);
     int side = smallSide ? 5 : 11;
