@@ -131,33 +131,44 @@ int placeof(const FormationSheet& s, uint16_t id)
     return -1;
 }
 
-bool unfilled(const FormationSheet& s)
+int unfilledcount(const FormationSheet& s)
 {
+    int n = 0;
     for (const FormationPlace& p : s.places)
-        if (p.used && !p.playerId)
-            return true;
-    return false;
+        n += p.used && !p.playerId;
+    return n;
 }
 
-// One pass over the fill order.
+bool unfilled(const FormationSheet& s)
+{
+    return unfilledcount(s) != 0;
+}
+
+// One pass over the fill order.  It runs for every side of every simulated
+// match, so a place's accepted keys are worked out once, a place nobody
+// fits is left after one look at the candidates, and the places still
+// open are counted down rather than looked for after each place.
 void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
 {
+    int open = unfilledcount(*s);
     for (int p : FILLORDER) {
         FormationPlace& place = s->places[p];
         if (!place.used || place.playerId)
             continue;
-        // Once a place, not once a candidate: this runs for every side of
-        // every simulated match.
         uint32_t mask = acceptmask(mode, p, pass);
-        int chosen = -1, firsts = 0, onefirst = -1;
-        for (int i = 0; i < n; i++)
-            if (!c[i].taken && accepts(mask, c[i].key) && c[i].firstChoice) {
+        int chosen = -1, fits = 0, firsts = 0, onefirst = -1;
+        for (int i = 0; i < n; i++) {
+            if (c[i].taken || !accepts(mask, c[i].key))
+                continue;
+            fits++;
+            if (c[i].firstChoice) {
                 firsts++;
                 onefirst = i;
             }
+        }
         if (firsts == 1) {
             chosen = onefirst;
-        } else {
+        } else if (fits) {
             for (int i = 0; i < n; i++) {
                 if (c[i].taken || !accepts(mask, c[i].key) || (firsts && !c[i].firstChoice))
                     continue;
@@ -170,7 +181,8 @@ void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
             c[chosen].taken = 1;
             c[chosen].placed = 1;
         }
-        if (!unfilled(*s))
+        open -= place.playerId != 0;
+        if (!open)
             return;
     }
 }
