@@ -152,7 +152,8 @@ void headtohead(CompetitionBody* b, CompetitionGroup& g, int from, int to)
         const Fixture& f = b->fixtures[g.firstFixture + k];
         if (!FIX_played(f))
             continue;
-        int h = inrun(f.home), a = inrun(f.away);
+        int h = inrun(f.home);
+        int a = h < 0 ? -1 : inrun(f.away);
         if (h < 0 || a < 0)
             continue;
         if (f.homeGoals > f.awayGoals)
@@ -590,9 +591,11 @@ void TOURN_sortByRules(const CompetitionBody* body, CompetitionGroup* group)
     for (int i = 0; i < n; i++)
         for (int k = 0; k < count; k++)
             values[i].v[k] = tievalue(body, g.table[i], g.tieBreaks[k]);
+    // The rows are in points order now and only rows on the same points
+    // change places, so the rows level with row i are those right after it.
     for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++)
-            if (g.table[j].points == g.table[i].points && better(values[j], values[i], count)) {
+        for (int j = i + 1; j < n && g.table[j].points == g.table[i].points; j++)
+            if (better(values[j], values[i], count)) {
                 std::swap(g.table[i], g.table[j]);
                 std::swap(values[i], values[j]);
             }
