@@ -422,27 +422,58 @@ uint8_t* FCDB_recordAt(FcdbTable* table, int index)
     return const_cast<uint8_t*>(FCDB_recordAt((const FcdbTable*)table, index));
 }
 
+namespace {
+
+// Where a table type's records keep their key: bits of the little-endian
+// 16-bit word at 'offset', shifted down and masked.
+struct KeyField {
+    uint32_t offset, shift, mask;
+};
+
+KeyField keyfield(uint32_t type)
+{
+    switch (type) {
+    case FCDB_GROUPS:
+        return {0, 0, 0xFFF};
+    case FCDB_TEAMS:
+    case FCDB_EDITTEAMS:
+        return {0, 0, 0x7FF};
+    case FCDB_SHEETS:
+        return {60, 0, 0x7F};
+    case FCDB_IDLIST:
+        return {0, 0, 0xFFFF};
+    case FCDB_STATS:
+        return {4, 2, 0x3FFF};
+    default:
+        return {0, 0, 0x3FFF};
+    }
+}
+
+uint32_t keyof(const KeyField& k, const uint8_t* r)
+{
+    return (uint32_t)(fcdb_rd16(r + k.offset) >> k.shift) & k.mask;
+}
+
+// The first of 'count' ascending keys that is not smaller than 'key'.
+template <class KeyAt> uint32_t lowerbound(uint32_t count, uint32_t key, KeyAt keyat)
+{
+    uint32_t lo = 0, hi = count;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (keyat(mid) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
+
 uint32_t FCDB_recordKey(const FcdbTable* table, int index)
 {
     const uint8_t* r = FCDB_recordAt(table, index);
-    if (!r)
-        return 0;
-    switch (table->type) {
-    case FCDB_GROUPS:
-        return fcdb_rd32(r) & 0xFFF;
-    case FCDB_TEAMS:
-        return fcdb_rd32(r) & 0x7FF;
-    case FCDB_EDITTEAMS:
-        return fcdb_rd16(r) & 0x7FF;
-    case FCDB_SHEETS:
-        return fcdb_rd32(r + 60) & 0x7F;
-    case FCDB_IDLIST:
-        return fcdb_rd16(r);
-    case FCDB_STATS:
-        return fcdb_rd16(r + 4) >> 2;
-    default:
-        return fcdb_rd32(r) & 0x3FFF;
-    }
+    return r ? keyof(keyfield(table->type), r) : 0;
 }
 
 int FCDB_findRecord(const FcdbTable* table, uint32_t key, int* insertPos)
@@ -451,14 +482,17 @@ int FCDB_findRecord(const FcdbTable* table, uint32_t key, int* insertPos)
         *insertPos = 0;
     if (!usable(table) || table->count == 0)
         return -1;
-    // Lower bound: the first record whose key is not smaller.
-    uint32_t lo = 0, hi = table->count;
-    while (lo < hi) {
-        uint32_t mid = lo + (hi - lo) / 2;
-        if (FCDB_recordKey(table, (int)mid) < key)
-            lo = mid + 1;
-        else
-            hi = mid;
+    uint32_t lo;
+    if (table->type == FCDB_GROUPS) {
+        // The groups' records lie in the image, found through their offsets.
+        lo = lowerbound(table->count, key, [table](uint32_t i) { return FCDB_recordKey(table, (int)i); });
+    } else {
+        // Every lookup of a player, team or statistic searches here: the
+        // table was checked above, so a step reads its key word directly.
+        KeyField k = keyfield(table->type);
+        const uint8_t* base = table->records;
+        size_t size = table->recordSize;
+        lo = lowerbound(table->count, key, [&](uint32_t i) { return keyof(k, base + i * size); });
     }
     if (lo < table->count && FCDB_recordKey(table, (int)lo) == key)
         return (int)lo;

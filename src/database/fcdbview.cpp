@@ -317,16 +317,9 @@ bool renamed(const char* edited, const char* base, size_t kept)
     return strncmp(edited, base, kept) != 0;
 }
 
-} // namespace
-
-int FCDB_getTeam(TeamView* view, int teamId)
+// The record's own fields and the squad; the rest of the view zero.
+void fieldsandsquad(TeamView* view, const FcdbTeamFields& f, uint32_t index)
 {
-    int index = FCDB_teamIndex(teamId);
-    if (index < 0)
-        return 0;
-    if (!view)
-        return 1;
-    FcdbTeamFields f = FCDB_unpackTeamRecord(FCDB_recordAt(&teams(), index));
     memset(view, 0, sizeof *view);
     view->id = f.id;
     view->nationCode = f.nationCode;
@@ -340,7 +333,30 @@ int FCDB_getTeam(TeamView* view, int teamId)
     view->codeI = f.codeI;
     view->codeF = f.codeF;
     view->codeG = f.codeG;
-    buildsquad(view, f, (uint32_t)index);
+    buildsquad(view, f, index);
+}
+
+} // namespace
+
+int FCDB_getTeamFields(TeamView* view, int teamId)
+{
+    int index = FCDB_teamIndex(teamId);
+    if (index < 0)
+        return 0;
+    if (view)
+        fieldsandsquad(view, FCDB_unpackTeamRecord(FCDB_recordAt(&teams(), index)), (uint32_t)index);
+    return 1;
+}
+
+int FCDB_getTeam(TeamView* view, int teamId)
+{
+    int index = FCDB_teamIndex(teamId);
+    if (index < 0)
+        return 0;
+    if (!view)
+        return 1;
+    FcdbTeamFields f = FCDB_unpackTeamRecord(FCDB_recordAt(&teams(), index));
+    fieldsandsquad(view, f, (uint32_t)index);
     shirtsandratings(view);
     if (const uint8_t* t = FCDB_teamTextAt(index)) {
         FCDB_copyText(view->shortCode, (const char*)t, 6);

@@ -141,6 +141,10 @@ FcdbPlayerFields FCDB_unpackPlayerRecord(const uint8_t* record24);
 // 1 and the view filled, 0 when the team is not in the database; a null
 // view only tests existence.
 int FCDB_getTeam(TeamView* view, int teamId);
+// The same without the shirt numbers, ratings, names, stadium and kits
+// (left zero): the record's codes and the squad, for a line-up pick, which
+// reads nothing else and runs for every side of every simulated match.
+int FCDB_getTeamFields(TeamView* view, int teamId);
 // The team's squad as FCDB_getTeam gives it (transfers counted), without
 // the rest of the view: its size, -1 when the team is not in the database.
 int FCDB_getSquad(int teamId, uint16_t squad[FCDB_SQUADMAX]);

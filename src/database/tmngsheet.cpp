@@ -110,12 +110,17 @@ Masks keepmasks(int p)
     }
 }
 
-bool accepts(int mode, int place, int pass, uint8_t key)
+// The keys a place accepts in a pass; pass 5 accepts any key.
+uint32_t acceptmask(int mode, int place, int pass)
 {
     if (pass >= 5)
-        return true;
-    uint32_t m = (mode == TMNG_KEEPMODE ? keepmasks(place) : positionmasks(place)).pass[pass];
-    return key < 32 && (m >> key) & 1;
+        return 0xFFFFFFFFu;
+    return (mode == TMNG_KEEPMODE ? keepmasks(place) : positionmasks(place)).pass[pass];
+}
+
+bool accepts(uint32_t mask, uint8_t key)
+{
+    return key < 32 && (mask >> key) & 1;
 }
 
 int placeof(const FormationSheet& s, uint16_t id)
@@ -126,32 +131,46 @@ int placeof(const FormationSheet& s, uint16_t id)
     return -1;
 }
 
-bool unfilled(const FormationSheet& s)
+int unfilledcount(const FormationSheet& s)
 {
+    int n = 0;
     for (const FormationPlace& p : s.places)
-        if (p.used && !p.playerId)
-            return true;
-    return false;
+        n += p.used && !p.playerId;
+    return n;
 }
 
-// One pass over the fill order.
+bool unfilled(const FormationSheet& s)
+{
+    return unfilledcount(s) != 0;
+}
+
+// One pass over the fill order.  It runs for every side of every simulated
+// match, so a place's accepted keys are worked out once, a place nobody
+// fits is left after one look at the candidates, and the places still
+// open are counted down rather than looked for after each place.
 void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
 {
+    int open = unfilledcount(*s);
     for (int p : FILLORDER) {
         FormationPlace& place = s->places[p];
         if (!place.used || place.playerId)
             continue;
-        int chosen = -1, firsts = 0, onefirst = -1;
-        for (int i = 0; i < n; i++)
-            if (!c[i].taken && accepts(mode, p, pass, c[i].key) && c[i].firstChoice) {
+        uint32_t mask = acceptmask(mode, p, pass);
+        int chosen = -1, fits = 0, firsts = 0, onefirst = -1;
+        for (int i = 0; i < n; i++) {
+            if (c[i].taken || !accepts(mask, c[i].key))
+                continue;
+            fits++;
+            if (c[i].firstChoice) {
                 firsts++;
                 onefirst = i;
             }
+        }
         if (firsts == 1) {
             chosen = onefirst;
-        } else {
+        } else if (fits) {
             for (int i = 0; i < n; i++) {
-                if (c[i].taken || !accepts(mode, p, pass, c[i].key) || (firsts && !c[i].firstChoice))
+                if (c[i].taken || !accepts(mask, c[i].key) || (firsts && !c[i].firstChoice))
                     continue;
                 if (chosen < 0 || c[i].codeQ > c[chosen].codeQ)
                     chosen = i;
@@ -162,7 +181,8 @@ void fillpass(int mode, int pass, LineupCandidate* c, int n, FormationSheet* s)
             c[chosen].taken = 1;
             c[chosen].placed = 1;
         }
-        if (!unfilled(*s))
+        open -= place.playerId != 0;
+        if (!open)
             return;
     }
 }
@@ -422,7 +442,7 @@ void TMNG_chooseRoles(TeamSheet* sheet, const LineupCandidate* c, int n, int sma
 int TMNG_autoPickTeam(TeamSheet* sheet, int teamId, int smallSide)
 {
     TeamView team;
-    if (!sheet || !FCDB_getTeam(&team, teamId))
+    if (!sheet || !FCDB_getTeamFields(&team, teamId))
         return 0;
     const uint8_t* packed = packedsheet(teamId);
     int side = smallSide ? 5 : 11;

@@ -358,9 +358,19 @@ void TOURN_buildSchedule(CompetitionBody* body, int mode)
         }
     }
     body->scheduleCount = (uint16_t)n;
-    const Fixture* f = body->fixtures;
-    std::stable_sort(body->schedule, body->schedule + n,
-                     [f](uint16_t a, uint16_t b) { return TOURN_playsBefore(&f[a], &f[b]); });
+    // Each fixture's place in the order (key, serial, place in the list)
+    // is worked out once, not in every comparison: this runs after every
+    // advance.  Sorting these distinct words gives the stable order.
+    uint16_t listed[TOURN_FIXTURES];
+    uint64_t order[TOURN_FIXTURES];
+    for (int i = 0; i < n; i++) {
+        const Fixture& f = body->fixtures[body->schedule[i]];
+        listed[i] = body->schedule[i];
+        order[i] = ((uint64_t)TOURN_fixtureKey(&f) << 12 | (uint64_t)FIX_serial(f)) << 16 | (uint64_t)i;
+    }
+    std::sort(order, order + n);
+    for (int i = 0; i < n; i++)
+        body->schedule[i] = listed[order[i] & 0xFFFF];
 }
 
 void TOURN_stepCalendar(Competition* record, int days, int mode)

@@ -91,40 +91,45 @@ int userplace(const CompetitionBody* b, int team)
     return TOURN_USERTEAMS;
 }
 
-// Compares two rows by one tie-break code: > 0 when a is placed higher.
-int compare(const CompetitionBody* b, const TableRow& a, const TableRow& c, int code)
+// A row's value by one tie-break code: of two rows, the one with the
+// greater value is placed higher.
+int tievalue(const CompetitionBody* b, const TableRow& a, int code)
 {
     switch (code) {
     case TIE_GOALSFOR:
-        return a.goalsFor - c.goalsFor;
+        return a.goalsFor;
     case TIE_HOMEGOALS:
-        return a.homeGoals - c.homeGoals;
+        return a.homeGoals;
     case TIE_AWAYGOALS:
-        return a.awayGoals - c.awayGoals;
+        return a.awayGoals;
     case TIE_AWAYGOALS2:
-        return 2 * a.awayGoals - 2 * c.awayGoals;
+        return 2 * a.awayGoals;
     case TIE_DIFFERENCE:
-        return (a.goalsFor - a.goalsAgainst) - (c.goalsFor - c.goalsAgainst);
+        return a.goalsFor - a.goalsAgainst;
     case TIE_WINS:
-        return a.won - c.won;
+        return a.won;
     case TIE_AWAYWINS:
-        return a.wonAway - c.wonAway;
+        return a.wonAway;
     case TIE_HEADTOHEAD:
-        return a.headToHead - c.headToHead;
+        return a.headToHead;
     case TIE_USERTEAM:
-        return userplace(b, c.team) - userplace(b, a.team);
+        return -userplace(b, a.team);
     default:
         return 0;
     }
 }
 
-bool better(const CompetitionBody* b, const CompetitionGroup& g, const TableRow& a, const TableRow& c)
+// A row's values by each of the group's tie-break codes in order.
+struct TieValues {
+    int v[TOURN_TIEBREAKMAX];
+};
+
+// Is a placed higher than c by the first tie-break that tells them apart?
+bool better(const TieValues& a, const TieValues& c, int count)
 {
-    for (int k = 0; k < g.tieBreakCount && k < TOURN_TIEBREAKMAX; k++) {
-        int d = compare(b, a, c, g.tieBreaks[k]);
-        if (d)
-            return d > 0;
-    }
+    for (int k = 0; k < count; k++)
+        if (a.v[k] != c.v[k])
+            return a.v[k] > c.v[k];
     return false;
 }
 
@@ -147,7 +152,8 @@ void headtohead(CompetitionBody* b, CompetitionGroup& g, int from, int to)
         const Fixture& f = b->fixtures[g.firstFixture + k];
         if (!FIX_played(f))
             continue;
-        int h = inrun(f.home), a = inrun(f.away);
+        int h = inrun(f.home);
+        int a = h < 0 ? -1 : inrun(f.away);
         if (h < 0 || a < 0)
             continue;
         if (f.homeGoals > f.awayGoals)
@@ -578,10 +584,21 @@ void TOURN_sortByRules(const CompetitionBody* body, CompetitionGroup* group)
         for (int j = i + 1; j < n; j++)
             if (g.table[j].points > g.table[i].points)
                 std::swap(g.table[i], g.table[j]);
+    // The rows' tie-break values are worked out once, not in every
+    // comparison, and move with their rows.
+    int count = g.tieBreakCount < TOURN_TIEBREAKMAX ? g.tieBreakCount : TOURN_TIEBREAKMAX;
+    TieValues values[TOURN_GROUPTEAMS];
     for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++)
-            if (g.table[j].points == g.table[i].points && better(body, g, g.table[j], g.table[i]))
+        for (int k = 0; k < count; k++)
+            values[i].v[k] = tievalue(body, g.table[i], g.tieBreaks[k]);
+    // The rows are in points order now and only rows on the same points
+    // change places, so the rows level with row i are those right after it.
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n && g.table[j].points == g.table[i].points; j++)
+            if (better(values[j], values[i], count)) {
                 std::swap(g.table[i], g.table[j]);
+                std::swap(values[i], values[j]);
+            }
 }
 
 void TOURN_sortTable(CompetitionBody* body, int group)
