@@ -19,8 +19,11 @@ static constexpr std::array<uint16_t, 256> crctable = makecrctable();
 uint16_t crc16(const void* adr, int32_t count)
 {
     const uint8_t* p = static_cast<const uint8_t*>(adr);
+    // The table's own pointer: the index is a byte, and the checked
+    // operator[] was a call a byte in the sanitizer build.
+    const uint16_t* table = crctable.data();
     uint16_t crc = 0xFBB5;
     for (int32_t i = 0; i < count; i++)
-        crc = (uint16_t)((crc >> 8) ^ crctable[(crc ^ p[i]) & 0xFF]);
+        crc = (uint16_t)((crc >> 8) ^ table[(crc ^ p[i]) & 0xFF]);
     return crc;
 }

@@ -61,9 +61,24 @@ float adpcmframe(CODEC* c, int32_t i)
     return c->buf[i % ADPCM_FRAMES];
 }
 
-float codecframe(CODEC* c, int32_t i)
+// Frames [i, i + n) in order: ADPCM a decoded block's run at a time
+// rather than a look-up a frame, the blocks decoded as frame by frame.
+void codecframes(CODEC* c, int32_t i, int32_t n, float* out)
 {
-    return c->rep == 3 ? adpcmframe(c, i) : pcmframe(c, i);
+    if (c->rep != 3) {
+        for (int32_t k = 0; k < n; ++k)
+            out[k] = pcmframe(c, i + k);
+        return;
+    }
+    while (n > 0) {
+        int32_t at = i % ADPCM_FRAMES;
+        int32_t run = ADPCM_FRAMES - at < n ? ADPCM_FRAMES - at : n;
+        adpcmframe(c, i);
+        memcpy(out, c->buf + at, sizeof(float) * size_t(run));
+        out += run;
+        i += run;
+        n -= run;
+    }
 }
 
 int oneshot(MIXOBJ* obj, int n, float* out, float*)
@@ -73,8 +88,7 @@ int oneshot(MIXOBJ* obj, int n, float* out, float*)
         return -1;
     int32_t have = c->frames - c->pos;
     int32_t take = have < n ? have : n;
-    for (int32_t i = 0; i < take; ++i)
-        out[i] = codecframe(c, c->pos + i);
+    codecframes(c, c->pos, take, out);
     for (int32_t i = take; i < n; ++i)
         out[i] = 0.0f;
     c->pos += n;
@@ -86,9 +100,14 @@ int looped(MIXOBJ* obj, int n, float* out, float*)
     auto* c = reinterpret_cast<CODEC*>(obj);
     if (c->frames <= 0)
         return -1;
-    for (int i = 0; i < n; ++i) {
-        out[i] = codecframe(c, c->pos);
-        if (c->pos++ >= c->loopend) {
+    for (int i = 0; i < n;) {
+        // Up to the loop's end, or one frame when past it.
+        int32_t left = c->pos < c->loopend ? c->loopend - c->pos + 1 : 1;
+        int32_t run = left < n - i ? left : n - i;
+        codecframes(c, c->pos, run, out + i);
+        i += run;
+        c->pos += run;
+        if (c->pos - 1 >= c->loopend) {
             c->pos = c->loopstart;
             if (c->rep == 3) {
                 c->st = c->saved;

@@ -37,11 +37,8 @@ const std::string& folder()
 void put(const char* name, const uint8_t* data, size_t size)
 {
     const std::string path = folder() + "/artingame/fescreens/fsh/fplayer2d/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
+    if (!fuzzrewrite(path, data, size))
         abort();
-    fwrite(data, 1, size, f);
-    fclose(f);
 }
 
 FeObject* const object = new FeObject();

@@ -26,12 +26,7 @@ namespace {
 void put(const char* rel, const uint8_t* data, size_t size)
 {
     std::filesystem::create_directories(std::filesystem::path(rel).parent_path());
-    FILE* f = fopen(rel, "wb");
-    if (!f)
-        return;
-    if (size)
-        fwrite(data, 1, size, f);
-    fclose(f);
+    fuzzrewrite(rel, data, size);
 }
 
 void playslots()

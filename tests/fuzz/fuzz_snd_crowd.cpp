@@ -17,9 +17,11 @@
 
 namespace {
 
-// Frames mixed a tick: few, as each is every voice decoded and mixed
-// again; the crowd's events and fades go by ticks.
-constexpr int FRAMES = 8;
+// Frames mixed a tick: two, as each is every voice decoded and mixed
+// again; the crowd's events and fades go by ticks, and its beds and calls
+// (over a second each) outlast 500 ticks of eight frames or fewer, so two
+// reach all that eight did.
+constexpr int FRAMES = 2;
 
 std::vector<uint8_t> crowdbank;
 int bank = -1;
@@ -70,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 SNDcrowdresume(b % 40);
         if (t == 300)
             SNDcrowdvol(b & 127);
-        sndtestdrv::run(1, FRAMES);
+        sndtestdrv::step(1, FRAMES);
     }
     SNDcrowdrestore();
-    sndtestdrv::run(1, FRAMES);
+    sndtestdrv::step(1, FRAMES);
     return 0;
 }

@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <vector>
 
-// Frames mixed a tick: enough to run every codec and filter, fewer than
-// real time's 220 so more inputs go through.
-constexpr int FRAMES = 16;
+// Frames mixed a tick: enough to run every codec and filter, and to end
+// the instruments' one-shots and wrap their loops within the 2000 ticks,
+// fewer than real time's 220 so more inputs go through.
+constexpr int FRAMES = 4;
 
 // The demonstration instruments, built once before the first input so
 // their time never counts against an input's time limit.
@@ -46,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int seq = SNDseqadd(bank, size & 1 ? bank : -1, image.data(), int32_t(size));
     int32_t h = SNDseqplayPVB(seq, int(size % 128), 127, 64);
     for (int t = 0; t < 2000; t += 10) {
-        sndtestdrv::run(10, FRAMES);
+        sndtestdrv::step(10, FRAMES);
         if (h >= 0 && SNDseqstatus(h) < 0)
             break;
     }
     if (h >= 0)
         SNDseqstop(h);
     SNDseqremove(seq);
-    sndtestdrv::run(1, FRAMES);
+    sndtestdrv::step(1, FRAMES);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tools/mkdata/mksheet.h"
+#include "fuzztemp.h"
 #include "7limra/inithal.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
@@ -67,11 +68,7 @@ inline void startScene()
 
 inline bool writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
+    return fuzzrewrite(path, data, size);
 }
 
 inline bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -2,8 +2,10 @@
 // removed with everything in it when the process exits; a crash leaves it
 // to be looked at.  "" when it could not be made.
 #pragma once
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,21 @@ inline std::string fuzztempdir(const char* name)
     made.push_back(std::make_unique<Made>());
     made.back()->path = dir;
     return dir;
+}
+
+// Writes 'size' bytes as the file 'path', over what it held before: in
+// place, cut to the new size after, since a file cut to nothing and written
+// again is flushed to the disk when it is closed (ext4 does, against lost
+// renames), which was most of the time of targets that write an input a run.
+inline bool fuzzrewrite(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f)
+        f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size && fflush(f) == 0 && ftruncate(fileno(f), (off_t)size) == 0;
+    return fclose(f) == 0 && ok;
 }
 
 // A target that works in its own folder changes to it, but the fuzzer's

@@ -122,16 +122,22 @@ inline void release()
     SNDDRV_builtin = nullptr;
 }
 
-// Runs n ticks, each the 100 Hz service then its frames mixed, as the
-// service thread would; returns the interleaved output.  Fuzz targets
-// mix fewer frames a tick ('frames' above 0) to go faster.
-inline std::vector<int16_t> run(int ticks, int frames = 0)
+// Frames mixed a tick: a tick's worth at most, all of it when 0 or less.
+inline int tickframes(int frames)
 {
-    if (frames <= 0 || frames > sndsys.opts.rate / 100)
-        frames = sndsys.opts.rate / 100;
+    return frames <= 0 || frames > sndsys.opts.rate / 100 ? sndsys.opts.rate / 100 : frames;
+}
+
+// Runs n ticks, each the 100 Hz service then its frames mixed, as the
+// service thread would; the interleaved output stays in the buffer it
+// returns, valid until the next call.  Fuzz targets mix fewer frames a
+// tick ('frames' above 0) to go faster, and need no copy of the output.
+inline const std::vector<int16_t>& step(int ticks, int frames = 0)
+{
+    frames = tickframes(frames);
     int channels = sndsys.opts.channels;
-    // Mixed into buffers kept from call to call and copied out at the end:
-    // growing and zeroing fresh ones a tick was most of a fuzz target's time.
+    // Mixed into buffers kept from call to call: growing and zeroing fresh
+    // ones a tick was most of a fuzz target's time.
     thread_local std::vector<int16_t> all, planes;
     const size_t count = size_t(ticks) * size_t(frames) * size_t(channels);
     if (all.size() < count)
@@ -161,6 +167,14 @@ inline std::vector<int16_t> run(int ticks, int frames = 0)
         }
         SNDSYS_leaveservice();
     }
+    return all;
+}
+
+// step()'s output of those ticks, copied out.
+inline std::vector<int16_t> run(int ticks, int frames = 0)
+{
+    const size_t count = size_t(ticks) * size_t(tickframes(frames)) * size_t(sndsys.opts.channels);
+    const std::vector<int16_t>& all = step(ticks, frames);
     return std::vector<int16_t>(all.begin(), all.begin() + std::ptrdiff_t(count));
 }
 

@@ -184,6 +184,43 @@ TEST_F(Mixer, AdpcmLoopRestoresThePredictorAtTheLoopStart)
         EXPECT_EQ(again[i], first[30 + i]) << i;
 }
 
+// The codec hands out a decoded block's frames a run at a time: pieces
+// that start, end or cross a block or the loop's end mid-way sound the
+// same as one long mix.
+TEST_F(Mixer, AdpcmSoundsTheSameMixedInPiecesOfAnySize)
+{
+    uint8_t data[15 * 6];
+    for (int b = 0; b < 6; ++b) {
+        data[b * 15] = uint8_t((b % 4) << 4 | 11);
+        for (int i = 1; i < 15; ++i)
+            data[b * 15 + i] = uint8_t(b * 37 + i * 71);
+    }
+    struct Case {
+        int32_t frames, loopstart, loopend;   // loopend 0: a one-shot
+    } cases[] = {{168, 0, 0}, {150, 0, 0}, {168, 30, 140}, {168, 56, 167}, {168, 3, 4}};
+    const int pieces[] = {1, 5, 27, 28, 29, 3, 60, 2};
+    for (const Case& c : cases) {
+        auto play = [&] {
+            MIX_play(0, 10, MIX_PLAYMEMORY, data, nullptr, c.frames, c.loopstart, c.loopend, unity, 4096);
+        };
+        start(1);
+        play();
+        auto whole = mono(400);
+        MIX_shutdown();
+        start(1);
+        play();
+        // The first 40 frames whole: the start's gain ramp spans them.
+        auto pieced = mono(40);
+        for (int k = 0; pieced.size() < whole.size(); ++k) {
+            int n = std::min<int>(pieces[k % 8], int(whole.size() - pieced.size()));
+            auto more = mono(n);
+            pieced.insert(pieced.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(pieced, whole) << c.frames << " " << c.loopstart << " " << c.loopend;
+        MIX_shutdown();
+    }
+}
+
 TEST_F(Mixer, StopReleasesTheVoiceAndItsObjects)
 {
     start(1);
