@@ -100,14 +100,25 @@ private:
 
     static void settle()
     {
-        // Bounded, so a timer callback waiting for this thread cannot hold
-        // it for ever.
+        // Bounded, so a callback waiting for this thread cannot hold it
+        // for ever; the bound runs only while a callback may be what is
+        // waited for.  A timer thread yet to take up its wake, or a file
+        // thread reading, waits for nothing but a processor and the disk,
+        // which a busy machine may give it seconds late: a step taken
+        // without it would merge a tick into the next or bring a file's
+        // data at another game time, and two runs of one match would part.
         static std::atomic<bool> stuck{false};
         const uint64_t limit = stuck ? STUCKSETTLEMS : SETTLEMS;
-        const uint64_t start = plat::realclock().nowms();
+        uint64_t start = plat::realclock().nowms();
         auto settled = [] { return timersettled() && FILE_idle(); };
-        while (!settled() && plat::realclock().nowms() - start < limit)
+        while (!settled()) {
+            const uint64_t now = plat::realclock().nowms();
+            if (timerwakesunseen() || FILE_onlyslow())
+                start = now;
+            else if (now - start >= limit)
+                break;
             plat::thread_yield();
+        }
         stuck = !settled();
     }
 

@@ -33,6 +33,8 @@ struct FILEDEVICE {
     // An operation taken and not yet through its callback (which may
     // queue the next step of a chain).
     std::atomic<int> busy{0};
+    // In the operation's callback (which may wait for any thread).
+    std::atomic<int> calling{0};
     // Finished operations are announced here; waiters test their own
     // operation under the mutex, so no wake-up is lost.
     std::mutex donemutex;
@@ -296,6 +298,8 @@ void devicethread(void* arg)
             waitevent(d->wake);
             continue;
         }
+        if (auto test = FILE_carryouttest.load())
+            test(op->type);
         if (!(op->flags & FOPF_CANCELLED))
             carryout(op);
         // Everything the callback needs is copied under the lock, so a
@@ -312,9 +316,11 @@ void devicethread(void* arg)
             cb = op->callback;
             outcome = outcomeof(op);
         }
+        d->calling = cb != nullptr;
         qunlock(&d->pending);
         if (cb)
             cb(id, outcome, user);
+        d->calling = 0;
         d->busy = 0;
         announce(d);
     }
@@ -481,6 +487,7 @@ int FILE_handledevice(int32_t handle)
 }
 
 std::atomic<bool (*)(uint32_t type)> FILE_allocatetest{nullptr};
+std::atomic<void (*)(uint32_t type)> FILE_carryouttest{nullptr};
 
 FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
 {
@@ -547,6 +554,29 @@ int FILE_idle()
             return 0;
     }
     return 1;
+}
+
+int FILE_onlyslow()
+{
+    if (!initialised || !devices)
+        return 0;
+    for (int n = 0; n < NDEVICES; n++) {
+        FILEDEVICE* d = &devices[n];
+        if (!d->running)
+            continue;
+        if (d->busy) {
+            if (!d->calling)
+                return 1;
+            continue;
+        }
+        qlock(&d->pending);
+        auto* op = static_cast<FILEOP*>(qfind(&d->pending, nullptr, nullptr));
+        const bool runnable = op && op->priority <= d->ceiling.load();
+        qunlock(&d->pending);
+        if (runnable)
+            return 1;
+    }
+    return 0;
 }
 
 uint32_t FILE_queueop(FILEOP* op)

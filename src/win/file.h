@@ -95,10 +95,17 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device);
 // Tests: asked before each allocation; false makes the pool look empty, so
 // a caller's handling of "no free operation" can be driven step by step.
 extern std::atomic<bool (*)(uint32_t type)> FILE_allocatetest;
+// Tests: called by a device's thread before it carries an operation out;
+// stands in for a disk a busy machine makes slow.
+extern std::atomic<void (*)(uint32_t type)> FILE_carryouttest;
 uint32_t FILE_queueop(FILEOP* op);
 // 1 when no device has an operation running or ready to run (a chain's
 // callback queueing its next step counts as running).
 int FILE_idle();
+// 1 when a device's thread has an operation to carry out, or is carrying
+// one out, outside its callback: it waits then for nothing but the disk
+// and a processor, never for another thread.
+int FILE_onlyslow();
 void FILE_callbackop(uint32_t id, FILECALLBACK callback);
 // 0 pending or running; -1 cancelled, 1 done, -2 failed; -3 unknown.
 int FILE_statusop(uint32_t id);

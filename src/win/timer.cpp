@@ -19,6 +19,7 @@
 
 std::atomic<void (*)()> timerbackgroundwake{backgroundtick};
 std::atomic<void (*)()> timerthreadstart{nullptr};
+std::atomic<void (*)()> timerthreadwoken{nullptr};
 
 namespace {
 
@@ -42,8 +43,9 @@ EVENT g_timerev;
 THREAD g_timerthread;
 std::atomic<int> g_threadalive{0};
 std::atomic<int> g_stopthread{0};
-// Wakes given and wakes the timer thread has finished serving.
-std::atomic<uint32_t> g_wakes{0}, g_served{0};
+// Wakes given, wakes the timer thread has taken up and wakes it has
+// finished serving.
+std::atomic<uint32_t> g_wakes{0}, g_taken{0}, g_served{0};
 
 std::atomic<TIMERSLOT> g_slots[TIMER_SLOTS];
 std::mutex g_slotlock;
@@ -90,7 +92,10 @@ void timerthread()
     }
     while (!g_stopthread) {
         waitevent(ev);
+        if (auto hook = timerthreadwoken.load())
+            hook();
         uint32_t wakes = g_wakes.load();
+        g_taken = wakes;
         if (g_stopthread || !g_running)
             break;
         advanceticks();
@@ -101,6 +106,7 @@ void timerthread()
         g_served = wakes;
     }
     g_served = g_wakes.load();
+    g_taken = g_served.load();
     {
         std::lock_guard<std::mutex> l(g_evlock);
         g_timerev = nullptr;
@@ -213,6 +219,13 @@ plat::Clock& timerclock()
 int timersettled()
 {
     return (!g_threadalive.load() || g_served.load() == g_wakes.load()) && wintimersettled();
+}
+
+int timerwakesunseen()
+{
+    const uint32_t taken = g_taken.load();
+    const bool unseen = g_threadalive.load() && g_served.load() == taken && g_wakes.load() != taken;
+    return unseen || wintimerwakesunseen();
 }
 
 int timerresyncs()

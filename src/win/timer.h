@@ -41,6 +41,10 @@ plat::Clock& timerclock();
 // there is no timer thread): a virtual clock moved by hand waits for this
 // so that no tick is merged into the next.
 int timersettled();
+// 1 when a timer thread that has served all it took up has a wake it has
+// not taken up yet: it only waits for a processor then, not for anything
+// the stepping thread holds.
+int timerwakesunseen();
 
 // Times the schedule was put back to now after running over 1000 ms late.
 int timerresyncs();
@@ -51,3 +55,6 @@ extern std::atomic<void (*)()> timerbackgroundwake;
 // Called by the timer thread as it starts, before it can be woken: null
 // unless a test stands in for a thread the system starts late.
 extern std::atomic<void (*)()> timerthreadstart;
+// Called by the timer thread each time it wakes, before it takes the wake
+// up: null unless a test stands in for a thread a busy machine runs late.
+extern std::atomic<void (*)()> timerthreadwoken;

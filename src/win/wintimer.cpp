@@ -14,8 +14,8 @@ namespace {
 
 struct WinTimer {
     EVENT ev;
-    // Wakes given and wakes whose callbacks have run.
-    std::atomic<uint32_t> wakes{0}, served{0};
+    // Wakes given, wakes taken up and wakes whose callbacks have run.
+    std::atomic<uint32_t> wakes{0}, taken{0}, served{0};
     THREAD th;
     std::atomic<int> quit{0};
     std::atomic<int> gone{0};
@@ -33,6 +33,7 @@ void winthread(void* arg)
     for (;;) {
         waitevent(w->ev);
         const uint32_t wakes = w->wakes.load();
+        w->taken = wakes;
         std::lock_guard<std::recursive_mutex> l(g_wlock);
         if (w->quit)
             break;
@@ -124,6 +125,15 @@ int wintimersettled()
 {
     std::lock_guard<std::mutex> wl(g_wakelock);
     return !g_wt || g_wt->quit || g_wt->served.load() == g_wt->wakes.load();
+}
+
+int wintimerwakesunseen()
+{
+    std::lock_guard<std::mutex> wl(g_wakelock);
+    if (!g_wt || g_wt->quit)
+        return 0;
+    const uint32_t taken = g_wt->taken.load();
+    return g_wt->served.load() == taken && g_wt->wakes.load() != taken;
 }
 
 void addwintimer(TIMERSLOT fn)

@@ -23,3 +23,5 @@ void wintimerwake();
 // given (or it does not run): a virtual clock moved by hand waits for this
 // too, so no secondary tick is merged into the next.
 int wintimersettled();
+// The same for the secondary thread (timerwakesunseen).
+int wintimerwakesunseen();

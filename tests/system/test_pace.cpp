@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "cmn/memstd.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "platform/backend.h"
@@ -14,6 +15,7 @@
 #include "system/pace.h"
 #include "testutil.h"
 #include "win/cpu.h"
+#include "win/file.h"
 #include "win/timer.h"
 
 namespace {
@@ -184,6 +186,64 @@ TEST_F(FastPace, AStepWaitsForASlowTimerThreadToServeItsTick)
     ASSERT_TRUE(slowstarted);
     EXPECT_TRUE(slowfinished) << "the step went on before its tick was served";
     removetimer(slowtick);
+}
+
+// A timer thread a busy machine keeps off the processor for longer than a
+// step waits for a callback (it has not even taken its wake up) is waited
+// for however long that is: a step going on would merge its tick into the
+// next, and two runs of one match would part.
+std::atomic<int> latewakes{0};
+std::atomic<int> latecalls{0};
+
+void latewoken()
+{
+    if (++latewakes == 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+}
+
+void latetick()
+{
+    ++latecalls;
+}
+
+TEST_F(FastPace, AStepWaitsForATimerThreadThatWakesLate)
+{
+    latewakes = latecalls = 0;
+    inittimer(100);
+    addtimer(latetick);
+    timerthreadwoken = latewoken;
+    for (int i = 0; i < 100 && latewakes < 3; i++)
+        PACE_advance(1);
+    timerthreadwoken = nullptr;
+    ASSERT_GE(latewakes.load(), 3);
+    EXPECT_EQ(latecalls.load(), latewakes.load()) << "the step went on before the late thread served its tick";
+    const uint32_t ticks = getticks();
+    PACE_advance(100);
+    EXPECT_EQ(getticks(), ticks + 10);
+    removetimer(latetick);
+}
+
+// Likewise a file operation a slow disk holds up is waited for, however
+// long: its data must come at the same game time in every run.
+void slowdisk(uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+}
+
+TEST_F(FastPace, AStepWaitsForAFileOperationASlowDiskHoldsUp)
+{
+    initmemdefault();
+    FILE_init(0, 0, 0);
+    FILE_carryouttest = slowdisk;
+    const uint32_t id = FILE_queuemarker(0, 0, 0);
+    ASSERT_NE(id, 0u);
+    PACE_advance(1);
+    FILE_carryouttest = nullptr;
+    EXPECT_NE(FILE_statusop(id), 0) << "the step went on before the operation was carried out";
+    FILE_waitop(id);
+    FILE_completeop(id);
+    FILE_restore();
+    restoremem();
 }
 
 // Only the thread that set the pace up steps the clock; another thread's
