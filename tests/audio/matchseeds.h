@@ -2,7 +2,8 @@
 // several seeds side by side, headless in fast pace with the commentary's
 // log raised (KESTO_AUDIO_LOG=2): each seed in a folder of its own (its
 // lock too), its output in "out", its exit status in "status" and, when
-// recorded, its sound in "match.wav".
+// recorded, its sound in "match.wav".  Nothing looks at the pictures, so
+// the driver draws none (KESTO_DRAW=off).
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +36,7 @@ int play(const std::string& dir, const Seeds& seeds, bool record, const std::str
         std::filesystem::create_directories(own);
         const std::string sound = record ? "wav:" + own + "/match.wav" : "null";
         all += "(cd " + dir + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-               pace + "KESTO_VIDEO=null KESTO_AUDIO=" + sound + " KESTO_AUDIO_LOG=2 KESTO_SEED=" + std::to_string(seed) +
+               pace + "KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=" + sound + " KESTO_AUDIO_LOG=2 KESTO_SEED=" + std::to_string(seed) +
                " KESTO_INPUT=input/match.txt KESTO_REGISTRY=" + dir + "/registry.txt XDG_RUNTIME_DIR=" + own + " " +
                testutil::programs() + "/Kesto match.cmd >" + own + "/out 2>&1; echo $? >" + own + "/status) & ";
     }

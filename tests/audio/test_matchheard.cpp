@@ -44,8 +44,9 @@ constexpr double kTick = double(kRate / 100) / kRate;   // the sound library's t
 constexpr double kEngineRate = 60;   // the engine's ticks a second
 
 // The command file's matches are heard, not seen: frames of 100 game
-// milliseconds draw a third as many, and each seed's match, its goals and
-// its lines are the same (no choice of the match hangs on a drawn frame).
+// milliseconds are a third as many to run, and each seed's match, its
+// goals and its lines are the same (no choice of the match hangs on a
+// frame).
 // make run's road keeps the game's frames: its presses in play fall on them.
 constexpr int kFrameMs = 100;
 const std::string kPace = "KESTO_PACE=fast:" + std::to_string(kFrameMs);
@@ -299,7 +300,7 @@ Played playmatch(const testutil::TempDir& dir)
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
-                                "-u KESTO_PACE " + kPace + " KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
+                                "-u KESTO_PACE " + kPace + " KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
                                 "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
                                 "KESTO_SEED=12 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
@@ -346,7 +347,7 @@ std::string makerun(const std::string& dir)
     const std::string own = dir + "/run";
     return "mkdir -p " + own + " && cp -r " + dir + "/data " + dir + "/registry.txt " + own + "/ && cd " + own +
            "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE -u KESTO_FE_START " +
-           "KESTO_VIDEO=null KESTO_AUDIO=wav:" + own + "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=" +
+           "KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + own + "/match.wav KESTO_AUDIO_LOG=2 KESTO_SEED=" +
            std::to_string(kRunSeed) + " KESTO_INPUT=input/frontend.txt KESTO_REGISTRY=" + own +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + "/Kesto >" + own +
            "/out 2>&1; echo $? >" + own + "/status";

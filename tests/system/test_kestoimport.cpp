@@ -42,11 +42,12 @@ std::string friendlyscript()
                "36000 key DOWN press\n37000 key B press 2000\n45000 key RETURN press\n100000 close\n";
 }
 
-// The second folder's road: the import, then the restarted game's friendly.
+// The second folder's road: the import, then the restarted game's friendly
+// (read by its trace lines alone: nothing drawn, KESTO_DRAW=off).
 std::string secondroad(const std::string& dir)
 {
     return "(" + kestorun_command(dir, "import", dir + "/import.txt", "KESTO_FE_START=SC38,SC01 ") + ") && (" +
-           kestorun_command(dir, "friendly", dir + "/friendly.txt", "KESTO_FE_START=SC01,SC72 ") + ")";
+           kestorun_command(dir, "friendly", dir + "/friendly.txt", "KESTO_FE_START=SC01,SC72 KESTO_DRAW=off ") + ")";
 }
 
 } // namespace

@@ -72,9 +72,11 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
 
     // The two runs side by side: the window, timer and sound threads of
-    // each meet another process's load, and still play one match.
+    // each meet another process's load, and still play one match; the
+    // second leaves the drawing out (KESTO_DRAW=off), which changes nothing.
     const std::string both = "(" + command(dir, "first", "match.cmd", "input/match.txt", 0, kFrames) + ") & (" +
-                             command(dir, "second", "match.cmd", "input/match.txt", 0, kFrames, true) + "); wait";
+                             command(dir, "second", "match.cmd", "input/match.txt", 0, kFrames + " KESTO_DRAW=off", true) +
+                             "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played a = played(dir, "first"), b = played(dir, "second");
     ASSERT_EQ(a.status, 0) << tail(a.out);
@@ -124,7 +126,7 @@ TEST(KestoShortMatch, LeftWithQAfterTheKickOffItEndsWithOneResultAndOneHashAndIt
     testutil::writefile(dir.path + "/data/input/short.txt", script);
     const std::string wav = dir.path + "/short.wav";
     const std::string both = "(" + command(dir, "quiet", "short.cmd", "input/short.txt") + ") & (" +
-                             command(dir, "heard", "short.cmd", "input/short.txt", 0, "KESTO_AUDIO=wav:" + wav) +
+                             command(dir, "heard", "short.cmd", "input/short.txt", 0, "KESTO_DRAW=off KESTO_AUDIO=wav:" + wav) +
                              "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played a = played(dir, "quiet"), b = played(dir, "heard");
@@ -148,7 +150,7 @@ TEST(KestoTraining, TheCommandFilesTrainingEndsWhenQIsPressedWithOneResultAndOne
 {
     testutil::TempDir dir;
     ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
-    const std::string both = "(" + command(dir, "first", "training.cmd", "input/training.txt", 240) + ") & (" +
+    const std::string both = "(" + command(dir, "first", "training.cmd", "input/training.txt", 240, "KESTO_DRAW=off") + ") & (" +
                              command(dir, "second", "training.cmd", "input/training.txt", 240,
                                      "KESTO_FRAME_DUMP=" + dir.path + "/frames:25") +
                              "); wait";
@@ -183,8 +185,8 @@ TEST(KestoNameTest, TheNamesWaitForTheScriptsKeysThenTheMatchPlays)
         script += std::to_string(40000 + 1000 * k) + " key Q press 500\n";
     testutil::writefile(dir.path + "/data/input/names.txt", script);
 
-    const std::string runs = "(" + command(dir, "first", "names.cmd", "input/names.txt", 240) + ") & (" +
-                             command(dir, "second", "names.cmd", "input/names.txt", 240) + "); wait";
+    const std::string runs = "(" + command(dir, "first", "names.cmd", "input/names.txt", 240, "KESTO_DRAW=off") + ") & (" +
+                             command(dir, "second", "names.cmd", "input/names.txt", 240, "KESTO_DRAW=off") + "); wait";
     ASSERT_EQ(std::system(runs.c_str()), 0);
     const Played a = played(dir, "first"), b = played(dir, "second");
     ASSERT_EQ(a.status, 0) << tail(a.out);

@@ -60,15 +60,17 @@ std::vector<std::string> steps(const std::vector<std::string>& fe)
 
 // The script played twice side by side from the screens 'start' names,
 // each run in its own copy of the sample data (the sheet is committed to
-// the database): the two traces, empty when a run failed.
-std::vector<std::string> twice(const testutil::TempDir& dir, const std::string& script, const char* start)
+// the database): the two traces, empty when a run failed; 'extra' adds
+// settings.
+std::vector<std::string> twice(const testutil::TempDir& dir, const std::string& script, const char* start,
+                               const std::string& extra = "")
 {
     testutil::writefile(dir.path + "/script.txt", script);
     std::string both;
     for (const char* tag : {"first", "second"}) {
         const std::string own = dir.path + "/" + tag;
         kestorun_freshfolder(own);
-        const std::string env = std::string("KESTO_FE_START=") + start + " ";
+        const std::string env = std::string("KESTO_FE_START=") + start + " " + extra;
         both += "(" + kestorun_command(own, "run", dir.path + "/script.txt", env) + ") & ";
     }
     std::vector<std::string> traces;
@@ -191,7 +193,9 @@ std::string pauseroad(const std::string& friendly)
 // The road from the friendly's script, from the main menu on.
 std::vector<std::string> friendlytwice(const testutil::TempDir& dir, std::string (*road)(const std::string&))
 {
-    return twice(dir, road(testutil::readfile(testutil::sampledata() + "/input/friendly.txt")), "SC01,SC72");
+    // Checked by their trace lines alone: nothing is drawn (KESTO_DRAW=off).
+    return twice(dir, road(testutil::readfile(testutil::sampledata() + "/input/friendly.txt")), "SC01,SC72",
+                 "KESTO_DRAW=off ");
 }
 
 bool friendlyroad()

@@ -74,6 +74,8 @@ void preparedata(const testutil::TempDir& dir)
     testutil::writefile(dir.path + "/data/input/escape.txt", keys);
 }
 
+// A run whose frames are not dumped draws nothing (KESTO_DRAW=off): the
+// checks read its trace and output, never its pictures.
 std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& pace,
                     const std::string& dump, const std::string& cmdfile = "match.cmd",
                     const std::string& script = "input/escape.txt")
@@ -83,7 +85,7 @@ std::string command(const testutil::TempDir& dir, const std::string& tag, const 
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_FRAME_DUMP " +
            "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=" + std::to_string(SEED) + " KESTO_PACE=" + pace +
            " KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace " +
-           (dump.empty() ? "" : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
+           (dump.empty() ? "KESTO_DRAW=off " : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + PROGRAM + " " + cmdfile + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";
 }

@@ -6,6 +6,7 @@
 #include "drivers/glimra_soft/gspresent.h"
 #include "drivers/glimra_soft/gsraster.h"
 #include "drivers/glimra_soft/gstexture.h"
+#include "platform/backend.h"
 #include "platform/path.h"
 
 #include <cfloat>
@@ -54,7 +55,8 @@ struct Driver {
     GsQueue* queue = gs_queue_new(32);
     bool queueing = false;
 
-    // Timing and counting (GS_STATE_NULLRASTER, GS_STATE_COUNTERS).
+    // Timing and counting (GS_STATE_NULLRASTER, GS_STATE_COUNTERS); the
+    // null state is also how KESTO_DRAW=off leaves the drawing out.
     bool nullraster = false, countpixels = false;
     GsCounters counters{};
 
@@ -69,6 +71,15 @@ struct Driver {
 };
 
 Driver* g_driver = nullptr;
+
+// KESTO_DRAW=off: a headless run whose pictures nobody sees (no display,
+// no frame dump) skips the drawing, which is most of its time.  Anything
+// that shows or writes frames keeps drawing whatever the setting says.
+bool drawingoff(const char* dump)
+{
+    const char* v = std::getenv("KESTO_DRAW");
+    return v && std::strcmp(v, "off") == 0 && !(dump && *dump) && plat::videobackend() == plat::BACKEND_NULL;
+}
 
 // Made on first use and destroyed only when the library is unloaded, or
 // after every exit handler has run: a host's exit functions still call
@@ -418,6 +429,8 @@ GLIMRA_EXPORT int GLIMRA_init()
     d.frontdirty = false;
     const char* dump = std::getenv("KESTO_FRAME_DUMP");
     gspres_configure(d.headless, dump ? plat::perprogram(dump).c_str() : nullptr);
+    if (drawingoff(dump))
+        d.nullraster = true;
     d.up = true;
     return 1;
 }

@@ -2,6 +2,7 @@
 // textures and their budget, rectangles, queued triangles, scene checksums.
 #include "gsfixture.h"
 
+#include "platform/backend.h"
 #include "testutil.h"
 
 #include <algorithm>
@@ -536,6 +537,56 @@ TEST_F(Glimra, TheNullStateTakesEveryCallAndDrawsNothing)
     EXPECT_EQ(pixel(320, 230), 0xFFFFFFu);
     SetUp();
     EXPECT_EQ(scene(api, 2), 0xc1cc7173u);
+}
+
+// KESTO_DRAW=off, read as the driver starts, leaves the drawing out only
+// where no frame can be seen: a null display and no frame dump.
+TEST_F(Glimra, DrawingIsLeftOutOnlyWhereNoFrameIsSeen)
+{
+    testutil::TempDir dir;
+    const std::string frames = dir.path + "/frames";
+    struct Case {
+        const char* draw;
+        const char* video;
+        const char* dump;
+        bool drawn;
+    };
+    std::vector<Case> cases = {
+        {"off", "null", nullptr, false},
+        {"off", "null", frames.c_str(), true},
+        {"on", "null", nullptr, true},
+        {"0", "null", nullptr, true},
+        {nullptr, "null", nullptr, true},
+    };
+    if (plat::sdlbuiltin())   // a window shows every frame
+        cases.push_back({"off", "sdl", nullptr, true});
+    for (const Case& c : cases) {
+        api.restore();
+        {
+            testutil::ScopedEnv draw("KESTO_DRAW", c.draw), video("KESTO_VIDEO", c.video);
+            testutil::ScopedEnv dump("KESTO_FRAME_DUMP", c.dump);
+            ASSERT_EQ(api.init(), 1);
+        }
+        api.window(2);
+        api.setstate(GLS_CLEARCOLOUR, 0x0000FF);
+        api.clearwindow();
+        quad(300, 200, 340, 260, 0xFFFFFFFF);
+        const uint32_t centre = pixel(320, 230), corner = pixel(10, 10);
+        std::vector<uint16_t> lines = page();
+        const uint64_t shown = stats().frames;
+        api.pageflip();
+        EXPECT_EQ(stats().frames, shown + 1) << "every frame is still presented";
+        std::string what = std::string(c.draw ? c.draw : "unset") + " " + c.video + (c.dump ? " dump" : "");
+        if (c.drawn) {
+            EXPECT_EQ(centre, 0xFFFFFFu) << what;
+            EXPECT_EQ(corner, 0x0000FFu) << what;
+        } else {
+            EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](uint16_t p) { return p == 0; })) << what;
+        }
+        api.setstate(GS_STATE_NULLRASTER, 0);
+    }
+    api.restore();
+    ASSERT_EQ(api.init(), 1);
 }
 
 // Triangles are counted as handed over; pixels are those of the covered
