@@ -19,6 +19,19 @@ extern const char kesto_sample_mkdata[];
 
 namespace testutil {
 
+// Whether the set in 'shared' was written after its mkdata was built, and
+// after 'since' when given (a program's own file).
+inline bool samplewritten(const std::string& shared, const char* since = nullptr)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec1, ec2, ec3;
+    const auto written = fs::last_write_time(shared + ".stamp", ec1);
+    const auto built = fs::last_write_time(kesto_sample_mkdata, ec2);
+    if (ec1 || ec2 || written <= built)
+        return false;
+    return !since || (fs::last_write_time(since, ec3) < written && !ec3);
+}
+
 // The set in 'shared' when it was written after its mkdata was built, else
 // a copy of the test program's own; "" when mkdata failed.
 inline std::string sampleset(const std::string& shared)
@@ -32,13 +45,9 @@ inline std::string sampleset(const std::string& shared)
         }
     };
     static std::vector<std::unique_ptr<Own>> own;
-    namespace fs = std::filesystem;
-    const std::string mkdata = kesto_sample_mkdata;
-    std::error_code ec1, ec2;
-    const auto written = fs::last_write_time(shared + ".stamp", ec1);
-    const auto built = fs::last_write_time(mkdata, ec2);
-    if (!ec1 && !ec2 && written > built)
+    if (samplewritten(shared))
         return shared;
+    const std::string mkdata = kesto_sample_mkdata;
     char buf[] = "/tmp/kesto-sample-XXXXXX";
     if (!mkdtemp(buf))
         return "";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <unordered_set>
 
 #include "Frontend/fecontrollers.h"
 #include "Frontend/feprepare.h"
@@ -358,6 +359,16 @@ int walkerScreen(ScreenState* s, int message, uint32_t parameter)
     return screen(s, message, parameter);
 }
 
+// The frame's distinct colours, counted up to 'enough' (sorting a whole
+// frame's pixels took most of the walker's time).
+size_t colourcount(const std::vector<uint32_t>& pixels, size_t enough)
+{
+    std::unordered_set<uint32_t> seen;
+    for (size_t i = 0; i < pixels.size() && seen.size() < enough; ++i)
+        seen.insert(pixels[i]);
+    return seen.size();
+}
+
 uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
 {
     f = plat::Frame{};
@@ -400,9 +411,7 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
         capturedFrame.clear();
         run();
         ASSERT_EQ((int)capturedFrame.size(), FE_WIDTH * FE_HEIGHT) << name;
-        std::vector<uint32_t> colours = capturedFrame;
-        std::sort(colours.begin(), colours.end());
-        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100) << name << ": one colour";
+        EXPECT_GT(colourcount(capturedFrame, 101), 100u) << name << ": one colour";
         plat::Frame f;
         char line[64];
         snprintf(line, sizeof line, "%s %016llx\n", name.c_str(), (unsigned long long)checksumOf(capturedFrame, f));

@@ -248,11 +248,15 @@ std::pair<size_t, double> locate(const std::vector<float>& heard, const std::vec
     double cc = 0;
     for (float x : clip)
         cc += double(x) * x;
-    for (size_t lag = 0; lag + clip.size() <= heard.size(); lag += 2) {
+    // Plain pointers: this build leaves the vectors' operators uninlined.
+    const float* c = clip.data();
+    const size_t n = clip.size();
+    for (size_t lag = 0; lag + n <= heard.size(); lag += 2) {
+        const float* h = heard.data() + lag;
         double ab = 0, aa = 0;
-        for (size_t i = 0; i < clip.size(); ++i) {
-            ab += double(heard[lag + i]) * clip[i];
-            aa += double(heard[lag + i]) * heard[lag + i];
+        for (size_t i = 0; i < n; ++i) {
+            ab += double(h[i]) * c[i];
+            aa += double(h[i]) * h[i];
         }
         double c = aa > 0 && cc > 0 ? ab / std::sqrt(aa * cc) : 0;
         if (c > bestc)

@@ -43,6 +43,14 @@ constexpr int kClipRate = 11025;     // the commentary clips'
 constexpr double kTick = double(kRate / 100) / kRate;   // the sound library's tick: rate / 100 frames
 constexpr double kEngineRate = 60;   // the engine's ticks a second
 
+// The command file's matches are heard, not seen: frames of 100 game
+// milliseconds are a third as many to run, and each seed's match, its
+// goals and its lines are the same (no choice of the match hangs on a
+// frame).
+// make run's road keeps the game's frames: its presses in play fall on them.
+constexpr int kFrameMs = 100;
+const std::string kPace = "KESTO_PACE=fast:" + std::to_string(kFrameMs);
+
 struct Wav {
     int channels = 0, rate = 0;
     std::vector<float> mono;   // at the WAV's rate
@@ -292,7 +300,7 @@ Played playmatch(const testutil::TempDir& dir)
     std::filesystem::copy(testutil::sampledata(), dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
     const std::string command = "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME " +
-                                "-u KESTO_PACE KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
+                                "-u KESTO_PACE " + kPace + " KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=wav:" + dir.path +
                                 "/match.wav KESTO_AUDIO_LOG=2 KESTO_TRACE=" + dir.path + "/trace " +
                                 "KESTO_SEED=12 KESTO_INPUT=input/match.txt " +
                                 "KESTO_REGISTRY=" + dir.path + "/registry.txt XDG_RUNTIME_DIR=" + dir.path + " " +
@@ -353,7 +361,7 @@ std::string label(int seed)
 // The runs; what went wrong as text.
 std::string playseeds(const testutil::TempDir& dir, std::vector<SeedRun>* runs)
 {
-    if (matchseeds::play(dir.path, kSeeds, true, makerun(dir.path)) != 0)
+    if (matchseeds::play(dir.path, kSeeds, true, makerun(dir.path), kFrameMs) != 0)
         return "the matches could not be started";
     std::string failure;
     std::vector<int> seeds(std::begin(kSeeds), std::end(kSeeds));

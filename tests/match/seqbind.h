@@ -13,11 +13,31 @@
 #include "match/ref.h"
 #include "match/seq.h"
 #include "system/arena.h"
+#include "sampledata.h"
+#include "testutil.h"
 
 namespace seqbind {
 
 struct Generated {
-    std::vector<uint8_t> motions = mkmotion_archive(), table = mkseq_table();
+    std::vector<uint8_t> motions, table;
+    // The shared sample set holds both, written once a build by the same
+    // generator: a test process reads them rather than generating them
+    // anew (most of a short test's time under the sanitizers).  Generated
+    // here when the set is missing or older than this program.
+    Generated()
+    {
+        if (testutil::samplewritten(kesto_sample_data, "/proc/self/exe")) {
+            const std::string dir = kesto_sample_data;
+            const std::string m = testutil::readfile(dir + "/dataingame/moai.viv");
+            const std::string t = testutil::readfile(dir + "/dataingame/aiseqs.tbi");
+            motions.assign(m.begin(), m.end());
+            table.assign(t.begin(), t.end());
+        }
+        if (motions.empty() || table.empty()) {
+            motions = mkmotion_archive();
+            table = mkseq_table();
+        }
+    }
 };
 inline const Generated& generated()
 {

@@ -19,6 +19,11 @@
 namespace {
 
 const char* const PROGRAM = KESTORUN_PROGRAM;
+// The whole match's frames are drawn for no one: frames of 100 game
+// milliseconds draw a third as many, and the match is the same (no choice
+// of it hangs on a drawn frame: the scenes' tests play it at other frame
+// times to one hash), so its hash is still make run-match's.
+const std::string kFrames = "KESTO_PACE=fast:100";
 
 using Played = KestoPlayed;
 
@@ -69,8 +74,9 @@ TEST(KestoMatch, TheCommandFilesMatchPlaysToTheEndWithOneResultAndOneHash)
     // The two runs side by side: the window, timer and sound threads of
     // each meet another process's load, and still play one match; the
     // second leaves the drawing out (KESTO_DRAW=off), which changes nothing.
-    const std::string both = "(" + command(dir, "first") + ") & (" +
-                             command(dir, "second", "match.cmd", "input/match.txt", 0, "KESTO_DRAW=off", true) + "); wait";
+    const std::string both = "(" + command(dir, "first", "match.cmd", "input/match.txt", 0, kFrames) + ") & (" +
+                             command(dir, "second", "match.cmd", "input/match.txt", 0, kFrames + " KESTO_DRAW=off", true) +
+                             "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played a = played(dir, "first"), b = played(dir, "second");
     ASSERT_EQ(a.status, 0) << tail(a.out);

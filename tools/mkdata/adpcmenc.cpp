@@ -9,8 +9,10 @@ const float c1[4] = {0.0f, 0.9375f, 1.796875f, 1.53125f};
 const float c2[4] = {0.0f, 0.0f, -0.8125f, -0.859375f};
 
 // One trial of a filter and shift: the nibbles and the error, with the
-// state the decoder would reach.
-double trial(const int16_t* pcm, int f, int s, AdpcmEncState* st, uint8_t* nibbles)
+// state the decoder would reach.  A trial whose error reaches 'worse' (when
+// not negative) stops there: it cannot be the block's best, and most end in
+// their first few samples.
+double trial(const int16_t* pcm, int f, int s, AdpcmEncState* st, uint8_t* nibbles, double worse)
 {
     float scale = float(1 << (12 - s));
     float p1 = st->prev1, p2 = st->prev2;
@@ -23,6 +25,8 @@ double trial(const int16_t* pcm, int f, int s, AdpcmEncState* st, uint8_t* nibbl
         float out = p1 * c1[f] + p2 * c2[f] + float(q) * scale;
         double e = double(pcm[i]) - double(out);
         err += e * e;
+        if (worse >= 0.0 && err >= worse)
+            return err;
         nibbles[i] = uint8_t(q & 15);
         p2 = p1;
         p1 = out;
@@ -44,7 +48,7 @@ double adpcmenc_block(const int16_t* pcm, uint8_t* block, AdpcmEncState* st)
         for (int s = 0; s <= 12; ++s) {
             AdpcmEncState t = *st;
             uint8_t nibbles[ADPCMENC_FRAMES];
-            double err = trial(pcm, f, s, &t, nibbles);
+            double err = trial(pcm, f, s, &t, nibbles, best);
             if (best < 0.0 || err < best) {
                 best = err;
                 beststate = t;

@@ -58,6 +58,10 @@ void synth_saw(Wave& w, double rate, double hz, float amp, int harmonics)
 void synth_harmonics(Wave& w, double rate, double f0, int n, float amp, double tilt, double vibcents, double vibhz)
 {
     std::vector<double> phase(size_t(n), 0.0);
+    // Each harmonic's divisor, the same at every sample.
+    std::vector<double> tilted(size_t(n > 0 ? n : 0));
+    for (int k = 1; k <= n; ++k)
+        tilted[size_t(k - 1)] = std::pow(double(k), tilt);
     for (size_t i = 0; i < w.size(); ++i) {
         double vib = vibcents != 0.0 ? std::pow(2.0, vibcents / 1200.0 * std::sin(TAU * vibhz * double(i) / rate)) : 1.0;
         double s = 0.0;
@@ -65,7 +69,7 @@ void synth_harmonics(Wave& w, double rate, double f0, int n, float amp, double t
             double f = f0 * k * vib;
             if (f >= rate / 2)
                 break;
-            s += std::sin(phase[size_t(k - 1)]) / std::pow(double(k), tilt);
+            s += std::sin(phase[size_t(k - 1)]) / tilted[size_t(k - 1)];
             phase[size_t(k - 1)] = std::fmod(phase[size_t(k - 1)] + TAU * f / rate, TAU);
         }
         w[i] += amp * float(s);
