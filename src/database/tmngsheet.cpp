@@ -279,6 +279,25 @@ const uint8_t* packedsheet(int teamId)
     return FCDB_recordAt((const FcdbTable*)t, FCDB_findRecord(t, (uint32_t)teamId, nullptr));
 }
 
+// The team as a pick reads it: its squad, club flag and formation and
+// style codes, as FCDB_getTeam gives them, without the shirt numbers and
+// ratings FCDB_getTeam works out from every player's view and statistics
+// (a simulated match picks both sides).
+bool pickview(TeamView* team, int teamId)
+{
+    const int index = FCDB_teamIndex(teamId);
+    if (index < 0)
+        return false;
+    const FcdbTeamFields f = FCDB_unpackTeamRecord(FCDB_recordAt((const FcdbTable*)FCDB_getTable(FCDB_TTEAMS), index));
+    memset(team, 0, sizeof *team);
+    team->id = f.id;
+    team->isClub = f.isClub;
+    team->codeD = f.codeD;
+    team->codeE = f.codeE;
+    team->squadCount = (uint8_t)FCDB_getSquad(teamId, team->squad);
+    return true;
+}
+
 void leftout(TeamSheet* sheet, const TeamView& team, const LineupCandidate* c, int n)
 {
     const FormationSheet& s0 = sheet->sheets[0];
@@ -422,7 +441,7 @@ void TMNG_chooseRoles(TeamSheet* sheet, const LineupCandidate* c, int n, int sma
 int TMNG_autoPickTeam(TeamSheet* sheet, int teamId, int smallSide)
 {
     TeamView team;
-    if (!sheet || !FCDB_getTeam(&team, teamId))
+    if (!sheet || !pickview(&team, teamId))
         return 0;
     const uint8_t* packed = packedsheet(teamId);
     int side = smallSide ? 5 : 11;
@@ -642,7 +661,7 @@ void TMNG_normaliseSheet(TeamSheet* sheet)
     }
     TeamView team;
     LineupCandidate c[FCDB_SQUADMAX];
-    int n = FCDB_getTeam(&team, sheet->teamId) ? TMNG_listCandidates(team, c) : 0;
+    int n = pickview(&team, sheet->teamId) ? TMNG_listCandidates(team, c) : 0;
     FormationPlace before[TMNG_PLACES];
     memcpy(before, s.places, sizeof before);
     bool mismatch = false;
