@@ -129,6 +129,30 @@ void line(const Parts&... parts)
     (add(parts), ...);
 }
 
+// The on-screen keyboard and the user panel at each placing, made once
+// (an input that allocates more than it frees is run again for a leak).
+std::string panels[256];
+
+void makepanels()
+{
+    auto object = [](const char* name, char last, int slot, int x, int y) {
+        line("[object]\r\nobjectname = ", name, last, "\r\noverlay = ", slot, "\r\nxposition = ", x,
+             "\r\nyposition = ", y, "\r\nwidth = 22\r\nheight = 22\r\n");
+    };
+    for (int at = 0; at < 256; at++) {
+        text.clear();
+        for (int k = 0; k < FE_KEYCOUNT; k++) {
+            const char name[4] = {'T', 'X', (char)('0' + k / 10), 0};
+            object(name, (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
+        }
+        object("SX0", '1', 4, at, 0);
+        for (int b = 0; b < 8; b++)
+            object("WB0", (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
+        panels[at] = text;
+    }
+    text.clear();
+}
+
 // The generated screen: one block an object, from 8 bytes each.
 void screen()
 {
@@ -154,18 +178,7 @@ void screen()
         line("sname = ", g & 2 ? "GI00" : "AT00", "\r\n");
     }
     // The on-screen keyboard and the user panel, placed by one byte.
-    const int at = in.next();
-    auto object = [](const char* name, char last, int slot, int x, int y) {
-        line("[object]\r\nobjectname = ", name, last, "\r\noverlay = ", slot, "\r\nxposition = ", x,
-             "\r\nyposition = ", y, "\r\nwidth = 22\r\nheight = 22\r\n");
-    };
-    for (int k = 0; k < FE_KEYCOUNT; k++) {
-        const char name[4] = {'T', 'X', (char)('0' + k / 10), 0};
-        object(name, (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
-    }
-    object("SX0", '1', 4, at, 0);
-    for (int b = 0; b < 8; b++)
-        object("WB0", (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
+    text += panels[in.next()];
 }
 
 void tables()
@@ -367,6 +380,7 @@ void setup()
     };
     fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
     LAYMAN_setLoader(layoutfiles::load);
+    makepanels();
     // Every screen reads the generated layout (the line-up leaves for SC00).
     auto file = [](const char* n) {
         layoutslots.push_back(&layoutfiles::files()[layoutfiles::key(std::string("artingame\\fescreens\\") + n + ".lay")]);
