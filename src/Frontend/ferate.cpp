@@ -80,27 +80,26 @@ uint16_t FE_ratePlayer(int player)
 
 uint16_t FE_rateTeam(int team)
 {
-    TeamView t{};
-    if (!FCDB_getTeam(&t, team))
-        return 0;
-    const int n = t.squadCount < FCDB_SQUADMAX ? t.squadCount : FCDB_SQUADMAX;
+    // The squad alone: the whole view would rate every player twice.
+    uint16_t squad[FCDB_SQUADMAX];
+    const int count = FCDB_getSquad(team, squad);
+    const int n = count < FCDB_SQUADMAX ? count : FCDB_SQUADMAX;
     // An empty squad rates 0 rather than dividing by nothing.
-    if (n == 0)
+    if (n <= 0)
         return 0;
     uint16_t sum = 0;
     for (int i = 0; i < n; i++)
-        sum = (uint16_t)(sum + FE_ratePlayer(t.squad[i]));
+        sum = (uint16_t)(sum + FE_ratePlayer(squad[i]));
     return (uint16_t)(sum / n);
 }
 
 int FE_isInUserSquad(int player)
 {
     for (const UserTeamRecord& u : tournstate.userTeams) {
-        TeamView t{};
-        if (!u.team || !FCDB_getTeam(&t, u.team))
-            continue;
-        for (int i = 0; i < t.squadCount && i < FCDB_SQUADMAX; i++)
-            if (t.squad[i] == player)
+        uint16_t squad[FCDB_SQUADMAX];
+        const int n = u.team ? FCDB_getSquad(u.team, squad) : -1;
+        for (int i = 0; i < n && i < FCDB_SQUADMAX; i++)
+            if (squad[i] == player)
                 return 1;
     }
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Frontend/fechoice.h"
 #include "Frontend/fescreen.h"
@@ -49,10 +51,33 @@ struct Layman {
     uint32_t firstHighlight;
     char topName[64];
     int depth;
+    int menus;                 // menu files read (a read with one is not kept)
 };
 
 Layman* L;
 char errortext[320];
+
+// The last screen layout read, kept: read again from the same bytes (its
+// own and its containers'), its records are copied instead of parsed.  Menus
+// are not kept: their files are named through the front end's state.
+struct KeptFile {
+    std::string path;
+    std::vector<char> bytes;
+    int depth;                 // 1 the screen's file, 2 a container's, ...
+};
+struct KeptRecord {
+    LayoutObject record;       // list links, parent and object cleared
+    int parent;                // the parent's place in the list, -1 none
+};
+// Its buffers are reused from read to read.
+struct Kept {
+    std::vector<KeptFile> files;   // the first 'count' hold this read's
+    size_t count = 0;
+    std::vector<KeptRecord> records;
+    uint32_t firstHighlight = 0;
+};
+Kept kept;
+bool keeping;                  // a screen's read is noting its files
 
 void* defaultload(const char* path, uint32_t* size)
 {
@@ -558,25 +583,125 @@ int readtext(Reader& rd, const char* text, size_t size)
     return L->made - made;
 }
 
+bool samebytes(const KeptFile& k, const void* text, uint32_t size)
+{
+    return text && k.bytes.size() == size && memcmp(k.bytes.data(), text, size) == 0;
+}
+
+// The kept records again, when the screen's file (already loaded, under
+// whatever name: the bytes alone make the records) and its containers'
+// files (loaded here in the order, and nesting, the reader loads them)
+// hold the kept bytes; -1 when they do not.
+int reuse(const void* text, uint32_t size)
+{
+    if (kept.count == 0 || kept.records.size() > (size_t)L->free || !samebytes(kept.files[0], text, size))
+        return -1;
+    std::vector<std::pair<void*, int>> open;   // loaded container files and their depth
+    auto close = [&open](int depth) {
+        while (!open.empty() && open.back().second >= depth) {
+            ARENA_purgememadr(open.back().first);
+            open.pop_back();
+        }
+    };
+    bool same = true;
+    for (size_t i = 1; i < kept.count && same; i++) {
+        const KeptFile& k = kept.files[i];
+        close(k.depth);
+        uint32_t n = 0;
+        void* t = loader(k.path.c_str(), &n);
+        if (t)
+            open.emplace_back(t, k.depth);
+        same = samebytes(k, t, n);
+    }
+    close(0);
+    if (!same)
+        return -1;
+    static std::vector<LayoutObject*> made;
+    made.clear();
+    for (const KeptRecord& k : kept.records) {
+        LayoutObject* r = LAYMAN_newObject();
+        *r = k.record;
+        r->parent = k.parent >= 0 ? made[(size_t)k.parent] : nullptr;
+        LAYMAN_append(r);
+        made.push_back(r);
+    }
+    L->made += (int)made.size();
+    L->firstHighlight = kept.firstHighlight;
+    return (int)made.size();
+}
+
+void notefile(const char* path, const void* text, uint32_t size)
+{
+    if (!keeping)
+        return;
+    if (kept.count == kept.files.size())
+        kept.files.emplace_back();
+    KeptFile& k = kept.files[kept.count++];
+    k.path = path;
+    k.bytes.assign((const char*)text, (const char*)text + size);
+    k.depth = L->depth;
+}
+
+// Keeps the screen's records just read (the list holds only them).
+void keeprecords()
+{
+    kept.records.clear();
+    // Each record's place in the list, by its place in the record block.
+    std::vector<int> place((size_t)L->capacity, -1);
+    for (const LayoutObject* r = L->head; r; r = r->next) {
+        KeptRecord k{*r, r->parent ? place[(size_t)(r->parent - L->records)] : -1};
+        k.record.next = k.record.prev = k.record.parent = nullptr;
+        k.record.object = nullptr;
+        place[(size_t)(r - L->records)] = (int)kept.records.size();
+        kept.records.push_back(k);
+    }
+    kept.firstHighlight = L->firstHighlight;
+}
+
+int parse(const char* path, LayoutObject* parent, const void* text, uint32_t size)
+{
+    notefile(path, text, size);
+    Reader rd;
+    rd.path = path;
+    rd.parent = parent;
+    return readtext(rd, (const char*)text, size);
+}
+
+// A screen's file: the kept records when it and its containers hold the
+// kept bytes, else parsed and kept (unless the read failed or read a menu).
+int readscreen(const char* path, const void* text, uint32_t size)
+{
+    int made = reuse(text, size);
+    if (made >= 0)
+        return made;
+    kept.count = 0;
+    kept.records.clear();
+    keeping = true;
+    L->menus = 0;
+    made = parse(path, nullptr, text, size);
+    keeping = false;
+    if (made >= 0 && L->menus == 0)
+        keeprecords();
+    else
+        kept.count = 0;
+    return made;
+}
+
 int readfile(const char* name, LayoutObject* parent)
 {
     char path[FILE_PATHMAX];
     snprintf(path, sizeof path, LAYOUTPATH, name);
     if (L->depth >= LAYMAN_MAXDEPTH)
         return fail("%s: layouts nested more than %d deep", path, LAYMAN_MAXDEPTH);
-    if (++L->depth == 1)
+    // A screen read into an empty list may use, or become, the kept one.
+    const bool screen = ++L->depth == 1 && !parent && !L->head && !L->firstHighlight && !L->menu;
+    if (L->depth == 1)
         snprintf(L->topName, sizeof L->topName, "%s", name);
     uint32_t size = 0;
     void* text = loader(path, &size);
-    int made;
-    if (!text || size == 0) {
-        made = fail("%s is missing", path);
-    } else {
-        Reader rd;
-        rd.path = path;
-        rd.parent = parent;
-        made = readtext(rd, (const char*)text, size);
-    }
+    const int made = !text || size == 0 ? fail("%s is missing", path)
+                     : screen           ? readscreen(path, text, size)
+                                        : parse(path, parent, text, size);
     if (text)
         ARENA_purgememadr(text);
     L->depth--;
@@ -589,6 +714,7 @@ int readmenu(Reader& rd)
 {
     char path[FILE_PATHMAX];
     snprintf(path, sizeof path, MENUPATH, FE_remapMenuFile(L->values[0]));
+    L->menus++;
     uint32_t size = 0;
     auto* text = (const char*)loader(path, &size);
     if (!text || size == 0) {

@@ -2,6 +2,7 @@
 #include "database/fcdbstat.h"
 
 #include <cstring>
+#include <vector>
 
 #include "database/fcdb.h"
 #include "database/fcdbview.h"
@@ -232,44 +233,37 @@ uint32_t FCDB_writeStatsStream(void* destination, uint32_t room)
     if (t->readOnly || !destination || !list->records)
         return 0;
     uint32_t teams = list->count < MAXTEAMS ? list->count : MAXTEAMS;
-    // Sizes first, so nothing is written when it does not fit.  Only the
-    // squads are read: a whole team view costs every player's view.
-    uint64_t bytes = 2;
-    for (uint32_t i = 0; i < teams; i++) {
-        uint16_t squad[FCDB_SQUADMAX];
-        bytes += 6;
-        int n = FCDB_getSquad(fcdb_rd16(list->records + 2 * i), squad);
-        for (int k = 0; k < n; k++)
-            bytes += FCDB_getPlayerStats(nullptr, squad[k]) >= 0 ? 7 : 0;
-    }
-    uint64_t padded = (bytes + 3) & ~3ull;
-    if (padded > room)
-        return 0;
-    t->savedCount = t->count;
-    uint8_t* d = (uint8_t*)destination;
-    memset(d, 0, (size_t)padded);
+    // Written once into a block of the largest size and copied when it
+    // fits, so nothing is written when it does not.  Only the squads are
+    // read: a whole team view costs every player's view.
+    std::vector<uint8_t> d(2 + (size_t)teams * (6 + 7 * FCDB_SQUADMAX) + 3, 0);
     uint32_t at = 2;
     for (uint32_t i = 0; i < teams; i++) {
         uint16_t id = fcdb_rd16(list->records + 2 * i);
         uint16_t squad[FCDB_SQUADMAX];
         int n = FCDB_getSquad(id, squad);
         uint32_t mask = 0;
-        uint8_t* header = d + at;
+        uint8_t* header = d.data() + at;
         at += 6;
         for (int k = 0; k < n; k++) {
             int index = FCDB_getPlayerStats(nullptr, squad[k]);
             if (index < 0)
                 continue;
             mask |= 1u << k;
-            packentry(d + at, unpack(FCDB_recordAt(t, index)));
+            packentry(d.data() + at, unpack(FCDB_recordAt(t, index)));
             at += 7;
         }
         fcdb_wr16(header, id);
         fcdb_wr16(header + 2, mask & 0xFFFF);
         fcdb_wr16(header + 4, mask >> 16);
     }
-    fcdb_wr16(d, teams);
-    return (uint32_t)padded;
+    fcdb_wr16(d.data(), teams);
+    const uint32_t padded = (at + 3) & ~3u;
+    if (padded > room)
+        return 0;
+    t->savedCount = t->count;
+    memcpy(destination, d.data(), padded);
+    return padded;
 }
 
 uint32_t FCDB_readStatsStream(const void* source, uint32_t size)

@@ -662,7 +662,7 @@ void TMNG_normaliseSheet(TeamSheet* sheet)
     }
     TeamView team;
     LineupCandidate c[FCDB_SQUADMAX];
-    int n = FCDB_getTeam(&team, sheet->teamId) ? TMNG_listCandidates(team, c) : 0;
+    int n = FCDB_getTeamFields(&team, sheet->teamId) ? TMNG_listCandidates(team, c) : 0;
     FormationPlace before[TMNG_PLACES];
     memcpy(before, s.places, sizeof before);
     bool mismatch = false;

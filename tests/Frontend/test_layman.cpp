@@ -254,6 +254,122 @@ TEST_F(Layouts, AMenuPlacesItsButtonsAndFrame)
     EXPECT_EQ(LAYMAN_firstHighlight(), id("BA01"));
 }
 
+// A screen read again from the same bytes makes the same records, under
+// any name; what changed in its file, a container's or a menu's between
+// two reads is read.
+TEST_F(Layouts, AScreenReadAgainFollowsItsFilesBytes)
+{
+    struct Record {
+        FeLayoutFields f;
+        int parent;
+        uint8_t preload;
+        uint32_t radioBase;
+        bool operator==(const Record& o) const
+        {
+            return !memcmp(&f, &o.f, sizeof f) && parent == o.parent && preload == o.preload && radioBase == o.radioBase;
+        }
+    };
+    // A fresh manager's read; the records as values, parents by place.
+    int made = 0;
+    auto reread = [&made](const char* name) {
+        LAYMAN_close();
+        EXPECT_EQ(LAYMAN_open(FEOBJ_POOLSIZE), 1);
+        made = LAYMAN_readLayout(name, nullptr);
+        std::vector<LayoutObject*> rs;
+        for (LayoutObject* r = LAYMAN_firstObject(); r; r = r->next)
+            rs.push_back(r);
+        std::vector<Record> out;
+        for (LayoutObject* r : rs) {
+            const auto at = std::find(rs.begin(), rs.end(), r->parent);
+            out.push_back(Record{r->f, at == rs.end() ? -1 : (int)(at - rs.begin()), r->preload, r->radioBase});
+        }
+        return out;
+    };
+    auto screen = [](const char* name, int x) {
+        layout(name, {"[object]", "objecttype = 4", "objectname = BT01", "xposition = " + std::to_string(x),
+                      "vpath = ..\\psh\\", "radiobase = RB01", "[object]", "objectname = PSX:BT02", "[object]",
+                      "objectname = CEAA", "yposition = 0"});
+    };
+    auto container = [](const char* inner) {
+        layout("CEAA", {"[object]", std::string("objectname = ") + inner, "[object]", "objectname = CEBB",
+                        "yposition = 0"});
+        layout("CEBB", {"[object]", "objecttype = 4", "objectname = DEEP"});
+    };
+    auto menu = [](int text) { menufile("m.txt", "size = 100, 1\r\nbutton BA01, " + std::to_string(text) + "\r\n"); };
+    screen("SCRN", 40);
+    screen("SCR2", 40);
+    container("IN01");
+    layout("SCMN", {"[object]", "objectname = MN01", "menu = m.txt"});
+    layout("menu", {"[object]", "objecttype = 4", "objectname = BT00"});
+    menu(11);
+    const std::vector<Record> first = reread("SCRN");
+    ASSERT_EQ(made, 5) << LAYMAN_error();
+    ASSERT_EQ(first.size(), 5u);
+    const int parents[5] = {-1, -1, 1, 1, 3};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(first[i].parent, parents[i]) << i;
+    EXPECT_EQ(first[0].preload, 1);
+    EXPECT_EQ(first[0].radioBase, id("RB01"));
+    EXPECT_EQ(LAYMAN_firstHighlight(), id("BT01"));
+    for (const char* name : {"SCRN", "SCRN", "SCR2"}) {
+        EXPECT_EQ(reread(name), first) << name << ": the same bytes";
+        EXPECT_EQ(made, 5);
+        EXPECT_EQ(LAYMAN_firstHighlight(), id("BT01"));
+    }
+
+    struct Edit {
+        const char* what;
+        const char* screen;
+        std::function<void()> edit;
+        std::function<void(const std::vector<Record>&)> check;
+    };
+    const Edit edits[] = {
+        {"the screen's file", "SCRN", [&] { screen("SCRN", 41); },
+         [](const std::vector<Record>& rs) { EXPECT_EQ(rs[0].f.x, 41); }},
+        {"a container's file", "SCRN", [&] { container("IN09"); },
+         [](const std::vector<Record>& rs) { EXPECT_EQ(rs[2].f.id, id("IN09")); }},
+        {"the nested container's file", "SCRN",
+         [] { layout("CEBB", {"[object]", "objecttype = 4", "objectname = DEEP", "[object]", "objectname = MORE"}); },
+         [](const std::vector<Record>& rs) {
+             ASSERT_EQ(rs.size(), 6u);
+             EXPECT_EQ(rs[5].f.id, id("MORE"));
+             EXPECT_EQ(rs[5].parent, 3);
+         }},
+        {"the menu's file", "SCMN", [&] { menu(12); },
+         [](const std::vector<Record>& rs) {
+             ASSERT_EQ(rs.size(), 2u);
+             EXPECT_EQ(rs[1].f.id, id("BA01"));
+             EXPECT_EQ(rs[1].f.textId, 12);
+         }},
+    };
+    for (const Edit& e : edits) {
+        reread(e.screen);
+        e.edit();
+        const std::vector<Record> rs = reread(e.screen);
+        EXPECT_GT(made, 0) << e.what << ": " << LAYMAN_error();
+        e.check(rs);
+        EXPECT_EQ(reread(e.screen), rs) << e.what << ", read again";
+    }
+    // A container gone: the read fails naming it, and fails again.
+    files().erase(layoutfiles::key("artingame\\fescreens\\CEBB.lay"));
+    for (int i = 0; i < 2; i++) {
+        reread("SCRN");
+        EXPECT_EQ(made, -1);
+        EXPECT_NE(std::string(LAYMAN_error()).find("CEBB.lay is missing"), std::string::npos) << LAYMAN_error();
+    }
+}
+
+// A screen whose records the pool cannot hold is refused, read before or not.
+TEST_F(Layouts, AScreenBeyondASmallerPoolIsRefusedEvenWhenReadBefore)
+{
+    layout("FIVE", {"[object]", "objectname = BT00", "repeat = 4, 0, 0"});
+    EXPECT_EQ(LAYMAN_readLayout("FIVE", nullptr), 5);
+    LAYMAN_close();
+    ASSERT_EQ(LAYMAN_open(4), 1);
+    EXPECT_EQ(LAYMAN_readLayout("FIVE", nullptr), -1);
+    EXPECT_NE(std::string(LAYMAN_error()).find("more than 4 objects"), std::string::npos) << LAYMAN_error();
+}
+
 TEST_F(Layouts, WhatTheReaderRefusesNamesTheFile)
 {
     struct Case {

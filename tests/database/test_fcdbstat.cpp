@@ -87,7 +87,13 @@ TEST_F(DbTest, StatsStreamOfOneTeamWithoutRecordsIsEightBytes)
     ASSERT_EQ(FCDB_writeStatsStream(out, sizeof out), 8u);
     const uint8_t want[8] = {1, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_EQ(memcmp(out, want, 8), 0);
+    // Too little room: nothing written, nothing noted as saved.
+    memset(out, 0xEE, sizeof out);
+    fcdbstatstable.savedCount = 77;
     EXPECT_EQ(FCDB_writeStatsStream(out, 7), 0u);
+    for (uint8_t b : out)
+        ASSERT_EQ(b, 0xEE);
+    EXPECT_EQ(fcdbstatstable.savedCount, 77u);
 }
 
 TEST_F(DbTest, StatsStreamRoundTrip)

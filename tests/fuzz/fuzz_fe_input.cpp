@@ -17,6 +17,7 @@
 // over the front end's image, on a clock of its own, its pad words read on
 // from the input (A pressed and let go once the input or its frame budget
 // ends).
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -95,45 +96,89 @@ uint32_t pickname(uint8_t b)
     return FE_makeId(NAMES[b % NNAMES]);
 }
 
-std::string link(uint8_t b)
+const char* link(uint8_t b)
 {
     return b < 200 ? NAMES[b % NNAMES] : LINKS[b % 4];
 }
 
-// The generated screen: one block an object, from 8 bytes each.
-std::string screen()
+// The layout text, in one buffer kept from input to input: its building is
+// a fair part of an input's time.
+std::string text;
+// The layout files' texts in the loader's map, filled in place each input.
+std::vector<std::string*> layoutslots;
+
+void add(const char* s)
 {
-    std::string s = "; generated\r\n";
+    text += s;
+}
+
+void add(char c)
+{
+    text += c;
+}
+
+void add(int n)
+{
+    char digits[12];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+template <class... Parts>
+void line(const Parts&... parts)
+{
+    (add(parts), ...);
+}
+
+// The on-screen keyboard and the user panel at each placing, made once
+// (an input that allocates more than it frees is run again for a leak).
+std::string panels[256];
+
+void makepanels()
+{
+    auto object = [](const char* name, char last, int slot, int x, int y) {
+        line("[object]\r\nobjectname = ", name, last, "\r\noverlay = ", slot, "\r\nxposition = ", x,
+             "\r\nyposition = ", y, "\r\nwidth = 22\r\nheight = 22\r\n");
+    };
+    for (int at = 0; at < 256; at++) {
+        text.clear();
+        for (int k = 0; k < FE_KEYCOUNT; k++) {
+            const char name[4] = {'T', 'X', (char)('0' + k / 10), 0};
+            object(name, (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
+        }
+        object("SX0", '1', 4, at, 0);
+        for (int b = 0; b < 8; b++)
+            object("WB0", (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
+        panels[at] = text;
+    }
+    text.clear();
+}
+
+// The generated screen: one block an object, from 8 bytes each.
+void screen()
+{
+    line("; generated\r\n");
     const int count = 4 + in.next() % (NNAMES - 3);
     for (int i = 0; i < count; i++) {
         const uint8_t kind = in.next(), x = in.next(), y = in.next(), w = in.next();
         const uint8_t slot = in.next(), l1 = in.next(), l2 = in.next(), g = in.next();
-        s += "[object]\r\nobjectname = " + std::string(NAMES[i]) + "\r\n";
+        line("[object]\r\nobjectname = ", NAMES[i], "\r\n");
         // No containers: a container reads a layout of its own name.
         static const int TYPES[4] = {0, 1, 2, 4};
-        s += "objecttype = " + std::to_string(kind & 0x80 ? 4 : TYPES[kind % 4]) + "\r\n";
-        s += "subtype = " + std::to_string(kind % 11) + (kind & 0x40 ? ", " + std::to_string(kind % 10) : "") + "\r\n";
-        s += "xposition = " + std::to_string(x * 3) + "\r\nyposition = " + std::to_string(y * 2) + "\r\n";
-        s += "width = " + std::to_string(w) + "\r\nheight = " + std::to_string(w / 4) + "\r\n";
-        s += "overlay = " + std::to_string(slot % 20) + "\r\n";
-        s += "udlr = " + link(l1) + ", " + link(l2) + ", " + link((uint8_t)(l1 ^ l2)) + ", " + link((uint8_t)(l1 + l2)) +
-             "\r\n";
+        line("objecttype = ", kind & 0x80 ? 4 : TYPES[kind % 4], "\r\n");
+        line("subtype = ", kind % 11);
+        if (kind & 0x40)
+            line(", ", kind % 10);
+        line("\r\n");
+        line("xposition = ", x * 3, "\r\nyposition = ", y * 2, "\r\n");
+        line("width = ", (int)w, "\r\nheight = ", w / 4, "\r\n");
+        line("overlay = ", slot % 20, "\r\n");
+        line("udlr = ", link(l1), ", ", link(l2), ", ", link((uint8_t)(l1 ^ l2)), ", ", link((uint8_t)(l1 + l2)), "\r\n");
         if (g & 1)
-            s += "goto = " + std::string(SCREENS[(g >> 1) % 10]) + "\r\n";
-        s += "sname = " + std::string(g & 2 ? "GI00" : "AT00") + "\r\n";
+            line("goto = ", SCREENS[(g >> 1) % 10], "\r\n");
+        line("sname = ", g & 2 ? "GI00" : "AT00", "\r\n");
     }
     // The on-screen keyboard and the user panel, placed by one byte.
-    const int at = in.next();
-    auto add = [&s](const std::string& name, int slot, int x, int y) {
-        s += "[object]\r\nobjectname = " + name + "\r\noverlay = " + std::to_string(slot) + "\r\nxposition = " +
-             std::to_string(x) + "\r\nyposition = " + std::to_string(y) + "\r\nwidth = 22\r\nheight = 22\r\n";
-    };
-    for (int k = 0; k < FE_KEYCOUNT; k++)
-        add(std::string("TX") + (char)('0' + k / 10) + (char)('0' + k % 10), 4, at + 24 * (k % 7), 24 * (k / 7));
-    add("SX01", 4, at, 0);
-    for (int b = 0; b < 8; b++)
-        add(std::string("WB0") + (char)('0' + b), 1, b < 4 ? 0 : 200, 40 * (b % 4) + at);
-    return s;
+    text += panels[in.next()];
 }
 
 void tables()
@@ -227,18 +272,15 @@ int progress()
 
 // The dialog's seventeen pieces after the screen's objects, where the
 // dialog puts them.
-std::string dialogpieces()
+void dialogpieces()
 {
-    std::string s;
     const char* const names = "0123456789ABCDEFG";
     for (int i = 0; i < 17; i++) {
         const uint8_t w = in.next();
-        s += "[object]\r\nobjectname = Dlg" + std::string(1, names[i]) + "\r\n";
-        s += "objecttype = " + std::string(i == 9 || i == 10 ? "4" : "0") + "\r\n";
-        s += "xposition = 640\r\nyposition = 640\r\nwidth = " + std::to_string(w) + "\r\nheight = " +
-             std::to_string(w / 3) + "\r\nsname = BZ00\r\n";
+        line("[object]\r\nobjectname = Dlg", names[i], "\r\n");
+        line("objecttype = ", i == 9 || i == 10 ? "4" : "0", "\r\n");
+        line("xposition = 640\r\nyposition = 640\r\nwidth = ", (int)w, "\r\nheight = ", w / 3, "\r\nsname = BZ00\r\n");
     }
-    return s;
 }
 
 void dialog(uint8_t arg)
@@ -338,6 +380,15 @@ void setup()
     };
     fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
     LAYMAN_setLoader(layoutfiles::load);
+    makepanels();
+    // Every screen reads the generated layout (the line-up leaves for SC00).
+    auto file = [](const char* n) {
+        layoutslots.push_back(&layoutfiles::files()[layoutfiles::key(std::string("artingame\\fescreens\\") + n + ".lay")]);
+    };
+    for (const char* n : SCREENS)
+        file(n);
+    file("SC00");
+    file("SC28");
     setkeysource(keysource);
     plat::msgbox_quiet(true);
 }
@@ -362,14 +413,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setup();
     in = Reader{data, size, 0};
-    const std::string text = screen() + dialogpieces();
+    text.clear();
+    screen();
+    dialogpieces();
     tables();
-    layoutfiles::files().clear();
-    for (const char* n : SCREENS)
-        layoutfiles::put(std::string("artingame\\fescreens\\") + n + ".lay", text);
-    // Where the line-up leaves for.
-    layoutfiles::put("artingame\\fescreens\\SC00.lay", text);
-    layoutfiles::put("artingame\\fescreens\\SC28.lay", text);
+    for (std::string* file : layoutslots)
+        *file = text;
     ArenaMark mark;
     ARENA_mark(&mark);
     FE_resetScreens();
