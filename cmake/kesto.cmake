@@ -95,14 +95,11 @@ endfunction()
 #   that writes it).  tests/testpaths.h is included in every
 #   test source and names them; their values live in one generated file, so
 #   that no test object holds a folder's name and ccache serves every clone.
-# - with clang, the precompiled header of GoogleMock and GoogleTest.  CMake's
-#   own precompiled headers record the build folder inside the .pch, which
-#   would again tie each test object to its folder; this one is compiled
-#   from the installed header in "/" and written to standard output, which
-#   makes it the same file in every clone.  Its flags are the test objects'
-#   own: clang refuses a .pch built with others.  The header's templates are
+# - with clang, the precompiled header of GoogleMock and GoogleTest and the
+#   standard headers the tests include (kesto_pch below),
+#   with the test objects' own flags: the header's templates are
 #   instantiated once in the .pch rather than again in every test object
-#   (a fifth of a test source's compile).
+#   (a fifth of a test source's compile, the standard headers another).
 function(kesto_testpaths)
   if(TARGET kesto_testpaths)
     return()
@@ -132,26 +129,103 @@ function(kesto_test_setup)
   if(NOT KESTO_GMOCK_HEADER)
     return()
   endif()
-  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
-  get_directory_property(options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
-  list(FILTER options EXCLUDE REGEX "^-ffile-prefix-map=")
   get_target_property(gtest_options GTest::gtest INTERFACE_COMPILE_OPTIONS)
   if(NOT gtest_options)
     set(gtest_options "")
   endif()
-  set(pch ${CMAKE_BINARY_DIR}/pch/gmock.h.pch)
+  # The standard headers the test sources and tests/testutil.h include.
+  kesto_pch(pch tests ${KESTO_GMOCK_HEADER}
+            INCLUDE algorithm atomic chrono cmath cstddef cstdint cstdio cstdlib cstring filesystem fstream
+                    functional map memory mutex set sstream string thread vector
+            FLAGS ${gtest_options} ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${KESTO_TEST_OPTIONS})
+  set(KESTO_TEST_PCH ${pch} PARENT_SCOPE)
+endfunction()
+
+# kesto_pch(<out> <name> <header> INCLUDE <headers>... FLAGS <flags>...):
+# the precompiled installed <header>, with <headers> included before it, in
+# <out>, made by the target kesto_<name>_pch with the build's flags and
+# <flags>.  CMake's own precompiled headers record the build folder inside
+# the .pch, which would tie each object to its folder; this one is compiled
+# from installed headers in "/" and written to standard output, which makes
+# it the same file in every clone, so ccache serves every clone (ccache
+# preprocesses the .pch's own header, so that is a file found everywhere).
+# clang refuses a .pch built with other flags than the object's.  The
+# headers' templates are instantiated once in the .pch rather than again in
+# every object.
+function(kesto_pch out name header)
+  cmake_parse_arguments(K "" "" "INCLUDE;FLAGS" ${ARGN})
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  get_directory_property(options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  list(FILTER options EXCLUDE REGEX "^-ffile-prefix-map=")
+  list(TRANSFORM K_INCLUDE PREPEND "-include;")
+  set(pch ${CMAKE_BINARY_DIR}/pch/${name}.pch)
   add_custom_command(OUTPUT ${pch}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pch
-    COMMAND cd / && ${CMAKE_CXX_COMPILER} ${flags} ${options} ${gtest_options}
-            ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${KESTO_TEST_OPTIONS}
-            -Xclang -fno-pch-timestamp -fpch-instantiate-templates -x c++-header ${KESTO_GMOCK_HEADER} -o - > ${pch}.tmp
+    COMMAND cd / && ${CMAKE_CXX_COMPILER} ${flags} ${options} ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} ${K_FLAGS}
+            ${K_INCLUDE} -Xclang -fno-pch-timestamp -fpch-instantiate-templates -x c++-header ${header} -o - > ${pch}.tmp
     COMMAND ${CMAKE_COMMAND} -E rename ${pch}.tmp ${pch}
-    DEPENDS ${KESTO_GMOCK_HEADER}
-    COMMENT "Precompiling GoogleTest and GoogleMock for the tests"
+    DEPENDS ${header}
+    COMMENT "Precompiling ${name}.pch"
     VERBATIM)
-  add_custom_target(kesto_test_pch DEPENDS ${pch})
-  set(KESTO_TEST_PCH ${pch} PARENT_SCOPE)
+  add_custom_target(kesto_${name}_pch DEPENDS ${pch})
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
+# kesto_std_pch(): in the sanitizer build (clang) every library and program
+# but the test programs reads the standard headers most sources include
+# precompiled: their parsing was a third of a source's compile.  Libraries
+# take the position-independent one, programs the position-independent
+# executable's; targets of hidden visibility are left alone (clang refuses
+# a .pch built otherwise).  The release and
+# ThreadSanitizer builds (g++) parse every header as before, so a source
+# still has to include what it uses.  Called once the tree is configured.
+function(kesto_std_pch)
+  if(NOT KESTO_PCH OR NOT KESTO_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  find_file(KESTO_STD_HEADER vector PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} NO_DEFAULT_PATH NO_CACHE)
+  if(NOT KESTO_STD_HEADER)
+    return()
+  endif()
+  set(headers algorithm atomic cmath cstddef cstdint cstdio cstdlib cstring functional map memory mutex string)
+  kesto_pch(pic std-pic ${KESTO_STD_HEADER} INCLUDE ${headers} FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
+  kesto_pch(pie std-pie ${KESTO_STD_HEADER} INCLUDE ${headers} FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  kesto_all_targets(${CMAKE_SOURCE_DIR} targets)
+  get_property(tests GLOBAL PROPERTY KESTO_GTEST_PROGRAMS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(target IN_LIST tests OR target MATCHES "_optimised$" OR visibility)
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set(kind pie)
+    elseif(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      set(kind pic)
+    else()
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-include-pch;${${kind}}>")
+    add_dependencies(${target} kesto_std-${kind}_pch)
+    # A new .pch compiles the target's sources again.
+    get_target_property(srcs ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    list(FILTER srcs INCLUDE REGEX "[.]cpp$")
+    list(TRANSFORM srcs PREPEND ${dir}/ REGEX "^[^/]")
+    set_property(SOURCE ${srcs} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${${kind}})
+  endforeach()
+endfunction()
+
+# kesto_all_targets(<dir> <out>): the targets of <dir> and its subfolders.
+function(kesto_all_targets dir out)
+  get_directory_property(found DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    kesto_all_targets(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # kesto_tests(<name> [SAMPLEDATA] DEPS <targets>... [OPTIMISED <files>...]
@@ -192,7 +266,7 @@ function(kesto_tests name)
   if(KESTO_TEST_PCH)
     target_compile_options(${name} PRIVATE -include-pch ${KESTO_TEST_PCH})
     set_source_files_properties(${srcs} PROPERTIES OBJECT_DEPENDS ${KESTO_TEST_PCH})
-    add_dependencies(${name} kesto_test_pch)
+    add_dependencies(${name} kesto_tests_pch)
   endif()
   if(K_OPTIMISED)
     # A library of their own: the build's optimisation and no precompiled
