@@ -28,8 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-enum Result { R_OK = 0, R_CONNECT = 1, R_RING = 2, R_NOCARRIER = 3, R_ERROR = 4, R_NODIALTONE = 6,
-              R_BUSY = 7, R_NOANSWER = 8 };
+enum Result { RES_OK = 0, RES_CONNECT = 1, RES_RING = 2, RES_NOCARRIER = 3, RES_ERROR = 4, RES_NODIALTONE = 6,
+              RES_BUSY = 7, RES_NOANSWER = 8 };
 
 struct Line {
     std::string number, path;
@@ -86,7 +86,7 @@ void result(Line& l, Result r)
         return;
     static const char* words[] = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR", "", "NO DIALTONE", "BUSY",
                                   "NO ANSWER"};
-    if (r == R_CONNECT && l.xlevel > 0) {
+    if (r == RES_CONNECT && l.xlevel > 0) {
         // CONNECT with the rate: numeric 13 for 9600, 10 for 2400, 5 for
         // 1200, 25 for 14400, 107 for 28800, else 1.
         int code = l.rate == 9600 ? 13 : l.rate == 2400 ? 10 : l.rate == 1200 ? 5 : l.rate == 14400 ? 25
@@ -127,7 +127,7 @@ void hangup(Line& l)
             bool heard = o.state == Line::ONLINE || o.state == Line::DIALLING;
             idle(o);
             if (heard)
-                result(o, R_NOCARRIER);
+                result(o, RES_NOCARRIER);
         }
     }
     idle(l);
@@ -143,18 +143,18 @@ void connect(Line& caller, Line& callee)
     }
     caller.peer = indexof(callee);
     callee.peer = indexof(caller);
-    result(callee, R_CONNECT);
-    result(caller, R_CONNECT);
+    result(callee, RES_CONNECT);
+    result(caller, RES_CONNECT);
 }
 
 // Dials: the result comes later (ring, answer, busy, no answer).
 Result dial(Line& l, const std::string& number)
 {
     if (l.nodialtone)
-        return R_NODIALTONE;
+        return RES_NODIALTONE;
     Line* o = find(number);
     if (!o || o == &l || o->busy || o->state != Line::COMMAND)
-        return R_BUSY;
+        return RES_BUSY;
     l.state = Line::DIALLING;
     l.peer = indexof(*o);
     l.due = Clock::now() + (o->noanswer ? milliseconds(2000) : milliseconds(1000L * (l.s[7] ? l.s[7] : 60)));
@@ -162,7 +162,7 @@ Result dial(Line& l, const std::string& number)
     o->peer = indexof(l);
     o->rings = 0;
     o->due = Clock::now();
-    return R_OK;
+    return RES_OK;
 }
 
 // Runs one command line (without AT); the result to give, or -1 for none.
@@ -196,7 +196,7 @@ int execute(Line& l, const std::string& cmd)
         case 'S': {
             int reg = number();
             if (reg < 0 || reg >= 32 || i >= cmd.size())
-                return R_ERROR;
+                return RES_ERROR;
             if (cmd[i] == '=') {
                 ++i;
                 l.s[reg] = number();
@@ -206,7 +206,7 @@ int execute(Line& l, const std::string& cmd)
                 std::snprintf(text, sizeof text, "\r\n%03d\r\n", l.s[reg]);
                 put(l, text);
             } else {
-                return R_ERROR;
+                return RES_ERROR;
             }
             break;
         }
@@ -218,15 +218,15 @@ int execute(Line& l, const std::string& cmd)
             break;
         case 'A':
             if (l.state != Line::RINGING)
-                return R_NOCARRIER;
+                return RES_NOCARRIER;
             connect(lines[(size_t)l.peer], l);
             return -1;
         case 'O':
             number();
             if (l.state != Line::ONLINE)
-                return R_NOCARRIER;
+                return RES_NOCARRIER;
             l.datamode = true;
-            result(l, R_CONNECT);
+            result(l, RES_CONNECT);
             return -1;
         case 'D': {
             std::string digits;
@@ -235,18 +235,18 @@ int execute(Line& l, const std::string& cmd)
                 if (isdigit((unsigned char)d) || d == '*' || d == '#')
                     digits += d;
                 else if (d != 'T' && d != 'P' && d != ',' && d != ' ' && d != '-' && d != 'W')
-                    return R_ERROR;
+                    return RES_ERROR;
             }
             if (l.state != Line::COMMAND)
-                return R_ERROR;
+                return RES_ERROR;
             Result r = dial(l, digits);
-            return r == R_OK ? -1 : r;
+            return r == RES_OK ? -1 : r;
         }
         default:
-            return R_ERROR;
+            return RES_ERROR;
         }
     }
-    return R_OK;
+    return RES_OK;
 }
 
 // A byte in command mode: echo, line editing, a command at carriage return.
@@ -301,7 +301,7 @@ void timers(Line& l, Clock::time_point now)
 {
     if (l.state == Line::RINGING && now >= l.due) {
         ++l.rings;
-        result(l, R_RING);
+        result(l, RES_RING);
         l.due = now + milliseconds(2000);
         if (l.s[0] > 0 && l.rings >= l.s[0])
             connect(lines[(size_t)l.peer], l);
@@ -311,12 +311,12 @@ void timers(Line& l, Clock::time_point now)
         if (o.peer == indexof(l))
             idle(o);
         idle(l);
-        result(l, R_NOANSWER);
+        result(l, RES_NOANSWER);
     }
     if (l.datamode && l.pluses == 3 && now - l.plusend >= guard(l)) {
         l.datamode = false;
         l.pluses = 0;
-        result(l, R_OK);
+        result(l, RES_OK);
     }
 }
 
