@@ -122,11 +122,12 @@ TEST_F(SeasonLists, FixturesOfTheNextMatchDayByTheirCount)
         const bool box = mine || row.played;
         EXPECT_EQ(!(object("VS", r)->flags & FEOBJ_HIDDEN), !box) << r;
         EXPECT_EQ(!(object("YP", r)->flags & FEOBJ_HIDDEN), box) << r;
-        if (box)
+        if (box) {
             EXPECT_EQ(literal(object("YP", r)), row.played ? std::to_string(row.homeGoals) + " - " +
                                                                  std::to_string(row.awayGoals)
                                                            : "")
                 << r;
+        }
     }
 
     // Sixteen rows (the first round of the 32-team cup): the list is
@@ -448,8 +449,9 @@ TEST_F(SeasonLists, TheReviewsPlacesAndHonours)
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(FE_isControllerEnabled(2 + i), i < c.lines) << c.name << " line " << i;
         EXPECT_EQ(object("pg01")->f.textId, c.cups ? 102 : 213) << c.name;
-        if (c.cups)
+        if (c.cups) {
             EXPECT_EQ(object("df01")->f.textId, 106);
+        }
         EXPECT_TRUE(FE_isControllerEnabled(1)) << "the fouls in a season";
         EXPECT_TRUE(FE_getFlag()) << "the tables' icon leads back here";
         FE_enterScreen("SC58");

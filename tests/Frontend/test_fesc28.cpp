@@ -84,8 +84,9 @@ TEST(StatsLists, LargestFirstAndEqualValuesInTeamNameOrder)
     for (int i = 0; i + 1 < 6; i++) {
         const int a = SC28_value(list[i], SC28_POINTS, 0), b = SC28_value(list[i + 1], SC28_POINTS, 0);
         ASSERT_GE(a, b);
-        if (a == b)
+        if (a == b) {
             EXPECT_LE(strcmp(list[i]->team->name, list[i + 1]->team->name), 0);
+        }
     }
 }
 
@@ -207,8 +208,9 @@ TEST_F(Statistics, TheListsHoldTheCompetitionsPlayersSortedByRating)
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < l->count[k]; i++) {
             EXPECT_EQ(PV_position(&l->list[k][i]->view) == 0, k == 1);
-            if (i)
+            if (i) {
                 EXPECT_GE(l->list[k][i - 1]->rating, l->list[k][i]->rating);
+            }
         }
     // The rows: rank, name, the rating column marked.
     EXPECT_EQ(number("NM00"), 1);
@@ -440,8 +442,9 @@ TEST_F(Statistics, LevelMarksShowTheBandAndTheMarksIntoIt)
             const FeObject* o = object(name);
             ASSERT_NE(o, nullptr) << name;
             EXPECT_EQ(!(o->flags & FEOBJ_HIDDEN), k < c.shown) << name;
-            if (c.shape)
+            if (c.shape) {
                 EXPECT_EQ(shape(name), c.shape) << name;
+            }
         }
 }
 
