@@ -395,7 +395,7 @@ TEST_F(SaveTest, TheMotionAfterASaveGoesByTheSideAndTheBallHeld)
     for (const auto& c : cases) {
         plan->saveState = c.saveState;
         matchball.owner = c.held ? k : nullptr;
-        matchball.flags = c.held ? BALL_CONTROLLED : 0;
+        matchball.flags = c.held ? (uint32_t)BALL_CONTROLLED : 0u;
         SeqChainOut out{nullptr};
         EXPECT_EQ(keeper_followup(c.finished, 77, &out), c.expect) << c.saveState << " " << c.finished;
     }

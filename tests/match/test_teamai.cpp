@@ -316,7 +316,7 @@ TEST_P(TeamAiTest, ReslottingByGroupSizeAndLeftAloneOutsideTheTable)
     for (Case c : {Case{0, {2, 3, 5, 6}}, Case{1, {0, 3, 4, 5}}, Case{2, {0, 0, 3, 5}}}) {
         for (int i = 1; i <= 4; i++) {
             mine(i)->roleSlot = kSlots[i];
-            mine(i)->flags = i <= c.flagged ? TEAMAI_OUTOFPOS : 0;
+            mine(i)->flags = i <= c.flagged ? (uint32_t)TEAMAI_OUTOFPOS : 0u;
         }
         teamai_reslot(t, 2, true);
         for (int i = c.flagged + 1; i <= 4; i++)
