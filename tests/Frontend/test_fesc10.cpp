@@ -328,7 +328,7 @@ TEST_F(SeasonLists, TheCalendarSwitchesMonthsAndColoursResultsFromTheTeamsSide)
         f->homeGoals = c.homeGoals;
         f->awayGoals = c.awayGoals;
         FE_enterScreen("SC26");
-        char button[8];
+        char button[16];
         snprintf(button, sizeof button, "MO%02d", FIX_month(*f) + 1);
         send(FEMSG_MENU_SELECTION, button);
         int row = -1;
@@ -381,7 +381,7 @@ TEST_F(SeasonLists, TheCalendarsEmptyMonthsLongMonthsAndNoNextFixture)
     }
     tournstate.fixtureEntryCount = 20;
     FE_enterScreen("SC26");
-    char button[8];
+    char button[16];
     snprintf(button, sizeof button, "MO%02d", empty + 1);
     send(FEMSG_MENU_SELECTION, button);
     EXPECT_EQ(sc26view.count, SC26_ROWS);

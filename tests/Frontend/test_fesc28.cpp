@@ -374,7 +374,7 @@ TEST_F(Statistics, TheTeamProfileFromTheSetUpShowsRawRatings)
     EXPECT_EQ(number("ST14"), best);
     for (int g = 0; g < 4; g++) {
         EXPECT_EQ(SC42_average(g), count[g] ? sum[g] / count[g] : 0) << g;
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "pr%02d", g + 1);
         EXPECT_EQ(number(name), SC42_average(g));
     }
