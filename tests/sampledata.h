@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testutil.h"
+
 // In the build's generated test paths: the folder, and the mkdata that
 // writes it (the release build's when the tests play its programs).
 extern const char kesto_sample_data[];
@@ -38,8 +40,12 @@ inline std::string sampleset(const std::string& shared)
 {
     struct Own {
         std::string path;
+        pid_t maker = getpid();
         ~Own()
         {
+            // A forked child leaves its parent's copy to the parent.
+            if (getpid() != maker)
+                return;
             std::error_code ec;
             std::filesystem::remove_all(path, ec);
         }
@@ -48,8 +54,8 @@ inline std::string sampleset(const std::string& shared)
     if (samplewritten(shared))
         return shared;
     const std::string mkdata = kesto_sample_mkdata;
-    char buf[] = "/tmp/kesto-sample-XXXXXX";
-    if (!mkdtemp(buf))
+    std::string buf = tempfolder() + "/kesto-sample-XXXXXX";
+    if (!mkdtemp(buf.data()))
         return "";
     own.push_back(std::make_unique<Own>(Own{buf}));
     const std::string cmd = mkdata + " " + own.back()->path + " >/dev/null";

@@ -10,24 +10,79 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 namespace testutil {
 
+// The folder for temporary files: $TMPDIR, else /tmp.
+inline std::string tempfolder()
+{
+    const char* t = getenv("TMPDIR");
+    return t && *t ? t : "/tmp";
+}
+
+// Folders a TempDir of this process made and has not removed yet.  A death
+// test's child ends inside its statement, past every tear-down and
+// destructor of its test, so what its own TempDirs made goes at its exit;
+// never what its parent made (a forked child shares those).
+struct TempDirs {
+    std::mutex lock;
+    std::map<std::string, pid_t> live;
+    // Never destroyed: a static TempDir may outlive every other static.
+    static TempDirs& all()
+    {
+        static TempDirs* dirs = [] {
+            atexit(removeleft);
+            return new TempDirs;
+        }();
+        return *dirs;
+    }
+    static void removeleft()
+    {
+        TempDirs& d = all();
+        std::lock_guard<std::mutex> l(d.lock);
+        for (const auto& [path, pid] : d.live)
+            if (pid == getpid()) {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+    }
+    void add(const std::string& path)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        live[path] = getpid();
+    }
+    void drop(const std::string& path)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        live.erase(path);
+    }
+};
+
 struct TempDir {
     std::string path;   // ends without '/'
+    pid_t maker = getpid();
     TempDir()
     {
-        char buf[] = "/tmp/kesto-test-XXXXXX";
-        // A full disk or an unwritable /tmp must fail the test by name, not
-        // crash it on a null path.
-        if (!mkdtemp(buf))
-            throw std::runtime_error(std::string("cannot make a folder in /tmp: ") + std::strerror(errno));
-        path = buf;
+        std::string name = tempfolder() + "/kesto-test-XXXXXX";
+        // A full disk or an unwritable folder must fail the test by name,
+        // not crash it on a null path.
+        if (!mkdtemp(name.data()))
+            throw std::runtime_error("cannot make a folder in " + tempfolder() + ": " + std::strerror(errno));
+        path = name;
+        TempDirs::all().add(path);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     ~TempDir()
     {
+        // A forked child leaves its parent's folder to the parent.
+        if (getpid() != maker)
+            return;
+        TempDirs::all().drop(path);
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }

@@ -19,6 +19,15 @@ namespace {
 constexpr uint32_t STATEMAGIC = 0x4B504C53;    // "SLPK"
 
 std::atomic<int32_t> g_timeout{400};
+std::atomic<int (*)()> g_waitstep{nullptr};
+
+// Without a running timer, one tick of the test's own clock in place of a
+// real pause: nothing real is waited for there.
+bool steppedtick()
+{
+    auto step = g_waitstep.load();
+    return step && timerrate.load() == 0 && step();
+}
 
 uint8_t* aligned(void* p)
 {
@@ -301,12 +310,20 @@ int pktwait(uint32_t ticks)
         if (mainthread) {
             if (int r = runsystemtasks(0))
                 return r;
-            plat::gameidle();
-        } else {
-            sleepticks(1);
         }
+        if (steppedtick())
+            continue;
+        if (mainthread)
+            plat::gameidle();
+        else
+            sleepticks(1);
     }
     return 0;
+}
+
+void pktsetwaitstep(int (*step)())
+{
+    g_waitstep = step;
 }
 
 void pktseal(uint8_t* packet, int32_t length, int at)

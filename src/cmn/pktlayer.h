@@ -83,6 +83,10 @@ PKTLAYERSTATE* pktstate(PKTCONN* conn);
 // Waits n ticks, running system tasks on the main thread and sleeping
 // elsewhere; a non-zero system-task result (a break) ends it and is returned.
 int pktwait(uint32_t ticks);
+// A test's stepped clock: with no timer running, each pass of a wait calls
+// 'step' instead of pausing (1: it moved the ticks, 0: it could not, and
+// the pass pauses as without it).  Null: none.
+void pktsetwaitstep(int (*step)());
 
 // The check: crc16 of the packet with its two check bytes (at 'at') zero,
 // stored high byte first.

@@ -369,10 +369,12 @@ TEST_F(Base, TheRightButtonOrAHeldLeadsToTheFocusedProfile)
         }
         EXPECT_STREQ(FE_getScreen()->name, c.reached) << c.from << (c.byA ? " A" : " right");
         const bool moved = strcmp(c.reached, c.from) != 0;
-        if (moved)
+        if (moved) {
             EXPECT_EQ(FE_getBackScreen(), id(c.from)) << c.from;
-        if (moved && !c.byA)
+        }
+        if (moved && !c.byA) {
             EXPECT_TRUE(FE_rightCarried()) << "the button that led here";
+        }
         mouse[1] = 4;       // let go
         frame(0);
         EXPECT_EQ(FE_rightCarried(), moved && !c.byA) << "until its release";

@@ -950,13 +950,15 @@ TEST_F(Runs, TheTeamChoiceMidTurnAndTheVenueWithItsGroundPicture)
         char line[64];
         snprintf(line, sizeof line, "%s %016llx\n", c.name, (unsigned long long)sums[0]);
         pins += line;
-        if (golden)
+        if (golden) {
             ASSERT_TRUE(plat::writefile_atomic(std::string(golden) + "/" + c.name + ".png", plat::png_encode(f)));
-        else
+        } else {
             EXPECT_NE(testutil::readfile(pinfile).find(line), std::string::npos) << line << "not pinned in " << pinfile;
+        }
     }
-    if (golden)
+    if (golden) {
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    }
     const std::string t = traced();
     EXPECT_NE(t.find("screen SC02 enter"), std::string::npos) << t;
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;

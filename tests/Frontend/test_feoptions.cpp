@@ -334,7 +334,7 @@ TEST_F(Options, TheFriendlySetUpStepsTeamsInNameOrderAndWraps)
     EXPECT_EQ(SC63_team(1), 9);
     // The names: sorted, twenty shown, the last four hidden, under "ME99".
     for (int n = 1; n < 20; n++) {
-        char a[8], b[8];
+        char a[16], b[16];
         snprintf(a, sizeof a, "TN%02d", n);
         snprintf(b, sizeof b, "TN%02d", n + 1);
         EXPECT_LE(strcmp(object(a)->literalText, object(b)->literalText), 0) << n;
@@ -388,7 +388,7 @@ TEST_F(Options, AHeldTeamButtonOpensTheNamesOnItsTeamAndFollowsTheChange)
             frame(PADA, 1);
     };
     auto nameof = [](int position) {
-        char n[8];
+        char n[16];
         snprintf(n, sizeof n, "TN%02d", position + 1);
         return FE_makeId(n);
     };

@@ -122,11 +122,12 @@ TEST_F(SeasonLists, FixturesOfTheNextMatchDayByTheirCount)
         const bool box = mine || row.played;
         EXPECT_EQ(!(object("VS", r)->flags & FEOBJ_HIDDEN), !box) << r;
         EXPECT_EQ(!(object("YP", r)->flags & FEOBJ_HIDDEN), box) << r;
-        if (box)
+        if (box) {
             EXPECT_EQ(literal(object("YP", r)), row.played ? std::to_string(row.homeGoals) + " - " +
                                                                  std::to_string(row.awayGoals)
                                                            : "")
                 << r;
+        }
     }
 
     // Sixteen rows (the first round of the 32-team cup): the list is
@@ -327,7 +328,7 @@ TEST_F(SeasonLists, TheCalendarSwitchesMonthsAndColoursResultsFromTheTeamsSide)
         f->homeGoals = c.homeGoals;
         f->awayGoals = c.awayGoals;
         FE_enterScreen("SC26");
-        char button[8];
+        char button[16];
         snprintf(button, sizeof button, "MO%02d", FIX_month(*f) + 1);
         send(FEMSG_MENU_SELECTION, button);
         int row = -1;
@@ -380,7 +381,7 @@ TEST_F(SeasonLists, TheCalendarsEmptyMonthsLongMonthsAndNoNextFixture)
     }
     tournstate.fixtureEntryCount = 20;
     FE_enterScreen("SC26");
-    char button[8];
+    char button[16];
     snprintf(button, sizeof button, "MO%02d", empty + 1);
     send(FEMSG_MENU_SELECTION, button);
     EXPECT_EQ(sc26view.count, SC26_ROWS);
@@ -448,8 +449,9 @@ TEST_F(SeasonLists, TheReviewsPlacesAndHonours)
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(FE_isControllerEnabled(2 + i), i < c.lines) << c.name << " line " << i;
         EXPECT_EQ(object("pg01")->f.textId, c.cups ? 102 : 213) << c.name;
-        if (c.cups)
+        if (c.cups) {
             EXPECT_EQ(object("df01")->f.textId, 106);
+        }
         EXPECT_TRUE(FE_isControllerEnabled(1)) << "the fouls in a season";
         EXPECT_TRUE(FE_getFlag()) << "the tables' icon leads back here";
         FE_enterScreen("SC58");

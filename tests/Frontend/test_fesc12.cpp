@@ -55,7 +55,7 @@ struct Transfers : SquadScreens {
     // The squad row chosen, then the offer row: 0 done, 1 refused.
     static int exchange(int squad, int offer)
     {
-        char row[5];
+        char row[16];
         snprintf(row, sizeof row, "bk%02d", squad + 1);
         send(FEMSG_CHANGE_HILITE, row);
         send(FEMSG_BUTTON_SELECTED, row);

@@ -84,8 +84,9 @@ TEST(StatsLists, LargestFirstAndEqualValuesInTeamNameOrder)
     for (int i = 0; i + 1 < 6; i++) {
         const int a = SC28_value(list[i], SC28_POINTS, 0), b = SC28_value(list[i + 1], SC28_POINTS, 0);
         ASSERT_GE(a, b);
-        if (a == b)
+        if (a == b) {
             EXPECT_LE(strcmp(list[i]->team->name, list[i + 1]->team->name), 0);
+        }
     }
 }
 
@@ -207,8 +208,9 @@ TEST_F(Statistics, TheListsHoldTheCompetitionsPlayersSortedByRating)
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < l->count[k]; i++) {
             EXPECT_EQ(PV_position(&l->list[k][i]->view) == 0, k == 1);
-            if (i)
+            if (i) {
                 EXPECT_GE(l->list[k][i - 1]->rating, l->list[k][i]->rating);
+            }
         }
     // The rows: rank, name, the rating column marked.
     EXPECT_EQ(number("NM00"), 1);
@@ -372,7 +374,7 @@ TEST_F(Statistics, TheTeamProfileFromTheSetUpShowsRawRatings)
     EXPECT_EQ(number("ST14"), best);
     for (int g = 0; g < 4; g++) {
         EXPECT_EQ(SC42_average(g), count[g] ? sum[g] / count[g] : 0) << g;
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "pr%02d", g + 1);
         EXPECT_EQ(number(name), SC42_average(g));
     }
@@ -440,8 +442,9 @@ TEST_F(Statistics, LevelMarksShowTheBandAndTheMarksIntoIt)
             const FeObject* o = object(name);
             ASSERT_NE(o, nullptr) << name;
             EXPECT_EQ(!(o->flags & FEOBJ_HIDDEN), k < c.shown) << name;
-            if (c.shape)
+            if (c.shape) {
                 EXPECT_EQ(shape(name), c.shape) << name;
+            }
         }
 }
 

@@ -205,7 +205,7 @@ TEST_F(Import, AUserWhoseNameTheOtherUsersHaveIsNeverCopiedSilently)
         FE_enterScreen("SC38");
         press(c.source ? "NM13" : "NM12");
         ASSERT_EQ(L()->mode, SC38_TARGETUSER) << c.name;
-        char target[8];
+        char target[16];
         snprintf(target, sizeof target, "NM%02d", 8 + c.target);
         press(target);
         press("YE01");

@@ -336,10 +336,12 @@ TEST_F(Competitions, TheUserTeamSwitcher)
     EXPECT_EQ(object("BT01")->f.type, 2);
     EXPECT_TRUE(object("AR00")->flags & FEOBJ_HIDDEN);
     EXPECT_TRUE(object("wh34")->flags & FEOBJ_HIDDEN);
-    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
-        if (o->f.type == 4)
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
+        if (o->f.type == 4) {
             for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right})
                 EXPECT_NE(link, id("BT01")) << FE_idToName(o->f.id);
+        }
+    }
     EXPECT_EQ(FE_idToName(object("BA01")->f.shapeFile), std::string("MB05"));
     EXPECT_EQ(object("st03")->f.textId, FE_rateTeam(5));
     EXPECT_TRUE(object("st03")->flags & FEOBJ_NUMBER) << "the rating prints as a number";

@@ -168,8 +168,9 @@ TEST_F(AfterMatch, FromTheLineUpTheBarsFillStageByStageWithSounds)
         frames++;
         if (s->stage != lastStage)
             stages.push_back(lastStage = s->stage);
-        if (s->stage < 3)
+        if (s->stage < 3) {
             EXPECT_EQ(text("PY01"), " ") << "no name before the fourth stage";
+        }
         // No value ever passes its own.
         for (int t = 0; t < 2; t++)
             for (int i = 0; i < SC72_STAGES; i++)
@@ -265,8 +266,9 @@ TEST(LastStats, ThirdsAlwaysAddUpToAHundred)
         EXPECT_EQ(out[0], c.out[0]);
         EXPECT_EQ(out[1], c.out[1]);
         EXPECT_EQ(out[2], c.out[2]);
-        if (out[0] || out[1] || out[2])
+        if (out[0] || out[1] || out[2]) {
             EXPECT_EQ(out[0] + out[1] + out[2], 100);
+        }
     }
     EXPECT_EQ(LASTSTATS_percent(7, 0), 0);
     EXPECT_EQ(LASTSTATS_percent(7, 9), 77);

@@ -135,8 +135,9 @@ TEST_F(Lobby, AJoinsAnswerShowsItsMessageAndRefusalsGoBackToTheList)
         EXPECT_EQ(s.joins, 1);
         EXPECT_EQ(L().messageShown, c.message) << c.result;
         EXPECT_EQ(L().view, c.view) << c.result;
-        if (c.view == SC75_BROWSING)
+        if (c.view == SC75_BROWSING) {
             EXPECT_GT(s.listings, listed) << "the list again at once";
+        }
         frames(25);
         EXPECT_EQ(L().phase, SC75_NOPHASE);
         EXPECT_EQ(L().messageShown, -1);

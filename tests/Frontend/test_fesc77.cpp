@@ -148,8 +148,9 @@ TEST_F(Credits, TheSampleCreditsScrollCentredToTheirEnd)
             headings += strcmp(text, "PROGRAMMING") == 0;
         }
         // The ring turns with each whole line.
-        if (l->scroll < before)
+        if (l->scroll < before) {
             EXPECT_EQ(l->ring, (ring + 1) % SC77_LINES);
+        }
     }
     EXPECT_EQ(screen(), "SC65");
     EXPECT_GT(ticks, 300) << "the sample credits run some seconds";

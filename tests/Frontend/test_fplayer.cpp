@@ -219,9 +219,10 @@ TEST_F(Portraits, DrawKindSevenBlendsTheBoundPortraitAtTheObject)
     const std::vector<uint32_t> portrait = image(FPLAYER_portrait(1)->image);
     for (int y = 0; y < FPLAYER_HEIGHT; y += 7)
         for (int x = 0; x < FPLAYER_WIDTH; x += 5)
-            if ((portrait[(size_t)y * FPLAYER_WIDTH + (size_t)x] >> 24) == 255)
+            if ((portrait[(size_t)y * FPLAYER_WIDTH + (size_t)x] >> 24) == 255) {
                 EXPECT_EQ(px(300 + x, 200 + y) & 0xFFFFFF, portrait[(size_t)y * FPLAYER_WIDTH + (size_t)x] & 0xFFFFFF)
                     << x << "," << y;
+            }
     EXPECT_EQ(px(299, 200), 0xFF000000u);
 }
 

@@ -223,8 +223,9 @@ TEST_F(PlayTest, KeeperThrowsAndRestartPasses)
             said += transcript.said(line);
         EXPECT_EQ(said, c.said) << transcript.text();
         EXPECT_EQ(transcript.count(" slot13 "), said) << transcript.text();
-        if (c.lines.count(641))
+        if (c.lines.count(641)) {
             EXPECT_EQ(transcript.said(641), 1);
+        }
         EXPECT_EQ(transcript.crowd(0), c.crowd0);
         EXPECT_EQ(counter(c.kicker / 100, c.kicker % 100, 0), c.kickerpoints);
         EXPECT_EQ(AEV_latesttouch(r), TOUCH_NEW);
@@ -312,10 +313,11 @@ TEST_F(DribbleTest, PassingADefenderIsPraisedAndTheMarkedLineNeedsTheMark)
             EXPECT_EQ(transcript.said(670), 0);
             TearDown();
         }
-        if (marked)
+        if (marked) {
             EXPECT_GT(heard547, 0);
-        else
+        } else {
             EXPECT_EQ(heard547, 0);
+        }
     }
 }
 

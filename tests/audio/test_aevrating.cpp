@@ -202,8 +202,9 @@ TEST_F(ReplayTest, RaisedLogLevelWritesTheTranscript)
     std::string log = testing::internal::GetCapturedStdout();
     AEV_setloglevel(1);
     for (const std::string& line : transcript.lines) {
-        if (line.find(" slot13 ") != std::string::npos || line.find(" slot2 ") != std::string::npos)
+        if (line.find(" slot13 ") != std::string::npos || line.find(" slot2 ") != std::string::npos) {
             EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+        }
     }
 }
 

@@ -352,10 +352,11 @@ TEST_F(GoalTest, EachShootoutKickKeepsItsOutcomeForTheEnding)
             AEV_ballhitcommenta(0);
         }
         EXPECT_EQ(aevresult.shootoutOutcome, c.outcome) << c.what;
-        if (c.line < 0)
+        if (c.line < 0) {
             EXPECT_EQ(transcript.count(" ev="), 0) << c.what << "\n" << transcript.text();
-        else
+        } else {
             EXPECT_EQ(transcript.said(c.line), 1) << c.what << "\n" << transcript.text();
+        }
     }
     matchclock.periodKind = PERIOD_FIRST;
     shootoutrecord = ShootoutRecord{};
@@ -589,10 +590,11 @@ TEST_F(SaveTest, EveryCueTheSceneCallsIsBoundAndMakesItsHostCall)
         transcript = Transcript{};
         host.patches.clear();
         c.fn();
-        if (std::string(c.call) == "patch")
+        if (std::string(c.call) == "patch") {
             EXPECT_EQ(host.patches.size(), 1u) << c.name;
-        else
+        } else {
             EXPECT_EQ(transcript.count(c.call), 1) << c.name << "\n" << transcript.text();
+        }
     }
     for (auto fn : {s.AEV_scenecue14, s.AEV_scenecue15, s.AEV_scenecue16, s.AEV_scenecue21, s.AEV_scenecue22,
                     s.AEV_scenecue26, s.AEV_foulcomment, s.AEV_speechcommit})

@@ -153,8 +153,9 @@ TEST_F(TouchTest, DeferredChecksTable)
             EXPECT_EQ(AEV_latesttouch(k), c.touch);
             TearDown();
         }
-        if (c.line >= 0)
+        if (c.line >= 0) {
             EXPECT_GT(heard, 0) << c.name;
+        }
     }
 }
 

@@ -110,10 +110,11 @@ TEST_F(MemTest, ReserveAndPurgeSequencesGiveExactOffsets)
             EXPECT_EQ(memblocksize(p), (uint32_t)s.size) << i;
             EXPECT_EQ(memblockflags(p), s.type | MEMF_GUARD | MEMF_POSITION | (s.name ? MEMF_NAME : 0)) << i;
             EXPECT_EQ(memblockstate(p), 1) << i;
-            if (s.name)
+            if (s.name) {
                 EXPECT_STREQ(memblockname(p), s.name) << i;
-            else
+            } else {
                 EXPECT_EQ(memblockname(p), nullptr) << i;
+            }
         }
         EXPECT_EQ(freeblocks(), s.free) << i;
         EXPECT_EQ(validatemem(0), 2) << i;
@@ -143,10 +144,11 @@ TEST_F(MemTest, RemainderSplitsAbove64Bytes)
         ram(c.region);
         void* p = reservememadr(nullptr, 96, 0);
         ASSERT_NE(p, nullptr);
-        if (c.split)
+        if (c.split) {
             EXPECT_EQ(freeblocks(), (std::vector<std::pair<long, uint32_t>>{{240, 49}}));
-        else
+        } else {
             EXPECT_TRUE(freeblocks().empty());
+        }
         purgememadr(p);
         EXPECT_EQ(freeblocks(), (std::vector<std::pair<long, uint32_t>>{{112, (uint32_t)c.region - 176}}));
     }

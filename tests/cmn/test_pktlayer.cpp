@@ -61,4 +61,56 @@ TEST(PacketWaitTest, EndsWhenTheTicksStandStill)
     }
 }
 
+std::atomic<int> g_steps;
+
+int stepatick()
+{
+    g_steps++;
+    advanceticks();
+    return 1;
+}
+
+int cannotstep()
+{
+    g_steps++;
+    return 0;
+}
+
+// With a test's stepped clock the wait's ticks are its steps, on the main
+// thread and elsewhere, instead of 10 ms of real time each once the ticks
+// stand still.  A step that cannot move the ticks leaves the wait to end
+// as without one.
+TEST(PacketWaitTest, AStepperMovesTheTicksOfTheWaitItself)
+{
+    ASSERT_EQ(timerrate.load(), 0) << "no timer";
+    struct Case {
+        const char* name;
+        bool mainthread;
+        int (*step)();
+        int steps;          // at least
+    } cases[] = {
+        {"main thread", true, stepatick, 40},
+        {"other thread", false, stepatick, 40},
+        {"cannot step", true, cannotstep, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_steps = 0;
+        pktsetwaitstep(c.step);
+        const uint32_t ticks = getticks();
+        int r = -1;
+        if (c.mainthread)
+            r = pktwait(40);
+        else
+            std::thread([&r] { r = pktwait(40); }).join();
+        pktsetwaitstep(nullptr);
+        EXPECT_EQ(r, 0);
+        EXPECT_GE(g_steps.load(), c.steps);
+        if (c.step == stepatick) {
+            EXPECT_EQ(g_steps.load(), 40) << "one step a tick";
+            EXPECT_EQ(getticks() - ticks, 40u);
+        }
+    }
+}
+
 } // namespace

@@ -123,12 +123,15 @@ TEST_F(QueueTest, DefaultKeysAboveFourGiBAreFoundByTheKeysHandedOut)
 }
 
 // Two records either side of a 4 GiB line: the one just above it has the
-// lower key, so it comes first.
+// lower key, so it comes first.  The last two lines lie where the thread
+// sanitizer lets a program map at a fixed address (elsewhere it maps the
+// pages somewhere else); the first ones where the address sanitizer does.
 TEST_F(QueueTest, DefaultKeysOrderByTheirLow32Bits)
 {
     const size_t page = 4096;
     uint8_t* map = nullptr;
-    for (uintptr_t line : {0x590000000000ull, 0x7a1000000000ull, 0x7e0000000000ull}) {
+    for (uintptr_t line : {0x590000000000ull, 0x7a1000000000ull, 0x7e0000000000ull, 0x564000000000ull,
+                           0x7ea000000000ull}) {
         void* p = mmap(reinterpret_cast<void*>(line - page), 2 * page, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         if (p == reinterpret_cast<void*>(line - page)) {
@@ -139,7 +142,7 @@ TEST_F(QueueTest, DefaultKeysOrderByTheirLow32Bits)
             munmap(p, 2 * page);
     }
     if (!map)
-        GTEST_SKIP() << "no mapping across a 4 GiB line";
+        GTEST_SKIP() << "no free pages across any of the 4 GiB lines tried";
     Item* below = reinterpret_cast<Item*>(map + page - 64);
     Item* above = reinterpret_cast<Item*>(map + page);
     *below = Item{{nullptr}, 0, 1};

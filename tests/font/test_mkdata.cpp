@@ -204,10 +204,11 @@ TEST_F(MkdataTest, FourBitFontsDrawAsFontObjects)
             for (int x = 0; x < g->width; ++x) {
                 const int level = fourbit(v, g, x, y), at = left + x;
                 const bool alone = g == a ? at < qleft : at >= aright;   // the other cell is not here
-                if (level == 15)
+                if (level == 15) {
                     ASSERT_EQ(readpixel(at, 2 + y), 0xFFFFu) << at << "," << y;
-                else if (level == 0 && alone)
+                } else if (level == 0 && alone) {
                     ASSERT_EQ(readpixel(at, 2 + y), 0u) << at << "," << y;
+                }
             }
     FONTfree(small);
 
@@ -223,12 +224,13 @@ TEST_F(MkdataTest, FourBitFontsDrawAsFontObjects)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 48; ++x) {
             const uint32_t p = readpixel(x, y);
-            if (faceat(large, 2, x, y))
+            if (faceat(large, 2, x, y)) {
                 ASSERT_EQ(p, 0xFFFFu) << x << "," << y;
-            else if (!inbox(large, 2, x, y))
+            } else if (!inbox(large, 2, x, y)) {
                 ASSERT_EQ(p, 0u) << x << "," << y;
-            else
+            } else {
                 partlit += p != 0;
+            }
         }
     EXPECT_GT(partlit, 0);
     float ex, ey, ew, eh;

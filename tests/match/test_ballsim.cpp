@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sha256.h"
+#include "testutil.h"
 
 namespace {
 
@@ -86,7 +87,10 @@ TEST(Ballsim, OneLineATickAndTheTables)
 
 TEST(Ballsim, TheLobDumpIsPinned)
 {
-    std::string file = ::testing::TempDir() + "ballsim-lob.bin";
+    // A folder of its own: a fixed name in the shared temporary folder
+    // would be left behind by a failed run and met by a parallel one.
+    testutil::TempDir dir;
+    std::string file = dir / "ballsim-lob.bin";
     ASSERT_FALSE(ballsim("--scene lob --dump " + file).empty());
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -95,7 +99,6 @@ TEST(Ballsim, TheLobDumpIsPinned)
     std::string want;
     pin >> want;
     EXPECT_EQ(sha256hex(data), want);
-    std::remove(file.c_str());
 }
 
 TEST(Sha256, KnownValues)

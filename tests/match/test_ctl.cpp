@@ -51,8 +51,9 @@ TEST_F(CtlPollTest, StickDeadZoneAndScreenDirections)
         EXPECT_EQ(c->pad & k.set, k.set) << k.length << " at " << k.angle;
         EXPECT_EQ(c->pad & k.clear, 0u) << k.length << " at " << k.angle;
         EXPECT_EQ(c->stickLength == 0, k.centred) << k.length;
-        if (k.centred)
+        if (k.centred) {
             EXPECT_EQ(c->command & CTL_DIRMASK, 0u);
+        }
     }
 }
 

@@ -151,10 +151,11 @@ TEST_F(FormationTest, KickOffPlacesStayInTheTeamsHalf)
             for (uint32_t i = 0; i < team(t)->playerCount; i++) {
                 PitchPoint at{};
                 form_calcrolepos(ROLE_KICKOFFPOS, team(t)->players[i], &at, -1, 64, 0);
-                if (team(t)->end == 1)
+                if (team(t)->end == 1) {
                     EXPECT_GE(at.z, 16) << t << " " << i;
-                else
+                } else {
                     EXPECT_LE(at.z, -16) << t << " " << i;
+                }
             }
     }
 }

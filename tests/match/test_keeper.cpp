@@ -507,10 +507,11 @@ TEST_F(KeeperTest, AFallFollowsTheMotionLowOrOnTheSpotElseAwayFromTheKeeper)
         o->steer.x = k->steer.x + c.ox;
         o->steer.z = kz + c.oz;
         const Angle a = keeper_fallangle(k, o, c.height);
-        if (c.alongMotion)
+        if (c.alongMotion) {
             EXPECT_EQ(a, 300) << c.ox << " " << c.oz << " " << c.height;
-        else
+        } else {
             EXPECT_EQ(a, plr_angleto(k, o)) << c.ox << " " << c.oz << " " << c.height;
+        }
     }
 }
 

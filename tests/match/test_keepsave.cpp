@@ -295,8 +295,9 @@ TEST_F(SaveTest, HighBallsAndTheGatherMeetTheBall)
         ASSERT_EQ(comments.size(), 1u) << c.state;
         EXPECT_EQ(comments[0].code, c.code) << c.state;
         EXPECT_EQ(comments[0].argument, c.argument) << c.state;
-        if (!c.held)
+        if (!c.held) {
             EXPECT_GE(fx_abs(matchball.velocity.z), 12 * U) << c.state;
+        }
     }
 }
 
@@ -394,7 +395,7 @@ TEST_F(SaveTest, TheMotionAfterASaveGoesByTheSideAndTheBallHeld)
     for (const auto& c : cases) {
         plan->saveState = c.saveState;
         matchball.owner = c.held ? k : nullptr;
-        matchball.flags = c.held ? BALL_CONTROLLED : 0;
+        matchball.flags = c.held ? (uint32_t)BALL_CONTROLLED : 0u;
         SeqChainOut out{nullptr};
         EXPECT_EQ(keeper_followup(c.finished, 77, &out), c.expect) << c.saveState << " " << c.finished;
     }
@@ -484,8 +485,9 @@ TEST_F(GoalMouth, EveryLowShotFromFurtherOutIsSavedAndTheOutcomesArePinned)
                 SetUp();
                 const std::string o = run(end, di, cell);
                 row += (cell ? " " : "") + o;
-                if (di > 0 && cell >= 5)
+                if (di > 0 && cell >= 5) {
                     EXPECT_NE(o.back(), '-') << end << " " << di << " " << cell;
+                }
             }
             EXPECT_EQ(row, PinnedOutcomes[end][di]) << end << " " << di;
         }

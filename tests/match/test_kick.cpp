@@ -389,10 +389,11 @@ TEST_F(KickTest, APadAimedShotWithTheGaugeFarAboveTheRatingRisesAboveTheBar)
             kick_padaimed(p, &rec, &loft, &height, 0, FX_ONE);
             // Over the bar; a rating below half the gauge may instead go
             // wide, still above the bar.
-            if (penalty || r >= 100 - r)
+            if (penalty || r >= 100 - r) {
                 EXPECT_GE(height, bar + 112) << rating << " " << penalty;
-            else
+            } else {
                 EXPECT_GT(height, bar) << rating;
+            }
         }
     }
 }
@@ -430,10 +431,11 @@ TEST_F(KickTest, ThePadAimedSpreadSendsAnInaccurateKickerWide)
             EXPECT_LT(err, c.spread) << "accuracy " << c.accuracy << " seed " << seed;
             wide += fx_abs(cross) > post;
         }
-        if (c.misses)
+        if (c.misses) {
             EXPECT_GT(wide, kicks / 10) << "accuracy " << c.accuracy;
-        else
+        } else {
             EXPECT_EQ(wide, 0);
+        }
     }
 }
 

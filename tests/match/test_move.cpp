@@ -321,8 +321,9 @@ TEST_F(MoveTest, TheBallWinningContest)
         rnd_inject(nullptr, 0);
         EXPECT_EQ(t->dispossessedUntil, c.wins ? matchclock.totalTicks + 480 : 0) << c.draw;
         EXPECT_EQ(matchball.owner != t, c.wins) << c.draw;
-        if (matchball.owner == p)
+        if (matchball.owner == p) {
             EXPECT_FALSE(matchball.flags & BALL_CONTROLLED) << "a won ball is at the feet, not held: " << c.draw;
+        }
     }
 }
 

@@ -170,8 +170,9 @@ TEST_F(PstTest, LeavingTheRunWithTheBallTakesOneDrawEvenOnAForcedReentry)
         rnd_cleardraws();
         pst_set(p, c.to, 0, c.force, 0, 0);
         EXPECT_EQ(rnd_matchdraws(), c.draws) << c.from << "->" << c.to;
-        if (c.draws)
+        if (c.draws) {
             EXPECT_EQ(onballdecision.dribbleCount, 0);
+        }
     }
 }
 

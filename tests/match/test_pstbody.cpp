@@ -205,8 +205,9 @@ TEST_F(BodyTest, TheSphereTestTouchesCloseAndPredictsInsideTheBusyWindow)
         seeball(p, c.ballZ + 10);
         EXPECT_EQ(pst_bodycontact(p, 0), c.touched) << c.what;
         EXPECT_EQ(slicequeue.count, c.slices) << c.what;
-        if (c.slices)
+        if (c.slices) {
             EXPECT_EQ(matchclock.restartBusyUntil, 0) << c.what;
+        }
         if (c.touched) {
             EXPECT_EQ(matchball.prevOwner, p) << c.what;
             EXPECT_EQ(matchball.lastKicker, p) << c.what;

@@ -75,10 +75,11 @@ TEST_P(OnBallTest, CalledPlayerShootsOnlyWithSomethingToShootAt)
         put(carrier, 0, r.z);
         ballatcarrier(0);
         EXPECT_EQ(pst_onballdecide(carrier), r.acted) << r.z;
-        if (r.acted)
+        if (r.acted) {
             EXPECT_EQ(carrier->state, 768u);
-        else
+        } else {
             EXPECT_EQ(step().z, sz(24));
+        }
     }
 }
 

@@ -98,8 +98,9 @@ TEST_F(PlayTest, ARestartKickOutOfThePitchCallsTheRefereeOnlyAfterABounce)
         pst_kickball(p);
         EXPECT_EQ(refcalls, c.calls) << c.what;
         EXPECT_EQ(p->stateWord1, c.calls.empty() ? 6u : 7u) << c.what;
-        if (c.exitX)
+        if (c.exitX) {
             EXPECT_EQ(matchball.exitPoint.x, c.exitX) << c.what;
+        }
     }
 }
 

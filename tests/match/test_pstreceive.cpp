@@ -61,8 +61,9 @@ TEST_F(ReceiveTest, TheFirstTouchTakesTheBallByItsHeight)
         pst_firsttouch(p);
         EXPECT_EQ(matchball.owner == p, c.taken) << c.height;
         EXPECT_EQ(p->state, c.state) << c.height;
-        if (c.state == 775)
+        if (c.state == 775) {
             EXPECT_EQ(p->stateWord1, c.step) << c.height;
+        }
     }
 }
 

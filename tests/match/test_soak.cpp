@@ -164,8 +164,9 @@ TEST(SoakPasses, APassIsCompletedWhenATeamMateIsTheNextToControlTheBall)
         }
         EXPECT_EQ(passes.completed[0], c.completed[0]) << c.what;
         EXPECT_EQ(passes.completed[1], c.completed[1]) << c.what;
-        if (c.attempted0 >= 0)
+        if (c.attempted0 >= 0) {
             EXPECT_EQ(passes.attempted[0], c.attempted0) << c.what;
+        }
     }
 }
 
@@ -264,10 +265,11 @@ TEST(SoakSeeds, RangesAndSeedsInTheOrderGiven)
     for (const auto& c : good) {
         std::vector<uint32_t> got;
         EXPECT_TRUE(soak_seeds(c.text, &got)) << c.text;
-        if (c.seeds.empty())
+        if (c.seeds.empty()) {
             EXPECT_EQ(got.size(), 32u) << c.text;
-        else
+        } else {
             EXPECT_EQ(got, c.seeds) << c.text;
+        }
     }
     for (const char* bad : {"", "3-1", "x-2", "4,", ",4", "1,,2", "1-", "-1", "1-2-3", "4294967296", "0-99999999",
                             "1 2", "+1", "0x10"}) {

@@ -264,10 +264,11 @@ TEST_P(TeamAiTest, MarkLinksByOppositeSlotAndNoneForSlotsWithoutOne)
     } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, 13}, {5, -1}, {6, 10}, {7, 9}, {8, 8}, {9, -1}, {10, -1}};
     for (Case c : cases) {
         const PlayerRecord* link = mine(c.player)->markLink;
-        if (c.want < 0)
+        if (c.want < 0) {
             EXPECT_EQ(link, nullptr) << c.player;
-        else
+        } else {
             EXPECT_EQ(link ? (int)link->baseSlot : -1, c.want) << c.player;
+        }
     }
     // Too many opponents in the defence's zone: no defender is linked.
     for (int i = 0; i < TEAM_PLAYERS; i++)
@@ -300,8 +301,9 @@ TEST_P(TeamAiTest, AGroupOfOneIsNeverReducedOthersAreReslotted)
         out += (mine(i)->flags & TEAMAI_OUTOFPOS) != 0;
     EXPECT_EQ(out, 3);
     for (int i = 1; i <= 4; i++)
-        if (!(mine(i)->flags & TEAMAI_OUTOFPOS))
+        if (!(mine(i)->flags & TEAMAI_OUTOFPOS)) {
             EXPECT_EQ(mine(i)->roleSlot, 4u) << "a group of one takes the middle slot";
+        }
 }
 
 TEST_P(TeamAiTest, ReslottingByGroupSizeAndLeftAloneOutsideTheTable)
@@ -314,7 +316,7 @@ TEST_P(TeamAiTest, ReslottingByGroupSizeAndLeftAloneOutsideTheTable)
     for (Case c : {Case{0, {2, 3, 5, 6}}, Case{1, {0, 3, 4, 5}}, Case{2, {0, 0, 3, 5}}}) {
         for (int i = 1; i <= 4; i++) {
             mine(i)->roleSlot = kSlots[i];
-            mine(i)->flags = i <= c.flagged ? TEAMAI_OUTOFPOS : 0;
+            mine(i)->flags = i <= c.flagged ? (uint32_t)TEAMAI_OUTOFPOS : 0u;
         }
         teamai_reslot(t, 2, true);
         for (int i = c.flagged + 1; i <= 4; i++)
@@ -356,10 +358,11 @@ TEST_P(TeamAiTest, AllDefendersMarkingReleaseTheOneNearestTheGoalOnceFarFromIt)
         at(mine(0), 0, pitchgeom.halfLength);
         (void)goal;
         teamai_assignmarking(t);
-        if (away > 240)
+        if (away > 240) {
             EXPECT_EQ(mine(1)->markTarget, nullptr) << away;
-        else
+        } else {
             EXPECT_NE(mine(1)->markTarget, nullptr) << away;
+        }
         for (int i = 1; i <= 4; i++)
             mine(i)->markTarget = nullptr;
         for (int i = 0; i < TEAM_PLAYERS; i++)
@@ -452,10 +455,11 @@ TEST_P(TeamAiTest, TheBoxHalfWidthLimitsOnEachSide)
         at(mine(6), px, depth);
         teamai_supportspots(t);
         const int32_t gain = teamai_depth(t, t->spots[0].z) - depth;
-        if (px > g.boxHalfWidth)
+        if (px > g.boxHalfWidth) {
             EXPECT_GT(gain, g.length / 8) << "pivot at x " << px;
-        else
+        } else {
             EXPECT_LT(gain, g.length / 8) << "pivot at x " << px;
+        }
     }
 }
 

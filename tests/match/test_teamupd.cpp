@@ -83,10 +83,11 @@ TEST_F(TeamUpdateTest, TheRestartTakers)
             if (p->state != c.state)
                 continue;
             takers++;
-            if (want)
+            if (want) {
                 EXPECT_EQ(p, want) << c.what;
-            else
+            } else {
                 EXPECT_EQ(p->ratings->squadIndex, c.want) << c.what;
+            }
         }
         EXPECT_EQ(takers, 1) << c.what;
     }

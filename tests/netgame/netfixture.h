@@ -17,6 +17,8 @@
 
 #include "cmn/memstd.h"
 #include "cmn/pktconn.h"
+#include "cmn/pktlayer.h"
+#include "cmn/ticks.h"
 #include "netgame/comm.h"
 #include "netgame/commlink.h"
 #include "netgame/commstart.h"
@@ -43,22 +45,25 @@ inline std::atomic<int> g_steps{0};
 // client, as the secondary timer runs them; then what a test adds (the
 // lobby's pulse).
 inline void (*g_steptoo)();
+inline thread_local bool t_stepping = false;
 inline void step()
 {
     std::lock_guard<std::mutex> l(g_steplock);
+    t_stepping = true;
     testlink_tick();
     COMM_tickclient();
     if (g_steptoo)
         g_steptoo();
+    t_stepping = false;
 }
 
 // The clock.  A tick moves once every side running in both() has come to
 // a session wait since the last tick (or is held there, as a starved game
 // thread whose timer goes on), so however slowly a thread runs on a busy
-// machine it sees every tick and no time-out comes early.  A wait of the
-// packet layer's own on a side's thread (a real sleep that ends when the
-// ticks stand still) keeps the clock until that side waits again; a side
-// kept away for a whole second of real time no longer holds it, the last
+// machine it sees every tick and no time-out comes early.  The packet
+// layer's own waits come to the clock the same way (pktstep), so a connect
+// that fails costs its ticks, not a real pause for each; a side kept away
+// for a whole second of real time no longer holds the clock, the last
 // guard against a hang, never the pace.  A thread outside both() (the
 // test's own) steps a tick at each of its waits itself.
 struct Clock {
@@ -203,6 +208,17 @@ inline void waitstep()
     g_clock.changed.wait(l, [at] { return g_clock.tick != at || !g_clock.running; });
 }
 
+// A packet layer's wait: a session wait, except inside a step (the
+// processing it runs may close a connection), where the layer pauses.
+inline int pktstep()
+{
+    if (t_stepping)
+        return 0;
+    const uint32_t before = getticks();
+    waitstep();
+    return getticks() != before;
+}
+
 inline int sideof(PKTCONN* c)
 {
     return c->linkword[1] == reinterpret_cast<intptr_t>(testlink_end(g_link, 1)) ? 1 : 0;
@@ -281,6 +297,7 @@ struct SessionFixture : ::testing::Test {
         commlinks.openserial = openserial;
         commloghook = logline;
         COMM_setwaitstep(waitstep);
+        pktsetwaitstep(pktstep);
         for (int i = 0; i < 2; i++) {
             s[i] = COMM_newsession();
             COMM_use(s[i]);
@@ -305,6 +322,7 @@ struct SessionFixture : ::testing::Test {
         }
         stopticker();
         COMM_setwaitstep(nullptr);
+        pktsetwaitstep(nullptr);
         g_hold = nullptr;
         commloghook = nullptr;
         commlinks = savedlinks;

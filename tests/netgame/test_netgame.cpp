@@ -328,10 +328,11 @@ TEST_F(SessionTest, ADataBlockOfTwoHundredFiftyBytesOnTheCable)
         g_spy[0].clear();
     }
     both([&](int side) {
-        if (side == 0)
+        if (side == 0) {
             EXPECT_EQ(COMM_command(COMM_SENDDATA, data.data(), 250), 1);
-        else
+        } else {
             n = COMM_command(COMM_WAITDATA, got.data(), (int)got.size());
+        }
     });
     ASSERT_EQ(n, 250);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), got.begin()));

@@ -50,10 +50,11 @@ TEST_F(SessionFrame, FifteenFramesASecondRunTwoStepsAFrameSixtyOneEveryOther)
         EXPECT_EQ(stepsatpresent[0], 2);
         for (size_t i = 1; i + 1 < stepsatpresent.size(); ++i) {
             const int64_t n = stepsatpresent[i] - stepsatpresent[i - 1];
-            if (rate == 15)
+            if (rate == 15) {
                 EXPECT_EQ(n, 2) << "frame " << i;
-            else
+            } else {
                 EXPECT_EQ(n, i % 2 == 0 ? 1 : 0) << "frame " << i;
+            }
         }
     }
 }

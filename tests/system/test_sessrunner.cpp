@@ -539,7 +539,7 @@ TEST_F(SessionLinkedGame, TheHostsTeamsAndOptionsWithPadZeroByMachineNumber)
     const int result = SESSION_rungame(1, 9, 12);
     EXPECT_EQ(result, 1);
     int last = -1;
-    for (const std::string& s : {"COMM_openroad 0,0", "TOURN_prepareCommandMatch 0,9,12", "COMM_exchangestart",
+    for (const char* s : {"COMM_openroad 0,0", "TOURN_prepareCommandMatch 0,9,12", "COMM_exchangestart",
                                  "TOURN_prepareCommandMatch 0,4,2", "WORLD_setTeamNames 4,2", "startperiod 0"}) {
         const int at = indexof(s);
         EXPECT_GT(at, last) << s;

@@ -62,8 +62,9 @@ TEST_F(TapiTest, TheLineListHoldsAtMostTwentyDataModemLines)
         testutil::ScopedEnv env{"KESTO_MODEMS", c.modems};
         EXPECT_EQ(TAPI_linecount(), c.count);
         EXPECT_EQ(TAPI_linename(c.count), nullptr) << "past the last";
-        if (c.count && c.first)
+        if (c.count && c.first) {
             EXPECT_STREQ(TAPI_linename(0), c.first);
+        }
     }
     EXPECT_EQ(std::string(TAPI_linename(0)), std::string(63, 'n')) << "cut to the field, terminated";
     EXPECT_STREQ(TAPI_linename(-1), nullptr);

@@ -457,7 +457,7 @@ Paint icon(int n)
     }
     // Numbered: the second row of icons shows its number in a corner.
     if (n >= 7) {
-        char t[4];
+        char t[12];
         snprintf(t, sizeof t, "%d", n - 6);
         p.fill(ellipse(25, 25, 6, 6), 0xFFD02020);
         p.text(t, 1, 25.5, 25, WHITE);
@@ -941,7 +941,7 @@ SheetShape cropped(const Paint& p, const std::string& name)
 
 std::string layerName(const char* kind, int index)
 {
-    char name[8];
+    char name[16];      // room for any index; the layers number 1..12
     snprintf(name, sizeof name, "%.2s%02d", kind, index + 1);
     return name;
 }

@@ -158,7 +158,8 @@ void store()
     if (L->mode == SC34_PLAYERNAME) {
         PlayerView p;
         if (FCDB_getPlayer(&p, L->ids[L->row])) {
-            snprintf(p.surname, sizeof p.surname, "%s", name);
+            static_assert(SC34_PLAYERCHARS < sizeof p.surname);
+            snprintf(p.surname, sizeof p.surname, "%.*s", SC34_PLAYERCHARS, name);
             FCDB_putPlayer(&p, L->ids[L->row]);
         }
     } else {

@@ -207,8 +207,9 @@ TEST_F(WidgetTest, LongAnimationsDrawFromTheFollowingBanksAndNothingPastTheLast)
         w->frame = c.frame;
         EXPECT_TRUE(w->draw());
         EXPECT_EQ(recorder.calls("drawquad") + recorder.calls("drawtri"), c.texture < 0 ? 0 : 1) << c.frame;
-        if (c.texture >= 0)
+        if (c.texture >= 0) {
             EXPECT_EQ(recorder.texture, c.texture) << c.frame;
+        }
     }
 }
 

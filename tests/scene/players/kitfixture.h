@@ -33,7 +33,7 @@ inline std::vector<uint8_t> heads(int count, uint32_t base, int firstRow, int la
     std::vector<SheetShape> s;
     for (int n = 1; n <= count; ++n) {
         SheetShape sh = solid("", 0, 0, 32, 64, 0);
-        char name[8];
+        char name[12];      // room for any int
         snprintf(name, sizeof name, "%04d", n);
         sh.name = name;
         sh.argb.assign(32 * 64, 0);
@@ -83,7 +83,7 @@ struct KitFixture : PlayerFixture, MatchTeams {
             for (int p = 0; p < 5; ++p) {
                 char path[160];
                 KIT_stripPath(path, sizeof path, mkkit::PARTS[p], w);
-                char entry[8];
+                char entry[12];     // room for any word
                 snprintf(entry, sizeof entry, "%03u", w);
                 files[std::filesystem::path(path).filename().string() + "#" + std::to_string(p)].push_back(
                     {entry, kitOf(w)});
@@ -123,7 +123,7 @@ struct KitFixture : PlayerFixture, MatchTeams {
     static bool shows(const TextureBank* b, int part, uint32_t word)
     {
         static const char* const ENTRIES[5] = {"SRTF", "SRTB", "SLEV", "SHRT", "SOCK"};
-        char path[160], entry[8];
+        char path[160], entry[12];
         KIT_stripPath(path, sizeof path, mkkit::PARTS[part], word);
         snprintf(entry, sizeof entry, "%03u", word);
         TextureBank* file = KIT_loadStrip(path);

@@ -199,10 +199,11 @@ TEST_F(KitTest, ASubstitutionRepaintsOneFaceAndOneNumberOnly)
     recorder.log.clear();
     KIT_handleEvent(7);
     for (int s = 0; s < KIT_PLAYERSLOTS; ++s) {
-        if (s == 3)
+        if (s == 3) {
             EXPECT_EQ(pixel(KIT_faceImage(s), 5, 30), 0xFF000000u | (0x1000 + 4 * 3 + 1));
-        else
+        } else {
             EXPECT_EQ(pixel(KIT_faceImage(s), 5, 30), before[s]) << s;
+        }
     }
     EXPECT_EQ(KIT_numberImage(3), number3);   // repainted in place
     EXPECT_GT(recorder.calls("tupdate"), 0);  // the common bank refreshed

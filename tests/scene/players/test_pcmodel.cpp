@@ -45,10 +45,11 @@ TEST_F(ModelFile, GeneratedModelsOpenWithEveryBoneAndTheirHeads)
         for (int32_t g = 0; g < body->groupCount; ++g) {
             const SkinGroup* s = body->groups[g];
             for (int32_t i = 0; i < s->pointCount; ++i) {
-                if (i < s->fullCount)
+                if (i < s->fullCount) {
                     EXPECT_LT(s->vertexNumbers[i], (uint32_t)body->rigidCount);
-                else
+                } else {
                     EXPECT_GE(s->vertexNumbers[i], (uint32_t)body->rigidCount);
+                }
             }
         }
     }

@@ -442,10 +442,11 @@ TEST_F(SoftwareModel, TheFaceComesFirstWhenTheHeadIsBehind)
         }
         ASSERT_GE(firstMesh, 0);
         ASSERT_GE(firstFace, 0);
-        if (flags)
+        if (flags) {
             EXPECT_LT(firstFace, firstMesh);
-        else
+        } else {
             EXPECT_GT(firstFace, firstMesh);
+        }
     }
 }
 

@@ -129,8 +129,9 @@ TEST_F(WorldTest, EveryStandFacesThePitch)
                                           << centre[1] << ", " << centre[2];
                     ++faces;
                 }
-            if (row != 31 || s < 5)   // the training ground has no upper tier
+            if (row != 31 || s < 5) {   // the training ground has no upper tier
                 EXPECT_GT(faces, 0) << "section " << s;
+            }
         }
         destroy();
     }
@@ -475,9 +476,9 @@ TEST_F(WorldTest, TheTrophyOnShow)
         matchteamsetup[0].decidingFlags = 0;
         matchteamsetup[1].decidingFlags = c.flags1;
         const char* got = WORLD_trophy();
-        if (!c.want)
+        if (!c.want) {
             EXPECT_EQ(got, nullptr) << c.competition << " " << c.cup;
-        else {
+        } else {
             ASSERT_NE(got, nullptr);
             EXPECT_EQ(std::string(got), std::string("artingame\\models\\Cups\\") + c.want);
         }
