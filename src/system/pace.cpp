@@ -86,7 +86,10 @@ private:
         while (nowms() < until) {
             plat::realclock().sleepms(1);
             const uint64_t now = nowms(), real = plat::realclock().nowms();
-            if (now != seen) {
+            // A stepper held up by a slow disk or a late timer thread is
+            // not waiting for this one: stepping for it would move the
+            // game's time by how busy the machine is.
+            if (now != seen || timerwakesunseen() || FILE_onlyslow()) {
                 seen = now;
                 since = real;
             } else if (!following && real - since >= IDLECLOCKMS) {

@@ -17,6 +17,7 @@
 #include "platform/thread.h"
 #include "win/abort.h"
 #include "win/cpu.h"
+#include "win/file.h"
 #include "win/initgrf.h"
 #include "win/madconv.h"
 #include "win/maddec.h"
@@ -211,8 +212,12 @@ uint8_t* fetch()
     const uint32_t limit = (uint32_t)(rate * 5 / 2);
     const uint32_t start = getticks();
     // A virtual game clock does not move while this waits for the file
-    // thread: the real clock bounds the wait too.
-    const uint64_t realstart = plat::realclock().nowms();
+    // thread: the real clock bounds the wait too, but only while the file
+    // thread waits for more than the disk and a processor.  A busy machine
+    // may hold a read up for seconds, and a movie cut short by that would
+    // shift every later tick of the run.
+    const bool virtualclock = plat::gameclockvirtual();
+    uint64_t realstart = plat::realclock().nowms();
     for (;;) {
         runsystemtasks(0);
         if (P.soundstream < 0)
@@ -228,7 +233,10 @@ uint8_t* fetch()
         }
         if (STREAM_isendofstream(P.stream))
             return NONE;
-        if (ticksince(start) >= limit || plat::realclock().nowms() - realstart >= GIVEUPREALMS)
+        const uint64_t now = plat::realclock().nowms();
+        if (virtualclock && FILE_onlyslow())
+            realstart = now;
+        if (ticksince(start) >= limit || now - realstart >= GIVEUPREALMS)
             return NONE;
         plat::thread_yield();
     }

@@ -2,21 +2,27 @@
 // timer and the game's time reads, and KESTO_SEED.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
 #include "cmn/memstd.h"
+#include "cmn/row.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "exactwindow.h"
+#include "madenc.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "system/pace.h"
 #include "testutil.h"
 #include "win/cpu.h"
 #include "win/file.h"
+#include "win/madplay.h"
 #include "win/timer.h"
+#include "win/winfixture.h"
 
 namespace {
 
@@ -246,32 +252,185 @@ TEST_F(FastPace, AStepWaitsForAFileOperationASlowDiskHoldsUp)
     restoremem();
 }
 
+// A thread that waits ms on the game clock.
+struct ClockWaiter {
+    std::atomic<bool> started{false}, done{false};
+    std::thread thread;
+    explicit ClockWaiter(uint32_t ms)
+        : thread([this, ms] {
+              started = true;
+              plat::gameclock().sleepms(ms);
+              done = true;
+          })
+    {
+        // A busy machine may start the thread late: its wait must have
+        // begun before the clock moves.
+        for (int i = 0; i < 10000 && !started; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ClockWaiter()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 // Only the thread that set the pace up steps the clock; another thread's
 // wait waits for those steps, so how often it runs moves no time.
 TEST_F(FastPace, AnotherThreadsWaitWaitsForTheSteppingThread)
 {
     const uint32_t start = plat::tickcount();
-    std::atomic<bool> started{false}, done{false};
-    std::thread other([&started, &done] {
-        started = true;
-        plat::gameclock().sleepms(25);
-        done = true;
-    });
-    // A busy machine may start the thread late: its wait must have begun
-    // before the clock moves.
-    for (int i = 0; i < 10000 && !started; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(started);
+    ClockWaiter other(25);
+    EXPECT_TRUE(other.started);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(plat::tickcount(), start);
-    EXPECT_FALSE(done);
+    EXPECT_FALSE(other.done);
     PACE_advance(24);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(done);
+    EXPECT_FALSE(other.done);
     PACE_advance(1);
-    other.join();
-    EXPECT_TRUE(done);
+    other.thread.join();
+    EXPECT_TRUE(other.done);
     EXPECT_EQ(plat::tickcount() - start, 25u);
+}
+
+// Nor does another thread's wait step the clock itself while the stepping
+// thread waits for a slow disk, however long: it is not waiting for that
+// thread, and the step would come at another game time in every run.
+void slowerdisk(uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+}
+
+TEST_F(FastPace, AnotherThreadsWaitDoesNotStepForAStepperASlowDiskHoldsUp)
+{
+    initmemdefault();
+    FILE_init(0, 0, 0);
+    const uint32_t start = plat::tickcount();
+    ClockWaiter other(2);
+    FILE_carryouttest = slowerdisk;
+    const uint32_t id = FILE_queuemarker(0, 0, 0);
+    ASSERT_NE(id, 0u);
+    PACE_advance(1);
+    FILE_carryouttest = nullptr;
+    EXPECT_EQ(plat::tickcount() - start, 1u) << "the waiting thread stepped the clock";
+    EXPECT_FALSE(other.done);
+    PACE_advance(2);   // enough for a wait that began late too
+    other.thread.join();
+    EXPECT_TRUE(other.done);
+    FILE_waitop(id);
+    FILE_completeop(id);
+    FILE_restore();
+    restoremem();
+}
+
+// A movie read from a disk a busy machine holds up for longer than the
+// player waits for a stalled stream plays whole, and takes as many frames
+// of game time as on an idle machine: the player waits for the disk
+// however long it takes, as a step does.
+std::atomic<int> moviereads{0};
+std::atomic<uint32_t> movieholdms{0};
+
+// The movie's first read, which the player waits for to start it.
+void slowmoviedisk(uint32_t type)
+{
+    if (type == FOP_READ && ++moviereads == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(movieholdms.load()));
+}
+
+struct MoviePlayed {
+    int updates;
+    uint32_t shown, decoded;
+    int32_t ms;
+};
+
+struct FastPaceMovie : FastPace {
+    static constexpr int FRAMES = 24;
+    testutil::TempDir dir;
+    testutil::ScopedEnv drive{"KESTO_DRIVE_Q", dir.path.c_str()};
+    shapetest::OwnedMemory memory;
+    ExactWindow target{640, 480, 16};
+    void SetUp() override
+    {
+        FastPace::SetUp();
+        memory.up(16 << 20);
+        rowspacesize = 14336;
+        initrow();
+        cpuspeed = 3000000000ull;
+        FILE_init(0, 0, 0);
+        inittimer(100);
+        MAD_init();
+        madenc::MovieLayout s;
+        s.width = 64;
+        s.height = 48;
+        s.frames = FRAMES;
+        s.keyevery = 4;
+        s.framems = 40;
+        const std::vector<uint8_t> m = madenc::encodemovie(s, [](int n, madenc::Picture& p) {
+            for (int r = 0; r < p.height; ++r)
+                for (int x = 0; x < p.width; ++x)
+                    p.Y(x, r) = (uint8_t)(16 + 4 * n + (x + r + 3 * n) % 32);
+            std::fill(p.cb.begin(), p.cb.end(), 100);
+            std::fill(p.cr.begin(), p.cr.end(), 140);
+        });
+        FILE* f = fopen((dir.path + "/movie.mad").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(m.data(), 1, m.size(), f);
+        fclose(f);
+    }
+    void TearDown() override
+    {
+        FILE_carryouttest = nullptr;
+        MAD_shutdown();
+        FILE_restore();
+        memory.down();
+        FastPace::TearDown();
+    }
+    MoviePlayed play(uint32_t holdms)
+    {
+        moviereads = 0;
+        movieholdms = holdms;
+        FILE_carryouttest = slowmoviedisk;
+        const uint32_t start = plat::tickcount();
+        MAD_open(&target.w, "Q:\\movie.mad", 0, 0, MADF_DRAWINUPDATE);
+        MoviePlayed p{0, 0, 0, 0};
+        while (!MAD_isfinished() && p.updates < 1000) {
+            MAD_update(0);
+            PACE_advance(10);
+            ++p.updates;
+        }
+        FILE_carryouttest = nullptr;
+        p.shown = MAD_state().shown;
+        p.decoded = MAD_state().decoded;
+        p.ms = (int32_t)(plat::tickcount() - start);
+        return p;
+    }
+};
+
+TEST_F(FastPaceMovie, AMovieASlowDiskHoldsUpPlaysWholeAndTakesTheSameGameTime)
+{
+    const MoviePlayed idle = play(0);
+    ASSERT_EQ(idle.decoded, (uint32_t)FRAMES);
+    const MoviePlayed held = play(3000);
+    ASSERT_GE(moviereads.load(), 1) << "the disk was never held up";
+    EXPECT_EQ(held.decoded, idle.decoded) << "the movie was cut short";
+    EXPECT_EQ(held.shown, idle.shown);
+    EXPECT_EQ(held.updates, idle.updates);
+    EXPECT_EQ(held.ms, idle.ms);
+}
+
+// A stream whose reads cannot run at all (here a section that holds the
+// disk's lower priorities back opens the movie) is still given up.
+TEST_F(FastPaceMovie, AMovieWhoseReadsCannotRunIsGivenUp)
+{
+    auto opened = [](int, void* self) -> intptr_t {
+        static_cast<FastPaceMovie*>(self)->play(0);
+        return MAD_state().decoded;
+    };
+    EXPECT_EQ(FILE_atomic(opened, FILE_pathdevice("Q:\\movie.mad"), 10, this), 0);
+    EXPECT_EQ(MAD_isfinished(), 1);
+    const MoviePlayed again = play(0);
+    EXPECT_EQ(again.decoded, (uint32_t)FRAMES) << "the stream was not left fit for the next movie";
 }
 
 // A headless run that opens a link goes on in real pace: the virtual
