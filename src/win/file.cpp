@@ -536,6 +536,17 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
     return op;
 }
 
+// A device's next pending operation may run now (its priority is within
+// the device's ceiling).
+static bool hasrunnable(FILEDEVICE* d)
+{
+    qlock(&d->pending);
+    auto* op = static_cast<FILEOP*>(qfind(&d->pending, nullptr, nullptr));
+    const bool runnable = op && op->priority <= d->ceiling.load();
+    qunlock(&d->pending);
+    return runnable;
+}
+
 int FILE_idle()
 {
     if (!initialised || !devices)
@@ -546,11 +557,7 @@ int FILE_idle()
             continue;
         if (d->busy)
             return 0;
-        qlock(&d->pending);
-        auto* op = static_cast<FILEOP*>(qfind(&d->pending, nullptr, nullptr));
-        const bool runnable = op && op->priority <= d->ceiling.load();
-        qunlock(&d->pending);
-        if (runnable || d->busy)
+        if (hasrunnable(d) || d->busy)
             return 0;
     }
     return 1;
@@ -569,11 +576,7 @@ int FILE_onlyslow()
                 return 1;
             continue;
         }
-        qlock(&d->pending);
-        auto* op = static_cast<FILEOP*>(qfind(&d->pending, nullptr, nullptr));
-        const bool runnable = op && op->priority <= d->ceiling.load();
-        qunlock(&d->pending);
-        if (runnable)
+        if (hasrunnable(d))
             return 1;
     }
     return 0;
