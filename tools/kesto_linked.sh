@@ -815,6 +815,52 @@ killed() {
   echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
 }
 
+# stopped WHO: machine WHO (a host, b guest) is stopped (SIGSTOP, with its
+# timeout) once the host's trace shows the first half over, as a machine
+# that stops answering at the half-time sync point; the other must give up
+# waiting at the link's time-out, report the lost link and play the match
+# to its end alone (exit 0); the stopped one is then killed.
+stopped() {
+  who=$1
+  other=$([ "$who" = a ] && echo b || echo a)
+  GUESTINPUT=${GUESTINPUT-1}
+  network
+  begin=$(date +%s)
+  start a "$HOSTADDR" $WHOLE; A=$PID
+  sleep 1
+  start b "$GUESTADDR" $WHOLE; B=$PID
+  victim=$([ "$who" = a ] && echo $A || echo $B)
+  survivor=$([ "$who" = a ] && echo $B || echo $A)
+  halfover() { grep -qs "${STOPWHEN#*:}" "$DIR/${STOPWHEN%%:*}/trace.txt" || ! kill -0 $victim 2>/dev/null; }
+  STOPWHEN=${STOPWHEN:-a:^net period 0}
+  waitfor 3000 halfover
+  s=$(laststep "$who")
+  kill -STOP -"$victim" 2>/dev/null
+  stoppedat=$(date +%s)
+  moved=$stoppedat seen=
+  while kill -0 $survivor 2>/dev/null; do
+    now=$(laststep $other)
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      kill -TERM $survivor; kill -KILL -"$victim"
+      fail "$who stopped: machine $other stalled at step $(laststep $other) (nothing new for $STALL s)"
+    fi
+    sleep 1
+  done
+  kill -KILL -"$victim" 2>/dev/null
+  wait $A; RA=$?
+  wait $B; RB=$?
+  GUESTINPUT=
+  clean "stopped"
+  code=$([ "$other" = a ] && echo $RA || echo $RB)
+  name=$([ "$who" = a ] && echo host || echo guest)
+  [ "$code" = 0 ] || fail "$name stopped: the other machine ended with $code"
+  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name stopped: no lost-link line"
+  [ -n "$(final $other)" ] || fail "$name stopped: no result and hash"
+  echo "$name stopped at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
+  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+}
+
 if [ "$MODE" = accept ]; then
   for leg in ${3:-teams killguest killhost}; do
     case $leg in
@@ -828,6 +874,8 @@ if [ "$MODE" = accept ]; then
       echo "  both traces: $(grep '^match teams' "$DIR/b/trace.txt")" ;;
     killguest) killed b ;;
     killhost) killed a ;;
+    stopguest) stopped b ;;
+    stophost) stopped a ;;
     *) fail "no leg $leg (teams, killguest, killhost)" ;;
     esac
   done
