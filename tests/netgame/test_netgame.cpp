@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "system/gameoptions.h"
 #include "win/keys.h"
 
@@ -908,6 +910,79 @@ TEST_F(SessionTest, TheTimeOutHookLosesAConnectedMachineOnce)
     EXPECT_EQ(calls.load(), 1) << "not lost again";
     EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), 0);
     COMM_setleavehook(nullptr);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// A peer that floods blocks the game does not take: whole ones and long
+// ones (a first packet reserves the block's length) stop being kept at
+// 64 blocks or 256 KiB, the rest are dropped and counted; once the game
+// took them, blocks are kept again.
+TEST_F(SessionTest, AFloodOfBlocksIsBoundedAndCounted)
+{
+    link(s[0], COMM_LINK_NETWORK, 0, 0x2, 1);
+    PKTCONN* peer = &machine(s[0], 1)->conn;
+    auto whole = [](int kind, uint8_t fill) {
+        Bytes p(COMM_NETPACKET, 0);
+        p[0] = packethead(POS_WHOLE, kind, 1);
+        putle(p.data() + 2, 10, 2);
+        memset(p.data() + 4, fill, 10);
+        return p;
+    };
+    // A long block: its first packet, then its data packets.
+    auto longblock = [&](uint32_t length) {
+        Bytes first(COMM_NETPACKET, 0);
+        first[0] = packethead(POS_FIRST, KIND_DATA, 1);
+        putle(first.data() + 12, length, 4);
+        commreceive(peer, first.data(), COMM_NETPACKET);
+        for (uint32_t at = 0; at < length; at += COMM_NETPAYLOAD) {
+            Bytes d(COMM_NETPACKET, 0);
+            d[0] = packethead(at + COMM_NETPAYLOAD >= length ? POS_LAST : POS_MIDDLE, KIND_DATA, 1);
+            commreceive(peer, d.data(), COMM_NETPACKET);
+        }
+    };
+    auto messages = [&] {
+        for (int i = 0; i < 1000; i++) {
+            Bytes p = whole(KIND_MESSAGE, (uint8_t)i);
+            commreceive(peer, p.data(), COMM_NETPACKET);
+        }
+    };
+    auto longblocks = [&] {
+        for (int i = 0; i < 10; i++)
+            longblock((uint32_t)COMM_BLOCKMAX);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        uint32_t kept;          // blocks the queue holds at the end
+    } cases[] = {
+        {"1000 whole messages", messages, COMM_BLOCKSKEPT},
+        {"ten blocks of 64 KiB", longblocks, COMM_BLOCKBYTES / (uint32_t)COMM_BLOCKMAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        netstats_reset();
+        c.send();
+        {
+            CommLock l(s[0]);
+            EXPECT_EQ(qlength(&s[0]->blocks), c.kept);
+            EXPECT_LE(s[0]->blockbytes, COMM_BLOCKBYTES);
+        }
+        EXPECT_GT(netstats().by[NETDROP_SESSION], 0u) << "the dropped are counted";
+        // The game takes them all; then a block is kept again.
+        std::vector<uint8_t> got(COMM_BLOCKMAX);
+        uint32_t taken = 0;
+        while (COMM_command(COMM_TAKEMESSAGE, got.data(), (int)got.size()) > 0 ||
+               COMM_command(COMM_TAKEDATA, got.data(), (int)got.size()) > 0)
+            taken++;
+        EXPECT_EQ(taken, c.kept);
+        EXPECT_EQ(s[0]->blockcount, 0u);
+        EXPECT_EQ(s[0]->blockbytes, 0u);
+        Bytes p = whole(KIND_DATA, 7);
+        commreceive(peer, p.data(), COMM_NETPACKET);
+        EXPECT_EQ(COMM_command(COMM_TAKEDATA, got.data(), (int)got.size()), 10);
+        EXPECT_EQ(got[9], 7);
+    }
     COMM_command(COMM_CLOSE, nullptr, 0);
     COMM_use(nullptr);
 }
