@@ -143,6 +143,7 @@ linked: deps
 	sh tools/linkpeer_network.sh $(BUILD)/bin long
 	cmake --build $(BUILD) -j $(JOBS)
 	sh tools/kesto_linked.sh $(BUILD)/bin long
+	sh tools/kesto_linked.sh $(BUILD)/bin accept stopguest stophost
 	sh tools/kesto_linked.sh $(BUILD)/bin front
 	sh tools/kesto_linked.sh $(BUILD)/bin frontcustom
 

@@ -19,8 +19,10 @@
 #   kesto_linked.sh BIN accept [LEGS]
 #                                host and guest naming different teams (both
 #                                play the host's), the guest killed in the
-#                                first half, the host killed in the first half
-#                                ("teams killguest killhost")
+#                                first half, the host killed in the first half;
+#                                the guest, the host stopped (SIGSTOP) as the
+#                                host's first half ends ("teams killguest
+#                                killhost stopguest stophost")
 #   kesto_linked.sh BIN short    about 300 steps over UDP, both then stopped
 #                                (make test); ADDR=127.x.y sets the addresses
 #   kesto_linked.sh BIN front [LEGS]
@@ -39,6 +41,9 @@
 #                                answers, the other dials) into one whole
 #                                linked match ("cable udp udpfaults
 #                                killguest killhost modem")
+#   kesto_linked.sh BIN stopshort
+#                                over UDP, the guest stopped as it links: the
+#                                host plays on alone to step 300 (make test)
 #   kesto_linked.sh BIN frontshort
 #                                the lobby's road over UDP into the match, to
 #                                step 300, the guest stopped for JOINSTOP
@@ -58,7 +63,7 @@
 # UBSAN_OPTIONS halt at the first unless set otherwise).
 # Every run is bounded by timeout; exits 1 at the first failed leg.
 set -u
-BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short|front|frontshort}" && pwd)
+BIN=$(cd "${1:?usage: kesto_linked.sh BIN long|accept|short|stopshort|front|frontshort}" && pwd)
 MODE=${2:-long}
 DIR=$(mktemp -d /tmp/kesto-linked-XXXXXX)
 ADDR=${ADDR:-127.0.0}
@@ -68,7 +73,8 @@ CABLE= FORGER= STOPPER=
 cleanup() {
   [ -n "$CABLE" ] && kill "$CABLE" 2>/dev/null
   [ -n "$FORGER" ] && kill "$FORGER" 2>/dev/null
-  joingo
+  # (defined only past the modes that exit early)
+  command -v joingo > /dev/null && joingo
   if [ -n "${KEEP:-}" ]; then echo "the run folders stay in $DIR"; else rm -rf "$DIR"; fi
 }
 trap cleanup EXIT
@@ -328,6 +334,27 @@ if [ "$MODE" = short ]; then
   steps a | awk '$2 < 300' > "$DIR/a.steps"; steps b | awk '$2 < 300' > "$DIR/b.steps"
   [ -s "$DIR/a.steps" ] && cmp -s "$DIR/a.steps" "$DIR/b.steps" || fail "short: the step lines before step 300 differ"
   echo "short: $(wc -l < "$DIR/a.steps") step lines alike before step 300"
+  exit 0
+fi
+
+if [ "$MODE" = stopshort ]; then
+  # The guest stopped (SIGSTOP) once it says it is linked, as it comes to
+  # the match start's sync point; the host must give up on it within the
+  # link's time-out and play on alone to step 300.
+  network
+  start a "$HOSTADDR" 120; A=$PID
+  sleep 1
+  start b "$GUESTADDR" 120; B=$PID
+  waitfor 600 grep -qs '^Kesto: linked over' "$DIR/b/out.txt" || { kill -KILL -$B $A 2>/dev/null; fail "stopshort: the guest never linked"; }
+  kill -STOP -$B
+  waitfor 900 eval '[ "$(laststep a)" -ge 300 ] || ! kill -0 $A 2>/dev/null'
+  s=$(laststep a)
+  kill -KILL -$B 2>/dev/null; kill $A 2>/dev/null; wait $A $B 2>/dev/null
+  clean stopshort
+  [ "$s" -ge 300 ] || fail "stopshort: the host stalled at step $s with the guest stopped"
+  grep -Eq 'linked play ended|the link was lost' "$DIR/a/err.txt" || fail "stopshort: the host did not say the link ended"
+  echo "stopshort: the guest stopped as it linked; the host plays on alone to step $s"
+  echo "  $(grep -Eh 'linked play ended|the link was lost' "$DIR/a/err.txt" | head -n 1)"
   exit 0
 fi
 
@@ -815,6 +842,51 @@ killed() {
   echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
 }
 
+# stopped WHO: machine WHO (a host, b guest) is stopped (SIGSTOP, with its
+# timeout) once the host's trace shows the first half over, as a machine
+# that stops answering at the half-time sync point; the other must give up
+# waiting at the link's time-out, report the lost link and play the match
+# to its end alone (exit 0); the stopped one is then killed.
+stopped() {
+  who=$1
+  other=$([ "$who" = a ] && echo b || echo a)
+  GUESTINPUT=1
+  network
+  begin=$(date +%s)
+  start a "$HOSTADDR" $WHOLE; A=$PID
+  sleep 1
+  start b "$GUESTADDR" $WHOLE; B=$PID
+  victim=$([ "$who" = a ] && echo $A || echo $B)
+  survivor=$([ "$who" = a ] && echo $B || echo $A)
+  halfover() { grep -qs '^net period 0' "$DIR/a/trace.txt" || ! kill -0 $victim 2>/dev/null; }
+  waitfor 3000 halfover
+  s=$(laststep "$who")
+  kill -STOP -"$victim" 2>/dev/null
+  stoppedat=$(date +%s)
+  moved=$stoppedat seen=
+  while kill -0 $survivor 2>/dev/null; do
+    now=$(laststep $other)
+    [ "$now" != "$seen" ] && seen=$now moved=$(date +%s)
+    if [ $(( $(date +%s) - moved )) -ge $STALL ]; then
+      kill -TERM $survivor; kill -KILL -"$victim"
+      fail "$who stopped: machine $other stalled at step $(laststep $other) (nothing new for $STALL s)"
+    fi
+    sleep 1
+  done
+  kill -KILL -"$victim" 2>/dev/null
+  wait $A; RA=$?
+  wait $B; RB=$?
+  GUESTINPUT=
+  clean "stopped"
+  code=$([ "$other" = a ] && echo $RA || echo $RB)
+  name=$([ "$who" = a ] && echo host || echo guest)
+  [ "$code" = 0 ] || fail "$name stopped: the other machine ended with $code"
+  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name stopped: no lost-link line"
+  [ -n "$(final $other)" ] || fail "$name stopped: no result and hash"
+  echo "$name stopped at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
+  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+}
+
 if [ "$MODE" = accept ]; then
   for leg in ${3:-teams killguest killhost}; do
     case $leg in
@@ -828,7 +900,9 @@ if [ "$MODE" = accept ]; then
       echo "  both traces: $(grep '^match teams' "$DIR/b/trace.txt")" ;;
     killguest) killed b ;;
     killhost) killed a ;;
-    *) fail "no leg $leg (teams, killguest, killhost)" ;;
+    stopguest) stopped b ;;
+    stophost) stopped a ;;
+    *) fail "no leg $leg (teams, killguest, killhost, stopguest, stophost)" ;;
     esac
   done
   exit 0

@@ -115,6 +115,8 @@ int start(CommSession* s)
     packetlayer_timeout(1000);
     for (QUEUE* q : {&s->freeelems, &s->outgoing, &s->combined, &s->relay, &s->blocks})
         qinit(q, nullptr, 0);
+    s->blockcount = 0;
+    s->blockbytes = 0;
     for (QUEUE* q : {&s->freemachines, &s->pending, &s->connected, &s->closed})
         qinit(q, machinekey, 0);
     for (int i = 0; i < COMM_MACHINES; i++) {

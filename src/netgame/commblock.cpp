@@ -83,6 +83,20 @@ struct BlockPackets {
     }
 };
 
+// Files a whole block in the received queue, within its bounds (else it
+// is dropped and counted); under the session lock.
+void fileblock(CommSession* s, INFO* b)
+{
+    if (s->blockcount >= COMM_BLOCKSKEPT || s->blockbytes + b->length > COMM_BLOCKBYTES) {
+        commfreeblock(b);
+        netstats_drop(NETDROP_SESSION);
+        return;
+    }
+    s->blockcount++;
+    s->blockbytes += b->length;
+    qbottom(&s->blocks, b);
+}
+
 // The packets a block takes: one whole, or a first and its data packets.
 int32_t packetsof(CommSession* s, int32_t length)
 {
@@ -123,7 +137,7 @@ void fileown(CommSession* s, const void* data, int32_t length)
     b->crc = crc16(data, length);
     b->lastposition = POS_WHOLE;
     CommLock l(s);
-    qbottom(&s->blocks, b);
+    fileblock(s, b);
 }
 
 // One packet to every machine of 'pending' that is still connected; the
@@ -150,6 +164,7 @@ int senddata(CommSession* s, const void* data, int32_t length)
     uint8_t p[COMM_NETPACKET];
     while (sent && packets.next(p)) {
         uint32_t pending = s->connectedmask;
+        const CommPeerWait w = commpeerwait();
         for (;;) {
             sendround(s, p, &pending);
             if (!pending)
@@ -158,7 +173,10 @@ int senddata(CommSession* s, const void* data, int32_t length)
                 sent = 0;
                 break;
             }
-            commstep();
+            // A machine whose link takes nothing for so long is lost (and
+            // out of the next round).
+            if (!commgiveup(s, w, [pending](MACHINE* m) { return !(pending & bit(m->number)); }))
+                commstep();
         }
     }
     commleave(s);
@@ -195,12 +213,18 @@ int commtakeblock(CommSession* s, int kind, void* buffer, int32_t capacity, int 
     if (!s->linked || !buffer || capacity <= 0)
         return 0;
     int want = kind == KIND_DATA ? 1 : 0;
+    CommPeerWait w = commpeerwait();
+    uint32_t taken = s->taken;
     for (;;) {
         commstep();
         INFO* b;
         {
             CommLock l(s);
             b = static_cast<INFO*>(qfetch(&s->blocks, iskind, &want));
+            if (b) {
+                s->blockcount--;
+                s->blockbytes -= b->length;
+            }
         }
         if (b) {
             const int32_t n = (int32_t)b->length;
@@ -214,6 +238,8 @@ int commtakeblock(CommSession* s, int kind, void* buffer, int32_t capacity, int 
             if (!want && commishost(s) && (commnetwork(s) || b->sender == commnumber(s)) &&
                 !queuemessage(s, b->base, n)) {
                 CommLock l(s);
+                s->blockcount++;
+                s->blockbytes += b->length;
                 qpush(&s->blocks, b);
                 return 0;
             }
@@ -225,6 +251,13 @@ int commtakeblock(CommSession* s, int kind, void* buffer, int32_t capacity, int 
             return 0;
         if (playing)
             CTRL_receiveinput();
+        // Combined input still coming: the machines play on, only the
+        // block is not sent yet.
+        if (s->taken != taken) {
+            taken = s->taken;
+            commrearm(&w);
+        }
+        commgiveup(s, w, [](MACHINE*) { return false; });
     }
 }
 
@@ -247,7 +280,7 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
         b->write = b->base + n;
         b->crc = crc16(b->base, (int32_t)n);
         b->lastposition = POS_WHOLE;
-        qbottom(&s->blocks, b);
+        fileblock(s, b);
         return;
     }
     case POS_FIRST: {
@@ -257,6 +290,11 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
         const uint32_t n = getle(p + 12, 4);
         if (n == 0 || n > (uint32_t)COMM_BLOCKMAX) {
             commlog("COMM_command - A BLOCK OF %u BYTES REFUSED\n", n);
+            netstats_drop(NETDROP_SESSION);
+            return;
+        }
+        // No room for it once whole: not even reserved.
+        if (s->blockbytes + n > COMM_BLOCKBYTES) {
             netstats_drop(NETDROP_SESSION);
             return;
         }
@@ -279,7 +317,7 @@ void commblockpacket(CommSession* s, MACHINE* m, const uint8_t* p)
         current->lastposition = packetposition(p);
         if (current->lastposition == POS_LAST) {
             if (received(current) == current->length)
-                qbottom(&s->blocks, current);
+                fileblock(s, current);
             else
                 commfreeblock(current);
             current = nullptr;

@@ -211,7 +211,9 @@ int commconnect(CommSession* s, int host)
             // The election: the larger low 16 bits of the two ticks hosts.
             s->owntick = s->electiontick ? s->electiontick() : getticks();
             commsendcontrol(s, CTL_VALUE, s->owntick & 0xFFFF, s->connectedmask);
-            while (!s->gotpeertick && !commabort(s) && s->connectedmask)
+            const CommPeerWait w = commpeerwait();
+            while (!s->gotpeertick && !commabort(s) && s->connectedmask &&
+                   !commgiveup(s, w, [](MACHINE*) { return false; }))
                 commstep();
             // Once the value came the peer closes to reopen: finding the
             // link closed by then (a machine slow to see the value) is part
@@ -314,6 +316,25 @@ void commlost(CommSession* s, MACHINE* m)
         CommSession* before = commswap(s);
         commlinks.reopengame();
         commswap(before);
+    }
+}
+
+void commlosemask(CommSession* s, uint32_t mask)
+{
+    for (int n = 0; n < COMM_MACHINES; n++) {
+        if (!(mask & bit(n)))
+            continue;
+        MACHINE* m = nullptr;
+        {
+            CommLock l(s);
+            for (QLINK* e = s->connected.head; e && !m; e = e->next)
+                if (reinterpret_cast<MACHINE*>(e)->number == n)
+                    m = reinterpret_cast<MACHINE*>(e);
+        }
+        if (m) {
+            commlog("COMM_command - MACHINE %d DID NOT ANSWER IN TIME\n", n);
+            commlost(s, m);
+        }
     }
 }
 

@@ -34,6 +34,12 @@ constexpr int COMM_SERIALPACKET = 28;
 constexpr int COMM_SERIALPAYLOAD = 24;
 constexpr int COMM_MASKAT = 100;            // network packets: the announced mask
 constexpr uint32_t COMM_DEADLINE = 180000;  // ticks: 30 minutes at 100 Hz
+// Received blocks waiting to be taken, at most: the game takes each one
+// (a name record, a chat line, a transfer's chunk) before the next comes,
+// so a handful wait at a time; beyond these a peer is flooding, and the
+// blocks are dropped.  The bytes: four blocks of the largest size.
+constexpr uint32_t COMM_BLOCKSKEPT = 64;
+constexpr uint32_t COMM_BLOCKBYTES = 4 * (uint32_t)COMM_BLOCKMAX;
 
 // Packet kinds, control codes and block positions.
 enum : int { KIND_INPUT = 1, KIND_RELAY = 2, KIND_COMBINED = 3, KIND_CONTROL = 4, KIND_MESSAGE = 5, KIND_DATA = 6 };
@@ -126,6 +132,7 @@ struct CommSession {
     MACHINE* machines;
     PCKTELEM* elements;
     QUEUE freeelems, outgoing, combined, relay, blocks;
+    uint32_t blockcount, blockbytes;        // what 'blocks' holds (under the lock)
     QUEUE freemachines, pending, connected, closed;
     MACHINE* local;
     int (*inputtag)();
@@ -204,9 +211,41 @@ int32_t commtimeouthook(PKTCONN* conn);
 // A pending machine for a network player (see COMM_addpending).
 int commaddpending(CommSession* s, const NetPlayerEntry* player);
 
+// Loses every connected machine whose bit is in the mask (a wait gave up
+// on them).
+void commlosemask(CommSession* s, uint32_t mask);
+
 // ---- commsync.cpp ----
 void commstep();
 void commwaitticks(uint32_t n);
+// A wait on the other machines ends, at the latest, at the link's time-out
+// (the packet layers' silence time-out): a machine whose link stays alive
+// while its game never comes is lost then, as one whose link went silent.
+struct CommPeerWait {
+    uint32_t end;
+};
+CommPeerWait commpeerwait();                // from now
+void commrearm(CommPeerWait* w);            // the machines moved on: from now again
+bool commwaitover(const CommPeerWait& w);
+// Past the wait's end: every connected machine that has not 'answered' is
+// lost; true then.
+template <class Answered>
+bool commgiveup(CommSession* s, const CommPeerWait& w, Answered answered)
+{
+    if (!commwaitover(w))
+        return false;
+    uint32_t late = 0;
+    {
+        CommLock l(s);
+        for (QLINK* e = s->connected.head; e; e = e->next) {
+            auto* m = reinterpret_cast<MACHINE*>(e);
+            if (!answered(m))
+                late |= 1u << (m->number & 15);
+        }
+    }
+    commlosemask(s, late);
+    return true;
+}
 int commsyncpoint(CommSession* s);
 // The barrier; 'middle' (or null) runs in its reset step.
 void commbarrier(CommSession* s, void (*middle)(CommSession* s, int value), int value);

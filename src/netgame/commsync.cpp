@@ -1,6 +1,7 @@
 // The session's waits, sync points and the ready barrier.
 #include <atomic>
 
+#include "cmn/pktlayer.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "netgame/commstate.h"
@@ -28,7 +29,9 @@ bool everyconnected(CommSession* s, Test test)
 // wait ended lost the second, leaving both sides waiting for ever.
 void waitready(CommSession* s)
 {
-    while (!everyconnected(s, [](MACHINE* m) { return m->ready != 0; }) && !commabort(s) && s->connectedmask)
+    auto ready = [](MACHINE* m) { return m->ready != 0; };
+    const CommPeerWait w = commpeerwait();
+    while (!everyconnected(s, ready) && !commabort(s) && s->connectedmask && !commgiveup(s, w, ready))
         commwaitticks(2);
     CommLock l(s);
     for (int i = 0; i < COMM_MACHINES; i++)
@@ -69,6 +72,21 @@ void commstep()
     } else {
         threadsleep(1);
     }
+}
+
+CommPeerWait commpeerwait()
+{
+    return CommPeerWait{getticks() + (uint32_t)packetlayertimeout()};
+}
+
+void commrearm(CommPeerWait* w)
+{
+    *w = commpeerwait();
+}
+
+bool commwaitover(const CommPeerWait& w)
+{
+    return (int32_t)(getticks() - w.end) >= 0;
 }
 
 void commwaitticks(uint32_t n)
@@ -118,20 +136,25 @@ int commsyncpoint(CommSession* s)
     // Guests announce first; the host's answer releases them.
     if (!commishost(s))
         commsendcontrol(s, CTL_SYNC, (uint32_t)counter, s->connectedmask);
+    auto arrived = [counter](MACHINE* m) { return m->syncvalue == counter; };
+    const CommPeerWait w = commpeerwait();
     int met = 0;
     for (;;) {
-        if (!s->connectedmask || commabort(s))
+        if (!s->linked || !s->connectedmask || commabort(s))
             break;
-        if (everyconnected(s, [counter](MACHINE* m) { return m->syncvalue == counter; })) {
+        if (everyconnected(s, arrived)) {
             met = 1;
             break;
         }
-        commstep();
+        if (!commgiveup(s, w, arrived))
+            commstep();
     }
     if (met) {
         if (commishost(s))
             commsendcontrol(s, CTL_SYNC, (uint32_t)counter, s->connectedmask);
         commbarrier(s, nullptr, 0);
+        // The barrier may have given up on the machines.
+        met = s->linked && s->connectedmask;
     }
     commleave(s);
     return met;

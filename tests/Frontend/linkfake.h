@@ -33,6 +33,8 @@ struct State {
     int namesFilled = 1;                    // the exchange filled the table
     std::deque<uint32_t> relays;
     std::vector<uint32_t> relaysSent;
+    int joinnowRefusals = 0;                // join-now sends the session refuses first
+    int joinnows = 0;                       // join-now sends asked for
     int startResult = COMM_LINK_READY, hostResult = COMM_LINK_READY;
 };
 inline State s;
@@ -92,6 +94,13 @@ inline void install()
         return (int)m.size();
     };
     l.COMM_syncpoint = [] { return ++s.syncs, 1; };
+    l.COMM_sendjoinnow = [] {
+        s.joinnows++;
+        if (s.joinnowRefusals > 0)
+            return s.joinnowRefusals--, 0;
+        s.relaysSent.push_back(0x4A4E6F77);
+        return 1;
+    };
     l.COMM_endsession = [] { s.linked = 0, s.endsessions++; };
     l.COMM_startlink = [](int) { return s.startResult; };
     l.COMMNETW_hostgame = [] { return s.hostResult; };

@@ -2,6 +2,8 @@
 // a recorded lobby: the games listed (never more than four), joining with
 // its answers and refusals, hosting with the players shown (never a
 // fifth), leaving when the session drops this machine, and the names.
+#include <algorithm>
+
 #include "Frontend/feaddr.h"
 #include "Frontend/fechoice.h"
 #include "Frontend/fecontrollers.h"
@@ -233,6 +235,36 @@ TEST_F(Lobby, AGuestWhoseHostDropsOutReturnsToTheListWithItsNames)
     EXPECT_EQ(s.endsessions, 1);
     EXPECT_STREQ(FE_machineName, "ANNA");
     EXPECT_EQ(rowtext(0), "GAME0");
+}
+
+// A joined guest sends the start relay once the machines became two; one
+// the session refused (a barrier running) is sent again on the next
+// frames, not taken as sent.
+TEST_F(Lobby, AGuestSendsTheStartRelayAgainUntilTheSessionTakesIt)
+{
+    for (int refusals : {0, 1, 3}) {
+        SCOPED_TRACE(refusals);
+        SC75_reset();
+        linkfake::install();
+        s.linked = 0;
+        games(1);
+        enter();
+        s.joinResult = 1;
+        send(FEMSG_BUTTON_SELECTED, "ATT1");
+        frames(1);
+        ASSERT_EQ(L().view, SC75_JOINED);
+        s.joinnowRefusals = refusals;
+        s.linked = 1;
+        s.names = 2;
+        frames(1, SC75_REFRESHTICKS);
+        frames(5);
+        EXPECT_EQ(s.joinnows, refusals + 1);
+        EXPECT_EQ(std::count(s.relaysSent.begin(), s.relaysSent.end(), SC75_STARTRELAY), 1);
+        EXPECT_EQ(L().startRelaySent, 1u);
+        EXPECT_EQ(FE_linkIndex, 1u);
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+        FE_getScreen()->name[0] = 0;
+    }
 }
 
 TEST_F(Lobby, EmptiedNamesBecomePlayerAndGame)

@@ -196,6 +196,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Profile{"DatagramEverything", true, faults(5, 3, 5, 0, 0, 10, 4)}),
     [](const ::testing::TestParamInfo<Profile>& i) { return std::string(i.param.name); });
 
+// The open recovers whichever of its first packets is lost, on either
+// side and on a stream or datagrams: both ends open within a few keep-alive
+// reloads, and a run of payloads each way arrives whole and in order soon
+// after.
+TEST_F(ReliableTest, TheOpenRecoversFromTheLossOfAnyOfItsFirstPackets)
+{
+    for (bool datagram : {false, true}) {
+        for (int side = 0; side < 2; side++) {
+            for (int lost = 0; lost < 8; lost++) {
+                SCOPED_TRACE(std::string(datagram ? "datagrams" : "stream") + ", side " + std::to_string(side) +
+                             ", write " + std::to_string(lost) + " lost");
+                makelink(datagram);
+                a.lost = 0;
+                b.lost = 0;
+                TestLinkFaults f;
+                f.lose = 1u << lost;
+                testlink_faults(end(side), f);
+                const uint32_t start = getticks();
+                ASSERT_EQ(openpair(&reliablepacketlayer), 1);
+                // b's open returns once it heard a; a's once it heard b.
+                EXPECT_LT(getticks() - start, 60u);
+                const uint32_t opened = getticks();
+                const int n = 20;
+                for (int i = 0; i < n; i++) {
+                    const std::string p = payload(i);
+                    for (int guard = 0; !sendconnection(&b.conn, p.data(), (int32_t)p.size()) && guard < 200; guard++)
+                        testlink_tick();
+                }
+                sendrun(n);
+                until(a, n, 300);
+                until(b, n, 300);
+                expectrun(b, n);
+                EXPECT_EQ(a.payloads(), b.payloads());
+                EXPECT_LT(getticks() - opened, 150u) << "no long stall after the open";
+                EXPECT_EQ(a.lost + b.lost, 0);
+                for (Peer* p : {&a, &b}) {
+                    closeconnection(&p->conn);
+                    p->conn = PKTCONN{};
+                    std::lock_guard<std::mutex> l(p->lock);
+                    p->got.clear();
+                }
+                {
+                    std::lock_guard<std::mutex> l(g_peerlock);
+                    g_peers.clear();
+                }
+                testlink_destroy(link);
+                link = nullptr;
+            }
+        }
+    }
+}
+
 TEST_F(ReliableTest, ALostPacketIsAskedForOnceAndAgainOnlyAfterTheNakReload)
 {
     makelink(false);

@@ -35,6 +35,7 @@ struct TestLinkEnd {
     TestLinkFaults faults;
     uint32_t random = 1;
     TestLinkCounts counts{};
+    uint32_t written = 0;   // writes since the faults were set
     std::atomic<LINKNOTIFY> notify{nullptr};
     std::atomic<PKTCONN*> conn{nullptr};
     std::atomic<int> failopen{0};
@@ -174,7 +175,8 @@ void deliver(TestLinkEnd* e, std::vector<uint8_t> bytes)
 {
     bool datagram = e->link->datagram;
     const TestLinkFaults& f = e->faults;
-    if (chance(e, f.drop)) {
+    const uint32_t n = e->written++;
+    if ((n < 32 && (f.lose >> n & 1)) || chance(e, f.drop)) {
         e->counts.dropped++;
         return;
     }
@@ -292,6 +294,7 @@ void testlink_faults(TestLinkEnd* end, const TestLinkFaults& faults)
 {
     std::lock_guard<std::mutex> l(end->lock);
     end->faults = faults;
+    end->written = 0;
     end->random = faults.seed ? faults.seed : 1;
 }
 

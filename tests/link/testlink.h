@@ -43,6 +43,7 @@ struct TestLinkFaults {
     int delay = 0;          // datagrams: each held up to this many ticks
     int refuse = 0;         // nonzero: every write is refused (returns 0)
     int full = 0;           // nonzero: no transmit space
+    uint32_t lose = 0;      // bit n: the n-th write from now on (0 the first) is lost
 };
 
 struct TestLink;

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
+#include "cmn/netstats.h"
 #include "system/gameoptions.h"
 #include "win/keys.h"
 
@@ -133,6 +135,94 @@ TEST_F(SessionTest, SyncWithNoMachineAnswersAtOnce)
     const int before = g_steps;
     EXPECT_EQ(on(0, COMM_SYNC), 0);
     EXPECT_EQ(g_steps - before, 0);
+}
+
+// The sync and ready messages a side has sent since 'from' (its first
+// writes skipped): each once, however often the reliable layer resent it.
+int syncsent(int side, size_t from)
+{
+    std::lock_guard<std::mutex> l(g_spylock);
+    int n = 0, lastseq = -1;
+    for (size_t i = from; i < g_spy[side].size(); i++) {
+        const Bytes& w = g_spy[side][i];
+        if (w.size() != 6 + COMM_SERIALPACKET || w[0] != 0xFE || w[1] != COMM_SERIALPACKET)
+            continue;
+        const uint8_t* p = w.data() + 6;
+        if (packetkind(p) == KIND_CONTROL && (p[4] == CTL_SYNC || p[4] == CTL_READY) && w[2] != lastseq) {
+            n++;
+            lastseq = w[2];
+        }
+    }
+    return n;
+}
+
+// A machine whose game stops in a sync point while its link lives on (it
+// acknowledges and keeps the link alive): the other's wait at each step of
+// the sync point (the sync messages, each ready of the barrier) ends at the
+// link's time-out, and it goes on as for a lost link (the leave hook, error
+// bits 8, not linked).  It used to wait for ever.
+TEST_F(SessionTest, AMachineThatStopsInASyncPointIsLostAtTheLinksTimeOut)
+{
+    // The stopped side and how many of its sync and ready messages it sent
+    // first (the host sends three in a sync point, the guest four).
+    struct Case {
+        int stopped, sent;
+    } cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.stopped) + " after " + std::to_string(c.sent));
+        int linked[2];
+        connect(0x10005, 0x20003, linked);
+        ASSERT_EQ(linked[0] & linked[1], 1);
+        const int other = 1 - c.stopped;
+        static std::atomic<int> left{-1};
+        left = -1;
+        COMM_use(s[other]);
+        COMM_setleavehook([](int machine) {
+            left = machine;
+            return 1;
+        });
+        COMM_use(nullptr);
+        size_t from[2];
+        {
+            std::lock_guard<std::mutex> l(g_spylock);
+            from[0] = g_spy[0].size();
+            from[1] = g_spy[1].size();
+        }
+        std::atomic<int> done{0};
+        g_hold = [&](int side) {
+            if (side == c.stopped && !done && syncsent(side, from[side]) >= c.sent)
+                holdside(side, 100000, [&done] { return !done; });
+        };
+        int met = -1;
+        uint64_t ticks = 0;
+        both([&](int side) {
+            if (side != other) {
+                if (!c.sent)
+                    waitstep();     // held before its sync point
+                COMM_command(COMM_SYNC, nullptr, 0);
+                return;
+            }
+            const uint64_t start = g_clock.tick;
+            met = COMM_command(COMM_SYNC, nullptr, 0);
+            ticks = g_clock.tick - start;
+            done = 1;
+        });
+        g_hold = nullptr;
+        EXPECT_EQ(met, 0);
+        EXPECT_GE(ticks, (uint64_t)packetlayertimeout());
+        EXPECT_LT(ticks, (uint64_t)packetlayertimeout() + 300) << "one time-out, not one for each wait";
+        EXPECT_EQ(left.load(), on(c.stopped, COMM_MACHINENUMBER));
+        EXPECT_EQ(on(other, COMM_LINKED), 0);
+        EXPECT_EQ(on(other, COMM_ERRORS), (int)COMM_ERR_LOST);
+        EXPECT_EQ(logcount("COMM_command - MACHINE " + std::to_string(on(c.stopped, COMM_MACHINENUMBER)) +
+                           " DID NOT ANSWER IN TIME\n"),
+                  1);
+        COMM_use(s[other]);
+        COMM_setleavehook(nullptr);
+        COMM_use(nullptr);
+        both([](int) { COMM_command(COMM_CLOSE, nullptr, 0); });
+        g_log.clear();
+    }
 }
 
 // Both machines play 'frames' input frames in lockstep: own input unless
@@ -824,19 +914,101 @@ TEST_F(SessionTest, TheTimeOutHookLosesAConnectedMachineOnce)
     COMM_use(nullptr);
 }
 
+// A peer that floods blocks the game does not take: whole ones and long
+// ones (a first packet reserves the block's length) stop being kept at
+// 64 blocks or 256 KiB, the rest are dropped and counted; once the game
+// took them, blocks are kept again.
+TEST_F(SessionTest, AFloodOfBlocksIsBoundedAndCounted)
+{
+    link(s[0], COMM_LINK_NETWORK, 0, 0x2, 1);
+    PKTCONN* peer = &machine(s[0], 1)->conn;
+    auto whole = [](int kind, uint8_t fill) {
+        Bytes p(COMM_NETPACKET, 0);
+        p[0] = packethead(POS_WHOLE, kind, 1);
+        putle(p.data() + 2, 10, 2);
+        memset(p.data() + 4, fill, 10);
+        return p;
+    };
+    // A long block: its first packet, then its data packets.
+    auto longblock = [&](uint32_t length) {
+        Bytes first(COMM_NETPACKET, 0);
+        first[0] = packethead(POS_FIRST, KIND_DATA, 1);
+        putle(first.data() + 12, length, 4);
+        commreceive(peer, first.data(), COMM_NETPACKET);
+        for (uint32_t at = 0; at < length; at += COMM_NETPAYLOAD) {
+            Bytes d(COMM_NETPACKET, 0);
+            d[0] = packethead(at + COMM_NETPAYLOAD >= length ? POS_LAST : POS_MIDDLE, KIND_DATA, 1);
+            commreceive(peer, d.data(), COMM_NETPACKET);
+        }
+    };
+    auto messages = [&] {
+        for (int i = 0; i < 1000; i++) {
+            Bytes p = whole(KIND_MESSAGE, (uint8_t)i);
+            commreceive(peer, p.data(), COMM_NETPACKET);
+        }
+    };
+    auto longblocks = [&] {
+        for (int i = 0; i < 10; i++)
+            longblock((uint32_t)COMM_BLOCKMAX);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        uint32_t kept;          // blocks the queue holds at the end
+    } cases[] = {
+        {"1000 whole messages", messages, COMM_BLOCKSKEPT},
+        {"ten blocks of 64 KiB", longblocks, COMM_BLOCKBYTES / (uint32_t)COMM_BLOCKMAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        netstats_reset();
+        c.send();
+        {
+            CommLock l(s[0]);
+            EXPECT_EQ(qlength(&s[0]->blocks), c.kept);
+            EXPECT_LE(s[0]->blockbytes, COMM_BLOCKBYTES);
+        }
+        EXPECT_GT(netstats().by[NETDROP_SESSION], 0u) << "the dropped are counted";
+        // The game takes them all; then a block is kept again.
+        std::vector<uint8_t> got(COMM_BLOCKMAX);
+        uint32_t taken = 0;
+        while (COMM_command(COMM_TAKEMESSAGE, got.data(), (int)got.size()) > 0 ||
+               COMM_command(COMM_TAKEDATA, got.data(), (int)got.size()) > 0)
+            taken++;
+        EXPECT_EQ(taken, c.kept);
+        EXPECT_EQ(s[0]->blockcount, 0u);
+        EXPECT_EQ(s[0]->blockbytes, 0u);
+        Bytes p = whole(KIND_DATA, 7);
+        commreceive(peer, p.data(), COMM_NETPACKET);
+        EXPECT_EQ(COMM_command(COMM_TAKEDATA, got.data(), (int)got.size()), 10);
+        EXPECT_EQ(got[9], 7);
+    }
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
 // A data block that the peer's connection will not take: the send holds
 // the session lock only while it tries, so the tick client and the other
 // commands go on; it gives up when the machine leaves or the abort check
-// answers.
+// answers, or when the machine took nothing for the link's time-out (it
+// is lost then).
 TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
 {
+    enum How { LOSE, ABORT, SILENT };
     struct Case {
         const char* what;
-        bool lose;      // else the abort check answers
-    } cases[] = {{"the machine leaves", true}, {"the abort check answers", false}};
+        How how;
+    } cases[] = {{"the machine leaves", LOSE},
+                 {"the abort check answers", ABORT},
+                 {"the machine takes nothing for the link's time-out", SILENT}};
+    const int32_t timeout = packetlayertimeout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The test's steps may outrun the sender's attempts: no time-out
+        // ends them unless that is the case.
+        packetlayer_timeout(c.how == SILENT ? timeout : 1000000);
         link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+        const uint32_t start = getticks();
         netstandin::g_refuse = 2;
         static std::atomic<int> abort{0};
         abort = 0;
@@ -848,6 +1020,16 @@ TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
             result = COMM_command(COMM_SENDDATA, const_cast<uint8_t*>(data.data()), 100);
             COMM_use(nullptr);
         });
+        if (c.how == SILENT) {
+            sender.join();
+            EXPECT_EQ(result.load(), 0);
+            EXPECT_GE(getticks() - start, (uint32_t)timeout);
+            EXPECT_EQ(machine(s[0], 1), nullptr) << "lost";
+            EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), (int)COMM_ERR_LOST);
+            netstandin::g_refuse = 0;
+            COMM_command(COMM_CLOSE, nullptr, 0);
+            continue;
+        }
         const int tries = netstandin::g_sends;
         for (int guard = 0; netstandin::g_sends < tries + 20 && guard < 20000; guard++)
             waitstep();
@@ -857,7 +1039,7 @@ TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
             EXPECT_EQ(result.load(), -1);
         }
         EXPECT_EQ(COMM_command(COMM_RELAYCOUNT, nullptr, 0), 0);
-        if (c.lose)
+        if (c.how == LOSE)
             commlosthook(&machine(s[0], 1)->conn);
         else
             abort = 1;
@@ -866,6 +1048,7 @@ TEST_F(SessionTest, ADataBlockSendLocksPerAttemptAndGivesUp)
         netstandin::g_refuse = 0;
         COMM_command(COMM_CLOSE, nullptr, 0);
     }
+    packetlayer_timeout(timeout);
     COMM_use(nullptr);
 }
 

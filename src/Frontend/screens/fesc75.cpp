@@ -351,8 +351,11 @@ void tick()
         L->phase = SC75_NOPHASE;
         hidemessage();
     } else if (L->view == SC75_JOINED && machinecount > L->previousCount && !L->startRelaySent) {
-        if (linkservices.COMM_sendjoinnow)
-            linkservices.COMM_sendjoinnow();
+        // Remembered once the session took it (it refuses one while a
+        // barrier runs): till then the count stays grown, and the next
+        // frame sends it again.
+        if (!linkservices.COMM_sendjoinnow || !linkservices.COMM_sendjoinnow())
+            return;
         L->startRelaySent = 1;
         FE_linkIndex = (uint32_t)std::max(machinecount - 1, 0);
     }
