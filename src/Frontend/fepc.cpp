@@ -366,8 +366,15 @@ void FEPC_markChanges()
             continue;
         }
         if (s.kind == FEPC_SNAPERASE) {
+            // Gone from its old place; when it is back already, drawn anew
+            // where it is now.
             restore(s.area);
             c.mode = FEPC_ERASED;
+            if (!empty(c.area)) {
+                o.changed = 0;
+                restore(c.area);
+                c.mode = FEPC_WHOLE;
+            }
             continue;
         }
         c.mode = FEPC_UNCHANGED;
@@ -674,11 +681,6 @@ bool gatherCurrent()
     for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
         FeSnapshot* s = o->snapshotKind ? o->snapshot : nullptr;
         const bool now = drawable(*o);
-        if (s && s->kind == FEPC_SNAPERASE && now) {
-            // Erased last frame, back now: the backdrop there, then drawn anew.
-            restore(s->area);
-            s = nullptr;
-        }
         if (!s && !now)
             continue;
         if (n >= FEPC_SNAPSHOTS)
@@ -687,7 +689,7 @@ bool gatherCurrent()
         c.object = o;
         c.snapshot = s;
         copyState(c.state, *o);
-        c.area = s && s->kind == FEPC_SNAPERASE ? FeRect{0, 0, 0, 0} : FEPC_areaOf(o);
+        c.area = now ? FEPC_areaOf(o) : FeRect{0, 0, 0, 0};
         c.mode = FEPC_UNCHANGED;
         c.rectCount = 0;
     }
@@ -737,12 +739,31 @@ int FEPC_drawFrame(int* showwhole)
     return FEPC_buildSnapshots();
 }
 
-void FEPC_slotShown(int)
+void FEPC_slotShown(int slot)
 {
+    if (!B)
+        return;
+    // Drawn whole at the next frame wherever the slot now places them,
+    // whatever their snapshot says.
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        if (o->f.controllerSlot == slot && !(o->flags & FEOBJ_HIDDEN) && !beginswith(o->f.id, 'C', 'E') &&
+            !beginswith(o->f.id, 'M', 'E'))
+            o->rendererWords[0] = 1;
 }
 
-void FEPC_slotHidden(int)
+void FEPC_slotHidden(int slot)
 {
+    if (!B)
+        return;
+    // Their areas get the backdrop back at the next frame, even when the
+    // slot is shown again before it (elsewhere, by its offset).
+    for (uint32_t i = 0; i < B->snapshotCount; ++i) {
+        FeSnapshot& s = B->snapshots[i];
+        if (s.object && s.object->f.controllerSlot == slot && s.kind == FEPC_SNAPDRAW) {
+            s.kind = FEPC_SNAPERASE;
+            s.object->snapshotKind = FEPC_SNAPERASE;
+        }
+    }
 }
 
 // ---- Backdrops ----

@@ -689,7 +689,9 @@ std::vector<MkFeFile> shared()
     files.push_back(bank("CL01", {bevel(64, 24, 0xFFF4D030, 4).shape("yw01"), bevel(64, 24, 0xFFF0F0F0, 4).shape("wh01"),
                                   bevel(64, 24, 0xFFC8B088, 4).shape("ta02"), bevel(64, 24, 0xFF202838, 4).shape("bk01"),
                                   bevel(64, 24, RED, 4).shape("rd01"), bevel(64, 24, BLUE, 4).shape("bl01"),
-                                  bevel(64, 24, 0xFF2C9040, 4).shape("gr01")}));
+                                  bevel(64, 24, 0xFF2C9040, 4).shape("gr01"),
+                                  // A name being typed: a pale field, its edge sunk.
+                                  bevel(64, 24, 0xFFFFF4DC, 2, 1).shape("bk00")}));
     files.push_back(bank("DA01", {barPiece(10, 0).shape("SLXX"), barPiece(16, 1).shape("SCXX"),
                                   barPiece(10, 2).shape("SRXX")}));
     Paint go = bevel(96, 40, 0xFF20A038, 10);

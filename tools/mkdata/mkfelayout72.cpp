@@ -126,12 +126,14 @@ MkLayoutFile sc72()
     o.push_back(text("liny", STR_POTM, 120, 356, 400));
     o.push_back(mklayout_picture("linz", "LU01", "RULE", 160, 380, 320, 2));
     o.push_back(text("PY01", -1, 120, 384, 400));
-    // The menu and its pop-up row: statistics, save and continue, continue.
-    o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT02, BT02, BT02, BT02"));
+    // The ways on in a row, each answering a press: save and continue,
+    // the match's statistics (held, its pop-up offers the players' page),
+    // continue.
+    o.push_back(button("BT03", STR_SAVE, 40, 412, 180, 28, "BT03, BT03, BT03, BT02"));
+    o.push_back(leads(button("BT02", STR_MATCHSTATS, 235, 412, 170, 28, "BT02, BT02, BT03, BT04"), "SC22"));
+    o.push_back(button("BT04", STR_CONTINUE, 420, 412, 180, 28, "BT04, BT04, BT02, BT04"));
     o.push_back(mklayout_inslot(
-        leads(button("BT95", STR_MATCHSTATS, 235, 300, 170, 28, "BT95, BT95, BT03, BT04"), "SC22"), POPUPSLOT));
-    o.push_back(mklayout_inslot(button("BT03", STR_SAVE, 50, 300, 180, 28, "BT03, BT03, BT04, BT95"), POPUPSLOT));
-    o.push_back(mklayout_inslot(button("BT04", STR_CONTINUE, 410, 300, 180, 28, "BT04, BT04, BT95, BT03"), POPUPSLOT));
+        leads(button("BT95", STR_PLAYERSTATS, 235, 300, 170, 28, "BT95, BT95, BT95, BT95"), "SC23"), POPUPSLOT));
     return mklayout_screenfile("SC72", screen("; SC72: the match awards after a match", o, true));
 }
 
