@@ -85,3 +85,36 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
         << "tests/data/system/kestofront.pinned";
 }
+
+// A person's press acts on one screen: Return (Start) tapped for 0.15 s on
+// the friendly's teams goes to the controller set-up, where the same press,
+// still held as the screen comes, does nothing; the next tap goes on to the
+// line-up.
+TEST(KestoFront, OneReturnTapChangesOneScreen)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    struct Case {
+        const char* script;
+        std::vector<std::string> road;
+    };
+    const Case cases[] = {
+        {"15000 key RETURN press 150\n25000 close\n", {"screen SC69 enter"}},
+        {"15000 key RETURN press 150\n20000 key RETURN press 150\n25000 close\n",
+         {"screen SC69 enter", "screen SC08 enter"}},
+    };
+    for (const Case& c : cases) {
+        testutil::writefile(dir.path + "/taps.txt", c.script);
+        ASSERT_EQ(std::system(kestorun_command(dir.path, "taps", dir.path + "/taps.txt", "KESTO_FE_START=SC02 ").c_str()),
+                  0);
+        const std::string trace = testutil::readfile(dir.path + "/taps/trace.txt");
+        std::vector<std::string> changes;
+        for (const std::string& line : kestorun_road(trace))
+            if (line.rfind("screen ", 0) == 0 && line.ends_with(" enter") && line != "screen SC02 enter")
+                changes.push_back(line);
+        EXPECT_EQ(changes, c.road) << c.script << kestorun_tail(trace);
+    }
+}
