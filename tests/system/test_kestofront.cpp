@@ -118,3 +118,32 @@ TEST(KestoFront, OneReturnTapChangesOneScreen)
         EXPECT_EQ(changes, c.road) << c.script << kestorun_tail(trace);
     }
 }
+
+// On the main menu each arrow a person presses is answered by a new frame:
+// the highlight's move is drawn, so the trace's frame number moves on with
+// it (a highlight that drew nothing presented nothing, and the menu looked
+// as if it ignored the keys).
+TEST(KestoFront, EachArrowOnTheMainMenuIsAnsweredByANewFrame)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/keys.txt", kestorun_presses({"DOWN", "DOWN", "UP", "UP", "UP"}) + "20000 close\n");
+    ASSERT_EQ(std::system(kestorun_command(dir.path, "keys", dir.path + "/keys.txt", "KESTO_FE_START=SC01 ").c_str()), 0);
+    const std::string trace = testutil::readfile(dir.path + "/keys/trace.txt");
+    std::vector<std::string> highlights;
+    std::vector<int> frames;
+    for (const std::string& line : kestorun_lines(trace, {"fe frame "})) {
+        const int frame = std::atoi(line.c_str() + 9);
+        if (line.find(" highlight ") != std::string::npos && frame > 1) {
+            highlights.push_back(line.substr(line.find(" highlight ") + 11));
+            frames.push_back(frame);
+        }
+    }
+    // Up from the top stays there.
+    EXPECT_EQ(highlights, (std::vector<std::string>{"BT02", "BT03", "BT02", "BT01"})) << kestorun_tail(trace);
+    for (size_t i = 1; i < frames.size(); i++)
+        EXPECT_GT(frames[i], frames[i - 1]) << "press " << i << "\n" << kestorun_tail(trace);
+}
