@@ -833,6 +833,26 @@ TEST_F(Dialogs, AProgressCallbackGiving100EndsAfterOneFrameWithOne)
     FE_setDialogProgress(nullptr);
 }
 
+// The progress bar grows 3.08 pixels a percent: 308 wide at 100.
+TEST_F(Dialogs, TheProgressBarGrows308PixelsOverTheWhole100)
+{
+    static std::vector<int> widths;
+    static int calls;
+    widths.clear();
+    calls = 0;
+    Asked& a = ask("Loading", DLG_PROGRESS, [] {
+        if (const FeObject* bar = FEOBJ_findObject(FEOBJ_id("DlgG")))
+            widths.push_back(bar->f.width);
+        static const int STEPS[] = {25, 50, 99, 100};
+        return STEPS[std::min(calls++, 3)];
+    });
+    script.endAt = 30;
+    run();
+    EXPECT_EQ(a.answer, 1);
+    EXPECT_EQ(widths, (std::vector<int>{0, 77, 154, 304}));
+    FE_setDialogProgress(nullptr);
+}
+
 TEST_F(Dialogs, OneButtonShowsCaptionAForFlags1AndCaptionBForFlags2)
 {
     const struct {
