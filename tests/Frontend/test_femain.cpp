@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "Frontend/febase.h"
 #include "Frontend/fecontrollers.h"
 #include "Frontend/feprepare.h"
 #include "Frontend/screens/fesc21.h"
@@ -378,6 +379,19 @@ uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
     return plat::frame_checksum(f);
 }
 
+// The screens with a layout in the data folder, in order.
+std::vector<std::string> layoutscreens(const testutil::TempDir& dir)
+{
+    std::vector<std::string> screens;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data/artingame/fescreens")) {
+        const std::string name = e.path().stem().string();
+        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
+            screens.push_back(name);
+    }
+    std::sort(screens.begin(), screens.end());
+    return screens;
+}
+
 } // namespace
 
 // Every screen with a layout in the sample set is entered and drawn until
@@ -387,14 +401,7 @@ uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
 // their checksums to the pin file.
 TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::string> screens;
-    for (const auto& e : fs::directory_iterator(dir / "data/artingame/fescreens")) {
-        const std::string name = e.path().stem().string();
-        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
-            screens.push_back(name);
-    }
-    std::sort(screens.begin(), screens.end());
+    const std::vector<std::string> screens = layoutscreens(dir);
     ASSERT_FALSE(screens.empty());
     const char* golden = getenv("KESTO_FE_GOLDEN");
     const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/screens.pinned";
@@ -426,6 +433,141 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
     if (golden) {
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
+    }
+}
+
+namespace {
+
+// The objects a person can highlight on a screen as it comes: selectable,
+// shown, in an enabled controller slot, on the screen, and not placed by a
+// menu (a menu's buttons wrap round, as menus do).
+std::vector<FeObject*> selectables()
+{
+    std::vector<FeObject*> out;
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        if (o->f.type == 4 && !(o->flags & FEOBJ_HIDDEN) && FE_isControllerEnabled(o->f.controllerSlot) &&
+            o->f.x < FE_WIDTH && o->f.y < FE_HEIGHT && !(o->parent && o->parent->f.type != 3))
+            out.push_back(o);
+    return out;
+}
+
+// The button a person sees from 'o' in 'direction' (0 up, 1 down, 2 left,
+// 3 right): of those lying wholly past that side of it, the nearest, its
+// centre's distance along the way plus twice its offset across; none (0)
+// when nothing lies that way.
+uint32_t seenneighbour(const FeObject* o, int direction, const std::vector<FeObject*>& all)
+{
+    const int ox = o->f.x, oy = o->f.y, ow = o->f.width, oh = o->f.height;
+    uint32_t best = 0;
+    long bestscore = 0;
+    for (const FeObject* c : all) {
+        if (c == o)
+            continue;
+        const int cx = c->f.x, cy = c->f.y, cw = c->f.width, ch = c->f.height;
+        const bool past = direction == 0 ? cy + ch <= oy : direction == 1 ? cy >= oy + oh
+                          : direction == 2 ? cx + cw <= ox : cx >= ox + ow;
+        if (!past)
+            continue;
+        const long dx = std::labs((cx * 2 + cw) - (ox * 2 + ow)), dy = std::labs((cy * 2 + ch) - (oy * 2 + oh));
+        const long score = direction < 2 ? dy + 2 * dx : dx + 2 * dy;
+        if (!best || score < bestscore)
+            best = c->f.id, bestscore = score;
+    }
+    return best;
+}
+
+uint32_t linkof(const FeObject* o, int direction)
+{
+    const uint32_t links[4] = {o->f.up, o->f.down, o->f.left, o->f.right};
+    return links[direction];
+}
+
+uint64_t imagesum()
+{
+    std::vector<uint32_t> pixels;
+    Image32 im = FE_graphics.image;
+    for (int y = 0; im && y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+        pixels.insert(pixels.end(), row, row + im->width);
+    }
+    plat::Frame f;
+    return checksumOf(pixels, f);
+}
+
+// One screen's visit: its layout under the shared base handler; once it
+// has faded in, its links are checked against what a person sees and the
+// highlight moves to a neighbour; a few frames later the frame must differ.
+struct HighlightVisit {
+    bool linked = false;
+    int ticks = 0;
+    uint64_t before = 0, after = 0;
+    std::string from, to;
+    std::vector<std::string> wrong;
+};
+HighlightVisit visit;
+const char* const DIRECTIONS[4] = {"up", "down", "left", "right"};
+
+int highlightScreen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        FE_screenInit(s, message, parameter, nullptr);
+        return 0;
+    }
+    if (message == FEMSG_TICK_SCREEN && ++visit.ticks == 4) {
+        const std::vector<FeObject*> all = selectables();
+        for (const FeObject* o : visit.linked ? all : std::vector<FeObject*>{})
+            for (int d = 0; d < 4; d++) {
+                const uint32_t link = linkof(o, d), seen = seenneighbour(o, d, all);
+                // A link to what the screen shows itself later (a pop-up,
+                // a list) is its own road.
+                const bool shown = !link || std::any_of(all.begin(), all.end(), [link](const FeObject* c) {
+                    return c->f.id == link;
+                });
+                if (shown && link != seen)
+                    visit.wrong.push_back(std::string(FE_idToName(o->f.id)) + " " + DIRECTIONS[d] + " goes " +
+                                          (link ? FE_idToName(link) : "nowhere") + ", seen " +
+                                          (seen ? FE_idToName(seen) : "nothing"));
+            }
+        FeObject* h = FE_getHighlightObject(s);
+        visit.before = imagesum();
+        if (h)
+            visit.from = FE_idToName(h->f.id);
+        for (int d = 0; h && d < 4 && visit.to.empty(); d++)
+            if (const uint32_t to = FE_moveHighlight(h, d))
+                visit.to = FE_idToName(to);
+    } else if (message == FEMSG_TICK_SCREEN && visit.ticks == 9) {
+        visit.after = imagesum();
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return FE_screenDefault(s, message, parameter);
+}
+
+} // namespace
+
+// Every screen the walker draws, as a person meets it: a move of the
+// highlight shows in the frame; on the screens whose buttons link by where
+// they lie, up, down, left and right from each button reach the button
+// that lies that way on the screen, or nothing when none does.
+TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
+{
+    const std::string LINKED[] = {"SC01"};
+    const std::vector<std::string> screens = layoutscreens(dir);
+    ASSERT_FALSE(screens.empty());
+    for (const std::string& name : screens) {
+        FE_setScreenHandler(std::stoi(name.substr(2)), highlightScreen);
+        setenv("KESTO_FE_START", name.c_str(), 1);
+        FE_resetState();
+        visit = HighlightVisit{};
+        visit.linked = std::find(std::begin(LINKED), std::end(LINKED), name) != std::end(LINKED);
+        plan.frames = 1000;
+        run();
+        ASSERT_GE(visit.ticks, 9) << name;
+        for (const std::string& w : visit.wrong)
+            ADD_FAILURE() << name << ": " << w;
+        if (!visit.to.empty() && visit.to != visit.from) {
+            EXPECT_NE(visit.before, visit.after) << name << ": the highlight moved from " << visit.from << " to "
+                                                 << visit.to << " and no pixel changed";
+        }
     }
 }
 
@@ -688,6 +830,26 @@ TEST_F(Dialogs, AProgressCallbackGiving100EndsAfterOneFrameWithOne)
     run();
     EXPECT_EQ(a.answer, 1);
     EXPECT_EQ(a.frames, 1);
+    FE_setDialogProgress(nullptr);
+}
+
+// The progress bar grows 3.08 pixels a percent: 308 wide at 100.
+TEST_F(Dialogs, TheProgressBarGrows308PixelsOverTheWhole100)
+{
+    static std::vector<int> widths;
+    static int calls;
+    widths.clear();
+    calls = 0;
+    Asked& a = ask("Loading", DLG_PROGRESS, [] {
+        if (const FeObject* bar = FEOBJ_findObject(FEOBJ_id("DlgG")))
+            widths.push_back(bar->f.width);
+        static const int STEPS[] = {25, 50, 99, 100};
+        return STEPS[std::min(calls++, 3)];
+    });
+    script.endAt = 30;
+    run();
+    EXPECT_EQ(a.answer, 1);
+    EXPECT_EQ(widths, (std::vector<int>{0, 77, 154, 304}));
     FE_setDialogProgress(nullptr);
 }
 

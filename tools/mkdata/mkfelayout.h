@@ -96,6 +96,11 @@ MkLayObject mklayout_backdrop(const std::string& bank);
 // The highlight's pieces the base handler moves to the highlighted button:
 // gold tabs 'tab' high at its two ends and a thin rule above it.
 void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab);
+// Each button's links where a person looks: up, down, left and right reach
+// the nearest button of its controller slot lying that way, and nothing
+// past the last one (no wrapping round).  A link to anything else (another
+// slot's pop-up, an object the screen shows itself) stays.
+void mklayout_seenlinks(std::vector<MkLayObject>& objects);
 // A whole screen with the highlight's pieces after the body.
 std::string mklayout_tabbedscreen(const std::string& comment, std::vector<MkLayObject> body, int tab);
 // A screen's layout file, "artingame/fescreens/NAME.lay".

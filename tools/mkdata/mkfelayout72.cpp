@@ -174,6 +174,7 @@ MkLayoutFile sc22()
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT27", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
+    mklayout_highlightpieces(o, 28);
     return mklayout_screenfile("SC22", screen("; SC22: the last match's team statistics", o, false));
 }
 
@@ -220,6 +221,7 @@ MkLayoutFile sc23()
     o.push_back(button("BT03", STR_MENU, 235, 420, 170, 26, "BT02, BT01, BT03, BT03"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT28", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
+    mklayout_highlightpieces(o, 28);
     return mklayout_screenfile("SC23", screen("; SC23: the last match's player statistics", o, false));
 }
 
