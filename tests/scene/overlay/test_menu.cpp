@@ -14,6 +14,7 @@
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/menu.h"
 #include "scene/overlay/menuwidget.h"
+#include "scene/sampletexts.h"
 #include "system/session.h"
 
 namespace {
@@ -632,6 +633,59 @@ TEST_F(MenuTest, StatisticsTextsFitTheirBoxesAndStandOutOfTheirPictures)
         }
         MENU_switchPanel(m);
     }
+    GFONT_destroy(font);
+}
+
+// The statistics rows with their widest figures and the header with the
+// sample set's widest team name, drawn in the game font: each figure keeps
+// clear of its row's caption and each name of the screen's edge.  In the
+// first sample font they ran together ("56%POSSESSION44%") and a long name
+// ran on toward the edge.
+TEST_F(MenuTest, StatisticsFiguresKeepClearOfTheirCaptionsWithTheLongestNames)
+{
+    GameFont* font = GFONT_create();
+    ASSERT_NE(font, nullptr);
+    MenuManager* drawn = MENU_new(font);
+    ASSERT_NE(drawn->pages, nullptr);
+    const std::string team = sampletexts::widest(sampletexts::read().teams, *font, 1.0f);
+    ASSERT_FALSE(team.empty());
+    MENU_openPanel(drawn, MENU_STATS);
+    MenuPanel* p = drawn->pages[MENU_STATS];
+    // Where the widget's text lands, with this text when given.
+    auto place = [&](const char (&id)[5], const char* text) {
+        auto* w = dynamic_cast<MenuText*>(p->findWidget(MENU_ID(id)));
+        EXPECT_NE(w, nullptr) << id;
+        if (!w)
+            return sampletexts::Extent{};
+        if (text)
+            w->setText(text);
+        recorder.log.clear();
+        recorder.triangles.clear();
+        w->draw();
+        const std::vector<sampletexts::Extent> texts = sampletexts::textExtents(recorder);
+        EXPECT_EQ(texts.size(), 1u) << id;
+        return texts.empty() ? sampletexts::Extent{} : texts.back();
+    };
+    const struct {
+        const char caption[5], home[5], away[5];
+        const char* figure;
+    } rows[] = {
+        {"shot", "hsht", "asht", "99"}, {"targ", "htrg", "atrg", "99"}, {"poss", "hpss", "apss", "100%"},
+        {"foul", "hfol", "afol", "99"}, {"card", "hcrd", "acrd", "99"}, {"goal", "hgol", "agol", "99"},
+    };
+    for (const auto& r : rows) {
+        const sampletexts::Extent caption = place(r.caption, nullptr);
+        const sampletexts::Extent home = place(r.home, r.figure), away = place(r.away, r.figure);
+        EXPECT_GE(caption.left - home.right, 6.0f) << r.caption;
+        EXPECT_GE(away.left - caption.right, 6.0f) << r.caption;
+    }
+    for (const char* id : {"tmhm", "tmay"}) {
+        const MenuWidget* w = p->findWidget(MENU_ID(*reinterpret_cast<const char(*)[5]>(id)));
+        const sampletexts::Extent name = place(*reinterpret_cast<const char(*)[5]>(id), team.c_str());
+        EXPECT_GE(name.left, (float)w->x) << id << " " << team;
+        EXPECT_LE(name.right, (float)(w->x + w->width)) << id << " " << team;
+    }
+    MENU_delete(drawn);
     GFONT_destroy(font);
 }
 
