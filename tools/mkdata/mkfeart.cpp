@@ -743,6 +743,11 @@ MkFeFile glyphBank()
 
 } // namespace
 
+std::vector<uint32_t> mkfe_badgePixels(const MkFeTeam& team, int w, int h, int textScale)
+{
+    return badge(design(team), w, h, textScale).px;
+}
+
 std::string mkfe_initials(const std::string& name)
 {
     std::string out;
