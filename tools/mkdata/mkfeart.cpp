@@ -327,17 +327,19 @@ Paint badge(const BadgeDesign& d, int w, int h, int textScale)
     return p;
 }
 
-// The backdrop badges' masks: full in the middle of the badge, fading to
-// the outer edge (left for BBG1, right for BBG2) and to the foot.
+// The backdrop badges' masks: strongest in the middle of the badge, fading
+// to the outer edge (left for BBG1, right for BBG2) and to the foot.  A
+// faint watermark at most, so the screen's own texts and rows read over it.
 Paint filter(bool left)
 {
+    constexpr double PEAK = 110;
     Paint p(MKFE_BADGEW, MKFE_BADGEH);
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) {
             const double u = (x + 0.5) / p.w, v = (y + 0.5) / p.h;
             const double across = std::clamp((left ? u : 1 - u) / 0.55, 0.0, 1.0);
             const double down = std::clamp((1 - v) / 0.3, 0.0, 1.0);
-            const int m = (int)(255 * across * across * (3 - 2 * across) * down + 0.5);
+            const int m = (int)(PEAK * across * across * (3 - 2 * across) * down + 0.5);
             p.px[(size_t)y * (size_t)p.w + (size_t)x] = argb(m, m, m, m);
         }
     return p;

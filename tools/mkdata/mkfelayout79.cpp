@@ -123,7 +123,7 @@ std::vector<MkLayObject> page(int title, int x, int y, int width, int height)
 // Screens over the paused match keep its picture: no badges.
 std::string matchscreen(const std::string& comment, const std::vector<MkLayObject>& body)
 {
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(false);
     all.insert(all.end(), body.begin(), body.end());
     all.push_back(mklayout_container("CEDL"));
     all.push_back(mklayout_container("CEMO"));
