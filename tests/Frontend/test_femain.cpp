@@ -369,15 +369,22 @@ void lookAt(const std::string& screen)
         lookFaults.insert(lookFaults.end(), faults.begin(), faults.end());
 }
 
+// The front end's image as the last frame left it.
+std::vector<uint32_t> imageNow()
+{
+    std::vector<uint32_t> pixels;
+    Image32 im = FE_graphics.image;
+    for (int y = 0; im && y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+        pixels.insert(pixels.end(), row, row + im->width);
+    }
+    return pixels;
+}
+
 int walkerScreen(ScreenState* s, int message, uint32_t parameter)
 {
     if (message == FEMSG_TICK_SCREEN && plan.ticks + 1 >= plan.frames && FE_graphics.image) {
-        Image32 im = FE_graphics.image;
-        capturedFrame.clear();
-        for (int y = 0; y < im->height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
-            capturedFrame.insert(capturedFrame.end(), row, row + im->width);
-        }
+        capturedFrame = imageNow();
         lookAt(s->name);
     }
     return screen(s, message, parameter);
@@ -480,6 +487,7 @@ int playedScreen(ScreenState* s, int message, uint32_t parameter)
     if (++plan.ticks == plan.frames) {
         // Then the quit the Escape question gives: the screen purged first.
         lookAt(s->name);
+        capturedFrame = imageNow();
         if (real)
             real(s, FEMSG_PURGE, 0);
         FE_setExitCode(FE_EXIT_QUIT);
@@ -498,7 +506,9 @@ uint32_t answerDialogs(int)
 // Every screen with a layout, entered from the start as a player can with
 // its own handler (no season, cup or team chosen): the same looks as the
 // walker's, now with the texts and dialogs the screens set themselves.
-TEST_F(Runs, EveryScreenAsAPlayerMeetsItShowsRealTextsThatFit)
+// With KESTO_FE_GOLDEN=DIR the frames go to DIR/SCnn-own.png for a person
+// to look at.
+TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
 {
     namespace fs = std::filesystem;
     FE_registerScreens();
@@ -525,7 +535,12 @@ TEST_F(Runs, EveryScreenAsAPlayerMeetsItShowsRealTextsThatFit)
         FE_resetState();
         plan = Plan{};
         plan.frames = 6;
+        capturedFrame.clear();
         run();
+        plat::Frame f;
+        if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f))
+            ASSERT_TRUE(plat::writefile_atomic(std::string(getenv("KESTO_FE_GOLDEN")) + "/" + name + "-own.png",
+                                               plat::png_encode(f)));
         // Some screens leave the team manager open past their purge, its
         // lists in the run's released memory: closed here so each screen
         // starts as from the title.
@@ -658,16 +673,6 @@ void press(int tick, uint32_t pad)
     script.pads[tick] = script.pads[tick + 1] = pad;
 }
 
-std::vector<uint32_t> imagepixels()
-{
-    std::vector<uint32_t> out;
-    Image32 im = FE_graphics.image;
-    for (int y = 0; im && y < im->height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
-        out.insert(out.end(), row, row + im->width);
-    }
-    return out;
-}
 
 struct Dialogs : Runs {
     void SetUp() override
@@ -828,7 +833,7 @@ TEST_F(Dialogs, ATwoButtonQuestionIsPinned)
     script.at = [&](int t) {
         inner(t);
         if (script.depth > 1 && t == 18)
-            pixels = imagepixels();
+            pixels = imageNow();
     };
     press(16, LEFT);
     press(24, BUTTONA);
@@ -894,7 +899,7 @@ TEST_F(InMatch, TheScreenRunsInFrontEndStateOverTheKeptPictureUntilStartLeaves)
     EXPECT_EQ(ctrlslots.freeze, 1) << "the match's controls are frozen";
     for (int i = 0; i < 8; i++)
         ASSERT_EQ(FE_updateInMatch(), 1);
-    pin("SC30", imagepixels());
+    pin("SC30", imageNow());
     // A on "Game Options" goes to SC31, drawn with its in-match layout.
     auto hold = [](uint32_t pad, int n) {
         padnow = pad;
