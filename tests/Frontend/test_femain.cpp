@@ -129,6 +129,18 @@ struct Runs : FrontEnd {
         EXPECT_EQ(FE_enter(), 1);
         ARENA_release(&m);
     }
+    // The screens "SCnn" that have a layout file in the sample set, in order.
+    std::vector<std::string> screensWithLayouts()
+    {
+        std::vector<std::string> screens;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "data/artingame/fescreens")) {
+            const std::string name = e.path().stem().string();
+            if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
+                screens.push_back(name);
+        }
+        std::sort(screens.begin(), screens.end());
+        return screens;
+    }
     std::string traced()
     {
         TRACE_close();
@@ -420,14 +432,7 @@ uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
 // their checksums to the pin file.
 TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::string> screens;
-    for (const auto& e : fs::directory_iterator(dir / "data/artingame/fescreens")) {
-        const std::string name = e.path().stem().string();
-        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
-            screens.push_back(name);
-    }
-    std::sort(screens.begin(), screens.end());
+    const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     const char* golden = getenv("KESTO_FE_GOLDEN");
     const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/screens.pinned";
@@ -518,13 +523,7 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
     FILE_init(0, 0, 0);
     fs::create_directories(dir / "data/data");
     fs::create_directory_symlink(fs::path(testutil::sampledata()) / "data/video", dir / "data/data/video");
-    std::vector<std::string> screens;
-    for (const auto& e : fs::directory_iterator(dir / "data/artingame/fescreens")) {
-        const std::string name = e.path().stem().string();
-        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
-            screens.push_back(name);
-    }
-    std::sort(screens.begin(), screens.end());
+    const std::vector<std::string> screens = screensWithLayouts();
     for (int n = 1; n < FE_SCREENS; n++) {
         realHandlers[n] = FE_getScreenHandler(n);
         FE_setScreenHandler(n, playedScreen);
