@@ -338,7 +338,11 @@ TEST_F(ReliableTest, AnAcknowledgementOfAPacketNotYetSentFreesNothing)
 TEST_F(ReliableTest, AStreamPacketIsDeliveredAtTheReadThatCompletesIt)
 {
     makelink(false);
-    ASSERT_TRUE(openalone(b, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0), 28));
+    // Two keep-alives: the first is whole with bytes behind it, however the
+    // bound reads.
+    Bytes hello = reliable(PKTCTL_KEEPALIVE, 0);
+    hello.insert(hello.end(), hello.begin(), hello.end());
+    ASSERT_TRUE(openalone(b, &reliablepacketlayer, hello, 28));
     const struct {
         const char* what;
         Bytes before;       // arrives first, a read of its own
