@@ -25,9 +25,12 @@ struct CommNet;
 constexpr int COMM_MACHINES = 4;
 constexpr int COMM_ELEMENTS = 1024;
 // Combined inputs waiting for a busy game to take them before its own input
-// waits (and with it every other machine): the machines' games stay well
-// within the desync check's window of each other, and the elements last.
-constexpr int COMM_BACKLOG = 64;
+// waits (and with it every other machine).  Each one waiting is a frame
+// more between a key and the step that reads it, and one that waits as a
+// period begins waits all period (the game steps at the input's own pace
+// from then on): two let a game that draws slowly take two a frame, and
+// keep the machines' games well within the desync check's window.
+constexpr int COMM_BACKLOG = 2;
 // The input lag's send times kept (a power of two, past the backlog and
 // the inputs in flight) and its histogram's milliseconds (the last bin
 // takes every longer lag).

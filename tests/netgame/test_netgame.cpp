@@ -805,8 +805,8 @@ TEST_F(SessionTest, MachinesZeroAndTwoFillSlotsZeroAndTwo)
 // inputs still queue: a guest's at the host until the host's own comes, a
 // combined one until the game takes it.  A guest more than four inputs
 // ahead of the combined ones coming back, or a host whose game leaves more
-// than 64 combined waiting, skips its input frames until they come, so a
-// busy machine never lets the other's pile up to the last free element.
+// than two combined waiting, skips its input frames until they come, so a
+// busy machine never lets the other's pile up, nor its own lag.
 TEST_F(SessionTest, LockstepOffOnTheNetworkAMachineAheadWaitsForTheOther)
 {
     uint8_t r[COMM_INPUTRECORD] = {};
