@@ -121,6 +121,16 @@ public:
     virtual void raise() {}
     virtual void minimise() {}
 
+    // ---- A lost window ----
+    // The window, or the display's connection, was lost under the program:
+    // the hook is told once, on the thread that found it out (inside the
+    // backend), why and whether the connection went; with the connection
+    // that thread never comes back from the backend.  Afterwards the
+    // backend is left alone: the window thread only takes posted messages
+    // and frames are kept but not shown.
+    void setlosthook(std::function<void(const std::string& why, bool connection)> fn);
+    bool lost() const { return lost_.load(); }
+
     // ---- Modes ----
     std::vector<DisplayMode> modes() const;
     DisplayMode desktop() const;
@@ -189,6 +199,8 @@ protected:
     virtual bool showsframes() const { return true; }
 
     static std::vector<DisplayMode> standardmodes(int maxw, int maxh);
+    // The backend's report of a lost window or connection (any thread).
+    void lose(const std::string& why, bool connection);
 
 private:
     Surface* newsurface(int w, int h, int bitcount, int depth);
@@ -230,6 +242,9 @@ private:
     bool scriptstarted_ = false;
     std::atomic<bool> pumpscript_{true};
     std::atomic<uint64_t> handled_{0};
+    std::atomic<bool> lost_{false};
+    std::mutex losthooklock_;
+    std::function<void(const std::string&, bool)> losthook_;
 };
 
 // The backends.  display_null never fails; display_sdl gives null with a
