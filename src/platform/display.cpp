@@ -176,12 +176,13 @@ void Display::lose(const std::string& why, bool connection)
     }
     if (hook) {
         hook(why, connection);
-    } else if (connection) {
-        // Nobody to end the program the ordinary way, and this thread stays in the backend.
-        fprintf(stderr, "%s: %s\n", programname().c_str(), why.c_str());
-        fflush(nullptr);
-        _Exit(3);
+        return;
     }
+    // A program that did not say how to end without its window (the
+    // launcher's dialogs would wait for ever for a press) ends here.
+    fprintf(stderr, "%s: %s\n", programname().c_str(), why.c_str());
+    fflush(nullptr);
+    _Exit(3);
 }
 
 bool Display::post(uint32_t message, uint32_t wparam, uint32_t lparam)

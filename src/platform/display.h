@@ -127,7 +127,8 @@ public:
     // backend), why and whether the connection went; with the connection
     // that thread never comes back from the backend.  Afterwards the
     // backend is left alone: the window thread only takes posted messages
-    // and frames are kept but not shown.
+    // and frames are kept but not shown.  Without a hook the process ends
+    // there, with the reason on standard error and status 3.
     void setlosthook(std::function<void(const std::string& why, bool connection)> fn);
     bool lost() const { return lost_.load(); }
 

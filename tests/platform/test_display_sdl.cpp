@@ -52,6 +52,37 @@ struct SdlTest : ::testing::Test {
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 };
 
+// The SDL window open (the last made), null when none.
+SDL_Window* sdlwindow()
+{
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 1000; id++)
+        if (SDL_Window* found = SDL_GetWindowFromID(id))
+            w = found;
+    return w;
+}
+
+// Its X window, 0 when none.
+unsigned long xwindow()
+{
+    SDL_Window* w = sdlwindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return (unsigned long)info.info.x11.window;
+}
+
+// Destroys the window open, as another client of the X server may.
+bool destroyfromoutside()
+{
+    const unsigned long x = xwindow();
+    int status = -1;
+    if (x)
+        testutil::commandoutput("timeout 20 xdotool windowclose " + std::to_string(x), &status);
+    return status == 0;
+}
+
 TEST_F(SdlTest, KeyMouseFocusAndQuitEventsBecomeWindowMessages)
 {
     SDL_Event e = {};
@@ -79,9 +110,13 @@ TEST_F(SdlTest, KeyMouseFocusAndQuitEventsBecomeWindowMessages)
     EXPECT_EQ(m.message, WM_RBUTTONDOWN);
     EXPECT_EQ(m.wparam, MK_RBUTTON);
 
+    // A window closed before says nothing of this one.
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(sdlwindow()) + 1000;
+    push(e);
+    e.window.windowID = SDL_GetWindowID(sdlwindow());
     push(e);
     m = next();
     EXPECT_EQ(m.message, WM_ACTIVATEAPP);
@@ -146,20 +181,6 @@ TEST_F(SdlTest, JoysticksArriveWithTheirAxesHatsAndButtons)
     EXPECT_EQ(d->input().joycount(), 0);
 }
 
-// The X window of the (one) SDL window open, 0 when none.
-unsigned long xwindow()
-{
-    SDL_Window* w = nullptr;
-    for (Uint32 id = 1; id < 1000; id++)
-        if (SDL_Window* found = SDL_GetWindowFromID(id))
-            w = found;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return (unsigned long)info.info.x11.window;
-}
-
 // A window destroyed under the program (by another client, as a window
 // manager or a dropped session does) made the X library call exit() on the
 // window thread, and the game hung.  Now the loss is told once, the process
@@ -176,11 +197,7 @@ TEST_F(SdlTest, AWindowDestroyedUnderTheProgramIsToldAndLeftAlone)
         why = w, connection = c;
         ++told;
     });
-    const unsigned long x = xwindow();
-    ASSERT_NE(x, 0u);
-    int status = -1;
-    testutil::commandoutput("xdotool windowclose " + std::to_string(x), &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(destroyfromoutside());
     WinMsg m;
     for (int i = 0; i < 500 && !told.load(); i++)
         d->getmessage(m, 10);
@@ -196,6 +213,25 @@ TEST_F(SdlTest, AWindowDestroyedUnderTheProgramIsToldAndLeftAlone)
     EXPECT_TRUE(posted);
     d->closewindow();
     EXPECT_EQ(told.load(), 1);
+}
+
+// A program that set no hook (the launcher's dialogs would wait for ever
+// for a press) ends, with the reason and status 3.
+TEST_F(SdlTest, WithoutAHookAWindowDestroyedUnderTheProgramEndsIt)
+{
+    if (!testutil::haveprogram("xdotool"))
+        GTEST_SKIP() << "no xdotool to destroy the window with";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!destroyfromoutside())
+                _Exit(98);
+            WinMsg m;
+            for (int i = 0; i < 500; i++)
+                d->getmessage(m, 10);
+            _Exit(99);
+        },
+        testing::ExitedWithCode(3), "the window was destroyed under the program");
 }
 
 } // namespace
