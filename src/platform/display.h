@@ -99,8 +99,10 @@ public:
     // steps drives it: then only playscript's callers play it.
     void setpumpscript(bool on) { pumpscript_ = on; }
     // Every message posted so far has been taken by getmessage and handled
-    // (its caller came back for the next one).
-    bool messageshandled() const { return queue_.drained(handled_.load()); }
+    // (its caller came back for the next one); or the window is lost, and
+    // no window thread may ever come back (one that lost the display's
+    // connection stays in the backend).
+    bool messageshandled() const { return lost_.load() || queue_.drained(handled_.load()); }
     // Only the script events due by the clock now.  An input reader calls it
     // first, so over a clock that moves in steps the script reaches it at the
     // same time of that clock whenever the thread that pumps runs.

@@ -4,7 +4,8 @@
 // SDL video calls are made one at a time (under videolock_): a window
 // opened again comes from a new window thread while the old one still
 // pumps.  present() on another thread only hands the frame over and wakes
-// the window thread.  Once the window is lost SDL is left alone.
+// the window thread, through the message queue, never through SDL.  Once
+// the window is lost SDL is left alone.
 #include "platform/display.h"
 
 #ifdef KESTO_HAVE_SDL
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 #endif
 
@@ -114,7 +116,6 @@ public:
     {
         g_shown = this;
         joysticks_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-        wakeevent_ = SDL_RegisterEvents(1);
         SDL_DisplayMode dm;
         int maxw = 1024, maxh = 768;
         if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
@@ -123,20 +124,11 @@ public:
         }
         // Frames are scaled to the window, so every listed mode works.
         setmodelist(standardmodes(maxw, maxh));
-        Uint32 ev = wakeevent_;
-        if (ev != (Uint32)-1) {
-            queue().setwake([ev] {
-                SDL_Event e = {};
-                e.type = ev;
-                SDL_PushEvent(&e);
-            });
-        }
     }
 
     ~SdlDisplay() override
     {
         g_shown = nullptr;
-        queue().setwake(nullptr);
         closewin();
         for (SDL_Joystick*& j : joys_) {
             if (j)
@@ -267,43 +259,49 @@ protected:
             render();
     }
 
-    void waitevents(int timeout_ms) override
-    {
-        std::lock_guard<std::recursive_mutex> v(videolock_);
-        SDL_WaitEventTimeout(nullptr, timeout_ms);
-    }
+    // The window thread waits on the message queue, not in SDL: waking it
+    // through SDL from another thread (a post, a frame) made X calls there,
+    // and a server lost under such a call left that thread in the X
+    // library.  The server's events are pumped at the end of the wait.
+    void waitevents(int timeout_ms) override { queue().waitnonempty(timeout_ms); }
 
     void show(const Frame& f) override
     {
         {
             std::lock_guard<std::mutex> l(framelock_);
             frame_ = f;
-            dirty_ = true;
+            fresh_ = dirty_ = true;
         }
-        if (wakeevent_ != (Uint32)-1) {
-            SDL_Event e = {};
-            e.type = wakeevent_;
-            SDL_PushEvent(&e);
-        }
+        queue().nudge();
     }
 
 private:
+    // The frame is taken under the frame lock and drawn outside it: a
+    // presenting thread never waits for SDL (nor for a window thread that
+    // lost its server inside SDL and stays there).
     void render()
     {
-        std::lock_guard<std::mutex> l(framelock_);
-        if (!dirty_ || !ren_ || frame_.width <= 0)
+        {
+            std::lock_guard<std::mutex> l(framelock_);
+            if (!dirty_)
+                return;
+            dirty_ = false;
+            if (fresh_)
+                std::swap(shown_, frame_);
+            fresh_ = false;
+        }
+        if (!ren_ || shown_.width <= 0)
             return;
-        dirty_ = false;
-        if (!tex_ || texw_ != frame_.width || texh_ != frame_.height) {
+        if (!tex_ || texw_ != shown_.width || texh_ != shown_.height) {
             if (tex_)
                 SDL_DestroyTexture(tex_);
-            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                     frame_.height);
-            texw_ = frame_.width, texh_ = frame_.height;
+            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                     shown_.height);
+            texw_ = shown_.width, texh_ = shown_.height;
             if (!tex_)
                 return;
         }
-        SDL_UpdateTexture(tex_, nullptr, frame_.rgb.data(), frame_.width * 3);
+        SDL_UpdateTexture(tex_, nullptr, shown_.rgb.data(), shown_.width * 3);
         SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
         SDL_RenderClear(ren_);
         SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
@@ -404,12 +402,13 @@ private:
     SDL_Texture* tex_ = nullptr;
     int texw_ = 0, texh_ = 0;
     bool joysticks_ = false;
-    Uint32 wakeevent_ = (Uint32)-1;
     SDL_Joystick* joys_[JOY_MAX] = {};
     std::recursive_mutex videolock_;
     std::mutex framelock_;
-    Frame frame_;
-    bool dirty_ = false;
+    Frame frame_;          // the last presented, under the frame lock
+    bool fresh_ = false;   // frame_ is newer than shown_
+    bool dirty_ = false;   // the window wants drawing again
+    Frame shown_;          // what the window shows (window thread)
 };
 
 void xlost(const char* why, bool connection)

@@ -370,7 +370,7 @@ const char* endingof(int status)
     if (status == 0)
         return "the window's close";
     if (status == 3)
-        return "the lost window";
+        return "the lost window or display";
     return status > 128 ? plat::signalname(status - 128) : "the request to end";
 }
 
@@ -423,10 +423,10 @@ void windowthread()
     t_windowthread = true;
     WINDISPLAY* rec = &windisplay;
     Display* d = displaydevice();
+    d->setlosthook(windowlost);
     // The caption is the game's name, not the path it was started by.
     uint32_t hwnd = d->openwindow(rec->width ? rec->width : 640, rec->height ? rec->height : 480,
                                   rec->fullscreen != 0, plat::programname());
-    d->setlosthook(windowlost);
     EVENT ev = createevent();
     g_startevent = ev;
     while (!g_startgo.load())
