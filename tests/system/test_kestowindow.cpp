@@ -31,10 +31,13 @@ namespace {
 
 // Steps of the game (30 a second): the first minute of the match.
 constexpr int MINUTE = 1800;
-// How many steps the window manager's close may take to end the game: the
-// close goes through the server and the window thread, and the exit task
-// runs 10 ticks (a third of a second) after it.
-constexpr int CLOSESTEPS = 300;
+// How many steps the game may play on after the window manager's close
+// was sent: the close goes through the server, the window manager and the
+// window thread, the exit task runs 10 ticks after it, and in fast pace
+// the game steps on meanwhile as fast as the machine lets it, however
+// slowly the machine passes the close on.  Half a minute of the game's
+// time; a hung ending shows as no end or as the bound's message.
+constexpr int CLOSESTEPS = 900;
 // Wall-clock bounds, only against a hang: far above what a busy two-core
 // machine needs.
 constexpr int WAITMS = 240000, ENDMS = 60000;
