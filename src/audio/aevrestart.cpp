@@ -57,7 +57,7 @@ void AEV_penaltytaker(PlayerRecord* player)
     if (!player)
         return;
     if (matchclock.periodKind == PERIOD_SHOOTOUT)
-        AEV_shootoutkickline();
+        AEV_shootoutkickline(player);
     else if (foulrecord.inBox)
         AEV_saynow(578, player);
 }

@@ -534,7 +534,7 @@ void AEV_resulttick()
     weathertick();
 }
 
-void AEV_shootoutkickline()
+void AEV_shootoutkickline(PlayerRecord* taker)
 {
     const ShootoutRecord& s = shootoutrecord;
     if (s.flags & SHOOT_DECIDED)
@@ -549,7 +549,8 @@ void AEV_shootoutkickline()
         if (a >= 5 && h >= 5 && round > 5)
             AEV_queuespeech(801, AEV_NOFOLLOWUP, nullptr);
     }
-    AEV_queuespeech(578, AEV_NOFOLLOWUP, nullptr);
+    // The kick line names its taker: without him it cannot be said.
+    AEV_queuespeech(578, AEV_NOFOLLOWUP, taker);
     AEV_sayqueued();
     aevresult.shootoutRound = round;
 }

@@ -68,8 +68,8 @@ void AEV_shootoutending(bool crowd);
 void AEV_schedulescoreline();
 // Each tick: the score line when it is due, the quiet game and the weather.
 void AEV_resulttick();
-// A shoot-out kick is taken.
-void AEV_shootoutkickline();
+// A shoot-out kick is taken by `taker`.
+void AEV_shootoutkickline(PlayerRecord* taker);
 
 // 0 the first team leads, 1 the second, 2 level (shoot-out goals in a
 // shoot-out period).

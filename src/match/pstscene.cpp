@@ -83,6 +83,18 @@ int roleforphase(int32_t phase)
     }
 }
 
+// Where a waiting player goes once its scene is over (or at once without
+// one): off the pitch at a period's end, else its place for the phase.  A
+// scene's actors are placed too: parked, they would walk back on from far
+// off the pitch before the restart could be taken.
+void placeforphase(PlayerRecord* p)
+{
+    if (parkphase(matchstate.phase))
+        park(p);
+    else
+        placeat(p, roleforphase(matchstate.phase));
+}
+
 // Step 0 of the walk: a few paces away from the crowd round the ball.
 void startwalk(PlayerRecord* p)
 {
@@ -201,10 +213,7 @@ void pst_scenewait(PlayerRecord* player)
             nextstep(player, 4);
             return;
         }
-        if (parkphase(matchstate.phase))
-            park(player);
-        else
-            placeat(player, roleforphase(matchstate.phase));
+        placeforphase(player);
         nextstep(player, 6);
         return;
     case 2:
@@ -216,13 +225,13 @@ void pst_scenewait(PlayerRecord* player)
             return;
         nextstep(player, 5);
         if (msv_SCENE_over()) {
-            park(player);
+            placeforphase(player);
             nextstep(player, 6);
         }
         return;
     case 5:
         if (msv_SCENE_over()) {
-            park(player);
+            placeforphase(player);
             nextstep(player, 6);
         }
         return;

@@ -74,6 +74,14 @@ void SESSION_hashbegin(SessionHash* hash)
     hash->h = 0xcbf29ce484222325ULL;
     hash->last = 0;
     hash->folded = 0;
+    hash->restarts = 0;
+}
+
+void SESSION_hashrestart(SessionHash* hash)
+{
+    const int restarts = hash->restarts + 1;
+    SESSION_hashbegin(hash);
+    hash->restarts = restarts;
 }
 
 void SESSION_hashstep(SessionHash* hash, uint64_t statehash, int32_t framestate)
@@ -127,6 +135,10 @@ uint32_t SESSION_seed(int packetswitches, uint32_t clockseed)
 
 void SESSION_printresult(const SessionResult& r)
 {
+    // The lines are the last match's: say so when it was not the first.
+    if (r.restarts > 0)
+        printf("match %d: restarted from the end page %d time%s\n", r.restarts + 1, r.restarts,
+               r.restarts == 1 ? "" : "s");
     printf("result %d-%d\n", r.score[0], r.score[1]);
     printf("hash %016" PRIx64 "\n", r.hash);
     fflush(stdout);

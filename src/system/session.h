@@ -86,8 +86,11 @@ struct SessionHash {
     uint64_t h;
     uint64_t last;   // the state hash last folded
     int folded;      // 1 once a step was folded
+    int restarts;    // matches restarted from their end page: h is the last one's
 };
 void SESSION_hashbegin(SessionHash* hash);
+// A match restarted from its end page: the hash begins again for it.
+void SESSION_hashrestart(SessionHash* hash);
 void SESSION_hashstep(SessionHash* hash, uint64_t statehash, int32_t framestate);
 // The hash the frame loop folds its steps into.
 extern SessionHash sessionhash;
@@ -100,6 +103,7 @@ uint32_t SESSION_seed(int packetswitches, uint32_t clockseed);
 struct SessionResult {
     int32_t score[2];
     uint64_t hash;
+    int32_t restarts;   // above 0: a line before the two names the match
 };
 
 // A data file the session holds in memory.

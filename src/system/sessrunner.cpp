@@ -124,6 +124,14 @@ void trainingsetup(const Runner& r)
         e.trainrestart();
 }
 
+// The match audio of the runners that set it up with the match (the front
+// end's sets it up at the start of its period loop, after a restart too).
+void matchaudio(const Runner& r)
+{
+    if (r.kind != RUN_FE)
+        call(S.AUD_matchsetup);
+}
+
 // Back to period 0 with a new seed.
 void restart(const Runner& r, int* period)
 {
@@ -143,6 +151,8 @@ void restart(const Runner& r, int* period)
     call(S.REPLAY_reset);
     if (r.kind == RUN_FE && V.KIT_handleEvent)
         V.KIT_handleEvent(50);
+    // The audio was freed above: without it the match has no commentary.
+    matchaudio(r);
     if (training(r))
         trainingsetup(r);
 }
@@ -197,6 +207,7 @@ int periodloop(const Runner& r)
         }
         if (result == 2) {
             restart(r, &period);
+            SESSION_hashrestart(&sessionhash);
             continue;
         }
         if (matchended() || ++period >= MAXPERIODS)
@@ -320,8 +331,7 @@ int matchsetup(Runner& r, int home, int away)
     if (V.WORLD_setTeamNames)
         V.WORLD_setTeamNames(home, away);
     sessionstate.framestate = FRAME_PLAY;
-    if (r.kind != RUN_FE)
-        call(S.AUD_matchsetup);
+    matchaudio(r);
     if (training(r))
         trainingsetup(r);
     progress(r, "Allocating game data");

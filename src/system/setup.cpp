@@ -182,6 +182,7 @@ void printresult(int status)
         SessionResult r{};
         sessionengine.score(&r.score[0], &r.score[1]);
         r.hash = sessionhash.h;
+        r.restarts = sessionhash.restarts;
         SESSION_printresult(r);
     }
     fflush(stdout);

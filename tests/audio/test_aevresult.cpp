@@ -358,6 +358,25 @@ protected:
             q.push_back(aev.queue[i].event);
         return q;
     }
+    // Who the queued line `event` names (null: none, or not queued).
+    static PlayerRecord* namedin(int event)
+    {
+        for (int i = 0; i < aev.queueCount; i++)
+            if (aev.queue[i].event == event)
+                return aev.queue[i].player;
+        return nullptr;
+    }
+    // The host's call for `event`: its player and team words.
+    static std::string hostcall(int event)
+    {
+        for (const std::string& l : transcript.lines) {
+            if (l.find(" ev=" + std::to_string(event) + " ") == std::string::npos || l.find("slot13 ") == std::string::npos)
+                continue;
+            const size_t at = l.find("pid=");
+            return l.substr(at, l.find(" ev=") - at);
+        }
+        return "";
+    }
 };
 
 TEST_F(ShootoutTest, EachRoundCallsTheShootoutScore)
@@ -371,27 +390,53 @@ TEST_F(ShootoutTest, EachRoundCallsTheShootoutScore)
         {3, 2, 3, {810, 578}},     {2, 4, 4, {812, 578}},      {4, 0, 4, {0, 578}},
         {5, 5, 4, {816, 578}},     {5, 5, 5, {816, 801, 578}}, {6, 5, 7, {578}},
     };
+    PlayerRecord* taker = player(1, 7);
     for (const Case& c : cases) {
         begin();
         shootoutrecord.scored[0] = c.s0;
         shootoutrecord.scored[1] = c.s1;
         shootoutrecord.kickNumber = c.kick;
-        AEV_shootoutkickline();
+        AEV_shootoutkickline(taker);
         std::vector<int> q = queued();
         std::sort(q.begin(), q.end());
         std::vector<int> want = c.lines;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(q, want) << c.s0 << "-" << c.s1 << " kick " << c.kick;
+        // The kick line names the taker; the score lines nobody.
+        EXPECT_EQ(namedin(578), taker) << c.s0 << "-" << c.s1 << " kick " << c.kick;
+        for (int e : {803, 816, 801})
+            EXPECT_EQ(namedin(e), nullptr) << e;
         // The same round again: no score line (the kick line may still be
         // inside its repeat gap).
-        AEV_shootoutkickline();
+        AEV_shootoutkickline(taker);
         for (int e : queued())
             EXPECT_EQ(e, 578);
     }
     shootoutrecord.flags = SHOOT_DECIDED;
     begin();
-    AEV_shootoutkickline();
+    AEV_shootoutkickline(taker);
     EXPECT_EQ(aev.queueCount, 0);
+}
+
+// A shoot-out kick's "steps up to take the penalty" reaches the host with
+// its taker, as a penalty in the match does: a line that names nobody is
+// never heard.
+TEST_F(ShootoutTest, TheKickLineReachesTheHostWithItsTakerAsAPenaltyDoes)
+{
+    PlayerRecord* taker = player(1, 7);
+    begin();
+    foulrecord.inBox = 1;
+    AEV_notetouch7(taker);
+    const std::string penalty = hostcall(578);
+    ASSERT_NE(penalty, "") << transcript.text();
+    ASSERT_EQ(penalty.find("pid=-1"), std::string::npos) << penalty;
+
+    begin();
+    transcript = Transcript{};
+    foulrecord.inBox = 0;
+    matchclock.periodKind = PERIOD_SHOOTOUT;
+    AEV_notetouch7(taker);
+    EXPECT_EQ(hostcall(578), penalty) << transcript.text();
 }
 
 TEST_F(ShootoutTest, TheEndingByHowTheLastKickWent)

@@ -286,7 +286,7 @@ void step()
         break;
     case 40: AEV_periodstart(); break;
     case 41: AEV_kickoffcomment(); break;
-    case 42: AEV_shootoutkickline(); break;
+    case 42: AEV_shootoutkickline(a); break;
     case 43:
         if (AEV_leadingteam() < 0 || AEV_leadingteam() > 2)
             __builtin_trap();

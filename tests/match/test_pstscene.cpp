@@ -238,40 +238,47 @@ TEST_F(SceneStateTest, APeriodEndParksThePlayersOffThePitchAndOtherPhasesEndIdle
     }
 }
 
-TEST_F(SceneStateTest, AnActorOfAStartedSceneIsParkedWhenTheSceneEnds)
+// An actor of a scene stands where its scene left it until the scene is
+// over, then at its place for the phase: the kick-off's after the opening
+// (parked, it would walk back on from far off the pitch before the
+// kick-off could be taken), off the pitch only at a period's end.
+TEST_F(SceneStateTest, AnActorOfAStartedSceneIsPlacedForThePhaseWhenTheSceneEnds)
 {
     const struct {
         const char* what;
-        int32_t special;
-        bool parked;
+        int32_t phase, special;
+        bool parked, waits;
+        int role;
     } cases[] = {
-        {"a started scene takes the players", 0, true},
-        {"the special mode places them at once", 1, false},
+        {"the opening's actor", PHASE_OPENING, 0, false, true, ROLE_KICKOFFPOS},
+        {"the special mode places at once", PHASE_OPENING, 1, false, false, ROLE_KICKOFFPOS},
+        {"a near miss's actor", PHASE_NEARMISS, 0, false, true, ROLE_OPENRESTART},
+        {"a period end's actor", PHASE_BREAK, 0, true, true, 0},
     };
     for (const auto& c : cases) {
         matchsettings.specialmode = c.special;
-        matchstate.phase = PHASE_OPENING;
+        matchstate.phase = c.phase;
         scene = FakeScene{1, 1, 0, 0};
         PlayerRecord* p = startin(PST_OPENING);
         tick(p, 3);
         EXPECT_EQ(p->stateWord1, 1u) << c.what << ": waits for its track";
-        EXPECT_EQ(p->steer.runSpeed, 0) << c.what << ": stands in the opening";
         scene.track = 1;
         tick(p);
         scene.over = 1;
+        const PitchPoint want = c.parked ? PST_PARKPOINT : roleat(p, c.role);
         tick(p, 2);
-        if (c.parked) {
-            EXPECT_EQ(p->stateWord1, 4u) << c.what;
+        if (c.waits) {
+            EXPECT_EQ(p->stateWord1, 4u) << c.what << ": the scene took it";
             tick(p);
-            EXPECT_EQ(p->steer.x, PST_PARKPOINT.x) << c.what;
             EXPECT_EQ(p->stateWord1, 6u) << c.what;
-        } else {
-            const PitchPoint want = roleat(p, ROLE_KICKOFFPOS);
-            EXPECT_EQ(p->steer.x, want.x) << c.what;
-            EXPECT_EQ(p->steer.z, want.z) << c.what;
         }
+        EXPECT_EQ(p->steer.x, want.x) << c.what;
+        EXPECT_EQ(p->steer.z, want.z) << c.what;
         tick(p);
-        EXPECT_EQ(p->state, PST_IDLE) << c.what << ": the opening is no park phase";
+        if (c.parked)
+            EXPECT_EQ(p->state, PST_OPENING) << c.what << ": the parked player stays";
+        else
+            EXPECT_EQ(p->state, PST_IDLE) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 // end-to-end tests: the exit status ("status"), the output ("out") and the
 // result and hash lines a fast-pace match prints.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -140,6 +141,32 @@ inline std::vector<std::string> kestorun_lines(const std::string& trace, std::in
             }
     return out;
 }
+
+// How many steps after each period's start (event 1) its first play came
+// (event 0), in order, from a trace's step lines.
+inline std::vector<int> kestorun_kickoffwaits(const std::string& trace)
+{
+    std::vector<int> waits;
+    int start = -1;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        int step = 0, event = -1;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "step %d event %d%c", &step, &event, &tail) != 2)
+            continue;
+        if (event == 1) {
+            start = step;
+        } else if (event == 0 && start >= 0) {
+            waits.push_back(step - start);
+            start = -1;
+        }
+    }
+    return waits;
+}
+// The command file's match plays its first ball some 110 steps after a
+// period starts; the front end's roads, with their walk-on scenes and the
+// kick button a player presses, within this many.
+constexpr int KESTORUN_KICKOFFSTEPS = 300;
 
 // A trace's road: the front end's lines with their frame numbers dropped
 // and the match's teams; the frames' sums only when asked, repeated lines

@@ -19,27 +19,17 @@
 
 namespace {
 
-// The road's match takes its last press at 385 s of the game's clock and
-// is over before 390 s: the road's later presses would act on the awards
-// (their statistics button answers a press).  The screens' presses follow
-// the awards' entry (and the road's last press) by a few seconds, not at
-// the road's end as the road has them.
-constexpr long kRoadEnd = 385000;
-
+// The road's presses (its match ends on the final statistics' page, which
+// it closes with B); then the screens' presses, timed from the awards'
+// entry once their last stage is shown.
 std::string script(const std::string& road)
 {
-    std::string s;
-    std::istringstream in(road);
-    for (std::string line; std::getline(in, line);)
-        if (line.empty() || line[0] == '#' || std::atol(line.c_str()) <= kRoadEnd)
-            s += line + "\n";
-    s += "after SC72\n"
-         "# the awards: A on their statistics button\n5900 key B press\n"
-         "# the teams' page: up to the page button, A, right\n9000 key UP press\n9500 key B press\n"
-         "10000 key RIGHT press\n"
-         "# the players' page: up to the away player, A, one step right, A\n12000 key UP press\n"
-         "13000 key B press\n13500 key RIGHT press\n14000 key B press\n18000 close\n";
-    return s;
+    return road + "after SC72\n"
+                  "# the awards: A on their statistics button\n30000 key B press\n"
+                  "# the teams' page: up to the page button, A, right\n34000 key UP press\n34500 key B press\n"
+                  "35000 key RIGHT press\n"
+                  "# the players' page: up to the away player, A, one step right, A\n37000 key UP press\n"
+                  "38000 key B press\n38500 key RIGHT press\n39000 key B press\n43000 close\n";
 }
 
 struct RoadRun {
@@ -107,7 +97,7 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     std::smatch m;
     ASSERT_TRUE(std::regex_search(a.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")));
     EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16))
-        << "a match that ends after " << kRoadEnd << " ms of the game's clock misses the road's later presses";
+        << "the road's match plays as make run's";
     // The frames a person looked at.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoafter.pinned");
     for (const char* screen : {"SC72", "SC22", "SC23"}) {

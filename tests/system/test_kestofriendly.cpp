@@ -92,6 +92,12 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
           "highlight BT40", "dialog 270 answer 1", "dialog 444 answer 1", "fe exit 1"}));
     EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
     EXPECT_EQ(kestorun_at(road, "highlight BT95"), std::string::npos) << "the statistics by a press, no pop-up";
+    // Both halves' first play soon after their start: the scene that opens
+    // a half leaves the players at their places.
+    const std::vector<int> waits = kestorun_kickoffwaits(ta);
+    EXPECT_EQ(waits.size(), 2u);
+    for (size_t i = 0; i < waits.size(); i++)
+        EXPECT_LE(waits[i], KESTORUN_KICKOFFSTEPS) << "half " << i;
     // The awards came from the line-up, so their bars fill in stages: after
     // the match's own sounds come the bars' steps (sound 6) and a stage's
     // end (sound 4), before any select (sound 3).

@@ -60,6 +60,13 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     ASSERT_TRUE(kestorun_inorder(road, {"screen SC04 enter", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
                              "fe prepare 0 home 4 away 9", "match teams 4 9 names", "event 38 hash",
                              "screen SC05 enter", "fe exit 1"}));
+    // Every period's first play soon after its start: the scene that
+    // opens a half leaves the players at their places, and the road's
+    // player presses the kick button when his side kicks off.
+    const std::vector<int> waits = kestorun_kickoffwaits(ta);
+    EXPECT_GE(waits.size(), 2u);
+    for (size_t i = 0; i < waits.size(); i++)
+        EXPECT_LE(waits[i], KESTORUN_KICKOFFSTEPS) << "period " << i;
     // Both teams named on the match's boards.
     const std::string teams = road[kestorun_at(road, "match teams")];
     EXPECT_EQ(teams.find("names  /"), std::string::npos) << teams;

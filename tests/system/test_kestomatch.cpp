@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "kestorun.h"
@@ -195,4 +196,57 @@ TEST(KestoNameTest, TheNamesWaitForTheScriptsKeysThenTheMatchPlays)
     EXPECT_EQ(b.status, 0) << tail(b.out);
     EXPECT_EQ(b.result, a.result);
     EXPECT_EQ(b.hash, a.hash);
+}
+
+// A match restarted from its end page is a match of its own: its
+// commentary is set up again (the restart frees the old), and the lines the
+// session ends with say that their result and hash are the second match's.
+// make run-match's match with halves of two minutes (one-minute halves end
+// without the restart page), its pages confirmed, Restart on the end page,
+// then Q a while into the second match; the sound log (KESTO_AUDIO_LOG=2)
+// names each period's start.
+TEST(KestoMatch, ARestartFromTheEndPageHasItsCommentaryAndItsResultSaysWhichMatch)
+{
+    testutil::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(sampleinto(dir));
+    std::string cmd = testutil::readfile(dir.path + "/data/match.cmd");
+    const size_t half = cmd.find("HALF_MINUTES: 1\n"), end = cmd.find("[/QRM_COMMAND_FILE]");
+    ASSERT_NE(half, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    cmd.insert(end, "DISABLE_MOVIES\n");
+    cmd.replace(half, 16, "HALF_MINUTES: 2\n");
+    testutil::writefile(dir.path + "/data/restart.cmd", cmd);
+    std::string script = "after page2\n3000 key B press\nafter page4 until page5\n";
+    for (int ms = 3000; ms <= 30000; ms += 3000)
+        script += std::to_string(ms) + " key B press\n";
+    script += "after page5\n3000 key B press\n";
+    for (int ms = 15000; ms <= 30000; ms += 1000)
+        script += std::to_string(ms) + " key Q press 300\n";
+    testutil::writefile(dir.path + "/data/input/restart.txt", script);
+    ASSERT_EQ(std::system(command(dir, "restarted", "restart.cmd", "input/restart.txt", 300,
+                                  "KESTO_DRAW=off KESTO_PACE=fast:100 KESTO_AUDIO_LOG=2")
+                              .c_str()),
+              0);
+    const Played p = played(dir, "restarted");
+    ASSERT_EQ(p.status, 0) << tail(p.out);
+    ASSERT_FALSE(p.hash.empty()) << tail(p.out);
+    // The two matches' speech, split at the second match's first period.
+    int speech[2] = {0, 0}, starts = 0;
+    std::istringstream log(p.out);
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("t=", 0) != 0)
+            continue;
+        if (line.find(" period start 0 ") != std::string::npos)
+            starts++;
+        else if (starts > 0 && line.find(" speech ev=") != std::string::npos)
+            speech[starts > 1]++;
+    }
+    ASSERT_EQ(starts, 2) << "no restart: " << tail(p.out);
+    EXPECT_GT(speech[0], 10);
+    EXPECT_GT(speech[1], 0) << "the restarted match says nothing";
+    // The line before the result names the match they are.
+    EXPECT_NE(p.out.find("\nmatch 2: restarted from the end page 1 time\nresult " + p.result + "\nhash " + p.hash +
+                         "\n"),
+              std::string::npos)
+        << tail(p.out);
 }

@@ -29,23 +29,9 @@
 
 namespace {
 
-// The B presses through a match (seconds of the script's clock from the
-// kick-off's Start) end before its end (the last ones short: one still
-// held when the hub comes back would press its Play); any key closes the
-// pages after it and acts on the hub that follows at once, so N (which the
-// hub ignores) closes them whenever they come.
-constexpr int PANELSTO = 355, SHORTFROM = 330, PAGESFROM = 365, LASTPAGE = 445, HUBBACK = 465;
-
-// When a match's presses end (seconds from the kick-off): the B presses
-// up to 'panels' (short from 'brief'), N from 'pages' to 'lastpage' every
-// five seconds, the hub's keys from 'hub' on.  Both roads stop their B
-// presses before the match ends, and Ns, which the hub ignores, close the
-// pages whenever they come.
-struct MatchEnd {
-    int panels, brief, pages, lastpage, hub;
-};
-constexpr MatchEnd SEASONEND = {PANELSTO, SHORTFROM, PAGESFROM, LASTPAGE, HUBBACK};
-constexpr MatchEnd CUPEND = {370, 345, 380, 470, 480};
+// The hub's keys after a match: seconds from the hub's return, once its
+// fade-in is over.
+constexpr int HUBWAIT = 5;
 
 std::string presses(const std::vector<std::string>& keys)
 {
@@ -72,9 +58,9 @@ std::string at(int seconds, int ms = 0)
     return "@" + std::to_string(seconds * 1000 + ms);
 }
 
-// A press at 'ms' of the script's clock: arrows and the last presses of a
-// match short (one still held when the hub comes back would press its
-// Play), others 300 ms.
+// A press at 'ms' of the script's clock: arrows and the presses that close
+// a match's last pages short (one still held when the hub comes back
+// would press its Play), others 300 ms.
 std::string press(int ms, const std::string& key, bool brief = false)
 {
     const bool arrow = key == "UP" || key == "DOWN" || key == "LEFT" || key == "RIGHT";
@@ -83,29 +69,33 @@ std::string press(int ms, const std::string& key, bool brief = false)
 
 // From the hub at 'play' seconds: Play, the keyboard joins the user
 // team's side ('side': LEFT home, RIGHT away), Start twice (the
-// kick-off's); B every five seconds through the match's panels, N for its
-// last page; back on the hub, 'after' (seconds from its return, keys),
-// then the run ends.
-// The match's own presses (above) without what follows it.
-std::string matchpresses(int play, const char* side = "LEFT", const MatchEnd& end = SEASONEND)
+// kick-off's); from the line-up's Start on, N and B in turn every two and
+// a half seconds (B for the match's half-time page, N the kick button the
+// user side's kick-offs wait for) until its final statistics show; then N
+// every five seconds for its last pages (the hub ignores N) until the
+// screen 'next' comes.
+std::string matchpresses(int play, const char* side = "LEFT", const std::string& next = "SC58")
 {
     const int kick = play + 5;
     std::string s = presses({at(play), "B", at(play, 2000), side, at(play, 3000), "RETURN", at(kick), "RETURN"});
-    for (int t = play + 10; t <= kick + end.panels; t += 5)
-        s += press(t * 1000, "B", t >= kick + end.brief);
-    for (int t = kick + end.pages; t <= kick + end.lastpage; t += 5)
+    s += "after SC08 until page4\n";
+    for (int t = 5; t <= 1200; t += 5)
+        s += press(t * 1000 - 2500, "N") + press(t * 1000, "B");
+    s += "after page4 until " + next + "\n";
+    for (int t = 3; t <= 300; t += 5)
         s += press(t * 1000, "N", true);
     return s;
 }
 
+// The match's presses (above), then on the hub ('hub') 'after' (seconds
+// from its return, keys); then the run ends.
 std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {},
-                      const char* side = "LEFT", const MatchEnd& end = SEASONEND)
+                      const char* side = "LEFT", const std::string& hub = "SC58")
 {
-    const int hub = play + 5 + end.hub;
-    std::string s = matchpresses(play, side, end);
+    std::string s = matchpresses(play, side, hub) + "after " + hub + "\n";
     for (const auto& [t, key] : after)
-        s += press((hub + t) * 1000, key);
-    return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
+        s += press((HUBWAIT + t) * 1000, key);
+    return s + std::to_string((HUBWAIT + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
 }
 
 // The chooser's new season "TEST"; SC50 after its fade-in: A on the first
@@ -136,7 +126,7 @@ std::string awardsscript()
     for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000",
                             "B"})
         k.push_back(key);
-    return presses(k) + matchpresses(70) + "after SC72\n" + presses({"@2000", "LEFT", "B"}) + "after SC58\n5000 close\n";
+    return presses(k) + matchpresses(70, "LEFT", "SC72") + "after SC72\n" + presses({"@2000", "LEFT", "B"}) + "after SC58\n5000 close\n";
 }
 
 // The season set up as above, then from the hub to the user teams and on
@@ -163,7 +153,7 @@ std::string cupscript()
             k.push_back(key);
     for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
-    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", CUPEND);
+    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", "SC07");
 }
 
 // A run in a copy of the folder's data and registry of its own (dir/tag,
@@ -381,6 +371,12 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
                      "screen SC58 enter", "screen SC59 enter", "screen SC26 enter", "figures calendar",
                      "screen SC58 enter", "dialog 427 answer 1", "dialog 444 answer 1", "screen SC01 enter"});
     ASSERT_FALSE(a.result.empty()) << "the match was played to its end";
+    // Both halves' first play soon after their start, the user side's
+    // kick-off taken with its kick button.
+    const std::vector<int> waits = kestorun_kickoffwaits(testutil::readfile(f.dir.path + "/first/trace.txt"));
+    EXPECT_EQ(waits.size(), 2u);
+    for (size_t i = 0; i < waits.size(); i++)
+        EXPECT_LE(waits[i], KESTORUN_KICKOFFSTEPS) << "half " << i;
     seasonlists(ra, a.result);
     EXPECT_EQ(a.result, b.result);
     EXPECT_EQ(a.hash, b.hash);

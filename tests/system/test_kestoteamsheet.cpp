@@ -126,12 +126,13 @@ struct Presses {
     }
 };
 
-// The friendly road's presses (input/friendly.txt) before 'until' ms.
+// The friendly road's presses (input/friendly.txt) before 'until' ms of
+// its clock (those timed from a screen or a page after it left out).
 Presses friendlyuntil(const std::string& friendly, int until, int from)
 {
     Presses p{"", from};
     std::istringstream in(friendly);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line) && line.rfind("after ", 0) != 0;)
         if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < until)
             p.s += line + "\n";
     return p;
@@ -168,14 +169,15 @@ std::string venueroad(const std::string& friendly)
     return p.s + std::to_string(p.at) + " close\n";
 }
 
-// The friendly road's presses into its match (to its first panels), then:
-// Escape for the pause page, down three to the team entry, A; on the
+// The friendly road's presses into its match, then: Escape for the pause
+// page while the first kick-off is being set up (outside open play the
+// camera rows are greyed), down three to the team entry, A; on the
 // overview down to the line-up, A; down to the sixth row, A, right to the
 // bench, A; Escape (Start) back to the pause page and Escape again into
 // the match.
 std::string pauseroad(const std::string& friendly)
 {
-    Presses p = friendlyuntil(friendly, 60001, 70000);
+    Presses p = friendlyuntil(friendly, 60001, 49000);
     p.add("ESCAPE press 600", 1, 1500);
     p.add("DOWN press 600", 3);
     p.add("B press 600", 1, 2000);

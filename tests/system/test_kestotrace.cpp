@@ -36,8 +36,9 @@ constexpr int EV_KICKOFF = 0, EV_PERIODSTART = 1, EV_GOAL = 2, EV_PERIODOVER = 3
               EV_SCENESTART = 45, EV_SCENEIDLE = 46;
 constexpr int FRAME_PLAY = 0, FRAME_AUTOREPLAY = 3;
 constexpr int CAM_REPLAY1 = 14, CAM_REPLAYS = 10;
-// A seed whose match has goals and is decided in its two halves.
-constexpr int SEED = 12;
+// A seed whose match has goals; and one whose match with cut scenes on has
+// goals and is decided in its two halves.
+constexpr int SEED = 12, SCENESEED = 7;
 
 struct Event {
     int step, id, scene;   // scene: the group code at a scene start, else -1
@@ -78,12 +79,12 @@ void preparedata(const testutil::TempDir& dir)
 // checks read its trace and output, never its pictures.
 std::string command(const testutil::TempDir& dir, const std::string& tag, const std::string& pace,
                     const std::string& dump, const std::string& cmdfile = "match.cmd",
-                    const std::string& script = "input/escape.txt")
+                    const std::string& script = "input/escape.txt", int seed = SEED)
 {
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_FRAME_DUMP " +
-           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=" + std::to_string(SEED) + " KESTO_PACE=" + pace +
+           "KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=" + std::to_string(seed) + " KESTO_PACE=" + pace +
            " KESTO_INPUT=" + script + " KESTO_TRACE=" + own + "/trace " +
            (dump.empty() ? "KESTO_DRAW=off " : "KESTO_FRAME_DUMP=" + dump + " ") + "KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + PROGRAM + " " + cmdfile + " >" + own +
@@ -218,8 +219,10 @@ TEST(KestoScenes, TheGoalPlaysItsSceneThenItsReplayWithoutTheScoreBoard)
     preparedata(dir);
     const std::string frames = dir.path + "/frames";
     // The same match again without dumping frames: one hash.
-    const std::string both = "(" + command(dir, "run", "fast:300", frames + ":25") + ") & (" +
-                             command(dir, "again", "fast:300", "") + "); wait";
+    const std::string both = "(" + command(dir, "run", "fast:300", frames + ":25", "match.cmd", "input/escape.txt",
+                                           SCENESEED) +
+                             ") & (" + command(dir, "again", "fast:300", "", "match.cmd", "input/escape.txt", SCENESEED) +
+                             "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played r = readrun(dir, "run"), again = readrun(dir, "again");
     played(r);
@@ -313,8 +316,9 @@ TEST(KestoScenes, TwoFrameTimesPlayOneMatch)
     ASSERT_FALSE(testutil::sampledata().empty());
     testutil::TempDir dir;
     preparedata(dir);
-    const std::string both =
-        "(" + command(dir, "fine", "fast:200", "") + ") & (" + command(dir, "coarse", "fast:450", "") + "); wait";
+    const std::string both = "(" + command(dir, "fine", "fast:200", "", "match.cmd", "input/escape.txt", SCENESEED) +
+                             ") & (" + command(dir, "coarse", "fast:450", "", "match.cmd", "input/escape.txt", SCENESEED) +
+                             "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const Played a = readrun(dir, "fine"), b = readrun(dir, "coarse");
     played(a);

@@ -408,15 +408,18 @@ std::string mklayout_runscript()
 {
     // make run's player: space on the title a second after it has faded
     // in, left on the controller set-up so that the keyboard joins the home
-    // side, Return as Start there, then B every five seconds for the
-    // half-time and end panels of the match.
+    // side, Return as Start there.  From the line-up on, B every five
+    // seconds for the match's half-time panel, and N between them: the
+    // keyboard side's kick-off taker waits for its kick button.  Once the
+    // final statistics show, B for them; the closing screen ends by itself.
     std::string script = "# make run: the front end's road to a match and back\n"
                          "12000 key SPACE press\n"
                          "14000 key LEFT press\n"
-                         "16000 key RETURN press\n";
-    for (int s = 20; s <= 1200; s += 5)
-        script += std::to_string(s * 1000) + " key B press\n";
-    return script;
+                         "16000 key RETURN press\n"
+                         "after SC08 until page4\n";
+    for (int s = 4; s <= 1200; s += 5)
+        script += std::to_string(s * 1000) + " key B press\n" + std::to_string(s * 1000 + 2500) + " key N press\n";
+    return script + "after page4\n3000 key B press\n";
 }
 
 // ---- The pieces, for the screens' own layout writers ----

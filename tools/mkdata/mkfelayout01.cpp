@@ -20,22 +20,23 @@ constexpr int MENUX = 228, MENUY = 96, MENUW = 212, MENUSTEP = 40;
 constexpr int PANELX = 452, PANELY = 96, PANELW = 180, PANELH = 360;
 constexpr int ROWX = 462, ROWY = 136, ROWW = 160, ROWH = 30, ROWSTEP = 36;
 constexpr int KEYX = 464, KEYY = 300;
-// The friendly road's B presses through the match (seconds of the
-// script's clock; the last one quits the match on its restart-or-quit
-// page); after the match the awards, A on their statistics button, the
-// teams' page turned (A on the page button, then right), the players'
-// page (the away player one step on), its menu held for Continue; then,
-// back on the main menu, down to Quit, A, and yes to both questions (the
-// quit question opens on no).
-constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 575;
-const char* const FRIENDLY_AFTER = "595000 key B press\n599000 key UP press\n600000 key B press\n"
-                                   "601000 key RIGHT press\n604000 key UP press\n605000 key B press\n"
-                                   "606000 key RIGHT press\n607000 key B press\n608000 key DOWN press\n"
-                                   "609000 key B press 1000\n";
-const char* const FRIENDLY_QUIT = "613000 key DOWN press\n613400 key DOWN press\n613800 key DOWN press\n"
-                                  "614200 key DOWN press\n614600 key DOWN press\n615000 key DOWN press\n"
-                                  "615400 key DOWN press\n617000 key B press\n619000 key LEFT press\n620000 key B press\n"
-                                  "623000 key B press\n645000 close\n";
+// The friendly road after its Start on the controller set-up: from the
+// line-up on, B every five seconds for the match's panels until the
+// restart-or-quit page shows; there Down and B quit the match.  After the
+// match the awards, A on their statistics button, the teams' page turned
+// (A on the page button, then right), the players' page (the away player
+// one step on), its menu held for Continue; then, back on the main menu,
+// down to Quit, A, and yes to both questions (the quit question opens on
+// no).
+const char* const FRIENDLY_QUITMATCH = "after page5\n2500 key DOWN press\n5000 key B press\n";
+const char* const FRIENDLY_AFTER = "after SC72\n20000 key B press\n24000 key UP press\n25000 key B press\n"
+                                   "26000 key RIGHT press\n29000 key UP press\n30000 key B press\n"
+                                   "31000 key RIGHT press\n32000 key B press\n33000 key DOWN press\n"
+                                   "34000 key B press 1000\n";
+const char* const FRIENDLY_QUIT = "38000 key DOWN press\n38400 key DOWN press\n38800 key DOWN press\n"
+                                  "39200 key DOWN press\n39600 key DOWN press\n40000 key DOWN press\n"
+                                  "40400 key DOWN press\n42000 key B press\n44000 key LEFT press\n45000 key B press\n"
+                                  "48000 key B press\n70000 close\n";
 
 MkLayObject labelled(MkLayObject o, int text, const char* colour = "wite")
 {
@@ -135,8 +136,9 @@ std::string mklayout_friendlyscript()
     // right (halves of two minutes), then the menu held for its
     // Continue; Return on the controller set-up (both sides the
     // computer's); B every five seconds through the match's panels, Down
-    // on the restart-or-quit page so that B quits the match; the awards'
-    // statistics and the last match's pages; back on the main menu down to Quit,
+    // on the restart-or-quit page so that B quits the match (both timed
+    // from the screens and pages they press on); the awards' statistics
+    // and the last match's pages; back on the main menu down to Quit,
     // A, left to yes and A, then A for saving.
     std::string script = "# make run-friendly: the main menu's road to a friendly and back, then quit\n"
                          "13000 key B press\n"
@@ -148,12 +150,8 @@ std::string mklayout_friendlyscript()
                          "28000 key DOWN press\n29000 key LEFT press\n30000 key B press\n31000 key RIGHT press\n"
                          "32000 key B press\n33000 key DOWN press\n34000 key B press 2000\n"
                          "42000 key RETURN press\n";
-    for (int s = FRIENDLY_PANELS_FROM; s <= FRIENDLY_PANELS_TO; s += 5) {
-        if (s == FRIENDLY_PANELS_TO)
-            script += std::to_string(s * 1000 - 2500) + " key DOWN press\n";
+    script += "after SC08 until page5\n";
+    for (int s = 8; s <= 1200; s += 5)
         script += std::to_string(s * 1000) + " key B press\n";
-    }
-    script += FRIENDLY_AFTER;
-    script += FRIENDLY_QUIT;
-    return script;
+    return script + FRIENDLY_QUITMATCH + FRIENDLY_AFTER + FRIENDLY_QUIT;
 }

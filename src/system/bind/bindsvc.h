@@ -18,7 +18,8 @@ void BIND_matchengine(int (*bindsides)(int home, int away));
 void BIND_engine();
 
 // KESTO_TRACE=FILE: the events and the changes of the match picture of a
-// run written to FILE (bindtrace.cpp).  After the session's entries are set.
+// run written to FILE (bindtrace.cpp); with or without it, the menu pages
+// named for an input script.  After the session's entries are set.
 void BIND_trace();
 
 // The front end's fades, mouse, dialogs, in-match screens and result

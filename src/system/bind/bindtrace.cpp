@@ -91,11 +91,23 @@ void tracedraw(MatchWorld* w)
         now.page != shown.page)
         fprintf(out, "frame %llu step %u state %d board %d camera %d page %d\n", (unsigned long long)TRACE_frame(),
                 (unsigned)sessionstate.framecounter, now.state, now.board, now.camera, now.page);
-    // An input script's "after page5" lines wait for the menu page.
-    if (now.page >= 0 && now.page != shown.page)
-        plat::inputscript_mark("page" + std::to_string(now.page));
     shown = now;
     worlddraw(w);
+}
+
+// An input script's "after page5" lines wait for the menu page, with a
+// trace or without one.
+void (*unmarkeddraw)(MatchWorld*);
+int32_t markedpage = -1;
+
+void markdraw(MatchWorld* w)
+{
+    const int32_t page =
+        matchdata.menus && sessionservices.MENU_current ? sessionservices.MENU_current(matchdata.menus) : -1;
+    if (page >= 0 && page != markedpage)
+        plat::inputscript_mark("page" + std::to_string(page));
+    markedpage = page;
+    unmarkeddraw(w);
 }
 
 void traceend(MatchWorld* w)
@@ -152,6 +164,10 @@ void tracecamupdate()
 
 void BIND_trace()
 {
+    if (!unmarkeddraw && sessionservices.WORLD_draw) {
+        unmarkeddraw = sessionservices.WORLD_draw;
+        sessionservices.WORLD_draw = markdraw;
+    }
     if (out || !sessionservices.WORLD_draw)
         return;
     out = TRACE_file();
