@@ -85,9 +85,9 @@ void chattick()
 // The framework's defaults at a screen's entry.
 void entrydefaults(const char* name)
 {
-    // The sync point's barrier drops the input read while it waits for
-    // the other machines: a script's presses for the screen count from
-    // after it.
+    // What is pressed while the sync point waits for the other machines
+    // is cleared below: a script's presses for the screen count from
+    // after the wait.
     if (svc_isnetgame()) {
         svc_command(18, nullptr, 0);
         FE_markScreen(name);
