@@ -371,7 +371,7 @@ tonetwork() {
 # repeat or into the screen it leads to; and 30 keyboard reads (frames) at
 # least between two presses, so a press never lands in the frames a screen
 # holds its input (a linked screen is named once its entry's sync point is
-# over: the barrier drops what is read while a slower machine comes).
+# over: a press made while it waits for a slower machine is cleared).
 # frontscript NAME KIND ROLE: from the main menu down six times to
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
@@ -401,32 +401,32 @@ frontscript() {
   elif [ "$2" = modem ]; then
     echo "3000 key RIGHT tap 1"; echo "after SC74"
   fi
-  echo "3000 key B tap 1"; echo "4000 key DOWN tap 1"; echo "5000 key B tap 1"; t=6500
+  echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
   for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done
-  echo "$t key RETURN tap 1"; echo "$((t + 1500)) key DOWN tap 1"; echo "$((t + 2500)) key DOWN tap 1"
+  echo "$t key RETURN tap 1"; echo "$((t + 3000)) key DOWN tap 1"; echo "$((t + 5000)) key DOWN tap 1"
   if [ "$2" = cable ]; then
-    echo "$((t + 3500)) key B tap 1"
+    echo "$((t + 7000)) key B tap 1"
     echo "after link"; echo "4000 key RIGHT tap 1"; echo "6000 key B tap 1"
   elif [ "$2" = modem ]; then
-    modemscript "$3" $((t + 3500))
+    modemscript "$3" $((t + 7000))
   elif [ "$3" = host ]; then
-    echo "$((t + 3500)) key B tap 1"
+    echo "$((t + 7000)) key B tap 1"
     echo "after joined"
-    echo "5000 key F4 tap 1"
+    echo "6000 key F4 tap 1"
     echo "after chatopen"; t=2000
     for c in R E A D Y; do echo "$t key $c tap 1"; t=$((t + 500)); done
     echo "$t key RETURN tap 1"
-    echo "after chat"; echo "3000 key F4 tap 1"
-    echo "5000 key DOWN tap 1"; echo "6000 key DOWN tap 1"; echo "7000 key DOWN tap 1"; echo "8000 key DOWN tap 1"
-    echo "9000 key B tap 1"
+    echo "after chat"; echo "4000 key F4 tap 1"
+    echo "9000 key DOWN tap 1"; echo "11000 key DOWN tap 1"; echo "13000 key DOWN tap 1"; echo "15000 key DOWN tap 1"
+    echo "17000 key B tap 1"
   else
-    echo "$((t + 3500)) key DOWN tap 1"
+    echo "$((t + 7000)) key DOWN tap 1"
     echo "after listed until joining"
     for s in 2 6 10 14 18 22 26 30; do echo "${s}000 key B tap 1"; done
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
   for screen in SC02 SC03; do
-    echo "after $screen"; echo "3000 key UP tap 1"; echo "4500 key B tap 60"
+    echo "after $screen"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
   done
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
