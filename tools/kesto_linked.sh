@@ -368,8 +368,11 @@ tonetwork() {
 # each machine's trace names (the input script's "after" lines), not to a
 # clock, and taps (a key down until the game has read it once, or as often
 # as asked), so a busy machine neither loses a press nor holds one into a
-# repeat or into the screen it leads to; and 30 keyboard reads (frames) at least between two
-# presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu down six times to
+# repeat or into the screen it leads to; and 30 keyboard reads (frames) at
+# least between two presses, so a press never lands in the frames a screen
+# holds its input (a linked screen is named once its entry's sync point is
+# over: a press made while it waits for a slower machine is cleared).
+# frontscript NAME KIND ROLE: from the main menu down six times to
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the

@@ -83,10 +83,15 @@ void chattick()
 }
 
 // The framework's defaults at a screen's entry.
-void entrydefaults()
+void entrydefaults(const char* name)
 {
-    if (svc_isnetgame())
+    // What is pressed while the sync point waits for the other machines
+    // is cleared below: a script's presses for the screen count from
+    // after the wait.
+    if (svc_isnetgame()) {
         svc_command(18, nullptr, 0);
+        FE_markScreen(name);
+    }
     FE_clearPadButtons();
     FE_clearMouse();
 }
@@ -367,7 +372,7 @@ int FE_sendMessage(ScreenState* record, int message, uint32_t parameter)
         FEPC_resetSnapshots();
         if (fehooks.mouseUpdateCursor)
             fehooks.mouseUpdateCursor();
-        entrydefaults();
+        entrydefaults(record->name);
         if (svc_inmatch())
             if (FeObject* b = FEOBJ_findObject(FEOBJ_id("BAK1")))
                 b->f.drawKind = 8;

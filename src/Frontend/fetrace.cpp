@@ -9,6 +9,7 @@
 #include "cmn/createw.h"
 #include "platform/framedump.h"
 #include "platform/input_script.h"
+#include "system/inputsvc.h"
 #include "system/trace.h"
 
 namespace {
@@ -38,9 +39,15 @@ std::string word(const char* text, size_t most)
 void FE_traceScreen(const char* name, int enter)
 {
     TRACE_line("fe frame %llu screen %s %s", frame(), word(name, 4).c_str(), enter ? "enter" : "exit");
-    // An input script's "after SC02" lines wait for the screen.
-    if (enter)
-        plat::inputscript_mark(word(name, 4));
+    // An input script's "after SC02" lines wait for the screen; a linked
+    // screen names it once its entry's sync point is over.
+    if (enter && !svc_isnetgame())
+        FE_markScreen(name);
+}
+
+void FE_markScreen(const char* name)
+{
+    plat::inputscript_mark(word(name, 4));
 }
 
 void FE_traceFadeOut()

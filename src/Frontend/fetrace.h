@@ -19,6 +19,8 @@
 struct WIND;
 
 void FE_traceScreen(const char* name, int enter);
+// Names the screen for an input script's "after SCnn" lines.
+void FE_markScreen(const char* name);
 void FE_traceHighlight(uint32_t id);
 void FE_traceDialog(const char* text, int answer);
 void FE_traceExit(int code);

@@ -102,6 +102,9 @@ struct PKTCONN {
     QUEUE* filters;                 // the filter stack ("LAYER")
     PKTSERIALLINK serial;           // serial, Hayes and TAPI links
     PKTNETLINK net;                 // network links
+    // A payload the same as one this side sent has come back: nonzero when
+    // it is ours (a line that echoes), not the peer's.  Null: never.
+    PKTRECEIVEHOOK echohook;
 };
 
 // The activity countdown, which links may end from their own threads.

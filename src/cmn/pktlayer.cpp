@@ -422,8 +422,11 @@ int pktreadonce(PKTLAYERSTATE* s, int header, int closelength, int badskip,
         at += f.used;
         refused += f.refused;
         if (f.packet) {
-            heardpacket(s);
-            result += onpacket(s, f.packet, f.payload);
+            const int r = onpacket(s, f.packet, f.payload);
+            if (r >= 0) {
+                heardpacket(s);
+                result += r;
+            }
         }
     }
     if (s->ops->datagram) {

@@ -95,8 +95,9 @@ bool pktsealed(const uint8_t* packet, int32_t length, int at);
 
 // Reads once from the link into the receive area and parses it: junk and
 // damaged packets are skipped and counted as garbage, and every good packet
-// reloads the activity countdown, counts as heard and goes to 'onpacket'
-// (packet, payload length; its answers summed).  'closelength' is a length
+// goes to 'onpacket' (packet, payload length; its answers summed) and,
+// unless that answers negative (not the peer's), reloads the activity
+// countdown and counts as heard.  'closelength' is a length
 // byte meaning a packet without payload (-1: none); a bad check skips
 // 'badskip' bytes.  -1 when the link had nothing.  One notify at a time.
 int pktreadonce(PKTLAYERSTATE* s, int header, int closelength, int badskip,

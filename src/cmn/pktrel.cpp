@@ -26,9 +26,17 @@ struct RELBUF {
     uint8_t packet[6];      // header and payload (the buffer runs on)
 };
 
+// The headers of the packets this side wrote last: a line that echoes
+// what it is sent (a modem in command mode) brings them back, and an echo
+// is no packet of the peer's.
+constexpr int WRITTEN = 32;
+
 struct RELSTATE : PKTLAYERSTATE {
     uint8_t gapreported;
     uint8_t control[6];     // the control packet being sent
+    uint8_t echoing;        // a data packet of ours came back: the line echoes
+    uint8_t writtennext;
+    uint8_t written[WRITTEN][6];
     uint32_t nextsend;
     uint32_t lastack;
     QUEUE freesend;
@@ -89,6 +97,35 @@ void trace(RELSTATE* s, int level, const char* text, const uint8_t* packet = nul
     pkttrace(s, level, text, packet, packet ? packet[1] + 6 : 0, seq);
 }
 
+void wrote(RELSTATE* s, const uint8_t* p)
+{
+    memcpy(s->written[s->writtennext], p, 6);
+    s->writtennext = (uint8_t)((s->writtennext + 1) % WRITTEN);
+}
+
+// A received packet that is one of ours come back (a modem in command mode
+// echoes what it is sent).  The header carries the check of the whole
+// packet, so a header the same as one we wrote is that packet; whether the
+// peer could have sent the same data only the owner can tell (the
+// session's payloads name their sender), and one that is ours shows the
+// line echoes.  While it does, a control packet the same as one of ours is
+// an echo too (a peer's keep-alive can match ours byte for byte); any other
+// packet shows the peer is there again.
+bool echoed(RELSTATE* s, const uint8_t* p, int32_t length)
+{
+    bool same = false;
+    for (const auto& w : s->written)
+        same = same || memcmp(w, p, 6) == 0;
+    if (length > 0 && p[2] < 0x80) {
+        PKTRECEIVEHOOK ours = s->conn->echohook;
+        s->echoing = same && ours && ours(s->conn, p + 6, length);
+        return s->echoing;
+    }
+    if (!same)
+        s->echoing = 0;
+    return s->echoing && same;
+}
+
 // The acknowledgement byte: the oldest sequence not yet received, minus
 // one.  Every packet carries it, so building one defers the keep-alive.
 uint8_t ackvalue(RELSTATE* s)
@@ -113,6 +150,7 @@ bool transmit(RELSTATE* s, RELBUF* b)
     p[3] = ackvalue(s);
     pktseal(p, n, 4);
     if (s->ops->write(s->conn, p, n) == n) {
+        wrote(s, p);
         trace(s, 3, first ? "sent" : "rsnd", p, &b->seq);
         if (!first)
             netstats_resent();
@@ -134,7 +172,10 @@ bool sendcontrol(RELSTATE* s, uint8_t code)
     p[2] = code;
     p[3] = ackvalue(s);
     pktseal(p, 6, 4);
-    return s->ops->write(s->conn, p, 6) == 6;
+    if (s->ops->write(s->conn, p, 6) != 6)
+        return false;
+    wrote(s, p);
+    return true;
 }
 
 int sendclose(PKTLAYERSTATE* base)
@@ -197,10 +238,17 @@ void datareceived(RELSTATE* s, const uint8_t* p, int32_t n, int* queued)
     trace(s, 3, "qdat", p, &seq);
 }
 
-// A good packet; 1 when it queued a data packet.  Under the lock.
+// A good packet; 1 when it queued a data packet, -1 for an echo of our
+// own (dropped: it would take our sequence numbers and acknowledgements
+// for the peer's).  Under the lock.
 int packetreceived(PKTLAYERSTATE* base, const uint8_t* pkt, int32_t length)
 {
     auto* s = static_cast<RELSTATE*>(base);
+    if (echoed(s, pkt, length)) {
+        trace(s, 3, "echo", pkt);
+        netstats_drop(NETDROP_RELIABLE);
+        return -1;
+    }
     int queued = 0;
     if (pkt[3] < 0x80)
         ackreceived(s, pkt[3]);

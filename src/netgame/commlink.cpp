@@ -36,6 +36,7 @@ void cableconn(CommSession* s, MACHINE* m, int modem)
     c.losthook = commlosthook;
     c.timeouthook = commtimeouthook;
     c.receivehook = commreceive;
+    c.echohook = commechoed;
     c.serial.port = s->serialport;
     c.serial.speed = SPEED57600;
     c.serial.databits = DATABITS8;

@@ -491,6 +491,12 @@ int commreceive(PKTCONN* conn, const void* data, int32_t length)
     return 1;
 }
 
+int commechoed(PKTCONN* conn, const void* data, int32_t length)
+{
+    MACHINE* m = commmachineof(conn);
+    return m && length > 0 && (*static_cast<const uint8_t*>(data) & 7) == commnumber(m->session);
+}
+
 void COMM_tick(CommSession* s)
 {
     if (!s->initialised)

@@ -277,6 +277,8 @@ void commfreeelement(CommSession* s, PCKTELEM* e);
 // Queues a control packet to every connected machine (or one) for the tick.
 int commsendcontrol(CommSession* s, int code, uint32_t value, uint32_t mask);
 int commreceive(PKTCONN* conn, const void* data, int32_t length);
+// A cable's packet come back to us: one naming this machine as its sender.
+int commechoed(PKTCONN* conn, const void* data, int32_t length);
 int commsendinput(CommSession* s, const void* record);
 int commtakeinput(CommSession* s, void* buffer);
 int commsendrelay(CommSession* s, uint32_t value);

@@ -462,6 +462,59 @@ TEST_F(TeamChoice, ALinkedGameStartsFromTheLinkScreensPairOrTheRememberedOne)
     inputservices = saved;
 }
 
+// The pair remembered as a linked game's team choice is left holds lobby
+// ids: a transfer that ends the link (a damaged one) forgets it, and a
+// remembered team the next game's cycle does not hold (a custom team of an
+// earlier lobby) is not offered: the link screen's pair is.
+int linkedmachines = 2;
+
+TEST_F(TeamChoice, ALinkEndedByTheTransferForgetsTheRememberedLobbyPair)
+{
+    const InputServices saved = inputservices;
+    inputservices.COMM_machinecount = [] { return linkedmachines; };
+    FE_setLinkKind(1);
+    TEAMCHOICE_lobby.count = 2;
+    TEAMCHOICE_lobby.entries[0] = {4, 3, 71, "Custom One"};
+    TEAMCHOICE_lobby.entries[1] = {12, 6, 64, "Custom Two"};
+    struct Case {
+        int damaged;
+        uint32_t remembered;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        linkedmachines = 2;
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        SC02_importCustomTeams = c.damaged ? [](uint16_t*, uint16_t*) { linkedmachines = 1; }
+                                           : [](uint16_t* home, uint16_t*) { *home = 81; };
+        FE_enterScreen("SC02");
+        SC02_chosen[0] = 82;
+        SC02_chosen[1] = 5;
+        FE_callHandler(FE_getScreen(), FEMSG_PRE_EXIT, id("SC03"));
+        EXPECT_EQ(SC02_netRemembered, c.remembered) << "damaged " << c.damaged;
+        if (c.remembered) {
+            EXPECT_EQ(SC02_netTeams[0], 82);
+            EXPECT_EQ(SC02_netTeams[1], 5);
+        }
+        FE_enterScreen("SC13");
+    }
+    SC02_importCustomTeams = nullptr;
+    linkedmachines = 2;
+    const uint16_t pairs[][2] = {{83, 5}, {5, 90}, {82, 5}};
+    for (const auto& p : pairs) {
+        FE_setGameMode(GAMEMODE_FRIENDLY);
+        LINK_newLinkDefaults();
+        SC02_netRemembered = 1;
+        SC02_netTeams[0] = p[0];
+        SC02_netTeams[1] = p[1];
+        FE_enterScreen("SC02");
+        const bool offered = p[0] == 82;
+        EXPECT_EQ(SC02_chosen[0], offered ? 82 : 9) << p[0] << " " << p[1];
+        EXPECT_EQ(SC02_chosen[1], offered ? 5 : 1) << p[0] << " " << p[1];
+        FE_enterScreen("SC13");
+    }
+    FE_setLinkKind(0);
+    inputservices = saved;
+}
+
 // A linked game: the lobby's custom teams join the cycle, their badges by
 // design word (a damaged word takes the base team's badge), their names and
 // ratings from the lobby, and a custom home team plays at its base team's

@@ -503,6 +503,83 @@ TEST_F(ReliableTest, AConnectionThatHearsNothingTimesOutAndCallsTheLostHook)
     EXPECT_EQ(testlink_counts(end(0)).closes, 1);
 }
 
+// Each side's payloads start with its own letter, which its echo hook
+// knows (as the session's name their sender).
+std::string tagged(char side, int i)
+{
+    return side + payload(i).substr(1);
+}
+
+template <char SIDE>
+int ours(PKTCONN*, const void* data, int32_t length)
+{
+    return length > 0 && *static_cast<const char*>(data) == SIDE;
+}
+
+// A line that echoes what it is sent (a modem left in command mode with
+// its echo on).  The keep-alives that come back are what a peer's would
+// be, so they open the connection; but no data packet of ours is taken for
+// the peer's, and once the line is seen echoing nothing of ours keeps the
+// connection alive: it times out as with a silent peer.
+TEST_F(ReliableTest, ALineThatEchoesNeverTakesOurOwnPacketsForThePeers)
+{
+    makelink(false);
+    a.conn.echohook = ours<'A'>;
+    ASSERT_TRUE(openalone(a, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    const uint32_t dropped = netstats().by[NETDROP_RELIABLE];
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(sendconnection(&a.conn, tagged('A', i).data(), (int32_t)tagged('A', i).size()), 1);
+    int t = 0;
+    for (; listed(activeconnections(), &a.conn) && t < 2000; t++) {
+        for (const Bytes& w : testlink_take(end(0)))
+            inject(0, w);
+        testlink_tick();
+    }
+    EXPECT_TRUE(a.payloads().empty()) << "our own payloads came up as the peer's";
+    EXPECT_EQ(a.lost.load(), 1);
+    EXPECT_LE(t, packetlayertimeout() + 10);
+    EXPECT_GT(netstats().by[NETDROP_RELIABLE], dropped) << "the echoes are counted as refused";
+}
+
+// The line echoes for a while (the far modem is not on the call yet),
+// then carries to the peer, both sending all along: every payload crosses
+// once, whole and in order, and none of ours comes back as the peer's
+// (taken, it would have had the peer's own of that sequence dropped).
+TEST_F(ReliableTest, AfterAnEchoingSpellThePeersPayloadsAllArriveAndNoneOfOurs)
+{
+    makelink(false);
+    a.conn.echohook = ours<'A'>;
+    b.conn.echohook = ours<'B'>;
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    const int n = 40;
+    int sent[2] = {0, 0};
+    auto sendsome = [&] {
+        for (int side = 0; side < 2; side++) {
+            const std::string d = tagged(side ? 'B' : 'A', sent[side]);
+            if (sent[side] < n && sendconnection(side ? &b.conn : &a.conn, d.data(), (int32_t)d.size()))
+                sent[side]++;
+        }
+    };
+    for (int t = 0; t < 60; t++) {
+        sendsome();
+        testlink_take(end(1));      // the peer is not heard
+        for (const Bytes& w : testlink_take(end(0)))
+            inject(0, w);
+        testlink_tick();
+    }
+    for (int t = 0; t < 2000 && (a.count() < (size_t)n || b.count() < (size_t)n); t++) {
+        sendsome();
+        testlink_tick();
+    }
+    for (int side = 0; side < 2; side++) {
+        const std::vector<std::string> got = side ? b.payloads() : a.payloads();
+        ASSERT_EQ(got.size(), (size_t)n) << "side " << side;
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(got[i], tagged(side ? 'A' : 'B', i)) << "side " << side << " payload " << i;
+    }
+    EXPECT_EQ(a.lost + b.lost, 0);
+}
+
 TEST_F(ReliableTest, TheTimeOutHookGivesMoreTicks)
 {
     makelink(false);

@@ -219,6 +219,14 @@ int32_t linkwrite(PKTCONN* conn, const void* buffer, int32_t n)
     e->counts.bytes += n;
     const auto* p = static_cast<const uint8_t*>(buffer);
     deliver(e, std::vector<uint8_t>(p, p + n));
+    if (e->faults.echo) {
+        // A modem in command mode: what it is sent comes straight back.
+        std::lock_guard<std::mutex> li(e->in->lock);
+        Chunk c;
+        c.bytes.assign(p, p + n);
+        c.due = getticks();
+        e->in->chunks.push_back(std::move(c));
+    }
     return n;
 }
 

@@ -44,6 +44,7 @@ struct TestLinkFaults {
     int refuse = 0;         // nonzero: every write is refused (returns 0)
     int full = 0;           // nonzero: no transmit space
     uint32_t lose = 0;      // bit n: the n-th write from now on (0 the first) is lost
+    int echo = 0;           // nonzero: every write also comes back to its own end
 };
 
 struct TestLink;

@@ -157,6 +157,31 @@ int syncsent(int side, size_t from)
     return n;
 }
 
+// A cable whose far end echoes what it is sent (a modem left in command
+// mode, no peer behind it): the machine's own packets come back, the
+// election's value among them, and it must not take itself for the peer
+// (and reopen as the election's loser).  The connect fails as with no peer.
+TEST_F(SessionTest, ACableThatEchoesIsNoPeer)
+{
+    TestLinkFaults f;
+    f.echo = 1;
+    testlink_faults(testlink_end(g_link, 0), f);
+    COMM_setelectiontick(s[0], [] { return (uint32_t)0x10005; });
+    int got = -1;
+    both([&](int side) {
+        if (side != 0)
+            return;
+        s[0]->connectwait = 3000;
+        got = COMM_command(COMM_CONNECTHOST, nullptr, 0);
+        s[0]->connectwait = 0;
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(on(0, COMM_LINKED), 0);
+    EXPECT_EQ(logcount("Connected successfully\n"), 0);
+    EXPECT_EQ(testlink_counts(testlink_end(g_link, 0)).opens, 1)
+        << "its own election value taken for the peer's: it closed to reopen";
+}
+
 // A machine whose game stops in a sync point while its link lives on (it
 // acknowledges and keeps the link alive): the other's wait at each step of
 // the sync point (the sync messages, each ready of the barrier) ends at the

@@ -61,8 +61,8 @@ const LobbyTeamEntry* lobbyentry(int team)
     return &TEAMCHOICE_lobby.entries[k];
 }
 
-// A team's place in the cycle list (0 when it is not there).
-int cycleposition(int team)
+// A team's place in the cycle list (-1 when it is not there).
+int cycleplace(int team)
 {
     const int listed = TMNG_indexOfTeam(0, team);
     if (listed >= 0 && listed < teamchoice->cycleCount)
@@ -70,7 +70,12 @@ int cycleposition(int team)
     for (int i = 0; i < teamchoice->cycleCount; i++)
         if (teamchoice->cycleTeams[i] == team)
             return i;
-    return 0;
+    return -1;
+}
+
+int cycleposition(int team)
+{
+    return std::max(cycleplace(team), 0);
 }
 
 void initialteams(uint16_t* home, uint16_t* away)
@@ -80,7 +85,10 @@ void initialteams(uint16_t* home, uint16_t* away)
         Competition* c = FE_getCompetition();
         if (const Fixture* f = c ? TOURN_getCurrentFixture(c) : nullptr)
             *home = f->home, *away = f->away;
-    } else if (TEAMCHOICE_linked() && SC02_netRemembered) {
+    } else if (TEAMCHOICE_linked() && SC02_netRemembered && cycleplace(SC02_netTeams[0]) >= 0 &&
+               cycleplace(SC02_netTeams[1]) >= 0) {
+        // Only teams this game's cycle offers: a lobby's custom team of an
+        // earlier link may be gone.
         *home = SC02_netTeams[0], *away = SC02_netTeams[1];
     } else if (feselection.home && feselection.away) {
         // The pair the friendly's set-up showed (a new link's first choice:
@@ -144,6 +152,10 @@ void leaveforwards(uint32_t next)
     SC02_netTeams[1] = SC02_chosen[1];
     if (SC02_importCustomTeams)
         SC02_importCustomTeams(&SC02_chosen[0], &SC02_chosen[1]);
+    // A damaged transfer ends the link: the pair was the lobby's, and the
+    // next linked game's lobby is another.
+    if (!TEAMCHOICE_linked())
+        SC02_netRemembered = 0;
 }
 
 void exitscreen()
