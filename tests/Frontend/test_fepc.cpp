@@ -255,6 +255,31 @@ TEST_F(Renderer, RectanglesAreCutApartAndTooManyFallBack)
     EXPECT_EQ(differences(), "");
 }
 
+TEST_F(Renderer, ALineOfChangedCellsIsOneRectangleOfWhatLiesUnder)
+{
+    // A table scrolling a row a frame: ten rows of nine touching cells, all
+    // of them changed, over a panel.  Each row is one rectangle of the
+    // panel's list, so its 90 overlaps stay below the limit that would
+    // redraw it (and everything over it) whole.
+    make("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+    FeObject* panel = make("PNL1", "BUTT", "BZ01", 30, 80, 580, 320);
+    const int widths[9] = {32, 220, 44, 44, 44, 44, 44, 44, 48};
+    std::vector<FeObject*> cells;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0, x = 36; c < 9; x += widths[c++])
+            cells.push_back(make("TB01", "BUTT", "BZ00", x, 92 + 29 * r, widths[c], 27));
+    frame();
+    for (int step = 0; step < 2; ++step) {
+        for (FeObject* c : cells)
+            c->f.shape = code(step ? "BZ00" : "BZ02");
+        frame();
+        const FeCurrent* under = entryOf(panel);
+        ASSERT_EQ(under->mode, FEPC_INSIDE) << step;
+        EXPECT_LE(under->rectCount, 10u) << step;
+        EXPECT_EQ(differences(), "") << step;
+    }
+}
+
 TEST_F(Renderer, MoreObjectsThanSnapshotsAreDrawnWhole)
 {
     make("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
