@@ -1,7 +1,6 @@
-// The line-up screen's entry over the sample database (Google Benchmark;
-// run by hand on a release build): both teams' lists and line-up lists
-// built, their rows filled and their ratings worked out, as SC08 does each
-// time it is entered.  Over the data mkdata writes beside this program
+// The line-up screen's entry over the sample database (Google Benchmark):
+// both teams' lists and line-up lists built, their rows filled and their
+// ratings worked out, as SC08 does each time it is entered.  Over the data mkdata writes beside this program
 // (or KESTO_BENCH_DATA).
 #include <benchmark/benchmark.h>
 #include <unistd.h>

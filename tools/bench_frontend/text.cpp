@@ -1,5 +1,5 @@
-// The front end's drawing pieces of a busy frame (Google Benchmark; run by
-// hand on a release build): a 60-character line of text, a full-screen
+// The front end's drawing pieces of a busy frame (Google Benchmark): a
+// 60-character line of text, a full-screen
 // translucent quad and a full-screen textured sparkle quad through the
 // rasteriser, the two team badge backdrops through their masks; beside
 // them a plain copy and clear of the 640 x 480 x 4 image, the floor any
