@@ -203,8 +203,9 @@ run: build
 # The friendly road: make run's data and player, the front end started on
 # the main menu, the awards after the match (KESTO_FE_START=SC01,SC72)
 # with input/friendly.txt: the main menu, the friendly set-up (SC63), the
-# teams (SC02, the home team one to the left), the venue (SC03, halves of
-# two minutes), the controller set-up (both sides the computer's), the
+# teams (SC02, from the set-up's pair the home team one to the right and
+# the away team eight), the venue (SC03, halves of two minutes), the
+# controller set-up (both sides the computer's), the
 # line-up, the match (quit on its restart-or-quit page), the awards
 # (SC72), the last match's statistics (SC22, SC23), the main menu again
 # and the quit question answered yes twice (quit, save).  Headless it ends with the
@@ -328,7 +329,8 @@ season: build
 # then the checksum this writes into tests/data/Frontend/fesheet.pinned is
 # what the fesheet_as_pinned test expects.  The screen walker of the test
 # build then draws every screen with a layout into build/fe-golden/SCnn.png
-# and pins their checksums in tests/data/Frontend/screens.pinned.
+# and pins their checksums in tests/data/Frontend/screens.pinned; with the
+# screens' own handlers it draws them into SCnn-own.png (not pinned).
 FEGOLDEN = $(abspath $(BUILD))/fe-golden
 FEPIN = tests/data/Frontend/fesheet.pinned
 fe-golden: deps

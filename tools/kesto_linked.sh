@@ -358,12 +358,18 @@ if [ "$MODE" = stopshort ]; then
   exit 0
 fi
 
+# On the main menu from Friendly down to the network button, and A.
+tonetwork() {
+  for t in 2000 2600 3200 3800 4400 5000; do echo "$t key DOWN tap 1"; done
+  echo "7000 key B tap 1"
+}
+
 # The front end's road between two machines: presses keyed to the screens
 # each machine's trace names (the input script's "after" lines), not to a
 # clock, and taps (a key down until the game has read it once, or as often
 # as asked), so a busy machine neither loses a press nor holds one into a
 # repeat or into the screen it leads to; and 30 keyboard reads (frames) at least between two
-# presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu up twice to
+# presses, so a press never lands in the frames a screen holds its input.  frontscript NAME KIND ROLE: from the main menu down six times to
 # the network button; KIND cable: on the cable screen A lets the link-type
 # button go, the machine name NAME typed, down to connect; once linked,
 # right and A to continue.  KIND udp: left from the cable screen to the
@@ -385,7 +391,7 @@ fi
 # the restart-or-quit page (menu page 5), where down and B quit the match.
 frontscript() {
   echo "gap 30"
-  echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
+  echo "after SC01"; tonetwork
   echo "after SC73"
   if [ "$2" = udp ]; then
     echo "3000 key LEFT tap 1"; echo "after SC75"
@@ -706,7 +712,7 @@ customteam() {
 # offer; then as frontscript.
 customscript() {
   echo "gap 30"
-  echo "after SC01"; echo "3000 key UP tap 1"; echo "5000 key UP tap 1"; echo "7000 key B tap 1"
+  echo "after SC01"; tonetwork
   echo "after SC73"
   echo "3000 key B tap 1"; echo "5000 key DOWN tap 1"; echo "7000 key B tap 1"; t=9000
   for c in $(echo "$1" | sed 's/./& /g'); do echo "$t key $c tap 1"; t=$((t + 1000)); done

@@ -226,10 +226,14 @@ FeRect FEPC_areaOf(const FeObject* object)
                        fit(std::ceil(y1)) + 2 + dy};
         }
     } else if (!FEOBJ_noPicture(&o)) {
+        // A badge backdrop covers what its shape blends, not its own size.
+        int32_t w = o.f.width, h = o.f.height;
+        if (o.f.drawKind == 9)
+            FE_filteredShapeSize(&o, &w, &h);
         if (o.f.shape == BAK1 || o.f.drawKind == 8)
             r = FeRect{0, 0, FE_WIDTH, FE_HEIGHT};
         else
-            r = FeRect{o.f.x + dx, o.f.y + dy, o.f.x + dx + o.f.width, o.f.y + dy + o.f.height};
+            r = FeRect{o.f.x + dx, o.f.y + dy, o.f.x + dx + w, o.f.y + dy + h};
     }
     if (o.f.textId != FEOBJ_NOTEXT || literalOf(o)) {
         // The text's box, widened to what the text takes (a centred text
@@ -386,8 +390,15 @@ void FEPC_markChanges()
             continue;
         }
         if (s.kind == FEPC_SNAPERASE) {
+            // Gone from its old place; when it is back already, drawn anew
+            // where it is now.
             restore(s.area);
             c.mode = FEPC_ERASED;
+            if (!empty(c.area)) {
+                o.changed = 0;
+                restore(c.area);
+                c.mode = FEPC_WHOLE;
+            }
             continue;
         }
         c.mode = FEPC_UNCHANGED;
@@ -690,11 +701,6 @@ bool gatherCurrent()
     for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
         FeSnapshot* s = o->snapshotKind ? o->snapshot : nullptr;
         const bool now = drawable(*o);
-        if (s && s->kind == FEPC_SNAPERASE && now) {
-            // Erased last frame, back now: the backdrop there, then drawn anew.
-            restore(s->area);
-            s = nullptr;
-        }
         if (!s && !now)
             continue;
         if (n >= FEPC_SNAPSHOTS)
@@ -703,7 +709,7 @@ bool gatherCurrent()
         c.object = o;
         c.snapshot = s;
         copyState(c.state, *o);
-        c.area = s && s->kind == FEPC_SNAPERASE ? FeRect{0, 0, 0, 0} : FEPC_areaOf(o);
+        c.area = now ? FEPC_areaOf(o) : FeRect{0, 0, 0, 0};
         c.mode = FEPC_UNCHANGED;
         c.rectCount = 0;
     }
@@ -753,12 +759,31 @@ int FEPC_drawFrame(int* showwhole)
     return FEPC_buildSnapshots();
 }
 
-void FEPC_slotShown(int)
+void FEPC_slotShown(int slot)
 {
+    if (!B)
+        return;
+    // Drawn whole at the next frame wherever the slot now places them,
+    // whatever their snapshot says.
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        if (o->f.controllerSlot == slot && !(o->flags & FEOBJ_HIDDEN) && !beginswith(o->f.id, 'C', 'E') &&
+            !beginswith(o->f.id, 'M', 'E'))
+            o->rendererWords[0] = 1;
 }
 
-void FEPC_slotHidden(int)
+void FEPC_slotHidden(int slot)
 {
+    if (!B)
+        return;
+    // Their areas get the backdrop back at the next frame, even when the
+    // slot is shown again before it (elsewhere, by its offset).
+    for (uint32_t i = 0; i < B->snapshotCount; ++i) {
+        FeSnapshot& s = B->snapshots[i];
+        if (s.object && s.object->f.controllerSlot == slot && s.kind == FEPC_SNAPDRAW) {
+            s.kind = FEPC_SNAPERASE;
+            s.object->snapshotKind = FEPC_SNAPERASE;
+        }
+    }
 }
 
 // ---- Backdrops ----

@@ -4,13 +4,44 @@
 #include <cctype>
 
 #include "Frontend/festate.h"
+#include "database/fcdb.h"
 #include "database/fcdbview.h"
 #include "database/matchside.h"
 #include "database/tourn.h"
 #include "system/inputsvc.h"
 
 uint8_t FE_rawRating;
-FeExtraTeam FE_extraTeams[FE_EXTRATEAMS];
+
+namespace {
+
+// The built-in extra teams: a custom team given one of these names takes
+// its players' names, one a squad place (keeper first).
+const char* EXTRANAMES[FE_EXTRATEAMS][FCDB_RECORDSQUAD] = {
+    {"Holtby", "Sarvela", "Pentreath", "Wrenfield", "Kettunen", "Mellander", "Delacroix", "Lindqvist", "Brennagh",
+     "Takamori", "Morrow", "Ashdown", "Orsolya", "Calloway", "Ferrers", "Halonen", "Roukala", "Achterberg"},
+    {"Stavold", "Brimlow", "Okonjo", "Varrick", "Teague", "Marsh", "Quenby", "Halloran", "Dettmar", "Fenwick",
+     "Oyelaran", "Strand", "Lusk", "Ravenhill", "Pocklin", "Imrie", "Tarrant", "Welbourne"},
+    {"Grimsdale", "Thorley", "Ambrose", "Baxendale", "Crowther", "Dunmore", "Eskdale", "Farrow", "Garside", "Hebden",
+     "Ingleby", "Jagger", "Kilburn", "Lowther", "Micklethwaite", "Nuttall", "Ormerod", "Pickles"},
+    {"Penhallow", "Trelawny", "Boscawen", "Carne", "Angove", "Rosewarne", "Tregear", "Polglase", "Kitto", "Nance",
+     "Jewell", "Hocking", "Pascoe", "Treloar", "Chenoweth", "Trevaskis", "Opie", "Curnow"},
+    {"Fellgate", "Harrowby", "Scarth", "Birkett", "Dawlish", "Moorcroft", "Tunstall", "Wythe", "Carrick", "Lindale",
+     "Haverigg", "Ulpha", "Seathwaite", "Braithwaite", "Keld", "Askham", "Orton", "Tebay"},
+    {"Nightingale", "Bramwell", "Coppice", "Dimmock", "Ellery", "Foxley", "Gosling", "Hatherley", "Ivory", "Jessop",
+     "Kingsley", "Larkin", "Merriman", "Nettleton", "Oakes", "Pargeter", "Quarrie", "Rookwood"},
+    {"Kettleby", "Pottinger", "Saucer", "Brewster", "Teasdale", "Hobday", "Ladle", "Spooner", "Crumpet",
+     "Butterfield", "Muffet", "Scone", "Steeper", "Jugg", "Whisker", "Toasting", "Caddy", "Gravy"},
+    {"Starling", "Halley", "Nova", "Orrery", "Quasar", "Zenith", "Lumen", "Parsec", "Meteor", "Vega", "Aurora",
+     "Corona", "Eclipse", "Nebula", "Pulsar", "Perihelion", "Solstice", "Equinox"},
+};
+
+} // namespace
+
+FeExtraTeam FE_extraTeams[FE_EXTRATEAMS] = {
+    {"Kesto Crew", EXTRANAMES[0]},        {"Veltane Legends", EXTRANAMES[1]}, {"Northmoor Giants", EXTRANAMES[2]},
+    {"Saltcombe Pirates", EXTRANAMES[3]}, {"Greyfell Wanderers", EXTRANAMES[4]}, {"Ashbourne Owls", EXTRANAMES[5]},
+    {"Kettle Lane", EXTRANAMES[6]},       {"Brackwater Comets", EXTRANAMES[7]},
+};
 
 namespace {
 

@@ -42,6 +42,20 @@ inline void makecustomteam(int id, const char* name, const char* surname)
     ASSERT_TRUE(FCDB_putPlayer(&p, t.squad[0]));
 }
 
+// A custom cup of four (teams 1 to 4, team 3 a user's) set up for its hub
+// to start; the game mode a custom cup's.
+inline void setupcustomcup()
+{
+    FE_setGameMode(GAMEMODE_CUSTOMCUP);
+    fecupsetup = FeCupSetup{};
+    fecupsetup.teamCount = 4;
+    for (int i = 0; i < 4; i++)
+        fecupsetup.teams[i] = (uint16_t)(i + 1);
+    fecupsetup.userCount = 1;
+    fecupsetup.users[0] = 3;
+    fecupsetup.format = 2;
+}
+
 struct SampleScreens : FrontEnd {
     testutil::TempDir dir;
     GameFolder folder;

@@ -165,6 +165,22 @@ TEST_F(PadEvents, APressAtOnceThenRepeatsAfter150msEvery60ms)
     EXPECT_EQ(run(PAD_DOWN, 6), (std::vector<int>{0, 2, 4})) << "mode 1 ends the press at the next frame";
 }
 
+// A held direction's repeats are quiet while the buttons held with it are
+// exactly 0x1000 or exactly 0x2000 (Start); any other buttons let them come.
+TEST_F(PadEvents, RepeatsAreQuietWhileExactlyOneOfTheTwoButtonsIsHeld)
+{
+    const std::vector<int> quiet = {0}, repeating = {0, 5, 7, 9, 11};
+    struct Case {
+        uint32_t buttons;
+        const std::vector<int>& events;
+    } cases[] = {{PAD_button(8), quiet}, {PAD_button(9), quiet}, {PAD_button(8) | PAD_button(9), repeating},
+                 {PAD_button(1), repeating}, {PAD_button(9) | PAD_button(1), repeating}};
+    for (const Case& c : cases) {
+        run(0, 1);
+        EXPECT_EQ(run(PAD_DOWN | c.buttons, 12), c.events) << std::hex << c.buttons;
+    }
+}
+
 TEST_F(PadEvents, AHeldButtonBlocksANewPressUnlessModeOne)
 {
     run(PAD_button(1), 2);

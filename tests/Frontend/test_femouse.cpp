@@ -4,6 +4,7 @@
 #include "Frontend/febind.h"
 #include "Frontend/femouse.h"
 #include "fetest.h"
+#include "system/ctrl.h"
 
 using namespace fetest;
 
@@ -164,6 +165,31 @@ TEST_F(Mouse, AnArrowsMessageFollowsItsNameAndFlip)
         EXPECT_EQ(m->parameter, id("SL01"));
         FEMOUSE_close();
     }
+}
+
+// The input record's machine word carries the left button's code in bits
+// 24-26 and the right button's in bits 21-23.
+TEST_F(Mouse, TheLeftCodeComesFromBit24AndTheRightFromBit21)
+{
+    enter();
+    static uint32_t machine;
+    FE_setSlotReader([](int) -> uint32_t {
+        currentinput.machine = machine;
+        return 0;
+    });
+    FE_controlCommand(0, nullptr, 0);
+    const struct {
+        int left, right;
+    } cases[] = {{2, 0}, {0, 2}, {4, 3}, {3, 4}, {7, 1}};
+    for (const auto& c : cases) {
+        machine = (uint32_t)c.left << 24 | (uint32_t)c.right << 21 | 100u | 100u << 11;
+        FE_controlCommand(2, nullptr, 0);
+        EXPECT_EQ(FE_getMouseCode(0), c.left) << c.left << " " << c.right;
+        EXPECT_EQ(FE_getMouseCode(1), c.right) << c.left << " " << c.right;
+    }
+    FE_controlCommand(1, nullptr, 0);
+    FE_setSlotReader(nullptr);
+    currentinput.machine = 0;
 }
 
 } // namespace

@@ -176,6 +176,55 @@ TEST_F(Navigation, DirectionsOnASelectedButtonChangeItsSelection)
     EXPECT_EQ(banks, (std::vector<int>{85, 85}));
 }
 
+// What a direction does on a selected button, by its kind: kinds 1, 2, 3,
+// 5, 7, 8 and 9 take every direction as a change of their selection, kind
+// 6 only left and right; 0 and 255 swallow directions; 4 and 10 up let the
+// highlight move as if nothing were selected.
+TEST_F(Navigation, ASelectedButtonsKindDecidesWhatADirectionDoes)
+{
+    const std::vector<int> change = {FEMSG_SELECTION_UP, FEMSG_SELECTION_ANIM_START}, none = {},
+                           move = {FEMSG_PAD_UP, FEMSG_CHANGE_HILITE};
+    const std::vector<int> left = {FEMSG_SELECTION_LEFT, FEMSG_SELECTION_ANIM_START}, padleft = {FEMSG_PAD_LEFT};
+    struct Case {
+        int kind;
+        const std::vector<int>&up, &sideways;
+    } cases[] = {{1, change, left}, {2, change, left}, {3, change, left}, {5, change, left},
+                 {7, change, left}, {8, change, left}, {9, change, left}, {6, none, left},
+                 {0, none, none},   {255, none, none}, {4, move, padleft}, {10, move, padleft}};
+    for (const Case& c : cases) {
+        for (const uint32_t pad : {PAD_UP, PAD_LEFT}) {
+            FE_highlightId(id("BT02"));
+            object("BT02")->f.subtype = (uint8_t)c.kind;
+            object("BT02")->flags |= FEOBJ_SELECTED;
+            seen.clear();
+            press(pad);
+            EXPECT_EQ(messages(), pad == PAD_UP ? c.up : c.sideways) << "kind " << c.kind << " pad " << pad;
+        }
+    }
+}
+
+// Two directions at once send the diagonal's own message first, then the
+// first of up, down, left and right.
+TEST_F(Navigation, DiagonalsSendTheirOwnMessageThenTheFirstDirection)
+{
+    struct Case {
+        uint32_t pad;
+        std::vector<int> messages;
+    } cases[] = {
+        {PAD_UP | PAD_RIGHT, {FEMSG_PAD_UPRIGHT, FEMSG_PAD_UP}},
+        {PAD_UP | PAD_LEFT, {FEMSG_PAD_UPLEFT, FEMSG_PAD_UP}},
+        {PAD_DOWN | PAD_RIGHT, {FEMSG_PAD_DOWNRIGHT, FEMSG_PAD_DOWN, FEMSG_CHANGE_HILITE}},
+        {PAD_DOWN | PAD_LEFT, {FEMSG_PAD_DOWNLEFT, FEMSG_PAD_DOWN, FEMSG_CHANGE_HILITE}},
+    };
+    for (const Case& c : cases) {
+        FE_highlightId(id("BT01"));
+        seen.clear();
+        press(c.pad);
+        EXPECT_EQ(messages(), c.messages) << c.pad;
+        EXPECT_EQ(seen[0].parameter, id("BT01")) << c.pad;
+    }
+}
+
 TEST_F(Navigation, StartFollowsTheScreensStartTarget)
 {
     press(START);

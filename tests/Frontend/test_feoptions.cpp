@@ -370,6 +370,26 @@ TEST_F(Options, TheFriendlySetUpStepsTeamsInNameOrderAndWraps)
     EXPECT_EQ(dialogs("444"), 0) << "SC63 to SC30 asks nothing";
 }
 
+// With no pair chosen in the run the set-up shows the pair the friendly's
+// settings remember; the pair it shows when it is left is the selection's,
+// which the team choice starts from.
+TEST_F(Options, WithNoPairChosenTheSetUpShowsTheRememberedPairAndLeavesItsOwn)
+{
+    feselection.home = feselection.away = 0;
+    FE_setSettingsField(FE_workingSettings(), MSF_HOMETEAM, 9);
+    FE_setSettingsField(FE_workingSettings(), MSF_AWAYTEAM, 1);
+    FE_enterScreen("SC63");
+    EXPECT_EQ(SC63_team(0), 9);
+    EXPECT_EQ(SC63_team(1), 1);
+    choose("BT01");
+    press(PADRIGHT);
+    const int home = SC63_team(0);
+    EXPECT_NE(home, 9);
+    FE_changeScreen("SC30");
+    EXPECT_EQ(feselection.home, home);
+    EXPECT_EQ(feselection.away, 1);
+}
+
 // A held on a team button opens the list of names on that team's name;
 // letting A go on another name takes it, and the next hold opens there.
 // A team past the names shown opens nothing.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Frontend/fepc.h"
+#include "Frontend/fenav.h"
 #include "Frontend/festate.h"
 #include "Frontend/layman.h"
 #include "win/window.h"
@@ -151,6 +152,30 @@ TEST_F(Renderer, IncrementalFramesEqualWholeOnesAlongAWalk)
     }
 }
 
+// A badge backdrop blends its whole shape (200 x 232 in the sample set),
+// whatever its layout size says: a dialog shown and hidden again over its
+// right part leaves every pixel of it as before.
+TEST_F(Renderer, ADialogClosedOverABadgeLeavesTheWholeBadge)
+{
+    make("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+    FeObject* badge = make("BBG1", "BBLG", "BADG", 40, 176, 128, 128, [](LayoutObject& r) { r.f.drawKind = 9; });
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(FE_filteredShapeSize(badge, &w, &h), 1);
+    ASSERT_GT(w, 128) << "the badge draws past its layout size";
+    FeObject* box = make("Dlg8", "DLG1", "BOX0", 150, 200, 200, 120);
+    FEOBJ_show(box, 0);
+    frame();
+    frame();
+    const std::vector<uint32_t> before = pixels();
+    FEOBJ_show(box, 1);
+    frame();
+    EXPECT_NE(pixels(), before) << "the dialog shows";
+    FEOBJ_show(box, 0);
+    frame();
+    EXPECT_EQ(differences(), "");
+    EXPECT_TRUE(pixels() == before) << "the badge as before the dialog";
+}
+
 TEST_F(Renderer, WhatAChangeRedrawsAndPresents)
 {
     screen();
@@ -201,6 +226,36 @@ TEST_F(Renderer, WhatAChangeRedrawsAndPresents)
     EXPECT_TRUE(shown);
     frame();
     EXPECT_EQ(entryOf(buttons[0])->mode, FEPC_ERASED);
+}
+
+// A pop-up's controller slot hidden and shown again before the next frame,
+// moved by its offset meanwhile (a menu opened beside another button):
+// the old place gets the backdrop back and the new one the pop-up; and
+// hidden for good, its area is restored.
+TEST_F(Renderer, ASlotHiddenAndShownElsewhereInOneFrameLeavesNothingBehind)
+{
+    screen();
+    FeObject* popup = make("PU01", "BUTT", "BZ01", 40, 40, 200, 32, [](LayoutObject& r) {
+        r.f.controllerSlot = 6;
+        r.f.textId = 3;
+    });
+    FE_setControllerEnabled(6, 1);
+    frame();
+    frame();
+    const FeRect before = FEPC_areaOf(popup);
+    FE_setControllerEnabled(6, 0);
+    FE_setControllerOffset(6, 300, 300);
+    FE_setControllerEnabled(6, 1);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(differences(), "") << "moved with its slot";
+    bool presented = false;
+    for (uint32_t i = 0; i < FEPC_block()->presentedCount; ++i)
+        presented = presented || inside(before, FEPC_block()->presented[i]);
+    EXPECT_TRUE(presented) << "the old place reaches the display";
+    FE_setControllerEnabled(6, 0);
+    frame();
+    EXPECT_EQ(differences(), "") << "hidden";
+    FE_clearControllerSlots();
 }
 
 TEST_F(Renderer, WholeFramesWhileIncrementalDrawingIsOffOrFading)

@@ -1,9 +1,18 @@
 // Ratings by game mode and the extra-team lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+
+
 #include "Frontend/ferate.h"
 #include "Frontend/festate.h"
 #include "database/dbfixture.h"
+#include "database/fcdb.h"
+#include "database/fcdbview.h"
 #include "database/matchside.h"
 #include "database/tourn.h"
 #include "system/inputsvc.h"
@@ -87,6 +96,8 @@ TEST_F(Ratings, InAMatchTheMatchRatingOfEitherSquad)
 
 TEST(ExtraTeams, ATypedNameIsFoundWithoutRegardToCase)
 {
+    FeExtraTeam kept[FE_EXTRATEAMS];
+    std::copy(FE_extraTeams, FE_extraTeams + FE_EXTRATEAMS, kept);
     int a = 1, b = 2;
     FE_extraTeams[0] = {"Kalby Rovers", &a};
     FE_extraTeams[1] = {"Norte", &b};
@@ -97,8 +108,33 @@ TEST(ExtraTeams, ATypedNameIsFoundWithoutRegardToCase)
     EXPECT_EQ(FE_findExtraTeam("Nort"), nullptr);
     EXPECT_EQ(FE_findExtraTeam("Hidden"), nullptr) << "the table ends at the entry without a name";
     EXPECT_EQ(FE_findExtraTeam(nullptr), nullptr);
-    for (FeExtraTeam& e : FE_extraTeams)
-        e = {};
+    std::copy(kept, kept + FE_EXTRATEAMS, FE_extraTeams);
+}
+
+// The program's own table: eight teams, each with a name for every squad
+// place, found by their names however typed.
+TEST(ExtraTeams, TheBuiltInTableHoldsEightTeamsWithAFullSquadOfNames)
+{
+    std::set<std::string> teams;
+    for (const FeExtraTeam& e : FE_extraTeams) {
+        ASSERT_NE(e.name, nullptr);
+        teams.insert(e.name);
+        const auto* names = static_cast<const char* const*>(e.record);
+        ASSERT_NE(names, nullptr) << e.name;
+        std::set<std::string> distinct;
+        for (int i = 0; i < FCDB_RECORDSQUAD; i++) {
+            ASSERT_NE(names[i], nullptr) << e.name << " " << i;
+            EXPECT_GT(strlen(names[i]), 0u) << e.name << " " << i;
+            EXPECT_LT(strlen(names[i]), sizeof PlayerView{}.surname) << names[i];
+            distinct.insert(names[i]);
+        }
+        EXPECT_EQ(distinct.size(), (size_t)FCDB_RECORDSQUAD) << e.name;
+        std::string upper = e.name;
+        for (char& c : upper)
+            c = (char)toupper((unsigned char)c);
+        EXPECT_EQ(FE_findExtraTeam(upper.c_str()), e.record) << "as the name keyboard types it";
+    }
+    EXPECT_EQ(teams.size(), (size_t)FE_EXTRATEAMS);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "match/match.h"
 #include "match/stat.h"
 #include "platform/msgbox.h"
+#include "system/sessionsvc.h"
 
 using namespace fetest;
 
@@ -91,6 +92,21 @@ TEST_F(Fades, AnObjectFadeInLeaves254ForOneFrame)
     FEPC_drawFrame(&whole);
     EXPECT_EQ(IMG_fade.blend, 255);
     EXPECT_EQ(whole, 1);
+}
+
+// A screen fade-in starts from 15 when the screen went dark, then rises by
+// its step of 48 a frame to full.
+TEST_F(Fades, AFadeInRisesFrom15ByItsStep)
+{
+    static std::vector<int> levels;
+    const auto saved = sessionservices.AUD_musicservice;
+    sessionservices.AUD_musicservice = [] { levels.push_back(IMG_fade.screen); };
+    FE_setFadeKind(1);
+    FE_fadeOut();
+    levels.clear();
+    FE_fadeIn();
+    sessionservices.AUD_musicservice = saved;
+    EXPECT_EQ(levels, (std::vector<int>{0, 63, 111, 159, 207, 255, 255}));
 }
 
 TEST_F(Fades, ADialogOverADarkScreenBringsTheScreenUp)

@@ -430,19 +430,23 @@ TEST_F(TeamChoice, CustomDesignWordsOutsideZeroToEightCountAsNoneAndAnEmptyListS
 
 // The first pair: a new link's first team choice starts from the pair the
 // link screen set (9 and 1), a later one from the pair remembered when it
-// was left; outside a linked game always 4 and 9.
+// was left; outside a linked game the pair the selection holds (the one
+// the friendly's set-up showed), or 4 and 9 when it holds none.
 TEST_F(TeamChoice, ALinkedGameStartsFromTheLinkScreensPairOrTheRememberedOne)
 {
     const InputServices saved = inputservices;
     const int32_t matchtype = matchsettings.matchtype;
     inputservices.COMM_machinecount = [] { return 2; };
     struct Case {
-        int linkkind, remembered, home, away;
-    } cases[] = {{1, 0, 9, 1}, {3, 0, 9, 1}, {1, 1, 12, 7}, {0, 0, 4, 9}, {0, 1, 4, 9}};
+        int linkkind, remembered, cleared, home, away;
+    } cases[] = {{1, 0, 0, 9, 1}, {3, 0, 0, 9, 1}, {1, 1, 0, 12, 7}, {0, 0, 0, 9, 1}, {0, 1, 0, 9, 1},
+                 {0, 0, 1, 4, 9}};
     for (const Case& c : cases) {
         FE_setGameMode(GAMEMODE_FRIENDLY);
         FE_setLinkKind(c.linkkind);
         LINK_newLinkDefaults();
+        if (c.cleared)
+            feselection.home = feselection.away = 0;
         SC02_netRemembered = (uint32_t)c.remembered;
         SC02_netTeams[0] = 12;
         SC02_netTeams[1] = 7;

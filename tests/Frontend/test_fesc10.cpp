@@ -201,6 +201,40 @@ TEST_F(SeasonLists, APlayedFixtureShowsItsScoreAndWeekdayZeroIsSunday)
     EXPECT_EQ(screen(), "SC58");
 }
 
+// Save and Back on the fixtures and on the table lead to the competition's
+// hub (a season's next match, a custom cup's own hub); Save writes the
+// competition to the save file first, Back writes nothing.
+TEST_F(SeasonLists, SaveAndBackLeadToTheCompetitionsHubAndOnlySaveWrites)
+{
+    static int written;
+    loadsavebeforerename = [] { written++; };
+    const struct {
+        const char* screen;
+        const char* save;
+        const char* back;
+    } lists[] = {{"SC10", "BT02", "BT03"}, {"SC09", "BT03", "BT04"}};
+    for (const bool cup : {false, true}) {
+        if (cup) {
+            SEASON_free();
+            setupcustomcup();
+            FE_enterScreen("SC07");
+            ASSERT_TRUE(SEASON_isCreated());
+        } else {
+            startseason();
+        }
+        const char* hub = cup ? "SC07" : "SC58";
+        for (const auto& l : lists)
+            for (const bool save : {true, false}) {
+                FE_enterScreen(l.screen);
+                written = 0;
+                EXPECT_EQ(send(FEMSG_BUTTON_SELECTED, save ? l.save : l.back), FEMSG_RETURN_DONT_SELECT_BUTTON);
+                EXPECT_EQ(screen(), hub) << l.screen << (save ? " save" : " back") << (cup ? " in a cup" : "");
+                EXPECT_EQ(written, save ? 1 : 0) << l.screen << (cup ? " in a cup" : "");
+            }
+    }
+    loadsavebeforerename = nullptr;
+}
+
 // ---- SC09 ----
 
 TEST_F(SeasonLists, TheTableOpensAroundTheUserTeamInTheEnginesOrder)

@@ -26,6 +26,7 @@
 #include "database/tmng.h"
 #include "database/tourn.h"
 #include "fetest.h"
+#include "system/arena.h"
 #include "samplescreens.h"
 
 using namespace fetest;
@@ -327,6 +328,31 @@ TEST_F(Statistics, TheSquadListFollowsTheUserTeamSelector)
     char name[32];
     SEASON_getTeamName(name, first);
     EXPECT_EQ(literal("BT01"), name);
+}
+
+// The room of the lists' pointer blocks: the competition's goalkeepers'
+// as many as its outfield players', a squad's as many as its goalkeeper
+// entries.
+TEST_F(Statistics, TheGoalkeepersPointerListsHaveTheirRoom)
+{
+    season();
+    const struct {
+        const char* screen;
+        int outfield, keepers;
+    } cases[] = {{"SC28", SC28_PLAYERS, SC28_PLAYERS}, {"SC61", SC28_PLAYERS, SC28_KEEPERS}};
+    for (const auto& c : cases) {
+        go(c.screen);
+        const Sc28Lists* l = SC28_lists();
+        ASSERT_NE(l, nullptr) << c.screen;
+        auto room = [](const void* list) {
+            for (int i = 0; i < ARENA_state().lowcount; i++)
+                if (ARENA_block(i).inuse && ARENA_block(i).user == list)
+                    return (int)((ARENA_block(i).size - 8) / sizeof(StatsEntry*));
+            return -1;
+        };
+        EXPECT_EQ(room(l->list[0]), c.outfield) << c.screen;
+        EXPECT_EQ(room(l->list[1]), c.keepers) << c.screen;
+    }
 }
 
 TEST_F(Statistics, TheTeamListSortsByTheChosenColumn)

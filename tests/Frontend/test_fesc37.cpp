@@ -58,24 +58,38 @@ TEST_F(Export, ASeasonTeamBecomesACustomTeamWithItsPlayers)
     EXPECT_EQ(FE_makeCustomTeam(image, 7, 85, "X"), 0) << "only 81..84";
 }
 
-// A name the built-in extra teams know brings their players' names.
+// A name the extra teams know brings their players' names: one the test
+// puts first (a null keeps the player's own), and one of the program's
+// own typed in capitals as the name keyboard types.
 TEST_F(Export, AnExtraTeamsNameBringsItsPlayersNames)
 {
-    SaveImage* image = LOADSAVE_readSaveFile();
-    static const char* const names[FCDB_RECORDSQUAD] = {"Alder", nullptr, "Birch"};
-    FE_extraTeams[0] = FeExtraTeam{"Woodland", (void*)names};
-    TeamView season, custom;
-    ASSERT_TRUE(FCDB_getTeam(&season, 7));
-    const int made = FE_makeCustomTeam(image, 7, 81, "WOODLAND");
-    FE_extraTeams[0] = FeExtraTeam{};
-    ASSERT_EQ(made, 1);
-    ASSERT_TRUE(FCDB_getTeam(&custom, 81));
-    PlayerView p, own;
-    const char* const expected[] = {"Alder", nullptr, "Birch"};
-    for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(FCDB_getPlayer(&p, custom.squad[i]));
-        ASSERT_TRUE(FCDB_getPlayer(&own, season.squad[i]));
-        EXPECT_STREQ(p.surname, expected[i] ? expected[i] : own.surname) << i;
+    static const char* const woodland[FCDB_RECORDSQUAD] = {"Alder", nullptr, "Birch"};
+    const auto* crew = static_cast<const char* const*>(FE_findExtraTeam("Kesto Crew"));
+    ASSERT_NE(crew, nullptr) << "the program's own table";
+    const struct {
+        const char* typed;
+        const char* const* names;
+        bool put;
+    } cases[] = {{"WOODLAND", woodland, true}, {"KESTO CREW", crew, false}};
+    for (const auto& c : cases) {
+        SaveImage* image = LOADSAVE_readSaveFile();
+        const FeExtraTeam kept = FE_extraTeams[0];
+        if (c.put)
+            FE_extraTeams[0] = FeExtraTeam{"Woodland", (void*)c.names};
+        TeamView season, custom;
+        ASSERT_TRUE(FCDB_getTeam(&season, 7));
+        const int made = FE_makeCustomTeam(image, 7, 81, c.typed);
+        FE_extraTeams[0] = kept;
+        ASSERT_EQ(made, 1) << c.typed;
+        ASSERT_TRUE(FCDB_getTeam(&custom, 81));
+        const int n = std::min<int>({season.squadCount, custom.squadCount, FCDB_RECORDSQUAD});
+        ASSERT_GE(n, 3) << c.typed;
+        for (int i = 0; i < n; i++) {
+            PlayerView p, own;
+            ASSERT_TRUE(FCDB_getPlayer(&p, custom.squad[i]));
+            ASSERT_TRUE(FCDB_getPlayer(&own, season.squad[i]));
+            EXPECT_STREQ(p.surname, c.names[i] ? c.names[i] : own.surname) << c.typed << " " << i;
+        }
     }
 }
 
@@ -223,6 +237,9 @@ TEST_F(Seasons, ASeasonsHumanTeamBecomesACustomTeamThroughTheLists)
     ASSERT_EQ(l->keyboard, 1);
     EXPECT_TRUE(shown("SX02"));
     EXPECT_TRUE(FE_isControllerEnabled(FE_KEYBOARDSLOT));
+    const FeObject* field = FEOBJ_findObject(id("NM09"));
+    EXPECT_EQ(field->f.shape, id("bk00")) << "the name's field while it is typed";
+    EXPECT_EQ(field->f.textColour, id("BLAK"));
     plat::msgbox_script({plat::IDOK});
     SC37_key('#');
     ASSERT_EQ(asked().size(), 1u);
@@ -238,6 +255,7 @@ TEST_F(Seasons, ASeasonsHumanTeamBecomesACustomTeamThroughTheLists)
     EXPECT_STREQ(made.name, "ROVERS");
     EXPECT_EQ(image->customTeams[1].badgeTeam, humans[2]);
     EXPECT_STREQ(FEOBJ_findObject(id("NM09"))->literalText, "ROVERS");
+    EXPECT_EQ(field->f.shape, id("wh01")) << "a row again";
     EXPECT_EQ(l->changed, 1);
     EXPECT_GT(before, 0);
     // Leaving writes the edits and the export copy.

@@ -405,14 +405,7 @@ TEST_F(Competitions, TheCupHubStartsTheCustomCupAndAFriendlyShowsItsTeams)
     EXPECT_FALSE(SEASON_isCreated());
 
     // A custom cup of four, one of them a user's.
-    FE_setGameMode(GAMEMODE_CUSTOMCUP);
-    fecupsetup = FeCupSetup{};
-    fecupsetup.teamCount = 4;
-    for (int i = 0; i < 4; i++)
-        fecupsetup.teams[i] = (uint16_t)(i + 1);
-    fecupsetup.userCount = 1;
-    fecupsetup.users[0] = 3;
-    fecupsetup.format = 2;
+    setupcustomcup();
     memcpy(tournstate.name, "MYCUP", 5);
     FE_gameSetup.entryMarkers[0] = 2;
     FE_enterScreen("SC07");

@@ -373,6 +373,23 @@ TEST_F(Controllers, StartAppliesAndGoesOnToTheLineUp)
     EXPECT_EQ(SC69_persistentTable()->rows[0].position, SC69_HOME1) << "kept for the pause menu";
 }
 
+// A person's press acts on one screen: Start and Left held as the screen
+// comes (they led here) do nothing until let go and pressed again.
+TEST_F(Controllers, APressHeldAsTheScreenComesWaitsForItsRelease)
+{
+    held[0] = PAD_LEFT | PAD_PAUSE;
+    FE_enterScreen("SC69");
+    for (int f = 0; f < 5; f++)
+        frame(PAD_LEFT | PAD_PAUSE);
+    EXPECT_STREQ(FE_getScreen()->name, "SC69");
+    EXPECT_EQ(table().rows[0].position, SC69_MIDDLE) << "the held Left placed nothing";
+    frame(0);
+    frame(PAD_LEFT);
+    EXPECT_EQ(table().rows[0].position, SC69_HOME1);
+    frame(PAD_LEFT | PAD_PAUSE);
+    EXPECT_STREQ(FE_getScreen()->name, "SC08");
+}
+
 std::vector<int> sounds;
 
 // The highlight's moves sound as the framework's moves do (2 to "GO00", 0
@@ -429,12 +446,14 @@ TEST_F(Controllers, ReEntryOutsideAMatchResetsInsideKeeps)
     frame(PAD_LEFT);
     frame(PAD_LEFT | PAD_PAUSE);
     ASSERT_STREQ(FE_getScreen()->name, "SC08");
+    held[0] = 0;    // let go on the line-up
     FE_changeScreen("SC69");
     EXPECT_EQ(table().total, 0u) << "outside a match every pad starts in the middle";
     EXPECT_FALSE(shown("PX00"));
     frame(PAD_LEFT);
     frame(PAD_LEFT | PAD_PAUSE);
     ASSERT_STREQ(FE_getScreen()->name, "SC08");
+    held[0] = 0;
     inmatch = 1;
     FE_changeScreen("SC69");
     EXPECT_EQ(table().rows[0].pad, 0) << "inside a match the last choice is shown";
@@ -555,12 +574,17 @@ TEST_F(Linked, ASessionReportingMoreThanFourMachinesIsReadAsFour)
 {
     inputservices.COMM_machinecount = [] { return 9; };
     static std::set<int> read;
+    static bool pressed;
     read.clear();
+    pressed = false;
     FE_setSlotReader([](int slot) -> uint32_t {
         read.insert(slot);
-        return slot == 15 ? (uint32_t)PAD_LEFT : 0u;
+        return pressed && slot == 15 ? (uint32_t)PAD_LEFT : 0u;
     });
     FE_enterScreen("SC69");
+    // Pressed once the screen is there (a press held as it comes waits
+    // for its release).
+    pressed = true;
     frame();
     EXPECT_EQ(*read.rbegin(), 15) << "slots of machines 0..3 only";
     EXPECT_EQ(table().rows[0].pad, 15);

@@ -8,6 +8,7 @@
 #include "Frontend/febase.h"
 #include "Frontend/fefocus.h"
 #include "Frontend/fegfx.h"
+#include "Frontend/fenav.h"
 #include "Frontend/fplayer.h"
 #include "Frontend/screens/fesc23.h"
 #include "Frontend/screens/fesc72.h"
@@ -18,6 +19,7 @@
 #include "cmn/ticks.h"
 #include "database/fcdbview.h"
 #include "database/invent.h"
+#include "database/loadsave.h"
 #include "database/matchres.h"
 #include "fetest.h"
 #include "gamefolder.h"
@@ -137,7 +139,7 @@ TEST_F(AfterMatch, AwardsFromAnyScreenButTheLineUpShowAtOnceAndSilently)
     EXPECT_EQ(object("BA01")->f.shapeFile, FE_makeId("SB09"));
     PlayerView v{};
     ASSERT_TRUE(FCDB_getPlayer(&v, star));
-    EXPECT_EQ(text("PY01"), std::string(1, v.initial) + ". " + v.surname) << "the player of the match named";
+    EXPECT_EQ(text("PY01"), std::string(1, v.initial) + "." + v.surname) << "the player of the match named";
     EXPECT_TRUE(object("PY00")->flags & FEOBJ_HIDDEN);
     EXPECT_FALSE(object("vb51")->flags & FEOBJ_HIDDEN);
     EXPECT_EQ(object("vb01")->f.x + object("vb01")->f.width, SC72_HOMERIGHT) << "the home bar ends at the middle";
@@ -370,31 +372,65 @@ TEST_F(AfterMatch, APlayerOutsideTheSquadShowsAnEmptyColumn)
     EXPECT_EQ(SC23_shown(1), 0);
 }
 
-// Left and right on the menu lead to the two teams' profiles, up to the
-// player of the match's; B on the profile comes back.
-TEST_F(AfterMatch, TheMenuLeadsToTheTeamsAndThePlayerOfTheMatchsProfiles)
+// The ways on in a row under the awards, each answering a plain press:
+// left and right go between them and never leave the screen; the middle
+// one leads to the teams' page (held, its pop-up to the players' page).
+TEST_F(AfterMatch, TheWaysOnAreButtonsInARowThatAnswerAPress)
 {
     FE_setScreenHandler(5, nullptr);
-    const struct {
-        int message;
-        const char* reached;
-        uint16_t team, player;
-    } cases[] = {
-        {FEMSG_PAD_LEFT, "SC42", 4, 0},
-        {FEMSG_PAD_RIGHT, "SC42", 9, 0},
-        {FEMSG_PAD_UP, "SC43", 9, star},
-    };
-    for (const auto& c : cases) {
-        awardsfrom("SC05");
-        EXPECT_EQ(send(c.message, "BT02"), FEMSG_RETURN_CANCEL_FURTHER_PROCESSING);
-        EXPECT_STREQ(FE_getScreen()->name, c.reached);
-        EXPECT_EQ(FE_teamFocus.team, c.team);
-        EXPECT_EQ(FE_playerFocus.player, c.player);
-        send(FEMSG_BUTTONB_PUSHED, "BT01");
-        EXPECT_STREQ(FE_getScreen()->name, "SC72") << c.reached;
+    awardsfrom("SC05");
+    EXPECT_EQ(FE_getHighlight(), id("BT02"));
+    for (const char* b : {"BT02", "BT03", "BT04"}) {
+        const FeObject* o = object(b);
+        ASSERT_NE(o, nullptr) << b;
+        EXPECT_EQ(o->f.controllerSlot, 0) << b << " is on the screen, not in a pop-up";
+        EXPECT_EQ(o->f.type, 4) << b;
     }
-    EXPECT_EQ(send(FEMSG_PAD_DOWN, "BT02"), 0) << "down stays";
+    EXPECT_EQ(object("BT02")->f.subtype, 9) << "a push button";
+    EXPECT_EQ(object("BT02")->f.gotoId, id("SC22"));
+    EXPECT_EQ(object("BT95")->f.gotoId, id("SC23"));
+    const struct {
+        const char* from;
+        int direction;
+        const char* to;
+    } moves[] = {{"BT02", 2, "BT03"}, {"BT02", 3, "BT04"}, {"BT03", 3, "BT02"}, {"BT04", 2, "BT02"}};
+    for (const auto& m : moves) {
+        FE_highlightId(id(m.from));
+        EXPECT_EQ(send(m.direction == 2 ? FEMSG_PAD_LEFT : FEMSG_PAD_RIGHT, m.from), 0) << m.from;
+        EXPECT_STREQ(FE_getScreen()->name, "SC72") << m.from;
+        EXPECT_EQ(FE_moveHighlight(object(m.from), m.direction), id(m.to)) << m.from;
+    }
+    EXPECT_EQ(send(FEMSG_PAD_UP, "BT02"), 0);
     EXPECT_STREQ(FE_getScreen()->name, "SC72");
+}
+
+// Continue and Save and Continue lead to the hub of the game mode; a
+// friendly's save writes the save image (the users' records), and a
+// friendly's hub is the main menu.
+TEST_F(AfterMatch, ContinueLeadsToTheModesHubAndAFriendlysSaveWritesTheSaveFile)
+{
+    EXPECT_STREQ(SC72_nextScreen(GAMEMODE_SEASON), "SC58");
+    EXPECT_STREQ(SC72_nextScreen(GAMEMODE_CUSTOMCUP), "SC07");
+    EXPECT_STREQ(SC72_nextScreen(GAMEMODE_FRIENDLY), "SC01");
+    static int written;
+    loadsavebeforerename = [] { written++; };
+    ASSERT_NE(LOADSAVE_readSaveFile(), nullptr);
+    FE_setScreenHandler(1, nullptr);
+    FE_setScreenHandler(5, nullptr);
+    const struct {
+        const char* button;
+        int writes;
+    } cases[] = {{"BT04", 0}, {"BT03", 1}};
+    for (const auto& c : cases) {
+        written = 0;
+        awardsfrom("SC05");
+        EXPECT_EQ(send(FEMSG_BUTTON_SELECTED, c.button), FEMSG_RETURN_DONT_SELECT_BUTTON);
+        EXPECT_STREQ(FE_getScreen()->name, "SC01") << c.button;
+        EXPECT_EQ(written, c.writes) << c.button;
+    }
+    loadsavebeforerename = nullptr;
+    EXPECT_TRUE(fs::exists(dir / "data/Save/savefile.bin"));
+    LOADSAVE_freeImage();
 }
 
 } // namespace

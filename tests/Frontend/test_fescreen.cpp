@@ -214,6 +214,53 @@ TEST_F(Screens, TheFrameworksOwnHandlingOfButtonsAndHighlights)
     EXPECT_STREQ(FE_getScreen()->name, "SC05");
 }
 
+// A handler keeps its button selected with its own answer to each message:
+// 7 to the unselection, 8 to the cancel; any other answer lets it go.
+TEST_F(Screens, EachUnselectionKeepsTheButtonOnlyForItsOwnAnswer)
+{
+    FE_enterScreen("SC04");
+    ScreenState* s = FE_getScreen();
+    FeObject* b = FEOBJ_findObject(id("BT02"));
+    struct Case {
+        int message, answer;
+        bool kept;
+    } cases[] = {
+        {FEMSG_BUTTON_UNSELECTED, FEMSG_RETURN_DONT_UNSELECT_BUTTON, true},
+        {FEMSG_BUTTON_UNSELECTED, FEMSG_RETURN_FORCE_SC00_OVERLAY, false},
+        {FEMSG_BUTTON_CANCEL, FEMSG_RETURN_FORCE_SC00_OVERLAY, true},
+        {FEMSG_BUTTON_CANCEL, FEMSG_RETURN_DONT_UNSELECT_BUTTON, false},
+        {FEMSG_BUTTON_CANCEL, 0, false},
+    };
+    for (const Case& c : cases) {
+        FEOBJ_select(id("BT02"));
+        answers[c.message] = [answer = c.answer](uint32_t) { return answer; };
+        EXPECT_EQ(FE_sendMessage(s, c.message, id("BT02")), 0);
+        EXPECT_EQ((b->flags & FEOBJ_SELECTED) != 0, c.kept) << c.message << " answered " << c.answer;
+        answers.erase(c.message);
+    }
+}
+
+// A change to or from the main menu fades the whole screen (kind 1), one
+// to "SC00" does not fade (0), any other fades the objects (2).
+TEST_F(Screens, TheFadeKindFollowsTheMainMenuAndSC00)
+{
+    layout("SC00", {"[object]", "objectname = BAK1"});
+    layout("SC01", {"[object]", "objecttype = 4", "objectname = BT01"});
+    static std::vector<int> kinds;
+    fehooks.setFadeKind = [](int kind) { kinds.push_back(kind); };
+    struct Case {
+        const char *from, *to;
+        int kind;
+    } cases[] = {{"SC04", "SC05", 2}, {"SC04", "SC01", 1}, {"SC01", "SC04", 1},
+                 {"SC01", "SC00", 0}, {"SC04", "SC00", 0}, {"SC05", "SC07", 2}};
+    for (const Case& c : cases) {
+        FE_enterScreen(c.from);
+        kinds.clear();
+        EXPECT_EQ(FE_changeScreen(c.to), 1);
+        EXPECT_EQ(kinds, std::vector<int>{c.kind}) << c.from << " to " << c.to;
+    }
+}
+
 TEST_F(Screens, EscapeAnsweredYesQuitsFromAnyScreen)
 {
     FE_enterScreen("SC04");

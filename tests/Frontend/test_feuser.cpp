@@ -35,6 +35,17 @@ struct Panel : KeyboardScreen {
         FE_openUserPanelFor(0);
         step();                    // the skipped frame
     }
+    // The panel opened afresh beside the user "ZED", "typed" entered as a
+    // new user's initials.
+    void typenew(const std::string& typed)
+    {
+        FE_resetUserPanel();
+        user(0, "ZED");
+        FE_setProfileInUse(0, 1, 0);
+        open();
+        tap(PADA);
+        type(typed);
+    }
     std::vector<uint32_t> parameters(int message)
     {
         std::vector<uint32_t> p;
@@ -132,12 +143,7 @@ TEST_F(Panel, InitialsRefusedKeepTheKeyboardOpen)
     } cases[] = {{"\r", "dialog 442"}, {"ZED\r", "dialog 443"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        FE_resetUserPanel();
-        user(0, "ZED");
-        FE_setProfileInUse(0, 1, 0);
-        open();
-        tap(PADA);
-        type(c.typed);
+        typenew(c.typed);
         EXPECT_EQ(FE_getUserPanelState(), FE_PANELINITIALS);
         EXPECT_NE(traced().find(c.dialog), std::string::npos);
         // Back frees the slot just taken.
@@ -146,6 +152,26 @@ TEST_F(Panel, InitialsRefusedKeepTheKeyboardOpen)
         EXPECT_FALSE(FE_isProfileUsed(0, 1));
         EXPECT_EQ(PROFILE_nameEditResult, 1);
         EXPECT_EQ(FE_userPanel.highlighted, 1u);
+        FE_closeUserPanel();
+    }
+}
+
+// Initials are another user's when all three letters match.
+TEST_F(Panel, InitialsTakenOnlyWhenAllThreeLettersMatch)
+{
+    struct Case {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"ZED", true}, {"ZEB", false}, {"ZAD", false}, {"QED", false}, {"ZE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typenew(std::string(c.typed) + "\r");
+        EXPECT_EQ(FE_getUserPanelState(), c.taken ? FE_PANELINITIALS : FE_PANELCHOOSING);
+        if (c.taken) {
+            EXPECT_NE(traced().find("dialog 443"), std::string::npos);
+        } else {
+            EXPECT_STREQ(FE_getUserProfile(0, 1)->name, c.typed);
+        }
         FE_closeUserPanel();
     }
 }

@@ -120,6 +120,13 @@ inline std::string kestorun_presses(const std::vector<std::string>& keys)
     return s;
 }
 
+// Presses from 2 s after a screen's mark ("@MS" from the mark), as above.
+inline std::string kestorun_after(const char* screen, std::vector<std::string> keys)
+{
+    keys.insert(keys.begin(), "@2000");
+    return std::string("after ") + screen + "\n" + kestorun_presses(keys);
+}
+
 // The lines of a trace that start with one of the prefixes, in order.
 inline std::vector<std::string> kestorun_lines(const std::string& trace, std::initializer_list<const char*> prefixes)
 {

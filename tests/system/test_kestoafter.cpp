@@ -19,11 +19,12 @@
 
 namespace {
 
-// The road's match is over by 560 s of the game's clock: its presses after
-// kRoadEnd would only wait on the awards.  The screens' presses follow the
-// awards' entry (and the road's last press) by a few seconds, not at the
-// road's end as the road has them.
-constexpr long kRoadEnd = 575000;
+// The road's match takes its last press at 385 s of the game's clock and
+// is over before 390 s: the road's later presses would act on the awards
+// (their statistics button answers a press).  The screens' presses follow
+// the awards' entry (and the road's last press) by a few seconds, not at
+// the road's end as the road has them.
+constexpr long kRoadEnd = 385000;
 
 std::string script(const std::string& road)
 {
@@ -33,7 +34,7 @@ std::string script(const std::string& road)
         if (line.empty() || line[0] == '#' || std::atol(line.c_str()) <= kRoadEnd)
             s += line + "\n";
     s += "after SC72\n"
-         "# the awards: hold B on the menu for the statistics\n5000 key B press 1000\n"
+         "# the awards: A on their statistics button\n5900 key B press\n"
          "# the teams' page: up to the page button, A, right\n9000 key UP press\n9500 key B press\n"
          "10000 key RIGHT press\n"
          "# the players' page: up to the away player, A, one step right, A\n12000 key UP press\n"
@@ -112,8 +113,12 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     for (const char* screen : {"SC72", "SC22", "SC23"}) {
         const size_t at = pinned.find(std::string(screen) + " ");
         ASSERT_NE(at, std::string::npos);
+        // The screen's last frame, for a person to look at when it differs.
+        const size_t exit = t.find(std::string("screen ") + screen + " exit");
+        const size_t last = t.rfind(" sum ", exit);
+        const std::string lastsum = exit != std::string::npos && last != std::string::npos ? t.substr(last + 5, 16) : "";
         EXPECT_NE(t.find(" sum " + pinned.substr(at + 5, 16) + "\n"), std::string::npos)
-            << screen << " in tests/data/system/kestoafter.pinned";
+            << screen << " in tests/data/system/kestoafter.pinned (its last frame: " << lastsum << ")";
     }
 }
 

@@ -1,8 +1,9 @@
 // The friendly road as make run-friendly plays it (the release build's
 // Kesto): make run's data, the front end started on the main menu, headless
 // in fast pace with the script mkdata writes (input/friendly.txt): the main
-// menu, the friendly set-up, the teams (the home team one to the left), the
-// venue (halves of two minutes), the controller set-up, the line-up, the
+// menu, the friendly set-up, the teams (from the set-up's pair the home
+// team one to the right, the away team eight), the venue (halves of two
+// minutes), the controller set-up, the line-up, the
 // friendly (both sides the computer's; the match quit on its
 // restart-or-quit page), the awards (KESTO_FE_START=SC01,SC72) with their
 // stage sounds in the sound log (KESTO_AUDIO_LOG=2), the last match's
@@ -86,10 +87,11 @@ TEST(KestoFriendly, TheMainMenuLeadsThroughTheFriendlysScreensToTheMatchAndQuits
     ASSERT_TRUE(kestorun_inorder(road, {"screen SC01 enter", "screen SC63 enter", "screen SC02 enter", "screen SC03 enter", "screen SC69 enter",
           "screen SC08 enter", "fe exit 2", "fe prepare 0 home 18 away 9", "fe conditions half 2 ",
           "match teams 18 9 names", "event 38 hash", "screen SC72 enter", "figures awards home",
-          "figures ratings home", "highlight BT95", "screen SC22 enter", "figures teams possession",
+          "figures ratings home", "screen SC72 exit", "screen SC22 enter", "figures teams possession",
           "screen SC23 enter", "figures players 0 0", "figures players 0 1", "highlight BT28", "screen SC01 enter",
           "highlight BT40", "dialog 270 answer 1", "dialog 444 answer 1", "fe exit 1"}));
     EXPECT_EQ(kestorun_at(road, "fe missing"), std::string::npos) << road[kestorun_at(road, "fe missing")];
+    EXPECT_EQ(kestorun_at(road, "highlight BT95"), std::string::npos) << "the statistics by a press, no pop-up";
     // The awards came from the line-up, so their bars fill in stages: after
     // the match's own sounds come the bars' steps (sound 6) and a stage's
     // end (sound 4), before any select (sound 3).

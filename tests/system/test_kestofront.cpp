@@ -85,3 +85,65 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
     EXPECT_EQ(a.hash, pinned.substr(pinned.rfind('\n', pinned.size() - 2) + 1, 16))
         << "tests/data/system/kestofront.pinned";
 }
+
+// A person's press acts on one screen: Return (Start) tapped for 0.15 s on
+// the friendly's teams goes to the controller set-up, where the same press,
+// still held as the screen comes, does nothing; the next tap goes on to the
+// line-up.
+TEST(KestoFront, OneReturnTapChangesOneScreen)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    struct Case {
+        const char* script;
+        std::vector<std::string> road;
+    };
+    const Case cases[] = {
+        {"15000 key RETURN press 150\n25000 close\n", {"screen SC69 enter"}},
+        {"15000 key RETURN press 150\n20000 key RETURN press 150\n25000 close\n",
+         {"screen SC69 enter", "screen SC08 enter"}},
+    };
+    for (const Case& c : cases) {
+        testutil::writefile(dir.path + "/taps.txt", c.script);
+        ASSERT_EQ(std::system(kestorun_command(dir.path, "taps", dir.path + "/taps.txt", "KESTO_FE_START=SC02 ").c_str()),
+                  0);
+        const std::string trace = testutil::readfile(dir.path + "/taps/trace.txt");
+        std::vector<std::string> changes;
+        for (const std::string& line : kestorun_road(trace))
+            if (line.rfind("screen ", 0) == 0 && line.ends_with(" enter") && line != "screen SC02 enter")
+                changes.push_back(line);
+        EXPECT_EQ(changes, c.road) << c.script << kestorun_tail(trace);
+    }
+}
+
+// On the main menu each arrow a person presses is answered by a new frame:
+// the highlight's move is drawn, so the trace's frame number moves on with
+// it (a highlight that drew nothing presented nothing, and the menu looked
+// as if it ignored the keys).
+TEST(KestoFront, EachArrowOnTheMainMenuIsAnsweredByANewFrame)
+{
+    testutil::TempDir dir;
+    const std::string& sample = testutil::sampledata();
+    ASSERT_FALSE(sample.empty());
+    std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
+    testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
+    testutil::writefile(dir.path + "/keys.txt", kestorun_presses({"DOWN", "DOWN", "UP", "UP", "UP"}) + "20000 close\n");
+    ASSERT_EQ(std::system(kestorun_command(dir.path, "keys", dir.path + "/keys.txt", "KESTO_FE_START=SC01 ").c_str()), 0);
+    const std::string trace = testutil::readfile(dir.path + "/keys/trace.txt");
+    std::vector<std::string> highlights;
+    std::vector<int> frames;
+    for (const std::string& line : kestorun_lines(trace, {"fe frame "})) {
+        const int frame = std::atoi(line.c_str() + 9);
+        if (line.find(" highlight ") != std::string::npos && frame > 1) {
+            highlights.push_back(line.substr(line.find(" highlight ") + 11));
+            frames.push_back(frame);
+        }
+    }
+    // Up from the top stays there.
+    EXPECT_EQ(highlights, (std::vector<std::string>{"BT02", "BT03", "BT02", "BT01"})) << kestorun_tail(trace);
+    for (size_t i = 1; i < frames.size(); i++)
+        EXPECT_GT(frames[i], frames[i - 1]) << "press " << i << "\n" << kestorun_tail(trace);
+}

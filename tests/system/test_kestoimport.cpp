@@ -22,24 +22,17 @@
 
 namespace {
 
-// Presses from 2 s after a screen's mark ("@MS" from the mark).
-std::string afterscreen(const char* screen, std::vector<std::string> keys)
-{
-    keys.insert(keys.begin(), "@2000");
-    return std::string("after ") + screen + "\n" + kestorun_presses(keys);
-}
-
-// The friendly's script as make run-friendly plays it, the home side four
-// to the right (past the listed teams to the custom team) instead of one
-// to the left; closed a while into the match.
+// The friendly's script as make run-friendly plays it, the home side six
+// to the right (past the listed teams to the custom team) instead of one;
+// closed a while into the match.
 std::string friendlyscript()
 {
     std::string s = "13000 key B press\n16000 key B press\n19000 key B press\n";
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 6; i++)
         s += std::to_string(20000 + 1000 * i) + " key RIGHT press\n";
-    return s + "24000 key B press\n25000 key UP press\n26000 key B press 2000\n31000 key DOWN press\n"
-               "32000 key LEFT press\n33000 key B press\n34000 key RIGHT press\n35000 key B press\n"
-               "36000 key DOWN press\n37000 key B press 2000\n45000 key RETURN press\n100000 close\n";
+    return s + "26000 key B press\n27000 key UP press\n28000 key B press 2000\n33000 key DOWN press\n"
+               "34000 key LEFT press\n35000 key B press\n36000 key RIGHT press\n37000 key B press\n"
+               "38000 key DOWN press\n39000 key B press 2000\n47000 key RETURN press\n102000 close\n";
 }
 
 // The second folder's road: the import, then the restarted game's friendly
@@ -67,11 +60,11 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
     // lists, down to the floppy row, A, A on the dialog; up twice to Back.
     std::string custom = kestorun_presses({"DOWN", "B", "B", "@19000", "B", "@21000", "H", "A", "W", "K", "S",
                                            "RETURN", "@28000", "UP", "B"});
-    custom += afterscreen("SC76", {"DOWN", "B"});
-    custom += afterscreen("SC34", {"DOWN", "B", "@4000", "R", "O", "V", "E", "R", "S", "RETURN", "@10000", "LEFT",
+    custom += kestorun_after("SC76", {"DOWN", "B"});
+    custom += kestorun_after("SC34", {"DOWN", "B", "@4000", "R", "O", "V", "E", "R", "S", "RETURN", "@10000", "LEFT",
                                    "DOWN", "B", "@14000", "K", "I", "V", "I", "RETURN", "@20000", "UP", "UP", "B"});
-    custom += afterscreen("SC76", {"B"});
-    custom += afterscreen("SC37", {"DOWN", "DOWN", "B", "@6000", "B", "@8000", "UP", "UP", "B"});
+    custom += kestorun_after("SC76", {"B"});
+    custom += kestorun_after("SC37", {"DOWN", "DOWN", "B", "@6000", "B", "@8000", "UP", "UP", "B"});
     custom += "after SC76\n3000 close\n";
     testutil::writefile(one + "/custom.txt", custom);
     const std::string floppy = dir.path + "/drivea";
@@ -108,7 +101,7 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         // Up into the lists at their user: A, A on the first free user, A
         // on yes; up to their team: the same; down twice to Back, A.
         testutil::writefile(two + "/import.txt",
-                            afterscreen("SC38", {"UP", "B", "B", "B", "@8000", "UP", "B", "B", "B", "@14000", "DOWN",
+                            kestorun_after("SC38", {"UP", "B", "B", "B", "@8000", "UP", "B", "B", "B", "@14000", "DOWN",
                                                  "DOWN", "B"}) +
                                 "after SC76\n3000 close\n");
         testutil::writefile(two + "/friendly.txt", friendlyscript());
@@ -141,8 +134,8 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
         const size_t offered = kestorun_at(rf, "figures team side 0 id 81 name ROVERS badge ");
         ASSERT_NE(offered, std::string::npos) << kestorun_tail(f);
         EXPECT_EQ(rf[offered].find("badge none"), std::string::npos) << rf[offered];
-        ASSERT_TRUE(kestorun_inorder(rf, {"figures lineup home 81 " + kivi + " ", "fe prepare 0 home 81 away 9",
-                                          "match teams 81 9 names ROVERS"}, offered));
+        ASSERT_TRUE(kestorun_inorder(rf, {"figures lineup home 81 " + kivi + " ", "fe prepare 0 home 81 away 1",
+                                          "match teams 81 1 names ROVERS"}, offered));
         EXPECT_GE(kestorun_lines(f, {"step"}).size(), 500u) << "the match played a while";
     }
     // Sums aside (a busy machine catches a moving icon elsewhere), the

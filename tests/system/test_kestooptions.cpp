@@ -84,8 +84,9 @@ const std::string CHANGE = "# down to the speed, one step right; down to the dif
                            "# back up to Back; a while later Back, then Continue on the options menu\n"
                            "18000 key UP press\n18500 key UP press\n21000 key B press\n24000 key B press\n"
                            "# the save question: Yes\n26000 key B press\n"
-                           "# the main menu: up to Quit, A, Left to Yes, A; the save question: Yes\n"
-                           "30000 key UP press\n32000 key B press\n34000 key LEFT press\n35000 key B press\n"
+                           "# the main menu: down to Quit, A, Left to Yes, A; the save question: Yes\n"
+                           "30000 key DOWN press\n30200 key DOWN press\n30400 key DOWN press\n30600 key DOWN press\n"
+                           "30800 key DOWN press\n31000 key DOWN press\n31200 key DOWN press\n32000 key B press\n34000 key LEFT press\n35000 key B press\n"
                            "38000 key B press\n45000 close\n";
 const std::string IDLE = "20000 close\n";
 

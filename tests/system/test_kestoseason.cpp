@@ -86,15 +86,23 @@ std::string press(int ms, const std::string& key, bool brief = false)
 // kick-off's); B every five seconds through the match's panels, N for its
 // last page; back on the hub, 'after' (seconds from its return, keys),
 // then the run ends.
-std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {},
-                      const char* side = "LEFT", const MatchEnd& end = SEASONEND)
+// The match's own presses (above) without what follows it.
+std::string matchpresses(int play, const char* side = "LEFT", const MatchEnd& end = SEASONEND)
 {
-    const int kick = play + 5, hub = kick + end.hub;
+    const int kick = play + 5;
     std::string s = presses({at(play), "B", at(play, 2000), side, at(play, 3000), "RETURN", at(kick), "RETURN"});
     for (int t = play + 10; t <= kick + end.panels; t += 5)
         s += press(t * 1000, "B", t >= kick + end.brief);
     for (int t = kick + end.pages; t <= kick + end.lastpage; t += 5)
         s += press(t * 1000, "N", true);
+    return s;
+}
+
+std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& after = {},
+                      const char* side = "LEFT", const MatchEnd& end = SEASONEND)
+{
+    const int hub = play + 5 + end.hub;
+    std::string s = matchpresses(play, side, end);
     for (const auto& [t, key] : after)
         s += press((hub + t) * 1000, key);
     return s + std::to_string((hub + (after.empty() ? 10 : after.back().first + 10)) * 1000) + " close\n";
@@ -117,6 +125,18 @@ std::string seasonscript()
                                        {8, "DOWN"},  {9, "DOWN"}, {10, "B"}, {12, "DOWN"}, {13, "DOWN"},
                                        {14, "B"},    {17, "B"},   {19, "LEFT"}, {20, "B"},  {22, "UP"},
                                        {23, "B"},    {25, "B"},   {27, "B"}});
+}
+
+// The season set up as above and its first match; then, as a person meets
+// them after it, the awards: left to Save and Continue, A; on the hub the
+// run ends.
+std::string awardsscript()
+{
+    std::vector<std::string> k = chooserkeys(false, "TEST");
+    for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000",
+                            "B"})
+        k.push_back(key);
+    return presses(k) + matchpresses(70) + "after SC72\n" + presses({"@2000", "LEFT", "B"}) + "after SC58\n5000 close\n";
 }
 
 // The season set up as above, then from the hub to the user teams and on
@@ -195,6 +215,29 @@ struct Folder {
     }
     std::string save(const std::string& tag) { return testutil::readfile(dir.path + "/" + tag + "/data/Save/savefile.bin"); }
 };
+
+// The script played twice side by side from 'start', each in a copy of
+// the folder ("first", "second"): both ended well and their roads are
+// alike; the first's road.
+struct Twice {
+    KestoPlayed a, b;
+    std::vector<std::string> road;
+};
+testing::AssertionResult playtwice(const Folder& f, const char* start, const std::string& script, Twice* out)
+{
+    const std::string both =
+        "(" + run(f.dir, "first", start, script) + ") & (" + run(f.dir, "second", start, script) + "); wait";
+    if (std::system(both.c_str()) != 0)
+        return testing::AssertionFailure() << "the runs did not start";
+    out->a = kestorun_played(f.dir.path + "/first"), out->b = kestorun_played(f.dir.path + "/second");
+    for (const KestoPlayed* p : {&out->a, &out->b})
+        if (p->status != 0)
+            return testing::AssertionFailure() << "a run ended " << p->status << ": " << kestorun_tail(p->out);
+    out->road = road(testutil::readfile(f.dir.path + "/first/trace.txt"));
+    if (out->road != road(testutil::readfile(f.dir.path + "/second/trace.txt")))
+        return testing::AssertionFailure() << "the two roads differ";
+    return testing::AssertionSuccess();
+}
 
 // The words of a trace line after 'key' ("played 1" for "played").
 int field(const std::string& line, const std::string& key)
@@ -327,14 +370,10 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     if (!f.ready)
         GTEST_SKIP() << "the sample data has no season hub";
     const std::string script = seasonscript();
-    const std::string both = "(" + run(f.dir, "first", "SC01,SC58", script) + ") & (" +
-                             run(f.dir, "second", "SC01,SC58", script) + "); wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    const KestoPlayed a = kestorun_played(f.dir.path + "/first"), b = kestorun_played(f.dir.path + "/second");
-    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    const std::vector<std::string> ra = road(testutil::readfile(f.dir.path + "/first/trace.txt"));
-    EXPECT_EQ(ra, road(testutil::readfile(f.dir.path + "/second/trace.txt"))) << "the two roads alike";
+    Twice t;
+    ASSERT_TRUE(playtwice(f, "SC01,SC58", script, &t));
+    const KestoPlayed &a = t.a, &b = t.b;
+    const std::vector<std::string>& ra = t.road;
     expectsteps(ra, {"screen SC01 enter", "screen SC50 enter", "panel initials ABC", "screen SC49 enter",
                      "screen SC58 enter", "dialog 444 answer 1", "screen SC69 enter", "screen SC08 enter", "fe exit 2",
                      "fe prepare 26", "match teams", "fe record user ABC side 0 played 1", "screen SC58 enter",
@@ -373,20 +412,41 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC58", hub)) << "SC58 " << hub;
 }
 
+// The first match of a new season from the main menu, then the awards
+// (the front end's later runs open SC72): Save and Continue leads back to
+// the season's hub and saves the season with the match played (nothing
+// else saves after it).  Twice side by side, alike.
+TEST(KestoSeason, TheFirstMatchsAwardsSaveTheSeasonAndLeadBackToItsHubAlikeTwice)
+{
+    Folder f;
+    if (!f.ready || !std::filesystem::exists(testutil::sampledata() + "/artingame/fescreens/SC72.lay"))
+        GTEST_SKIP() << "the sample data has no season hub or awards";
+    const std::string script = awardsscript();
+    Twice t;
+    ASSERT_TRUE(playtwice(f, "SC01,SC72", script, &t));
+    const KestoPlayed &a = t.a, &b = t.b;
+    const std::vector<std::string>& ra = t.road;
+    expectsteps(ra, {"screen SC01 enter", "screen SC50 enter", "screen SC49 enter", "screen SC58 enter",
+                     "dialog 444 answer 1", "screen SC08 enter", "fe exit 2", "fe prepare 26", "match teams",
+                     "screen SC72 enter", "figures awards home", "highlight BT03", "screen SC72 exit",
+                     "screen SC58 enter"});
+    const size_t awards = kestorun_at(ra, "screen SC72 enter");
+    EXPECT_EQ(kestorun_at(ra, "dialog 444", awards), std::string::npos) << "only the awards saved after the match";
+    ASSERT_FALSE(a.result.empty()) << "the match was played to its end";
+    EXPECT_EQ(a.hash, b.hash);
+    const auto [homeGoals, awayGoals] = score(a.result);
+    resultinsave(f.dir.path + "/first", matchteams(ra).first, homeGoals, awayGoals);
+}
+
 TEST(KestoSeason, TheTransferMarketShowsTheFirstMatchDaysOffersAlikeTwice)
 {
     Folder f;
     if (!f.ready || !std::filesystem::exists(testutil::sampledata() + "/artingame/fescreens/SC12.lay"))
         GTEST_SKIP() << "the sample data has no transfer screen";
     const std::string script = marketscript();
-    const std::string both = "(" + run(f.dir, "first", "SC50,SC58", script) + ") & (" +
-                             run(f.dir, "second", "SC50,SC58", script) + "); wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    const KestoPlayed a = kestorun_played(f.dir.path + "/first"), b = kestorun_played(f.dir.path + "/second");
-    ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);
-    EXPECT_EQ(b.status, 0) << kestorun_tail(b.out);
-    const std::vector<std::string> ra = road(testutil::readfile(f.dir.path + "/first/trace.txt"));
-    EXPECT_EQ(ra, road(testutil::readfile(f.dir.path + "/second/trace.txt"))) << "the two roads alike";
+    Twice t;
+    ASSERT_TRUE(playtwice(f, "SC50,SC58", script, &t));
+    const std::vector<std::string>& ra = t.road;
     expectsteps(ra, {"screen SC58 enter", "dialog 444 answer 1", "screen SC59 enter", "highlight BT08",
                      "screen SC12 enter"});
     // The pinned frame a person looked at: the squad beside the offers,

@@ -38,6 +38,9 @@ bool mkworld(const std::string& dir);   // the match world's stadiums and models
 bool mkpopups(const std::string& dir);  // the in-match popups' shape sheets
 bool mkmenus(const std::string& dir);   // the in-match menus' and replay controls' sheets, the badges
 bool mkfrontart(const std::string& dir); // the front end's font glyphs, shared banks and team badges (mkfeart.h)
+// The database's teams 1..last as the badges draw them (mkfeart.h).
+struct MkFeTeam;
+std::vector<MkFeTeam> mkfront_teams(int last);
 bool mksfx(const std::string& dir);     // the match audio's effect banks and parameters (mkgamesfx.h)
 bool mkfelayouts(const std::string& dir);   // the front end's layouts and make run-fe's input (mkfelayout.h)
 

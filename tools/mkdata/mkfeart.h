@@ -31,6 +31,9 @@ constexpr int MKFE_MEDIUMW = 40, MKFE_MEDIUMH = 48;
 // The small badges "fsh/SBnn.fsh" of the match statistics pages.
 constexpr int MKFE_SMALLW = 32, MKFE_SMALLH = 38;
 
+// A team's badge in the design all its badges share, w x h pixels (ARGB,
+// clear around the shield, top row first), the initials at 'textScale'.
+std::vector<uint32_t> mkfe_badgePixels(const MkFeTeam& team, int w, int h, int textScale);
 // The initials drawn on a team's badge ("Kalby United": "KU").
 std::string mkfe_initials(const std::string& name);
 // The nine custom badge designs (ids 81-89).

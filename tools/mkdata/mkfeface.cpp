@@ -126,6 +126,8 @@ struct Def {
     const char* strokes;
 };
 
+const char* const PERCENT = "M1.5 0.5 L7.5 8.5 E2.4 6.9 1.2 1.3 E6.6 2.1 1.2 1.3";
+
 // Capitals stand from y 0 to 9, small letters to 7 (ascenders 10),
 // descenders reach -3.
 const Def FACE[] = {
@@ -245,7 +247,7 @@ const Def FACE[] = {
     {'}', 5, "M1 9.5 L1.7 9.5 C2.5 9.5 3 9 3 8 L3 5 C3 4 3.4 3.5 4 3.5 C3.4 3.5 3 3 3 2 L3 -1 C3 -2 2.5 -2.5 1.7 -2.5 "
              "L1 -2.5"},
     {'~', 7, "M1 3.2 C1.5 4.6 2.6 5 3.5 4 C4.4 3 5.5 3.4 6 4.8"},
-    {163, 9, "M1.5 0.5 L7.5 8.5 E2.4 6.9 1.2 1.3 E6.6 2.1 1.2 1.3"},  // drawn as the percent sign
+    {163, 9, PERCENT},  // drawn as the percent sign
     {198, 11, "M1 0.5 L5 8.5 L10 8.5 M6 8.5 L6 0.5 L10 0.5 M6 4.5 L9.5 4.5 M2.5 3.5 L6 3.5"},
     {208, 8, "M2 0.5 L2 8.5 L4 8.5 A4 4.5 3 4 90 -90 M4 0.5 L2 0.5 M0.5 4.5 L3.5 4.5"},
     {230, 10, "M1.2 5.8 C1.7 6.3 2.4 6.5 3.2 6.5 C4.5 6.5 5 5.8 5 4.8 L5 1.4 M5 3.5 L2.8 3.5 C1.5 3.5 1 2.9 1 2 "
@@ -276,6 +278,20 @@ const Composed ACCENTED[] = {
     {249, 'u', GRAVE},     {250, 'u', ACUTE},     {251, 'u', CIRCUMFLEX}, {252, 'u', DIAERESIS},
     {152, 's', CARON},     {148, 'z', CARON},
 };
+// Plain text (the game font) shows the keyboard's symbols as the
+// characters they are, and the capitals upper-casing gives that the front
+// end never draws.
+const Def TEXTFORMS[] = {
+    {'"', 5, "M1 8.5 L1 6 M4 8.5 L4 6"},
+    {'#', 9, "M3 0.5 L4 8.5 M5.5 0.5 L6.5 8.5 M1 6 L8 6 M0.7 3 L7.7 3"},
+    {'%', 9, PERCENT},
+    {216, 8, "E4 4.5 3 4 M1.2 0.2 L6.8 8.8"},
+    {222, 7, "M1 0.5 L1 8.5 M1 6.5 L4.3 6.5 C6.4 6.5 6.4 2.5 4.3 2.5 L1 2.5"},
+    {223, 7, "M1 0.5 L1 6.5 C1 7.9 1.9 8.5 3.3 8.5 C4.6 8.5 5.5 7.8 5.5 6.7 C5.5 5.6 4.7 4.9 3.5 4.8 "
+             "C5.1 4.7 6 3.7 6 2.5 C6 1.3 5.1 0.5 3.7 0.5 L3 0.5"},
+};
+const Composed TEXTACCENTED[] = {{221, 'Y', ACUTE}};
+
 // The dotless i the small accented i's stand on.
 const Def DOTLESS = {0, 2, "M1 6.5 L1 0.5"};
 
@@ -381,23 +397,11 @@ int advanceOf(int width)
     return width - 2;
 }
 
-// The strokes of a code and its cell width; false when the face lacks it.
-bool strokes(int code, Strokes& st, int& width)
+// An accented letter of the table, when it holds the code.
+template <size_t N>
+bool composed(const Composed (&table)[N], int code, Reader& r, int& width)
 {
-    Reader r{st};
-    if (code >= 16 && code <= 25) {
-        const Def* d = find('0' + code - 16);
-        r.sy = 0.75;
-        r.read(d->strokes);
-        width = d->width;
-        return true;
-    }
-    if (const Def* d = code ? find(code) : nullptr) {
-        r.read(d->strokes);
-        width = d->width;
-        return true;
-    }
-    for (const Composed& c : ACCENTED) {
+    for (const Composed& c : table) {
         if (c.code != code)
             continue;
         const Def* d = find(c.base);
@@ -414,6 +418,34 @@ bool strokes(int code, Strokes& st, int& width)
     return false;
 }
 
+// The strokes of a code and its cell width in plain text ('text') or on the
+// front end's screens; false when the face lacks it.
+bool strokes(int code, Strokes& st, int& width, bool text = false)
+{
+    Reader r{st};
+    for (const Def& d : TEXTFORMS)
+        if (text && d.code == code) {
+            r.read(d.strokes);
+            width = d.width;
+            return true;
+        }
+    if (text && composed(TEXTACCENTED, code, r, width))
+        return true;
+    if (code >= 16 && code <= 25) {
+        const Def* d = find('0' + code - 16);
+        r.sy = 0.75;
+        r.read(d->strokes);
+        width = d->width;
+        return true;
+    }
+    if (const Def* d = code ? find(code) : nullptr) {
+        r.read(d->strokes);
+        width = d->width;
+        return true;
+    }
+    return composed(ACCENTED, code, r, width);
+}
+
 } // namespace
 
 std::vector<int> mkfeface_codes()
@@ -428,16 +460,30 @@ std::vector<int> mkfeface_codes()
     return codes;
 }
 
-MkFeGlyph mkfeface_glyph(int code)
+namespace {
+
+MkFeGlyph glyphOf(int code, bool text)
 {
     MkFeGlyph g;
     Strokes st;
-    if (!code || !strokes(code, st, g.width))
+    if (!code || !strokes(code, st, g.width, text))
         return g;
     g.code = code;
     g.advance = advanceOf(g.width);
     g.cover = render(st, g.width, 1);
     return g;
+}
+
+} // namespace
+
+MkFeGlyph mkfeface_glyph(int code)
+{
+    return glyphOf(code, false);
+}
+
+MkFeGlyph mkfeface_textglyph(int code)
+{
+    return glyphOf(code, true);
 }
 
 std::vector<uint8_t> mkfeface_text(const std::string& text, int scale, int gap, int& width)

@@ -24,6 +24,9 @@ struct MkFeGlyph {
 // Every code of the face, ascending.
 std::vector<int> mkfeface_codes();
 MkFeGlyph mkfeface_glyph(int code);
+// The glyph plain text shows for a code: '"', '#' and '%' as themselves,
+// and the capitals 0xD8, 0xDD, 0xDE and 0xDF besides the face's own.
+MkFeGlyph mkfeface_textglyph(int code);
 
 // A line of text in the face, each pixel 'scale' x 'scale' (pen and all),
 // with 'gap' columns between letters: coverage 0..255, 'width' x

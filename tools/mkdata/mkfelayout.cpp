@@ -1,6 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
+#include "mkfeart.h"
 #include "mkfelayout72.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
@@ -12,6 +13,8 @@
 #include "mkfelayout92a.h"
 #include "mkfelayout16.h"
 
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -142,7 +145,94 @@ std::string menulook()
 enum : int { STR_GAMEOPTIONS = 1580, STR_PRESENTATION = 1581, STR_CONTROLS = 1582, STR_BACK = 1583,
              STR_GAMEPAGE = 1584, STR_PRESENTPAGE = 1585 };
 
+// ---- Neighbour links from where the buttons are ----
+
+constexpr int SCREENW = 640, SCREENH = 480;
+
+std::string trimmed(const std::string& v)
+{
+    const size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
+    return a == std::string::npos ? "" : v.substr(a, b - a + 1);
+}
+
+// The four values of a udlr line, "0" where one is missing.
+std::vector<std::string> linksof(const std::string& udlr)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (out.size() < 4) {
+        const size_t comma = udlr.find(',', from);
+        const std::string v = trimmed(udlr.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        out.push_back(v.empty() ? "0" : v);
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    out.resize(4, "0");
+    return out;
+}
+
+int slotof(const MkLayObject& o)
+{
+    return o.overlay > 0 ? o.overlay : 0;
+}
+
+// A button a person moves the highlight to: selectable, placed once, on
+// the screen.
+bool placed(const MkLayObject& o)
+{
+    return o.type == 4 && o.name.size() == 4 && o.repeat.empty() && o.overlayRepeat < 0 && o.x >= 0 && o.y >= 0 &&
+           o.width > 0 && o.height > 0 && o.x < SCREENW && o.y < SCREENH;
+}
+
+// From 'o' in 'way' (0 up, 1 down, 2 left, 3 right): of the buttons of its
+// controller slot lying wholly past that side of it, the nearest, its
+// centre's distance along the way plus twice its offset across; "0" when
+// nothing lies that way.
+std::string seen(const MkLayObject& o, int way, const std::vector<MkLayObject>& all)
+{
+    const MkLayObject* best = nullptr;
+    long bestscore = 0;
+    for (const MkLayObject& c : all) {
+        if (&c == &o || !placed(c) || slotof(c) != slotof(o))
+            continue;
+        const bool past = way == 0 ? c.y + c.height <= o.y : way == 1 ? c.y >= o.y + o.height
+                          : way == 2 ? c.x + c.width <= o.x : c.x >= o.x + o.width;
+        if (!past)
+            continue;
+        const long dx = std::labs((c.x * 2 + c.width) - (o.x * 2 + o.width));
+        const long dy = std::labs((c.y * 2 + c.height) - (o.y * 2 + o.height));
+        const long score = way < 2 ? dy + 2 * dx : dx + 2 * dy;
+        if (!best || score < bestscore)
+            best = &c, bestscore = score;
+    }
+    return best ? best->name : "0";
+}
+
 } // namespace
+
+void mklayout_seenlinks(std::vector<MkLayObject>& objects)
+{
+    std::vector<std::string> derived(objects.size());
+    for (size_t i = 0; i < objects.size(); i++) {
+        const MkLayObject& o = objects[i];
+        if (!placed(o))
+            continue;
+        std::vector<std::string> links = linksof(o.udlr);
+        for (int way = 0; way < 4; way++) {
+            const std::string& l = links[way];
+            const bool button = std::any_of(objects.begin(), objects.end(), [&](const MkLayObject& c) {
+                return c.name == l && placed(c) && slotof(c) == slotof(o);
+            });
+            if (l[0] == '0' || button)
+                links[way] = seen(o, way, objects);
+        }
+        derived[i] = links[0] + ", " + links[1] + ", " + links[2] + ", " + links[3];
+    }
+    for (size_t i = 0; i < objects.size(); i++)
+        if (!derived[i].empty())
+            objects[i].udlr = derived[i];
+}
 
 std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects)
 {
@@ -201,14 +291,17 @@ MkLayObject mklayout_container(const std::string& name)
     return o;
 }
 
-std::vector<MkLayObject> mklayout_screenstart()
+std::vector<MkLayObject> mklayout_screenstart(bool badges)
 {
-    return {mklayout_container("CEBK")};
+    // The badges lie on the backdrop, under everything the screen draws.
+    if (!badges)
+        return {mklayout_container("CEBK")};
+    return {mklayout_container("CEBK"), mklayout_container("CEBB")};
 }
 
 std::vector<MkLayObject> mklayout_screenend()
 {
-    return {mklayout_container("CEBB"), mklayout_container("CEDL"), mklayout_container("CEMO")};
+    return {mklayout_container("CEDL"), mklayout_container("CEMO")};
 }
 
 std::vector<MkLayoutFile> mklayout_files()
@@ -222,8 +315,10 @@ std::vector<MkLayoutFile> mklayout_files()
     back.fname = "BACK";
     back.sname = "BAK1";
     add("CEBK", mklayout_text("; the screen backdrop", {back}));
-    // The two team badges, shown when a screen sets them.
-    MkLayObject home = object(1, "BBG1", 40, 176, 128, 128), away = object(1, "BBG2", 472, 176, 128, 128);
+    // The two team badges, shown when a screen sets them: as large as their
+    // shapes, each fading towards its own side of the screen.
+    MkLayObject home = object(1, "BBG1", 40, 176, MKFE_BADGEW, MKFE_BADGEH),
+                away = object(1, "BBG2", 640 - 40 - MKFE_BADGEW, 176, MKFE_BADGEW, MKFE_BADGEH);
     home.fname = away.fname = "BBLG";
     home.sname = away.sname = "BADG";
     add("CEBB", mklayout_text("; the two team badges", {home, away}));

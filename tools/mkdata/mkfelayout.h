@@ -41,9 +41,10 @@ struct MkMenuButton {
 };
 std::string mklayout_menu(int width, const std::vector<MkMenuButton>& buttons);
 
-// The container blocks a screen layout opens with and ends with.
+// The container blocks a screen layout opens with (the backdrop and, unless
+// the screen has none, the team badges over it) and ends with.
 MkLayObject mklayout_container(const std::string& name);
-std::vector<MkLayObject> mklayout_screenstart();
+std::vector<MkLayObject> mklayout_screenstart(bool badges = true);
 std::vector<MkLayObject> mklayout_screenend();
 
 // Every layout file: (file name relative to the data folder, text).
@@ -96,6 +97,11 @@ MkLayObject mklayout_backdrop(const std::string& bank);
 // The highlight's pieces the base handler moves to the highlighted button:
 // gold tabs 'tab' high at its two ends and a thin rule above it.
 void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab);
+// Each button's links where a person looks: up, down, left and right reach
+// the nearest button of its controller slot lying that way, and nothing
+// past the last one (no wrapping round).  A link to anything else (another
+// slot's pop-up, an object the screen shows itself) stays.
+void mklayout_seenlinks(std::vector<MkLayObject>& objects);
 // A whole screen with the highlight's pieces after the body.
 std::string mklayout_tabbedscreen(const std::string& comment, std::vector<MkLayObject> body, int tab);
 // A screen's layout file, "artingame/fescreens/NAME.lay".

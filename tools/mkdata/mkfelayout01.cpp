@@ -1,6 +1,6 @@
 // SC01, the main menu on the backdrop "BKMN": a column of slabs in the
-// middle (each leads to its screen; Season, Custom Cup, Custom Teams,
-// Network and Quit are acted on by the screen itself), and on the right
+// middle (each leads to its screen; Season, Custom Cup and Quit are acted
+// on by the screen itself), and on the right
 // the saved-competition chooser (controller slot 3): its four rows, the
 // keyboard for a new name (slot 4) and the delete question (slot 5).
 #include "mkfelayout.h"
@@ -22,17 +22,19 @@ constexpr int ROWX = 462, ROWY = 136, ROWW = 160, ROWH = 30, ROWSTEP = 36;
 constexpr int KEYX = 464, KEYY = 300;
 // The friendly road's B presses through the match (seconds of the
 // script's clock; the last one quits the match on its restart-or-quit
-// page); after the match the awards, their menu held for the statistics,
-// the teams' page turned (A on the page button, then right), the players'
+// page); after the match the awards, A on their statistics button, the
+// teams' page turned (A on the page button, then right), the players'
 // page (the away player one step on), its menu held for Continue; then,
-// back on the main menu, up to Quit, A, and yes to both questions (the
+// back on the main menu, down to Quit, A, and yes to both questions (the
 // quit question opens on no).
 constexpr int FRIENDLY_PANELS_FROM = 50, FRIENDLY_PANELS_TO = 575;
-const char* const FRIENDLY_AFTER = "595000 key B press 1000\n599000 key UP press\n600000 key B press\n"
+const char* const FRIENDLY_AFTER = "595000 key B press\n599000 key UP press\n600000 key B press\n"
                                    "601000 key RIGHT press\n604000 key UP press\n605000 key B press\n"
                                    "606000 key RIGHT press\n607000 key B press\n608000 key DOWN press\n"
                                    "609000 key B press 1000\n";
-const char* const FRIENDLY_QUIT = "615000 key UP press\n617000 key B press\n619000 key LEFT press\n620000 key B press\n"
+const char* const FRIENDLY_QUIT = "613000 key DOWN press\n613400 key DOWN press\n613800 key DOWN press\n"
+                                  "614200 key DOWN press\n614600 key DOWN press\n615000 key DOWN press\n"
+                                  "615400 key DOWN press\n617000 key B press\n619000 key LEFT press\n620000 key B press\n"
                                   "623000 key B press\n645000 close\n";
 
 MkLayObject labelled(MkLayObject o, int text, const char* colour = "wite")
@@ -44,12 +46,11 @@ MkLayObject labelled(MkLayObject o, int text, const char* colour = "wite")
 }
 
 // A push button of the menu: acts when A is let go, then leads on.
-MkLayObject entry(const std::string& name, int text, int row, const char* target, const std::string& udlr)
+MkLayObject entry(const std::string& name, int text, int row, const char* target)
 {
     MkLayObject b = labelled(mklayout_picture(name, "BUTT", "BZ01", MENUX, MENUY + MENUSTEP * row, MENUW, 32), text);
     b.type = 4;
     b.subtype = "9";
-    b.udlr = udlr;
     if (target)
         b.gotoScreen = target;
     return b;
@@ -59,7 +60,7 @@ std::string sc01()
 {
     std::vector<MkLayObject> o;
     o.push_back(mklayout_caption("TI01", STR_MAINMENU, 0, 40, 640, 40));
-    // The column, top to bottom, wrapping round.
+    // The column, top to bottom; its links where a person looks.
     struct Entry {
         const char* name;
         int text;
@@ -67,14 +68,12 @@ std::string sc01()
     };
     const Entry entries[] = {
         {"BT01", STR_FRIENDLY, "SC63"}, {"BT02", STR_SEASON, nullptr},      {"BT03", STR_CUSTOMCUP, nullptr},
-        {"BT13", STR_PRACTICE, "SC13"}, {"BT30", STR_OPTIONS, "SC30"},      {"BT45", STR_CUSTOMTEAMS, nullptr},
+        {"BT13", STR_PRACTICE, "SC13"}, {"BT30", STR_OPTIONS, "SC30"},      {"BT45", STR_CUSTOMTEAMS, "SC76"},
         {"BT68", STR_NETWORK, "SC73"}, {"BT40", STR_QUIT, nullptr},
     };
     const int n = (int)(sizeof entries / sizeof entries[0]);
-    for (int i = 0; i < n; i++) {
-        const std::string up = entries[(i + n - 1) % n].name, down = entries[(i + 1) % n].name;
-        o.push_back(entry(entries[i].name, entries[i].text, i, entries[i].target, up + ", " + down + ", 0, 0"));
-    }
+    for (int i = 0; i < n; i++)
+        o.push_back(entry(entries[i].name, entries[i].text, i, entries[i].target));
     // The chooser: its panel, a caption, the new row, the two slots and
     // the delete row.
     o.push_back(mklayout_inslot(mklayout_picture("PN01", "BI02", "BI01", PANELX, PANELY, PANELW, PANELH), CHOOSERSLOT));
@@ -98,6 +97,8 @@ std::string sc01()
         labelled(mklayout_picture("YE01", "BUTT", "BZ00", KEYX + 2, KEYY + 40, 70, 32), STR_YES), QUESTIONSLOT));
     o.push_back(mklayout_inslot(
         labelled(mklayout_picture("NO01", "BUTT", "BZ01", KEYX + 88, KEYY + 40, 70, 32), STR_NO), QUESTIONSLOT));
+    mklayout_highlightpieces(o, 32);
+    mklayout_seenlinks(o);
     return mklayout_screen("; SC01: the main menu and the saved-competition chooser", o);
 }
 
@@ -128,19 +129,22 @@ std::vector<MkLayoutString> mklayout_sc01strings()
 std::string mklayout_friendlyscript()
 {
     // make run-friendly's player: on the main menu Friendly; Continue on
-    // the friendly set-up; on the teams the home side one to the left,
-    // then the menu held for its Continue; on the venue the half length
-    // one to the right (halves of two minutes), then the menu held for its
+    // the friendly set-up; on the teams (the set-up's pair) the home side
+    // one to the right, the away side eight (the road's pair), then the
+    // menu held for its Continue; on the venue the half length one to the
+    // right (halves of two minutes), then the menu held for its
     // Continue; Return on the controller set-up (both sides the
     // computer's); B every five seconds through the match's panels, Down
-    // on the restart-or-quit page so that B quits the match; the awards
-    // and the last match's statistics; back on the main menu up to Quit,
+    // on the restart-or-quit page so that B quits the match; the awards'
+    // statistics and the last match's pages; back on the main menu down to Quit,
     // A, left to yes and A, then A for saving.
     std::string script = "# make run-friendly: the main menu's road to a friendly and back, then quit\n"
                          "13000 key B press\n"
                          "16000 key B press\n"
-                         "19000 key B press\n20000 key LEFT press\n21000 key B press\n"
-                         "22000 key UP press\n23000 key B press 2000\n"
+                         "19000 key B press\n19400 key RIGHT press\n19800 key B press\n20200 key DOWN press\n"
+                         "20600 key B press\n21000 key RIGHT press\n21400 key RIGHT press\n21800 key RIGHT press\n"
+                         "22200 key RIGHT press\n22600 key RIGHT press\n23000 key RIGHT press\n23400 key RIGHT press\n"
+                         "23800 key RIGHT press\n24200 key B press\n24600 key DOWN press\n25000 key B press 1000\n"
                          "28000 key DOWN press\n29000 key LEFT press\n30000 key B press\n31000 key RIGHT press\n"
                          "32000 key B press\n33000 key DOWN press\n34000 key B press 2000\n"
                          "42000 key RETURN press\n";

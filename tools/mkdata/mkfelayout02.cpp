@@ -122,6 +122,7 @@ MkLayoutFile sc02()
         o.push_back(mklayout_inslot(mklayout_picture(mklayout_two("WW", 61 + 2 * k), "CL01", "yw01", 316, y + 4, 6, 16),
                                     LISTSLOT));
     }
+    mklayout_highlightpieces(o, 32);
     return mklayout_screenfile(
         "SC02", mklayout_screen("; SC02: the friendly's teams (left and right change a side's team)", o));
 }
@@ -146,6 +147,7 @@ MkLayoutFile sc13()
     go.subtype = "9";
     o.push_back(mklayout_inslot(leads(go, "SC69"), MENUSLOT));
     teamlist(o, 20);
+    mklayout_highlightpieces(o, 32);
     return mklayout_screenfile(
         "SC13", mklayout_screen("; SC13: the practice set-up (teams, players a side, one on/off choice)", o));
 }
@@ -201,6 +203,7 @@ MkLayoutFile sc03()
         else if (m.name == "BT10")
             m.udlr = "BT09, BT11, BT10, BT10";
     teamlist(o, 20);
+    mklayout_highlightpieces(o, 32);
     return mklayout_screenfile("SC03",
                                mklayout_screen("; SC03: the venue (ground, weather, day or night, half length)", o));
 }

@@ -65,6 +65,7 @@ MkLayoutFile mklayout_sc69()
         o.push_back(mklayout_object(0, name, 0, 0, 8, 8));
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);
+    mklayout_highlightpieces(o, 32);
     return mklayout_screenfile(
         "SC69", mklayout_screen("; SC69: the controller screen (rows of pads; left joins home, right away)", o));
 }

@@ -81,11 +81,10 @@ MkLayObject popup(const char* name, int caption, int slot, const char* screen)
 
 std::string screen(const std::string& comment, const std::vector<MkLayObject>& body, bool badges)
 {
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(badges);
     all.insert(all.end(), body.begin(), body.end());
     for (const MkLayObject& c : mklayout_screenend())
-        if (badges || c.name != "CEBB")
-            all.push_back(c);
+        all.push_back(c);
     return mklayout_text(comment, all);
 }
 
@@ -126,12 +125,14 @@ MkLayoutFile sc72()
     o.push_back(text("liny", STR_POTM, 120, 356, 400));
     o.push_back(mklayout_picture("linz", "LU01", "RULE", 160, 380, 320, 2));
     o.push_back(text("PY01", -1, 120, 384, 400));
-    // The menu and its pop-up row: statistics, save and continue, continue.
-    o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT02, BT02, BT02, BT02"));
+    // The ways on in a row, each answering a press: save and continue,
+    // the match's statistics (held, its pop-up offers the players' page),
+    // continue.
+    o.push_back(button("BT03", STR_SAVE, 40, 412, 180, 28, "BT03, BT03, BT03, BT02"));
+    o.push_back(leads(button("BT02", STR_MATCHSTATS, 235, 412, 170, 28, "BT02, BT02, BT03, BT04"), "SC22"));
+    o.push_back(button("BT04", STR_CONTINUE, 420, 412, 180, 28, "BT04, BT04, BT02, BT04"));
     o.push_back(mklayout_inslot(
-        leads(button("BT95", STR_MATCHSTATS, 235, 300, 170, 28, "BT95, BT95, BT03, BT04"), "SC22"), POPUPSLOT));
-    o.push_back(mklayout_inslot(button("BT03", STR_SAVE, 50, 300, 180, 28, "BT03, BT03, BT04, BT95"), POPUPSLOT));
-    o.push_back(mklayout_inslot(button("BT04", STR_CONTINUE, 410, 300, 180, 28, "BT04, BT04, BT95, BT03"), POPUPSLOT));
+        leads(button("BT95", STR_PLAYERSTATS, 235, 300, 170, 28, "BT95, BT95, BT95, BT95"), "SC23"), POPUPSLOT));
     return mklayout_screenfile("SC72", screen("; SC72: the match awards after a match", o, true));
 }
 
@@ -172,6 +173,7 @@ MkLayoutFile sc22()
     o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT27", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
+    mklayout_highlightpieces(o, 28);
     return mklayout_screenfile("SC22", screen("; SC22: the last match's team statistics", o, false));
 }
 
@@ -218,6 +220,7 @@ MkLayoutFile sc23()
     o.push_back(button("BT03", STR_MENU, 235, 420, 170, 26, "BT02, BT01, BT03, BT03"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT28", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
+    mklayout_highlightpieces(o, 28);
     return mklayout_screenfile("SC23", screen("; SC23: the last match's player statistics", o, false));
 }
 

@@ -91,6 +91,7 @@ MkLayoutFile importscreen()
     // A clashing user's new name is typed on the user panel's keyboard.
     for (const MkLayObject& p : mklayout_userpanel())
         o.push_back(p);
+    mklayout_highlightpieces(o, 24);
     return mklayout_screenfile("SC38", mklayout_screen("; SC38: importing custom teams and users", o));
 }
 
@@ -159,6 +160,7 @@ MkLayoutFile editor()
     keyboard(o);
     o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
     o.push_back(mklayout_container("CEPR"));
+    mklayout_highlightpieces(o, 26);
     return mklayout_screenfile("SC34", mklayout_screen("; SC34: the custom team editor", o));
 }
 
@@ -200,6 +202,7 @@ MkLayoutFile exportscreen()
     o.push_back(pointer());
     keyboard(o);
     o.push_back(mklayout_picture("SX02", "CL01", "yw01", 0, 0, 3, 22));
+    mklayout_highlightpieces(o, 24);
     return mklayout_screenfile("SC37", mklayout_screen("; SC37: making and exporting custom teams", o));
 }
 
@@ -223,6 +226,7 @@ MkLayoutFile custommenu()
         b.gotoScreen = entries[i].target;
         o.push_back(b);
     }
+    mklayout_highlightpieces(o, 32);
     return mklayout_screenfile("SC76", mklayout_screen("; SC76: the custom teams menu", o));
 }
 

@@ -112,6 +112,7 @@ MkLayoutFile cable()
     o.push_back(button("GO00", STR_CONTINUE, 340, 310, 200, "bk01, BC01, ATT1, 0"));
     o.push_back(button("BC01", STR_BACK, 220, 354, 200, "GO00, BT00, 0, 0"));
     overlays(o);
+    mklayout_highlightpieces(o, 32);
     return {"artingame/fescreens/SC73.lay",
             mklayout_screen("; SC73: the cable link, its machine names and the chat", o)};
 }
@@ -152,6 +153,7 @@ MkLayoutFile modem()
     o.push_back(button("GO00", STR_CONTINUE, 340, 304, 200, "BB07, BC01, bk01, 0"));
     o.push_back(button("BC01", STR_BACK, 220, 350, 200, "GO00, BT00, 0, 0"));
     overlays(o);
+    mklayout_highlightpieces(o, 32);
     return {"artingame/fescreens/SC74.lay",
             mklayout_screen("; SC74: the modem link, the address book, the machine names and the chat", o)};
 }

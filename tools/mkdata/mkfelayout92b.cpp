@@ -119,6 +119,7 @@ MkLayoutFile lobby()
     messagebox(o);
     chat(o);
     keyboard(o);
+    mklayout_highlightpieces(o, 30);
     return {"artingame/fescreens/SC75.lay", mklayout_screen("; SC75: the network lobby", o)};
 }
 

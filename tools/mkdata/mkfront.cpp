@@ -5,19 +5,24 @@
 #include "mkfelayout16.h"
 #include "mkteamart.h"
 
-bool mkfrontart(const std::string& dir)
+std::vector<MkFeTeam> mkfront_teams(int last)
 {
-    // Badges for the first division, teams 1-20 (the database lists its
-    // teams by id from 1).
+    // The database lists its teams by id from 1.
     const std::vector<MkSpokenName> names = mkfcdb_teamnames();
     const std::vector<mkkit::TeamKits> kits = mkfcdb_kits();
     std::vector<MkFeTeam> teams;
-    for (int id = 1; id <= 20 && id <= (int)names.size() && id <= (int)kits.size(); ++id) {
+    for (int id = 1; id <= last && id <= (int)names.size() && id <= (int)kits.size(); ++id) {
         const mkkit::TeamKits& k = kits[size_t(id - 1)];
         teams.push_back(MkFeTeam{id, names[size_t(id - 1)].name, mkkit::colourOf(k.homeColours[0]),
                                  mkkit::colourOf(k.awayColours[0])});
     }
-    const std::vector<MkFeFile> art = mkfe_files(teams);
+    return teams;
+}
+
+bool mkfrontart(const std::string& dir)
+{
+    // Badges for the first division, teams 1-20.
+    const std::vector<MkFeFile> art = mkfe_files(mkfront_teams(20));
     for (const MkFeFile& f : art)
         if (!mkdata_write(dir + "/" + f.path, f.bytes))
             return false;
@@ -32,6 +37,7 @@ bool mkfrontart(const std::string& dir)
         return false;
     // The portraits' head bank and a kit file for each team of the kit
     // table, and the plain kit for the others.
+    const std::vector<mkkit::TeamKits> kits = mkfcdb_kits();
     std::vector<MkFeKitTeam> kitTeams;
     for (int i = 0; i < FPLAYER_KITTABLE; ++i) {
         const int id = FPLAYER_kitTeams[i];

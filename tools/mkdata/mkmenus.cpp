@@ -4,11 +4,13 @@
 // the pages' widgets name; the "star" button's 17 highlight frames run over
 // five pages, four 128 x 128 cells a page, the way the widgets step through
 // the banks.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "mkcanvas.h"
 #include "mkdata.h"
+#include "mkfeart.h"
 
 namespace {
 
@@ -137,31 +139,52 @@ std::vector<Pic> starPage(int first, int count)
     return pics;
 }
 
-Canvas badge(int n, uint32_t ground)
+// The pages' own badge picture, shown where a team has no badge entry.
+Canvas plainBadge()
 {
     Canvas c(120, 106, 0x00000000);
-    c.disc(120, 106, 100, ground);
+    c.disc(120, 106, 100, GREY);
     c.disc(120, 106, 84, WHITE);
-    c.disc(120, 106, 76, ground);
-    char text[8];
-    snprintf(text, sizeof text, "%d", n);
-    const int tw = (int)std::string(text).size() * (MKFACE_WIDTH + 1) * 4;
-    c.text(text, (120 - tw) / 2 + 4, 53 - MKFACE_BASELINE * 2, 4, WHITE);
+    c.disc(120, 106, 76, GREY);
     return c;
 }
 
-bool badgeSheet(const std::string& path, int first, int last, int shift)
+// A team's badge in the design of its front-end badges: the shield as tall
+// as the page's picture, in its middle.
+Canvas teamBadge(const MkFeTeam& team)
+{
+    constexpr int H = 106, W = H * MKFE_BADGEW / MKFE_BADGEH;
+    const std::vector<uint32_t> px = mkfe_badgePixels(team, W, H, 2);
+    Canvas c(120, H, 0x00000000);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            c.set(x + (120 - W) / 2, y, px[size_t(y) * size_t(W) + size_t(x)]);
+    return c;
+}
+
+// Entry "BA%02d" of each team's badge number: its id less 'base'.
+bool badgeSheet(const std::string& path, const std::vector<MkFeTeam>& teams, int base)
 {
     std::vector<SheetShape> shapes;
     int i = 0;
-    for (int n = first; n <= last; ++n, ++i) {
+    for (const MkFeTeam& t : teams) {
         char name[8];
-        snprintf(name, sizeof name, "BA%02d", n);
-        const uint32_t ground = 0xFF000000u | (uint32_t)((n * 0x3B5 + shift * 0x51) & 0x7F7F7F) | 0x202020u;
+        snprintf(name, sizeof name, "BA%02d", t.id - base);
         // A source sheet, never made into a texture: shapes in a column.
-        shapes.push_back(badge(n, ground).shape(name, 0, (i % 16) * 106));
+        shapes.push_back(teamBadge(t).shape(name, 0, (i++ % 16) * 106));
     }
     return mkdata_write(path, mksheet(shapes));
+}
+
+// The badge sheets of the database's teams (1-38, 39-80) and the custom
+// designs (81 and up, numbered from 1).
+bool badgeSheets(const std::string& folder)
+{
+    const std::vector<MkFeTeam> all = mkfront_teams(80);
+    const std::vector<MkFeTeam> home(all.begin(), all.begin() + std::min<size_t>(38, all.size()));
+    const std::vector<MkFeTeam> world(all.begin() + (long)home.size(), all.end());
+    return badgeSheet(folder + "BadgesEng.fsh", home, 0) && badgeSheet(folder + "BadgesWorld.fsh", world, 0) &&
+           badgeSheet(folder + "BadgesCustom.fsh", mkfe_customTeams(), 80);
 }
 
 } // namespace
@@ -170,8 +193,8 @@ bool mkmenus(const std::string& dir)
 {
     const std::string pm = dir + "/artingame/popups/Pause_Menu/";
     std::vector<Pic> p1 = {
-        {"home", badge(0, GREY)},
-        {"away", badge(0, GREY)},
+        {"home", plainBadge()},
+        {"away", plainBadge()},
         {"blmb", bar(204, 32, NAVY, EDGE)},
         {"mous", arrow(32, 32, 0, WHITE)},
         {"vs", label(29, 29, BLUE, EDGE, "VS", WHITE)},
@@ -275,6 +298,5 @@ bool mkmenus(const std::string& dir)
            writeSheet(pm + "Start1.fsh", starPage(8, 4)) && writeSheet(pm + "Start2.fsh", starPage(12, 4)) &&
            writeSheet(pm + "Start3.fsh", s3) && writeSheet(pm + "Start4.fsh", s4) &&
            writeSheet(pm + "Start5.fsh", s5) && writeSheet(dir + "/artingame/replay/replay1.fsh", r1) &&
-           badgeSheet(pm + "BadgesEng.fsh", 1, 38, 0) && badgeSheet(pm + "BadgesWorld.fsh", 39, 80, 1) &&
-           badgeSheet(pm + "BadgesCustom.fsh", 1, 16, 2);
+           badgeSheets(pm);
 }

@@ -396,7 +396,20 @@ std::vector<uint8_t> miscSheet(bool snow)
         return ((i / 4) + (j / 4)) % 2 ? 0xFF202020u : 0xFFF8F8F8u;
     }));
     s.push_back(shape("fram", 136, 8, 8, 8, 0xFFF8F8F8));
-    s.push_back(shape("rain", 144, 8, 4, 16, 0x90C0D0FF));
+    // A drop's triangle shows the picture's half below its diagonal (bottom
+    // left, top right, bottom right corners): the streak runs in it from
+    // the middle of the foot (the drop) to the top right corner (its tail),
+    // fading toward the tail, so that a drop near the eye, whose triangle
+    // is large, shows as a long thin streak.
+    s.push_back(painted("rain", 48, 64, 32, 32, [](int i, int j) {
+        const float x = float(i) + 0.5f - 16, y = float(j) + 0.5f - 32;   // from the foot's middle
+        const float along = (x * 16 - y * 32) / 1280.0f, across = std::fabs(x * 32 + y * 16) / std::sqrt(1280.0f);
+        if (along < 0 || along > 1 || across > 2.0f)
+            return 0x00E0E8FFu;
+        const float edge = across < 1.0f ? 1.0f : 2.0f - across;   // a solid core, soft sides
+        const float alpha = edge * (255.0f - 96.0f * along);
+        return uint32_t(alpha) << 24 | 0xE0E8FFu;
+    }));
     const char* drops[] = {"snw1", "snw2", "snw3", "snw4", "snw5", "snw6", "spl1", "spl2", "flr1"};
     for (int k = 0; k < 9; ++k)
         s.push_back(painted(drops[k], 148 + 12 * (k % 9), 8, 12, 12, [k](int i, int j) {

@@ -715,9 +715,10 @@ int FESC01(ScreenState* screen, int message, uint32_t parameter)
                 openchooser(screen, parameter == FEOBJ_id("BT02") ? KIND_SEASON : KIND_CUP);
             return FEMSG_RETURN_CANCEL_FURTHER_PROCESSING;
         }
-        if (message == FEMSG_BUTTON_SELECTED && !chooseropen())
-            if (const int r = menuentry(screen, parameter))
-                return r;
+        // Quit asks at once; Custom Teams leads to its own menu by its
+        // goto (the editor is that menu's to offer, or a pop-up item's).
+        if (message == FEMSG_BUTTON_SELECTED && !chooseropen() && parameter == FEOBJ_id("BT40"))
+            return quit(screen);
         break;
     case FEMSG_BUTTON_UNSELECTED:
         if (parameter == FEOBJ_id("BT02") || parameter == FEOBJ_id("BT03"))

@@ -82,8 +82,9 @@ void initialteams(uint16_t* home, uint16_t* away)
             *home = f->home, *away = f->away;
     } else if (TEAMCHOICE_linked() && SC02_netRemembered) {
         *home = SC02_netTeams[0], *away = SC02_netTeams[1];
-    } else if (TEAMCHOICE_linked() && feselection.home && feselection.away) {
-        // A new link's first choice starts from the pair its link screen set.
+    } else if (feselection.home && feselection.away) {
+        // The pair the friendly's set-up showed (a new link's first choice:
+        // the pair its link screen set), so the set-up's teams are played.
         *home = feselection.home, *away = feselection.away;
     }
     SC02_netRemembered = 0;

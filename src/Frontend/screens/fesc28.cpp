@@ -118,6 +118,7 @@ int isuserteam(int team)
 struct PlayerLook {
     const char* tags[8];            // locals, outfield, goalkeepers, their pointers, team views, row texts x2
     int teams;                      // team view slots
+    int keeperPointers;             // room of the goalkeepers' pointer list
     int rows[2];                    // visible rows
     int firstSlot[2];
     int firstDigit[2];
@@ -314,7 +315,8 @@ void reserveplayers()
     P->entries[0] = (StatsEntry*)ARENA_reservememadrz(look->tags[1], (int32_t)(sizeof(StatsEntry) * SC28_PLAYERS), 0);
     P->entries[1] = (StatsEntry*)ARENA_reservememadrz(look->tags[2], (int32_t)(sizeof(StatsEntry) * SC28_KEEPERS), 0);
     P->lists.list[0] = (StatsEntry**)ARENA_reservememadrz(look->tags[3], (int32_t)(sizeof(StatsEntry*) * SC28_PLAYERS), 0);
-    P->lists.list[1] = (StatsEntry**)ARENA_reservememadrz(look->tags[4], (int32_t)(sizeof(StatsEntry*) * SC28_KEEPERS), 0);
+    P->lists.list[1] =
+        (StatsEntry**)ARENA_reservememadrz(look->tags[4], (int32_t)(sizeof(StatsEntry*) * look->keeperPointers), 0);
     P->teams = (TeamView*)ARENA_reservememadrz(look->tags[5], (int32_t)(sizeof(TeamView) * look->teams), 0);
     for (int k = 0; k < 2; k++)
         P->texts[k] = (char*)ARENA_reservememadrz(look->tags[6 + k], ROWTEXT * look->rows[k], 0);
@@ -453,6 +455,7 @@ const PlayerLook SC28LOOK = {
     {"FESC28 Locals", "SC28_PlayerSpace", "SC28_KeeperSpace", "SC28_PtrPlayerSpace", "SC28_PtrKeeperSpace",
      "SC28_TeamSpace", "SC28_PlayerBuffer1", "SC28_KeeperBuffer1"},
     SC28_TEAMS,
+    SC28_PLAYERS,
     {5, 4},
     {2, 7},
     {0, 5},
@@ -469,6 +472,7 @@ const PlayerLook SC61LOOK = {
     {"FESC61 Locals", "SC61_PlayerSpace", "SC61_KeeperSpace", "SC61_PtrPlayerSpace", "SC61_PtrKeeperSpace",
      "SC61_TeamSpace", "SC61_PlayerBuffer1", "SC61_KeeperBuffer1"},
     1,
+    SC28_KEEPERS,
     {7, 2},
     {2, 9},
     {1, 8},

@@ -256,7 +256,7 @@ void openkeyboard()
 {
     L->keyboard = 1;
     if (FeObject* o = FEOBJ_findObject(rowid(8 + L->target))) {
-        o->f.shape = FE_makeId("yw01");
+        o->f.shape = FE_makeId("bk00");
         o->f.textColour = FE_makeId("BLAK");
         o->literalText = L->field;
         FEOBJ_setRedraw(o);

@@ -269,6 +269,17 @@ void machinenumbers(Locals* L)
         snprintf(L->machineNames[m], MACHINENAME, "Machine %d", m + 1);
 }
 
+// The pads as they are when the screen comes: a press held over the
+// change acted on the screen before, so it counts here only once let go
+// and pressed again.
+void takeheld(Locals* L)
+{
+    for (int m = 0; m < SC69_MACHINES; m++)
+        for (int p = 0; p < SC69_PADS; p++)
+            if (Sc69Pad* r = SC69_padRecord(&L->table, m, p))
+                r->current = FE_readSlotPad((int)r->slot);
+}
+
 int preenter(ScreenState* s)
 {
     FE_graphics.reducedEffects = 0;
@@ -296,6 +307,7 @@ int preenter(ScreenState* s)
     if (linked(L))
         svc_command(20, nullptr, 1);
     L->inputDelay = 0;
+    takeheld(L);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Frontend/febase.h"
-#include "Frontend/fefocus.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
@@ -15,6 +14,7 @@
 #include "Frontend/festate.h"
 #include "Frontend/fetrace.h"
 #include "Frontend/feshape.h"
+#include "Frontend/screens/fesc28.h"
 #include "Frontend/screens/laststats.h"
 #include "cmn/ticks.h"
 #include "database/fcdbview.h"
@@ -80,7 +80,10 @@ void showplayer(int shown)
     LASTSTATS_text("PY01", shown ? L->player : " ");
 }
 
-// The player of the match as "J. Smith".
+// The player of the match as the player lists write him ("J.Smith", the
+// surname alone without an initial).  The away side's award record names
+// him when he is theirs; a home player is named in the home record only,
+// and a line left empty then would lose him.
 void nameplayer()
 {
     L->player[0] = 0;
@@ -89,7 +92,7 @@ void nameplayer()
     int side = 0, id = 0;
     PlayerView v{};
     if (MRES_playerOfMatch(&side, &id) && FCDB_getPlayer(&v, id))
-        snprintf(L->player, sizeof L->player, "%c. %.18s", v.initial ? v.initial : ' ', v.surname);
+        SC28_playerName(L->player, sizeof L->player, v);
 }
 
 void teams()
@@ -203,34 +206,30 @@ void enter(ScreenState* screen, int message, uint32_t parameter)
         FEOBJ_show(FEOBJ_findObject(FE_makeId(name)), 0);
 }
 
-// The shortcuts from the menu button: left and right the two teams'
-// profiles, up the player of the match's.
-int profile(int message)
-{
-    int side = message == FEMSG_PAD_RIGHT ? 1 : 0, player = 0;
-    if (message == FEMSG_PAD_UP && !MRES_playerOfMatch(&side, &player))
-        return 0;
-    if (side < 0 || side > 1 || !L->s.team[side])
-        return 0;
-    FE_teamFocus = TeamFocus{(uint16_t)L->s.team[side], 1, BT02};
-    FE_playerFocus = PlayerFocus{};
-    if (player) {
-        FE_playerFocus.player = (uint16_t)player;
-        FE_playerFocus.valid = 1;
-    }
-    FE_setBackScreen(FE_makeId("SC72"));
-    FE_baseChangeScreen(FE_makeId(player ? "SC43" : "SC42"));
-    return FEMSG_RETURN_CANCEL_FURTHER_PROCESSING;
-}
-
+// Save and Continue, and Continue: on to the competition's hub (a
+// friendly's is the main menu).  A friendly keeps nothing but the save
+// image (the users' records the match changed), so its save writes that.
 void goon(uint32_t button)
 {
-    if (button == BT03)
-        LOADSAVE_autoSave();
-    FE_changeScreen(L->s.mode == GAMEMODE_SEASON ? "SC58" : "SC01");
+    const uint16_t mode = L->s.mode;
+    const bool competition = mode == GAMEMODE_SEASON || mode == GAMEMODE_CUSTOMCUP;
+    if (button == BT03) {
+        if (competition)
+            LOADSAVE_autoSave();
+        else if (SaveImage* image = LOADSAVE_getImage())
+            LOADSAVE_commit(image);
+    }
+    FE_changeScreen(SC72_nextScreen(mode));
 }
 
 } // namespace
+
+const char* SC72_nextScreen(int mode)
+{
+    if (mode == GAMEMODE_SEASON)
+        return "SC58";
+    return mode == GAMEMODE_CUSTOMCUP ? "SC07" : "SC01";
+}
 
 const Sc72State* SC72_state()
 {
@@ -275,13 +274,6 @@ int FESC72(ScreenState* screen, int message, uint32_t parameter)
         break;
     case FEMSG_START_PUSHED:
         return FEMSG_RETURN_DONT_CHANGE_SCREEN;
-    case FEMSG_PAD_LEFT:
-    case FEMSG_PAD_RIGHT:
-    case FEMSG_PAD_UP:
-        if (L && parameter == BT02)
-            if (const int r = profile(message))
-                return r;
-        break;
     case FEMSG_BUTTON_SELECTED:
         if (L && (parameter == BT03 || parameter == BT04)) {
             goon(parameter);

@@ -29,6 +29,9 @@ struct Sc72State {
     uint32_t lastStep;
     uint32_t animate;
 };
+// Where the awards go on to in a game mode: a season's next-match hub, a
+// custom cup's hub, else the main menu.
+const char* SC72_nextScreen(int mode);
 // The screen's state; null when it is not shown.
 const Sc72State* SC72_state();
 // The value the screen shows for a team and stage (-1 blank).

@@ -111,12 +111,14 @@ void wrap(float* p)
         p[1] -= 1200;
 }
 
-// The weather's projection: false unless in front and on the screen.
+// The weather's projection: false unless in front and on the screen.  A
+// point behind the eye is not mirrored in front of it: beside the eye's
+// near plane it came up as a large triangle where no drop was in view.
 bool project(const float* p, R3DVertex* out)
 {
     R3D_setOutputStride(32);
-    R3D_projectFront(1, p, out);
-    return out->z > 0.01f && out->x >= 0 && out->x < 640 && out->y >= 0 && out->y < 480;
+    R3D_project(1, p, out);
+    return out->w > 0 && out->z > 0.01f && out->x >= 0 && out->x < 640 && out->y >= 0 && out->y < 480;
 }
 
 bool onScreen(const R3DVertex& v)

@@ -1,4 +1,4 @@
-// The front end's fades, mouse, dialogs, in-match screens and result
+// The front end's fades, mouse, dialogs, in-match screens, badge numbers and result
 // recording, bound to the shell's, the session's and the scene's tables.
 #include <cstring>
 
@@ -6,6 +6,7 @@
 #include "Frontend/fefade.h"
 #include "Frontend/feinmatch.h"
 #include "Frontend/feresult.h"
+#include "Frontend/feshape.h"
 #include "system/bind/bindsvc.h"
 #include "system/scenesvc.h"
 #include "system/sessionsvc.h"
@@ -28,4 +29,6 @@ void BIND_frontend()
     sceneservices.FE_openInMatch = [](const char* screen, const uint8_t* picture) -> int32_t {
         return FE_openInMatch(screen, picture);
     };
+    // The pages' badges: a custom team shows the badge its record names.
+    sceneservices.FE_mapTeamId = [](int32_t id) -> int32_t { return FE_mapTeamId(id); };
 }

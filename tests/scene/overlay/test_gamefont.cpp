@@ -268,7 +268,7 @@ TEST_F(DriverFontTest, ALineOfTheGeneratedFontAppearsInTheShownFrame)
     GLIMRA_TABLE.setstate(GLS_PRESENT, 0);
     GLIMRA_TABLE.pageflip();
     EXPECT_EQ(SoftwareDriver::shownChecksum(), crc32(expect));
-    EXPECT_EQ(SoftwareDriver::shownChecksum(), 0x81D14D10u) << std::hex << SoftwareDriver::shownChecksum();
+    EXPECT_EQ(SoftwareDriver::shownChecksum(), 0xB41789ECu) << std::hex << SoftwareDriver::shownChecksum();
     GFONT_destroy(font);
 }
 

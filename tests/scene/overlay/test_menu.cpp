@@ -4,6 +4,8 @@
 // page's screen capture and the replay slider.
 #include <gtest/gtest.h>
 
+#include "database/loadsave.h"
+#include "match/bindings.h"
 #include "match/squad.h"
 #include "match/stat.h"
 #include "menufixture.h"
@@ -12,6 +14,7 @@
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/menu.h"
 #include "scene/overlay/menuwidget.h"
+#include "scene/sampletexts.h"
 #include "system/session.h"
 
 namespace {
@@ -159,6 +162,112 @@ TEST_F(MenuTest, CreateBuildsEveryPageAndPutsTheBadgesInPlace)
     for (int i = 0; i < 10; ++i)
         EXPECT_NE(m->banks[i]->current, nullptr) << i;
     EXPECT_EQ(MENU_current(m), MENU_NONE);
+}
+
+// A texel of a texture page as 0xRRGGBB, whatever its format.
+uint32_t texelRgb(const DTexture* t, int32_t x, int32_t y)
+{
+    DTexInfo info;
+    if (!DTEX_getInfo(t, &info) || !info.shape)
+        return 0;
+    const size_t i = (size_t)y * (size_t)info.shape->width + (size_t)x;
+    const uint16_t* h = reinterpret_cast<const uint16_t*>(info.texels);
+    switch (info.format) {
+    case TEXTURE_RGB_565:
+        return (h[i] >> 11) * 255 / 31 << 16 | ((h[i] >> 5) & 63) * 255 / 63 << 8 | (h[i] & 31) * 255 / 31;
+    case TEXTURE_ARGB_1555:
+        return ((h[i] >> 10) & 31) * 255 / 31 << 16 | ((h[i] >> 5) & 31) * 255 / 31 << 8 | (h[i] & 31) * 255 / 31;
+    case TEXTURE_ARGB_4444:
+        return ((h[i] >> 8) & 15) * 17 << 16 | ((h[i] >> 4) & 15) * 17 << 8 | (h[i] & 15) * 17;
+    default:
+        return reinterpret_cast<const uint32_t*>(info.texels)[i] & 0xFFFFFF;
+    }
+}
+
+int luminance(uint32_t rgb)
+{
+    return (int)(((rgb >> 16) & 255) * 30 + ((rgb >> 8) & 255) * 59 + (rgb & 255) * 11) / 100;
+}
+
+// The texels a page's badge widget shows ("bdhm" or "bday" of the pause
+// page), row by row, as 0xRRGGBB.
+std::vector<uint32_t> badgeTexels(const MenuManager* m, const char (&id)[5])
+{
+    const MenuWidget* w = m->pages[MENU_PAUSE]->findWidget(MENU_ID(id));
+    std::vector<uint32_t> out;
+    if (!w || !w->frames[0].count)
+        return out;
+    const MenuRect& r = w->frames[0].rects[0];
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            out.push_back(texelRgb(m->banks[w->frames[0].bank]->current, x, y));
+    return out;
+}
+
+// The program binds the front end's badge numbers: a custom team's page
+// shows the badge its save record names (custom team 81 its base team 12's,
+// 82 the badge of custom team 83), as the pages of those teams show them.
+// Unbound, every team showed the badge of its own number.
+TEST_F(MenuTest, TheProgramGivesACustomTeamTheBadgeItsRecordNames)
+{
+    const std::vector<uint32_t> before[2] = {badgeTexels(m, "bdhm"), badgeTexels(m, "bday")};
+    teams[0].id = 12, teams[1].id = 83;
+    MenuManager* named = MENU_new(nullptr);
+    const std::vector<uint32_t> expect[2] = {badgeTexels(named, "bdhm"), badgeTexels(named, "bday")};
+    ASSERT_FALSE(expect[0].empty());
+    EXPECT_NE(expect[0], before[0]);
+    EXPECT_NE(expect[1], expect[0]);
+    {
+        ProgramBindings bound;
+        ASSERT_NE(sceneservices.FE_mapTeamId, nullptr);
+        SaveImage* image = LOADSAVE_readSaveFile();
+        ASSERT_NE(image, nullptr);
+        image->customTeams[0] = CustomTeamRecord{65535, 12, {}};
+        image->customTeams[1] = CustomTeamRecord{2, 5, {}};
+        teams[0].id = 81, teams[1].id = 82;
+        MenuManager* mapped = MENU_new(nullptr);
+        EXPECT_EQ(badgeTexels(mapped, "bdhm"), expect[0]);
+        EXPECT_EQ(badgeTexels(mapped, "bday"), expect[1]);
+        MENU_delete(mapped);
+        LOADSAVE_freeImage();
+    }
+    MENU_delete(named);
+}
+
+// A team's page badge is its badge as the front end shows it (the large
+// badge "BBnn" sampled over the page badge's shield): the sample pages
+// showed a disc with the team's number in its place.
+TEST_F(MenuTest, ATeamsPageBadgeIsItsFrontEndBadge)
+{
+    for (int32_t team : {9, 4, 1}) {
+        teams[0].id = team;
+        MenuManager* page = MENU_new(nullptr);
+        const std::vector<uint32_t> shown = badgeTexels(page, "bdhm");
+        MENU_delete(page);
+        ASSERT_EQ(shown.size(), 120u * 106u);
+        char path[64];
+        snprintf(path, sizeof path, "artingame\\fescreens\\fsh\\BB%02d.fsh", (int)team);
+        TextureBank large(path);
+        large.build();
+        int32_t w = 0, h = 0, x0 = 0, y0 = 0;
+        uint32_t code;
+        memcpy(&code, "BADG", 4);
+        ASSERT_TRUE(large.getRect(code, &w, &h, &x0, &y0)) << path;
+        // The shield stands as tall as the page's picture, in its middle.
+        const int32_t shieldW = 106 * w / h, left = (120 - shieldW) / 2;
+        int alike = 0;
+        for (int32_t y = 0; y < 106; ++y)
+            for (int32_t x = 0; x < shieldW; ++x) {
+                const uint32_t a = texelRgb(large.current, x0 + (x * 2 + 1) * w / (2 * shieldW),
+                                            y0 + (y * 2 + 1) * h / (2 * 106));
+                const uint32_t b = shown[(size_t)y * 120 + (size_t)(left + x)];
+                int d = 0;
+                for (int k = 0; k < 24; k += 8)
+                    d += std::abs((int)((a >> k) & 255) - (int)((b >> k) & 255));
+                alike += d < 64;
+            }
+        EXPECT_GE(alike * 100, 85 * shieldW * 106) << "team " << team << ": " << alike << " of " << shieldW * 106;
+    }
 }
 
 TEST_F(MenuTest, AFailedCreateLeavesNoPagesAndEveryCallDoesNothing)
@@ -463,31 +572,6 @@ TEST_F(MenuTest, StatisticsPagesShowTheMatchFigures)
     EXPECT_STREQ(text(MENU_STATS, "gdef"), "0%");
 }
 
-// A texel of a texture page as 0xRRGGBB, whatever its format.
-uint32_t texelRgb(const DTexture* t, int32_t x, int32_t y)
-{
-    DTexInfo info;
-    if (!DTEX_getInfo(t, &info) || !info.shape)
-        return 0;
-    const size_t i = (size_t)y * (size_t)info.shape->width + (size_t)x;
-    const uint16_t* h = reinterpret_cast<const uint16_t*>(info.texels);
-    switch (info.format) {
-    case TEXTURE_RGB_565:
-        return (h[i] >> 11) * 255 / 31 << 16 | ((h[i] >> 5) & 63) * 255 / 63 << 8 | (h[i] & 31) * 255 / 31;
-    case TEXTURE_ARGB_1555:
-        return ((h[i] >> 10) & 31) * 255 / 31 << 16 | ((h[i] >> 5) & 31) * 255 / 31 << 8 | (h[i] & 31) * 255 / 31;
-    case TEXTURE_ARGB_4444:
-        return ((h[i] >> 8) & 15) * 17 << 16 | ((h[i] >> 4) & 15) * 17 << 8 | (h[i] & 15) * 17;
-    default:
-        return reinterpret_cast<const uint32_t*>(info.texels)[i] & 0xFFFFFF;
-    }
-}
-
-int luminance(uint32_t rgb)
-{
-    return (int)(((rgb >> 16) & 255) * 30 + ((rgb >> 8) & 255) * 59 + (rgb & 255) * 11) / 100;
-}
-
 // Every text of the statistics pages (the team names and the figures set
 // as a match would) fits its box in the game font and stands out of the
 // picture under it.  The caption "MATCH STATISTICS" ran 176 pixels wide
@@ -549,6 +633,59 @@ TEST_F(MenuTest, StatisticsTextsFitTheirBoxesAndStandOutOfTheirPictures)
         }
         MENU_switchPanel(m);
     }
+    GFONT_destroy(font);
+}
+
+// The statistics rows with their widest figures and the header with the
+// sample set's widest team name, drawn in the game font: each figure keeps
+// clear of its row's caption and each name of the screen's edge.  In the
+// first sample font they ran together ("56%POSSESSION44%") and a long name
+// ran on toward the edge.
+TEST_F(MenuTest, StatisticsFiguresKeepClearOfTheirCaptionsWithTheLongestNames)
+{
+    GameFont* font = GFONT_create();
+    ASSERT_NE(font, nullptr);
+    MenuManager* drawn = MENU_new(font);
+    ASSERT_NE(drawn->pages, nullptr);
+    const std::string team = sampletexts::widest(sampletexts::read().teams, *font, 1.0f);
+    ASSERT_FALSE(team.empty());
+    MENU_openPanel(drawn, MENU_STATS);
+    MenuPanel* p = drawn->pages[MENU_STATS];
+    // Where the widget's text lands, with this text when given.
+    auto place = [&](const char (&id)[5], const char* text) {
+        auto* w = dynamic_cast<MenuText*>(p->findWidget(MENU_ID(id)));
+        EXPECT_NE(w, nullptr) << id;
+        if (!w)
+            return sampletexts::Extent{};
+        if (text)
+            w->setText(text);
+        recorder.log.clear();
+        recorder.triangles.clear();
+        w->draw();
+        const std::vector<sampletexts::Extent> texts = sampletexts::textExtents(recorder);
+        EXPECT_EQ(texts.size(), 1u) << id;
+        return texts.empty() ? sampletexts::Extent{} : texts.back();
+    };
+    const struct {
+        const char caption[5], home[5], away[5];
+        const char* figure;
+    } rows[] = {
+        {"shot", "hsht", "asht", "99"}, {"targ", "htrg", "atrg", "99"}, {"poss", "hpss", "apss", "100%"},
+        {"foul", "hfol", "afol", "99"}, {"card", "hcrd", "acrd", "99"}, {"goal", "hgol", "agol", "99"},
+    };
+    for (const auto& r : rows) {
+        const sampletexts::Extent caption = place(r.caption, nullptr);
+        const sampletexts::Extent home = place(r.home, r.figure), away = place(r.away, r.figure);
+        EXPECT_GE(caption.left - home.right, 6.0f) << r.caption;
+        EXPECT_GE(away.left - caption.right, 6.0f) << r.caption;
+    }
+    for (const char* id : {"tmhm", "tmay"}) {
+        const MenuWidget* w = p->findWidget(MENU_ID(*reinterpret_cast<const char(*)[5]>(id)));
+        const sampletexts::Extent name = place(*reinterpret_cast<const char(*)[5]>(id), team.c_str());
+        EXPECT_GE(name.left, (float)w->x) << id << " " << team;
+        EXPECT_LE(name.right, (float)(w->x + w->width)) << id << " " << team;
+    }
+    MENU_delete(drawn);
     GFONT_destroy(font);
 }
 

@@ -17,6 +17,7 @@
 #include "scene/overlay/banner.h"
 #include "scene/overlay/gamefont.h"
 #include "scene/overlay/pbar.h"
+#include "scene/sampletexts.h"
 #include "system/bind/bindsvc.h"
 #include "system/ctrl.h"
 #include "system/scenesvc.h"
@@ -239,6 +240,29 @@ TEST_F(PbarTest, StaminaPicksItsBackgroundAndPrintsThePercentage)
     ASSERT_GE(recorder.quadmeshes.size(), 2u);
     EXPECT_EQ(recorder.quadmeshes[recorder.quadmeshes.size() - 2], (int)strlen("VAN DIJKSTRA"));
     EXPECT_EQ(recorder.quadmeshes.back(), 3);
+}
+
+// The ball owner's name, right-aligned, and his stamina beside it keep
+// apart and on the screen with the sample set's widest surname at full
+// stamina: in the first sample font they ran together and off the right
+// edge ("GORARD100%").
+TEST_F(PbarTest, TheOwnersNameAndStaminaKeepApartAndOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(fontInFolder());
+    humans({{0, 0}}, 1, 0);
+    ASSERT_TRUE(create());
+    const std::string surname = sampletexts::widest(sampletexts::read().surnames, *font, 0.95f);
+    ASSERT_FALSE(surname.empty());
+    snprintf(views[0].surname, sizeof views[0].surname, "%s", surname.c_str());
+    eng.stamina = 100;
+    recorder.log.clear();
+    recorder.triangles.clear();
+    ASSERT_TRUE(element(3)->update());
+    const std::vector<sampletexts::Extent> texts = sampletexts::textExtents(recorder);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_GE(texts[0].left, 453.0f) << surname;   // on its bar
+    EXPECT_GE(texts[1].left - texts[0].right, 4.0f) << surname;
+    EXPECT_LE(texts[1].right, 640.0f);
 }
 
 TEST_F(PbarTest, SurnameFillingItsWholeFieldIsCopiedBounded)

@@ -311,13 +311,15 @@ TEST_F(DriverFrameTest, TheGoalLettersStandInASoftGlow)
 // at the top): pixels changed in the whole picture and over the stands.
 // The particles were scattered with the C library's rand taken as 0..32767,
 // and glibc's reaches 2^31 - 1: nearly all fell 65536 times too far away,
-// and rain changed 72 pixels of a match's kick-off and none later.
+// and rain changed 72 pixels of a match's kick-off and none later.  (Drops
+// are thin streaks and nothing behind the eye is drawn: rain changes some
+// 450 pixels of this view, 30 to 90 over the stands, snow some 400.)
 TEST_F(DriverFrameTest, RainAndSnowShowOverThePitchAndTheStands)
 {
     struct Case {
         uint8_t kind;
         int picture, stands;   // fewest changed pixels
-    } cases[] = {{2, 1000, 150}, {4, 400, 40}};
+    } cases[] = {{2, 300, 20}, {4, 300, 25}};
     matchclock = MatchClock{};
     matchclock.periodLength = 100;
     matchsettings.ndropscount = 1, matchsettings.ndrops[0] = 100;
@@ -348,6 +350,49 @@ TEST_F(DriverFrameTest, RainAndSnowShowOverThePitchAndTheStands)
         }
         destroy();
     }
+    camstate = keep;
+    matchsettings.weather = 0;
+}
+
+// A drop just beyond the near plane draws a large triangle (the nearer the
+// plane, the larger): the rain picture shows in it as a streak down its
+// middle, as a drop by the lens looks.  The sample picture filled the whole
+// triangle pale.
+TEST_F(DriverFrameTest, ADropByTheEyeIsAStreakNotATriangle)
+{
+    matchclock = MatchClock{};
+    matchclock.periodLength = 100;
+    matchsettings.ndropscount = 1, matchsettings.ndrops[0] = 1;   // five drops
+    matchsettings.speedscount = 1, matchsettings.speeds[0] = 100;
+    matchsettings.windcount = 1, matchsettings.wind[0][0] = matchsettings.wind[0][1] = 0;
+    const CameraState keep = camstate;
+    create();
+    parkEye(2600, 700, -600);
+    matchsettings.weather = 0;
+    WORLD_draw(&world);
+    WORLD_draw(&world);
+    const std::vector<uint16_t> clear = SoftwareDriver::page();
+    matchsettings.weather = 2;
+    WORLD_draw(&world);   // the rain's first frame scatters its drops
+    // The eye of the view, then one drop that falls to 105 units before it.
+    const R3DTransform& cam = world.camera;
+    float eye[3], at[3];
+    for (int k = 0; k < 3; ++k)
+        eye[k] = -(cam.t[0] * cam.m[3 * k] + cam.t[1] * cam.m[3 * k + 1] + cam.t[2] * cam.m[3 * k + 2]);
+    const float depth = 105;
+    middleAt(cam, eye, depth, at);
+    at[1] += weather.rainFall;
+    onlyAt(eye, at);
+    WORLD_draw(&world);
+    const std::vector<uint16_t> px = SoftwareDriver::page();
+    int changed = 0;
+    for (size_t i = 0; i < px.size(); ++i)
+        changed += px[i] != clear[i];
+    // Its triangle: half size s = 4.05 / (1 - 100 / depth), a base of 2s
+    // and about as tall.
+    const float s = 4.05f / (1.0f - 100.0f / depth);
+    EXPECT_GT(changed, (int)s) << "a streak the triangle's height: " << changed;
+    EXPECT_LT(changed, (int)(0.4f * 2 * s * s)) << "not the whole triangle: " << changed;
     camstate = keep;
     matchsettings.weather = 0;
 }

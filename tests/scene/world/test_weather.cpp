@@ -6,10 +6,24 @@
 #include "scene/effects/weather.h"
 #include "scene/scenetest.h"
 #include "system/matchset.h"
+#include "worldfixture.h"
 
 namespace {
 
 using namespace scenetest;
+using namespace worldtest;
+
+// The view from (0, 300, -1500) toward the centre spot.
+R3DTransform view(float* eye)
+{
+    eye[0] = 0, eye[1] = 300, eye[2] = -1500;
+    R3DTransform cam;
+    const float target[3] = {0, 0, 0};
+    R3D_lookAt(&cam, eye, target);
+    R3D_setCamera(cam.m, cam.t);
+    R3D_setOutputStride(32);
+    return cam;
+}
 
 struct WeatherTest : RecordingTest {
     MatchSettings savedMatch{};
@@ -41,16 +55,6 @@ struct WeatherTest : RecordingTest {
         count = (int32_t)v.size();
         for (size_t i = 0; i < v.size(); ++i)
             t[i] = v[i];
-    }
-    // The view from (0, 300, -1500) toward the centre spot.
-    static void view(float* eye)
-    {
-        eye[0] = 0, eye[1] = 300, eye[2] = -1500;
-        R3DTransform cam;
-        const float target[3] = {0, 0, 0};
-        R3D_lookAt(&cam, eye, target);
-        R3D_setCamera(cam.m, cam.t);
-        R3D_setOutputStride(32);
     }
 };
 
@@ -127,6 +131,34 @@ TEST_F(WeatherTest, SettledSnowFadesOverTwentyFourFrames)
     }
     EXPECT_EQ(frames, 24) << "it respawns above the ground";
     EXPECT_GE(p[1], weather.boxMin[1]);
+}
+
+// A drop or a flake behind the eye is not drawn.  Mirrored in front of
+// the eye, as the weather's projection put it, one just behind came up
+// beside the near plane as a large pale triangle where nothing was in view.
+// The same points in front of the eye are drawn.
+TEST_F(WeatherTest, ParticlesBehindTheEyeAreNotDrawn)
+{
+    float eye[3];
+    const R3DTransform cam = view(eye);
+    table(matchsettings.ndrops, matchsettings.ndropscount, {1});   // particles 0..4
+    WEATHER_updateRain(eye);
+    WEATHER_updateSnow(eye);
+    for (float depth : {-105.0f, -400.0f, 105.0f, 400.0f}) {
+        float at[3];
+        middleAt(cam, eye, depth, at);
+        R3DVertex mirrored{};
+        R3D_projectFront(1, at, &mirrored);
+        ASSERT_NEAR(mirrored.x, 320.0f, 0.5f) << depth;
+        ASSERT_NEAR(mirrored.y, 240.0f, 0.5f) << depth;
+        ASSERT_GT(mirrored.z, 0.01f) << depth;
+        for (void (*draw)() : {WEATHER_drawRain, WEATHER_drawSnow}) {
+            onlyAt(eye, at);
+            recorder.log.clear();
+            draw();
+            EXPECT_EQ(recorder.calls("drawtrimesh"), depth > 0 ? 1 : 0) << depth;
+        }
+    }
 }
 
 TEST_F(WeatherTest, FlaresOutsideTheGroundAreDrawn)

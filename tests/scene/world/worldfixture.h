@@ -14,6 +14,7 @@
 #include "match/pitch.h"
 #include "platform/clock.h"
 #include "scene/camera/camera.h"
+#include "scene/effects/weather.h"
 #include "scene/meshes/stadium.h"
 #include "scene/textures/texfixture.h"
 #include "scene/world/world.h"
@@ -38,6 +39,35 @@ inline int arenaBlocksInUse()
     for (int i = 0; i < ARENA_BLOCKS; ++i)
         n += ARENA_block(i).inuse != 0;
     return n;
+}
+
+// Weather particles placed in a view.  The world point at camera
+// coordinates (x, y, depth) of the view: +x to the screen's left, +y up,
+// depth ahead of the eye (behind it when below 0).
+inline void fromCamera(const R3DTransform& cam, const float* eye, float x, float y, float depth, float* out)
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = eye[k] + x * cam.m[3 * k] + y * cam.m[3 * k + 1] + depth * cam.m[3 * k + 2];
+}
+
+// Particle 0 at a point, the others of the five in use falling far to the
+// eye's side, out of the view.
+inline void onlyAt(const float* eye, const float* at)
+{
+    for (int i = 1; i < 5; ++i) {
+        const float aside[3] = {eye[0] + 50000, 100, eye[2]};
+        memcpy(WEATHER_particles[i], aside, sizeof aside);
+    }
+    memcpy(WEATHER_particles[0], at, 3 * sizeof(float));
+}
+
+// A point at that depth whose projection, or for a point behind the eye its
+// mirror in front, is the middle of the screen (320, 240) (a field of view
+// of a quarter turn).
+inline void middleAt(const R3DTransform& cam, const float* eye, float depth, float* out)
+{
+    const float back = depth < 0 ? -depth : 0.0f;
+    fromCamera(cam, eye, -2.0f * back, -1.5f * back, depth, out);
 }
 
 struct WorldFixture : TexFixture {
