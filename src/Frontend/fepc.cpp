@@ -309,6 +309,14 @@ int FEPC_buildSnapshots()
 
 namespace {
 
+// Field by field: the record has padding, which a copy need not keep.
+bool samepolygon(const FePolygon& a, const FePolygon& b)
+{
+    return memcmp(a.corner, b.corner, sizeof a.corner) == 0 && memcmp(a.fill, b.fill, sizeof a.fill) == 0 &&
+           a.flags == b.flags && memcmp(a.outline, b.outline, sizeof a.outline) == 0 && a.texture == b.texture &&
+           a.texWidth == b.texWidth && a.texHeight == b.texHeight;
+}
+
 // Every compared field equal, the changed flag clear and the slot on.
 bool unchanged(const FeSnapshot& s, const FeObject& now)
 {
@@ -319,7 +327,7 @@ bool unchanged(const FeSnapshot& s, const FeObject& now)
            a.width == b.width && a.height == b.height && a.shape == b.shape && a.shapeFile == b.shapeFile &&
            a.alpha == b.alpha && a.flip == b.flip && was.flags == now.flags && a.glowColour == b.glowColour &&
            a.textColour == b.textColour && a.glowValue == b.glowValue && a.subtype2 == b.subtype2 &&
-           a.drawKind == b.drawKind && memcmp(&was.poly, &now.poly, sizeof was.poly) == 0 && !now.changed &&
+           a.drawKind == b.drawKind && samepolygon(was.poly, now.poly) && !now.changed &&
            FE_isControllerEnabled(b.controllerSlot);
 }
 

@@ -2,6 +2,7 @@
 // change redraws and presents, the rectangle cutting, backdrops and the
 // draw kinds on the sample set.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -226,6 +227,22 @@ TEST_F(Renderer, WhatAChangeRedrawsAndPresents)
     EXPECT_TRUE(shown);
     frame();
     EXPECT_EQ(entryOf(buttons[0])->mode, FEPC_ERASED);
+}
+
+// A polygon's padding bytes are no field: other bytes there leave the
+// object unchanged.
+TEST_F(Renderer, APolygonsPaddingIsNoChange)
+{
+    screen();
+    frame();
+    frame();
+    static_assert(offsetof(FePolygon, texture) > offsetof(FePolygon, outline) + sizeof(FePolygon::outline));
+    auto* bytes = reinterpret_cast<uint8_t*>(&buttons[0]->poly);
+    for (size_t i = offsetof(FePolygon, outline) + sizeof(FePolygon::outline); i < offsetof(FePolygon, texture); ++i)
+        bytes[i] ^= 0x5A;
+    frame();
+    EXPECT_EQ(entryOf(buttons[0])->mode, FEPC_UNCHANGED);
+    EXPECT_EQ(FEPC_block()->presentedCount, 0u);
 }
 
 // A pop-up's controller slot hidden and shown again before the next frame,
