@@ -8,7 +8,7 @@ FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test tsan fuzz run run-match run-launcher season simcheck soak clean bench-raster bench-audio \
-	bench-session bench-speech bench-match bench-scene bench-link run-training fe-golden linked bench-startup
+	bench-session bench-speech bench-match bench-scene bench-link bench-frontend run-training fe-golden linked bench-startup
 
 all: build
 
@@ -95,6 +95,15 @@ bench-scene: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target GlimraSoftwareR mkdata bench_scene
 	$(BUILD)/bin/bench_scene --check
+
+# The front end's benchmarks, every one, over a fresh sample data set;
+# fails when the CPU time of a busy frame, a fade frame or the league
+# table's frame while it scrolls is above 1 ms, or a screen change's above
+# 50 ms (each one's best of five short runs).
+bench-frontend: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target mkdata bench_frontend
+	$(BUILD)/bin/bench_frontend --check
 
 # The match audio over a recorded match, silent and with the sound on;
 # fails when a budget is missed.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "7limra/glimrahost.h"
+#include "benchbest.h"
 #include "7limra/glimrastate.h"
 #include "7limra/initgrf.h"
 #include "7limra/inithal.h"
@@ -1117,41 +1118,7 @@ BENCHMARK(BM_PlayerProjectionAlone)->Unit(benchmark::kMicrosecond);
 
 // ---- the frames' figures and their targets ----
 
-// Each benchmark's best time a frame over its repetitions (ms) and its
-// counters, collected while the console shows them.
-struct Figures : benchmark::ConsoleReporter {
-    struct Figure {
-        double ms = 1e30;
-        std::map<std::string, double> counters;
-    };
-    std::map<std::string, Figure> runs;
-
-    Figures() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    // With repetitions the console shows their statistics alone.
-    void ReportRuns(const std::vector<Run>& report) override
-    {
-        std::vector<Run> shown;
-        for (const Run& r : report)
-            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
-                shown.push_back(r);
-        if (!shown.empty())
-            ConsoleReporter::ReportRuns(shown);
-        for (const Run& r : report) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration)
-                continue;
-            Figure& f = runs[r.benchmark_name()];
-            f.ms = std::min(f.ms, r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3);
-            for (const auto& [name, c] : r.counters)
-                f.counters[name] = c.value;
-        }
-    }
-    const Figure* find(const std::string& name) const
-    {
-        auto it = runs.find(name);
-        return it == runs.end() ? nullptr : &it->second;
-    }
-};
+using Figures = BenchFigures;
 
 // A frame through the driver beside the same frame with the driver drawing
 // nothing: the times, the rasteriser's share and the counts.
@@ -1171,13 +1138,7 @@ void printFrame(const Figures& f, const char* what, const std::string& drawn, co
                 count("pixels"), count("screens"));
 }
 
-struct Target {
-    const char* name;
-    const char* what;
-    double ms;
-};
-
-const Target TARGETS[] = {
+const std::vector<BenchTarget> TARGETS = {
     {"BM_WorldCreate/driver:1", "world creation", 150.0},
     {"BM_WorldFrameDriver/null:0", "world frame", 1.5},
     {"BM_MatchFrameDriver/device:0/null:0", "match frame, software path", 2.0},
@@ -1203,21 +1164,7 @@ bool report(const Figures& f, bool check)
         std::printf("references: page memset %.3f ms; bench_glimra's textured quad %.3f ms, its match-like frame "
                     "%.3f ms\n",
                     memset->ms, quad->ms, like->ms);
-    bool ok = true;
-    for (const Target& t : TARGETS) {
-        const Figures::Figure* got = f.find(t.name);
-        if (!got) {
-            if (check) {
-                std::printf("%s: not measured\n", t.what);
-                ok = false;
-            }
-            continue;
-        }
-        const bool within = got->ms <= t.ms;
-        std::printf("%s: %.3f ms, target %.1f ms%s\n", t.what, got->ms, t.ms, within ? "" : ": ABOVE");
-        ok = ok && within;
-    }
-    return ok || !check;
+    return BENCH_checkTargets(f, TARGETS, check);
 }
 
 } // namespace
@@ -1227,35 +1174,9 @@ bool report(const Figures& f, bool check)
 // best and exits 1 when a figure is missing or above its target.
 int main(int argc, char** argv)
 {
-    bool check = false, filtered = false, repeated = false, timed = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) {
-            check = true;
-            continue;
-        }
-        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
-        repeated = repeated || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        timed = timed || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-        args.push_back(argv[i]);
-    }
     // Short runs, many of them: on a busy machine the best finds a quiet moment.
-    char filter[] = "--benchmark_filter=BM_World|BM_PageMemset|BM_GlimraFrame|BM_MatchFrameDriver";
-    char repetitions[] = "--benchmark_repetitions=10";
-    char mintime[] = "--benchmark_min_time=0.1";
-    if (check && !filtered)
-        args.push_back(filter);
-    if (check && !repeated)
-        args.push_back(repetitions);
-    if (check && !timed)
-        args.push_back(mintime);
-    int n = (int)args.size();
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
-        return 2;
-    Figures figures;
-    benchmark::RunSpecifiedBenchmarks(&figures);
-    benchmark::Shutdown();
-    return report(figures, check) ? 0 : 1;
+    return BENCH_main(argc, argv,
+                      {"--benchmark_filter=BM_World|BM_PageMemset|BM_GlimraFrame|BM_MatchFrameDriver",
+                       "--benchmark_repetitions=10", "--benchmark_min_time=0.1"},
+                      false, report);
 }

@@ -217,7 +217,7 @@ inline uint32_t blendone(uint32_t d, uint32_t s, const BlendJob& job, uint32_t f
 // 'dst' pixels over 'src' source pixels: an accumulator taken in 16.16
 // with rounding, stepped from the span's start whatever part is visible,
 // so a clipped blend draws exactly the pixels of the whole one.
-void spanmap(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
+void stepspan(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
 {
     const float step = (float)src / (float)dst;
     float acc = 0.0f;
@@ -227,6 +227,36 @@ void spanmap(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
         int32_t col = (int32_t)(std::lround(acc * 65536.0f) >> 16);
         out[i - lo] = std::clamp(col, 0, src - 1);
     }
+}
+
+// Whole spans kept for the sizes drawn lately: a picture drawn in many
+// clipped pieces (the renderer's rectangles) steps its span once, not once
+// a piece from its start.
+struct KeptSpan {
+    int32_t src = 0, dst = 0;
+    std::vector<int32_t> map;
+};
+constexpr int KEPTSPANS = 8;
+constexpr int32_t KEPTSPANMAX = 4096;
+
+void spanmap(int32_t src, int32_t dst, int32_t lo, int32_t hi, int32_t* out)
+{
+    if (dst > KEPTSPANMAX)
+        return stepspan(src, dst, lo, hi, out);
+    thread_local KeptSpan kept[KEPTSPANS];
+    thread_local int next = 0;
+    KeptSpan* k = nullptr;
+    for (KeptSpan& c : kept)
+        if (c.src == src && c.dst == dst)
+            k = &c;
+    if (!k) {
+        k = &kept[next];
+        next = (next + 1) % KEPTSPANS;
+        k->src = src, k->dst = dst;
+        k->map.resize((size_t)dst);
+        stepspan(src, dst, 0, dst, k->map.data());
+    }
+    std::copy(k->map.begin() + lo, k->map.begin() + hi, out);
 }
 
 // The visible part [lo, hi) of a destination span at 'at' of 'len' pixels
@@ -251,6 +281,23 @@ void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, 
     }
     for (int32_t k = 0; k < n; ++k)
         pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * cols[k]), job, fade));
+}
+
+// Every pixel of a source row of n pixels fully opaque.
+bool opaquerow(const uint8_t* src, int32_t n)
+{
+    uint32_t all = 0xFF000000;
+    for (int32_t k = 0; k < n; ++k)
+        all &= pixld32(src + 4 * k);
+    return (all & 0xFF000000) == 0xFF000000;
+}
+
+// A row of an opaque picture drawn plainly is a copy through the column
+// map (the stretched panels and bars behind lists are such rows).
+void copyrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+        pixst32(dst + 4 * k, pixld32(src + 4 * cols[k]));
 }
 
 int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror,
@@ -295,9 +342,19 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
     auto row = job.mode == FADE ? blendrow<FADE> : job.mode == TINT ? blendrow<TINT> : blendrow<PLAIN>;
     const uint8_t* pixels = shaperow(shape, 0);
     const int64_t rowbytes = shaperowbytes(shape);
+    const uint8_t* checked = nullptr;
+    bool opaque = false;
     for (int32_t dy = y0; dy < y1; ++dy) {
         int32_t j = flipy ? y + h - 1 - dy : dy - y;
         const uint8_t* src = pixels + rowbytes * (samerows ? j : rows[j - jlo]);
+        if (!direct && job.mode == PLAIN) {
+            if (src != checked)
+                checked = src, opaque = opaquerow(src, sw);
+            if (opaque) {
+                copyrow(imgrow(image, dy) + 4 * x0, src, cols.data(), x1 - x0);
+                continue;
+            }
+        }
         row(imgrow(image, dy) + 4 * x0, direct ? src + 4 * (x0 - x) : src, direct ? nullptr : cols.data(), x1 - x0,
             job);
     }

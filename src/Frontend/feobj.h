@@ -49,6 +49,8 @@ struct FeLayoutFields {
     uint16_t textOptions;       // bit 13 lower case, bit 14 upper case (set by screens)
     uint16_t drawCount;         // a picture is drawn this number plus one times
     uint8_t drawKind;           // index into the draw-kind tables
+    // Field by field: the block has padding between its fields.
+    bool operator==(const FeLayoutFields&) const = default;
 };
 
 // Object types.

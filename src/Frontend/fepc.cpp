@@ -309,6 +309,14 @@ int FEPC_buildSnapshots()
 
 namespace {
 
+// Field by field: the record has padding, which a copy need not keep.
+bool samepolygon(const FePolygon& a, const FePolygon& b)
+{
+    return memcmp(a.corner, b.corner, sizeof a.corner) == 0 && memcmp(a.fill, b.fill, sizeof a.fill) == 0 &&
+           a.flags == b.flags && memcmp(a.outline, b.outline, sizeof a.outline) == 0 && a.texture == b.texture &&
+           a.texWidth == b.texWidth && a.texHeight == b.texHeight;
+}
+
 // Every compared field equal, the changed flag clear and the slot on.
 bool unchanged(const FeSnapshot& s, const FeObject& now)
 {
@@ -319,7 +327,7 @@ bool unchanged(const FeSnapshot& s, const FeObject& now)
            a.width == b.width && a.height == b.height && a.shape == b.shape && a.shapeFile == b.shapeFile &&
            a.alpha == b.alpha && a.flip == b.flip && was.flags == now.flags && a.glowColour == b.glowColour &&
            a.textColour == b.textColour && a.glowValue == b.glowValue && a.subtype2 == b.subtype2 &&
-           a.drawKind == b.drawKind && memcmp(&was.poly, &now.poly, sizeof was.poly) == 0 && !now.changed &&
+           a.drawKind == b.drawKind && samepolygon(was.poly, now.poly) && !now.changed &&
            FE_isControllerEnabled(b.controllerSlot);
 }
 
@@ -337,6 +345,26 @@ void addRect(FeCurrent& c, const FeRect& r)
 FeRect rectOf(const FeCurrent& c, uint32_t i)
 {
     return FeRect{c.left[i], c.top[i], c.right[i], c.bottom[i]};
+}
+
+// True when the list already covers r: a rectangle holds it, or one
+// beside or over it in the same rows (or columns) grew to take it in, so
+// that a line of changed objects is one rectangle, not one each.
+bool heldOrJoined(FeCurrent& c, const FeRect& r)
+{
+    for (uint32_t k = 0; k < c.rectCount; ++k) {
+        const FeRect have = rectOf(c, k);
+        if (same(intersect(have, r), r))
+            return true;
+        const bool rows = have.y0 == r.y0 && have.y1 == r.y1 && r.x0 <= have.x1 && have.x0 <= r.x1;
+        const bool cols = have.x0 == r.x0 && have.x1 == r.x1 && r.y0 <= have.y1 && have.y0 <= r.y1;
+        if (rows || cols) {
+            const FeRect u = unite(have, r);
+            c.left[k] = (int16_t)u.x0, c.top[k] = (int16_t)u.y0, c.right[k] = (int16_t)u.x1, c.bottom[k] = (int16_t)u.y1;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The area changed at an entry: its old area and its new one.
@@ -414,13 +442,9 @@ void FEPC_restoreBackground()
                     const FeRect overlap = intersect(a, other.area);
                     if (empty(overlap))
                         continue;
-                    // A rectangle already there that holds it adds nothing.
-                    bool held = false;
-                    for (uint32_t k = 0; k < other.rectCount && !held; ++k) {
-                        const FeRect r = rectOf(other, k);
-                        held = same(intersect(r, overlap), overlap);
-                    }
-                    if (held)
+                    // A rectangle already there that holds it adds nothing;
+                    // one it extends to a larger rectangle takes it in.
+                    if (heldOrJoined(other, overlap))
                         continue;
                     if (other.rectCount >= FEPC_RESTORELIMIT) {
                         // Too many pieces: the whole object on a fresh backdrop.

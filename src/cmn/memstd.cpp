@@ -337,6 +337,8 @@ uint32_t initmemadr(void* region, size_t size)
 
 uint32_t initmem(size_t size)
 {
+    // Taken again: the region taken before goes back first, not lost.
+    restoremem();
     void* region = malloc(size);
     if (!region)
         return 0;

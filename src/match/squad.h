@@ -15,6 +15,8 @@ struct SquadRecord {
     uint16_t subsLeft;              // 9999 unlimited
     uint16_t requests;
     uint32_t tacticalDone;          // the computer made a tactical substitution
+    // Field by field: a padding byte follows the lists.
+    bool operator==(const SquadRecord&) const = default;
 };
 
 extern SquadRecord squads[2];

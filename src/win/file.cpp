@@ -54,6 +54,7 @@ QUEUE bigfiles;
 LOCK biglock = nullptr;
 int32_t nextbigid = -1;
 std::atomic<bool> stopping{false};
+std::atomic<bool> restoring{false};   // FILE_restore under way
 std::atomic<bool> initialised{false};
 
 uint32_t opkey(void* element, intptr_t)
@@ -444,7 +445,10 @@ int FILE_init(int slots, int, int ops)
 
 void FILE_restore()
 {
-    if (!initialised.exchange(false))
+    // Marked down only once the device threads have stopped: a callback
+    // still running on one may queue its next operation (dropped below with
+    // the rest) instead of meeting a file system that is gone.
+    if (!initialised.load() || restoring.exchange(true))
         return;
     while (auto* b = static_cast<BIGOPEN*>(qpop(&bigfiles))) {
         fileclose(b->handle);
@@ -471,6 +475,7 @@ void FILE_restore()
         qfree(&d->completed);
         qfree(&d->pending);
     }
+    initialised = false;
     delete[] devices;
     devices = nullptr;
     qfree(&freeops);
@@ -480,6 +485,7 @@ void FILE_restore()
     removelock(biglock);
     biglock = nullptr;
     freefiletable();
+    restoring = false;
 }
 
 int FILE_pathdevice(const char* name)
@@ -499,7 +505,8 @@ std::atomic<void (*)(uint32_t type)> FILE_carryouttest{nullptr};
 
 FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
 {
-    if (!initialised) {
+    // While it shuts down, only a device still running takes an operation.
+    if (!initialised || (restoring && device >= 0 && device < NDEVICES && !devices[device].running)) {
         ABORTPOS();
         fatalabort("FILE_allocateop - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
         return nullptr;
@@ -557,7 +564,7 @@ static bool hasrunnable(FILEDEVICE* d)
 
 int FILE_idle()
 {
-    if (!initialised || !devices)
+    if (!initialised || restoring || !devices)
         return 1;
     for (int n = 0; n < NDEVICES; n++) {
         FILEDEVICE* d = &devices[n];
@@ -573,7 +580,7 @@ int FILE_idle()
 
 int FILE_onlyslow()
 {
-    if (!initialised || !devices)
+    if (!initialised || restoring || !devices)
         return 0;
     for (int n = 0; n < NDEVICES; n++) {
         FILEDEVICE* d = &devices[n];
@@ -691,7 +698,7 @@ uint32_t FILE_queueopenbig(const char* name, uint32_t memtype, int priority, int
 
 uint32_t FILE_queueclosebig(int32_t bigid, int priority, intptr_t user)
 {
-    if (!initialised)
+    if (!initialised || restoring)
         return 0;
     auto* b = static_cast<BIGOPEN*>(qfind(&bigfiles, findbig, &bigid));
     if (!b)
@@ -901,7 +908,7 @@ int FILE_deviceop(uint32_t id)
 
 intptr_t FILE_atomic(FILEATOMICFN fn, int device, int priority, void* arg)
 {
-    if (!initialised) {
+    if (!initialised || restoring) {
         ABORTPOS();
         fatalabort("FILE_atomic - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
         return 0;

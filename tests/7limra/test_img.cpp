@@ -361,6 +361,38 @@ TEST_F(ImageTest, ScaledBlendSamplesFromTheClippedStart)
     EXPECT_EQ(px(img, 0, 0), 0xFF0000AAu);
 }
 
+TEST_F(ImageTest, AStretchedPictureDrawnInPiecesGivesThePixelsOfOneDrawnWhole)
+{
+    // Opaque rows and rows with clear and half-clear pixels; sizes enough
+    // to cycle whatever is kept between draws of one size.
+    ASSERT_EQ(IMG_initblit(0, 0), 1);
+    Shape32 s(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            s.set(x, y, 0xFF000000u | (uint32_t)(y * 40 + x * 3) << 16 | (uint32_t)(x * 30) << 8 | (uint32_t)(y * 9));
+    s.set(0, 0, 0x00FFFFFF);
+    s.set(3, 0, 0x80FF0000);
+    s.set(6, 4, 0x40000000);
+    struct Case { int w, h, mirror; } cases[] = {{37, 23, 0}, {37, 23, 2}, {37, 23, 4}, {7, 5, 0}, {7, 5, 2}, {3, 2, 0},
+                                                {40, 30, 6}, {11, 13, 0}, {29, 5, 0}, {5, 29, 2}, {37, 23, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " mirror " + std::to_string(c.mirror));
+        WIND* whole = IMG_create(40, 30);
+        WIND* pieces = IMG_create(40, 30);
+        fill(whole, 0x11223344);
+        fill(pieces, 0x11223344);
+        ASSERT_EQ(IMG_blendscaled(whole, s.hdr(), 1, 2, c.w, c.h, c.mirror), 1);
+        const int32_t cuts[] = {0, 3, 9, 17, 22, 40};
+        for (int i = 0; i + 1 < 6; ++i)
+            for (int j = 0; j + 1 < 6; ++j) {
+                pieces->minx = cuts[i], pieces->maxx = cuts[i + 1];
+                pieces->miny = cuts[j], pieces->maxy = std::min(cuts[j + 1], 30);
+                IMG_blendscaled(pieces, s.hdr(), 1, 2, c.w, c.h, c.mirror);   // 0 for a piece it misses
+            }
+        EXPECT_EQ(all(pieces), all(whole));
+    }
+}
+
 TEST_F(ImageTest, TintedBlendPaintsTheTintThroughTheAlpha)
 {
     ASSERT_EQ(IMG_initblit(0, 0), 1);

@@ -2,6 +2,7 @@
 // change redraws and presents, the rectangle cutting, backdrops and the
 // draw kinds on the sample set.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -228,6 +229,22 @@ TEST_F(Renderer, WhatAChangeRedrawsAndPresents)
     EXPECT_EQ(entryOf(buttons[0])->mode, FEPC_ERASED);
 }
 
+// A polygon's padding bytes are no field: other bytes there leave the
+// object unchanged.
+TEST_F(Renderer, APolygonsPaddingIsNoChange)
+{
+    screen();
+    frame();
+    frame();
+    static_assert(offsetof(FePolygon, texture) > offsetof(FePolygon, outline) + sizeof(FePolygon::outline));
+    auto* bytes = reinterpret_cast<uint8_t*>(&buttons[0]->poly);
+    for (size_t i = offsetof(FePolygon, outline) + sizeof(FePolygon::outline); i < offsetof(FePolygon, texture); ++i)
+        bytes[i] ^= 0x5A;
+    frame();
+    EXPECT_EQ(entryOf(buttons[0])->mode, FEPC_UNCHANGED);
+    EXPECT_EQ(FEPC_block()->presentedCount, 0u);
+}
+
 // A pop-up's controller slot hidden and shown again before the next frame,
 // moved by its offset meanwhile (a menu opened beside another button):
 // the old place gets the backdrop back and the new one the pop-up; and
@@ -308,6 +325,31 @@ TEST_F(Renderer, RectanglesAreCutApartAndTooManyFallBack)
     frame();
     EXPECT_EQ(entryOf(big)->mode, FEPC_WHOLE);
     EXPECT_EQ(differences(), "");
+}
+
+TEST_F(Renderer, ALineOfChangedCellsIsOneRectangleOfWhatLiesUnder)
+{
+    // A table scrolling a row a frame: ten rows of nine touching cells, all
+    // of them changed, over a panel.  Each row is one rectangle of the
+    // panel's list, so its 90 overlaps stay below the limit that would
+    // redraw it (and everything over it) whole.
+    make("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+    FeObject* panel = make("PNL1", "BUTT", "BZ01", 30, 80, 580, 320);
+    const int widths[9] = {32, 220, 44, 44, 44, 44, 44, 44, 48};
+    std::vector<FeObject*> cells;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0, x = 36; c < 9; x += widths[c++])
+            cells.push_back(make("TB01", "BUTT", "BZ00", x, 92 + 29 * r, widths[c], 27));
+    frame();
+    for (int step = 0; step < 2; ++step) {
+        for (FeObject* c : cells)
+            c->f.shape = code(step ? "BZ00" : "BZ02");
+        frame();
+        const FeCurrent* under = entryOf(panel);
+        ASSERT_EQ(under->mode, FEPC_INSIDE) << step;
+        EXPECT_LE(under->rectCount, 10u) << step;
+        EXPECT_EQ(differences(), "") << step;
+    }
 }
 
 TEST_F(Renderer, MoreObjectsThanSnapshotsAreDrawnWhole)

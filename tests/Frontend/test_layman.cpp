@@ -266,7 +266,7 @@ TEST_F(Layouts, AScreenReadAgainFollowsItsFilesBytes)
         uint32_t radioBase;
         bool operator==(const Record& o) const
         {
-            return !memcmp(&f, &o.f, sizeof f) && parent == o.parent && preload == o.preload && radioBase == o.radioBase;
+            return f == o.f && parent == o.parent && preload == o.preload && radioBase == o.radioBase;
         }
     };
     // A fresh manager's read; the records as values, parents by place.

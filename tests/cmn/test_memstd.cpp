@@ -47,6 +47,24 @@ struct MemTest : ::testing::Test {
     }
 };
 
+// The heap's bytes in use, where a sanitizer keeps count (null elsewhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+// Taken again and again, the library's memory holds one region: each one
+// taken before goes back (fixtures that start it lost 16 MB a time).
+TEST(MemTaken, AgainGivesTheRegionTakenBeforeBack)
+{
+    if (!__sanitizer_get_current_allocated_bytes)
+        GTEST_SKIP() << "no heap count";
+    restoremem();
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_NE(initmem(1 << 20), 0u);
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes() - before, 2u << 20);
+    restoremem();
+    EXPECT_EQ(memregion.load(), nullptr);
+}
+
 TEST_F(MemTest, RamClassLayout)
 {
     EXPECT_EQ(ram(0x10000), 65360u);

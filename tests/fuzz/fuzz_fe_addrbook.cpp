@@ -44,11 +44,22 @@ void check(const AddressBook& b)
         __builtin_trap();
 }
 
+bool ready = false;
+
 } // namespace
+
+// The fuzzer's paths made absolute before the target changes folder: the
+// corpus is read input by input as it runs, and a relative folder read
+// from the target's own found nothing.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzabsolutepaths(argc, argv);
+    ready = start();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = start();
     if (!ready || size > 4096)
         return 0;
     std::string file((const char*)data, size);

@@ -1,4 +1,4 @@
-// A fresh folder under /tmp for a fuzz target's files ("/tmp/NAME-XXXXXX"),
+// A fresh folder for a fuzz target's files ("$TMPDIR/NAME-XXXXXX", else under /tmp),
 // removed with everything in it when the process exits; a crash leaves it
 // to be looked at.  "" when it could not be made.
 #pragma once
@@ -24,7 +24,8 @@ inline std::string fuzztempdir(const char* name)
         }
     };
     static std::vector<std::unique_ptr<Made>> made;
-    std::string dir = std::string("/tmp/") + name + "-XXXXXX";
+    const char* tmp = getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
     if (!mkdtemp(dir.data()))
         return "";
     made.push_back(std::make_unique<Made>());

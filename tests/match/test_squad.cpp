@@ -114,7 +114,7 @@ TEST_F(SquadTest, TheRequestTable)
         SquadRecord before = sq(0);
         EXPECT_EQ(squad_makechange(0, c.a, c.b), c.code == 0 ? 1 : 0) << c.what;
         if (c.code != 0 || c.kind == SQUADK_CHECK) {
-            EXPECT_EQ(memcmp(&before, &sq(0), sizeof before), 0) << c.what << ": a refused or checked request changed the squad";
+            EXPECT_TRUE(before == sq(0)) << c.what << ": a refused or checked request changed the squad";
         }
     }
 }

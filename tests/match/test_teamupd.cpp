@@ -261,8 +261,8 @@ TEST_F(ManagerTest, NeverTheKeeperNorAPlayerAtOrAboveTheAverage)
         const int draw = rnd_match() & 3;
         rnd_seed(seed);
         team_cpumanager();
-        bool changed0 = memcmp(&squads[0], &saved[0], sizeof saved[0]) != 0;
-        bool changed1 = memcmp(&squads[1], &saved[1], sizeof saved[1]) != 0;
+        bool changed0 = !(squads[0] == saved[0]);
+        bool changed1 = !(squads[1] == saved[1]);
         if (draw >= 2) {
             EXPECT_FALSE(changed0 || changed1) << seed << ": a draw of " << draw << " does nothing";
             idle++;

@@ -30,6 +30,7 @@
 #include "system/shellsvc.h"
 #include "testutil.h"
 #include "win/ddraw.h"
+#include "win/exitfunc.h"
 
 namespace {
 
@@ -145,6 +146,10 @@ struct Entry : ::testing::Test {
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // A whole run ends its process through the game's exit functions
+        // and no others: a death test's child takes its folder with them.
+        static const bool registered = (addexitfunc(testutil::TempDirs::removeleft), true);
+        (void)registered;
         olddir = std::filesystem::current_path();
         std::filesystem::create_directories(dir / "data");
         std::filesystem::current_path(dir / "data");

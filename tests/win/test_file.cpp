@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -300,6 +303,41 @@ TEST(FileAtExit, AnOperationQueuedAfterTheDevicesStoppedDoesNotHangTheExit)
             exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Shutting down while a device thread's callback runs: the operation it
+// queues next is taken (and dropped with the rest), not a fatal stop for a
+// file system that is already gone.
+std::atomic<bool> holdcarryout, incallback;
+std::atomic<uint32_t> followup;
+
+template <typename P>
+bool eventually(P done)
+{
+    for (int i = 0; i < 5000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+TEST_F(FileSystem, ACallbackThatQueuesWhileTheFileSystemShutsDownIsNotStopped)
+{
+    writefile(dir / "a.dat", "abc");
+    holdcarryout = true, incallback = false, followup = 0;
+    FILE_carryouttest = [](uint32_t) { eventually([] { return !holdcarryout.load(); }); };
+    const uint32_t id = FILE_queueopen("Q:\\a.dat", FILE_READONLY, 100, 0);
+    ASSERT_NE(id, 0u);
+    FILE_callbackop(id, [](uint32_t, int32_t, intptr_t) {
+        incallback = true;
+        // On until the shutdown has begun: the file system reads as idle.
+        eventually([] { return FILE_idle() == 1; });
+        followup = FILE_queueopen("Q:\\a.dat", FILE_READONLY, 100, 0);
+    });
+    holdcarryout = false;
+    ASSERT_TRUE(eventually([] { return incallback.load(); }));
+    std::thread shutdown(FILE_restore);
+    shutdown.join();
+    FILE_carryouttest = nullptr;
+    EXPECT_NE(followup.load(), 0u);
 }
 
 } // namespace

@@ -1,6 +1,28 @@
-// bench_frontend: the front end's hot paths, one source an area (run by
-// hand on a release build):
-//     bench_frontend [benchmark options]
-#include <benchmark/benchmark.h>
+// bench_frontend: the front end's hot paths, one source an area:
+//     bench_frontend [--check] [benchmark options]
+// --check (make bench-frontend) runs every benchmark, short runs five times
+// each, keeps each one's best CPU time a frame and exits 1 when a target
+// below is missed or not measured.
+#include "benchbest.h"
 
-BENCHMARK_MAIN();
+namespace {
+
+const std::vector<BenchTarget> TARGETS = {
+    {"BM_BusyFrameIncremental", "busy front-end frame", 1.0},
+    {"BM_FadeFrame", "fade frame", 1.0},
+    {"BM_ScreenChange", "screen change", 50.0},
+    {"BM_TableFrameWhileScrolling", "league table frame while scrolling", 1.0},
+};
+
+bool report(const BenchFigures& f, bool check)
+{
+    std::printf("\nCPU time, best of the repetitions:\n");
+    return BENCH_checkTargets(f, TARGETS, check);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BENCH_main(argc, argv, {"--benchmark_repetitions=5", "--benchmark_min_time=0.05"}, true, report);
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "benchfront.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/femain.h"
 #include "Frontend/fenav.h"
@@ -22,13 +23,12 @@ namespace {
 // The generated layouts, and "SCBG": a screen as full as a layout gets,
 // four menus of eight buttons and rows of repeated buttons and captions
 // up to some 600 objects.
-void prepare()
+bool prepare()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done || !BENCH_frontEnd())
+        return done;
     done = true;
-    ARENA_reserve(32u << 20);
     for (const MkLayoutFile& f : mklayout_files())
         layoutfiles::put(f.path, f.text);
     std::vector<MkLayObject> body;
@@ -71,9 +71,15 @@ void prepare()
     for (const MkLayObject& o : mklayout_screenend())
         all.push_back(o);
     layoutfiles::put("artingame/fescreens/SCBG.lay", mklayout_text("; the benchmark's screen", all));
-    LAYMAN_setLoader(layoutfiles::load);
-    FEOBJ_createPool(FEOBJ_POOLSIZE);
+    return true;
 }
+
+// The layouts above read from memory while a benchmark runs; the data's
+// own files again after it, for the other parts' screens.
+struct InMemoryLayouts {
+    InMemoryLayouts() { LAYMAN_setLoader(layoutfiles::load); }
+    ~InMemoryLayouts() { LAYMAN_setLoader(nullptr); }
+};
 
 int build()
 {
@@ -89,7 +95,9 @@ int build()
 
 void BM_ReadAndBuildLargestLayout(benchmark::State& state)
 {
-    prepare();
+    if (!prepare())
+        return state.SkipWithError("no sample data");
+    InMemoryLayouts layouts;
     int made = 0;
     for (auto _ : state) {
         ArenaMark m;
@@ -106,7 +114,8 @@ BENCHMARK(BM_ReadAndBuildLargestLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_FindObjectFullPool(benchmark::State& state)
 {
-    prepare();
+    if (!prepare())
+        return state.SkipWithError("no sample data");
     FEOBJ_clearPool();
     LayoutObject r{};
     for (int i = 0; i < FEOBJ_POOLSIZE; i++) {
@@ -122,6 +131,7 @@ void BM_FindObjectFullPool(benchmark::State& state)
 }
 BENCHMARK(BM_FindObjectFullPool);
 
+constexpr int BENCHSCREEN = 70;
 uint32_t pad;
 uint32_t readslot(int slot)
 {
@@ -135,16 +145,17 @@ int handler(ScreenState*, int, uint32_t)
 
 void BM_TranslateInputFrame(benchmark::State& state)
 {
-    prepare();
-    ArenaMark m;
-    ARENA_mark(&m);
-    FE_setScreenHandler(77, handler);
+    if (!prepare())
+        return state.SkipWithError("no sample data");
+    InMemoryLayouts layouts;
+    // A number no screen of the game has, so the game's own handlers stay.
+    FE_setScreenHandler(BENCHSCREEN, handler);
     FE_resetNavigation();
     FE_setSlotReader(readslot);
     FE_controlCommand(0, nullptr, 0);
     const std::string screen = layoutfiles::files()[layoutfiles::key("artingame/fescreens/SCBG.lay")];
-    layoutfiles::put("artingame/fescreens/SC77.lay", screen);
-    FE_enterScreen("SC77");
+    layoutfiles::put("artingame/fescreens/SC70.lay", screen);
+    FE_enterScreen("SC70");
     uint32_t n = 0;
     for (auto _ : state) {
         // Down every other frame: a move, then a release.
@@ -155,7 +166,7 @@ void BM_TranslateInputFrame(benchmark::State& state)
     }
     FE_controlCommand(1, nullptr, 0);
     FE_setSlotReader(nullptr);
-    ARENA_release(&m);
+    FE_setScreenHandler(BENCHSCREEN, nullptr);
 }
 BENCHMARK(BM_TranslateInputFrame);
 

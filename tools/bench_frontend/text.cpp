@@ -1,5 +1,5 @@
-// The front end's drawing pieces of a busy frame (Google Benchmark; run by
-// hand on a release build): a 60-character line of text, a full-screen
+// The front end's drawing pieces of a busy frame (Google Benchmark): a
+// 60-character line of text, a full-screen
 // translucent quad and a full-screen textured sparkle quad through the
 // rasteriser, the two team badge backdrops through their masks; beside
 // them a plain copy and clear of the 640 x 480 x 4 image, the floor any
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfront.h"
 #include "Frontend/femake.h"
 #include "Frontend/fedialog.h"
 #include "Frontend/fefont.h"
@@ -43,31 +44,9 @@ namespace {
 bool ready()
 {
     static const bool ok = [] {
-        std::string dir;
-        if (const char* given = getenv("KESTO_BENCH_DATA")) {
-            dir = given;
-        } else {
-            char self[4096];
-            const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-            char made[] = "/tmp/bench-frontend-XXXXXX";
-            if (n <= 0 || !mkdtemp(made))
-                return false;
-            self[n] = 0;
-            const std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
-            dir = made;
-            if (std::system((bin + "/mkdata " + dir + " >/dev/null").c_str()) != 0)
-                return false;
-        }
-        if (chdir(dir.c_str()) != 0)
+        if (!BENCH_frontEnd())
             return false;
-        const size_t region = 16 << 20;
-        initmemadr(aligned_alloc(64, region), region);
-        initrow();
-        // The game arena is reserved by its first block (or kept when
-        // another part of this program reserved it first).
-        FE_graphics.image = IMG_create(FE_WIDTH, FE_HEIGHT);
-        FE_initShapeCache();
-        FERAST_open();
+        FE_openGraphics();
         FE_preloadShapeFiles();
         return FE_graphics.image && FE_openFont();
     }();
@@ -200,10 +179,7 @@ bool busyScreen()
     static const bool ok = [] {
         if (!ready())
             return false;
-        if (!ARENA_state().base)
-            ARENA_reserve(32u << 20);
-        if (!FEOBJ_createPool(FEOBJ_POOLSIZE))
-            return false;
+        FEOBJ_clearPool();
         FEPC_open();
         busyObjects();
         FE_incrementalDrawing = 1;

@@ -2,6 +2,7 @@
 #include "Frontend/screens/fesc77.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -32,9 +33,17 @@ bool letter(uint8_t c)
 
 FeObject* slotobject(int n)
 {
-    char id[8];
-    snprintf(id, sizeof id, "TX%02d", n % SC77_LINES);
-    return FEOBJ_findObject(FE_makeId(id));
+    // Named once: the objects are looked up every frame.
+    static const auto ids = [] {
+        std::array<uint32_t, SC77_LINES> made{};
+        for (int i = 0; i < SC77_LINES; i++) {
+            char id[8];
+            snprintf(id, sizeof id, "TX%02d", i);
+            made[i] = FE_makeId(id);
+        }
+        return made;
+    }();
+    return FEOBJ_findObject(ids[n % SC77_LINES]);
 }
 
 void release()
@@ -125,6 +134,7 @@ void SC77_prepareLines(CreditsText* text)
     for (int i = 0; i < SC77_LINES; i++) {
         char* out = text->buffer + i * SC77_LINEROOM;
         text->line[i] = out;
+        text->width[i] = -1;
         if (at >= text->end) {
             text->passes++;
             at = text->start;
@@ -162,7 +172,7 @@ void SC77_scroll(CreditsLocals* l)
     SC77_placeLines(l);
 }
 
-void SC77_placeLines(const CreditsLocals* l)
+void SC77_placeLines(CreditsLocals* l)
 {
     for (int i = 0; i < SC77_LINES; i++) {
         FeObject* o = slotobject(l->ring + i);
@@ -170,7 +180,10 @@ void SC77_placeLines(const CreditsLocals* l)
             continue;
         const char* line = l->text.line[i] ? l->text.line[i] : "";
         o->literalText = line;
-        const int32_t width = FE_fontOpen() ? FE_measureTextStyle(line, o->f.textStyle) : 0;
+        int32_t& measured = l->text.width[i];
+        if (measured < 0 && FE_fontOpen())
+            measured = FE_measureTextStyle(line, o->f.textStyle);
+        const int32_t width = std::max(measured, 0);
         o->f.x = (uint16_t)std::clamp((640 - width) / 2, 0, 639);
         o->f.width = (uint16_t)std::clamp(width, 1, 640);
         // Above the screen's top the object stays at 0 and its text moves

@@ -27,6 +27,9 @@ struct CreditsText {
     uint32_t passes;            // times a slot ran past the end
     char* buffer;               // SC77_BUFSIZE bytes
     const char* line[SC77_LINES];
+    // Each slot's width in its object's font, measured once a preparation
+    // (the lines stay put for 16 frames); -1: not measured yet.
+    int32_t width[SC77_LINES];
 };
 
 // Over 'size' bytes at 'data' (null: no text), the top at the first line,
@@ -55,6 +58,6 @@ const CreditsLocals* SC77_locals();
 // slots again and turns the ring.
 void SC77_scroll(CreditsLocals* locals);
 // The seventeen objects placed: centred, 32 pixels apart less the offset.
-void SC77_placeLines(const CreditsLocals* locals);
+void SC77_placeLines(CreditsLocals* locals);
 
 int FESC77(ScreenState* screen, int message, uint32_t parameter);
