@@ -600,6 +600,10 @@ int playedScreen(ScreenState* s, int message, uint32_t parameter)
         capturedFrame = imageNow();
         if (real)
             real(s, FEMSG_PURGE, 0);
+        // The run's memory goes next: a team manager left open would point
+        // into it when a later run opens it again.
+        if (TMNG_state())
+            lookFaults.push_back(std::string(s->name) + ": the team manager is open past the screen's purge");
         FE_setExitCode(FE_EXIT_QUIT);
     }
     return r;
@@ -672,11 +676,6 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
         if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f))
             ASSERT_TRUE(plat::writefile_atomic(std::string(getenv("KESTO_FE_GOLDEN")) + "/" + name + "-own.png",
                                                plat::png_encode(f)));
-        // Some screens leave the team manager open past their purge, its
-        // lists in the run's released memory: closed here so each screen
-        // starts as from the title.
-        if (TMNG_state())
-            TMNG_close();
     }
     FE_setSlotReader(nullptr);
     FILE_restore();
