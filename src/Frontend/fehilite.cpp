@@ -152,6 +152,14 @@ void FE_updateBar(ScreenState* record)
             place(n, 0, 0, -1, false);
         return;
     }
+    // A hidden button (the controller screen's start arrow until a pad
+    // joins) has no bar: it would lie around nothing at the button's place.
+    if (h->flags & FEOBJ_HIDDEN) {
+        for (const char* n : {"SLXX", "SCXX", "SRXX", "SLYY", "SCYY", "SRYY", "SLCX", "SRCX"})
+            if (FeObject* o = FEOBJ_findObject(id(n)))
+                FEOBJ_show(o, false);
+        return;
+    }
     const int x = h->f.x, y = h->f.y, w = h->f.width;
     place("SLXX", x - widthof("SLXX"), y, -1, true);
     place("SCXX", x, y, w, true);
