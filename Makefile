@@ -52,6 +52,7 @@ test: deps
 	  -DKESTO_RELEASE_BUILD=$(abspath $(RELBUILD))
 	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
 	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  $(CTEST) --timeout 300 $(if $(T),-L '^test_$(T)$$') \
 	  || { $(call TEST_TIME,$(TESTBUILD)/ctest.xml,$(COMMA) failed); exit 1; }
 	@$(call TEST_TIME,$(TESTBUILD)/ctest.xml)

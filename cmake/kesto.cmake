@@ -1,6 +1,8 @@
 # The generated sample set the tests read, written once a build folder by
 # the sample_data test (tools/CMakeLists.txt).
 set(KESTO_SAMPLE_DATA ${CMAKE_BINARY_DIR}/sampledata)
+# Where the xserver fixture's script keeps the display it started.
+set(KESTO_XSERVER_DIR ${CMAKE_BINARY_DIR}/xserver)
 
 # Whole-run tests (whole matches, recorded matches, the sample set's
 # generator and other long runs of the programs) play a release build of
@@ -113,6 +115,7 @@ const char kesto_bin_dir[] = \"${CMAKE_BINARY_DIR}/bin\";
 const char kesto_test_data[] = \"${CMAKE_SOURCE_DIR}/tests/data\";
 extern const char kesto_sample_data[] = \"${KESTO_SAMPLE_DATA}\";
 extern const char kesto_sample_mkdata[] = \"${mkdata}\";
+extern const char kesto_xserver_dir[] = \"${KESTO_XSERVER_DIR}\";
 ")
   add_library(kesto_testpaths STATIC ${paths})
   target_compile_options(kesto_testpaths INTERFACE -include ${CMAKE_SOURCE_DIR}/tests/testpaths.h)
@@ -120,6 +123,12 @@ endfunction()
 
 function(kesto_test_setup)
   kesto_testpaths()
+  # The virtual X server (and window manager) of the tests that open a
+  # real window, the xserver fixture: kesto_tests' XSERVER.
+  add_test(NAME xserver_start COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/xserver.sh start ${KESTO_XSERVER_DIR})
+  add_test(NAME xserver_stop COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/xserver.sh stop ${KESTO_XSERVER_DIR})
+  set_tests_properties(xserver_start PROPERTIES FIXTURES_SETUP xserver TIMEOUT 60)
+  set_tests_properties(xserver_stop PROPERTIES FIXTURES_CLEANUP xserver TIMEOUT 60)
 
   set(KESTO_TEST_PCH "" PARENT_SCOPE)
   if(NOT KESTO_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -229,7 +238,8 @@ function(kesto_all_targets dir out)
 endfunction()
 
 # kesto_tests(<name> [SAMPLEDATA] DEPS <targets>... [OPTIMISED <files>...]
-#             [RELEASE <Suite or Suite.Test>...] [FIXTURES <fixtures>...])
+#             [RELEASE <Suite or Suite.Test>...] [FIXTURES <fixtures>...]
+#             [XSERVER <regex>])
 # Builds every .cpp of the calling tests folder into one GoogleTest program
 # and registers its tests with CTest, labelled with the program's name.
 # SAMPLEDATA: some of its tests read the generated sample set, so ctest
@@ -240,8 +250,11 @@ endfunction()
 # RELEASE: the tests that run whole matches (or other long runs) of the
 # programs: whole-run tests (above).  FIXTURES: more fixtures its tests
 # need (sampleagain: the sample set's second copy, tools/CMakeLists.txt).
+# XSERVER: the tests whose names match open a real window: ctest starts the
+# virtual X server for them (the xserver fixture, tests/xserver.h) and runs
+# them one at a time (a window opened by another would take the focus).
 function(kesto_tests name)
-  cmake_parse_arguments(K "SAMPLEDATA" "" "DEPS;OPTIMISED;RELEASE;FIXTURES" ${ARGN})
+  cmake_parse_arguments(K "SAMPLEDATA" "XSERVER" "DEPS;OPTIMISED;RELEASE;FIXTURES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -285,14 +298,24 @@ function(kesto_tests name)
     target_link_libraries(${name} PRIVATE ${name}_optimised)
   endif()
   set(filter "")
+  # Each test's fixtures: the program's, and the X server's where it opens a window.
+  set(xserver "")
+  if(K_XSERVER)
+    set(xserver "  if(t MATCHES \"${K_XSERVER}\")
+    list(APPEND f xserver)
+    set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK xserver)
+  endif()
+")
+  endif()
   set(props "")
   if(K_RELEASE)
     kesto_release_gtests(${name} ${K_RELEASE})
     set(filter -${KESTO_RELEASE_FILTER})
     kesto_release_environment(env)
     string(APPEND props "foreach(t IN LISTS ${name}_RELEASE_TESTS)
-  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};release\" COST ${KESTO_RELEASE_COST}
-    ENVIRONMENT \"${env}\" FIXTURES_REQUIRED \"${fixtures}\" TIMEOUT 600)
+  set(f \"${fixtures}\")
+${xserver}  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};release\" COST ${KESTO_RELEASE_COST}
+    ENVIRONMENT \"${env}\" FIXTURES_REQUIRED \"\${f}\" TIMEOUT 600)
 endforeach()
 ")
   endif()
@@ -301,7 +324,8 @@ endforeach()
   # Discovery flattens the lists among its properties: those that hold
   # lists are set afterwards on the tests it found.
   string(APPEND props "foreach(t IN LISTS ${name}_TESTS)
-  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${fixtures}\"
+  set(f \"${fixtures}\")
+${xserver}  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"\${f}\"
     ENVIRONMENT \"KESTO_VIDEO=null;KESTO_AUDIO=null\")
 endforeach()
 ")

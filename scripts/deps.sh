@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the build needs when they are missing.
 # Optional packages (SDL2, the lld linker, espeak-ng and its library for
-# the sample data's voices) never make this step fail.
+# the sample data's voices, and the virtual X server, window manager and
+# key presser the tests of a real window use) never make this step fail.
 required="cmake ninja-build g++ bison libgtest-dev libgmock-dev libbenchmark-dev pkg-config libssl-dev ccache clang libclang-rt-14-dev"
-optional="libsdl2-dev lld espeak-ng libespeak-ng-dev"
+optional="libsdl2-dev lld espeak-ng libespeak-ng-dev xvfb openbox xdotool x11-utils"
 
 missing=""
 for p in $required $optional; do

@@ -2,6 +2,8 @@
 #include "platform/audioout_sdl.h"
 
 #ifdef KESTO_HAVE_SDL
+#include "platform/sdlquit.h"
+
 #include <SDL.h>
 #endif
 
@@ -20,7 +22,7 @@ uint32_t sdlaudio_open(int channels, int rate)
     want.samples = 512;
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!dev) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_quitsubsystem(SDL_INIT_AUDIO);
         return 0;
     }
     SDL_PauseAudioDevice(dev, 0);
@@ -40,7 +42,7 @@ void sdlaudio_queue(uint32_t dev, const void* data, uint32_t bytes)
 void sdlaudio_close(uint32_t dev)
 {
     SDL_CloseAudioDevice(dev);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_quitsubsystem(SDL_INIT_AUDIO);
 }
 
 #else

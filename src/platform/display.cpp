@@ -130,7 +130,8 @@ void Display::playscript()
 
 void Display::pump()
 {
-    pumpevents();
+    if (!lost_)
+        pumpevents();
     if (pumpscript_)
         playscript();
 }
@@ -151,8 +152,37 @@ bool Display::getmessage(WinMsg& m, int timeout_ms)
                 return false;
             slice = (int)std::min<uint64_t>(slice, timeout_ms - spent);
         }
-        waitevents(slice);
+        if (lost_)
+            queue_.waitnonempty(slice);
+        else
+            waitevents(slice);
     }
+}
+
+void Display::setlosthook(std::function<void(const std::string&, bool)> fn)
+{
+    std::lock_guard<std::mutex> l(losthooklock_);
+    losthook_ = std::move(fn);
+}
+
+void Display::lose(const std::string& why, bool connection)
+{
+    if (lost_.exchange(true))
+        return;
+    std::function<void(const std::string&, bool)> hook;
+    {
+        std::lock_guard<std::mutex> l(losthooklock_);
+        hook = losthook_;
+    }
+    if (hook) {
+        hook(why, connection);
+        return;
+    }
+    // A program that did not say how to end without its window (the
+    // launcher's dialogs would wait for ever for a press) ends here.
+    fprintf(stderr, "%s: %s\n", programname().c_str(), why.c_str());
+    fflush(nullptr);
+    _Exit(3);
 }
 
 bool Display::post(uint32_t message, uint32_t wparam, uint32_t lparam)
@@ -508,7 +538,7 @@ int Display::showlocked(Surface* p)
     ++presented_;
     if (dumper_ && dumper_->due(presented_))
         dumper_->offer(presented_, lastlocked());
-    if (showsframes())
+    if (showsframes() && !lost_)
         show(lastlocked());
     return DISP_OK;
 }

@@ -99,8 +99,10 @@ public:
     // steps drives it: then only playscript's callers play it.
     void setpumpscript(bool on) { pumpscript_ = on; }
     // Every message posted so far has been taken by getmessage and handled
-    // (its caller came back for the next one).
-    bool messageshandled() const { return queue_.drained(handled_.load()); }
+    // (its caller came back for the next one); or the window is lost, and
+    // no window thread may ever come back (one that lost the display's
+    // connection stays in the backend).
+    bool messageshandled() const { return lost_.load() || queue_.drained(handled_.load()); }
     // Only the script events due by the clock now.  An input reader calls it
     // first, so over a clock that moves in steps the script reaches it at the
     // same time of that clock whenever the thread that pumps runs.
@@ -120,6 +122,17 @@ public:
     virtual void warpmouse(int, int) {}
     virtual void raise() {}
     virtual void minimise() {}
+
+    // ---- A lost window ----
+    // The window, or the display's connection, was lost under the program:
+    // the hook is told once, on the thread that found it out (inside the
+    // backend), why and whether the connection went; with the connection
+    // that thread never comes back from the backend.  Afterwards the
+    // backend is left alone: the window thread only takes posted messages
+    // and frames are kept but not shown.  Without a hook the process ends
+    // there, with the reason on standard error and status 3.
+    void setlosthook(std::function<void(const std::string& why, bool connection)> fn);
+    bool lost() const { return lost_.load(); }
 
     // ---- Modes ----
     std::vector<DisplayMode> modes() const;
@@ -189,6 +202,8 @@ protected:
     virtual bool showsframes() const { return true; }
 
     static std::vector<DisplayMode> standardmodes(int maxw, int maxh);
+    // The backend's report of a lost window or connection (any thread).
+    void lose(const std::string& why, bool connection);
 
 private:
     Surface* newsurface(int w, int h, int bitcount, int depth);
@@ -230,6 +245,9 @@ private:
     bool scriptstarted_ = false;
     std::atomic<bool> pumpscript_{true};
     std::atomic<uint64_t> handled_{0};
+    std::atomic<bool> lost_{false};
+    std::mutex losthooklock_;
+    std::function<void(const std::string&, bool)> losthook_;
 };
 
 // The backends.  display_null never fails; display_sdl gives null with a

@@ -1,15 +1,25 @@
 // The SDL2 display: a real window showing the presented frames (scaled to
 // the window, 8-bit frames through the palette), and its keyboard, mouse,
 // focus, close and joystick events as window messages and input state.
-// Every SDL video call is made on the window thread; present() on another
-// thread only hands the frame over and wakes the window thread.
+// SDL video calls are made one at a time (under videolock_): a window
+// opened again comes from a new window thread while the old one still
+// pumps.  present() on another thread only hands the frame over and wakes
+// the window thread, through the message queue, never through SDL.  Once
+// the window is lost SDL is left alone.
 #include "platform/display.h"
 
 #ifdef KESTO_HAVE_SDL
-#include <SDL.h>
+#include "platform/sdlquit.h"
+#include "platform/xwatch.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 #endif
 
 namespace plat {
@@ -81,12 +91,31 @@ uint32_t hatpov(Uint8 hat)
     }
 }
 
+class SdlDisplay;
+// The display whose window the X library's handlers report on.
+std::atomic<SdlDisplay*> g_shown{nullptr};
+void xlost(const char* why, bool connection);
+
+// The window's id on the X server, for the handlers (0 on another system).
+unsigned long xwindowof(SDL_Window* w)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info))
+        return 0;
+#ifdef SDL_VIDEO_DRIVER_X11
+    if (info.subsystem == SDL_SYSWM_X11)
+        return (unsigned long)info.info.x11.window;
+#endif
+    return 0;
+}
+
 class SdlDisplay : public Display {
 public:
     SdlDisplay()
     {
+        g_shown = this;
         joysticks_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-        wakeevent_ = SDL_RegisterEvents(1);
         SDL_DisplayMode dm;
         int maxw = 1024, maxh = 768;
         if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
@@ -95,19 +124,11 @@ public:
         }
         // Frames are scaled to the window, so every listed mode works.
         setmodelist(standardmodes(maxw, maxh));
-        Uint32 ev = wakeevent_;
-        if (ev != (Uint32)-1) {
-            queue().setwake([ev] {
-                SDL_Event e = {};
-                e.type = ev;
-                SDL_PushEvent(&e);
-            });
-        }
     }
 
     ~SdlDisplay() override
     {
-        queue().setwake(nullptr);
+        g_shown = nullptr;
         closewin();
         for (SDL_Joystick*& j : joys_) {
             if (j)
@@ -116,20 +137,37 @@ public:
         }
         if (joysticks_)
             SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video would destroy the lost window as its own, waiting for
+        // the server's word that it went: it stays as it is.
+        if (!lost())
+            sdl_quitsubsystem(SDL_INIT_VIDEO);
     }
 
     const char* name() const override { return "sdl"; }
 
-    void showcursor(bool on) override { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+    void reportlost(const char* why, bool connection) { lose(why, connection); }
+
+    void showcursor(bool on) override
+    {
+        if (lost())
+            return;
+        std::lock_guard<std::recursive_mutex> v(videolock_);
+        SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    }
     void warpmouse(int x, int y) override
     {
+        if (lost())
+            return;
+        std::lock_guard<std::recursive_mutex> v(videolock_);
         if (win_)
             SDL_WarpMouseInWindow(win_, x, y);
     }
 
     void raise() override
     {
+        if (lost())
+            return;
+        std::lock_guard<std::recursive_mutex> v(videolock_);
         if (win_) {
             SDL_RestoreWindow(win_);
             SDL_RaiseWindow(win_);
@@ -137,6 +175,9 @@ public:
     }
     void minimise() override
     {
+        if (lost())
+            return;
+        std::lock_guard<std::recursive_mutex> v(videolock_);
         if (win_)
             SDL_MinimizeWindow(win_);
     }
@@ -144,6 +185,7 @@ public:
 protected:
     bool openwin(int w, int h, bool fullscreen, const std::string& title) override
     {
+        std::lock_guard<std::recursive_mutex> v(videolock_);
         closewin();
         Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
         win_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -158,11 +200,20 @@ protected:
         }
         SDL_RenderSetLogicalSize(ren_, w, h);
         SDL_StopTextInput();   // characters come from key-downs, as the system makes them
+        xwatch_window(xwindowof(win_));
         return true;
     }
 
     void closewin() override
     {
+        xwatch_window(0);
+        if (lost()) {
+            // A window destroyed under us is only forgotten: SDL would hide
+            // it first and wait for the server's word that it is hidden.
+            tex_ = nullptr, ren_ = nullptr, win_ = nullptr;
+            return;
+        }
+        std::lock_guard<std::recursive_mutex> v(videolock_);
         if (tex_)
             SDL_DestroyTexture(tex_);
         if (ren_)
@@ -175,7 +226,8 @@ protected:
 
     bool applymode(const DisplayMode& m, bool fullscreen) override
     {
-        if (!win_)
+        std::lock_guard<std::recursive_mutex> v(videolock_);
+        if (!win_ || lost())
             return false;
         if (SDL_SetWindowFullscreen(win_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             return false;
@@ -185,47 +237,71 @@ protected:
         return true;
     }
 
+    // The events are taken under the video lock and handled outside it:
+    // handling posts messages, which takes the display's own lock, which
+    // openwin's caller holds while it waits for the video lock.
     void pumpevents() override
     {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            handle(e);
-        render();
+        std::vector<SDL_Event> events;
+        Uint32 shown = 0;
+        {
+            std::lock_guard<std::recursive_mutex> v(videolock_);
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                events.push_back(e);
+            shown = win_ ? SDL_GetWindowID(win_) : 0;
+        }
+        for (const SDL_Event& e : events)
+            if (e.type != SDL_WINDOWEVENT || e.window.windowID == shown)   // not a window closed before
+                handle(e);
+        std::lock_guard<std::recursive_mutex> v(videolock_);
+        if (!lost())
+            render();
     }
 
-    void waitevents(int timeout_ms) override { SDL_WaitEventTimeout(nullptr, timeout_ms); }
+    // The window thread waits on the message queue, not in SDL: waking it
+    // through SDL from another thread (a post, a frame) made X calls there,
+    // and a server lost under such a call left that thread in the X
+    // library.  The server's events are pumped at the end of the wait.
+    void waitevents(int timeout_ms) override { queue().waitnonempty(timeout_ms); }
 
     void show(const Frame& f) override
     {
         {
             std::lock_guard<std::mutex> l(framelock_);
             frame_ = f;
-            dirty_ = true;
+            fresh_ = dirty_ = true;
         }
-        if (wakeevent_ != (Uint32)-1) {
-            SDL_Event e = {};
-            e.type = wakeevent_;
-            SDL_PushEvent(&e);
-        }
+        queue().nudge();
     }
 
 private:
+    // The frame is taken under the frame lock and drawn outside it: a
+    // presenting thread never waits for SDL (nor for a window thread that
+    // lost its server inside SDL and stays there).
     void render()
     {
-        std::lock_guard<std::mutex> l(framelock_);
-        if (!dirty_ || !ren_ || frame_.width <= 0)
+        {
+            std::lock_guard<std::mutex> l(framelock_);
+            if (!dirty_)
+                return;
+            dirty_ = false;
+            if (fresh_)
+                std::swap(shown_, frame_);
+            fresh_ = false;
+        }
+        if (!ren_ || shown_.width <= 0)
             return;
-        dirty_ = false;
-        if (!tex_ || texw_ != frame_.width || texh_ != frame_.height) {
+        if (!tex_ || texw_ != shown_.width || texh_ != shown_.height) {
             if (tex_)
                 SDL_DestroyTexture(tex_);
-            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                     frame_.height);
-            texw_ = frame_.width, texh_ = frame_.height;
+            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                     shown_.height);
+            texw_ = shown_.width, texh_ = shown_.height;
             if (!tex_)
                 return;
         }
-        SDL_UpdateTexture(tex_, nullptr, frame_.rgb.data(), frame_.width * 3);
+        SDL_UpdateTexture(tex_, nullptr, shown_.rgb.data(), shown_.width * 3);
         SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
         SDL_RenderClear(ren_);
         SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
@@ -292,7 +368,7 @@ private:
         static const int buttons[] = {-1, 0, 2, 1};   // SDL's left, middle, right
         InputState& in = input();
         switch (e.type) {
-        case SDL_QUIT: in.close(); break;   // the close box, or a signal
+        case SDL_QUIT: in.close(); break;   // the close box (signals are the program's own)
         case SDL_WINDOWEVENT: windowevent(e.window); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -326,17 +402,30 @@ private:
     SDL_Texture* tex_ = nullptr;
     int texw_ = 0, texh_ = 0;
     bool joysticks_ = false;
-    Uint32 wakeevent_ = (Uint32)-1;
     SDL_Joystick* joys_[JOY_MAX] = {};
+    std::recursive_mutex videolock_;
     std::mutex framelock_;
-    Frame frame_;
-    bool dirty_ = false;
+    Frame frame_;          // the last presented, under the frame lock
+    bool fresh_ = false;   // frame_ is newer than shown_
+    bool dirty_ = false;   // the window wants drawing again
+    Frame shown_;          // what the window shows (window thread)
 };
+
+void xlost(const char* why, bool connection)
+{
+    if (SdlDisplay* d = g_shown.load())
+        d->reportlost(why, connection);
+}
 
 } // namespace
 
 std::unique_ptr<Display> display_sdl(std::string& err)
 {
+    // SIGINT and SIGTERM would become a close the window thread alone could
+    // act on: the program catches them itself, to end at any moment.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before SDL connects: its own handler passes errors on to these.
+    xwatch_install(xlost);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("SDL cannot start its video: ") + SDL_GetError();
         return nullptr;
@@ -347,7 +436,7 @@ std::unique_ptr<Display> display_sdl(std::string& err)
     if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
         err = std::string("no display to open a window on (SDL's video driver would be '") +
               (driver ? driver : "none") + "')";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl_quitsubsystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<SdlDisplay>();

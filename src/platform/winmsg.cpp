@@ -7,17 +7,13 @@ namespace plat {
 
 bool MsgQueue::post(const WinMsg& m)
 {
-    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> l(lock_);
         if (q_.size() >= LIMIT)
             return false;
         q_.push_back(m);
-        wake = wake_;
     }
     cv_.notify_all();
-    if (wake)
-        wake();
     return true;
 }
 
@@ -35,12 +31,23 @@ bool MsgQueue::get(WinMsg& m)
 bool MsgQueue::waitnonempty(int timeout_ms)
 {
     std::unique_lock<std::mutex> l(lock_);
-    auto ready = [this] { return !q_.empty(); };
-    if (timeout_ms < 0) {
+    auto ready = [this] { return !q_.empty() || nudged_; };
+    bool woken = true;
+    if (timeout_ms < 0)
         cv_.wait(l, ready);
-        return true;
+    else
+        woken = cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), ready);
+    nudged_ = false;
+    return woken;
+}
+
+void MsgQueue::nudge()
+{
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        nudged_ = true;
     }
-    return cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), ready);
+    cv_.notify_all();
 }
 
 bool MsgQueue::wait(WinMsg& m, int timeout_ms)
@@ -79,12 +86,6 @@ void MsgQueue::clear()
 {
     std::lock_guard<std::mutex> l(lock_);
     q_.clear();
-}
-
-void MsgQueue::setwake(std::function<void()> fn)
-{
-    std::lock_guard<std::mutex> l(lock_);
-    wake_ = std::move(fn);
 }
 
 } // namespace plat

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 
 namespace plat {
@@ -122,24 +121,24 @@ public:
     bool post(const WinMsg& m);
     bool get(WinMsg& m);                        // does not wait
     bool wait(WinMsg& m, int timeout_ms);       // -1 waits for ever
-    // Waits until a message is queued (without taking it) or the time runs out.
+    // Waits until a message is queued (without taking it), nudge() is
+    // called, or the time runs out; true for a message or a nudge.
     bool waitnonempty(int timeout_ms);
+    // Any thread: ends a waitnonempty without a message (a frame to show).
+    void nudge();
     size_t size() const;
     // Messages taken so far (get and wait).
     uint64_t taken() const;
     // Empty, with exactly 'handled' messages taken.
     bool drained(uint64_t handled) const;
     void clear();
-    // Called after every post, outside the lock (a backend wakes its own
-    // event wait with it).
-    void setwake(std::function<void()> fn);
 
 private:
     mutable std::mutex lock_;
     std::condition_variable cv_;
     std::deque<WinMsg> q_;
     uint64_t taken_ = 0;
-    std::function<void()> wake_;
+    bool nudged_ = false;
 };
 
 } // namespace plat

@@ -22,6 +22,9 @@ namespace {
 
 struct FILEDEVICE {
     std::atomic<int> running;
+    // Set by the thread when it starts, and left set: one started while the
+    // program stops runs no time at all, and its start must not be missed.
+    std::atomic<int> started;
     THREAD thread;
     FILEOP* current;
     QUEUE pending;
@@ -291,6 +294,10 @@ void devicethread(void* arg)
 {
     FILEDEVICE* d = &devices[(intptr_t)arg];
     d->running = 1;
+    {
+        std::lock_guard<std::mutex> g(d->donemutex);
+        d->started = 1;
+    }
     announce(d);
     while (!stopping) {
         FILEOP* op = takenext(d);
@@ -339,13 +346,14 @@ void startdevice(int n)
     d->atomiclock = createlock();
     d->nextsequence = 1;
     d->ceiling = 255;
+    d->started = 0;
     if (!createparamthread(devicethread, (void*)(intptr_t)n, 0, 1, &d->thread)) {
         ABORTPOS();
         fatalabort("FILE_startdevice - FAILED TO START THREAD FOR FILE SYSTEM DEVICE.\n");
         return;
     }
     std::unique_lock<std::mutex> g(d->donemutex);
-    d->done.wait(g, [d] { return d->running.load() != 0; });
+    d->done.wait(g, [d] { return d->started.load() != 0; });
 }
 
 void ensuredevice(int n)

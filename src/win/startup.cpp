@@ -6,6 +6,8 @@
 #include "platform/display_thread.h"
 #include "platform/instance.h"
 #include "platform/keys.h"
+#include "platform/path.h"
+#include "platform/quit.h"
 #include "platform/winmsg.h"
 #include "win/abort.h"
 #include "win/ddlock.h"
@@ -29,6 +31,9 @@ std::atomic<void (*)()> winrunsystemtasks{runsystemtaskspass};
 std::atomic<void (*)(SYSTASKFUNC, int32_t, int32_t)> winaddsystemtask{addsystemtask};
 std::atomic<void (*)(SYSTASKFUNC)> winremovesystemtask{removesystemtask};
 std::atomic<uint32_t> windowchangecount{0};
+// How long an ending asked for may take before the process ends at once:
+// far longer than a clean shut-down takes on a busy machine.
+std::atomic<uint32_t> quitboundms{10000};
 
 namespace {
 
@@ -73,6 +78,12 @@ std::atomic<int> g_activationseen{0};
 std::mutex g_exitlock;
 std::vector<void (*)()> g_exitfuncs;
 std::atomic<int> g_exitran{0};
+
+// The exit status of the first ending asked for (-1: none yet), which the
+// exit task ends the program with.
+std::atomic<int> g_quitstatus{-1};
+// Set by catchquitsignals: every ending asked for is bounded.
+std::atomic<bool> g_boundquit{false};
 
 void wlog(const char* fmt, const char* a = nullptr) { logprintf(&winloglevel, 1, fmt, a); }
 
@@ -353,6 +364,46 @@ void dispatch(const WinMsg& m)
 
 thread_local bool t_windowthread = false;
 
+// What asked for an ending with this status, for the bound's message.
+const char* endingof(int status)
+{
+    if (status == 0)
+        return "the window's close";
+    if (status == 3)
+        return "the lost window or display";
+    return status > 128 ? plat::signalname(status - 128) : "the request to end";
+}
+
+// Ends the program with 'status' (the first ending asked for keeps its
+// own) through the exit task, which the next thread to run the system
+// tasks runs; with none installed, here and now.  Bounded once the
+// program asked for it.
+void startexit(int status)
+{
+    int none = -1;
+    g_quitstatus.compare_exchange_strong(none, status);
+    if (g_boundquit.load())
+        plat::quitwatch_arm(quitboundms.load(), g_quitstatus.load(), endingof(g_quitstatus.load()));
+    if (auto add = winaddsystemtask.load())
+        add(windowsexittask, 1, 10);
+    else
+        windowsexittask(0, 0);
+}
+
+// The backend lost the window or the display under the program: it ends,
+// as a failure.  A window thread that lost the display's connection stays
+// in the backend for good, so it counts as ended here.
+void windowlost(const std::string& why, bool connection)
+{
+    fprintf(stderr, "%s: %s; the game ends\n", plat::programname().c_str(), why.c_str());
+    fflush(stderr);
+    if (connection && t_windowthread) {
+        windisplay.mainwnd = 0;
+        --g_threadalive;
+    }
+    startexit(3);
+}
+
 // The window thread's end: display objects, then the window.
 void destroymainwindow(WINDISPLAY* rec, uint32_t hwnd)
 {
@@ -372,8 +423,10 @@ void windowthread()
     t_windowthread = true;
     WINDISPLAY* rec = &windisplay;
     Display* d = displaydevice();
+    d->setlosthook(windowlost);
+    // The caption is the game's name, not the path it was started by.
     uint32_t hwnd = d->openwindow(rec->width ? rec->width : 640, rec->height ? rec->height : 480,
-                                  rec->fullscreen != 0, g_classname);
+                                  rec->fullscreen != 0, plat::programname());
     EVENT ev = createevent();
     g_startevent = ev;
     while (!g_startgo.load())
@@ -409,10 +462,7 @@ void windowthread()
         if (d->getmessage(m, 20)) {
             if (m.message == WM_QUIT) {
                 wlog("quit message recieved - installing windowsexittask\n");
-                if (auto add = winaddsystemtask.load())
-                    add(windowsexittask, 1, 10);
-                else
-                    windowsexittask(0, 0);
+                startexit((int)m.wparam);
             } else {
                 dispatch(m);
             }
@@ -782,7 +832,23 @@ int windowsexittask(int32_t, int32_t)
     ddrawunsetwindow();
     if (auto rm = winremovesystemtask.load())
         rm(windowsexittask);
-    exitprogram();
+    exitprogramstatus(std::max(g_quitstatus.load(), 0));
+}
+
+void quitprogram(int status)
+{
+    if (windowthreadalive() && displaydevice()->postquit(status))
+        return;
+    startexit(status);
+}
+
+void catchquitsignals()
+{
+    g_boundquit = true;
+    plat::quitsignals_catch([](int sig) {
+        fprintf(stderr, "%s: %s: the game ends\n", plat::programname().c_str(), plat::signalname(sig));
+        quitprogram(128 + sig);
+    });
 }
 
 // ---- Window services for other threads ----

@@ -96,8 +96,22 @@ void callwindowchange();
 // The same with the process's exit status.
 [[noreturn]] void exitprogramstatus(int status);
 int addexitfunc(void (*fn)());
-// System task: ends the program from whichever thread runs it.
+// System task: ends the program from whichever thread runs it, with the
+// status of the first ending asked for (0 for the window's close).
 int windowsexittask(int32_t arg, int32_t late);
+// Any thread: ends the program with 'status' the way the window's close
+// does (WM_QUIT, then the exit task); without a window thread, through the
+// exit task straight away.
+void quitprogram(int status);
+// For the program's entry: SIGTERM, SIGINT and SIGHUP end the program as
+// the window's close does, with status 128 + the signal's number; and
+// every ending asked for (a close, a signal, a lost window or display) is
+// bounded: a program still running quitboundms later ends at once, with
+// the status asked for.  A window or display lost under the program always
+// ends it, with status 3.
+void catchquitsignals();
+// That bound in ms (tests shorten it).
+extern std::atomic<uint32_t> quitboundms;
 
 // The system-task service the waits and WM_QUIT use: the library's
 // system tasks unless a test installs its own.  With none the waits only

@@ -12,6 +12,7 @@
 #include "cmn/row.h"
 #include "platform/display.h"
 #include "testutil.h"
+#include "xserver.h"
 #include "win/abort.h"
 #include "win/ddlock.h"
 #include "win/ddraw.h"
@@ -46,7 +47,7 @@ uint32_t shown(const plat::Frame& f, int x, int y)
 
 struct DriverOnDisplay : ::testing::TestWithParam<Backend> {
     testutil::ScopedEnv video{"KESTO_VIDEO", "null"};
-    testutil::ScopedEnv sdldriver{"SDL_VIDEODRIVER", "dummy"};
+    testutil::OnXServer x;
     testutil::TempDir dumps;
     testutil::ScopedEnv dump{"KESTO_FRAME_DUMP", dumps.path.c_str()};
     plat::Display* d = nullptr;
@@ -58,6 +59,8 @@ struct DriverOnDisplay : ::testing::TestWithParam<Backend> {
         std::string err;
         std::unique_ptr<plat::Display> dev;
         if (std::string(std::get<0>(GetParam())) == "sdl") {
+            if (!x.ready())
+                GTEST_SKIP() << testutil::NO_XSERVER;
             dev = plat::display_sdl(err);
             if (!dev)
                 GTEST_SKIP() << err;

@@ -326,4 +326,61 @@ TEST_F(DisplayTest, SurfacesOfAFiveFiveFiveModeKeepItsLayout)
     EXPECT_EQ(d->lastframe().rgb[1], 0);
 }
 
+// A backend that counts what the display asks of it, and loses its
+// window when told.
+class CountingDisplay : public Display {
+public:
+    const char* name() const override { return "counting"; }
+    int pumps = 0, shown = 0;
+    void losewindow() { lose("the window went", false); }
+
+protected:
+    bool openwin(int, int, bool, const std::string&) override { return true; }
+    void closewin() override {}
+    bool applymode(const DisplayMode&, bool) override { return true; }
+    void pumpevents() override { ++pumps; }
+    void waitevents(int ms) override { queue().waitnonempty(ms); }
+    void show(const Frame&) override { ++shown; }
+};
+
+// Once the window is lost under the program the backend is left alone:
+// its events are no longer pumped nor its frames shown, posted messages
+// still come, and nobody waits for a window thread to handle them.
+TEST(LostWindow, TheBackendIsLeftAloneAndMessagesStillCome)
+{
+    CountingDisplay d;
+    std::string why;
+    int told = 0;
+    d.setlosthook([&](const std::string& w, bool) {
+        why = w;
+        ++told;
+    });
+    ASSERT_NE(d.openwindow(640, 480, false, "Kesto"), 0u);
+    ASSERT_EQ(d.setmode(640, 480, 32, false), DISP_OK);
+    ASSERT_NE(d.createprimary(0), nullptr);
+    ASSERT_EQ(d.present(), DISP_OK);
+    WinMsg m;
+    d.getmessage(m, 0);
+    EXPECT_GT(d.pumps, 0);
+    EXPECT_EQ(d.shown, 1);
+
+    ASSERT_TRUE(d.post(WM_USER, 0, 0));
+    EXPECT_FALSE(d.lost());
+    EXPECT_FALSE(d.messageshandled());
+    d.losewindow();
+    d.losewindow();   // told once
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(why, "the window went");
+    EXPECT_TRUE(d.lost());
+    EXPECT_TRUE(d.messageshandled());
+    const int pumps = d.pumps;
+    ASSERT_TRUE(d.getmessage(m, 1000));
+    EXPECT_EQ(m.message, (uint32_t)WM_USER);
+    EXPECT_FALSE(d.getmessage(m, 20));
+    EXPECT_EQ(d.pumps, pumps);
+    EXPECT_EQ(d.present(), DISP_OK);   // kept, counted, not shown
+    EXPECT_EQ(d.presented(), 2u);
+    EXPECT_EQ(d.shown, 1);
+}
+
 } // namespace

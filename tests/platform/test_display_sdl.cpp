@@ -1,13 +1,16 @@
-// The SDL backend on SDL's own display-less video driver: what it turns
-// SDL's events into, and that frames and posts reach the window thread.
+// The SDL backend in a real window on the tests' virtual X server: what it
+// turns SDL's events into, and that frames and posts reach the window thread.
 #ifdef KESTO_HAVE_SDL
 #include "platform/display.h"
 
 #include "testutil.h"
+#include "xserver.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -15,23 +18,26 @@ namespace {
 using namespace plat;
 
 struct SdlTest : ::testing::Test {
-    testutil::ScopedEnv drv{"SDL_VIDEODRIVER", "dummy"};
-    // The display-less window never has the focus, which would hold back stick events.
+    testutil::OnXServer x;
+    // A window without the focus would not be sent stick events.
     testutil::ScopedEnv bg{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
-    std::unique_ptr<Display> d;
+    std::unique_ptr<plat::Display> d;
     uint32_t win = 0;
 
     void SetUp() override
     {
+        if (!x.ready())
+            GTEST_SKIP() << testutil::NO_XSERVER;
         std::string err;
         d = display_sdl(err);
-        if (!d)
-            GTEST_SKIP() << err;
+        ASSERT_NE(d, nullptr) << err;
         win = d->openwindow(640, 480, false, "Kesto test");
         ASSERT_NE(win, 0u);
         ASSERT_EQ(d->setmode(640, 480, 32, false), DISP_OK);
+        // Whatever the window and the window manager say on opening (the
+        // focus comes when the manager gives it): until they are quiet.
         WinMsg m;
-        while (d->getmessage(m, 20)) {   // whatever the window said on opening
+        for (int i = 0; i < 100 && d->getmessage(m, 300); i++) {
         }
     }
     // The next message other than painting and activation noise.
@@ -45,6 +51,37 @@ struct SdlTest : ::testing::Test {
     }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 };
+
+// The SDL window open (the last made), null when none.
+SDL_Window* sdlwindow()
+{
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 1000; id++)
+        if (SDL_Window* found = SDL_GetWindowFromID(id))
+            w = found;
+    return w;
+}
+
+// Its X window, 0 when none.
+unsigned long xwindow()
+{
+    SDL_Window* w = sdlwindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return (unsigned long)info.info.x11.window;
+}
+
+// Destroys the window open, as another client of the X server may.
+bool destroyfromoutside()
+{
+    const unsigned long x = xwindow();
+    int status = -1;
+    if (x)
+        testutil::commandoutput("timeout 20 xdotool windowclose " + std::to_string(x), &status);
+    return status == 0;
+}
 
 TEST_F(SdlTest, KeyMouseFocusAndQuitEventsBecomeWindowMessages)
 {
@@ -73,9 +110,13 @@ TEST_F(SdlTest, KeyMouseFocusAndQuitEventsBecomeWindowMessages)
     EXPECT_EQ(m.message, WM_RBUTTONDOWN);
     EXPECT_EQ(m.wparam, MK_RBUTTON);
 
+    // A window closed before says nothing of this one.
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(sdlwindow()) + 1000;
+    push(e);
+    e.window.windowID = SDL_GetWindowID(sdlwindow());
     push(e);
     m = next();
     EXPECT_EQ(m.message, WM_ACTIVATEAPP);
@@ -138,6 +179,59 @@ TEST_F(SdlTest, JoysticksArriveWithTheirAxesHatsAndButtons)
     for (int i = 0; i < 20 && d->input().joycount() != 0; ++i)
         d->getmessage(m, 10);
     EXPECT_EQ(d->input().joycount(), 0);
+}
+
+// A window destroyed under the program (by another client, as a window
+// manager or a dropped session does) made the X library call exit() on the
+// window thread, and the game hung.  Now the loss is told once, the process
+// goes on, messages still come, and closing the window does not wait for
+// the server's notice of its end (which came long ago: SDL waited for ever).
+TEST_F(SdlTest, AWindowDestroyedUnderTheProgramIsToldAndLeftAlone)
+{
+    if (!testutil::haveprogram("xdotool"))
+        GTEST_SKIP() << "no xdotool to destroy the window with";
+    std::atomic<int> told{0};
+    std::string why;
+    bool connection = true;
+    d->setlosthook([&](const std::string& w, bool c) {
+        why = w, connection = c;
+        ++told;
+    });
+    ASSERT_TRUE(destroyfromoutside());
+    WinMsg m;
+    for (int i = 0; i < 500 && !told.load(); i++)
+        d->getmessage(m, 10);
+    ASSERT_EQ(told.load(), 1);
+    EXPECT_TRUE(d->lost());
+    EXPECT_FALSE(connection);
+    EXPECT_NE(why.find("the window was destroyed under the program (X error BadWindow"), std::string::npos) << why;
+    // What the window said before it went (its focus lost) comes first.
+    ASSERT_TRUE(d->post(WM_USER + 5, 0, 0));
+    bool posted = false;
+    for (int i = 0; i < 100 && !posted; i++)
+        posted = d->getmessage(m, 20) && m.message == WM_USER + 5;
+    EXPECT_TRUE(posted);
+    d->closewindow();
+    EXPECT_EQ(told.load(), 1);
+}
+
+// A program that set no hook (the launcher's dialogs would wait for ever
+// for a press) ends, with the reason and status 3.
+TEST_F(SdlTest, WithoutAHookAWindowDestroyedUnderTheProgramEndsIt)
+{
+    if (!testutil::haveprogram("xdotool"))
+        GTEST_SKIP() << "no xdotool to destroy the window with";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!destroyfromoutside())
+                _Exit(98);
+            WinMsg m;
+            for (int i = 0; i < 500; i++)
+                d->getmessage(m, 10);
+            _Exit(99);
+        },
+        testing::ExitedWithCode(3), "the window was destroyed under the program");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -365,6 +366,24 @@ TEST(MsgQueue, KeepsEachSendersOrderAcrossThreadsAndRefusesWhenFull)
     EXPECT_EQ(q.size(), MsgQueue::LIMIT);
     q.clear();
     EXPECT_TRUE(q.post({1, WM_CLOSE, 0, 0}));
+}
+
+// A frame to show wakes the window thread's wait without a message; the
+// nudge is taken by that wait, and a nudge before the wait is not lost.
+TEST(MsgQueue, ANudgeEndsOneWaitWithoutAMessage)
+{
+    MsgQueue q;
+    EXPECT_FALSE(q.waitnonempty(1));
+    q.nudge();
+    EXPECT_TRUE(q.waitnonempty(5000));
+    EXPECT_FALSE(q.waitnonempty(1));
+    EXPECT_EQ(q.size(), 0u);
+    std::thread other([&q] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.nudge();
+    });
+    EXPECT_TRUE(q.waitnonempty(-1));
+    other.join();
 }
 
 } // namespace

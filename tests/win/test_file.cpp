@@ -4,14 +4,18 @@
 #include "cmn/memstd.h"
 #include "platform/file.h"
 #include "filefixture.h"
+#include "win/startup.h"
 #include "win/winfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +280,26 @@ TEST_F(FileSystem, WaitsFromOtherThreadsSeeEveryEnd)
     for (int i = 0; i < 2000 && ok < 200; ++i)
         threadsleep(5);
     EXPECT_EQ(ok, 200);
+}
+
+// At the process's exit the device threads are told to stop first; an
+// exit function that queues an operation afterwards (the sound's shut-down
+// reading a stream on, say) starts a device whose thread ends at once.  Its
+// start was waited for by its running flag, already cleared again by then:
+// the exit hung for ever, and a window closed under the game left it so.
+TEST(FileAtExit, AnOperationQueuedAfterTheDevicesStoppedDoesNotHangTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);   // a hang fails by SIGALRM
+            initmemdefault();
+            // Registered before the file system, so it runs after the devices' stop.
+            addexitfunc([] { FILE_queuemarker(7, 10, 0); });
+            FILE_init(16, 0, 64);
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // AI is complete.  Tests only; the game never links the scaffold.
 #include "system/bind/bindsvc.h"
 #include "system/main.h"
+#include "win/startup.h"
 
 int main(int argc, char** argv)
 {
+    catchquitsignals();
     SETUP_bindservices();
     BIND_engine();
     return MAIN_run(argc, argv);
