@@ -7,6 +7,7 @@
 
 #include "Frontend/febase.h"
 #include "Frontend/fecm.h"
+#include "Frontend/fegfx.h"
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
@@ -150,6 +151,21 @@ void FE_updateBar(ScreenState* record)
     if (!h) {
         for (const char* n : {"SLCX", "SRCX"})
             place(n, 0, 0, -1, false);
+        return;
+    }
+    // A hidden button (the controller screen's start arrow until a pad
+    // joins) has no bar: it would lie around nothing at the button's place.
+    // Parked below the screen too, as a slot's redraw countdown shows the
+    // pieces again (the user panel opened over that screen).
+    if (h->flags & FEOBJ_HIDDEN) {
+        for (const char* n : {"SLXX", "SCXX", "SRXX", "SLYY", "SCYY", "SRYY", "SLCX", "SRCX"})
+            if (FeObject* o = FEOBJ_findObject(id(n))) {
+                if (o->f.y != FE_HEIGHT) {
+                    o->f.y = FE_HEIGHT;
+                    FEOBJ_setRedraw(o);
+                }
+                FEOBJ_show(o, false);
+            }
         return;
     }
     const int x = h->f.x, y = h->f.y, w = h->f.width;

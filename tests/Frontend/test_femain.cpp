@@ -600,6 +600,10 @@ int playedScreen(ScreenState* s, int message, uint32_t parameter)
         capturedFrame = imageNow();
         if (real)
             real(s, FEMSG_PURGE, 0);
+        // The run's memory goes next: a team manager left open would point
+        // into it when a later run opens it again.
+        if (TMNG_state())
+            lookFaults.push_back(std::string(s->name) + ": the team manager is open past the screen's purge");
         FE_setExitCode(FE_EXIT_QUIT);
     }
     return r;
@@ -672,15 +676,93 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
         if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f))
             ASSERT_TRUE(plat::writefile_atomic(std::string(getenv("KESTO_FE_GOLDEN")) + "/" + name + "-own.png",
                                                plat::png_encode(f)));
-        // Some screens leave the team manager open past their purge, its
-        // lists in the run's released memory: closed here so each screen
-        // starts as from the title.
-        if (TMNG_state())
-            TMNG_close();
     }
     FE_setSlotReader(nullptr);
     FILE_restore();
     EXPECT_TRUE(lookFaults.empty()) << faultLines();
+}
+
+namespace {
+
+// A press of A on one button of the first screen: from the 20th tick for
+// 'length' ticks.  The run ends on the next screen's first tick.
+struct MenuPress {
+    const char* button = nullptr;
+    int length = 0;
+    int ticks = 0;
+    bool popup = false;
+    std::vector<std::string> reached;
+};
+MenuPress menuPress;
+
+int pressedScreen(ScreenState* s, int message, uint32_t parameter)
+{
+    const int n = atoi(s->name + 2);
+    const FeScreenHandler real = n > 0 && n < FE_SCREENS ? realHandlers[n] : nullptr;
+    if (message == FEMSG_PRE_ENTER)
+        menuPress.reached.push_back(s->name);
+    const int r = real ? real(s, message, parameter) : 0;
+    if (message != FEMSG_TICK_SCREEN)
+        return r;
+    if (menuPress.reached.size() == 1 && ++menuPress.ticks == 2)
+        FE_highlightId(FE_makeId(menuPress.button));
+    menuPress.popup |= FE_isIconMode() != 0;
+    if (menuPress.reached.size() > 1 || menuPress.ticks > 400) {
+        if (real)
+            real(s, FEMSG_PURGE, 0);
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+uint32_t pressA(int)
+{
+    return menuPress.reached.size() == 1 && menuPress.ticks >= 20 && menuPress.ticks < 20 + menuPress.length ? PAD_button(0) : 0;
+}
+
+} // namespace
+
+// The Menu button of the team choices, the venue and the last match's
+// pages: a tap goes on where its pop-up's Continue leads (a new player
+// meets no dead end); held, the pop-up opens, and let go on its Continue
+// the screen goes there too.
+TEST_F(Runs, AMenuButtonGoesOnWithATapAndOpensItsPopUpWhenHeld)
+{
+    namespace fs = std::filesystem;
+    FE_registerScreens();
+    FE_bindModules();
+    FILE_init(0, 0, 0);
+    fs::create_directories(dir / "data/data");
+    fs::create_directory_symlink(fs::path(testutil::sampledata()) / "data/video", dir / "data/data/video");
+    for (int n = 1; n < FE_SCREENS; n++) {
+        realHandlers[n] = FE_getScreenHandler(n);
+        FE_setScreenHandler(n, pressedScreen);
+    }
+    FE_setSlotReader(pressA);
+    const struct {
+        const char* screen;
+        const char* button;
+        const char* next;
+    } menus[] = {{"SC02", "BM08", "SC03"}, {"SC03", "BT05", "SC69"}, {"SC13", "BT07", "SC69"},
+                 {"SC22", "BT02", "SC01"}, {"SC23", "BT03", "SC01"}};
+    for (const auto& m : menus)
+        for (const int length : {3, 90}) {
+            const bool held = length > 61;
+            setenv("KESTO_FE_START", m.screen, 1);
+            FE_resetState();
+            menuPress = MenuPress{};
+            menuPress.button = m.button;
+            menuPress.length = length;
+            run();
+            ASSERT_GE(menuPress.reached.size(), 1u) << m.screen;
+            EXPECT_EQ(menuPress.reached[0], m.screen);
+            EXPECT_EQ(menuPress.popup, held) << m.screen << (held ? ": held, the pop-up opens" : ": a tap opens nothing");
+            ASSERT_EQ(menuPress.reached.size(), 2u) << m.screen << (held ? ": held and let go" : ": tapped")
+                                                << ", the Menu button led nowhere";
+            EXPECT_EQ(menuPress.reached[1], m.next) << m.screen;
+        }
+    FE_setSlotReader(nullptr);
+    FILE_restore();
 }
 
 namespace {

@@ -74,7 +74,7 @@ TEST_F(Competitions, PanelAnswersMoveAUserAndDeletingAProfileClearsItsTeam)
         EXPECT_EQ(choice(2), c.user2) << c.screen;
         EXPECT_EQ(choice(0), c.left) << c.screen;
         EXPECT_EQ(shape(marker1), cup ? "UB00" : "pr01") << c.screen;
-        EXPECT_EQ(object(marker1)->f.textId, cup ? 1888 : 116) << c.screen;
+        EXPECT_EQ(object(marker1)->f.textId, cup ? 88 : 116) << c.screen;
         // The profile deleted in the panel: its team is cleared.
         FE_callHandler(FE_getScreen(), FEMSG_POPUP_OPTION1, 2);
         EXPECT_EQ(choice(2), c.left) << c.screen;

@@ -89,13 +89,22 @@ void side(std::vector<MkLayObject>& o, int s, const std::string& udlr, const cha
         o.push_back(mklayout_picture(mklayout_two("YW", first + i), "CL01", "bk01", fx[i], fy[i], fw[i], fh[i]));
 }
 
+// A Menu button: a tap goes on as its pop-up's Continue does, held it
+// opens the pop-up.
+MkLayObject menu(const char* name, int y, const std::string& udlr, const char* next)
+{
+    MkLayObject m = leads(button(name, STR_MENU, 220, y, 200, udlr), next);
+    m.subtype = "9";
+    return m;
+}
+
 // The menu button at the foot, its arrows, and its pop-up's two buttons
 // (slot 6, placed below the menu button).
 void footmenu(std::vector<MkLayObject>& o, const char* name, const std::string& udlr, const char* first,
               const char* second, const char* next, const char* back)
 {
     o.push_back(arrow("AL03", false, 188, 392));
-    o.push_back(button(name, STR_MENU, 220, 392, 200, udlr));
+    o.push_back(menu(name, 392, udlr, next));
     o.push_back(arrow("AR03", true, 428, 392));
     MkLayObject go = button(first, STR_CONTINUE, 220, 300, 200, std::string(second) + ", " + second + ", " + second +
                                                                      ", " + second);
@@ -142,7 +151,7 @@ MkLayoutFile sc13()
     o.push_back(arrow("AR08", true, 616, 324));
     o.push_back(button("BT06", STR_DRILL, 72, 360, 216, "BT03, BT07, , "));
     o.push_back(mklayout_caption("BT05", STR_OFF, 392, 366, 216, 22));
-    o.push_back(button("BT07", STR_MENU, 220, 420, 200, "BT06, BT01, , "));
+    o.push_back(menu("BT07", 420, "BT06, BT01, , ", "SC69"));
     MkLayObject go = button("BTTR", STR_CONTINUE, 220, 300, 200, "BTTR, BTTR, BTTR, BTTR");
     go.subtype = "9";
     o.push_back(mklayout_inslot(leads(go, "SC69"), MENUSLOT));

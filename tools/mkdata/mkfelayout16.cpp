@@ -207,12 +207,13 @@ void diagram(std::vector<MkLayObject>& o)
         o.push_back(j);
         o.push_back(mklayout_picture(level, "TS01", "LEV2", PX, PY + 30, 28, 8));
     }
-    o.push_back(mklayout_picture("SWXX", "TS01", "RULE", -60, 452, 60, 2));
+    // Parked past the right edge: a layout keeps no negative place.
+    o.push_back(mklayout_picture("SWXX", "TS01", "RULE", 640, 452, 60, 2));
     // The selection bars: sheet rows, bench rows, duty markers.
     for (char n : {'2', '3', '4'})
         for (const char* piece : {"SLX", "SCX", "SRX"}) {
             const std::string shape = std::string(piece).substr(0, 2) + "XX";
-            o.push_back(mklayout_picture(id(piece, n), "DA01", shape, 0, -100, piece[1] == 'C' ? 143 : 10, 32));
+            o.push_back(mklayout_picture(id(piece, n), "DA01", shape, 0, 480, piece[1] == 'C' ? 143 : 10, 32));
         }
 }
 

@@ -50,6 +50,14 @@ MkLayObject leads(MkLayObject o, const char* screen)
     return o;
 }
 
+// The Menu button: a tap goes on as its pop-up's Continue does (the
+// season's hub here; a friendly's screen points it at its own pop-up's),
+// held it opens the pop-up.
+MkLayObject menu(const std::string& name, int y, int h, const std::string& udlr)
+{
+    return leads(button(name, STR_MENU, 235, y, 170, h, udlr), "SC58");
+}
+
 MkLayObject arrow(const std::string& name, bool right, int x, int y)
 {
     MkLayObject a = mklayout_picture(name, "AR01", "AT00", x, y, 24, 24);
@@ -170,7 +178,7 @@ MkLayoutFile sc22()
         o.push_back(mklayout_picture(mklayout_two("tb", i), "AWB1", bars[i], 120 + i * 134, 378, 132, 18));
         o.push_back(number(mklayout_two("PC", i), 120 + i * 134, 376, 132));
     }
-    o.push_back(button("BT02", STR_MENU, 235, 412, 170, 28, "BT01, BT01, BT02, BT02"));
+    o.push_back(menu("BT02", 412, 28, "BT01, BT01, BT02, BT02"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT27", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
     mklayout_highlightpieces(o, 28);
@@ -217,7 +225,7 @@ MkLayoutFile sc23()
             o.push_back(number(values[r], s.x + 100 + column * 150, y, 48));
         }
     }
-    o.push_back(button("BT03", STR_MENU, 235, 420, 170, 26, "BT02, BT01, BT03, BT03"));
+    o.push_back(menu("BT03", 420, 26, "BT02, BT01, BT03, BT03"));
     o.push_back(popup("BT25", STR_CONTINUE, POPUPSLOT, "SC58"));
     o.push_back(popup("BT28", STR_CONTINUE, FRIENDLYSLOT, "SC01"));
     mklayout_highlightpieces(o, 28);

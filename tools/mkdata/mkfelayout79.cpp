@@ -11,7 +11,7 @@ namespace {
 
 enum : int {
     STR_GAMELABELS = 1620, STR_PRESENTLABELS = 1621, STR_RULELABELS = 1622, STR_RULES = 1623,
-    STR_RULELABELS2 = 1624, STR_MATCHDAY = 1625, STR_TEAMLABELS = 1626,
+    STR_RULELABELS2 = 1624, STR_MATCHDAY = 1625, STR_TEAMLABELS = 1626, STR_MATCHGAMELABELS = 1627,
     STR_FRIENDLY = 9, STR_OPTIONS = 11, STR_CONTINUE = 265, STR_PLAY = 1542, STR_TITLE = 1552,
     STR_GAMEOPTIONS = 1580, STR_PRESENTATION = 1581, STR_CONTROLS = 1582, STR_BACK = 1583, STR_MATCHMENU = 1033,
     STR_EASY = 53, STR_ON = 55, STR_OFF = 56, STR_YES = 63, STR_NEAR = 74, STR_LOW = 71, STR_RAIN = 244,
@@ -184,7 +184,8 @@ std::string gameoptions(bool inmatch)
         const int kind = r == 0 || r >= 6 ? 1 : 9;
         o.push_back(rowbutton(mklayout_two("BT", r), x, y(r), w, kind, mklayout_udlr(up, down)));
     }
-    o.push_back(labels("LB01", STR_GAMELABELS, x, y(0), w, rows));
+    // Inside a match there is no weather or day-or-night row to name.
+    o.push_back(labels("LB01", inmatch ? STR_MATCHGAMELABELS : STR_GAMELABELS, x, y(0), w, rows));
     o.push_back(arrow("AR01", sx, y(0), true));
     bar(o, "SB00", "SB02", "PL01", sx + 28, y(0), 160);
     o.push_back(arrow("AR02", sx + 196, y(0), false));
@@ -356,6 +357,8 @@ std::vector<MkLayoutString> mklayout_optionstrings()
         {STR_GAMELABELS,
          "Game speed\nDifficulty\nFixed shot power\nHouse rule\nShot aiming\nComputer tactics\nWeather\nDay or night",
          "Spieltempo\nSchwierigkeit\nFeste Schusskraft\nHausregel\nZielen\nComputer-Taktik\nWetter\nTag oder Nacht"},
+        {STR_MATCHGAMELABELS, "Game speed\nDifficulty\nFixed shot power\nHouse rule\nShot aiming\nComputer tactics",
+         "Spieltempo\nSchwierigkeit\nFeste Schusskraft\nHausregel\nZielen\nComputer-Taktik"},
         {STR_PRESENTLABELS,
          "Camera zoom\nCamera height\nGoal celebration\nOverlay\nScore display\nReplays\nClock display\nMusic\n"
          "Effects\nCommentary",

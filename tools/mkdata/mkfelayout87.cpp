@@ -117,7 +117,7 @@ std::string seasonsetup()
 std::string cupsetup()
 {
     std::vector<MkLayObject> o = {mklayout_backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
-    // Two columns: room for a club's whole name and a marker's "Not entered".
+    // Two columns: room for a club's whole name and a marker's "No user".
     teamgrid(o, "CT", 24, Grid{12, 16, 312, 196, 100, 60, 30, 28});
     setupfooter(o, "SC49", "CT12");
     // The custom buttons' markers are numbered on from the database ones.
@@ -334,7 +334,6 @@ std::vector<MkLayoutString> mklayout_competitionstrings()
         {316, "Choose a team for at least one player.", "Mindestens ein Spieler muss eine Mannschaft waehlen."},
         {317, "Enter at least two teams.", "Mindestens zwei Mannschaften melden."},
         {421, "No more than 20 teams can enter.", "Hoechstens 20 Mannschaften koennen teilnehmen."},
-        {1888, "Not entered", "Nicht gemeldet"},
         {426, "Leave the custom cup for the main menu?", "Den eigenen Pokal verlassen und zum Hauptmenue?"},
         {427, "Return to the main menu?", "Zurueck zum Hauptmenue?"},
         {STR_SEASONSETUP, "New season: choose your teams", "Neue Saison: Mannschaften waehlen"},

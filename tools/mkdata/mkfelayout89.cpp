@@ -206,6 +206,8 @@ std::string sc42()
     best.subtype = "9";
     best.gotoScreen = "SC43";
     best.udlr = mklayout_udlr("BT01", "BT01");
+    // The name starts past the plate's rounded end.
+    best.textxy = "14, 3, 0";
     o.push_back(best);
     o.push_back(field("ATT1", "LU01", "UB00", 310, 268, 56));
     o.push_back(field("ST14", "LV01", "pi02", 372, 268, 60));

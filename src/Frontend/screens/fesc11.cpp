@@ -1023,8 +1023,12 @@ int SC11_view(Sc11View* out)
 
 int FESC11(ScreenState* screen, int message, uint32_t parameter)
 {
-    if (message == FEMSG_PURGE)
+    // A quit purges without an exit, and the team manager's block lies in
+    // the run's memory.
+    if (message == FEMSG_PURGE) {
         FEMOUSE_clearFilter();
+        TMNG_close();
+    }
     L = (DevelopLocals*)FE_screenBlock(L, "FESC11 Locals", (int)sizeof(DevelopLocals), message);
     if (message == FEMSG_PRE_ENTER) {
         if (L)

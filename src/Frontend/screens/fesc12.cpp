@@ -848,6 +848,8 @@ int SC12_view(Sc12View* out)
 int FESC12(ScreenState* screen, int message, uint32_t parameter)
 {
     if (message == FEMSG_PURGE) {
+        // A quit purges without an exit.
+        TMNG_close();
         FEMOUSE_clearFilter();
         if (L && L->choice)
             ARENA_purgememadr(L->choice);

@@ -627,6 +627,9 @@ int common(ScreenState* s, int message, uint32_t parameter)
         TMNG_close();
         break;
     case FEMSG_PURGE:
+        // A quit purges without an exit, and the team manager's block lies
+        // in the run's memory.
+        TMNG_close();
         if (L)
             ARENA_purgememadr(L);
         L = nullptr;

@@ -210,7 +210,9 @@ int SC24_shownSlot()
 
 int FESC24(ScreenState* screen, int message, uint32_t parameter)
 {
-    if (message == FEMSG_EXIT)
+    // A quit purges without an exit, and the team manager's block lies in
+    // the run's memory.
+    if (message == FEMSG_EXIT || message == FEMSG_PURGE)
         TMNG_close();
     L = (Locals*)FE_screenBlock(L, "FESC24 Locals", (int)sizeof(Locals), message);
     if (message == FEMSG_PRE_ENTER) {

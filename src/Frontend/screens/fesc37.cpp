@@ -692,6 +692,8 @@ int FESC37(ScreenState* screen, int message, uint32_t parameter)
         TMNG_close();
         break;
     case FEMSG_PURGE:
+        // A quit purges without an exit (the edits are not kept then).
+        TMNG_close();
         ARENA_purgememadr(L);
         L = nullptr;
         return 0;

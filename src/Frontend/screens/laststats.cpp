@@ -129,7 +129,12 @@ uint16_t LASTSTATS_enter(ScreenState* screen, int message, uint32_t parameter, u
 {
     const uint16_t mode = FE_getGameMode();
     screen->highlight = highlight;
-    FE_screenInit(screen, message, parameter, mode == GAMEMODE_FRIENDLY ? friendly : table);
+    const FeIconTable* chosen = mode == GAMEMODE_FRIENDLY ? friendly : table;
+    FE_screenInit(screen, message, parameter, chosen);
+    // A tap on the Menu button goes on where the game mode's pop-up leads.
+    const FeObject* popup = FEOBJ_findObject(chosen->entries[0].icon);
+    if (FeObject* menu = FEOBJ_findObject(chosen->entries[0].button); menu && popup && popup->f.gotoId)
+        menu->f.gotoId = popup->f.gotoId;
     if (mode == GAMEMODE_SEASON)
         FE_setControllerOffset(1, 0, -80);
     return mode;
