@@ -76,7 +76,8 @@ struct Played {
 };
 
 // The main menu: down and up (moves), into the friendly's set-up and its
-// choices, then the window closed.
+// choices, a tap on the team choice's Menu (on to the venue, with no sound
+// of its own), a move there, then the window closed.
 constexpr const char* kScript = "13000 key B press\n"
                                 "16000 key B press\n"
                                 "19000 key B press\n"
@@ -84,7 +85,8 @@ constexpr const char* kScript = "13000 key B press\n"
                                 "21000 key B press\n"
                                 "22000 key UP press\n"
                                 "23000 key B press\n"
-                                "26000 close\n";
+                                "25000 key DOWN press\n"
+                                "26500 close\n";
 
 Played playmenus(const std::string& dir)
 {
