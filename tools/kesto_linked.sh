@@ -563,6 +563,13 @@ joingo() {
   STOPPER=
 }
 
+# saidbeforestop M: machine M's standard error and output up to the leg's
+# SIGTERM.
+saidbeforestop() {
+  sed '/^Kesto: SIGTERM/,$d' "$DIR/$1/err.txt"
+  cat "$DIR/$1/out.txt"
+}
+
 # frontleg KIND UPTO [ENV_A ENV_B]: both machines from the main menu over KIND (cable:
 # a ptycable pair; udp: the lobby on HOSTADDR and GUESTADDR) into the
 # linked match, until both traces reach step UPTO (0: until both printed
@@ -579,8 +586,10 @@ frontleg() {
       grep -q "screen $screen enter" "$DIR/$m/trace.txt" ||
         fail "front $kind: machine $m never reached $screen ($SECONDS_TAKEN s${STALLED:+, $STALLED})"
     done
-    grep -Eq 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt" &&
-      fail "front $kind: machine $m lost the link: $(grep -Eh 'link was lost|could not be taken' "$DIR/$m/err.txt" "$DIR/$m/out.txt")"
+    # Only what it said before the leg stopped it: the two are stopped
+    # together, and one that ends first is a lost link to the other.
+    saidbeforestop $m | grep -Eq 'link was lost|could not be taken' &&
+      fail "front $kind: machine $m lost the link: $(saidbeforestop $m | grep -E 'link was lost|could not be taken')"
   done
   if [ "$kind" != udp ]; then
     names() { grep -o 'figures link machines.*' "$DIR/$1/trace.txt" | cut -d' ' -f2-; }
