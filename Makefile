@@ -320,7 +320,8 @@ season: build
 # then the checksum this writes into tests/data/Frontend/fesheet.pinned is
 # what the fesheet_as_pinned test expects.  The screen walker of the test
 # build then draws every screen with a layout into build/fe-golden/SCnn.png
-# and pins their checksums in tests/data/Frontend/screens.pinned.
+# and pins their checksums in tests/data/Frontend/screens.pinned; with the
+# screens' own handlers it draws them into SCnn-own.png (not pinned).
 FEGOLDEN = $(abspath $(BUILD))/fe-golden
 FEPIN = tests/data/Frontend/fesheet.pinned
 fe-golden: deps

@@ -30,7 +30,9 @@
 // does, and the guest takes them; both print "blocks B in MS ms".
 //
 // Prints "linked", "seed", "options", "frames" (with the pace and how far
-// the combined input ran behind own input), "digest" and "errors" lines,
+// the combined input ran behind own input), "lag" (the input lag: from an
+// own input sent to the combined input holding it taken), "digest" and
+// "errors" lines,
 // then "net dropped N garbage G resent R" and the refusals by layer; on the
 // network, "socket IP:PORT" (its game socket) when the service is up and
 // again when the game is joined.
@@ -534,12 +536,16 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const bool whole = o.blocks <= 0 || blocks(o);
+    COMM_inputlagreset();
     Play p = play(o, deadline);
     const uint32_t errors = (uint32_t)COMM_command(COMM_ERRORS, nullptr, 0);
     std::printf("frames %d sent %d taken %d mismatches %d: %.1f a second, combined input %.2f frames behind own "
                 "on average\n",
                 o.frames, p.sent, p.taken, p.mismatches, p.seconds > 0 ? p.taken / p.seconds : 0.0,
                 p.samples ? p.behind / p.samples : 0.0);
+    const COMMLAG lag = COMM_inputlag();
+    std::printf("lag average %.2f p99 %.1f frames over %u, from an own input sent to its combined input taken\n",
+                lag.average, lag.p99, lag.samples);
     std::printf("digest %08x\nerrors %u\n", p.digest, errors);
     printnetstats();
     if (COMM_isaborted())

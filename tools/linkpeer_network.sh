@@ -66,7 +66,7 @@ four() {
     cat "$DIR/forge.log"
   fi
   echo "$name: $R1 $R2 $R3 $R4 ($(( $(date +%s) - start )) s)"
-  grep -h '^frames' "$DIR"/*.out
+  grep -hE '^(frames|lag) ' "$DIR"/*.out
   grep -h '^net dropped' "$DIR"/*.out
 }
 

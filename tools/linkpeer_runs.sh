@@ -12,10 +12,12 @@
 #                                and an input flipped after delivery (error
 #                                bits 2) (make linked)
 #   linkpeer_runs.sh BIN bench   600 frames over a cable paced at 57600 bit/s:
-#                                frames a second and how far combined input
-#                                runs behind own input; fails below 29.5
-#                                frames a second or above 3 frames behind
-#                                (make bench-link)
+#                                frames a second, how far combined input
+#                                runs behind own input and the input lag
+#                                (from an own input sent to its combined
+#                                input taken); fails below 29.5 frames a
+#                                second, above 3 frames behind or above an
+#                                average lag of 3 frames (make bench-link)
 # Every run is bounded by timeout; exits 1 at the first failed run.
 set -u
 BIN=${1:?usage: linkpeer_runs.sh BIN short|long}
@@ -63,7 +65,7 @@ pair() {
   env $3 timeout "$limit" "$BIN/linkpeer" $4 --seconds $((limit - 20)) > "$DIR/a.out" 2>&1; RA=$?
   wait $b; RB=$?
   echo "$name: $RA $RB ($(( $(date +%s) - start )) s)"
-  grep '^frames' "$DIR/a.out" "$DIR/b.out"
+  grep -E '^(frames|lag) ' "$DIR/a.out" "$DIR/b.out"
 }
 
 # Both ended well and agree on what they played.
@@ -120,7 +122,8 @@ if [ "$MODE" = bench ]; then
   cat "$DIR/a.out" "$DIR/b.out" | awk '/^frames/ {
       rate = $9; behind = $14; n++
       if (rate < 29.5 || behind > 3) bad = 1 }
-    END { if (n != 2 || bad) { print "linkpeer pace: target missed (30 frames a second, at most 3 behind)"; exit 1 } }'
+    /^lag/ { if ($3 > 3) bad = 1 }
+    END { if (n != 2 || bad) { print "linkpeer pace: target missed (30 frames a second, at most 3 behind, input lag at most 3 frames on average)"; exit 1 } }'
   exit $?
 fi
 

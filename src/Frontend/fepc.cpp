@@ -226,10 +226,14 @@ FeRect FEPC_areaOf(const FeObject* object)
                        fit(std::ceil(y1)) + 2 + dy};
         }
     } else if (!FEOBJ_noPicture(&o)) {
+        // A badge backdrop covers what its shape blends, not its own size.
+        int32_t w = o.f.width, h = o.f.height;
+        if (o.f.drawKind == 9)
+            FE_filteredShapeSize(&o, &w, &h);
         if (o.f.shape == BAK1 || o.f.drawKind == 8)
             r = FeRect{0, 0, FE_WIDTH, FE_HEIGHT};
         else
-            r = FeRect{o.f.x + dx, o.f.y + dy, o.f.x + dx + o.f.width, o.f.y + dy + o.f.height};
+            r = FeRect{o.f.x + dx, o.f.y + dy, o.f.x + dx + w, o.f.y + dy + h};
     }
     if (o.f.textId != FEOBJ_NOTEXT || literalOf(o)) {
         // The text's box, widened to what the text takes (a centred text

@@ -7,6 +7,7 @@
 #include "Frontend/fenav.h"
 #include "Frontend/fescreen.h"
 #include "Frontend/fesettings.h"
+#include "Frontend/feshape.h"
 #include "Frontend/festate.h"
 #include "database/fedb.h"
 #include "system/matchset.h"
@@ -37,8 +38,8 @@ void FE_resetSelection()
 {
     feselection = FeSelection{};
     feselection.entryState = (int32_t)FE_firstEntryState();
-    feselection.badgeTeams[0] = 0;
-    feselection.badgeTeams[1] = -1;
+    FE_badges.team[0] = 0;
+    FE_badges.team[1] = -1;
     feselection.backObject = FE_makeId("BKMN");
     FE_clearChangeInProgress();
 }

@@ -16,10 +16,10 @@ struct FeSelection {
     Competition* cup;
     uint8_t menuVariant;        // set by the main menu
     int32_t entryState;         // the first-entry state at open
-    int32_t badgeTeams[2];      // the badge backdrops' teams (0 and -1 after reset)
     uint32_t backObject;        // "BKMN" after reset
 };
 extern FeSelection feselection;
+// Also the badge backdrops' teams (FE_badges): the league's and none.
 void FE_resetSelection();
 void FE_clearSelection();
 void FE_setMenuVariant(uint8_t variant);

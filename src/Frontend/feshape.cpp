@@ -296,17 +296,40 @@ void FE_setBackdropFile(uint32_t code)
     FE_badges.backdrop = code;
 }
 
-void FE_drawFilteredShape(const FeObject* object)
+namespace {
+
+// A badge backdrop's shape and the mask it is blended through; false when
+// its bank is not to be had.
+bool filteredShapes(const FeObject* object, const SHAPEHDR** shape, const SHAPEHDR** mask)
 {
     void* bank = FE_loadShapeFile(object->f.shapeFile);
     if (!bank)
-        return;
+        return false;
     char name[4];
     memcpy(name, &object->f.shape, 4);
-    const SHAPEHDR* shape = FE_locateshape(bank, name);
+    *shape = FE_locateshape(bank, name);
     void* masks = FE_loadShapeFile(FEOBJ_id(object->f.id == BBG1 ? "BBFL" : "BBFR"));
-    const SHAPEHDR* mask = FE_locateshape(masks, "FILT");
-    FE_blendShapeMasked(FE_graphics.image, shape, object->f.x, object->f.y, mask);
+    *mask = FE_locateshape(masks, "FILT");
+    return *shape && *mask;
+}
+
+} // namespace
+
+void FE_drawFilteredShape(const FeObject* object)
+{
+    const SHAPEHDR *shape = nullptr, *mask = nullptr;
+    if (filteredShapes(object, &shape, &mask))
+        FE_blendShapeMasked(FE_graphics.image, shape, object->f.x, object->f.y, mask);
+}
+
+int FE_filteredShapeSize(const FeObject* object, int32_t* width, int32_t* height)
+{
+    const SHAPEHDR *shape = nullptr, *mask = nullptr;
+    if (!filteredShapes(object, &shape, &mask))
+        return 0;
+    *width = std::min(shape->width, mask->width);
+    *height = std::min(shape->height, mask->height);
+    return 1;
 }
 
 int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_t y, const SHAPEHDR* mask)

@@ -79,6 +79,9 @@ extern void (*FE_backdropCopier)(uint32_t code);
 // Draw kind 9: the object's shape blended through the mask "FILT" of bank
 // "BBFL" (object BBG1) or "BBFR" (any other) at the object's position.
 void FE_drawFilteredShape(const FeObject* object);
+// The size that drawing blends (the shape's and the mask's common part),
+// whatever the object's own size says; 0 when its bank is not to be had.
+int FE_filteredShapeSize(const FeObject* object, int32_t* width, int32_t* height);
 // Per pixel weight = shape alpha x mask alpha / 512; 32-bit shapes only,
 // inside the window's clip rectangle.  0 when nothing could be drawn.
 int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_t y, const SHAPEHDR* mask);

@@ -421,6 +421,19 @@ int COMM_inflight()
     return (int)s->inflight;
 }
 
+COMMLAG COMM_inputlag()
+{
+    CommSession* s = commsession();
+    return s->initialised ? commlagof(s) : COMMLAG{};
+}
+
+void COMM_inputlagreset()
+{
+    CommSession* s = commsession();
+    if (s->initialised)
+        commlagreset(s);
+}
+
 uint32_t COMM_seed()
 {
     return commsession()->seed;

@@ -58,6 +58,16 @@ int COMM_isnetgame();           // the linked flag
 int COMM_machinecount();        // 2 after a cable or modem connect; set by the front end on the network
 int COMM_machine();             // this machine's number
 int COMM_inflight();            // own input records sent and not yet back combined
+// The input lag on this machine, in frames of 1/30 s: from an own input
+// record sent (command 22) to the game taking the combined input holding
+// it (command 23), in lockstep; since the link opened or the last reset.
+struct COMMLAG {
+    uint32_t samples;
+    double average;
+    double p99;             // at the 99th percentile
+};
+COMMLAG COMM_inputlag();
+void COMM_inputlagreset();
 int COMM_isaborted();           // the abort-requested flag
 void COMM_clearabort();
 void COMM_endsession();         // close the link; forget the machine count and the connect

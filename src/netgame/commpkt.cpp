@@ -405,6 +405,7 @@ int commsendinput(CommSession* s, const void* record)
     putle(payload(p) + COMM_INPUTRECORD, desyncword(s), 4);
     queueall(s, e);
     s->inflight++;
+    commlagsent(s);
     return 1;
 }
 
@@ -419,6 +420,7 @@ int commtakeinput(CommSession* s, void* buffer)
     if (commnetwork(s) && packetsender(p) == 0)
         s->hostmask = getle(p + COMM_MASKAT, 2);
     s->digest = digestof(s->digest, p);
+    commlagtaken(s);
     s->taken++;
     s->digests[s->taken & 0xFF] = fold(s->digest);
     const int kind = packetkind(p);

@@ -25,9 +25,17 @@ struct CommNet;
 constexpr int COMM_MACHINES = 4;
 constexpr int COMM_ELEMENTS = 1024;
 // Combined inputs waiting for a busy game to take them before its own input
-// waits (and with it every other machine): the machines' games stay well
-// within the desync check's window of each other, and the elements last.
-constexpr int COMM_BACKLOG = 64;
+// waits (and with it every other machine).  Each one waiting is a frame
+// more between a key and the step that reads it, and one that waits as a
+// period begins waits all period (the game steps at the input's own pace
+// from then on): two let a game that draws slowly take two a frame, and
+// keep the machines' games well within the desync check's window.
+constexpr int COMM_BACKLOG = 2;
+// The input lag's send times kept (a power of two, past the backlog and
+// the inputs in flight) and its histogram's milliseconds (the last bin
+// takes every longer lag).
+constexpr uint32_t COMM_LAGKEPT = 256;
+constexpr uint32_t COMM_LAGBINS = 4096;
 constexpr int COMM_NETPACKET = 104;
 constexpr int COMM_NETPAYLOAD = 100;
 constexpr int COMM_SERIALPACKET = 28;
@@ -143,6 +151,11 @@ struct CommSession {
     uint32_t taken;
     uint32_t digest;
     uint32_t digests[256];
+    // The input lag (commlag.cpp): own inputs sent since the last barrier
+    // and when (game clock ms, by count), and the lags seen, by millisecond.
+    uint32_t ownsent;
+    uint32_t sentms[COMM_LAGKEPT];
+    uint32_t lagms[COMM_LAGBINS];
 
     std::atomic<uint32_t> seed;
     uint32_t (*electiontick)();
@@ -176,6 +189,12 @@ MACHINE* commmachineof(PKTCONN* conn);
 // Log lines: the console, or the tests' hook.
 void commlog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 extern void (*commloghook)(const char* text);
+
+// ---- commlag.cpp (under the session lock but for the last two) ----
+void commlagsent(CommSession* s);           // an own input queued
+void commlagtaken(CommSession* s);          // before the combined input's count moves on
+COMMLAG commlagof(CommSession* s);
+void commlagreset(CommSession* s);
 
 // ---- commlink.cpp ----
 int commopen(CommSession* s);

@@ -114,6 +114,7 @@ void commemptyqueues(CommSession* s)
     }
     s->inflight = 0;
     s->taken = 0;
+    s->ownsent = 0;
     s->digest = 0;
     for (uint32_t& d : s->digests)
         d = 0;

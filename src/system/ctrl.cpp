@@ -8,7 +8,6 @@
 #include "system/dinput.h"
 #include "system/inputsvc.h"
 #include "system/pace.h"
-#include "system/sesslink.h"
 #include "system/settings.h"
 
 ControllerSlots ctrlslots;
@@ -158,8 +157,8 @@ int CTRL_pollinput()
         if (!linked)
             inputtable[0] = r;
     }
-    if (linked && svc_command(22, &r, 0))
-        SESSION_lagsample();
+    if (linked)
+        svc_command(22, &r, 0);
     return 1;
 }
 

@@ -107,7 +107,9 @@ struct SessionServices {
     // The packet layers' counts of this process: input refused (dropped),
     // bytes of garbage, packets resent.  Null: not counted.
     void (*COMM_netcounts)(uint32_t* dropped, uint32_t* garbage, uint32_t* resent);
-    // Own input records sent and not yet back in a combined record (null: 0).
-    int (*COMM_inflight)();
+    // The input lag in frames: from an own input record sent to the game
+    // taking the combined record that holds it; and its reset (null: none).
+    void (*COMM_inputlag)(uint32_t* samples, double* average, double* p99);
+    void (*COMM_inputlagreset)();
 };
 extern SessionServices sessionservices;

@@ -1,8 +1,6 @@
 // A linked game on the command file's road (sesslink.h).
 #include "system/sesslink.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 #include "system/ctrl.h"
@@ -18,11 +16,6 @@
 namespace {
 
 const char* const LINKNAMES[3] = {"the network", "a modem line", "the serial cable"};
-
-// Own records out at each record sent: 0..LAGMAX.  Sampled on the timer
-// thread, read at the end on the game thread.
-constexpr int LAGMAX = 63;
-std::atomic<uint32_t> lag[LAGMAX + 1];
 
 // One line on standard error and in the trace.
 void netline(const char* text)
@@ -54,7 +47,6 @@ int SESSION_openlink()
            svc_machinecount(), names);
     fflush(stdout);
     TRACE_line("net linked machine %d of %d", svc_machine(), svc_machinecount());
-    SESSION_lagreset();
     return 0;
 }
 
@@ -105,40 +97,18 @@ void SESSION_linklost(uint32_t errors)
     netline(text);
 }
 
-void SESSION_lagsample()
-{
-    const int out = sessionservices.COMM_inflight ? sessionservices.COMM_inflight() : 0;
-    lag[std::clamp(out, 0, LAGMAX)].fetch_add(1, std::memory_order_relaxed);
-}
-
 SessionLag SESSION_lag()
 {
     SessionLag r{};
-    double sum = 0;
-    uint32_t counts[LAGMAX + 1];
-    for (int i = 0; i <= LAGMAX; i++) {
-        counts[i] = lag[i].load(std::memory_order_relaxed);
-        r.samples += counts[i];
-        sum += (double)i * counts[i];
-    }
-    if (!r.samples)
-        return r;
-    r.average = sum / r.samples;
-    uint32_t below = 0;
-    for (int i = 0; i <= LAGMAX; i++) {
-        below += counts[i];
-        if ((uint64_t)below * 100 >= (uint64_t)r.samples * 99) {
-            r.p99 = i;
-            break;
-        }
-    }
+    if (sessionservices.COMM_inputlag)
+        sessionservices.COMM_inputlag(&r.samples, &r.average, &r.p99);
     return r;
 }
 
 void SESSION_lagreset()
 {
-    for (std::atomic<uint32_t>& n : lag)
-        n = 0;
+    if (sessionservices.COMM_inputlagreset)
+        sessionservices.COMM_inputlagreset();
 }
 
 namespace {
@@ -154,7 +124,7 @@ void counts(char* text, size_t size)
 void lagtext(char* text, size_t size)
 {
     const SessionLag l = SESSION_lag();
-    snprintf(text, size, "lag average %.2f p99 %d frames over %u", l.average, l.p99, (unsigned)l.samples);
+    snprintf(text, size, "lag average %.2f p99 %.1f frames over %u", l.average, l.p99, (unsigned)l.samples);
 }
 
 } // namespace

@@ -25,14 +25,13 @@ void SESSION_linkedcontrollers();
 // standard error and in the trace, with the session's error bits.
 void SESSION_linklost(uint32_t errors);
 
-// The input exchange's lag: at each own input record sent, how many own
-// records are out, not yet back in a combined record (the link's delay in
-// frames, whatever the game thread's pace).
-void SESSION_lagsample();
+// The input lag a player feels, in frames: from the frame whose keys an
+// own input record holds to the step that takes the combined record
+// holding it.  Reset as the match's periods begin.
 struct SessionLag {
     uint32_t samples;
-    double average;        // own records out, on average
-    int p99;               // at the 99th percentile
+    double average;
+    double p99;            // at the 99th percentile
 };
 SessionLag SESSION_lag();
 void SESSION_lagreset();

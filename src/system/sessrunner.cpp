@@ -279,14 +279,20 @@ void linkedsides(int* home, int* away)
     SESSION_linkedcontrollers();
 }
 
+// A linked match's figures since its periods began.
+void netfigures(uint32_t startms)
+{
+    const uint32_t now = sessionio.nowms ? sessionio.nowms() : startms;
+    SESSION_netreport(sessionstate.framecounter, now - startms);
+}
+
 // The end of a linked game: the machines meet, so no one's last input is
 // cut off, and the figures are printed.
 void linkedend(uint32_t startms)
 {
     if (svc_isnetgame())
         svc_command(18, nullptr, 0);
-    const uint32_t now = sessionio.nowms ? sessionio.nowms() : startms;
-    SESSION_netreport(sessionstate.framecounter, now - startms);
+    netfigures(startms);
 }
 
 // Steps 4 to 6 of every runner: the engine, replays, camera, the start,
@@ -394,7 +400,12 @@ int SESSION_runfe()
         return finish(r, st);
     SESSION_hashbegin(&sessionhash);
     r.startms = sessionio.nowms ? sessionio.nowms() : 0;
+    const bool linked = svc_isnetgame() != 0;
+    if (linked)
+        SESSION_lagreset();
     r.result = periodloop(r);
+    if (linked)
+        netfigures(r.startms);
     if (V.AUD_musicfadeout)
         V.AUD_musicfadeout(100);
     completemovie();
@@ -465,6 +476,8 @@ int runcommand(RunnerKind kind, int home, int away)
         nametest();
     SESSION_hashbegin(&sessionhash);
     r.startms = sessionio.nowms ? sessionio.nowms() : 0;
+    if (linked)
+        SESSION_lagreset();
     r.result = periodloop(r);
     if (linked)
         linkedend(r.startms);

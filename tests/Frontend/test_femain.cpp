@@ -8,9 +8,12 @@
 #include <unordered_set>
 
 #include "Frontend/febase.h"
+#include "Frontend/febind.h"
 #include "Frontend/fecontrollers.h"
+#include "Frontend/fedialog.h"
 #include "Frontend/feprepare.h"
 #include "Frontend/screens/fesc21.h"
+#include "Frontend/screens/fescreens.h"
 #include "Frontend/screens/fesc69.h"
 #include "Frontend/fesettings.h"
 #include "Frontend/feshape.h"
@@ -18,8 +21,10 @@
 #include "cmn/row.h"
 #include "cmn/ticks.h"
 #include "database/fclg.h"
+#include "database/tmng.h"
 #include "database/tournfixture.h"
 #include "fetest.h"
+#include "screenlook.h"
 #include "gamefolder.h"
 #include "platform/clock.h"
 #include "platform/framedump.h"
@@ -34,6 +39,7 @@
 #include "system/scenesvc.h"
 #include "system/trace.h"
 #include "testutil.h"
+#include "win/file.h"
 #include "win/timer.h"
 
 using namespace fetest;
@@ -123,6 +129,18 @@ struct Runs : FrontEnd {
         ARENA_mark(&m);
         EXPECT_EQ(FE_enter(), 1);
         ARENA_release(&m);
+    }
+    // The screens "SCnn" that have a layout file in the sample set, in order.
+    std::vector<std::string> screensWithLayouts()
+    {
+        std::vector<std::string> screens;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "data/artingame/fescreens")) {
+            const std::string name = e.path().stem().string();
+            if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
+                screens.push_back(name);
+        }
+        std::sort(screens.begin(), screens.end());
+        return screens;
     }
     std::string traced()
     {
@@ -347,15 +365,40 @@ namespace {
 // The frame the last render left in the front end's image.
 std::vector<uint32_t> capturedFrame;
 
+// What the screens showed that a person should not meet (screenlook.h).
+std::vector<std::string> lookFaults;
+
+std::string faultLines()
+{
+    std::string out;
+    for (const std::string& f : lookFaults)
+        out += f + "\n";
+    return out;
+}
+
+void lookAt(const std::string& screen)
+{
+    for (const auto& faults : {screenlook::screenTextFaults(screen), screenlook::geometryFaults(screen)})
+        lookFaults.insert(lookFaults.end(), faults.begin(), faults.end());
+}
+
+// The front end's image as the last frame left it.
+std::vector<uint32_t> imageNow()
+{
+    std::vector<uint32_t> pixels;
+    Image32 im = FE_graphics.image;
+    for (int y = 0; im && y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
+        pixels.insert(pixels.end(), row, row + im->width);
+    }
+    return pixels;
+}
+
 int walkerScreen(ScreenState* s, int message, uint32_t parameter)
 {
     if (message == FEMSG_TICK_SCREEN && plan.ticks + 1 >= plan.frames && FE_graphics.image) {
-        Image32 im = FE_graphics.image;
-        capturedFrame.clear();
-        for (int y = 0; y < im->height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
-            capturedFrame.insert(capturedFrame.end(), row, row + im->width);
-        }
+        capturedFrame = imageNow();
+        lookAt(s->name);
     }
     return screen(s, message, parameter);
 }
@@ -379,35 +422,25 @@ uint64_t checksumOf(const std::vector<uint32_t>& pixels, plat::Frame& f)
     return plat::frame_checksum(f);
 }
 
-// The screens with a layout in the data folder, in order.
-std::vector<std::string> layoutscreens(const testutil::TempDir& dir)
-{
-    std::vector<std::string> screens;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "data/artingame/fescreens")) {
-        const std::string name = e.path().stem().string();
-        if (name.size() == 4 && name.starts_with("SC") && e.path().extension() == ".lay")
-            screens.push_back(name);
-    }
-    std::sort(screens.begin(), screens.end());
-    return screens;
-}
-
 } // namespace
 
 // Every screen with a layout in the sample set is entered and drawn until
 // its fade-in is over: nothing a screen names may be missing, no frame is
-// one colour, and the pinned screens look as a person saw them.  With
+// one colour, every text shown is a real one in glyphs the font has, the
+// badge backdrops lie under what they overlap and no text spills into
+// another object, and the pinned screens look as a person saw them.  With
 // KESTO_FE_GOLDEN=DIR (make fe-golden) the frames go to DIR as pictures and
 // their checksums to the pin file.
 TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
 {
-    const std::vector<std::string> screens = layoutscreens(dir);
+    const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     const char* golden = getenv("KESTO_FE_GOLDEN");
     const std::string pinfile = std::string(KESTO_TEST_DATA) + "/Frontend/screens.pinned";
     const std::string pinned = golden ? "" : testutil::readfile(pinfile);
     std::string pins = "# the front end's screens as the walker draws them (make fe-golden): the checksum\n"
                        "# of each frame's RGB pixels, pinned after a person looked at the pictures.\n";
+    lookFaults.clear();
     for (const std::string& name : screens) {
         const int n = std::stoi(name.substr(2));
         FE_setScreenHandler(n, walkerScreen);
@@ -431,6 +464,7 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
     }
     const std::string t = traced();
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+    EXPECT_TRUE(lookFaults.empty()) << faultLines();
     if (golden) {
         ASSERT_TRUE(plat::writefile_atomic(pinfile, std::vector<uint8_t>(pins.begin(), pins.end())));
     }
@@ -542,6 +576,41 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
     return FE_screenDefault(s, message, parameter);
 }
 
+FeScreenHandler realHandlers[FE_SCREENS];
+int dialogReads;
+
+// A screen's own handler; once the walk's ticks are over, its texts and
+// geometry are looked at and the run ends.  A dialog's text is looked at
+// as it shows.
+int playedScreen(ScreenState* s, int message, uint32_t parameter)
+{
+    const int n = atoi(s->name + 2);
+    const FeScreenHandler real = n > 0 && n < FE_SCREENS ? realHandlers[n] : nullptr;
+    const int r = real ? real(s, message, parameter) : 0;
+    if (message != FEMSG_TICK_SCREEN)
+        return r;
+    if (FE_dialogShowing()) {
+        for (const std::string& f : screenlook::textFaults(std::string(s->name) + " dialog", FE_dialogText()))
+            lookFaults.push_back(f);
+        return r;
+    }
+    if (++plan.ticks == plan.frames) {
+        // Then the quit the Escape question gives: the screen purged first.
+        lookAt(s->name);
+        capturedFrame = imageNow();
+        if (real)
+            real(s, FEMSG_PURGE, 0);
+        FE_setExitCode(FE_EXIT_QUIT);
+    }
+    return r;
+}
+
+// A dialog is answered with A, pressed and let go in turn.
+uint32_t answerDialogs(int)
+{
+    return FE_dialogShowing() && dialogReads++ % 4 < 2 ? PAD_button(0) : 0;
+}
+
 } // namespace
 
 // Every screen the walker draws, as a person meets it: a move of the
@@ -551,7 +620,7 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
 TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     const std::string LINKED[] = {"SC01"};
-    const std::vector<std::string> screens = layoutscreens(dir);
+    const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {
         FE_setScreenHandler(std::stoi(name.substr(2)), highlightScreen);
@@ -569,6 +638,49 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
                                                  << visit.to << " and no pixel changed";
         }
     }
+}
+
+// Every screen with a layout, entered from the start as a player can with
+// its own handler (no season, cup or team chosen): the same looks as the
+// walker's, now with the texts and dialogs the screens set themselves.
+// With KESTO_FE_GOLDEN=DIR the frames go to DIR/SCnn-own.png for a person
+// to look at.
+TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
+{
+    namespace fs = std::filesystem;
+    FE_registerScreens();
+    FE_bindModules();
+    FE_setSlotReader(answerDialogs);
+    // The venue's film of the ground plays through the file system.
+    FILE_init(0, 0, 0);
+    fs::create_directories(dir / "data/data");
+    fs::create_directory_symlink(fs::path(testutil::sampledata()) / "data/video", dir / "data/data/video");
+    const std::vector<std::string> screens = screensWithLayouts();
+    for (int n = 1; n < FE_SCREENS; n++) {
+        realHandlers[n] = FE_getScreenHandler(n);
+        FE_setScreenHandler(n, playedScreen);
+    }
+    lookFaults.clear();
+    for (const std::string& name : screens) {
+        setenv("KESTO_FE_START", name.c_str(), 1);
+        FE_resetState();
+        plan = Plan{};
+        plan.frames = 6;
+        capturedFrame.clear();
+        run();
+        plat::Frame f;
+        if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f))
+            ASSERT_TRUE(plat::writefile_atomic(std::string(getenv("KESTO_FE_GOLDEN")) + "/" + name + "-own.png",
+                                               plat::png_encode(f)));
+        // Some screens leave the team manager open past their purge, its
+        // lists in the run's released memory: closed here so each screen
+        // starts as from the title.
+        if (TMNG_state())
+            TMNG_close();
+    }
+    FE_setSlotReader(nullptr);
+    FILE_restore();
+    EXPECT_TRUE(lookFaults.empty()) << faultLines();
 }
 
 namespace {
@@ -692,16 +804,6 @@ void press(int tick, uint32_t pad)
     script.pads[tick] = script.pads[tick + 1] = pad;
 }
 
-std::vector<uint32_t> imagepixels()
-{
-    std::vector<uint32_t> out;
-    Image32 im = FE_graphics.image;
-    for (int y = 0; im && y < im->height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->base + im->rowtable[y]);
-        out.insert(out.end(), row, row + im->width);
-    }
-    return out;
-}
 
 struct Dialogs : Runs {
     void SetUp() override
@@ -882,7 +984,7 @@ TEST_F(Dialogs, ATwoButtonQuestionIsPinned)
     script.at = [&](int t) {
         inner(t);
         if (script.depth > 1 && t == 18)
-            pixels = imagepixels();
+            pixels = imageNow();
     };
     press(16, LEFT);
     press(24, BUTTONA);
@@ -948,7 +1050,7 @@ TEST_F(InMatch, TheScreenRunsInFrontEndStateOverTheKeptPictureUntilStartLeaves)
     EXPECT_EQ(ctrlslots.freeze, 1) << "the match's controls are frozen";
     for (int i = 0; i < 8; i++)
         ASSERT_EQ(FE_updateInMatch(), 1);
-    pin("SC30", imagepixels());
+    pin("SC30", imageNow());
     // A on "Game Options" goes to SC31, drawn with its in-match layout.
     auto hold = [](uint32_t pad, int n) {
         padnow = pad;

@@ -152,6 +152,30 @@ TEST_F(Renderer, IncrementalFramesEqualWholeOnesAlongAWalk)
     }
 }
 
+// A badge backdrop blends its whole shape (200 x 232 in the sample set),
+// whatever its layout size says: a dialog shown and hidden again over its
+// right part leaves every pixel of it as before.
+TEST_F(Renderer, ADialogClosedOverABadgeLeavesTheWholeBadge)
+{
+    make("BAK1", "BACK", "BAK1", 0, 0, 640, 480);
+    FeObject* badge = make("BBG1", "BBLG", "BADG", 40, 176, 128, 128, [](LayoutObject& r) { r.f.drawKind = 9; });
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(FE_filteredShapeSize(badge, &w, &h), 1);
+    ASSERT_GT(w, 128) << "the badge draws past its layout size";
+    FeObject* box = make("Dlg8", "DLG1", "BOX0", 150, 200, 200, 120);
+    FEOBJ_show(box, 0);
+    frame();
+    frame();
+    const std::vector<uint32_t> before = pixels();
+    FEOBJ_show(box, 1);
+    frame();
+    EXPECT_NE(pixels(), before) << "the dialog shows";
+    FEOBJ_show(box, 0);
+    frame();
+    EXPECT_EQ(differences(), "");
+    EXPECT_TRUE(pixels() == before) << "the badge as before the dialog";
+}
+
 TEST_F(Renderer, WhatAChangeRedrawsAndPresents)
 {
     screen();

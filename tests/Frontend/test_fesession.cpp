@@ -3,6 +3,7 @@
 // selection record.
 #include <cstring>
 
+#include "Frontend/feshape.h"
 #include "fetest.h"
 #include "system/matchset.h"
 #include "system/scenesvc.h"
@@ -92,9 +93,22 @@ TEST_F(Session, TheSelectionAfterAReset)
     FE_resetSelection();
     EXPECT_EQ(feselection.home, 0);
     EXPECT_EQ(FE_getMenuVariant(), 0);
-    EXPECT_EQ(feselection.badgeTeams[0], 0);
-    EXPECT_EQ(feselection.badgeTeams[1], -1);
     EXPECT_EQ(feselection.backObject, id("BKMN"));
+}
+
+// A run before left both badge backdrops on its teams: a reset gives the
+// league's badge on the first and none on the second, as the badges draw.
+TEST_F(Session, AResetPutsTheBadgesBackToTheLeaguesAndNone)
+{
+    FE_badges.team[0] = 7;
+    FE_badges.team[1] = 12;
+    FE_resetSelection();
+    FeObject home{}, away{};
+    home.flags = away.flags = FEOBJ_HIDDEN;
+    FE_refreshTeamBadgeObjects(&home, &away);
+    EXPECT_FALSE(home.flags & FEOBJ_HIDDEN);
+    EXPECT_EQ(home.f.shapeFile, id("BBLG"));
+    EXPECT_TRUE(away.flags & FEOBJ_HIDDEN);
 }
 
 } // namespace

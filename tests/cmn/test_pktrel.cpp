@@ -301,6 +301,81 @@ TEST_F(ReliableTest, ANakOrAckOutsideTheWindowChangesNothing)
     EXPECT_EQ(netstats().resent - resent, 1u);
 }
 
+// An acknowledgement names a packet that was sent: one of the next
+// sequence not yet sent, or past it, frees nothing, and the packets in
+// flight stay to be resent; the last one sent frees them all.
+TEST_F(ReliableTest, AnAcknowledgementOfAPacketNotYetSentFreesNothing)
+{
+    makelink(false);
+    ASSERT_TRUE(openalone(a, &reliablepacketlayer, reliable(PKTCTL_KEEPALIVE, 0)));
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(sendconnection(&a.conn, "x", 1));
+    testlink_take(end(0));
+    const struct {
+        const char* what;
+        uint8_t ack;
+    } cases[] = {{"the next sequence to send", 4}, {"one past it", 5}, {"far past it", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char before[512] = "";
+        dumppacketconnection(&a.conn, before, sizeof before);
+        inject(0, reliable(PKTCTL_KEEPALIVE, c.ack));
+        ticks(1);
+        char after[512] = "";
+        dumppacketconnection(&a.conn, after, sizeof after);
+        EXPECT_STREQ(before, after);
+        EXPECT_EQ(packetsinflight(&a.conn), 3);
+    }
+    inject(0, reliable(PKTCTL_KEEPALIVE, 3));
+    ticks(1);
+    EXPECT_EQ(packetsinflight(&a.conn), 0);
+}
+
+// A stream hands a packet over in pieces: it is delivered at the read that
+// completes it, nothing after it needed; a length one past the largest
+// payload is no packet, and what follows it is read at once.  A resend,
+// split too, is a duplicate and delivered no more.
+TEST_F(ReliableTest, AStreamPacketIsDeliveredAtTheReadThatCompletesIt)
+{
+    makelink(false);
+    // Two keep-alives: the first is whole with bytes behind it, however the
+    // bound reads.
+    Bytes hello = reliable(PKTCTL_KEEPALIVE, 0);
+    hello.insert(hello.end(), hello.begin(), hello.end());
+    ASSERT_TRUE(openalone(b, &reliablepacketlayer, hello, 28));
+    const struct {
+        const char* what;
+        Bytes before;       // arrives first, a read of its own
+        size_t cut;         // the packet's bytes in the read with it
+    } cases[] = {
+        {"split after the start byte", {}, 1},
+        {"split inside the header", {}, 5},
+        {"split after the header", {}, 6},
+        {"split before its last byte", {}, 10},
+        {"behind a length one past the payload", {0xFE, 29}, 11},
+        {"behind a length one past the payload, split", {0xFE, 29}, 4},
+    };
+    uint8_t seq = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes p = reliable(seq, 0, std::string(5, (char)('a' + seq)));
+        const size_t had = b.count();
+        for (int copy = 0; copy < 2; copy++) {
+            Bytes first = c.before;
+            first.insert(first.end(), p.begin(), p.begin() + (ptrdiff_t)c.cut);
+            inject(1, first);
+            ticks(1);
+            if (c.cut < p.size()) {
+                EXPECT_EQ(b.count(), had + (size_t)copy) << "not before it is whole";
+                inject(1, Bytes(p.begin() + (ptrdiff_t)c.cut, p.end()));
+                ticks(1);
+            }
+            EXPECT_EQ(b.count(), had + 1) << (copy ? "the resend is no second delivery" : "delivered");
+        }
+        seq++;
+    }
+}
+
 // Forged and damaged packets are refused and counted by the layer that
 // refused them; bytes outside any packet count as garbage.
 struct Forged {

@@ -214,7 +214,7 @@ TEST_F(Sample, GermanEditionAndBothLanguageFiles)
         EXPECT_EQ(s.back(), '\0');
         EXPECT_STRNE(FCLG_getString(229), "");
         EXPECT_EQ(std::string(FCLG_getString(1500)).find('%'), std::string::npos);
-        EXPECT_NE(std::string(FCLG_getString(1500)).find("1500"), std::string::npos);
+        EXPECT_STREQ(FCLG_getString(1500), "") << "an id the game gives no text is empty, shown as nothing";
         FCLG_freeIndex();
     }
 }

@@ -15,14 +15,19 @@
 namespace netstandin {
 
 // The stand-in layer: a send is taken unless refusing is on (then every
-// third one is refused, to be offered again; all of them past 1), and kept
-// when capturing; a close does nothing.
+// third one is refused, to be offered again; all of them past 1) or sends
+// are still to be refused, and kept when capturing; a close does nothing.
 inline int g_refuse;
+inline int g_refusenext;        // sends refused before the rest are taken
 inline std::atomic<int> g_sends;
 inline std::vector<std::vector<uint8_t>>* g_capture;
 inline int standinsend(PKTCONN*, const void* data, int32_t n)
 {
     const int k = ++g_sends;
+    if (g_refusenext > 0) {
+        g_refusenext--;
+        return 0;
+    }
     if (g_refuse > 1 || (g_refuse && k % 3 == 0))
         return 0;
     if (g_capture) {

@@ -12,6 +12,7 @@
 #include "cmn/crc16.h"
 #include "cmn/memcopy.h"
 #include "cmn/netstats.h"
+#include "platform/clock.h"
 #include "system/gameoptions.h"
 #include "win/keys.h"
 
@@ -804,8 +805,8 @@ TEST_F(SessionTest, MachinesZeroAndTwoFillSlotsZeroAndTwo)
 // inputs still queue: a guest's at the host until the host's own comes, a
 // combined one until the game takes it.  A guest more than four inputs
 // ahead of the combined ones coming back, or a host whose game leaves more
-// than 64 combined waiting, skips its input frames until they come, so a
-// busy machine never lets the other's pile up to the last free element.
+// than two combined waiting, skips its input frames until they come, so a
+// busy machine never lets the other's pile up, nor its own lag.
 TEST_F(SessionTest, LockstepOffOnTheNetworkAMachineAheadWaitsForTheOther)
 {
     uint8_t r[COMM_INPUTRECORD] = {};
@@ -984,6 +985,144 @@ TEST_F(SessionTest, AFloodOfBlocksIsBoundedAndCounted)
         EXPECT_EQ(got[9], 7);
     }
     COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// On the network only the host combines: a combined input from any other
+// machine is refused, on a guest and on the host alike.
+TEST_F(SessionTest, OnTheNetworkOnlyTheHostsCombinedInputIsTaken)
+{
+    const struct {
+        const char* what;
+        int me;
+        uint32_t others;
+        int from;
+        bool taken;
+    } cases[] = {
+        {"a guest, from the host", 1, 0x5, 0, true},
+        {"a guest, from another guest", 1, 0x5, 2, false},
+        {"the host, from a guest", 0, 0x6, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(s[0], COMM_LINK_NETWORK, c.me, c.others, 1);
+        Bytes p(COMM_NETPACKET, 0);
+        p[0] = packethead(0, KIND_COMBINED, c.from);
+        inputof(c.from, 0, p.data() + COMM_SLOTAT + COMM_SLOTSIZE * c.from);
+        const uint32_t refused = netstats().by[NETDROP_SESSION];
+        commreceive(&machine(s[0], c.from)->conn, p.data(), COMM_NETPACKET);
+        EXPECT_EQ(netstats().by[NETDROP_SESSION] - refused, c.taken ? 0u : 1u);
+        uint8_t got[COMM_COMBINEDSIZE] = {};
+        EXPECT_EQ(COMM_command(COMM_TAKEINPUT, got, 0), c.taken ? KIND_COMBINED : 0);
+        COMM_command(COMM_CLOSE, nullptr, 0);
+    }
+    COMM_use(nullptr);
+}
+
+// A link that refuses sends in a row loses its machine at the 900th: one
+// that refuses 899 and then takes one keeps it, and that send counts the
+// refusals from 0 again.
+TEST_F(SessionTest, AMachineIsLostAtTheNineHundredthFailedSendInARow)
+{
+    stopticker();
+    const struct {
+        const char* what;
+        std::vector<int> refusals;      // a relay value sent after each run
+        bool lost;
+    } cases[] = {
+        {"899 refused, then taken", {899}, false},
+        {"899 refused, one taken, 899 refused", {899, 899}, false},
+        {"900 refused", {900}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+        for (int n : c.refusals) {
+            netstandin::g_refusenext = n;
+            ASSERT_TRUE(COMM_command(COMM_SENDRELAY, nullptr, 7));
+            for (int t = 0; t <= n; t++)
+                COMM_tick(s[0]);
+        }
+        EXPECT_EQ(machine(s[0], 1) == nullptr, c.lost);
+        EXPECT_EQ(COMM_command(COMM_ERRORS, nullptr, 0), c.lost ? (int)COMM_ERR_LOST : 0);
+        netstandin::g_refusenext = 0;
+        COMM_command(COMM_CLOSE, nullptr, 0);
+    }
+    COMM_use(nullptr);
+}
+
+// A block is taken only into a buffer it fits: one byte longer than the
+// buffer is dropped whole, nothing written.
+TEST_F(SessionTest, ABlockOneByteLongerThanTheTakersBufferIsDropped)
+{
+    link(s[0], COMM_LINK_SERIAL, 1, 0x1, 1);
+    const struct {
+        int length, capacity, taken;
+    } cases[] = {{5, 6, 5}, {6, 6, 6}, {7, 6, 0}, {24, 24, 24}, {24, 23, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes into " + std::to_string(c.capacity));
+        Bytes p = packet(POS_WHOLE, KIND_MESSAGE, 0, (uint16_t)c.length);
+        for (int i = 0; i < c.length; i++)
+            p[4 + i] = (uint8_t)('A' + i);
+        commreceive(&machine(s[0], 0)->conn, p.data(), COMM_SERIALPACKET);
+        Bytes buffer((size_t)c.capacity + 1, 0xEE);
+        EXPECT_EQ(COMM_command(COMM_TAKEMESSAGE, buffer.data(), c.capacity), c.taken);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.taken), Bytes(p.begin() + 4, p.begin() + 4 + c.taken));
+        for (int i = c.taken; i <= c.capacity; i++)
+            EXPECT_EQ(buffer[(size_t)i], 0xEE) << "byte " << i << " untouched";
+        uint8_t big[64];
+        EXPECT_EQ(COMM_command(COMM_TAKEMESSAGE, big, sizeof big), 0) << "taken or dropped, not kept";
+    }
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    COMM_use(nullptr);
+}
+
+// The input lag runs from an own input sent to the game taking the
+// combined input that holds it, matched by count: inputs that wait to be
+// taken together each count from their own send.  A barrier starts the
+// count again; its figures are in frames of 1/30 s.
+TEST_F(SessionTest, TheInputLagRunsFromAnOwnInputSentToItsCombinedInputTaken)
+{
+    stopticker();
+    plat::ManualClock clock(100000);
+    plat::setgameclock(&clock);
+    link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+    COMM_inputlagreset();
+    uint8_t r[COMM_INPUTRECORD] = {}, got[COMM_COMBINEDSIZE];
+    const Bytes peer = packet(0, KIND_INPUT, 1, 0);
+    // Frames 100 ms apart; every other frame the game takes what waits.
+    for (int frame = 0; frame < 100; frame++) {
+        ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+        commreceive(&machine(s[0], 1)->conn, peer.data(), COMM_SERIALPACKET);
+        COMM_tick(s[0]);
+        COMM_tick(s[0]);
+        clock.advance(100);
+        if (frame % 2)
+            while (COMM_command(COMM_TAKEINPUT, got, 0)) {
+            }
+    }
+    COMMLAG l = COMM_inputlag();
+    EXPECT_EQ(l.samples, 100u);
+    EXPECT_NEAR(l.average, 150 / (1000 / 30.0), 1e-9) << "100 and 200 ms";
+    EXPECT_NEAR(l.p99, 200 / (1000 / 30.0), 1e-9);
+    // One sent a second before the barrier of a close and never combined:
+    // after it the counts start again.
+    ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+    clock.advance(1000);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    link(s[0], COMM_LINK_SERIAL, 0, 0x2, 1);
+    COMM_inputlagreset();
+    ASSERT_TRUE(COMM_command(COMM_SENDINPUT, r, 0));
+    commreceive(&machine(s[0], 1)->conn, peer.data(), COMM_SERIALPACKET);
+    COMM_tick(s[0]);
+    COMM_tick(s[0]);
+    clock.advance(50);
+    ASSERT_EQ(COMM_command(COMM_TAKEINPUT, got, 0), KIND_COMBINED);
+    l = COMM_inputlag();
+    EXPECT_EQ(l.samples, 1u);
+    EXPECT_NEAR(l.average, 1.5, 1e-9);
+    COMM_command(COMM_CLOSE, nullptr, 0);
+    plat::setgameclock(nullptr);
     COMM_use(nullptr);
 }
 

@@ -113,8 +113,12 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     for (const char* screen : {"SC72", "SC22", "SC23"}) {
         const size_t at = pinned.find(std::string(screen) + " ");
         ASSERT_NE(at, std::string::npos);
+        // The screen's last frame, for a person to look at when it differs.
+        const size_t exit = t.find(std::string("screen ") + screen + " exit");
+        const size_t last = t.rfind(" sum ", exit);
+        const std::string lastsum = exit != std::string::npos && last != std::string::npos ? t.substr(last + 5, 16) : "";
         EXPECT_NE(t.find(" sum " + pinned.substr(at + 5, 16) + "\n"), std::string::npos)
-            << screen << " in tests/data/system/kestoafter.pinned";
+            << screen << " in tests/data/system/kestoafter.pinned (its last frame: " << lastsum << ")";
     }
 }
 

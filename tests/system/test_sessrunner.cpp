@@ -618,23 +618,22 @@ TEST_F(SessionLinkedGame, AMachineLostInTheMatchGoesOnHereToTheEnd)
     EXPECT_NE(said.find("net dropped "), std::string::npos) << said;
 }
 
-// The input lag: own records out at each send, its average and 99th
-// percentile (a count past 63 counts as 63).
-TEST_F(SessionLinkedGame, TheLagCountsOwnRecordsOutAtEachSend)
+// The input lag the network session measured, reset as the periods begin,
+// is what the exit line says.
+TEST_F(SessionLinkedGame, TheExitLineSaysTheSessionsInputLag)
 {
-    static int out;
-    sessionservices.COMM_inflight = [] { return out; };
-    SESSION_lagreset();
-    EXPECT_EQ(SESSION_lag().samples, 0u);
-    for (int i = 0; i < 100; i++) {
-        out = i < 98 ? 1 : i == 98 ? 5 : 200;
-        SESSION_lagsample();
-    }
-    const SessionLag l = SESSION_lag();
-    EXPECT_EQ(l.samples, 100u);
-    EXPECT_DOUBLE_EQ(l.average, (98 + 5 + 63) / 100.0);
-    EXPECT_EQ(l.p99, 5);
-    SESSION_lagreset();
+    static int resets;
+    resets = 0;
+    sessionservices.COMM_inputlagreset = [] { resets++; };
+    sessionservices.COMM_inputlag = [](uint32_t* samples, double* average, double* p99) {
+        *samples = 2400;
+        *average = 1.25;
+        *p99 = 4.5;
+    };
+    SESSION_rungame(1, 9, 12);
+    EXPECT_EQ(resets, 1);
+    const std::string said = stderrnow();
+    EXPECT_NE(said.find("net lag average 1.25 p99 4.5 frames over 2400;"), std::string::npos) << said;
 }
 
 } // namespace

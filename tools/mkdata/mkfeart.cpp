@@ -327,17 +327,19 @@ Paint badge(const BadgeDesign& d, int w, int h, int textScale)
     return p;
 }
 
-// The backdrop badges' masks: full in the middle of the badge, fading to
-// the outer edge (left for BBG1, right for BBG2) and to the foot.
+// The backdrop badges' masks: strongest in the middle of the badge, fading
+// to the outer edge (left for BBG1, right for BBG2) and to the foot.  A
+// faint watermark at most, so the screen's own texts and rows read over it.
 Paint filter(bool left)
 {
+    constexpr double PEAK = 110;
     Paint p(MKFE_BADGEW, MKFE_BADGEH);
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) {
             const double u = (x + 0.5) / p.w, v = (y + 0.5) / p.h;
             const double across = std::clamp((left ? u : 1 - u) / 0.55, 0.0, 1.0);
             const double down = std::clamp((1 - v) / 0.3, 0.0, 1.0);
-            const int m = (int)(255 * across * across * (3 - 2 * across) * down + 0.5);
+            const int m = (int)(PEAK * across * across * (3 - 2 * across) * down + 0.5);
             p.px[(size_t)y * (size_t)p.w + (size_t)x] = argb(m, m, m, m);
         }
     return p;
@@ -419,10 +421,89 @@ Paint barPiece(int w, int part)
     return p;
 }
 
+// ---- The conditions' icons: weather, day and night ----
+
+// A sun: a disc and eight rays.
+void sun(Paint& p, double cx, double cy, double r)
+{
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4, c = std::cos(a), s = std::sin(a);
+        p.fill([=](double x, double y) {
+            const double u = (x - cx) * c + (y - cy) * s, v = -(x - cx) * s + (y - cy) * c;
+            return u > r + 1.5 && u < r + 5 && std::fabs(v) < 1.1;
+        }, 0xFFFFD040);
+    }
+    p.fill(ellipse(cx, cy, r, r), [=](double x, double y) { return mix(0xFFFFF0A0, 0xFFF0A020, distance(x, y, cx - 2, cy - 2) / (r + 2)); });
+}
+
+// A cloud: three puffs on a flat foot.
+void cloud(Paint& p, double cx, double cy, double s, uint32_t top, uint32_t bottom)
+{
+    auto in = [=](double x, double y) {
+        return ellipse(cx - 5 * s, cy + 1 * s, 5 * s, 4 * s)(x, y) || ellipse(cx + 1 * s, cy - 2 * s, 6 * s, 6 * s)(x, y) ||
+               ellipse(cx + 6 * s, cy + 1.5 * s, 4.5 * s, 3.5 * s)(x, y) || roundRect(cx - 9 * s, cy, cx + 10 * s, cy + 5 * s, 2.5 * s)(x, y);
+    };
+    p.fill(in, vertical(top, bottom, cy - 8 * s, cy + 5 * s));
+}
+
+// Weather (rain, sunny, clear, snow) and day or night, on a sky that fits.
+bool conditionIcon(Paint& p, int n)
+{
+    const uint32_t day0 = 0xFF58A8F0, day1 = 0xFF2060B8, grey0 = 0xFF8890A0, grey1 = 0xFF4A5264;
+    const uint32_t night0 = 0xFF0C1430, night1 = 0xFF1C2C60;
+    auto sky = [&](uint32_t a, uint32_t b) { p.fill(roundRect(1.5, 1.5, 30.5, 30.5, 5), vertical(a, b, 1, 31)); };
+    switch (n) {
+    case 0:   // rain: a dark cloud and slanting drops
+        sky(grey0, grey1);
+        cloud(p, 15, 12, 1, 0xFFD0D4DC, 0xFF8A90A0);
+        for (double x : {8.0, 14.0, 20.0, 26.0})
+            p.fill(polygon({x, 19, x + 1.6, 19, x - 1.4, 27, x - 3, 27}), 0xFF80C0FF);
+        return true;
+    case 1:   // sunny: the sun in a blue sky
+        sky(day0, day1);
+        sun(p, 16, 16, 6.5);
+        return true;
+    case 2:   // clear: a small white cloud drifting by a blue sky
+        sky(day0, day1);
+        cloud(p, 17, 17, 0.9, 0xFFFFFFFF, 0xFFD8E4F0);
+        return true;
+    case 3:   // snow: a grey sky and flakes
+        sky(grey0, grey1);
+        for (int k = 0; k < 5; ++k) {
+            const double fx = 7 + k * 4.6, fy = 9 + (k % 2) * 9 + (k % 3) * 2.5;
+            for (int a = 0; a < 3; ++a) {
+                const double c = std::cos(a * M_PI / 3), s = std::sin(a * M_PI / 3);
+                p.fill([=](double x, double y) {
+                    const double u = (x - fx) * c + (y - fy) * s, v = -(x - fx) * s + (y - fy) * c;
+                    return std::fabs(u) < 3.2 && std::fabs(v) < 0.55;
+                }, WHITE);
+            }
+        }
+        return true;
+    case 9:   // day: the sun over the stand's roof
+        sky(day0, day1);
+        sun(p, 16, 13, 5.5);
+        p.fill(roundRect(2, 24, 30, 30.5, 2), 0xFF2C9C40);
+        return true;
+    case 10:  // night: a crescent moon, stars and the floodlights
+        sky(night0, night1);
+        p.fill([](double x, double y) { return ellipse(14, 14, 7, 7)(x, y) && !ellipse(17.5, 11.5, 6, 6)(x, y); },
+               0xFFF4F0C8);
+        static const double STARS[3][2] = {{24, 8}, {25, 19}, {7, 25}};
+        for (const auto& s : STARS)
+            p.fill(star(s[0], s[1], 2.2, 0.9), 0xFFFFFFE0);
+        return true;
+    default:
+        return false;
+    }
+}
+
 Paint icon(int n)
 {
     Paint p(32, 32);
     p.fill(roundRect(0, 0, 32, 32, 6), INK);
+    if (conditionIcon(p, n))
+        return p;
     p.fill(roundRect(1.5, 1.5, 30.5, 30.5, 5), vertical(0xFF3A6FD0, 0xFF10306C, 1, 31));
     switch (n % 7) {
     case 0: ball(p, 16, 16, 10); break;

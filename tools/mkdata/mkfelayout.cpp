@@ -1,6 +1,7 @@
 // The front end's layouts: the writer, the shared containers, the menu
 // look and the screens.
 #include "mkfelayout.h"
+#include "mkfeart.h"
 #include "mkfelayout72.h"
 #include "mkfelayout08.h"
 #include "mkfelayout79.h"
@@ -290,14 +291,17 @@ MkLayObject mklayout_container(const std::string& name)
     return o;
 }
 
-std::vector<MkLayObject> mklayout_screenstart()
+std::vector<MkLayObject> mklayout_screenstart(bool badges)
 {
-    return {mklayout_container("CEBK")};
+    // The badges lie on the backdrop, under everything the screen draws.
+    if (!badges)
+        return {mklayout_container("CEBK")};
+    return {mklayout_container("CEBK"), mklayout_container("CEBB")};
 }
 
 std::vector<MkLayObject> mklayout_screenend()
 {
-    return {mklayout_container("CEBB"), mklayout_container("CEDL"), mklayout_container("CEMO")};
+    return {mklayout_container("CEDL"), mklayout_container("CEMO")};
 }
 
 std::vector<MkLayoutFile> mklayout_files()
@@ -311,8 +315,10 @@ std::vector<MkLayoutFile> mklayout_files()
     back.fname = "BACK";
     back.sname = "BAK1";
     add("CEBK", mklayout_text("; the screen backdrop", {back}));
-    // The two team badges, shown when a screen sets them.
-    MkLayObject home = object(1, "BBG1", 40, 176, 128, 128), away = object(1, "BBG2", 472, 176, 128, 128);
+    // The two team badges, shown when a screen sets them: as large as their
+    // shapes, each fading towards its own side of the screen.
+    MkLayObject home = object(1, "BBG1", 40, 176, MKFE_BADGEW, MKFE_BADGEH),
+                away = object(1, "BBG2", 640 - 40 - MKFE_BADGEW, 176, MKFE_BADGEW, MKFE_BADGEH);
     home.fname = away.fname = "BBLG";
     home.sname = away.sname = "BADG";
     add("CEBB", mklayout_text("; the two team badges", {home, away}));

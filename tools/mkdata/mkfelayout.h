@@ -41,9 +41,10 @@ struct MkMenuButton {
 };
 std::string mklayout_menu(int width, const std::vector<MkMenuButton>& buttons);
 
-// The container blocks a screen layout opens with and ends with.
+// The container blocks a screen layout opens with (the backdrop and, unless
+// the screen has none, the team badges over it) and ends with.
 MkLayObject mklayout_container(const std::string& name);
-std::vector<MkLayObject> mklayout_screenstart();
+std::vector<MkLayObject> mklayout_screenstart(bool badges = true);
 std::vector<MkLayObject> mklayout_screenend();
 
 // Every layout file: (file name relative to the data folder, text).

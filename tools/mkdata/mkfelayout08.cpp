@@ -64,11 +64,10 @@ MkLayoutFile mklayout_sc08()
         }
     }
     // No badge backdrops: the panels fill the screen.
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(false);
     all.insert(all.end(), o.begin(), o.end());
     for (const MkLayObject& c : mklayout_screenend())
-        if (c.name != "CEBB")
-            all.push_back(c);
+        all.push_back(c);
     return mklayout_screenfile("SC08", mklayout_text("; SC08: the line-up of both teams before a match", all));
 }
 

@@ -273,11 +273,10 @@ MkLayoutFile screen(const char* name, const char* comment)
     // The set-piece view's pointer over everything.
     o.push_back(mklayout_object(0, "TRI1", 0, 0, 640, 480));
     // No badge backdrops: the rows and the diagram fill the screen.
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(false);
     all.insert(all.end(), o.begin(), o.end());
     for (const MkLayObject& c : mklayout_screenend())
-        if (c.name != "CEBB")
-            all.push_back(c);
+        all.push_back(c);
     return mklayout_screenfile(name, mklayout_text(comment, all));
 }
 

@@ -81,11 +81,10 @@ MkLayObject popup(const char* name, int caption, int slot, const char* screen)
 
 std::string screen(const std::string& comment, const std::vector<MkLayObject>& body, bool badges)
 {
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(badges);
     all.insert(all.end(), body.begin(), body.end());
     for (const MkLayObject& c : mklayout_screenend())
-        if (badges || c.name != "CEBB")
-            all.push_back(c);
+        all.push_back(c);
     return mklayout_text(comment, all);
 }
 

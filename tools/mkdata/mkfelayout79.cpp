@@ -123,7 +123,7 @@ std::vector<MkLayObject> page(int title, int x, int y, int width, int height)
 // Screens over the paused match keep its picture: no badges.
 std::string matchscreen(const std::string& comment, const std::vector<MkLayObject>& body)
 {
-    std::vector<MkLayObject> all = mklayout_screenstart();
+    std::vector<MkLayObject> all = mklayout_screenstart(false);
     all.insert(all.end(), body.begin(), body.end());
     all.push_back(mklayout_container("CEDL"));
     all.push_back(mklayout_container("CEMO"));
@@ -349,8 +349,13 @@ std::vector<MkLayoutFile> mklayout_optionfiles()
 std::vector<MkLayoutString> mklayout_optionstrings()
 {
     return {
-        {STR_GAMELABELS, "Game speed\nDifficulty\nRule one\nRule two\nRule three\nRule four\nWeather\nDay or night",
-         "Spieltempo\nSchwierigkeit\nRegel eins\nRegel zwei\nRegel drei\nRegel vier\nWetter\nTag oder Nacht"},
+        // The four rule switches as the match reads them: long shots at a
+        // fixed power (no gauge), a switch no match rule reads, aiming
+        // without the pad's direction, human teams on the computer's
+        // tactics.
+        {STR_GAMELABELS,
+         "Game speed\nDifficulty\nFixed shot power\nHouse rule\nShot aiming\nComputer tactics\nWeather\nDay or night",
+         "Spieltempo\nSchwierigkeit\nFeste Schusskraft\nHausregel\nZielen\nComputer-Taktik\nWetter\nTag oder Nacht"},
         {STR_PRESENTLABELS,
          "Camera zoom\nCamera height\nGoal celebration\nOverlay\nScore display\nReplays\nClock display\nMusic\n"
          "Effects\nCommentary",

@@ -37,9 +37,9 @@ MkLayObject text(const std::string& name, int x, int y, int width, int align = 2
 }
 
 // A marker beside a team button: the shape and text the screen sets.
-MkLayObject marker(int n, int x, int y)
+MkLayObject marker(int n, int x, int y, int width, int height)
 {
-    MkLayObject o = mklayout_picture(mklayout_two("pr", n), "SN01", "pr01", x, y + 2, 64, ROW - 4);
+    MkLayObject o = mklayout_picture(mklayout_two("pr", n), "SN01", "pr01", x, y + 2, width, height - 4);
     o.text = STR_AUTO;
     o.colour = "wite";
     o.textxy = "0, 4, 2";
@@ -55,10 +55,14 @@ MkLayObject arrow(const std::string& name, int x, int y, bool left)
 
 // Team buttons in columns of 'rows', each with its marker to the right;
 // the last row of every column leads down to BT01, BT01 up to the first
-// column's last.
-void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int rows, int x0, int step, int width)
+// column's last.  A column: the button, then its marker, within 'step'.
+struct Grid {
+    int rows, x0, step, width, markerWidth, y0, pitch, height;
+};
+
+void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, const Grid& g)
 {
-    const int y0 = 64, pitch = 36;
+    const int rows = g.rows, y0 = g.y0, pitch = g.pitch, x0 = g.x0, step = g.step, width = g.width;
     const int columns = (count + rows - 1) / rows;
     for (int n = 1; n <= count; n++) {
         const int c = (n - 1) / rows, r = (n - 1) % rows;
@@ -70,9 +74,10 @@ void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, int ro
         MkLayObject b =
             mklayout_button(mklayout_two(prefix, n), -1, x, y, width, 9, "", mklayout_udlr(up, down, left, right));
         b.text = 0;
-        b.textxy = "8, 6, 0";
+        b.height = g.height;
+        b.textxy = "8, " + std::to_string(g.height / 2 - 10) + ", 0";
         o.push_back(b);
-        o.push_back(marker(n, x + width + 4, y));
+        o.push_back(marker(n, x + width + 4, y, g.markerWidth, g.height));
     }
 }
 
@@ -104,7 +109,7 @@ std::string setupscreen(const std::string& comment, std::vector<MkLayObject> o)
 std::string seasonsetup()
 {
     std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
-    teamgrid(o, "TM", 20, 10, 24, 304, 220);
+    teamgrid(o, "TM", 20, Grid{10, 24, 304, 220, 64, 64, 36, 32});
     setupfooter(o, "SC49", "TM10");
     return setupscreen("; SC50: the teams of a new season, up to four of them managed by users", o);
 }
@@ -112,13 +117,14 @@ std::string seasonsetup()
 std::string cupsetup()
 {
     std::vector<MkLayObject> o = {mklayout_backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
-    teamgrid(o, "CT", 24, 8, 8, 212, 138);
-    setupfooter(o, "SC49", "CT08");
+    // Two columns: room for a club's whole name and a marker's "Not entered".
+    teamgrid(o, "CT", 24, Grid{12, 16, 312, 196, 100, 60, 30, 28});
+    setupfooter(o, "SC49", "CT12");
     // The custom buttons' markers are numbered on from the database ones.
     for (MkLayObject& m : o)
         if (m.name == "BT01" || m.name == "BT02")
             m.udlr =
-                mklayout_udlr("CT08", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
+                mklayout_udlr("CT12", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
     return setupscreen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
 }
 
@@ -169,15 +175,16 @@ std::string matchoptions()
 {
     std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"),
                                   mklayout_caption("TI62", STR_MATCHOPTIONS, 0, 40, 640, 36)};
+    // One label text of five lines: the rows keep its line pitch.
     const int x = 60, sx = 300, top = 110;
-    auto y = [&](int r) { return top + r * 40; };
-    MkLayObject labels = mklayout_object(0, "LB62", x, y(0), 220, 5 * 40);
+    auto y = [&](int r) { return top + r * ROW; };
+    MkLayObject labels = mklayout_object(0, "LB62", x, y(0), 220, 5 * ROW);
     labels.text = STR_MATCHROWS;
     labels.colour = "wite";
     labels.textxy = "8, 10, 0";
     const char* rows[5] = {"BT00", "BT06", "BT01", "BT02", "BT03"};
     for (int r = 0; r < 5; r++) {
-        MkLayObject row = mklayout_object(4, rows[r], x, y(r), 220, 36);
+        MkLayObject row = mklayout_object(4, rows[r], x, y(r), 220, ROW - 2);
         row.subtype = r == 0 ? "1" : "9";
         row.udlr = mklayout_udlr(r == 0 ? "BT04" : rows[r - 1], r == 4 ? "BT04" : rows[r + 1]);
         o.push_back(row);
@@ -198,8 +205,6 @@ std::string matchoptions()
     }
     o.push_back(mklayout_button("BT04", STR_BACK, 220, 380, 200, 9, "SC58", mklayout_udlr("BT03", "BT00")));
     o.push_back(mklayout_icon("BT72", "IC04", 428, 380, 8, "SC58"));
-    // The competition's own word under the rows (game modes 22 and 25).
-    o.push_back(mklayout_inslot(mklayout_caption("EX62", STR_CUPSETUP, 0, 330, 640, 28), 6));
     return mklayout_tabbedscreen("; SC62: the match options between a competition's matches", o, ROW);
 }
 
@@ -347,8 +352,8 @@ std::vector<MkLayoutString> mklayout_competitionstrings()
         {STR_LASTMATCH, "Last match", "Letztes Spiel"},
         {STR_CALENDAR, "Calendar", "Kalender"},
         {STR_MATCHOPTIONS, "Match options", "Spieloptionen"},
-        {STR_MATCHROWS, "Game speed\nDifficulty\nRule one\nRule three\nRule four",
-         "Spieltempo\nSchwierigkeit\nRegel eins\nRegel drei\nRegel vier"},
+        {STR_MATCHROWS, "Game speed\nDifficulty\nFixed shot power\nShot aiming\nComputer tactics",
+         "Spieltempo\nSchwierigkeit\nFeste Schusskraft\nZielen\nComputer-Taktik"},
         {STR_RATING, "Team rating", "Mannschaftswert"},
         {STR_COMPUTERTEAM, "Computer team", "Computer-Team"},
         {STR_LEAVEOUT, "Leave out", "Nicht melden"},

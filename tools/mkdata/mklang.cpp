@@ -1,6 +1,6 @@
 // The language files: FCLG_STRINGS strings each, back to back, NUL-terminated.
 // One table keyed by string id holds our words in both languages; every
-// other id gets a readable placeholder naming it.  Later screens add their
+// other id is an empty text, which shows nothing.  Later screens add their
 // strings to the table.
 #include <cstdio>
 #include <string>
@@ -46,7 +46,9 @@ const LangString STRINGS[] = {
     {265, "Continue", "Weiter"},
     {267, "Replay", "Wiederholung"},
     {269, "Restart Match", "Spiel neu starten"},
-    {270, "Quit Match", "Spiel beenden"},
+    // The question of the main menu and the Escape key, and the match
+    // menu's bar that leaves the match: one text for both.
+    {270, "Quit?", "Beenden?"},
     {277, "Change Sides", "Seiten wechseln"},
     // The rounds of the cups, as the fixture screens name them.
     {295, "First Round", "Erste Runde"},
@@ -118,8 +120,6 @@ bool language(bool german, std::vector<uint8_t>& bytes)
         english[id] = en;
         text[id] = german ? de : en;
     };
-    for (int id = 0; id < COUNT; id++)
-        text[id] = (german ? "Text " : "String ") + std::to_string(id);
     for (const LangString& s : STRINGS)
         put(s.id, s.english, s.german);
     for (const std::vector<MkLayoutString>& table : {mklayout_strings(), mklayout_sc08strings(), mklayout_basestrings(),

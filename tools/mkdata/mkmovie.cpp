@@ -181,31 +181,6 @@ std::vector<uint8_t> mkmovie_complete()
     return madenc::encodemovie(s, rgbsource(completergb, MKMOVIE_INTROW, MKMOVIE_INTROH));
 }
 
-std::vector<uint8_t> mkmovie_teamclip(int index)
-{
-    madenc::MovieLayout s;
-    s.width = MKMOVIE_CLIPW;
-    s.height = MKMOVIE_CLIPH;
-    s.frames = 10;
-    s.q = 4;
-    // A band in the team's colours sweeping across its own background.
-    const int hue = (index * 47) % 360;
-    auto frame = [hue](int n, madenc::Picture& out) {
-        const int w = MKMOVIE_CLIPW, h = MKMOVIE_CLIPH;
-        std::vector<uint32_t> px((size_t)w * h);
-        const double a = hue * M_PI / 180;
-        const int r = (int)(128 + 100 * std::cos(a)), g = (int)(128 + 100 * std::cos(a - 2.1)),
-                  b = (int)(128 + 100 * std::cos(a + 2.1));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool band = ((x + y + 6 * n) / 20) % 3 == 0;
-                px[(size_t)y * w + x] = band ? rgb(r, g, b) : rgb(r / 3, g / 3, b / 3 + y / 4);
-            }
-        out = madenc::fromrgb(px, w, h);
-    };
-    return madenc::encodemovie(s, frame);
-}
-
 std::vector<uint32_t> mkmovie_legalnotice()
 {
     const int w = MKMOVIE_LEGALW, h = MKMOVIE_LEGALH;

@@ -25,6 +25,5 @@ madenc::MovieLayout mkmovie_introlayout();
 std::vector<uint8_t> mkmovie_intro(std::vector<std::vector<uint32_t>>* decoded = nullptr);
 std::vector<uint8_t> mkmovie_complete();
 // The clip of the index-th film name: its own colours, silent.
-std::vector<uint8_t> mkmovie_teamclip(int index);
 // The legal notice: 640 x 480 pixels 0xAARRGGBB, opaque.
 std::vector<uint32_t> mkmovie_legalnotice();

@@ -158,9 +158,29 @@ uint32_t mix(uint32_t a, uint32_t b, double t)
     return 0xFF000000u | ch(16) | ch(8) | ch(0);
 }
 
+// A spectator's pixel of the stands: shirts of many colours over the
+// stand's own, darker towards the back ('depth' 0) and in the gangways;
+// a few stand up or sit down from one frame to the next.
+uint32_t spectator(int x, int y, int id, int frame, uint32_t stand, double depth)
+{
+    static const uint32_t SHIRTS[6] = {0xFFE0E0E0, 0xFFC03030, 0xFF3050B0, 0xFFD0B040, 0xFF303030, 0xFF40A050};
+    uint32_t h = (uint32_t)(x / 2) * 73856093u ^ (uint32_t)(y / 2) * 19349663u ^ (uint32_t)id * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    if (y % 9 == 0 || x % 23 == 0)
+        return mix(stand, 0xFF101010, 0.55);
+    const bool stirring = (h >> 20) % 9 == (uint32_t)frame % 9;
+    const uint32_t shirt = mix(SHIRTS[h % 6], stand, 0.35 + ((h >> 8) % 20) / 100.0);
+    return mix(shirt, 0xFF101010, stirring ? 0.05 : 0.45 - 0.25 * depth);
+}
+
+} // namespace
+
 // A ground: sky, two stands in the ground's colour under floodlights, the
-// pitch in mown stripes with its halfway line.
-std::vector<uint32_t> ground(int id)
+// pitch in mown stripes with its halfway line; the crowd stirs from frame
+// to frame.
+std::vector<uint32_t> mkteam_ground(int id, int frame)
 {
     const int w = MKTEAM_GROUNDW, h = MKTEAM_GROUNDH;
     static const uint32_t STANDS[] = {0xFFB02020, 0xFF2040B0, 0xFF208040, 0xFFC0A020, 0xFF802080,
@@ -177,7 +197,7 @@ std::vector<uint32_t> ground(int id)
             else if (v < roof + 0.04)
                 c = 0xFF303038;
             else if (v < pitchtop)
-                c = mix(stand, 0xFF101010, ((int)(u * 40) + (int)(v * 30)) % 2 ? 0.15 : 0.35);
+                c = spectator(x, y, id, frame, stand, (v - roof) / (pitchtop - roof));
             else {
                 const double depth = (v - pitchtop) / (1 - pitchtop);
                 const int stripe = (int)(depth * depth * 8);
@@ -193,8 +213,6 @@ std::vector<uint32_t> ground(int id)
         }
     return px;
 }
-
-} // namespace
 
 std::vector<MkFeFile> mkteam_turningbadges(const std::vector<MkFeFile>& art)
 {
@@ -224,7 +242,7 @@ std::vector<MkFeFile> mkteam_groundbanks()
         s.name = code;
         s.width = MKTEAM_GROUNDW;
         s.height = MKTEAM_GROUNDH;
-        s.argb = ground(id);
+        s.argb = mkteam_ground(id, 0);
         out.push_back({std::string("artingame/fescreens/fsh/") + code + ".fsh", mksheet({s})});
     }
     return out;

@@ -14,3 +14,6 @@ constexpr int MKTEAM_GROUNDW = 160, MKTEAM_GROUNDH = 128;
 
 std::vector<MkFeFile> mkteam_turningbadges(const std::vector<MkFeFile>& art);
 std::vector<MkFeFile> mkteam_groundbanks();
+// Team 'id''s ground as a picture (MKTEAM_GROUNDW x MKTEAM_GROUNDH), its
+// crowd as in 'frame' of a film.
+std::vector<uint32_t> mkteam_ground(int id, int frame);

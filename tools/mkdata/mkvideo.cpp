@@ -3,6 +3,7 @@
 #include "mkdata.h"
 #include "mkmovie.h"
 #include "mksheet.h"
+#include "mkteamart.h"
 
 #include <set>
 
@@ -22,6 +23,20 @@ std::vector<uint8_t> shapefile(const char name[4], const std::vector<uint32_t>& 
     return b;
 }
 
+// The film of team 'team''s ground: its picture, the crowd astir.
+std::vector<uint8_t> teamclip(int team)
+{
+    static_assert(MKMOVIE_CLIPW == MKTEAM_GROUNDW && MKMOVIE_CLIPH == MKTEAM_GROUNDH);
+    madenc::MovieLayout s;
+    s.width = MKMOVIE_CLIPW;
+    s.height = MKMOVIE_CLIPH;
+    s.frames = 10;
+    s.q = 4;
+    return madenc::encodemovie(s, [team](int n, madenc::Picture& out) {
+        out = madenc::fromrgb(mkteam_ground(team, n / 3), MKMOVIE_CLIPW, MKMOVIE_CLIPH);
+    });
+}
+
 } // namespace
 
 bool mkvideo(const std::string& dir)
@@ -34,7 +49,7 @@ bool mkvideo(const std::string& dir)
     uint32_t id;
     const char* name;
     for (int i = 0; MAD_movieentry(i, &id, &name); ++i)
-        if (names.insert(name).second && !mkdata_write(video + name + ".mad", mkmovie_teamclip((int)names.size())))
+        if (names.insert(name).second && !mkdata_write(video + name + ".mad", teamclip((int)id)))
             return false;
     return mkdata_write(dir + "/artingame/fescreens/fsh/legalscreen.fsh",
                         shapefile("SC00", mkmovie_legalnotice(), MKMOVIE_LEGALW, MKMOVIE_LEGALH));

@@ -286,7 +286,13 @@ void bindnetwork()
     sessionservices.COMM_openroad = [](int link, int host, char* names, int namessize, char* why, int whysize) {
         return COMM_openroad(CommRoad{link, host, COMM_ROADWAIT}, names, namessize, why, whysize);
     };
-    sessionservices.COMM_inflight = COMM_inflight;
+    sessionservices.COMM_inputlag = [](uint32_t* samples, double* average, double* p99) {
+        const COMMLAG l = COMM_inputlag();
+        *samples = l.samples;
+        *average = l.average;
+        *p99 = l.p99;
+    };
+    sessionservices.COMM_inputlagreset = COMM_inputlagreset;
     bindlinkscreens();
     sessionservices.COMM_netcounts = [](uint32_t* dropped, uint32_t* garbage, uint32_t* resent) {
         const NETSTATS n = COMM_getnetstats();
