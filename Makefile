@@ -20,8 +20,8 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # One sanitizer build serves the tests and the fuzz targets: clang compiles
-# the tree once with ASan, UBSan and the fuzzer's coverage, and links both
-# from those objects.  T=NAME builds and runs only the test program
+# the tree once with ASan, UBSan and the fuzzer's edge coverage (make fuzz
+# adds comparison tracing), and links both from those objects.  T=NAME builds and runs only the test program
 # test_NAME (e.g. T=cmn), for a quick turn after a change.
 # Debug information is the line tables only: the sanitizers' reports keep
 # file, line and inlined frames, and the objects are a quarter smaller.
@@ -48,7 +48,7 @@ CTEST = ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
 test: deps
 	@$(call FRESH,$(TESTBUILD))
 	$(RELEASE_PROGRAMS)
-	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3 \
+	cmake -S . -B $(TESTBUILD) $(SANITIZE) -DKESTO_TESTS=ON -DKESTO_FUZZ_SECONDS=3 -DKESTO_FUZZ_COMPARISONS=OFF \
 	  -DKESTO_RELEASE_BUILD=$(abspath $(RELBUILD))
 	cmake --build $(TESTBUILD) -j $(JOBS) $(if $(T),--target test_$(T))
 	@cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -58,10 +58,10 @@ test: deps
 	@$(call TEST_TIME,$(TESTBUILD)/ctest.xml)
 
 # Every loader's fuzz target: the kept inputs, then FUZZ_SECONDS of fuzzing.
-# Its own build folder, from the same objects as the tests' (through ccache).
+# Its own build folder, whose objects also trace comparisons for the fuzzer.
 fuzz: deps
 	@$(call FRESH,$(FUZZBUILD))
-	cmake -S . -B $(FUZZBUILD) $(SANITIZE) -DKESTO_TESTS=OFF -DKESTO_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake -S . -B $(FUZZBUILD) $(SANITIZE) -DKESTO_TESTS=OFF -DKESTO_FUZZ_SECONDS=$(FUZZ_SECONDS) -DKESTO_FUZZ_COMPARISONS=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -5,10 +5,14 @@
 // end's title on the sample data until the window closes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -182,7 +186,6 @@ TEST_F(KestoProgram, AFatalStopWithTheSoundOnEndsWithItsMessageAtEitherPace)
 TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
 {
     installkey();
-    // The first copy plays a one-second movie on the real clock.
     madenc::MovieLayout s;
     s.width = 64;
     s.height = 48;
@@ -191,25 +194,38 @@ TEST_F(KestoProgram, ASecondCopyWhileTheFirstRunsEndsAtOnceSilently)
         std::fill(p.y.begin(), p.y.end(), (uint8_t)n);
     });
     file("data/video/vz_sting.mad", std::string(movie.begin(), movie.end()));
-    Outcome first;
+    // The first copy takes the lock, then opens its display, which reads
+    // the input script: here a pipe that the test fills only once the
+    // second copy has ended.  So the first holds the lock for as long as
+    // the test needs, however slowly a busy machine runs either copy.
     const std::string frontend = quietfrontend(2500);
+    const std::string script = testutil::readfile(dir / "close.txt");
+    std::filesystem::remove(dir / "close.txt");
+    ASSERT_EQ(mkfifo((dir / "close.txt").c_str(), 0600), 0);
     // A copy that hangs fails the test rather than the test's time limit.
     bound = "timeout -s KILL 120 ";
-    std::thread t([&] { first = run("", "KESTO_PACE=real " + frontend, "first"); });
-    // It holds the lock once its start-up names the driver: waited for on
-    // the wall clock, however slowly a busy machine starts it.  A second
-    // copy started before would be a first copy, with no close of its own.
-    bool started = false;
+    Outcome first;
+    std::atomic<bool> ended{false};
+    std::thread t([&] {
+        first = run("", frontend, "first");
+        ended = true;
+    });
+    // The pipe opens for writing once the first copy has it open for
+    // reading; it then waits for the script's end.
+    int gate = -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    while (!started && std::chrono::steady_clock::now() < until) {
-        started = testutil::readfile(dir / "first.out").find("[GLIMRA]") != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (gate < 0 && !ended && std::chrono::steady_clock::now() < until) {
+        gate = open((dir / "close.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (gate < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!started) {
+    if (gate < 0) {
         t.join();
-        FAIL() << "the first copy never named its driver: " << first.out << first.err;
+        FAIL() << "the first copy never read its input script: " << first.out << first.err;
     }
     Outcome second = run("", "", "second");
+    EXPECT_EQ(write(gate, script.data(), script.size()), (ssize_t)script.size());
+    close(gate);
     t.join();
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
