@@ -191,9 +191,13 @@ protected:
         win_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!win_)
             return false;
-        ren_ = SDL_CreateRenderer(win_, -1, 0);
+        // Frames come drawn; the renderer only copies and scales them.  The
+        // software one keeps a GL driver's own threads out of the game: a
+        // window destroyed under it left them running code their driver
+        // had freed, and the game crashed on its way out.
+        ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
         if (!ren_)
-            ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
+            ren_ = SDL_CreateRenderer(win_, -1, 0);
         if (!ren_) {
             closewin();
             return false;

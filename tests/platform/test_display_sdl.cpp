@@ -6,9 +6,10 @@
 #include "testutil.h"
 #include "xserver.h"
 
+#include <gtest/gtest.h>
+// After the test framework: the X headers it brings define None and Bool.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -142,6 +143,18 @@ TEST_F(SdlTest, PostsAndFramesFromOtherThreadsReachTheWindowThread)
     game.join();
     EXPECT_EQ(m.message, WM_USER + 100);
     EXPECT_EQ(d->presented(), 1u);
+}
+
+// The window's frames are copied by SDL's software renderer: a GL driver
+// brought threads of its own that ran on in code it had freed once the
+// window was destroyed under the game (a crash at one ending in three).
+TEST_F(SdlTest, TheWindowsFramesAreCopiedWithoutAGlDriver)
+{
+    SDL_Renderer* r = SDL_GetRenderer(sdlwindow());
+    ASSERT_NE(r, nullptr);
+    SDL_RendererInfo info = {};
+    ASSERT_EQ(SDL_GetRendererInfo(r, &info), 0) << SDL_GetError();
+    EXPECT_NE(info.flags & SDL_RENDERER_SOFTWARE, 0u) << info.name;
 }
 
 TEST_F(SdlTest, JoysticksArriveWithTheirAxesHatsAndButtons)
