@@ -349,12 +349,10 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
         // the row goes in step.
         for (int64_t px = x0; px < x1; ++px) {
             const size_t i = (size_t)(px - x) * 4;
-            const uint32_t weight = (uint32_t)s[i + 3] * m[i + 3] / 512;
-            uint8_t* o = d + px * 4;
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t mixed = (s[i + c] * weight + o[c] * (255 - weight)) / 256;
-                o[c] = (uint8_t)(weight ? mixed : o[c]);
-            }
+            const uint32_t sp = pixld32(s + i), op = pixld32(d + px * 4);
+            const uint32_t weight = (sp >> 24) * (pixld32(m + i) >> 24) / 512;
+            const uint32_t mixed = (op & 0xFF000000u) | pixmix(sp, op, weight);
+            pixst32(d + px * 4, weight ? mixed : op);
         }
     }
     return 1;
