@@ -96,13 +96,21 @@ void ditherconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
         }
 }
 
+// Each channel's darkened and packed bits looked up once a frame: a pixel
+// is three loads and two ors.
 void fadeconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
 {
     const uint8_t* t = IMG_multable[IMG_fade.screen];
+    uint16_t red[256], green[256], blue[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        red[c] = (uint16_t)pack(t[c], 0, 0);
+        green[c] = (uint16_t)pack(0, t[c], 0);
+        blue[c] = (uint16_t)pack(0, 0, t[c]);
+    }
     for (int32_t y = 0; y < h; ++y, src += ss, dst += ds)
         for (int32_t x = 0; x < w; ++x) {
             uint32_t p = pixld32(src + 4 * x);
-            pixst16(dst + 2 * x, pack(t[p >> 16 & 0xFF], t[p >> 8 & 0xFF], t[p & 0xFF]));
+            pixst16(dst + 2 * x, red[p >> 16 & 0xFF] | green[p >> 8 & 0xFF] | blue[p & 0xFF]);
         }
 }
 
