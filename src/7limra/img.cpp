@@ -96,13 +96,21 @@ void ditherconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
         }
 }
 
+// Each channel's darkened and packed bits looked up once a frame: a pixel
+// is three loads and two ors.
 void fadeconvert(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
 {
     const uint8_t* t = IMG_multable[IMG_fade.screen];
+    uint16_t red[256], green[256], blue[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        red[c] = (uint16_t)pack(t[c], 0, 0);
+        green[c] = (uint16_t)pack(0, t[c], 0);
+        blue[c] = (uint16_t)pack(0, 0, t[c]);
+    }
     for (int32_t y = 0; y < h; ++y, src += ss, dst += ds)
         for (int32_t x = 0; x < w; ++x) {
             uint32_t p = pixld32(src + 4 * x);
-            pixst16(dst + 2 * x, pack(t[p >> 16 & 0xFF], t[p >> 8 & 0xFF], t[p & 0xFF]));
+            pixst16(dst + 2 * x, red[p >> 16 & 0xFF] | green[p >> 8 & 0xFF] | blue[p & 0xFF]);
         }
 }
 
@@ -177,37 +185,26 @@ struct BlendJob {
     uint8_t tint[3] = {0, 0, 0};
 };
 
-// (a * c) >> 8 as IMG_multable holds it, worked out in place: a pixel's
-// arithmetic has no loads beyond its own, so the row loops vectorise.
-inline uint32_t mul8(uint32_t a, uint32_t c)
-{
-    return (a * c) >> 8;
-}
-
+// The colour channels mixed: each (a * s) >> 8 + ((255 - a) * d) >> 8, as
+// IMG_multable would give them; the alpha is d's.  Worked in place, two
+// channels a multiply, so a pixel needs no loads beyond its own.
 inline uint32_t mixchannels(uint32_t s, uint32_t d, uint32_t a)
 {
-    uint32_t out = d & 0xFF000000;
-    for (int sh = 0; sh <= 16; sh += 8)
-        out |= (mul8(a, s >> sh & 0xFF) + mul8(255 - a, d >> sh & 0xFF)) << sh;
-    return out;
+    return (d & 0xFF000000) | (pixscale(s, a) + pixscale(d, 255 - a));
 }
 
 // The pixel d becomes under source pixel s; a clear source leaves it as it
-// is.  Chosen without branches so that a row's pixels go in step.
+// is.  Chosen without branches so that a row's pixels go in step.  For a
+// tint, 'tint' is its colour as a pixel word.
 template <Mode M>
-inline uint32_t blendone(uint32_t d, uint32_t s, const BlendJob& job, uint32_t fade)
+inline uint32_t blendone(uint32_t d, uint32_t s, uint32_t tint, uint32_t opacity, uint32_t fade)
 {
     const uint32_t a = s >> 24;
     uint32_t out;
     if (M == TINT) {
-        const uint32_t a2 = (a * fade) >> 8;
-        out = d & 0xFF000000;
-        for (int i = 0; i < 3; ++i) {
-            const int sh = 16 - 8 * i;
-            out |= (mul8(job.tint[i], a2) + mul8(d >> sh & 0xFF, 255 - a2)) << sh;
-        }
+        out = mixchannels(tint, d, (a * fade) >> 8);
     } else {
-        out = mixchannels(s, d, M == FADE ? (a * job.opacity) >> 8 : a);
+        out = mixchannels(s, d, M == FADE ? (a * opacity) >> 8 : a);
         if (M == PLAIN)
             out = a == 255 ? s : out;
     }
@@ -268,19 +265,49 @@ bool visible(int32_t at, int32_t len, int32_t cmin, int32_t cmax, int32_t& lo, i
     return lo < hi;
 }
 
+// The destination rows y0..y1-1 of a blend, columns x0 onwards, and where
+// each takes its source row and pixels.
+struct BlendRows {
+    Image32 image;
+    int32_t y0, y1, x0, n;
+    int32_t y, h;            // the span's top and height
+    bool flipy;
+    const int32_t* rows;     // source row of each span row from jlo; null: its own
+    int32_t jlo;
+    const uint8_t* pixels;   // the shape's first row
+    int64_t rowbytes;
+    const int32_t* cols;     // source index of each column; null: in order from 'skip'
+    int32_t skip;
+};
+
 // A row's n pixels from consecutive source pixels, or through the column
 // map (source index of each) when one is given.
 template <Mode M>
-void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, const BlendJob& job)
+void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, uint32_t tint, uint32_t opacity,
+              uint32_t fade)
 {
-    const uint32_t fade = IMG_fade.blend;
     if (!cols) {
         for (int32_t k = 0; k < n; ++k)
-            pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * k), job, fade));
+            pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * k), tint, opacity, fade));
         return;
     }
     for (int32_t k = 0; k < n; ++k)
-        pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * cols[k]), job, fade));
+        pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * cols[k]), tint, opacity, fade));
+}
+
+// Every row in one call: glyphs are a few pixels wide, and a call a row
+// cost as much as their pixels.
+template <Mode M>
+void blendrows(const BlendRows& r, const BlendJob& job)
+{
+    const uint32_t fade = IMG_fade.blend, opacity = job.opacity;
+    const uint32_t tint = (uint32_t)job.tint[0] << 16 | (uint32_t)job.tint[1] << 8 | job.tint[2];
+    for (int32_t dy = r.y0; dy < r.y1; ++dy) {
+        const int32_t j = r.flipy ? r.y + r.h - 1 - dy : dy - r.y;
+        const uint8_t* src = r.pixels + r.rowbytes * (r.rows ? r.rows[j - r.jlo] : j);
+        blendrow<M>(imgrow(r.image, dy) + 4 * r.x0, r.cols ? src : src + 4 * r.skip, r.cols, r.n, tint, opacity,
+                    fade);
+    }
 }
 
 // Every pixel of a source row of n pixels fully opaque.
@@ -298,6 +325,27 @@ void copyrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
         pixst32(dst + 4 * k, pixld32(src + 4 * cols[k]));
+}
+
+// Drawn plainly through the column map, a row of an opaque picture is a
+// copy (the stretched panels and bars behind lists are such rows).
+void plainmapped(const BlendRows& r, const BlendJob& job, int32_t sw)
+{
+    const uint32_t fade = IMG_fade.blend, opacity = job.opacity;
+    const uint32_t tint = (uint32_t)job.tint[0] << 16 | (uint32_t)job.tint[1] << 8 | job.tint[2];
+    const uint8_t* checked = nullptr;
+    bool opaque = false;
+    for (int32_t dy = r.y0; dy < r.y1; ++dy) {
+        const int32_t j = r.flipy ? r.y + r.h - 1 - dy : dy - r.y;
+        const uint8_t* src = r.pixels + r.rowbytes * (r.rows ? r.rows[j - r.jlo] : j);
+        if (src != checked)
+            checked = src, opaque = opaquerow(src, sw);
+        uint8_t* dst = imgrow(r.image, dy) + 4 * r.x0;
+        if (opaque)
+            copyrow(dst, src, r.cols, r.n);
+        else
+            blendrow<PLAIN>(dst, src, r.cols, r.n, tint, opacity, fade);
+    }
 }
 
 int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t w, int32_t h, int mirror,
@@ -339,25 +387,16 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
     }
     if (!samerows)
         spanmap(sh, h, jlo, jhi, rows.data());
-    auto row = job.mode == FADE ? blendrow<FADE> : job.mode == TINT ? blendrow<TINT> : blendrow<PLAIN>;
-    const uint8_t* pixels = shaperow(shape, 0);
-    const int64_t rowbytes = shaperowbytes(shape);
-    const uint8_t* checked = nullptr;
-    bool opaque = false;
-    for (int32_t dy = y0; dy < y1; ++dy) {
-        int32_t j = flipy ? y + h - 1 - dy : dy - y;
-        const uint8_t* src = pixels + rowbytes * (samerows ? j : rows[j - jlo]);
-        if (!direct && job.mode == PLAIN) {
-            if (src != checked)
-                checked = src, opaque = opaquerow(src, sw);
-            if (opaque) {
-                copyrow(imgrow(image, dy) + 4 * x0, src, cols.data(), x1 - x0);
-                continue;
-            }
-        }
-        row(imgrow(image, dy) + 4 * x0, direct ? src + 4 * (x0 - x) : src, direct ? nullptr : cols.data(), x1 - x0,
-            job);
-    }
+    const BlendRows plan{image, y0, y1, x0, x1 - x0, y, h, flipy, samerows ? nullptr : rows.data(), jlo,
+                         shaperow(shape, 0), shaperowbytes(shape), direct ? nullptr : cols.data(), x0 - x};
+    if (job.mode == FADE)
+        blendrows<FADE>(plan, job);
+    else if (job.mode == TINT)
+        blendrows<TINT>(plan, job);
+    else if (direct)
+        blendrows<PLAIN>(plan, job);
+    else
+        plainmapped(plan, job, sw);
     return 1;
 }
 

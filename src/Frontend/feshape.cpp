@@ -313,20 +313,6 @@ bool filteredShapes(const FeObject* object, const SHAPEHDR** shape, const SHAPEH
     return *shape && *mask;
 }
 
-// A row of n pixels blended through the mask's alpha.  Every pixel is
-// written, a clear one with what it held: no branch, and the rows lie
-// apart, so the row goes in step.
-void maskedRow(uint8_t* __restrict d, const uint8_t* __restrict s, const uint8_t* __restrict m, int64_t n)
-{
-    for (int64_t i = 0; i < n * 4; i += 4) {
-        const uint32_t weight = (uint32_t)s[i + 3] * m[i + 3] / 512;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t mixed = (s[i + c] * weight + d[i + c] * (255 - weight)) / 256;
-            d[i + c] = (uint8_t)(weight ? mixed : d[i + c]);
-        }
-    }
-}
-
 } // namespace
 
 void FE_drawFilteredShape(const FeObject* object)
@@ -356,9 +342,18 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
     const int64_t y1 =
         std::min<int64_t>({(int64_t)y + std::min(shape->height, mask->height), window->maxy, window->height});
     for (int64_t py = y0; py < y1; ++py) {
-        const int64_t at = (x0 - x) * 4;
-        maskedRow(window->base + window->rowtable[py] + x0 * 4, pixelRow(shape, (int32_t)(py - y)) + at,
-                  pixelRow(mask, (int32_t)(py - y)) + at, x1 - x0);
+        const uint8_t* s = pixelRow(shape, (int32_t)(py - y));
+        const uint8_t* m = pixelRow(mask, (int32_t)(py - y));
+        uint8_t* d = window->base + window->rowtable[py];
+        // Every pixel written, a clear one with what it held: no branch, so
+        // the row goes in step.
+        for (int64_t px = x0; px < x1; ++px) {
+            const size_t i = (size_t)(px - x) * 4;
+            const uint32_t sp = pixld32(s + i), op = pixld32(d + px * 4);
+            const uint32_t weight = (sp >> 24) * (pixld32(m + i) >> 24) / 512;
+            const uint32_t mixed = (op & 0xFF000000u) | pixmix(sp, op, weight);
+            pixst32(d + px * 4, weight ? mixed : op);
+        }
     }
     return 1;
 }

@@ -42,6 +42,22 @@ inline uint32_t pixld32(const void* p) { uint32_t v; memcpy(&v, p, 4); return v;
 inline void pixst16(void* p, uint32_t v) { uint16_t x = (uint16_t)v; memcpy(p, &x, 2); }
 inline void pixst32(void* p, uint32_t v) { memcpy(p, &v, 4); }
 
+// The colour channels of 0xAARRGGBB words, worked two at a time: red and
+// blue in the 16-bit halves of one word, green in another.  A byte times a
+// weight of at most 255 fits its half, so each channel is exact.
+// Each channel c becomes (c * k) >> 8; alpha 0.
+inline uint32_t pixscale(uint32_t p, uint32_t k)
+{
+    return ((p & 0x00FF00FFu) * k >> 8 & 0x00FF00FFu) | ((p & 0x0000FF00u) * k >> 8 & 0x0000FF00u);
+}
+// Each channel (s * w + d * (255 - w)) >> 8, for w up to 255; alpha 0.
+inline uint32_t pixmix(uint32_t s, uint32_t d, uint32_t w)
+{
+    const uint32_t v = 255 - w;
+    return (((s & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * v) >> 8 & 0x00FF00FFu) |
+           (((s & 0x0000FF00u) * w + (d & 0x0000FF00u) * v) >> 8 & 0x0000FF00u);
+}
+
 // Caller memory holding shapes (outside the memory classes).
 void shapeimageadd(const void* base, uint32_t size);
 void shapeimageremove(const void* base);

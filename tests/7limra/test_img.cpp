@@ -406,4 +406,52 @@ TEST_F(ImageTest, TintedBlendPaintsTheTintThroughTheAlpha)
     EXPECT_EQ(px(img, 1, 0), 0x33008000u);
 }
 
+// Each channel as the byte table gives it: t[a][s] + t[255 - a][d].
+uint32_t tablemix(uint32_t s, uint32_t d, uint32_t a)
+{
+    uint32_t out = d & 0xFF000000u;
+    for (int sh = 0; sh <= 16; sh += 8)
+        out |= (uint32_t)(IMG_multable[a][s >> sh & 0xFF] + IMG_multable[255 - a][d >> sh & 0xFF]) << sh;
+    return out;
+}
+
+// Every alpha over channels at both ends and between, for each blend kind
+// and a fade level part way: the word-wide mixing floors each channel as
+// the table does, and no channel carries into its neighbour.
+TEST_F(ImageTest, BlendsMixEachChannelAsTheTableDoesForEveryAlpha)
+{
+    ASSERT_EQ(IMG_initblit(0, 0), 1);
+    const uint32_t colours[] = {0x00FFFFFF, 0x00000000, 0x00FF00FF, 0x0000FF00, 0x0080017F, 0x00FE0102};
+    WIND* img = IMG_create(256, 1);
+    Shape32 s(256, 1);
+    for (uint32_t sc : colours)
+        for (uint32_t dc : colours) {
+            for (uint32_t a = 0; a < 256; ++a)
+                s.set((int)a, 0, a << 24 | sc);
+            const uint32_t d = 0x5A000000u | dc;
+            struct Case {
+                int kind;          // 0 plain, 1 fading, 2 tinted
+                int level;         // IMG_fade.blend
+            } cases[] = {{0, 255}, {1, 200}, {2, 255}, {2, 77}};
+            for (const Case& c : cases) {
+                fill(img, d);
+                IMG_fade.blend = (uint8_t)c.level;
+                if (c.kind == 0)
+                    IMG_blend(img, s.hdr(), 0, 0, 0);
+                else if (c.kind == 1)
+                    IMG_blendfade(img, s.hdr(), 0, 0, 0, 255);
+                else
+                    IMG_blendtinted(img, s.hdr(), 0, 0, 0, sc >> 16, sc >> 8 & 0xFF, sc & 0xFF);
+                for (uint32_t a = 0; a < 256; ++a) {
+                    // A fading blend's opacity is 255 taken down by the level.
+                    const uint32_t level = c.kind == 1 ? (255u * c.level) >> 8 : (uint32_t)c.level;
+                    const uint32_t w = c.kind == 0 ? a : (a * level) >> 8;
+                    const uint32_t want = a == 0 ? d : c.kind == 0 && a == 255 ? (a << 24 | sc) : tablemix(sc, d, w);
+                    ASSERT_EQ(px(img, (int)a, 0), want) << "kind " << c.kind << " alpha " << a << std::hex
+                                                        << " source " << sc << " under " << dc;
+                }
+            }
+        }
+}
+
 } // namespace
