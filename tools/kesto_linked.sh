@@ -832,8 +832,10 @@ fi
 # kill WHO: machine WHO (a host, b guest) is killed at about the middle of
 # the first half (step 900 of its trace); the other must play to the end,
 # report the lost link and exit 0.
-past900() { [ "$(laststep "$1")" -ge 900 ]; }
-killed() {
+# pairstart WHO: host (a) and guest (b) over the network for a whole
+# match, the guest's input scripted; WHO (a or b) is the one the leg
+# stops, its process in victim, the other machine's name in other.
+pairstart() {
   who=$1
   other=$([ "$who" = a ] && echo b || echo a)
   GUESTINPUT=1
@@ -843,21 +845,32 @@ killed() {
   sleep 1
   start b "$GUESTADDR" $WHOLE; B=$PID
   victim=$([ "$who" = a ] && echo $A || echo $B)
-  waitfor 3000 past900 "$who"
-  s=$(laststep "$who")
-  # timeout passes the signal on: the game ends at once, as a crash.
-  kill -TERM "$victim" 2>/dev/null
+}
+
+# pairend HOW: both waited for; the machine that was not HOW (killed,
+# stopped) must report the lost link and play the match to its end alone.
+pairend() {
   wait $A; RA=$?
   wait $B; RB=$?
   GUESTINPUT=
-  clean "killed"
+  clean "$1"
   code=$([ "$other" = a ] && echo $RA || echo $RB)
   name=$([ "$who" = a ] && echo host || echo guest)
-  [ "$code" = 0 ] || fail "$name killed: the other machine ended with $code"
-  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name killed: no lost-link line"
-  [ -n "$(final $other)" ] || fail "$name killed: no result and hash"
-  echo "$name killed at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
+  [ "$code" = 0 ] || fail "$name $1: the other machine ended with $code"
+  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name $1: no lost-link line"
+  [ -n "$(final $other)" ] || fail "$name $1: no result and hash"
+  echo "$name $1 at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
   echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+}
+
+past900() { [ "$(laststep "$1")" -ge 900 ]; }
+killed() {
+  pairstart "$1"
+  waitfor 3000 past900 "$who"
+  s=$(laststep "$who")
+  # timeout passes the signal on; to the other machine the link is lost.
+  kill -TERM "$victim" 2>/dev/null
+  pairend killed
 }
 
 # stopped WHO: machine WHO (a host, b guest) is stopped (SIGSTOP, with its
@@ -866,15 +879,7 @@ killed() {
 # waiting at the link's time-out, report the lost link and play the match
 # to its end alone (exit 0); the stopped one is then killed.
 stopped() {
-  who=$1
-  other=$([ "$who" = a ] && echo b || echo a)
-  GUESTINPUT=1
-  network
-  begin=$(date +%s)
-  start a "$HOSTADDR" $WHOLE; A=$PID
-  sleep 1
-  start b "$GUESTADDR" $WHOLE; B=$PID
-  victim=$([ "$who" = a ] && echo $A || echo $B)
+  pairstart "$1"
   survivor=$([ "$who" = a ] && echo $B || echo $A)
   halfover() { grep -qs '^net period 0' "$DIR/a/trace.txt" || ! kill -0 $victim 2>/dev/null; }
   waitfor 3000 halfover
@@ -892,17 +897,7 @@ stopped() {
     sleep 1
   done
   kill -KILL -"$victim" 2>/dev/null
-  wait $A; RA=$?
-  wait $B; RB=$?
-  GUESTINPUT=
-  clean "stopped"
-  code=$([ "$other" = a ] && echo $RA || echo $RB)
-  name=$([ "$who" = a ] && echo host || echo guest)
-  [ "$code" = 0 ] || fail "$name stopped: the other machine ended with $code"
-  grep -q 'the link was lost (error bits 8)' "$DIR/$other/err.txt" || fail "$name stopped: no lost-link line"
-  [ -n "$(final $other)" ] || fail "$name stopped: no result and hash"
-  echo "$name stopped at step $s: the other exits $code, $(final $other | tr '\n' ' ')($(( $(date +%s) - begin )) s)"
-  echo "  $(grep 'the link was lost' "$DIR/$other/err.txt")"
+  pairend stopped
 }
 
 if [ "$MODE" = accept ]; then
