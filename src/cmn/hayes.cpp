@@ -9,9 +9,11 @@
 #include "cmn/serlink.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
+#include "platform/clock.h"
 #include "win/abort.h"
 #include "win/serial.h"
 #include "win/threads.h"
+#include "win/timer.h"
 #include "win/window.h"
 
 const HAYESRESPONSE hayesresponses[HAYES_ROWS] = {
@@ -204,6 +206,46 @@ int sendraw(int port, const char* text)
     return 1;
 }
 
+// Adds a received byte to the echo text (its oldest byte dropped when
+// full): whether the text now holds the command.
+bool echoadd(char* echo, size_t size, size_t* len, char c, const char* text)
+{
+    if (*len == size - 1) {
+        std::memmove(echo, echo + 1, *len - 1);
+        --*len;
+    }
+    echo[(*len)++] = c ? c : '_';
+    echo[*len] = 0;
+    return std::strstr(echo, text) != nullptr;
+}
+
+// Waits for the command's echo, the received text kept in 'echo': whether
+// it came.  The command leaves now, and the window opens once it has gone,
+// even when the port thread is not being run.  The window is time on the
+// timer's clock, not ticks counted: a timer catching up runs its ticks a
+// millisecond apart.
+bool awaitecho(int port, const char* text, char* echo, size_t size, size_t* len)
+{
+    serialpump(port);
+    plat::Clock& clock = timerclock();
+    const int32_t rate = modemrate();
+    const uint64_t start = clock.nowms(), window = (uint64_t)(rate / 5) * 1000 / (uint64_t)rate;
+    bool echoed = false;
+    for (bool last = false; !echoed && !last;) {
+        last = clock.nowms() - start >= window;
+        // A last look takes what the device holds: a held port thread is
+        // no silent modem.
+        if (last)
+            serialpump(port);
+        char c;
+        while (!echoed && serialread(port, 1, &c) == 1)
+            echoed = echoadd(echo, size, len, c, text);
+        if (!echoed && !last)
+            threadsleep(1);
+    }
+    return echoed;
+}
+
 } // namespace
 
 int modemcommand(int port, const char* text, int flush)
@@ -225,23 +267,9 @@ int modemcommand(int port, const char* text, int flush)
     std::snprintf(line, sizeof line, "%s\r", text);
     if (!sendraw(port, line))
         return 0;
-    // The echo: the received text must come to contain the command.
     char echo[2 * HAYES_MAXCOMMAND + 2] = {};
     size_t len = 0;
-    uint32_t start = getsystemticks(), limit = (uint32_t)modemrate() / 5;
-    bool echoed = false;
-    while (!echoed && getsystemticks() - start < limit) {
-        char c;
-        if (waitserialin(port, 1, &c, 1) != 1)
-            continue;
-        if (len == sizeof echo - 1) {
-            std::memmove(echo, echo + 1, len - 1);
-            --len;
-        }
-        echo[len++] = c ? c : '_';
-        echo[len] = 0;
-        echoed = std::strstr(echo, text) != nullptr;
-    }
+    bool echoed = awaitecho(port, text, echo, sizeof echo, &len);
     if (echoed) {
         modemlog("Modem command [%s]\n", text);
     } else {

@@ -60,7 +60,8 @@ extern std::atomic<int> hayesnumeric;   // numeric responses seen
 // than 50.
 int hayessafe(const char* text);
 
-// Sends a command and reads its echo; 1 when the echo came.  'flush'
+// Sends a command and reads its echo, for a fifth of a second on the
+// timer's clock once the command has gone; 1 when the echo came.  'flush'
 // throws away what waits first.
 int modemcommand(int port, const char* text, int flush);
 // Waits up to 'ticks' for a response: its code, -1 (none, or the window

@@ -462,6 +462,17 @@ int32_t waitserialin(int port, int32_t n, void* buffer, uint32_t ticks)
     return serialread(port, n, buffer);
 }
 
+void serialpump(int port)
+{
+    Guard g;
+    SERIALPORT* p = port_(port);
+    if (!p || p->command == CMD_CLOSE)
+        return;
+    transfer(p, plat::realclock().nowus());
+    // The port thread waits on the device afresh for what is left.
+    wake();
+}
+
 int32_t serialwrite(int port, int32_t n, const void* buffer)
 {
     Guard g;

@@ -51,6 +51,10 @@ int32_t serialreadwait(int port, int32_t n, void* buffer);
 // Waits (yielding) until n bytes wait or 'ticks' raw ticks passed, then
 // takes what there is, up to n.  n above 512 is fatal.
 int32_t waitserialin(int port, int32_t n, void* buffer, uint32_t ticks);
+// Moves bytes between the rings and the device on the calling thread, as
+// the port thread would: what a caller waits for does not wait on that
+// thread being run.
+void serialpump(int port);
 // Appends n bytes when they fit: n, else 0 (nothing written).
 int32_t serialwrite(int port, int32_t n, const void* buffer);
 

@@ -14,10 +14,12 @@
 #include "cmn/memstd.h"
 #include "cmn/serlink.h"
 #include "cmn/ticks.h"
+#include "platform/clock.h"
 #include "platform/serialdev.h"
 #include "ptyport.h"
 #include "testutil.h"
 #include "win/serial.h"
+#include "win/timer.h"
 
 using linktest::eventually;
 using linktest::PtyPort;
@@ -337,6 +339,52 @@ TEST_F(SerialTest, ALateCommandEchoIsNotReadAsAResponse)
     ticking = false;
     ticker.join();
     hayesnumeric = 0;
+    serialclose(0);
+}
+
+// A command's echo is waited for a fifth of a second on the timer's clock,
+// stepped here by hand, while the ticks race as a timer catching up runs
+// them, a millisecond apart: ticks alone never end the wait, and without
+// an echo it ends once the clock has moved a fifth of a second from when
+// the command went out, not before.
+TEST_F(SerialTest, ACommandsEchoIsWaitedForOnTheClockNotOnRacingTicks)
+{
+    PtyPort far(0);
+    ASSERT_TRUE(far.ok());
+    ASSERT_EQ(serialopen(0), 1);
+    plat::ManualClock clock(1000);
+    settimerclock(&clock);
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&ticking] {
+        while (ticking) {
+            advanceticks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (const char* echo : {"ATS0=1\r", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(echo ? "echoed" : "silent");
+        std::atomic<int> result{-1};
+        std::thread command([&result] { result = modemcommand(0, HAYES_AUTOANSWER, 0); });
+        EXPECT_EQ(far.take(7), "ATS0=1\r");
+        const uint64_t sent = clock.nowms();
+        const uint32_t ticks = getsystemticks();
+        ASSERT_TRUE(eventually([ticks] { return getsystemticks() - ticks >= 100; }, 30000));
+        EXPECT_EQ(result.load(), -1) << "a hundred ticks and no time passed";
+        if (echo) {
+            ASSERT_TRUE(far.send(echo));
+        } else {
+            for (int step = 0; step < 1000 && result.load() < 0; ++step) {
+                clock.advance(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        command.join();
+        EXPECT_EQ(result.load(), echo ? 1 : 0);
+        EXPECT_GE(clock.nowms() - sent, echo ? 0u : 200u);
+    }
+    ticking = false;
+    ticker.join();
+    settimerclock(nullptr);
     serialclose(0);
 }
 
