@@ -14,6 +14,10 @@
 // modem listens for the call); the time limit then starts afresh, as how
 // long the caller takes to come is not this end's to answer for.
 //
+// SERIALPEER_CLOCK=FILE: the library timer runs on modemsim's line clock
+// in the file (lineclock.h), so the modem's answers are waited for in time
+// the modem had to give them.
+//
 // Prints the open's trace lines, "open N ms" and "received N"; exit 0 on
 // success, 2 when the open failed, 3 on a wrong payload, 4 when the time
 // ran out (60 s, or SERIALPEER_SECONDS), 5 when a modem's hang-up did not
@@ -34,6 +38,7 @@
 #include "cmn/pktrel.h"
 #include "cmn/serlink.h"
 #include "cmn/systask.h"
+#include "lineclock.h"
 #include "win/serial.h"
 #include "win/tapi.h"
 #include "win/timer.h"
@@ -124,6 +129,13 @@ int main(int argc, char** argv)
     std::string kind = argv[1];
     int count = std::atoi(argv[2]);
     initmemdefault();
+    const char* clockfile = std::getenv("SERIALPEER_CLOCK");
+    static linktest::LineClock* lineclock = clockfile ? new linktest::LineClock(clockfile) : nullptr;
+    if (lineclock && !lineclock->ok()) {
+        std::printf("no line clock in %s\n", clockfile);
+        return 1;
+    }
+    settimerclock(lineclock);
     inittimer(100);
     // The game's session time-out: a busy machine may hold a process, or
     // the cable between two, for seconds.

@@ -54,9 +54,11 @@ cable --rate 57600 --seed 12 --corrupt 0.0005
 pair "cable paced at 57600 bit/s, 300 payloads" "$DIR/a" "cable 300" "$DIR/b" "cable 300"
 
 kill $TOOL 2>/dev/null
-"$BIN/modemsim" --link "$DIR" --seed 13 --corrupt 0.0005 --line 100 --line 200,numeric \
+"$BIN/modemsim" --link "$DIR" --clock "$DIR/clock" --seed 13 --corrupt 0.0005 --line 100 --line 200,numeric \
     --line 300,busy --line 400,noanswer --line 500,nodialtone > /dev/null & TOOL=$!
 waitfor "$DIR/100" "$DIR/200" "$DIR/300" "$DIR/400" "$DIR/500"
+# The peers wait for the modems' answers on modemsim's line clock.
+export SERIALPEER_CLOCK="$DIR/clock"
 pair "hayes, 100 dials 200, 1000 payloads" "$DIR/100" "hayes 1000 200" "$DIR/200" "hayes 1000"
 one "hayes, busy number" 2 "$DIR/100" "hayes 10 300"
 one "hayes, no answer" 2 "$DIR/100" "hayes 10 400"

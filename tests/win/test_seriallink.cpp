@@ -1,6 +1,9 @@
 // Serial-cable and Hayes-modem packet connections between processes over
 // ptycable and modemsim, in real pace (the attention sequence's guard
-// times are wall-clock times that modemsim measures).
+// times are wall-clock times that modemsim measures).  Over modemsim the
+// peers' timers run on its line clock, which stands still while modemsim
+// or the terminals are held: a modem's answer is waited for in time it had
+// to come, however busy the machine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +33,14 @@ void stop(int pid)
     }
 }
 
+// What serialpeer runs over: the device (for the setting, port 0's
+// unless told) and modemsim's line clock (none over a cable).
+struct Line {
+    std::string device;
+    const char* setting = "KESTO_COM1";
+    std::string clock;
+};
+
 // A ptycable run that links its two ends into a temporary folder.
 struct Cable {
     testutil::TempDir dir;
@@ -43,20 +54,24 @@ struct Cable {
             pid = -1;
     }
     ~Cable() { stop(pid); }
+    // End 0 (a) or 1 (b) as port 0 sees it.
+    Line end(int i) const { return {i ? b : a, "KESTO_COM1", ""}; }
     bool ready()
     {
         return pid > 0 && linktest::eventually([&] { return testutil::exists(a) && testutil::exists(b); }, 30000);
     }
 };
 
-// A modemsim run with its lines linked into a temporary folder by number.
+// A modemsim run with its lines linked into a temporary folder by number,
+// and its line clock there.
 struct Exchange {
     testutil::TempDir dir;
+    std::string clock = dir.path + "/clock";
     int pid = -1;
     std::vector<std::string> numbers;
     explicit Exchange(const std::vector<std::string>& lines)
     {
-        std::vector<std::string> argv = {"modemsim", "--time", "300", "--link", dir.path};
+        std::vector<std::string> argv = {"modemsim", "--time", "300", "--link", dir.path, "--clock", clock};
         for (const std::string& line : lines) {
             argv.insert(argv.end(), {"--line", line});
             numbers.push_back(line.substr(0, line.find(',')));
@@ -66,6 +81,14 @@ struct Exchange {
     }
     ~Exchange() { stop(pid); }
     std::string line(const std::string& number) const { return dir.path + "/" + number; }
+    // The line as port 0 sees it, or, with a name, as the telephony
+    // layer's only modem.
+    Line modem(const std::string& number, const char* name = nullptr) const
+    {
+        if (name)
+            return {std::string(name) + "=" + line(number), "KESTO_MODEMS", clock};
+        return {line(number), "KESTO_COM1", clock};
+    }
     bool ready()
     {
         return pid > 0 && linktest::eventually([&] {
@@ -84,13 +107,13 @@ struct Exchange {
 const char* const PEER_SECONDS = "120";
 constexpr int PEER_WAIT_MS = 150000;
 
-// Starts serialpeer with the setting (the device of port 0 unless told),
-// its output and modem log into 'output'; its id.  With 'ready', the file
-// serialpeer makes once its open waits.
-int peer(const std::string& device, const std::vector<std::string>& args, const std::string& output,
-         const char* setting = "KESTO_COM1", const std::string& ready = "")
+// Starts serialpeer on the line, its output and modem log into 'output';
+// its id.  With 'ready', the file serialpeer makes once its open waits.
+int peer(const Line& line, const std::vector<std::string>& args, const std::string& output,
+         const std::string& ready = "")
 {
-    testutil::ScopedEnv com{setting, device.c_str()};
+    testutil::ScopedEnv com{line.setting, line.device.c_str()};
+    testutil::ScopedEnv clock{"SERIALPEER_CLOCK", line.clock.empty() ? nullptr : line.clock.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
     testutil::ScopedEnv seconds{"SERIALPEER_SECONDS", PEER_SECONDS};
     testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
@@ -133,20 +156,10 @@ TEST(SerialCableProcesses, AThousandPayloadsCrossANoisyCableWholeAndInOrder)
     Cable cable({"--seed", "7", "--corrupt", "0.001", "--drop", "0.0005", "--inject", "0.0005"});
     ASSERT_TRUE(cable.ready());
     const std::string aout = cable.dir.path + "/a.out", bout = cable.dir.path + "/b.out";
-    int a = peer(cable.a, {"cable", "1000"}, aout);
-    int b = peer(cable.b, {"cable", "1000"}, bout);
+    int a = peer(cable.end(0), {"cable", "1000"}, aout);
+    int b = peer(cable.end(1), {"cable", "1000"}, bout);
     EXPECT_EQ(finish(a), 0) << said(aout);
     EXPECT_EQ(finish(b), 0) << said(bout);
-}
-
-// A modem's echo is waited for a fifth of a second of real time: a run
-// whose log shows one missed ran on a machine too busy for the modem's
-// windows, not the path under test, and is run again (three runs at most).
-constexpr int MODEM_RUNS = 3;
-
-bool missedecho(const std::string& out)
-{
-    return out.find("failed to get echo from modem") != std::string::npos;
 }
 
 // A cable that stops carrying for three seconds, well inside the ten the
@@ -159,8 +172,8 @@ TEST(SerialCableProcesses, ACableHeldForSecondsLosesNothing)
     ASSERT_TRUE(cable.ready());
     const std::string ready_a = cable.dir.path + "/opening_a", ready_b = cable.dir.path + "/opening_b";
     const std::string aout = cable.dir.path + "/a.out", bout = cable.dir.path + "/b.out";
-    int a = peer(cable.a, {"cable", "500"}, aout, "KESTO_COM1", ready_a);
-    int b = peer(cable.b, {"cable", "500"}, bout, "KESTO_COM1", ready_b);
+    int a = peer(cable.end(0), {"cable", "500"}, aout, ready_a);
+    int b = peer(cable.end(1), {"cable", "500"}, bout, ready_b);
     ASSERT_TRUE(listening(a, ready_a));
     ASSERT_TRUE(listening(b, ready_b));
     // Five hundred payloads take some ten seconds at 57600 bit/s: the hold
@@ -173,24 +186,20 @@ TEST(SerialCableProcesses, ACableHeldForSecondsLosesNothing)
     EXPECT_EQ(finish(b), 0) << said(bout);
 }
 
-// Runs serialpeer to its end with the modem log on; its output.
-std::string peerrun(const std::string& device, const std::vector<std::string>& args, int* code,
-                    const char* setting = "KESTO_COM1")
+// Runs serialpeer on the line to its end with the modem log on; its output.
+std::string peerrun(const Line& line, const std::vector<std::string>& args, int* code)
 {
-    testutil::ScopedEnv com{setting, device.c_str()};
+    testutil::ScopedEnv com{line.setting, line.device.c_str()};
+    testutil::ScopedEnv clock{"SERIALPEER_CLOCK", line.clock.empty() ? nullptr : line.clock.c_str()};
     testutil::ScopedEnv pace{"KESTO_PACE", "real"};
     testutil::ScopedEnv seconds{"SERIALPEER_SECONDS", PEER_SECONDS};
     testutil::ScopedEnv log{"SERIALPEER_MODEMLOG", "1"};
     std::vector<std::string> argv = {"serialpeer"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::string said;
-    for (int run = 0; run < MODEM_RUNS && (run == 0 || missedecho(said)); ++run) {
-        std::vector<unsigned char> out;
-        *code = -1;
-        plat::process_capture(bin("serialpeer"), argv, &out, code);
-        said.assign(out.begin(), out.end());
-    }
-    return said;
+    std::vector<unsigned char> out;
+    *code = -1;
+    plat::process_capture(bin("serialpeer"), argv, &out, code);
+    return std::string(out.begin(), out.end());
 }
 
 TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
@@ -198,7 +207,7 @@ TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
     Exchange exchange({"100"});
     ASSERT_TRUE(exchange.ready());
     int code;
-    std::string out = peerrun(exchange.line("100"), {"cable", "10"}, &code);
+    std::string out = peerrun(exchange.modem("100"), {"cable", "10"}, &code);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("modem is attentive"), std::string::npos) << out;
     EXPECT_EQ(out.find("OpenPktConn"), std::string::npos) << out;
@@ -206,26 +215,16 @@ TEST(SerialCableProcesses, ACableOpenFailsWhereAModemAnswers)
 
 TEST(HayesProcesses, OneDialsTheOtherAndBothCarryPayloads)
 {
-    for (int run = 1; run <= MODEM_RUNS; ++run) {
-        Exchange exchange({"100", "200,numeric"});
-        ASSERT_TRUE(exchange.ready());
-        // The answering side starts first, as its player would; the call
-        // is dialled once its modem listens.
-        const std::string ready = exchange.dir.path + "/answering";
-        const std::string aout = exchange.dir.path + "/answer.out", dout = exchange.dir.path + "/dial.out";
-        int answer = peer(exchange.line("200"), {"hayes", "200"}, aout, "KESTO_COM1", ready);
-        bool heard = listening(answer, ready);
-        int dialled = heard ? finish(peer(exchange.line("100"), {"hayes", "200", "200"}, dout)) : -1;
-        int answered = heard ? finish(answer) : -1;
-        if (dialled == 0 && answered == 0)
-            return;
-        if (run < MODEM_RUNS && (missedecho(testutil::readfile(aout)) || missedecho(testutil::readfile(dout))))
-            continue;
-        ASSERT_TRUE(heard) << said(aout);
-        EXPECT_EQ(dialled, 0) << said(dout);
-        EXPECT_EQ(answered, 0) << said(aout);
-        return;
-    }
+    Exchange exchange({"100", "200,numeric"});
+    ASSERT_TRUE(exchange.ready());
+    // The answering side starts first, as its player would; the call is
+    // dialled once its modem listens.
+    const std::string ready = exchange.dir.path + "/answering";
+    const std::string aout = exchange.dir.path + "/answer.out", dout = exchange.dir.path + "/dial.out";
+    int answer = peer(exchange.modem("200"), {"hayes", "200"}, aout, ready);
+    ASSERT_TRUE(listening(answer, ready)) << said(aout);
+    EXPECT_EQ(finish(peer(exchange.modem("100"), {"hayes", "200", "200"}, dout)), 0) << said(dout);
+    EXPECT_EQ(finish(answer), 0) << said(aout);
 }
 
 TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
@@ -233,7 +232,7 @@ TEST(HayesProcesses, ABusyNumberFailsTheOpenAfterAFullReset)
     Exchange exchange({"100", "300,busy"});
     ASSERT_TRUE(exchange.ready());
     int code;
-    std::string out = peerrun(exchange.line("100"), {"hayes", "10", "300"}, &code);
+    std::string out = peerrun(exchange.modem("100"), {"hayes", "10", "300"}, &code);
     EXPECT_EQ(code, 2);
     size_t busy = out.find("matched to [BUSY]");
     EXPECT_NE(busy, std::string::npos) << out;
@@ -246,12 +245,11 @@ TEST(TapiProcesses, OneCallsTheOtherAnswersAndBothCarryPayloads)
 {
     Exchange exchange({"100", "200"});
     ASSERT_TRUE(exchange.ready());
-    const std::string one = "One=" + exchange.line("100"), two = "Two=" + exchange.line("200");
     const std::string ready = exchange.dir.path + "/answering", aout = exchange.dir.path + "/answer.out";
-    int answer = peer(two, {"tapi", "200"}, aout, "KESTO_MODEMS", ready);
+    int answer = peer(exchange.modem("200", "Two"), {"tapi", "200"}, aout, ready);
     ASSERT_TRUE(listening(answer, ready)) << said(aout);
     int code;
-    std::string out = peerrun(one, {"tapi", "200", "200"}, &code, "KESTO_MODEMS");
+    std::string out = peerrun(exchange.modem("100", "One"), {"tapi", "200", "200"}, &code);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("tapi state 9"), std::string::npos) << out;
     EXPECT_NE(out.find("LINE_CALLSTATE  param1: 256"), std::string::npos) << "connected" << out;
@@ -264,7 +262,7 @@ TEST(TapiProcesses, ABusyNumberEndsInStateTwelveWithoutAConnection)
     Exchange exchange({"100", "300,busy"});
     ASSERT_TRUE(exchange.ready());
     int code;
-    std::string out = peerrun("One=" + exchange.line("100"), {"tapi", "10", "300"}, &code, "KESTO_MODEMS");
+    std::string out = peerrun(exchange.modem("100", "One"), {"tapi", "10", "300"}, &code);
     EXPECT_EQ(code, 2);
     EXPECT_NE(out.find("tapi state 12"), std::string::npos) << out;
     EXPECT_EQ(out.find("OpenPktConn"), std::string::npos) << out;

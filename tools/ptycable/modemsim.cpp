@@ -5,13 +5,22 @@
 // NO CARRIER) or escapes with "+++" between guard times of silence.
 //
 //   modemsim [--seed N] [--drop P] [--corrupt P] [--inject P] [--time S]
-//            [--link DIR] --line NUMBER[,busy][,noanswer][,nodialtone]
-//            [,numeric][,rate=BPS] ...
+//            [--link DIR] [--clock FILE] --line NUMBER[,busy][,noanswer]
+//            [,nodialtone][,numeric][,rate=BPS] ...
+//
+// --clock FILE keeps a line clock in the file's first 8 bytes (native
+// milliseconds, for the far ends to map and time their waits on): it
+// follows the real clock while this program runs and a probe pair of
+// terminals carries its bytes promptly, and stands still while either is
+// held, so a far end's wait for an answer never runs out while the answer
+// could not yet come.
 //
 // Prints "NUMBER PATH" for every line (with --link, DIR/NUMBER is a link to
 // the device).  Commands: AT with Z E Q V X M Sn=v Sn? A D(T|P)number H O
 // and &-settings (accepted and ignored); results in words or digits.
 // Faults (drop, corrupt, inject: probabilities a byte) hit data mode only.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +30,7 @@
 #include <vector>
 
 #include "faults.h"
+#include "platform/file.h"
 #include "platform/serialdev.h"
 
 namespace {
@@ -52,6 +62,20 @@ struct Line {
     int pluses = 0;
     Clock::time_point plusend{};
 };
+
+// The line clock: its mapped count, the probe pair (a byte each way a
+// pass) and the probe bytes still on their way.
+struct LineClock {
+    uint64_t* ms = nullptr;
+    int master = -1, slave = -1;
+    int due = 0;
+    uint64_t us = 0;
+    Clock::time_point sent{};
+};
+// At most this much a pass moves the clock (a held pass counts no more).
+constexpr auto CLOCK_STEP = std::chrono::milliseconds(10);
+// How often a probe goes out.
+constexpr auto CLOCK_PASS = std::chrono::milliseconds(1);
 
 std::vector<Line> lines;
 linkfaults::Faults faults;
@@ -333,10 +357,46 @@ void serve(Line& l, Clock::time_point now)
         }
 }
 
+bool startclock(LineClock& c, const std::string& path)
+{
+    int fd = plat::hcreate(path, true, true, plat::DISP_CREATE_ALWAYS);
+    const uint64_t zero = 0;
+    if (fd < 0 || plat::hwrite(fd, &zero, sizeof zero) != (int64_t)sizeof zero) {
+        if (fd >= 0)
+            plat::hclose(fd);
+        return false;
+    }
+    c.ms = (uint64_t*)plat::hmap(fd, sizeof zero, true);
+    plat::hclose(fd);
+    std::string probe;
+    return c.ms && plat::pty_openpair(&c.master, &probe, &c.slave);
+}
+
+// Takes the probe bytes that came back; once both came, the time since
+// they went out (at most a step) moves the clock, and new ones go out.
+void clockpass(LineClock& c, Clock::time_point now)
+{
+    uint8_t b[64];
+    for (int fd : {c.master, c.slave})
+        for (long n; (n = plat::serialdev_read(fd, b, sizeof b)) > 0;)
+            c.due -= (int)n;
+    if (c.due > 0 || now - c.sent < CLOCK_PASS)
+        return;
+    if (c.sent != Clock::time_point{}) {
+        c.us += (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(std::min<Clock::duration>(
+                                                                                   now - c.sent, CLOCK_STEP))
+                    .count();
+        std::atomic_ref<uint64_t>(*c.ms).store(c.us / 1000);
+    }
+    c.sent = now;
+    c.due = (int)(plat::serialdev_write(c.master, "p", 1) + plat::serialdev_write(c.slave, "p", 1));
+}
+
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: modemsim [--seed N] [--drop P] [--corrupt P] [--inject P] [--time S]\n"
-                         "                [--link DIR] --line NUMBER[,busy][,noanswer][,nodialtone][,numeric][,rate=BPS] ...\n");
+                         "                [--link DIR] [--clock FILE]\n"
+                         "                --line NUMBER[,busy][,noanswer][,nodialtone][,numeric][,rate=BPS] ...\n");
     std::exit(2);
 }
 
@@ -372,7 +432,7 @@ Line parseline(const std::string& arg)
 int main(int argc, char** argv)
 {
     double seconds = 0;
-    std::string linkdir;
+    std::string linkdir, clockfile;
     uint64_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -391,14 +451,22 @@ int main(int argc, char** argv)
             seconds = std::atof(v);
         else if (a == "--link")
             linkdir = v;
+        else if (a == "--clock")
+            clockfile = v;
         else if (a == "--line")
             lines.push_back(parseline(v));
         else
             usage();
     }
-    if (lines.empty() || lines.size() > 32)
+    // The probe pair takes two of the wait's places.
+    if (lines.empty() || (int)lines.size() > plat::SERIALDEV_MAXWAIT - (clockfile.empty() ? 0 : 2))
         usage();
     rnd.s = seed ? seed : 1;
+    LineClock clock;
+    if (!clockfile.empty() && !startclock(clock, clockfile)) {
+        std::fprintf(stderr, "modemsim: no line clock in %s\n", clockfile.c_str());
+        return 1;
+    }
     for (Line& l : lines) {
         defaults(l);
         if (!plat::pty_openpair(&l.master, &l.path, &l.keep)) {
@@ -418,17 +486,28 @@ int main(int argc, char** argv)
     int waker = plat::waker_create();
     Clock::time_point end = Clock::now() + milliseconds((int64_t)(seconds * 1000));
     while (seconds <= 0 || Clock::now() < end) {
-        int fds[32], want[32], ready[32];
-        for (size_t i = 0; i < lines.size(); ++i) {
-            fds[i] = lines[i].master;
-            want[i] = 1;
+        int fds[plat::SERIALDEV_MAXWAIT], want[plat::SERIALDEV_MAXWAIT], ready[plat::SERIALDEV_MAXWAIT];
+        int n = 0;
+        for (const Line& l : lines) {
+            fds[n] = l.master;
+            want[n++] = 1;
         }
-        plat::serialdev_wait(waker, (int)lines.size(), fds, want, ready, 20);
+        if (clock.ms) {
+            for (int fd : {clock.master, clock.slave}) {
+                fds[n] = fd;
+                want[n++] = 1;
+            }
+        }
+        plat::serialdev_wait(waker, n, fds, want, ready, clock.ms ? 1 : 20);
         Clock::time_point now = Clock::now();
         for (Line& l : lines) {
             serve(l, now);
             timers(l, now);
         }
+        // After the lines: what came before this pass is answered before
+        // the clock moves.
+        if (clock.ms)
+            clockpass(clock, now);
     }
     return 0;
 }
