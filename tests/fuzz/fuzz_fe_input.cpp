@@ -17,6 +17,7 @@
 // over the front end's image, on a clock of its own, its pad words read on
 // from the input (A pressed and let go once the input or its frame budget
 // ends).
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstddef>
@@ -47,6 +48,7 @@
 #include "Frontend/screens/fesc12.h"
 #include "Frontend/screens/fesc69.h"
 #include "cmn/ticks.h"
+#include "database/tmng.h"
 #include "fuzzclubs.h"
 #include "fuzzfront.h"
 #include "platform/clock.h"
@@ -104,8 +106,8 @@ const char* link(uint8_t b)
 // The layout text, in one buffer kept from input to input: its building is
 // a fair part of an input's time.
 std::string text;
-// The layout files' texts in the loader's map, filled in place each input.
-std::vector<std::string*> layoutslots;
+// The screens' layout files, each of which reads that text.
+std::vector<std::string> layoutpaths;
 
 void add(const char* s)
 {
@@ -260,9 +262,12 @@ uint32_t readslot(int slot)
     return padword;
 }
 
-// The progress mode's callback: on by the input's step, -1 now and then.
+// The progress mode's callback: on by the input's step, -1 now and then,
+// done once the input or the frame budget ends (no frame left to drive).
 int progress()
 {
+    if (in.at >= in.size)
+        return 100;
     const uint8_t b = in.next();
     if (b == 0xFF || dialogframes > DIALOGFRAMES)
         return b == 0xFF ? -1 : 100;
@@ -355,6 +360,20 @@ void operation(uint8_t op, uint8_t arg)
     }
 }
 
+// Every screen's layout file is the generated text, copied into an arena
+// block of exactly its bytes as the file layer gives it; other files are
+// missing.
+void* loadlayout(const char* path, uint32_t* size)
+{
+    if (std::find(layoutpaths.begin(), layoutpaths.end(), layoutfiles::key(path)) == layoutpaths.end())
+        return nullptr;
+    void* p = ARENA_reservememadr("layout", (int32_t)std::max<size_t>(text.size(), 1), 0);
+    if (p)
+        memcpy(p, text.data(), text.size());
+    *size = (uint32_t)text.size();
+    return p;
+}
+
 void setup()
 {
     static bool done = false;
@@ -379,16 +398,19 @@ void setup()
         return p && p->count ? &p->objects[mouseobject % p->count] : nullptr;
     };
     fehooks.mouseOverObject = [](const FeObject*) { return (int)(mouseover & 1); };
-    LAYMAN_setLoader(layoutfiles::load);
+    LAYMAN_setLoader(loadlayout);
     makepanels();
     // Every screen reads the generated layout (the line-up leaves for SC00).
     auto file = [](const char* n) {
-        layoutslots.push_back(&layoutfiles::files()[layoutfiles::key(std::string("artingame\\fescreens\\") + n + ".lay")]);
+        layoutpaths.push_back(layoutfiles::key(std::string("artingame\\fescreens\\") + n + ".lay"));
     };
     for (const char* n : SCREENS)
         file(n);
     file("SC00");
     file("SC28");
+    // The object pool, kept for the process and left empty (every object
+    // cleared) after each input, as a screen change leaves it.
+    FEOBJ_createPool(FEOBJ_POOLSIZE);
     setkeysource(keysource);
     plat::msgbox_quiet(true);
 }
@@ -417,8 +439,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     screen();
     dialogpieces();
     tables();
-    for (std::string* file : layoutslots)
-        *file = text;
     ArenaMark mark;
     ARENA_mark(&mark);
     FE_resetScreens();
@@ -450,7 +470,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte's top bit: start on a target screen (the byte also
     // counts the generated objects).
     const char* first = size && (data[0] & 0x80) ? TARGETS[(data[0] >> 5) % NTARGETS].name : "SC13";
-    if (FEOBJ_createPool(FEOBJ_POOLSIZE)) {
+    if (FEOBJ_pool()) {
         FE_enterScreen(first);
         check();
         for (int frames = 0; in.at < in.size && frames < 4000; frames++) {
@@ -485,8 +505,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         FECM_stopAll();
         FE_closeDialogs();
-        FEOBJ_freePool();
+        FEOBJ_clearPool();
     }
+    // The team manager a screen left open lies in the input's memory,
+    // released below: the next input opens its own.
+    TMNG_close();
     FE_controlCommand(1, nullptr, 0);
     FE_setSlotReader(nullptr);
     ARENA_release(&mark);
