@@ -209,11 +209,16 @@ void heldtick(ScreenState* record, uint32_t elapsed)
         B.flags &= ~FEBASE_HELD;
         B.heldTicks = 0;
         B.heldDone = 0;
-        // A push button acts once A is let go.
+        // A push button acts once A is let go; one that leads nowhere
+        // itself opens its pop-up, which the next press chooses from.
         if (h && h->f.subtype == 9 && B.selected == h->f.id) {
             B.selected = 0;
             if (h->f.gotoId)
                 B.pending = h->f.gotoId;
+            else if (entryof(h->f.id)) {
+                openpopup(record, h);
+                B.aWasHeld = 0;
+            }
         }
         return;
     }
