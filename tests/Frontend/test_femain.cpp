@@ -699,6 +699,8 @@ struct ButtonPress {
     bool popup = false;         // the pop-up showed
     bool popupKept = false;     // still open at tick 75
     bool selectedKept = false;  // the button selected at tick 75
+    bool barBeside = true;      // the bar at the highlighted item then
+    bool itemShown = true;      // that item all on the screen
     int selections = 0;         // pop-up choices answered on the pressed screen
     std::vector<std::string> reached;
     bool pressing() const { return reached.size() == route.size() && reached.back() == route.back(); }
@@ -747,6 +749,17 @@ int pressedScreen(ScreenState* s, int message, uint32_t parameter)
             const FeObject* b = FEOBJ_findObject(FE_makeId(p.button));
             p.popupKept = FE_isIconMode() != 0;
             p.selectedKept = b && (b->flags & FEOBJ_SELECTED);
+            // The highlight's bar lies where the item is drawn: beside the
+            // button, moved with the pop-up's slot.
+            const FeObject* h = FE_getHighlightObject(s);
+            const FeObject* bar = FEOBJ_findObject(FE_makeId("SLXX"));
+            if (p.popupKept && h && bar) {
+                int32_t dx = 0, dy = 0;
+                FE_getControllerOffset(h->f.controllerSlot, &dx, &dy);
+                const int x = h->f.x + dx, y = h->f.y + dy;
+                p.barBeside = bar->f.x + bar->f.width == x && bar->f.y == y;
+                p.itemShown = x >= 0 && y >= 0 && x + h->f.width <= FE_WIDTH && y + h->f.height <= FE_HEIGHT;
+            }
         }
     }
     if ((p.reached.size() > p.route.size() && ++p.after > 30) || p.ticks > 160) {
@@ -871,6 +884,8 @@ TEST_F(Runs, AButtonWithAPopUpAnswersATapAndOpensItsPopUpWhenHeld)
                 EXPECT_EQ(p.reached.back(), expected) << name;
             if (!held)
                 EXPECT_EQ(p.popupKept, expected == "pop-up") << name << ": the pop-up a tap opened stays open";
+            EXPECT_TRUE(p.itemShown) << name << ": the pop-up's item lies off the screen";
+            EXPECT_TRUE(p.barBeside) << name << ": the highlight's bar lies away from the pop-up's item";
             EXPECT_EQ(p.selectedKept, expected == "selected") << name;
             // Let go on an item that leads to no other screen, the pop-up
             // answers its choice on the screen.
