@@ -8,6 +8,7 @@
 #include "Frontend/fecm.h"
 #include "Frontend/fectrl.h"
 #include "Frontend/fefocus.h"
+#include "Frontend/fegfx.h"
 #include "Frontend/fehilite.h"
 #include "Frontend/fehooks.h"
 #include "Frontend/femain.h"
@@ -87,6 +88,26 @@ bool samescreen(uint32_t a, uint32_t b)
 
 // ---- Pop-ups ----
 
+// The move that puts a pop-up's object on one side of its button: 0 right,
+// 1 below, 2 left, 3 above.
+void popupoffset(const FeObject* button, const FeObject* icon, int side, int* dx, int* dy)
+{
+    *dx = button->f.x - icon->f.x;
+    *dy = button->f.y - icon->f.y;
+    switch (side) {
+    case 0: *dx += button->f.width; break;
+    case 1: *dy += button->f.height; break;
+    case 2: *dx -= icon->f.width; break;
+    default: *dy -= icon->f.height; break;
+    }
+}
+
+bool onscreen(const FeObject* o, int dx, int dy)
+{
+    const int x = o->f.x + dx, y = o->f.y + dy;
+    return x >= 0 && y >= 0 && x + o->f.width <= FE_WIDTH && y + o->f.height <= FE_HEIGHT;
+}
+
 void openpopup(ScreenState* record, FeObject* button)
 {
     const FeIconEntry* e = entryof(button->f.id);
@@ -107,14 +128,13 @@ void openpopup(ScreenState* record, FeObject* button)
             B.itemSlot = o->f.controllerSlot;
         B.itemCount++;
     }
-    // Beside the button, moved by the pop-up's controller slot.
-    int dx = button->f.x - icon->f.x, dy = button->f.y - icon->f.y;
-    switch ((e->flags & FEICON_PLACE) >> 7) {
-    case 0: dx += button->f.width; break;
-    case 1: dy += button->f.height; break;
-    case 2: dx -= icon->f.width; break;
-    default: dy -= icon->f.height; break;
-    }
+    // Beside the button, moved by the pop-up's controller slot; on the
+    // button's other side where this one would put it off the screen.
+    const int side = (int)((e->flags & FEICON_PLACE) >> 7);
+    int dx = 0, dy = 0;
+    popupoffset(button, icon, side, &dx, &dy);
+    if (!onscreen(icon, dx, dy))
+        popupoffset(button, icon, side ^ 2, &dx, &dy);
     FE_setControllerOffset(B.iconSlot, dx, dy);
     FEOBJ_unselect(button->f.id);
     buttoncolour(button->f.id, "blak");
@@ -209,11 +229,16 @@ void heldtick(ScreenState* record, uint32_t elapsed)
         B.flags &= ~FEBASE_HELD;
         B.heldTicks = 0;
         B.heldDone = 0;
-        // A push button acts once A is let go.
+        // A push button acts once A is let go; one that leads nowhere
+        // itself opens its pop-up, which the next press chooses from.
         if (h && h->f.subtype == 9 && B.selected == h->f.id) {
             B.selected = 0;
             if (h->f.gotoId)
                 B.pending = h->f.gotoId;
+            else if (entryof(h->f.id)) {
+                openpopup(record, h);
+                B.aWasHeld = 0;
+            }
         }
         return;
     }

@@ -168,7 +168,10 @@ void FE_updateBar(ScreenState* record)
             }
         return;
     }
-    const int x = h->f.x, y = h->f.y, w = h->f.width;
+    // Where the button is drawn: a pop-up's items move with their slot.
+    int32_t dx = 0, dy = 0;
+    FE_getControllerOffset(h->f.controllerSlot, &dx, &dy);
+    const int x = h->f.x + dx, y = h->f.y + dy, w = h->f.width;
     place("SLXX", x - widthof("SLXX"), y, -1, true);
     place("SCXX", x, y, w, true);
     place("SRXX", x + w, y, -1, true);

@@ -31,6 +31,7 @@
 #include "platform/hostfs.h"
 #include "platform/msgbox.h"
 #include "sampledata.h"
+#include "samplescreens.h"
 #include "system/gamefile.h"
 #include "system/inputsvc.h"
 #include "system/matchset.h"
@@ -684,30 +685,84 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
 
 namespace {
 
-// A press of A on one button of the first screen: from the 20th tick for
-// 'length' ticks.  The run ends on the next screen's first tick.
-struct MenuPress {
+// A press of A on one button of a screen reached along a route of screens
+// (each left at its first tick), in a game mode set up as the first one
+// is entered: from the 20th tick for 'length' ticks, and again briefly from
+// the 80th when 'again'.  The run ends 30 ticks into the next screen.
+struct ButtonPress {
+    int mode = GAMEMODE_FRIENDLY;
+    std::vector<std::string> route;
     const char* button = nullptr;
     int length = 0;
-    int ticks = 0;
-    bool popup = false;
+    bool again = false;
+    int ticks = 0, after = 0;
+    bool popup = false;         // the pop-up showed
+    bool popupKept = false;     // still open at tick 75
+    bool selectedKept = false;  // the button selected at tick 75
+    bool barBeside = true;      // the bar at the highlighted item then
+    bool itemShown = true;      // that item all on the screen
+    int selections = 0;         // pop-up choices answered on the pressed screen
     std::vector<std::string> reached;
+    bool pressing() const { return reached.size() == route.size() && reached.back() == route.back(); }
 };
-MenuPress menuPress;
+ButtonPress buttonPress;
+
+// The game mode's state a player would have built before the route.
+void setUpMode(int mode)
+{
+    FE_setupDone = 0;
+    FE_chosenGameMode = (uint16_t)mode;
+    if (mode == GAMEMODE_SEASON) {
+        FE_setGameMode(GAMEMODE_SEASON);
+        feseason.chosenMarks[0] = 1;
+    } else if (mode == GAMEMODE_CUSTOMCUP) {
+        setupcustomcup();
+        fecupsetup.choices[0] = FE_CUPUSER;
+        fecupsetup.choices[1] = FE_CUPCOMPUTER;
+    }
+}
 
 int pressedScreen(ScreenState* s, int message, uint32_t parameter)
 {
+    ButtonPress& p = buttonPress;
     const int n = atoi(s->name + 2);
     const FeScreenHandler real = n > 0 && n < FE_SCREENS ? realHandlers[n] : nullptr;
-    if (message == FEMSG_PRE_ENTER)
-        menuPress.reached.push_back(s->name);
+    if (message == FEMSG_PRE_ENTER) {
+        p.reached.push_back(s->name);
+        if (p.reached.size() == 1)
+            setUpMode(p.mode);
+    }
+    if (message == FEMSG_MENU_SELECTION && p.pressing())
+        p.selections++;
     const int r = real ? real(s, message, parameter) : 0;
-    if (message != FEMSG_TICK_SCREEN)
+    if (message != FEMSG_TICK_SCREEN || FE_dialogShowing())
         return r;
-    if (menuPress.reached.size() == 1 && ++menuPress.ticks == 2)
-        FE_highlightId(FE_makeId(menuPress.button));
-    menuPress.popup |= FE_isIconMode() != 0;
-    if (menuPress.reached.size() > 1 || menuPress.ticks > 400) {
+    if (p.reached.size() < p.route.size()) {
+        FE_changeScreen(p.route[p.reached.size()].c_str());
+        return r;
+    }
+    if (p.pressing()) {
+        if (++p.ticks == 2)
+            FE_highlightId(FE_makeId(p.button));
+        p.popup |= FE_isIconMode() != 0;
+        if (p.ticks == 75) {
+            const FeObject* b = FEOBJ_findObject(FE_makeId(p.button));
+            p.popupKept = FE_isIconMode() != 0;
+            p.selectedKept = b && (b->flags & FEOBJ_SELECTED);
+            // The highlight's bar lies where the item is drawn: beside the
+            // button, moved with the pop-up's slot.
+            const FeObject* h = FE_getHighlightObject(s);
+            const FeObject* bar = FEOBJ_findObject(FE_makeId("SLXX"));
+            if (p.popupKept && h && bar) {
+                int32_t dx = 0, dy = 0;
+                FE_getControllerOffset(h->f.controllerSlot, &dx, &dy);
+                const int x = h->f.x + dx, y = h->f.y + dy;
+                p.barBeside = bar->f.x + bar->f.width == x && bar->f.y == y;
+                p.itemShown = x >= 0 && y >= 0 && x + h->f.width <= FE_WIDTH && y + h->f.height <= FE_HEIGHT;
+            }
+        }
+    }
+    if ((p.reached.size() > p.route.size() && ++p.after > 30) || p.ticks > 160) {
         if (real)
             real(s, FEMSG_PURGE, 0);
         FE_setExitCode(FE_EXIT_QUIT);
@@ -717,16 +772,26 @@ int pressedScreen(ScreenState* s, int message, uint32_t parameter)
 
 uint32_t pressA(int)
 {
-    return menuPress.reached.size() == 1 && menuPress.ticks >= 20 && menuPress.ticks < 20 + menuPress.length ? PAD_button(0) : 0;
+    const ButtonPress& p = buttonPress;
+    if (FE_dialogShowing())
+        return dialogReads++ % 4 < 2 ? PAD_button(0) : 0;
+    if (!p.pressing())
+        return 0;
+    const bool first = p.ticks >= 20 && p.ticks < 20 + p.length;
+    const bool second = p.again && p.ticks >= 80 && p.ticks < 83;
+    return first || second ? PAD_button(0) : 0;
 }
 
 } // namespace
 
-// The Menu button of the team choices, the venue and the last match's
-// pages: a tap goes on where its pop-up's Continue leads (a new player
-// meets no dead end); held, the pop-up opens, and let go on its Continue
-// the screen goes there too.
-TEST_F(Runs, AMenuButtonGoesOnWithATapAndOpensItsPopUpWhenHeld)
+// Every button with a pop-up, tapped and held: a tap does what the button
+// is for (goes where it leads, as a Menu button goes where its pop-up's
+// Continue leads; a button that leads nowhere itself opens its pop-up,
+// which stays open for the next press to choose from; a selector turns
+// selected for its arrows); held, the pop-up opens and, let go, its first
+// item is chosen.  A press never acts twice: the next screen stays as it
+// came, a pop-up never opens and closes on one press.
+TEST_F(Runs, AButtonWithAPopUpAnswersATapAndOpensItsPopUpWhenHeld)
 {
     namespace fs = std::filesystem;
     FE_registerScreens();
@@ -739,27 +804,94 @@ TEST_F(Runs, AMenuButtonGoesOnWithATapAndOpensItsPopUpWhenHeld)
         FE_setScreenHandler(n, pressedScreen);
     }
     FE_setSlotReader(pressA);
+    // What a press reaches: a screen, "pop-up" (open, then the second tap
+    // chooses from it), "chosen" (the pop-up's item answered on the
+    // screen), "selected" (the button selected), "stays" (refused as the
+    // screen's rule says).
+    constexpr int F = GAMEMODE_FRIENDLY, S = GAMEMODE_SEASON, C = GAMEMODE_CUSTOMCUP;
     const struct {
-        const char* screen;
+        int mode;
+        std::vector<std::string> route;
         const char* button;
-        const char* next;
-    } menus[] = {{"SC02", "BM08", "SC03"}, {"SC03", "BT05", "SC69"}, {"SC13", "BT07", "SC69"},
-                 {"SC22", "BT02", "SC01"}, {"SC23", "BT03", "SC01"}};
-    for (const auto& m : menus)
+        const char* tap;
+        const char* held;
+    } buttons[] = {
+        // Menu buttons.
+        {F, {"SC02"}, "BM08", "SC03", "SC03"},
+        {F, {"SC03"}, "BT05", "SC69", "SC69"},
+        {F, {"SC13"}, "BT07", "SC69", "SC69"},
+        {F, {"SC22"}, "BT02", "SC01", "SC01"},
+        {F, {"SC23"}, "BT03", "SC01", "SC01"},
+        {F, {"SC07", "SC16"}, "bodg", "SC07", "SC07"},
+        // The hubs.
+        {F, {"SC07"}, "BT06", "SC69", "SC69"},
+        {F, {"SC07"}, "BT01", "SC10", "SC10"},
+        {F, {"SC07"}, "BT02", "SC02", "SC02"},
+        {F, {"SC07"}, "BT03", "SC31", "SC31"},
+        {C, {"SC07"}, "BT02", "SC59", "SC59"},
+        {S, {"SC58"}, "BT06", "SC69", "SC69"},
+        {S, {"SC58"}, "BT01", "SC10", "SC10"},
+        {S, {"SC58"}, "BT04", "SC59", "SC59"},
+        {S, {"SC58"}, "BT05", "SC62", "SC62"},
+        {S, {"SC58", "SC59"}, "BT10", "SC58", "SC58"},
+        {S, {"SC58", "SC59"}, "BT06", "stays", "stays"},
+        // A competition's set-up and options.
+        {S, {"SC50"}, "BT01", "SC49", "SC49"},
+        {C, {"SC55"}, "BT01", "SC49", "SC49"},
+        {S, {"SC49"}, "BT04", "SC58", "SC58"},
+        {C, {"SC49"}, "BT04", "SC07", "SC07"},
+        {C, {"SC07", "SC62"}, "BT04", "SC07", "SC07"},
+        // The season's lists and statistics.
+        {S, {"SC58", "SC09"}, "BT01", "SC10", "SC10"},
+        {S, {"SC58", "SC10"}, "BT01", "SC09", "SC09"},
+        {S, {"SC58", "SC26"}, "MO00", "selected", "chosen"},
+        {S, {"SC58", "SC26"}, "BT08", "SC09", "SC09"},
+        {S, {"SC58", "SC65"}, "BT01", "SC09", "SC09"},
+        {S, {"SC58", "SC28"}, "BT01", "SC58", "SC58"},
+        {S, {"SC58", "SC29"}, "BT01", "SC58", "SC58"},
+        {S, {"SC58", "SC61"}, "BT02", "SC59", "SC59"},
+        {S, {"SC58", "SC43"}, "BT02", "SC28", "SC28"},
+        {S, {"SC58", "SC24"}, "BT01", "SC58", "SC58"},
+        {F, {"SC24"}, "BT01", "SC01", "SC01"},
+        // Squads: Back goes back; its pop-up offers the hub first.
+        {S, {"SC58", "SC11"}, "BT02", "SC59", "SC58"},
+        {S, {"SC58", "SC12"}, "BT02", "SC59", "SC58"},
+        // The team sheet's title: its pop-up is the view menu.
+        {F, {"SC16"}, "BT08", "pop-up", "chosen"},
+    };
+    for (const auto& b : buttons)
         for (const int length : {3, 90}) {
             const bool held = length > 61;
-            setenv("KESTO_FE_START", m.screen, 1);
+            const std::string expected = held ? b.held : b.tap;
+            const std::string name = b.route.back() + " " + b.button + (held ? " held" : " tapped");
+            setenv("KESTO_FE_START", b.route[0].c_str(), 1);
             FE_resetState();
-            menuPress = MenuPress{};
-            menuPress.button = m.button;
-            menuPress.length = length;
+            SEASON_free();
+            buttonPress = ButtonPress{};
+            buttonPress.mode = b.mode;
+            buttonPress.route = b.route;
+            buttonPress.button = b.button;
+            buttonPress.length = length;
+            buttonPress.again = expected == "pop-up";
             run();
-            ASSERT_GE(menuPress.reached.size(), 1u) << m.screen;
-            EXPECT_EQ(menuPress.reached[0], m.screen);
-            EXPECT_EQ(menuPress.popup, held) << m.screen << (held ? ": held, the pop-up opens" : ": a tap opens nothing");
-            ASSERT_EQ(menuPress.reached.size(), 2u) << m.screen << (held ? ": held and let go" : ": tapped")
-                                                << ", the Menu button led nowhere";
-            EXPECT_EQ(menuPress.reached[1], m.next) << m.screen;
+            const ButtonPress& p = buttonPress;
+            ASSERT_GE(p.reached.size(), b.route.size()) << name;
+            EXPECT_EQ(p.reached[b.route.size() - 1], b.route.back()) << name;
+            EXPECT_EQ(p.popup, held || expected == "pop-up") << name << ": the pop-up opens only when held, or at a tap on a button for nothing else";
+            const bool screen = expected.starts_with("SC");
+            ASSERT_EQ(p.reached.size(), b.route.size() + (screen ? 1 : 0)) << name << ": " << testing::PrintToString(p.reached);
+            if (screen)
+                EXPECT_EQ(p.reached.back(), expected) << name;
+            if (!held)
+                EXPECT_EQ(p.popupKept, expected == "pop-up") << name << ": the pop-up a tap opened stays open";
+            EXPECT_TRUE(p.itemShown) << name << ": the pop-up's item lies off the screen";
+            EXPECT_TRUE(p.barBeside) << name << ": the highlight's bar lies away from the pop-up's item";
+            EXPECT_EQ(p.selectedKept, expected == "selected") << name;
+            // Let go on an item that leads to no other screen, the pop-up
+            // answers its choice on the screen.
+            if (!held || expected == "chosen")
+                EXPECT_EQ(p.selections, expected == "chosen" || expected == "pop-up" ? 1 : 0)
+                    << name << ": the pop-up's choice";
         }
     FE_setSlotReader(nullptr);
     FILE_restore();

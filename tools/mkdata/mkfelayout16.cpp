@@ -109,10 +109,10 @@ void overview(std::vector<MkLayObject>& o)
 }
 
 // The menu button under the overview's column and its pop-up (slot 12):
-// Done leaves the team sheet.
+// Done leaves the team sheet.  A push button: a tap leaves as Done does.
 void menu(std::vector<MkLayObject>& o)
 {
-    o.push_back(slab("bodg", STR_MENU, 24, ROWTOP + 8 * 44, 160, 1, "BT07, BT08", 11));
+    o.push_back(slab("bodg", STR_MENU, 24, ROWTOP + 8 * 44, 160, 9, "BT07, BT08", 11));
     MkLayObject done = slab("BT19", STR_DONE, 194, ROWTOP + 8 * 44, 160, 9, "BT19, BT19, BT19, BT19", 12);
     done.sname = "BZ02";
     o.push_back(done);

@@ -580,6 +580,9 @@ void preenter(ScreenState* s, int message, uint32_t parameter)
     FE_stampListTicks(stamp);
     L->stamp = stamp[0];
     FE_screenInit(s, message, parameter, &ICONS);
+    // A tap on the menu button leaves as its Done does.
+    if (FeObject* menu = SC16_obj("bodg"); menu && openedFrom[0] && !SC16_inMatch())
+        menu->f.gotoId = FE_makeId(openedFrom);
     if (!FE_playerFocus.valid && !firstView)
         FE_highlightId(idof("BT08"));
     else if (!firstView)

@@ -51,6 +51,15 @@ bool cupmode()
     return FE_chosenGameMode == GAMEMODE_CUSTOMCUP;
 }
 
+// A custom cup's hub is SC07: the button, and its pop-up's item chosen
+// when A is held, lead there rather than to the season's.
+void leadtocuphub(const FeIconTable& table)
+{
+    for (uint32_t object : {table.entries[0].button, table.entries[0].icon})
+        if (FeObject* o = FEOBJ_findObject(object))
+            o->f.gotoId = FE_makeId("SC07");
+}
+
 // ---- SC49 ----
 
 struct NewLocals {
@@ -99,8 +108,7 @@ void enternew(ScreenState* screen, int message, uint32_t parameter)
                     FEOBJ_setRedraw(o);
                 }
         }
-        if (FeObject* go = FEOBJ_findObject(FEOBJ_id("BT04")))
-            go->f.gotoId = FE_makeId("SC07");
+        leadtocuphub(NEWTABLE);
     }
     drawoptions();
 }
@@ -183,8 +191,7 @@ void entermatch(ScreenState* screen, int message, uint32_t parameter)
             b->f.up = FEOBJ_id("BT03");
     }
     if (mode == GAMEMODE_CUSTOMCUP)
-        if (FeObject* go = FEOBJ_findObject(FEOBJ_id("BT04")))
-            go->f.gotoId = FE_makeId("SC07");
+        leadtocuphub(MATCHTABLE);
 }
 
 void stepspeed(uint32_t button, int delta)
