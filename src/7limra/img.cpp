@@ -628,11 +628,38 @@ bool inkpiece(const WIND* image, const IMGGLYPH& g, InkPiece& p)
     return true;
 }
 
+// The tint's share and the weight of each source alpha at the fade level
+// (a glyph's pixels take few distinct alphas).
+struct TintTable {
+    uint32_t share[256];    // the tint's channels scaled by the weight
+    uint8_t weight[256];    // (alpha * fade) >> 8
+};
+
+void filltint(TintTable& t, uint32_t tint, uint32_t fade)
+{
+    for (uint32_t a = 0; a < 256; ++a) {
+        t.weight[a] = (uint8_t)((a * fade) >> 8);
+        t.share[a] = pixscale(tint, t.weight[a]);
+    }
+}
+
+// A glyph's row: its clear pixels (most of a glyph's) leave the image as
+// it is, the others mix as blendone<TINT> does.
+void tintrow(uint8_t* dst, const uint8_t* src, int32_t n, const TintTable& t)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        const uint32_t a = pixld32(src + 4 * k) >> 24;
+        if (!a)
+            continue;
+        const uint32_t d = pixld32(dst + 4 * k);
+        pixst32(dst + 4 * k, (d & 0xFF000000) | (t.share[a] + pixscale(d, 255 - t.weight[a])));
+    }
+}
+
 // The pieces row by row, each row's in the run's order: a pixel two glyphs
 // touch gets the first one's blend before the second's, as one by one.
-void blendpieces(Image32 image, const InkPiece* pieces, int n, uint32_t tint)
+void blendpieces(Image32 image, const InkPiece* pieces, int n, const TintTable& t)
 {
-    const uint32_t fade = IMG_fade.blend;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (int k = 0; k < n; ++k)
         top = std::min(top, pieces[k].y0), bottom = std::max(bottom, pieces[k].y1);
@@ -641,8 +668,7 @@ void blendpieces(Image32 image, const InkPiece* pieces, int n, uint32_t tint)
         for (int k = 0; k < n; ++k) {
             const InkPiece& p = pieces[k];
             if (dy >= p.y0 && dy < p.y1)
-                blendrow<TINT>(row + 4 * p.x0, p.src + p.rowbytes * (dy - p.y0), nullptr, p.x1 - p.x0, tint, 0,
-                               fade);
+                tintrow(row + 4 * p.x0, p.src + p.rowbytes * (dy - p.y0), p.x1 - p.x0, t);
         }
     }
 }
@@ -655,6 +681,8 @@ int IMG_blendtintedrun(Image32 image, const IMGGLYPH* run, int count, int red, i
         return 0;
     const uint32_t tint = (uint32_t)std::clamp(red, 0, 255) << 16 | (uint32_t)std::clamp(green, 0, 255) << 8 |
                           (uint32_t)std::clamp(blue, 0, 255);
+    TintTable table;
+    filltint(table, tint, IMG_fade.blend);
     constexpr int PIECES = 64;
     InkPiece pieces[PIECES];
     int n = 0;
@@ -662,7 +690,7 @@ int IMG_blendtintedrun(Image32 image, const IMGGLYPH* run, int count, int red, i
         if (inkpiece(image, run[k], pieces[n]))
             n++;
         if (n == PIECES || (n && k == count - 1))
-            blendpieces(image, pieces, n, tint), n = 0;
+            blendpieces(image, pieces, n, table), n = 0;
     }
     return 1;
 }
