@@ -332,6 +332,44 @@ int FE_filteredShapeSize(const FeObject* object, int32_t* width, int32_t* height
     return 1;
 }
 
+namespace {
+
+// One pixel: mixed by the shape's alpha times the mask's; a clear one
+// keeps what it held.
+inline void maskedPixel(uint8_t* d, const uint8_t* s, const uint8_t* m)
+{
+    const uint32_t sp = pixld32(s), op = pixld32(d);
+    const uint32_t weight = (sp >> 24) * (pixld32(m) >> 24) / 512;
+    pixst32(d, weight ? (op & 0xFF000000u) | pixmix(sp, op, weight) : op);
+}
+
+// Four pixels as maskedPixel draws them, in the compiler's vector types:
+// each product of a channel and a weight, and the sum s * w + d * (255 - w),
+// fits a 16-bit lane, so two channels of a pixel word go through one
+// 16-bit multiply.
+typedef uint32_t MaskWords __attribute__((vector_size(16)));
+typedef uint16_t MaskLanes __attribute__((vector_size(16)));
+
+inline MaskWords mixLanes(MaskWords s, MaskWords d, MaskLanes w, MaskLanes v)
+{
+    return (MaskWords)(((MaskLanes)s * w + (MaskLanes)d * v) >> 8);
+}
+
+inline void maskedFour(uint8_t* dst, const uint8_t* src, const uint8_t* msk)
+{
+    MaskWords s, d, m;
+    memcpy(&s, src, 16), memcpy(&d, dst, 16), memcpy(&m, msk, 16);
+    const MaskWords weight = (MaskWords)((MaskLanes)(s >> 24) * (MaskLanes)(m >> 24)) >> 9;
+    const MaskLanes w = (MaskLanes)(weight | weight << 16), v = 255 - w;
+    const MaskWords rb = mixLanes(s & 0x00FF00FF, d & 0x00FF00FF, w, v);
+    const MaskWords g = mixLanes(s >> 8 & 0x00FF00FF, d >> 8 & 0x00FF00FF, w, v) & 0xFF;
+    const MaskWords clear = (MaskWords)(weight == 0);
+    const MaskWords out = (d & clear) | (((d & 0xFF000000) | rb | g << 8) & ~clear);
+    memcpy(dst, &out, 16);
+}
+
+} // namespace
+
 int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_t y, const SHAPEHDR* mask)
 {
     if (!window || window->bpp != 32 || !is32(shape) || !is32(mask))
@@ -342,18 +380,14 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
     const int64_t y1 =
         std::min<int64_t>({(int64_t)y + std::min(shape->height, mask->height), window->maxy, window->height});
     for (int64_t py = y0; py < y1; ++py) {
-        const uint8_t* s = pixelRow(shape, (int32_t)(py - y));
-        const uint8_t* m = pixelRow(mask, (int32_t)(py - y));
-        uint8_t* d = window->base + window->rowtable[py];
-        // Every pixel written, a clear one with what it held: no branch, so
-        // the row goes in step.
-        for (int64_t px = x0; px < x1; ++px) {
-            const size_t i = (size_t)(px - x) * 4;
-            const uint32_t sp = pixld32(s + i), op = pixld32(d + px * 4);
-            const uint32_t weight = (sp >> 24) * (pixld32(m + i) >> 24) / 512;
-            const uint32_t mixed = (op & 0xFF000000u) | pixmix(sp, op, weight);
-            pixst32(d + px * 4, weight ? mixed : op);
-        }
+        const uint8_t* s = pixelRow(shape, (int32_t)(py - y)) + (x0 - x) * 4;
+        const uint8_t* m = pixelRow(mask, (int32_t)(py - y)) + (x0 - x) * 4;
+        uint8_t* d = window->base + window->rowtable[py] + x0 * 4;
+        int64_t n = x1 - x0;
+        for (; n >= 4; n -= 4, s += 16, m += 16, d += 16)
+            maskedFour(d, s, m);
+        for (; n > 0; --n, s += 4, m += 4, d += 4)
+            maskedPixel(d, s, m);
     }
     return 1;
 }
