@@ -210,6 +210,26 @@ inline uint32_t blendone(uint32_t d, uint32_t s, uint32_t tint, uint32_t opacity
     }
     return a == 0 ? d : out;
 }
+
+// Four pixels as blendone gives each.  Every alpha and weight sits in the
+// low half of its word, so a 16-bit product of two is the word itself.
+template <Mode M>
+inline PixWords blendfour(PixWords d, PixWords s, uint32_t tint, uint32_t opacity, uint32_t fade)
+{
+    const PixWords a = s >> 24;
+    PixWords w = a;
+    if (M != PLAIN)
+        w = (PixWords)((PixLanes)a * (PixLanes)(PixWords{} + (M == TINT ? fade : opacity))) >> 8;
+    const PixLanes k = pixweights4(w);
+    PixWords out = (d & 0xFF000000u) | (pixscale4(M == TINT ? PixWords{} + tint : s, k) + pixscale4(d, 255 - k));
+    if (M == PLAIN) {
+        const PixWords opaque = (PixWords)(a == 255);
+        out = (s & opaque) | (out & ~opaque);
+    }
+    const PixWords clear = (PixWords)(a == 0);
+    return (d & clear) | (out & ~clear);
+}
+
 // Source index of each visible destination index lo..hi-1 of a span of
 // 'dst' pixels over 'src' source pixels: an accumulator taken in 16.16
 // with rounding, stepped from the span's start whatever part is visible,
@@ -288,7 +308,10 @@ void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, 
               uint32_t fade)
 {
     if (!cols) {
-        for (int32_t k = 0; k < n; ++k)
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            pixstore4(dst + 4 * k, blendfour<M>(pixload4(dst + 4 * k), pixload4(src + 4 * k), tint, opacity, fade));
+        for (; k < n; ++k)
             pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * k), tint, opacity, fade));
         return;
     }

@@ -343,29 +343,15 @@ inline void maskedPixel(uint8_t* d, const uint8_t* s, const uint8_t* m)
     pixst32(d, weight ? (op & 0xFF000000u) | pixmix(sp, op, weight) : op);
 }
 
-// Four pixels as maskedPixel draws them, in the compiler's vector types:
-// each product of a channel and a weight, and the sum s * w + d * (255 - w),
-// fits a 16-bit lane, so two channels of a pixel word go through one
-// 16-bit multiply.
-typedef uint32_t MaskWords __attribute__((vector_size(16)));
-typedef uint16_t MaskLanes __attribute__((vector_size(16)));
-
-inline MaskWords mixLanes(MaskWords s, MaskWords d, MaskLanes w, MaskLanes v)
-{
-    return (MaskWords)(((MaskLanes)s * w + (MaskLanes)d * v) >> 8);
-}
-
+// Four pixels as maskedPixel draws them.
 inline void maskedFour(uint8_t* dst, const uint8_t* src, const uint8_t* msk)
 {
-    MaskWords s, d, m;
-    memcpy(&s, src, 16), memcpy(&d, dst, 16), memcpy(&m, msk, 16);
-    const MaskWords weight = (MaskWords)((MaskLanes)(s >> 24) * (MaskLanes)(m >> 24)) >> 9;
-    const MaskLanes w = (MaskLanes)(weight | weight << 16), v = 255 - w;
-    const MaskWords rb = mixLanes(s & 0x00FF00FF, d & 0x00FF00FF, w, v);
-    const MaskWords g = mixLanes(s >> 8 & 0x00FF00FF, d >> 8 & 0x00FF00FF, w, v) & 0xFF;
-    const MaskWords clear = (MaskWords)(weight == 0);
-    const MaskWords out = (d & clear) | (((d & 0xFF000000) | rb | g << 8) & ~clear);
-    memcpy(dst, &out, 16);
+    const PixWords s = pixload4(src), d = pixload4(dst), m = pixload4(msk);
+    // Each alpha in the low half of its word: the product is the word.
+    const PixWords weight = (PixWords)((PixLanes)(s >> 24) * (PixLanes)(m >> 24)) >> 9;
+    const PixWords clear = (PixWords)(weight == 0);
+    const PixWords mixed = (d & 0xFF000000u) | pixmix4(s, d, pixweights4(weight));
+    pixstore4(dst, (d & clear) | (mixed & ~clear));
 }
 
 } // namespace
