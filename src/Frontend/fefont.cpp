@@ -50,6 +50,9 @@ void flushRun()
 
 void addGlyph(const SHAPEHDR* shape, const IMGBOX& ink, int32_t x, int32_t y, int red, int green, int blue)
 {
+    // A glyph without ink (a space) changes no pixel.
+    if (ink.x1 <= ink.x0)
+        return;
     const int full = (int)(sizeof run.glyph / sizeof run.glyph[0]);
     if (run.count == full || (run.count && (red != run.red || green != run.green || blue != run.blue)))
         flushRun();
