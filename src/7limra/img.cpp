@@ -210,6 +210,26 @@ inline uint32_t blendone(uint32_t d, uint32_t s, uint32_t tint, uint32_t opacity
     }
     return a == 0 ? d : out;
 }
+
+// Four pixels as blendone gives each.  Every alpha and weight sits in the
+// low half of its word, so a 16-bit product of two is the word itself.
+template <Mode M>
+inline PixWords blendfour(PixWords d, PixWords s, uint32_t tint, uint32_t opacity, uint32_t fade)
+{
+    const PixWords a = s >> 24;
+    PixWords w = a;
+    if (M != PLAIN)
+        w = (PixWords)((PixLanes)a * (PixLanes)(PixWords{} + (M == TINT ? fade : opacity))) >> 8;
+    const PixLanes k = pixweights4(w);
+    PixWords out = (d & 0xFF000000u) | (pixscale4(M == TINT ? PixWords{} + tint : s, k) + pixscale4(d, 255 - k));
+    if (M == PLAIN) {
+        const PixWords opaque = (PixWords)(a == 255);
+        out = (s & opaque) | (out & ~opaque);
+    }
+    const PixWords clear = (PixWords)(a == 0);
+    return (d & clear) | (out & ~clear);
+}
+
 // Source index of each visible destination index lo..hi-1 of a span of
 // 'dst' pixels over 'src' source pixels: an accumulator taken in 16.16
 // with rounding, stepped from the span's start whatever part is visible,
@@ -278,6 +298,7 @@ struct BlendRows {
     int64_t rowbytes;
     const int32_t* cols;     // source index of each column; null: in order from 'skip'
     int32_t skip;
+    int32_t sw;              // the shape's width
 };
 
 // A row's n pixels from consecutive source pixels, or through the column
@@ -287,27 +308,15 @@ void blendrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n, 
               uint32_t fade)
 {
     if (!cols) {
-        for (int32_t k = 0; k < n; ++k)
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            pixstore4(dst + 4 * k, blendfour<M>(pixload4(dst + 4 * k), pixload4(src + 4 * k), tint, opacity, fade));
+        for (; k < n; ++k)
             pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * k), tint, opacity, fade));
         return;
     }
     for (int32_t k = 0; k < n; ++k)
         pixst32(dst + 4 * k, blendone<M>(pixld32(dst + 4 * k), pixld32(src + 4 * cols[k]), tint, opacity, fade));
-}
-
-// Every row in one call: glyphs are a few pixels wide, and a call a row
-// cost as much as their pixels.
-template <Mode M>
-void blendrows(const BlendRows& r, const BlendJob& job)
-{
-    const uint32_t fade = IMG_fade.blend, opacity = job.opacity;
-    const uint32_t tint = (uint32_t)job.tint[0] << 16 | (uint32_t)job.tint[1] << 8 | job.tint[2];
-    for (int32_t dy = r.y0; dy < r.y1; ++dy) {
-        const int32_t j = r.flipy ? r.y + r.h - 1 - dy : dy - r.y;
-        const uint8_t* src = r.pixels + r.rowbytes * (r.rows ? r.rows[j - r.jlo] : j);
-        blendrow<M>(imgrow(r.image, dy) + 4 * r.x0, r.cols ? src : src + 4 * r.skip, r.cols, r.n, tint, opacity,
-                    fade);
-    }
 }
 
 // Every pixel of a source row of n pixels fully opaque.
@@ -319,17 +328,18 @@ bool opaquerow(const uint8_t* src, int32_t n)
     return (all & 0xFF000000) == 0xFF000000;
 }
 
-// A row of an opaque picture drawn plainly is a copy through the column
-// map (the stretched panels and bars behind lists are such rows).
+// A row of an opaque picture drawn plainly through the column map is a
+// copy (the stretched panels and bars behind lists are such rows).
 void copyrow(uint8_t* dst, const uint8_t* src, const int32_t* cols, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
         pixst32(dst + 4 * k, pixld32(src + 4 * cols[k]));
 }
 
-// Drawn plainly through the column map, a row of an opaque picture is a
-// copy (the stretched panels and bars behind lists are such rows).
-void plainmapped(const BlendRows& r, const BlendJob& job, int32_t sw)
+// Every row in one call: glyphs are a few pixels wide, and a call a row
+// cost as much as their pixels.
+template <Mode M>
+void blendrows(const BlendRows& r, const BlendJob& job)
 {
     const uint32_t fade = IMG_fade.blend, opacity = job.opacity;
     const uint32_t tint = (uint32_t)job.tint[0] << 16 | (uint32_t)job.tint[1] << 8 | job.tint[2];
@@ -338,13 +348,17 @@ void plainmapped(const BlendRows& r, const BlendJob& job, int32_t sw)
     for (int32_t dy = r.y0; dy < r.y1; ++dy) {
         const int32_t j = r.flipy ? r.y + r.h - 1 - dy : dy - r.y;
         const uint8_t* src = r.pixels + r.rowbytes * (r.rows ? r.rows[j - r.jlo] : j);
-        if (src != checked)
-            checked = src, opaque = opaquerow(src, sw);
         uint8_t* dst = imgrow(r.image, dy) + 4 * r.x0;
-        if (opaque)
-            copyrow(dst, src, r.cols, r.n);
-        else
-            blendrow<PLAIN>(dst, src, r.cols, r.n, tint, opacity, fade);
+        if (M == PLAIN && r.cols) {
+            // A stretched row repeats: its source row is checked once.
+            if (src != checked)
+                checked = src, opaque = opaquerow(src, r.sw);
+            if (opaque) {
+                copyrow(dst, src, r.cols, r.n);
+                continue;
+            }
+        }
+        blendrow<M>(dst, r.cols ? src : src + 4 * r.skip, r.cols, r.n, tint, opacity, fade);
     }
 }
 
@@ -388,15 +402,13 @@ int blendjob(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int32_t
     if (!samerows)
         spanmap(sh, h, jlo, jhi, rows.data());
     const BlendRows plan{image, y0, y1, x0, x1 - x0, y, h, flipy, samerows ? nullptr : rows.data(), jlo,
-                         shaperow(shape, 0), shaperowbytes(shape), direct ? nullptr : cols.data(), x0 - x};
+                         shaperow(shape, 0), shaperowbytes(shape), direct ? nullptr : cols.data(), x0 - x, sw};
     if (job.mode == FADE)
         blendrows<FADE>(plan, job);
     else if (job.mode == TINT)
         blendrows<TINT>(plan, job);
-    else if (direct)
-        blendrows<PLAIN>(plan, job);
     else
-        plainmapped(plan, job, sw);
+        blendrows<PLAIN>(plan, job);
     return 1;
 }
 
@@ -589,4 +601,119 @@ int IMG_blendtinted(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, 
     job.tint[1] = (uint8_t)std::clamp(green, 0, 255);
     job.tint[2] = (uint8_t)std::clamp(blue, 0, 255);
     return blendjob(image, shape, x, y, shape->width, shape->height, mirror, job);
+}
+
+int IMG_inkbox(const SHAPEHDR* shape, IMGBOX* box)
+{
+    IMGBOX b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (is32(shape))
+        for (int32_t y = 0; y < shape->height; ++y) {
+            const uint8_t* row = shaperow(shape, y);
+            for (int32_t x = 0; x < shape->width; ++x)
+                if (pixld32(row + 4 * x) >> 24) {
+                    b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x + 1);
+                    b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y + 1);
+                }
+        }
+    const bool some = b.x1 > b.x0;
+    if (box)
+        *box = some ? b : IMGBOX{};
+    return some ? 1 : 0;
+}
+
+namespace {
+
+// What a glyph of a run draws: its ink inside the clip rectangle, in image
+// rows y0..y1-1 and columns x0..x1-1, from the source pixel at 'src'.
+struct InkPiece {
+    const uint8_t* src;
+    int64_t rowbytes;
+    int32_t x0, x1, y0, y1;
+};
+
+// False when nothing of the glyph shows.  Pixels outside the ink box are
+// clear, and a clear pixel leaves the image as it is.
+bool inkpiece(const WIND* image, const IMGGLYPH& g, InkPiece& p)
+{
+    if (!is32(g.shape) || g.shape->width <= 0 || g.shape->height <= 0)
+        return false;
+    const IMGBOX ink{std::max(g.ink.x0, 0), std::max(g.ink.y0, 0), std::min<int32_t>(g.ink.x1, g.shape->width),
+                     std::min<int32_t>(g.ink.y1, g.shape->height)};
+    const int64_t x0 = std::max<int64_t>((int64_t)g.x + ink.x0, image->minx);
+    const int64_t x1 = std::min<int64_t>((int64_t)g.x + ink.x1, image->maxx);
+    const int64_t y0 = std::max<int64_t>((int64_t)g.y + ink.y0, image->miny);
+    const int64_t y1 = std::min<int64_t>((int64_t)g.y + ink.y1, image->maxy);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    p.rowbytes = shaperowbytes(g.shape);
+    p.src = shaperow(g.shape, (int32_t)(y0 - g.y)) + 4 * (x0 - g.x);
+    p.x0 = (int32_t)x0, p.x1 = (int32_t)x1, p.y0 = (int32_t)y0, p.y1 = (int32_t)y1;
+    return true;
+}
+
+// The tint's share and the weight of each source alpha at the fade level
+// (a glyph's pixels take few distinct alphas).
+struct TintTable {
+    uint32_t share[256];    // the tint's channels scaled by the weight
+    uint8_t weight[256];    // (alpha * fade) >> 8
+};
+
+void filltint(TintTable& t, uint32_t tint, uint32_t fade)
+{
+    for (uint32_t a = 0; a < 256; ++a) {
+        t.weight[a] = (uint8_t)((a * fade) >> 8);
+        t.share[a] = pixscale(tint, t.weight[a]);
+    }
+}
+
+// A glyph's row: its clear pixels (most of a glyph's) leave the image as
+// it is, the others mix as blendone<TINT> does.
+void tintrow(uint8_t* dst, const uint8_t* src, int32_t n, const TintTable& t)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        const uint32_t a = pixld32(src + 4 * k) >> 24;
+        if (!a)
+            continue;
+        const uint32_t d = pixld32(dst + 4 * k);
+        pixst32(dst + 4 * k, (d & 0xFF000000) | (t.share[a] + pixscale(d, 255 - t.weight[a])));
+    }
+}
+
+// The pieces row by row, each row's in the run's order: a pixel two glyphs
+// touch gets the first one's blend before the second's, as one by one.
+void blendpieces(Image32 image, const InkPiece* pieces, int n, const TintTable& t)
+{
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (int k = 0; k < n; ++k)
+        top = std::min(top, pieces[k].y0), bottom = std::max(bottom, pieces[k].y1);
+    for (int32_t dy = top; dy < bottom; ++dy) {
+        uint8_t* row = imgrow(image, dy);
+        for (int k = 0; k < n; ++k) {
+            const InkPiece& p = pieces[k];
+            if (dy >= p.y0 && dy < p.y1)
+                tintrow(row + 4 * p.x0, p.src + p.rowbytes * (dy - p.y0), p.x1 - p.x0, t);
+        }
+    }
+}
+
+} // namespace
+
+int IMG_blendtintedrun(Image32 image, const IMGGLYPH* run, int count, int red, int green, int blue)
+{
+    if (!is32(image) || !run)
+        return 0;
+    const uint32_t tint = (uint32_t)std::clamp(red, 0, 255) << 16 | (uint32_t)std::clamp(green, 0, 255) << 8 |
+                          (uint32_t)std::clamp(blue, 0, 255);
+    TintTable table;
+    filltint(table, tint, IMG_fade.blend);
+    constexpr int PIECES = 64;
+    InkPiece pieces[PIECES];
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        if (inkpiece(image, run[k], pieces[n]))
+            n++;
+        if (n == PIECES || (n && k == count - 1))
+            blendpieces(image, pieces, n, table), n = 0;
+    }
+    return 1;
 }

@@ -65,5 +65,24 @@ int IMG_blendscaledfade(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t
 int IMG_blendtinted(Image32 image, const SHAPEHDR* shape, int32_t x, int32_t y, int mirror, int red, int green,
                     int blue);
 
+// A part of a picture: columns x0..x1-1, rows y0..y1-1.
+struct IMGBOX {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The smallest box holding every pixel of a 32-bit picture that is not
+// clear; 0 (and an empty box) when there is none.
+int IMG_inkbox(const SHAPEHDR* shape, IMGBOX* box);
+
+// One picture of a tinted run: where its top left lands and its ink box.
+struct IMGGLYPH {
+    const SHAPEHDR* shape;
+    int32_t x, y;
+    IMGBOX ink;
+};
+// The pictures of a run each IMG_blendtinted unmirrored in turn, with the
+// same pixels as a result, drawn a row at a time over the whole run (a
+// line of text is one call, not one a glyph).
+int IMG_blendtintedrun(Image32 image, const IMGGLYPH* run, int count, int red, int green, int blue);
+
 // 16-bit pixel to 0xFF RR GG BB for a green field of 'greenbits' bits.
 uint32_t IMG_widen16(uint32_t pixel, int greenbits);

@@ -28,8 +28,37 @@ struct FontFiles {
     const uint8_t* table[256] = {};     // each code's glyph record
     FeFontMemory* memory = nullptr;
     uint32_t bankSize = 0;
+    IMGBOX ink[256] = {};               // each glyph shape's ink box
 };
 FontFiles font;
+
+// The glyphs drawn since the last flush, all of one tint: a text goes to
+// the image a line at a time.
+struct GlyphRun {
+    IMGGLYPH glyph[128];
+    int count = 0;
+    int red = 0, green = 0, blue = 0;
+};
+GlyphRun run;
+
+void flushRun()
+{
+    if (run.count && FE_graphics.image)
+        IMG_blendtintedrun(FE_graphics.image, run.glyph, run.count, run.red, run.green, run.blue);
+    run.count = 0;
+}
+
+void addGlyph(const SHAPEHDR* shape, const IMGBOX& ink, int32_t x, int32_t y, int red, int green, int blue)
+{
+    // A glyph without ink (a space) changes no pixel.
+    if (ink.x1 <= ink.x0)
+        return;
+    const int full = (int)(sizeof run.glyph / sizeof run.glyph[0]);
+    if (run.count == full || (run.count && (red != run.red || green != run.green || blue != run.blue)))
+        flushRun();
+    run.red = red, run.green = green, run.blue = blue;
+    run.glyph[run.count++] = IMGGLYPH{shape, x, y, ink};
+}
 
 const std::array<uint8_t, 256> UPPER = [] {
     std::array<uint8_t, 256> t{};
@@ -147,9 +176,9 @@ void drawChar(uint8_t c)
         return;
     const SHAPEHDR* shape = font.memory ? font.memory->glyph[c] : nullptr;
     if (shape && FE_graphics.image)
-        IMG_blendtinted(FE_graphics.image, shape, penAt((int64_t)FE_text.penX - s8(g, G_XOFF)),
-                        penAt((int64_t)FE_text.penY - s8(g, G_TOP) - s8(g, G_YOFF) + 16), 0, tint(FE_text.red),
-                        tint(FE_text.green), tint(FE_text.blue));
+        addGlyph(shape, font.ink[c], penAt((int64_t)FE_text.penX - s8(g, G_XOFF)),
+                 penAt((int64_t)FE_text.penY - s8(g, G_TOP) - s8(g, G_YOFF) + 16), tint(FE_text.red),
+                 tint(FE_text.green), tint(FE_text.blue));
     FE_text.penX = penAt((int64_t)FE_text.penX + advanceOf(g));
 }
 
@@ -290,7 +319,7 @@ int32_t scan(const uint8_t* s, Args& args, bool draw, bool oneLine)
             widest = std::max(widest, FE_text.penX);
             FE_text.penY += FE_LINEHEIGHT;
             if (draw)
-                lineStart(++s, args);
+                flushRun(), lineStart(++s, args);
             else
                 FE_text.penX = 0, ++s;
             continue;
@@ -385,6 +414,7 @@ bool prepare()
         snprintf(name, sizeof name, "00%02x", c);
         // A damaged glyph shape stays null: its character only advances.
         font.memory->glyph[c] = FE_locateshape(font.memory->bank, name);
+        IMG_inkbox(font.memory->glyph[c], &font.ink[c]);
     }
     return true;
 }
@@ -458,6 +488,7 @@ void FE_drawText(const char* format, ...)
     Args args(ap);
     va_end(ap);
     drawFrom((const uint8_t*)format, args);
+    flushRun();
 }
 
 void FE_drawTextList(const char* format, const FeArg* args, int count)
@@ -466,6 +497,7 @@ void FE_drawTextList(const char* format, const FeArg* args, int count)
         return;
     Args list(args, count);
     drawFrom((const uint8_t*)format, list);
+    flushRun();
 }
 
 int32_t FE_measureText(const char* text, ...)

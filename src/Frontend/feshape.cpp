@@ -332,6 +332,30 @@ int FE_filteredShapeSize(const FeObject* object, int32_t* width, int32_t* height
     return 1;
 }
 
+namespace {
+
+// One pixel: mixed by the shape's alpha times the mask's; a clear one
+// keeps what it held.
+inline void maskedPixel(uint8_t* d, const uint8_t* s, const uint8_t* m)
+{
+    const uint32_t sp = pixld32(s), op = pixld32(d);
+    const uint32_t weight = (sp >> 24) * (pixld32(m) >> 24) / 512;
+    pixst32(d, weight ? (op & 0xFF000000u) | pixmix(sp, op, weight) : op);
+}
+
+// Four pixels as maskedPixel draws them.
+inline void maskedFour(uint8_t* dst, const uint8_t* src, const uint8_t* msk)
+{
+    const PixWords s = pixload4(src), d = pixload4(dst), m = pixload4(msk);
+    // Each alpha in the low half of its word: the product is the word.
+    const PixWords weight = (PixWords)((PixLanes)(s >> 24) * (PixLanes)(m >> 24)) >> 9;
+    const PixWords clear = (PixWords)(weight == 0);
+    const PixWords mixed = (d & 0xFF000000u) | pixmix4(s, d, pixweights4(weight));
+    pixstore4(dst, (d & clear) | (mixed & ~clear));
+}
+
+} // namespace
+
 int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_t y, const SHAPEHDR* mask)
 {
     if (!window || window->bpp != 32 || !is32(shape) || !is32(mask))
@@ -342,18 +366,14 @@ int FE_blendShapeMasked(Image32 window, const SHAPEHDR* shape, int32_t x, int32_
     const int64_t y1 =
         std::min<int64_t>({(int64_t)y + std::min(shape->height, mask->height), window->maxy, window->height});
     for (int64_t py = y0; py < y1; ++py) {
-        const uint8_t* s = pixelRow(shape, (int32_t)(py - y));
-        const uint8_t* m = pixelRow(mask, (int32_t)(py - y));
-        uint8_t* d = window->base + window->rowtable[py];
-        // Every pixel written, a clear one with what it held: no branch, so
-        // the row goes in step.
-        for (int64_t px = x0; px < x1; ++px) {
-            const size_t i = (size_t)(px - x) * 4;
-            const uint32_t sp = pixld32(s + i), op = pixld32(d + px * 4);
-            const uint32_t weight = (sp >> 24) * (pixld32(m + i) >> 24) / 512;
-            const uint32_t mixed = (op & 0xFF000000u) | pixmix(sp, op, weight);
-            pixst32(d + px * 4, weight ? mixed : op);
-        }
+        const uint8_t* s = pixelRow(shape, (int32_t)(py - y)) + (x0 - x) * 4;
+        const uint8_t* m = pixelRow(mask, (int32_t)(py - y)) + (x0 - x) * 4;
+        uint8_t* d = window->base + window->rowtable[py] + x0 * 4;
+        int64_t n = x1 - x0;
+        for (; n >= 4; n -= 4, s += 16, m += 16, d += 16)
+            maskedFour(d, s, m);
+        for (; n > 0; --n, s += 4, m += 4, d += 4)
+            maskedPixel(d, s, m);
     }
     return 1;
 }

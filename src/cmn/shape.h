@@ -58,6 +58,28 @@ inline uint32_t pixmix(uint32_t s, uint32_t d, uint32_t w)
            (((s & 0x0000FF00u) * w + (d & 0x0000FF00u) * v) >> 8 & 0x0000FF00u);
 }
 
+// The same four words at once, in the compiler's vector types: a channel
+// and its weight in a 16-bit lane, so the multiplies are 16-bit ones.
+// 'k' holds each word's weight (up to 255) in both its halves
+// (pixweights4).
+typedef uint32_t PixWords __attribute__((vector_size(16)));
+typedef uint16_t PixLanes __attribute__((vector_size(16)));
+inline PixWords pixload4(const void* p) { PixWords v; memcpy(&v, p, 16); return v; }
+inline void pixstore4(void* p, PixWords v) { memcpy(p, &v, 16); }
+inline PixLanes pixweights4(PixWords w) { return (PixLanes)(w | w << 16); }
+inline PixWords pixscale4(PixWords p, PixLanes k)
+{
+    return (PixWords)(((PixLanes)(p & 0x00FF00FFu) * k) >> 8) |
+           ((PixWords)(((PixLanes)(p >> 8 & 0xFFu) * k) >> 8) << 8);
+}
+inline PixWords pixmix4(PixWords s, PixWords d, PixLanes w)
+{
+    const PixLanes v = 255 - w;
+    const PixWords rb = (PixWords)(((PixLanes)(s & 0x00FF00FFu) * w + (PixLanes)(d & 0x00FF00FFu) * v) >> 8);
+    const PixWords g = (PixWords)(((PixLanes)(s >> 8 & 0xFFu) * w + (PixLanes)(d >> 8 & 0xFFu) * v) >> 8);
+    return rb | g << 8;
+}
+
 // Caller memory holding shapes (outside the memory classes).
 void shapeimageadd(const void* base, uint32_t size);
 void shapeimageremove(const void* base);

@@ -454,4 +454,89 @@ TEST_F(ImageTest, BlendsMixEachChannelAsTheTableDoesForEveryAlpha)
         }
 }
 
+TEST_F(ImageTest, AnInkBoxHoldsEveryPixelThatIsNotClear)
+{
+    struct Case {
+        int w, h;
+        std::vector<std::pair<int, int>> ink;   // pixels given alpha 1
+        uint8_t type;
+        IMGBOX want;
+    } cases[] = {
+        {5, 4, {}, 0x7D, {}},
+        {5, 4, {{2, 1}}, 0x7D, {2, 1, 3, 2}},
+        {5, 4, {{0, 3}, {4, 0}}, 0x7D, {0, 0, 5, 4}},
+        {5, 4, {{1, 2}, {3, 2}}, 0x7D, {1, 2, 4, 3}},
+        {5, 4, {{2, 1}}, 0x7B, {}},             // not a 32-bit picture
+    };
+    for (const Case& c : cases) {
+        Shape32 s(c.w, c.h, 0x00FFFFFF, c.type);
+        for (auto [x, y] : c.ink)
+            s.set(x, y, 0x01FFFFFF);
+        IMGBOX box{9, 9, 9, 9};
+        EXPECT_EQ(IMG_inkbox(s.hdr(), &box), c.want.x1 > c.want.x0 ? 1 : 0);
+        EXPECT_EQ(std::vector<int>({box.x0, box.y0, box.x1, box.y1}),
+                  std::vector<int>({c.want.x0, c.want.y0, c.want.x1, c.want.y1}));
+    }
+    EXPECT_EQ(IMG_inkbox(nullptr, nullptr), 0);
+}
+
+// Lines of glyphs that overlap one another and the image's and clip
+// rectangle's edges, more of them than a run holds at once, pictures of
+// every alpha (clear rims, a clear picture, one not of 32 bits): a run
+// drawn in one call leaves the pixels of its glyphs tinted one by one, at
+// every fade level.
+TEST_F(ImageTest, ATintedRunGivesThePixelsOfItsGlyphsBlendedOneByOne)
+{
+    ASSERT_EQ(IMG_initblit(0, 0), 1);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<Shape32> shapes;
+    const int sizes[][2] = {{5, 9}, {7, 12}, {1, 1}, {3, 16}, {9, 5}, {6, 6}};
+    for (auto [w, h] : sizes) {
+        shapes.emplace_back(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 1; x + 1 < w; ++x) {
+                const uint32_t r = next(), a = r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : next() & 0xFF;
+                shapes.back().set(x, y, a << 24 | (next() & 0xFFFFFF));
+            }
+    }
+    shapes.emplace_back(4, 4, 0x00FFFFFF);
+    shapes.emplace_back(4, 4, 0xFFFFFFFF, 0x7B);
+    shapes.emplace_back(1, 1, 0xFF80FF00);
+    std::vector<IMGGLYPH> run;
+    for (int line = 0; line < 3; ++line)
+        for (int x = -6; x < 100; x += 3) {
+            const Shape32& s = shapes[next() % shapes.size()];
+            IMGGLYPH g{s.hdr(), x, line * 14 - 5 + (int)(next() % 3), {}};
+            IMG_inkbox(g.shape, &g.ink);
+            run.push_back(g);
+        }
+    WIND* ref = IMG_create(96, 40);
+    WIND* img = IMG_create(96, 40);
+    std::vector<uint32_t> backdrop;
+    for (int i = 0; i < 96 * 40; ++i)
+        backdrop.push_back(next() | 0xFF000000u);
+    auto start = [&backdrop](WIND* w, bool clipped) {
+        for (int y = 0; y < 40; ++y)
+            memcpy(w->base + w->rowtable[y], &backdrop[(size_t)y * 96], 96 * 4);
+        w->minx = clipped ? 3 : 0, w->miny = clipped ? 2 : 0, w->maxx = clipped ? 90 : 96, w->maxy = clipped ? 37 : 40;
+    };
+    for (bool clipped : {false, true})
+        for (int level = 0; level < 256; ++level) {
+            IMG_fade.blend = (uint8_t)level;
+            const int r = level, g = 255 - level, b = level * 7 & 0xFF;
+            start(ref, clipped);
+            for (const IMGGLYPH& glyph : run)
+                IMG_blendtinted(ref, glyph.shape, glyph.x, glyph.y, 0, r, g, b);
+            start(img, clipped);
+            ASSERT_EQ(IMG_blendtintedrun(img, run.data(), (int)run.size(), r, g, b), 1);
+            for (int y = 0; y < 40; ++y)
+                ASSERT_EQ(memcmp(img->base + img->rowtable[y], ref->base + ref->rowtable[y], 96 * 4), 0)
+                    << "row " << y << " level " << level << (clipped ? " clipped" : "");
+        }
+    EXPECT_EQ(IMG_blendtintedrun(img, nullptr, 3, 0, 0, 0), 0);
+    IMG_free(ref);
+    IMG_free(img);
+}
+
 } // namespace

@@ -189,6 +189,57 @@ TEST_F(FeFont, CentringTakesTheNextGlyphRecordAndStopsAtTheLast)
     EXPECT_EQ(FE_text.penX, 301) << "no record at or above 254: no width";
 }
 
+// Lines drawn whole go to the image a run of glyphs at a time; each glyph
+// drawn on its own at the same pen gives the same pixels, at every fade
+// level: glyphs pulled together so that they overlap, a colour changed
+// part way, a second line, the first glyphs off the image's left edge.
+TEST_F(FeFont, ATextGivesThePixelsOfItsGlyphsDrawnOneByOne)
+{
+    const char* parts[] = {"Kalby United 3 - 1 Morford City, 55 shots", "WIDE MARGIN 27-11 W W D L"};
+    const int colours[2][3] = {{128, 90, 20}, {30, 128, 100}};
+    const int32_t spacing = -3;
+    box(-12, 40, 600, 0);
+    const FeArg args[] = {{spacing, nullptr}, {128, nullptr}, {90, nullptr}, {20, nullptr},
+                          {30, nullptr},      {128, nullptr}, {100, nullptr}};
+    const std::string whole = std::string("%g%P") + parts[0] + "\n%P" + parts[1];
+    auto oneByOne = [&] {
+        int32_t x = -12, y = 40;
+        for (int part = 0; part < 2; ++part) {
+            FE_text.red = colours[part][0], FE_text.green = colours[part][1], FE_text.blue = colours[part][2];
+            for (const char* c = parts[part]; *c; ++c) {
+                const FeArg at[] = {{x, nullptr}, {y, nullptr}, {spacing, nullptr}};
+                const char glyph[] = {'%', '@', '%', 'g', *c, 0};
+                FE_drawTextList(glyph, at, 3);
+                x = FE_text.penX;
+            }
+            x = -12, y += FE_LINEHEIGHT;
+        }
+    };
+    // The rows the two lines can reach, on black.
+    auto band = [](const std::function<void()>& draw) {
+        for (int y = 24; y < 120; ++y)
+            std::fill(row(y), row(y) + FE_WIDTH, 0xFF000000u);
+        draw();
+        std::vector<uint32_t> rows;
+        for (int y = 24; y < 120; ++y)
+            rows.insert(rows.end(), row(y), row(y) + FE_WIDTH);
+        return rows;
+    };
+    const std::vector<uint32_t> blank = band([] {});
+    for (int level = 0; level < 256; ++level) {
+        IMG_fade.blend = (uint8_t)level;
+        const std::vector<uint32_t> text = band([&] { FE_drawTextList(whole.c_str(), args, 7); });
+        ASSERT_EQ(text, band(oneByOne)) << "level " << level;
+        if (level == 255)
+            EXPECT_NE(text, blank);
+    }
+    EXPECT_EQ(drawn([&] {
+                  FE_drawTextList(whole.c_str(), args, 7);
+                  band([] {});
+              }),
+              literal("")) << "nothing drawn outside the rows compared";
+}
+
 // A font file is checked before its image is prepared.
 struct FontFiles : FeDraw {
     testutil::TempDir dir;

@@ -340,6 +340,46 @@ TEST_F(Badges, TheMaskedBlendWeighsShapeAlphaByTheMask)
     EXPECT_EQ(FE_blendShapeMasked(frontImage(), hdr(solid(8, 8, 0, 0x7B)), 0, 0, hdr(full)), 0);
 }
 
+// Every pair of shape and mask alpha, over colours and backgrounds that
+// differ pixel by pixel, rows whose width leaves pixels over after the
+// groups of four: each pixel as one mixed on its own, (s * w + d * (255 -
+// w)) / 256 a channel with w = shape alpha x mask alpha / 512, the
+// destination's alpha kept, a weight of 0 leaving the pixel as it was.
+TEST_F(Badges, EveryShapeAndMaskAlphaMixesAsOnePixelOnItsOwn)
+{
+    const int w = 259, h = 256;
+    auto shape = solid(w, h, 0), mask = solid(w, h, 0);
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 4; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t sp = (uint32_t)(x & 0xFF) << 24 | (next() & 0xFFFFFF), mp = (uint32_t)y << 24 | next();
+            memcpy(&shape[16 + 4 * ((size_t)y * w + x)], &sp, 4);
+            memcpy(&mask[16 + 4 * ((size_t)y * w + x)], &mp, 4);
+        }
+    clear(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w + 8; ++x)
+            px(x, y) = next() ^ (uint32_t)y << 28;
+    std::vector<uint32_t> before;
+    for (int y = 0; y < h; ++y)
+        before.insert(before.end(), row(y), row(y) + FE_WIDTH);
+    ASSERT_EQ(FE_blendShapeMasked(frontImage(), hdr(shape), 1, 0, hdr(mask)), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t sp, mp;
+            memcpy(&sp, &shape[16 + 4 * ((size_t)y * w + x)], 4);
+            memcpy(&mp, &mask[16 + 4 * ((size_t)y * w + x)], 4);
+            const uint32_t d = before[(size_t)y * FE_WIDTH + x + 1], weight = (sp >> 24) * (mp >> 24) / 512;
+            uint32_t want = d & 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8)
+                want |= ((sp >> sh & 0xFF) * weight + (d >> sh & 0xFF) * (255 - weight)) / 256 << sh;
+            ASSERT_EQ(px(x + 1, y), weight ? want : d) << "shape alpha " << (x & 0xFF) << " mask alpha " << y;
+        }
+    EXPECT_EQ(px(0, 7), before[7 * FE_WIDTH]);
+    EXPECT_EQ(px(w + 1, 7), before[7 * FE_WIDTH + w + 1]);
+}
+
 // BBG1 fades through BBFL (out to the left), BBG2 through BBFR.
 TEST_F(Badges, EachBackdropFadesTowardsItsOwnEdge)
 {
