@@ -3,7 +3,8 @@
 // the awards, the teams' page and the players' page with their portraits.
 // The match's ratings come from the commentary and are read after it: the
 // hash stays the road's.  One run: the friendly road's test plays these
-// screens twice alike after its own match.
+// screens twice alike after its own match.  The checks read the trace and
+// the front end's own frames: nothing of the match is drawn (KESTO_DRAW=off).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ RoadRun play(const testutil::TempDir& dir, const std::string& tag)
     std::filesystem::create_directories(own);
     const std::string command =
         "cd " + dir.path + "/data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-        "-u KESTO_FRAME_DUMP KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_FE_START=SC04,SC72 " +
+        "-u KESTO_FRAME_DUMP KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=null KESTO_SEED=5 KESTO_FE_START=SC04,SC72 " +
         "KESTO_INPUT=input/after.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
         "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
         "/out 2>&1";

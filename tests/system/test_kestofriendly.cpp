@@ -9,7 +9,8 @@
 // stage sounds in the sound log (KESTO_AUDIO_LOG=2), the last match's
 // statistics (the teams' page, the players' page), the main menu again and
 // the quit question answered yes twice; twice side by side: the same
-// trace, the same frames and one hash, the pinned one.
+// trace, the same frames and one hash, the pinned one.  The front end's
+// frames are its own: nothing of the match is drawn (KESTO_DRAW=off).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +32,8 @@ std::string roadcommand(const testutil::TempDir& dir, const std::string& tag)
     const std::string own = dir.path + "/" + tag;
     std::filesystem::create_directories(own);
     return "cd " + dir.path + "/" + tag + "data && env -u DISPLAY -u WAYLAND_DISPLAY -u GLIMRA_DRIVERNAME -u KESTO_PACE " +
-           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_VIDEO=null KESTO_AUDIO=null KESTO_AUDIO_LOG=2 " +
-           "KESTO_SEED=5 " +
+           "-u KESTO_FRAME_DUMP KESTO_FE_START=SC01,SC72 KESTO_DRAW=off KESTO_VIDEO=null KESTO_AUDIO=null " +
+           "KESTO_AUDIO_LOG=2 KESTO_SEED=5 " +
            "KESTO_INPUT=input/friendly.txt KESTO_TRACE=" + own + "/trace.txt KESTO_REGISTRY=" + dir.path +
            "/registry.txt XDG_RUNTIME_DIR=" + own + " " + testutil::programs() + KESTORUN_PROGRAM + " >" + own +
            "/out 2>&1; echo $? >" + own + "/status";

@@ -3,7 +3,9 @@
 // script mkdata writes (input/frontend.txt): the intro, the title, the
 // controller set-up, the line-up, the friendly between teams 4 and 9 and
 // the closing screen, twice side by side: the same trace, the same frames
-// and one hash, the pinned one.
+// and one hash, the pinned one.  Nothing of the match is drawn
+// (KESTO_DRAW=off): the front end's frames are its own, and the checks
+// read the trace and the output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,8 +28,9 @@ TEST(KestoFront, TheRoadGoesFromTheTitleThroughTheMatchToTheClosingScreenAlikeTw
         GTEST_SKIP() << "the sample data has no controller set-up screen yet";
     std::filesystem::copy(sample, dir.path + "/data", std::filesystem::copy_options::recursive);
     testutil::writefile(dir.path + "/registry.txt", std::string("[") + SETUP_REGKEY + "]\n");
-    const std::string both = "(" + kestorun_command(dir.path, "first", "input/frontend.txt") + ") & (" +
-                             kestorun_command(dir.path, "second", "input/frontend.txt") + "); wait";
+    const std::string both = "(" + kestorun_command(dir.path, "first", "input/frontend.txt", "KESTO_DRAW=off ") +
+                             ") & (" + kestorun_command(dir.path, "second", "input/frontend.txt", "KESTO_DRAW=off ") +
+                             "); wait";
     ASSERT_EQ(std::system(both.c_str()), 0);
     const KestoPlayed a = kestorun_played(dir.path + "/first"), b = kestorun_played(dir.path + "/second");
     ASSERT_EQ(a.status, 0) << kestorun_tail(a.out);

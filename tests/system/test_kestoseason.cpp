@@ -157,7 +157,9 @@ std::string cupscript()
 }
 
 // A run in a copy of the folder's data and registry of its own (dir/tag,
-// which holds its trace, output and status too).
+// which holds its trace, output and status too).  The checks read the
+// trace, the save and the front end's own frames: nothing of the match is
+// drawn (KESTO_DRAW=off).
 std::string run(const testutil::TempDir& dir, const std::string& tag, const std::string& start,
                 const std::string& script)
 {
@@ -166,7 +168,7 @@ std::string run(const testutil::TempDir& dir, const std::string& tag, const std:
     std::filesystem::copy(dir.path + "/data", own + "/data", std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(dir.path + "/registry.txt", own + "/registry.txt");
     testutil::writefile(own + "/script.txt", script);
-    return kestorun_command(own, "", own + "/script.txt", "KESTO_FE_START=" + start + " ");
+    return kestorun_command(own, "", own + "/script.txt", "KESTO_FE_START=" + start + " KESTO_DRAW=off ");
 }
 
 // The road without the frames' sums unless asked (under a heavy load a

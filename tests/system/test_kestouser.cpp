@@ -4,7 +4,8 @@
 // cursor moved right onto "C" with the arrow key and "C" typed, the
 // initials confirmed; the panel opened again shows the new user; the
 // friendly is played and the new user's record has one match on the home
-// side.  Twice side by side, with the same trace; two frames pinned.
+// side.  Twice side by side, with the same trace; two frames pinned (the
+// front end's own: nothing of the match is drawn, KESTO_DRAW=off).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +41,7 @@ std::string script()
 
 std::string run(const testutil::TempDir& dir, const std::string& tag)
 {
-    return kestorun_command(dir.path, tag, dir.path + "/userpanel.txt");
+    return kestorun_command(dir.path, tag, dir.path + "/userpanel.txt", "KESTO_DRAW=off ");
 }
 
 // The front end's lines (frame numbers dropped, repeats folded) and the

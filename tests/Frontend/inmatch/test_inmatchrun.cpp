@@ -72,8 +72,8 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     ASSERT_TRUE(withmenu.ready && without.ready);
     // The frames of the screen from one run, stopped once the pause page
     // is closed; the whole match, to the final whistle, from two more
-    // that dump no frames to speak of.
-    const int every = 2, none = 999999999;
+    // read by their traces alone, which draw nothing.
+    const int every = 2, none = 0;
     kestorun::Run shown = start(withmenu, "shown", every), a = start(withmenu, "menu", none),
                   b = start(without, "plain", none);
     const auto closed = [](const kestorun::Run& r) {

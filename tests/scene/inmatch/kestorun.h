@@ -59,7 +59,8 @@ inline std::string framename(const Run& r, int number)
 }
 
 // Starts Kesto on the data's test.cmd with KESTO_SEED and every 'every'th
-// frame dumped.
+// frame dumped; 'every' 0: none, and nothing of the match drawn
+// (KESTO_DRAW=off), for a run read by its trace and output alone.
 inline Run start(const Data& d, const std::string& tag, int seed, int every)
 {
     Run r;
@@ -83,7 +84,12 @@ inline Run start(const Data& d, const std::string& tag, int seed, int every)
         setenv("KESTO_SEED", std::to_string(seed).c_str(), 1);
         setenv("KESTO_INPUT", "input/test.txt", 1);
         setenv("KESTO_REGISTRY", registry.c_str(), 1);
-        setenv("KESTO_FRAME_DUMP", dump.c_str(), 1);
+        if (every > 0) {
+            setenv("KESTO_FRAME_DUMP", dump.c_str(), 1);
+        } else {
+            unsetenv("KESTO_FRAME_DUMP");
+            setenv("KESTO_DRAW", "off", 1);
+        }
         setenv("XDG_RUNTIME_DIR", r.folder.c_str(), 1);
         execl(program.c_str(), "Kesto", "test.cmd", (char*)nullptr);
         _exit(127);
