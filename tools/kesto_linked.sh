@@ -386,7 +386,7 @@ tonetwork() {
 # guest's chat window by itself, and the guest closes it (F4) once the line
 # came.  (The keys typed into an open chat window stay off the machines'
 # shared pad, so the host's Return is no Start on either machine.)
-# Then on the teams and the venue up to the menu, A held for its
+# Then on the teams and the venue down to the menu, A held for its
 # pop-up's first entry (Continue); Return on the controller set-up (both
 # sides the computer's), again every six seconds until the pre-match
 # screen comes; B every five seconds from the pre-match screen, for as
@@ -425,9 +425,8 @@ frontscript() {
     for s in 2 6 10 14 18 22 26 30; do echo "${s}000 key B tap 1"; done
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
-  for screen in SC02 SC03; do
-    echo "after $screen"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
-  done
+  echo "after SC02"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 60"
+  echo "after SC03"; echo "3000 key DOWN tap 1"; echo "4000 key DOWN tap 1"; echo "5000 key B tap 60"
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
   echo "after SC08 until page5"
@@ -719,9 +718,9 @@ customteam() {
 # chat window (F4) and types "hello"; the line opens the other's window;
 # both close theirs (F4) once the line came (an open window takes its
 # machine's keys, and the host's keys drive both machines' menus).  Then
-# on to the teams, where the away side (A, seven times left, A) steps from
-# team 1, seventh in the list by name, onto the last, the custom team on
-# offer; then as frontscript.
+# on to the teams, where the away side (right to it, A, seven times left,
+# A) steps from team 1, seventh in the list by name, onto the last, the
+# custom team on offer, and down to the menu; then as frontscript.
 customscript() {
   echo "gap 30"
   echo "after SC01"; tonetwork
@@ -741,11 +740,11 @@ customscript() {
     echo "after chat"; echo "3000 key F4 tap 1"
   fi
   echo "6000 key RIGHT tap 1"; echo "8000 key B tap 1"
-  echo "after SC02"; echo "3000 key DOWN tap 1"; echo "5000 key B tap 1"; t=7000
+  echo "after SC02"; echo "3000 key RIGHT tap 1"; echo "5000 key B tap 1"; t=7000
   for i in 1 2 3 4 5 6 7; do echo "$t key LEFT tap 1"; t=$((t + 1500)); done
-  echo "$t key B tap 1"; echo "$((t + 2000)) key UP tap 1"; echo "$((t + 4000)) key UP tap 1"
+  echo "$t key B tap 1"; echo "$((t + 2000)) key DOWN tap 1"
   echo "$((t + 6000)) key B tap 60"
-  echo "after SC03"; echo "3000 key UP tap 1"; echo "5000 key B tap 60"
+  echo "after SC03"; echo "3000 key DOWN tap 1"; echo "4000 key DOWN tap 1"; echo "5000 key B tap 60"
   echo "after SC69 until SC08"
   for s in 3 9 15 21 27 33 39 45; do echo "${s}000 key RETURN tap 1"; done
   echo "after SC08"

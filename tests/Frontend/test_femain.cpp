@@ -529,6 +529,32 @@ uint64_t imagesum()
     return checksumOf(pixels, f);
 }
 
+// The rows of the lists a screen moves through itself (its pad messages
+// move a row cursor): the player development's rows and their arrows, the
+// transfer market's, the custom teams' and the import's name rows with
+// the button that enters them.  Links into them are the screen's own road.
+bool selfmoved(const std::string& screen, const char* name)
+{
+    static const struct {
+        const char* screen;
+        std::vector<std::string> prefixes;
+    } LISTS[] = {{"SC11", {"bk", "rk", "LP", "RP", "DAR"}}, {"SC12", {"bk", "rk", "SA"}},
+                 {"SC37", {"NM", "BT01"}}, {"SC38", {"NM", "BT05", "BT02"}}};
+    for (const auto& l : LISTS)
+        for (const std::string& p : l.prefixes)
+            if (screen == l.screen && std::string(name).compare(0, p.size(), p) == 0)
+                return true;
+    return false;
+}
+
+// The buttons whose neighbour links go where a person looks.
+std::vector<FeObject*> linkedbuttons(const std::string& screen)
+{
+    std::vector<FeObject*> out = selectables();
+    std::erase_if(out, [&](const FeObject* o) { return selfmoved(screen, FE_idToName(o->f.id)); });
+    return out;
+}
+
 // One screen's visit: its layout under the shared base handler; once it
 // has faded in, its links are checked against what a person sees and the
 // highlight moves to a neighbour; a few frames later the frame must differ.
@@ -549,7 +575,7 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
         return 0;
     }
     if (message == FEMSG_TICK_SCREEN && ++visit.ticks == 4) {
-        const std::vector<FeObject*> all = selectables();
+        const std::vector<FeObject*> all = linkedbuttons(s->name);
         for (const FeObject* o : visit.linked ? all : std::vector<FeObject*>{})
             for (int d = 0; d < 4; d++) {
                 const uint32_t link = linkof(o, d), seen = seenneighbour(o, d, all);
@@ -619,12 +645,19 @@ uint32_t answerDialogs(int)
 } // namespace
 
 // Every screen the walker draws, as a person meets it: a move of the
-// highlight shows in the frame; on the screens whose buttons link by where
-// they lie, up, down, left and right from each button reach the button
-// that lies that way on the screen, or nothing when none does.
+// highlight shows in the frame, and up, down, left and right from each
+// button reach the button that lies that way on the screen, or nothing
+// when none does (no wrapping round), on every screen but those whose
+// roads still press their written links.
 TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
-    const std::string LINKED[] = {"SC01"};
+    // The screens whose key roads still press their written links (the
+    // sample data's writer keeps them): each leaves this list with its roads.
+    const std::string WRITTEN[] = {"SC07", "SC09", "SC10", "SC11", "SC12", "SC13", "SC15", "SC16", "SC18", "SC19",
+                                   "SC20", "SC21", "SC24", "SC26", "SC28", "SC29", "SC30", "SC31", "SC32", "SC33",
+                                   "SC35", "SC37", "SC42", "SC43", "SC49", "SC50", "SC51", "SC52", "SC55", "SC58", "SC59",
+                                   "SC60", "SC61", "SC62", "SC63", "SC65", "SC69", "SC72", "SC73", "SC74",
+                                   "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {
@@ -632,7 +665,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
         setenv("KESTO_FE_START", name.c_str(), 1);
         FE_resetState();
         visit = HighlightVisit{};
-        visit.linked = std::find(std::begin(LINKED), std::end(LINKED), name) != std::end(LINKED);
+        visit.linked = std::find(std::begin(WRITTEN), std::end(WRITTEN), name) == std::end(WRITTEN);
         plan.frames = 1000;
         run();
         ASSERT_GE(visit.ticks, 9) << name;

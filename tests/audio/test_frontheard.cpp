@@ -83,7 +83,7 @@ constexpr const char* kScript = "13000 key B press\n"
                                 "19000 key B press\n"
                                 "20000 key LEFT press\n"
                                 "21000 key B press\n"
-                                "22000 key UP press\n"
+                                "22000 key DOWN press\n"
                                 "23000 key B press\n"
                                 "25000 key DOWN press\n"
                                 "26500 close\n";

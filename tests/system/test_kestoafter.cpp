@@ -29,7 +29,7 @@ std::string script(const std::string& road)
                   "# the awards: A on their statistics button\n30000 key B press\n"
                   "# the teams' page: up to the page button, A, right\n34000 key UP press\n34500 key B press\n"
                   "35000 key RIGHT press\n"
-                  "# the players' page: up to the away player, A, one step right, A\n37000 key UP press\n"
+                  "# the players' page: right to the away player, A, one step right, A\n37000 key RIGHT press\n"
                   "38000 key B press\n38500 key RIGHT press\n39000 key B press\n43000 close\n";
 }
 

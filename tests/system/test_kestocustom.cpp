@@ -81,9 +81,10 @@ TEST(KestoCustom, FromTheMainMenuACustomTeamIsMadeAndPlaysAFriendlyAlikeTwice)
                                                  "RETURN", "@15000", "UP", "B"}) +
                          kestorun_after("SC76", {"DOWN", "DOWN", "DOWN", "B"}) + kestorun_after("SC01", {"B"}) +
                          kestorun_after("SC63", {"B"}) +
-                         kestorun_after("SC02", {"B", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "B", "UP"}) +
+                         kestorun_after("SC02",
+                                        {"B", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "B", "DOWN"}) +
                          "10000 key B press 2000\n" +
-                         kestorun_after("SC03", {"DOWN", "LEFT", "B", "RIGHT", "B", "DOWN"}) +
+                         kestorun_after("SC03", {"DOWN", "RIGHT", "B", "RIGHT", "B", "DOWN"}) +
                          "8000 key B press 2000\n" + kestorun_after("SC69", {"RETURN"}) + "after SC08\n60000 close\n";
     std::string both;
     for (const char* tag : {"first", "second"}) {

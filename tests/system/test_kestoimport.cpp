@@ -30,8 +30,8 @@ std::string friendlyscript()
     std::string s = "13000 key B press\n16000 key B press\n19000 key B press\n";
     for (int i = 0; i < 6; i++)
         s += std::to_string(20000 + 1000 * i) + " key RIGHT press\n";
-    return s + "26000 key B press\n27000 key UP press\n28000 key B press 2000\n33000 key DOWN press\n"
-               "34000 key LEFT press\n35000 key B press\n36000 key RIGHT press\n37000 key B press\n"
+    return s + "26000 key B press\n27000 key DOWN press\n28000 key B press 2000\n33000 key DOWN press\n"
+               "34000 key RIGHT press\n35000 key B press\n36000 key RIGHT press\n37000 key B press\n"
                "38000 key DOWN press\n39000 key B press 2000\n47000 key RETURN press\n102000 close\n";
 }
 
@@ -55,14 +55,16 @@ TEST(KestoImport, ACustomTeamEditedExportedAndImportedPlaysAFriendlyInAnotherFol
     ASSERT_TRUE(kestorun_savedseason(one));
 
     // SC37: the season's team made "HAWKS"; Back to SC76 and on to the
-    // editor: Edit name, "ROVERS"; left to the name, down to the first
-    // player, "KIVI"; up twice to Back.  SC76 to SC37 again: down into the
-    // lists, down to the floppy row, A, A on the dialog; up twice to Back.
+    // editor: Edit name, "ROVERS"; left to the name, down and left to the
+    // first player, "KIVI"; up twice to Back.  SC76 to SC37 again: down
+    // into the lists, down to the floppy row, A, A on the dialog; up twice
+    // to Back.
     std::string custom = kestorun_presses({"DOWN", "B", "B", "@19000", "B", "@21000", "H", "A", "W", "K", "S",
                                            "RETURN", "@28000", "UP", "B"});
     custom += kestorun_after("SC76", {"DOWN", "B"});
     custom += kestorun_after("SC34", {"DOWN", "B", "@4000", "R", "O", "V", "E", "R", "S", "RETURN", "@10000", "LEFT",
-                                   "DOWN", "B", "@14000", "K", "I", "V", "I", "RETURN", "@20000", "UP", "UP", "B"});
+                                   "DOWN", "LEFT", "B", "@14000", "K", "I", "V", "I", "RETURN", "@20000", "UP", "UP",
+                                   "B"});
     custom += kestorun_after("SC76", {"B"});
     custom += kestorun_after("SC37", {"DOWN", "DOWN", "B", "@6000", "B", "@8000", "UP", "UP", "B"});
     custom += "after SC76\n3000 close\n";

@@ -144,7 +144,7 @@ Presses friendlyuntil(const std::string& friendly, int until, int from)
 // to one, then up again one at a time); the line-up, down to the sixth
 // row, A, right to the bench, A; up to the title, its view menu held, up
 // to the overview; down to the menu button, held for Done; back on the
-// venue up to its menu, held for Continue; Return on the controller
+// venue down to its menu, held for Continue; Return on the controller
 // set-up.
 std::string venueroad(const std::string& friendly)
 {
@@ -163,7 +163,7 @@ std::string venueroad(const std::string& friendly)
     p.add("UP press 40", 1, 1800);
     p.add("DOWN press", 9);
     p.add("B press 2000", 1, 3600);
-    p.add("UP press");
+    p.add("DOWN press", 2);
     p.add("B press 2000", 1, 3200);
     p.add("RETURN press", 1, 3000);
     return p.s + std::to_string(p.at) + " close\n";

@@ -194,7 +194,7 @@ std::string seen(const MkLayObject& o, int way, const std::vector<MkLayObject>& 
     const MkLayObject* best = nullptr;
     long bestscore = 0;
     for (const MkLayObject& c : all) {
-        if (&c == &o || !placed(c) || slotof(c) != slotof(o))
+        if (&c == &o || !placed(c) || c.ownlinks || slotof(c) != slotof(o))
             continue;
         const bool past = way == 0 ? c.y + c.height <= o.y : way == 1 ? c.y >= o.y + o.height
                           : way == 2 ? c.x + c.width <= o.x : c.x >= o.x + o.width;
@@ -216,13 +216,13 @@ void mklayout_seenlinks(std::vector<MkLayObject>& objects)
     std::vector<std::string> derived(objects.size());
     for (size_t i = 0; i < objects.size(); i++) {
         const MkLayObject& o = objects[i];
-        if (!placed(o))
+        if (!placed(o) || o.ownlinks)
             continue;
         std::vector<std::string> links = linksof(o.udlr);
         for (int way = 0; way < 4; way++) {
             const std::string& l = links[way];
             const bool button = std::any_of(objects.begin(), objects.end(), [&](const MkLayObject& c) {
-                return c.name == l && placed(c) && slotof(c) == slotof(o);
+                return c.name == l && placed(c) && !c.ownlinks && slotof(c) == slotof(o);
             });
             if (l[0] == '0' || button)
                 links[way] = seen(o, way, objects);
@@ -234,8 +234,28 @@ void mklayout_seenlinks(std::vector<MkLayObject>& objects)
             objects[i].udlr = derived[i];
 }
 
-std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects)
+namespace {
+
+// The screens whose key roads (make linked, the whole-run tests) still
+// press their written links; each moves to the links a person sees once
+// its roads do.
+bool writtenlinks(const std::string& comment)
 {
+    static const char* const SCREENS[] = {
+        "SC07", "SC09", "SC10", "SC11", "SC12", "SC13", "SC15", "SC16", "SC18", "SC19", "SC20", "SC21", "SC24", "SC26",
+        "SC28", "SC29", "SC30", "SC31", "SC32", "SC33", "SC35", "SC37", "SC42", "SC43", "SC49", "SC50", "SC51", "SC52", "SC55",
+        "SC58", "SC59", "SC60", "SC61", "SC62", "SC63", "SC65", "SC69", "SC72", "SC73", "SC74", "SC75"};
+    return std::any_of(std::begin(SCREENS), std::end(SCREENS),
+                       [&](const char* n) { return comment.compare(0, 6, std::string("; ") + n) == 0; });
+}
+
+} // namespace
+
+std::string mklayout_text(const std::string& comment, std::vector<MkLayObject> objects)
+{
+    // A screen's arrows go where its buttons lie.
+    if (!writtenlinks(comment))
+        mklayout_seenlinks(objects);
     std::string s = comment + CRLF;
     for (const MkLayObject& o : objects) {
         s += std::string("[object]") + CRLF;

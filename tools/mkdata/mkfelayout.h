@@ -28,10 +28,12 @@ struct MkLayObject {
     std::string menu;           // a menu description file
     std::string vpath;
     std::string radiobase;
+    bool ownlinks = false;      // a list's row the screen moves through itself: its links kept as given
 };
 
-// The layout text: a comment line, then the blocks.
-std::string mklayout_text(const std::string& comment, const std::vector<MkLayObject>& objects);
+// The layout text: a comment line, then the blocks, each placed button
+// linked where a person looks (mklayout_seenlinks).
+std::string mklayout_text(const std::string& comment, std::vector<MkLayObject> objects);
 // A menu description: its width, then one button line a button (id, string
 // id, goto screen or "").
 struct MkMenuButton {
@@ -100,7 +102,8 @@ void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab);
 // Each button's links where a person looks: up, down, left and right reach
 // the nearest button of its controller slot lying that way, and nothing
 // past the last one (no wrapping round).  A link to anything else (another
-// slot's pop-up, an object the screen shows itself) stays.
+// slot's pop-up, an object the screen shows itself, a row marked
+// 'ownlinks') stays, and so do the links of such a row.
 void mklayout_seenlinks(std::vector<MkLayObject>& objects);
 // A whole screen with the highlight's pieces after the body.
 std::string mklayout_tabbedscreen(const std::string& comment, std::vector<MkLayObject> body, int tab);

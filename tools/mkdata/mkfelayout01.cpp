@@ -30,7 +30,7 @@ constexpr int KEYX = 464, KEYY = 300;
 // no).
 const char* const FRIENDLY_QUITMATCH = "after page5\n2500 key DOWN press\n5000 key B press\n";
 const char* const FRIENDLY_AFTER = "after SC72\n20000 key B press\n24000 key UP press\n25000 key B press\n"
-                                   "26000 key RIGHT press\n29000 key UP press\n30000 key B press\n"
+                                   "26000 key RIGHT press\n29000 key RIGHT press\n30000 key B press\n"
                                    "31000 key RIGHT press\n32000 key B press\n33000 key DOWN press\n"
                                    "34000 key B press 1000\n";
 const char* const FRIENDLY_QUIT = "38000 key DOWN press\n38400 key DOWN press\n38800 key DOWN press\n"
@@ -99,7 +99,6 @@ std::string sc01()
     o.push_back(mklayout_inslot(
         labelled(mklayout_picture("NO01", "BUTT", "BZ01", KEYX + 88, KEYY + 40, 70, 32), STR_NO), QUESTIONSLOT));
     mklayout_highlightpieces(o, 32);
-    mklayout_seenlinks(o);
     return mklayout_screen("; SC01: the main menu and the saved-competition chooser", o);
 }
 
@@ -143,11 +142,11 @@ std::string mklayout_friendlyscript()
     std::string script = "# make run-friendly: the main menu's road to a friendly and back, then quit\n"
                          "13000 key B press\n"
                          "16000 key B press\n"
-                         "19000 key B press\n19400 key RIGHT press\n19800 key B press\n20200 key DOWN press\n"
+                         "19000 key B press\n19400 key RIGHT press\n19800 key B press\n20200 key RIGHT press\n"
                          "20600 key B press\n21000 key RIGHT press\n21400 key RIGHT press\n21800 key RIGHT press\n"
                          "22200 key RIGHT press\n22600 key RIGHT press\n23000 key RIGHT press\n23400 key RIGHT press\n"
                          "23800 key RIGHT press\n24200 key B press\n24600 key DOWN press\n25000 key B press 1000\n"
-                         "28000 key DOWN press\n29000 key LEFT press\n30000 key B press\n31000 key RIGHT press\n"
+                         "28000 key DOWN press\n29000 key RIGHT press\n30000 key B press\n31000 key RIGHT press\n"
                          "32000 key B press\n33000 key DOWN press\n34000 key B press 2000\n"
                          "42000 key RETURN press\n";
     script += "after SC08 until page5\n";

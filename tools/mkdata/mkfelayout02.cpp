@@ -63,6 +63,7 @@ void teamlist(std::vector<MkLayObject>& o, int buttons)
         b.fname = "BI02";
         b.sname = "BI02";
         b.textxy = "0, 3, 2";
+        b.ownlinks = true;
         o.push_back(mklayout_inslot(b, LISTSLOT));
     }
 }

@@ -37,7 +37,8 @@ MkLayObject text(const std::string& name, int x, int y, int w, int align = 0)
     return o;
 }
 
-// A selectable row: a dark slab with the screen's text.
+// A selectable row: a dark slab with the screen's text.  The screen
+// moves through its rows and their arrows itself.
 MkLayObject row(const std::string& name, int x, int y, int w, int textId = 0)
 {
     MkLayObject o = mklayout_picture(name, "CL01", "bk01", x, y, w, 24);
@@ -47,6 +48,7 @@ MkLayObject row(const std::string& name, int x, int y, int w, int textId = 0)
     o.colour = "wite";
     o.textxy = "6, 3, 0";
     o.glow = "wite";
+    o.ownlinks = true;
     return o;
 }
 
@@ -55,6 +57,7 @@ MkLayObject arrow(const std::string& name, int x, int y, bool left)
     MkLayObject o = mklayout_picture(name, "AR01", "AT00", x, y, 16, 16);
     o.type = 4;
     o.subtype = "9";
+    o.ownlinks = true;
     if (left)
         o.flip = 2;
     return o;

@@ -18,6 +18,7 @@ enum : int {
 // The screens' own strings stay within their allotted ids.
 static_assert(STR_LASTOWN <= 1779);
 
+// A list row: the screen moves through its lists itself.
 MkLayObject row(const std::string& name, int x, int y)
 {
     MkLayObject o = mklayout_picture(name, "CL01", "wh01", x, y, 220, 24);
@@ -25,6 +26,7 @@ MkLayObject row(const std::string& name, int x, int y)
     o.subtype = "9";
     o.colour = "blak";
     o.textxy = "8, 2, 0";
+    o.ownlinks = true;
     return o;
 }
 
@@ -64,6 +66,7 @@ MkLayoutFile importscreen()
     MkLayObject entry = mklayout_object(4, "BT02", 24, 156, 8, 8);
     entry.subtype = "9";
     entry.udlr = "BT09, BT04, 0, 0";
+    entry.ownlinks = true;
     o.push_back(entry);
     o.push_back(label("HD01", STR_THEIRTEAMS, 40, 128, 220));
     o.push_back(label("HD02", STR_YOURTEAMS, 380, 128, 220));
@@ -74,6 +77,7 @@ MkLayoutFile importscreen()
     MkLayObject users = label("BT05", STR_THEIRUSERS, 40, 264, 220);
     users.type = 4;
     users.subtype = "9";
+    users.ownlinks = true;
     o.push_back(users);
     o.push_back(label("HD03", STR_YOURUSERS, 380, 264, 220));
     for (int i = 0; i < 4; i++) {
@@ -82,10 +86,11 @@ MkLayoutFile importscreen()
     }
     o.push_back(mklayout_caption("YL01", STR_PICKTEAM, 0, 396, 640, 24));
     o.push_back(mklayout_caption("YL02", STR_PICKUSER, 0, 396, 640, 24));
-    MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT02, 0, BT44, BT44");
+    // Up from the buttons below them: into the lists.
+    MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT02, 0, 0, 0");
     back.gotoScreen = "SC76";
     o.push_back(back);
-    o.push_back(button("BT44", STR_EDITTEAMS, 380, 430, 220, "BT02, 0, BT04, BT04"));
+    o.push_back(button("BT44", STR_EDITTEAMS, 380, 430, 220, "BT02, 0, 0, 0"));
     o.push_back(pointer());
     o.push_back(mklayout_container("CEPR"));
     // A clashing user's new name is typed on the user panel's keyboard.
@@ -145,6 +150,7 @@ MkLayoutFile editor()
         b.sname = "BZ01";
         b.colour = "wite";
         b.udlr = up + ", " + down + ", " + across + ", " + across;
+        b.ownlinks = false;
         o.push_back(b);
         MkLayObject role = mklayout_picture(mklayout_two("TZ", n), "LU01", "UB00", x + 205, y + 2, 72, 22);
         role.colour = "wite";
@@ -194,6 +200,7 @@ MkLayoutFile exportscreen()
     MkLayObject entry = mklayout_object(4, "BT01", 24, 106, 8, 8);
     entry.subtype = "9";
     entry.udlr = "BT04, BT04, 0, 0";
+    entry.ownlinks = true;
     o.push_back(entry);
     MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT01, BT01, BT44, BT44");
     back.gotoScreen = "SC76";
