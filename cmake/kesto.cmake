@@ -200,8 +200,8 @@ endfunction()
 # but the test programs reads the standard headers most sources include
 # precompiled: their parsing was a third of a source's compile.  Libraries
 # take the position-independent one, programs the position-independent
-# executable's; targets of hidden visibility are left alone (clang refuses
-# a .pch built otherwise).  The release and
+# executable's; targets of hidden visibility and unoptimised ones
+# (kesto_unoptimised) are left alone (clang refuses a .pch built otherwise).  The release and
 # ThreadSanitizer builds (g++) parse every header as before, so a source
 # still has to include what it uses.  Called once the tree is configured.
 function(kesto_std_pch)
@@ -220,7 +220,8 @@ function(kesto_std_pch)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
-    if(target IN_LIST tests OR target MATCHES "_optimised$" OR visibility)
+    get_target_property(unoptimised ${target} KESTO_UNOPTIMISED)
+    if(target IN_LIST tests OR target MATCHES "_optimised$" OR visibility OR unoptimised)
       continue()
     endif()
     if(type STREQUAL "EXECUTABLE")
@@ -239,6 +240,18 @@ function(kesto_std_pch)
     list(TRANSFORM srcs PREPEND ${dir}/ REGEX "^[^/]")
     set_property(SOURCE ${srcs} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${${kind}})
   endforeach()
+endfunction()
+
+# kesto_unoptimised(<target>): in the sanitizer build (clang) <target>'s
+# sources compile unoptimised and without the standard headers' .pch
+# (clang takes one only with the optimisation it was built with): long
+# straight-line tables, run once a fixture, took the optimiser over twice
+# the time of an unoptimised compile that parses its headers itself.
+function(kesto_unoptimised target)
+  set_property(TARGET ${target} PROPERTY KESTO_UNOPTIMISED ON)
+  if(KESTO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # kesto_all_targets(<dir> <out>): the targets of <dir> and its subfolders.
