@@ -45,6 +45,11 @@ struct TestLinkFaults {
     int full = 0;           // nonzero: no transmit space
     uint32_t lose = 0;      // bit n: the n-th write from now on (0 the first) is lost
     int echo = 0;           // nonzero: every write also comes back to its own end
+    // A noisy line (streams and datagrams): per mille of bytes lost or with
+    // one bit flipped, and every write arriving this many ticks late.
+    int bytedrop = 0;
+    int bytecorrupt = 0;
+    int latency = 0;
 };
 
 struct TestLink;
