@@ -1,6 +1,7 @@
 // The in-memory test link: a LinkOps pair joined by two one-way pipes, as a
 // byte stream (a serial cable) or as datagrams (a network connection), with
-// a seeded fault injector on what each end writes.  Tests of the packet
+// a seeded fault injector on what each end writes (whole writes, or a noisy
+// line's bytes and latency).  Tests of the packet
 // layers, and later of the links and the session, open packet connections
 // over it and step the library ticks by hand.
 //
