@@ -37,8 +37,10 @@ void makelists()
 void addprocessing()
 {
     std::lock_guard<std::mutex> l(g_reglock);
+    // First: what arrives is filed before the other callbacks (the
+    // session's tick client) run in the same tick, not a tick later.
     if (g_registered++ == 0)
-        addwintimer(processconnections);
+        addwintimerfirst(processconnections);
 }
 
 void dropprocessing()

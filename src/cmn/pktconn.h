@@ -2,7 +2,8 @@
 // packet layer (reliable or unreliable) and a link (LinkOps: the byte or
 // datagram transport of a serial port, a modem or a network service).  The
 // module keeps the active and closed connection lists, runs every active
-// connection's packet layer once a tick on the secondary timer, carries
+// connection's packet layer once a tick on the secondary timer (ahead of
+// its other callbacks, so they see what arrived in that tick), carries
 // data through a connection's filter stack and closes everything at exit.
 //
 // A link registers nothing: its opener fills a LinkOps table and calls

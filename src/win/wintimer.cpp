@@ -81,6 +81,15 @@ void wintimerexit()
     wintimerstop(false);
 }
 
+// Starts the secondary timer unless it runs (under the slots' lock); false
+// when it could not.
+bool started()
+{
+    if (!g_wt)
+        wininittimer();
+    return g_wt != nullptr;
+}
+
 } // namespace
 
 void wininittimer()
@@ -139,9 +148,7 @@ int wintimerwakesunseen()
 void addwintimer(TIMERSLOT fn)
 {
     std::lock_guard<std::recursive_mutex> l(g_wlock);
-    if (!g_wt)
-        wininittimer();
-    if (!g_wt)
+    if (!started())
         return;
     for (TIMERSLOT f : g_wslots)
         if (f == fn)
@@ -152,6 +159,21 @@ void addwintimer(TIMERSLOT fn)
             return;
         }
     }
+}
+
+void addwintimerfirst(TIMERSLOT fn)
+{
+    std::lock_guard<std::recursive_mutex> l(g_wlock);
+    if (!started())
+        return;
+    int at = 0;
+    while (at < TIMER_SLOTS && g_wslots[at] && g_wslots[at] != fn)
+        at++;
+    if (at == TIMER_SLOTS)
+        return;
+    for (; at > 0; at--)
+        g_wslots[at] = g_wslots[at - 1];
+    g_wslots[0] = fn;
 }
 
 void removewintimer(TIMERSLOT fn)

@@ -9,6 +9,9 @@
 // Adds the callback (starting the secondary timer on first use) unless it
 // is there already; does nothing when all 8 slots are used.
 void addwintimer(TIMERSLOT fn);
+// The same, but in front of the callbacks already there (moved there when
+// it is one of them): one whose work the others use in the same tick.
+void addwintimerfirst(TIMERSLOT fn);
 // Removes the callback, moving later ones down; the last one out stops
 // the secondary timer.
 void removewintimer(TIMERSLOT fn);

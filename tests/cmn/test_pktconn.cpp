@@ -96,6 +96,34 @@ TEST_F(ConnectionTest, ProcessingIsRegisteredOnceAndGoesWithTheLastConnection)
     EXPECT_EQ(closeconnection(&a.conn), 1);
 }
 
+// The session registers its tick client before any connection opens; the
+// connections' processing still runs first in a tick, so what arrived is
+// filed when the client runs, not a tick later (a frame of input lag on
+// every hop of a cable).
+std::atomic<Peer*> g_watched{nullptr};
+std::atomic<int> g_seenbyclient{-1};
+void tickclient()
+{
+    if (Peer* p = g_watched.load())
+        g_seenbyclient = (int)p->count();
+}
+
+TEST_F(ConnectionTest, ProcessingRunsAheadOfTheCallbacksRegisteredBeforeIt)
+{
+    makelink(false);
+    addwintimer(tickclient);
+    ASSERT_TRUE(openpair(&reliablepacketlayer));
+    ASSERT_EQ(sendconnection(&b.conn, "one", 3), 1);
+    g_watched = &a;
+    wintimerwake();
+    for (int i = 0; i < 5000 && !wintimersettled(); i++)
+        threadsleep(1);
+    g_watched = nullptr;
+    removewintimer(tickclient);
+    ASSERT_TRUE(wintimersettled());
+    EXPECT_EQ(g_seenbyclient.load(), 1) << "the payload reached the hook before the client ran";
+}
+
 // The active list is in opening order: a connection at a lower address
 // opened after one at a higher address is still processed once a tick
 // (the processing used to go round it for ever).

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <regex>
@@ -29,6 +31,22 @@ struct ReliableTest : LinkFixture {
             while (!sendconnection(&a.conn, p.data(), (int32_t)p.size()) && t++ < limit)
                 testlink_tick();
         }
+    }
+    // Both connections closed and the link gone, for a case of its own.
+    void droplink()
+    {
+        for (Peer* p : {&a, &b}) {
+            closeconnection(&p->conn);
+            p->conn = PKTCONN{};
+            std::lock_guard<std::mutex> l(p->lock);
+            p->got.clear();
+        }
+        {
+            std::lock_guard<std::mutex> l(g_peerlock);
+            g_peers.clear();
+        }
+        testlink_destroy(link);
+        link = nullptr;
     }
     void expectrun(Peer& p, int n)
     {
@@ -196,6 +214,111 @@ INSTANTIATE_TEST_SUITE_P(
                       Profile{"DatagramEverything", true, faults(5, 3, 5, 0, 0, 10, 4)}),
     [](const ::testing::TestParamInfo<Profile>& i) { return std::string(i.param.name); });
 
+// Two machines in lockstep over a serial cable, on the stepped clock: each
+// tick both connections are processed, then each machine sends its input
+// (a 28-byte payload) for every 1/30 s begun, unless more than 4 of its
+// own inputs wait for the peer's of the same frame (the game then skips
+// the frame).  The pace in frames a second, and the lag in ticks from an
+// input sent to its arrival (average and 99th percentile).
+struct Lockstep {
+    double pace = 0;
+    double lag = 0;
+    int p99 = 0;
+    bool inorder = true;
+};
+Lockstep lockstep(ReliableTest& t, const TestLinkFaults& line, int seconds)
+{
+    for (Peer* p : {&t.a, &t.b}) {
+        p->conn.keepalive = 6;      // the cable's reloads at 100 ticks a second
+        p->conn.nakreload = 10;
+        p->conn.resend = 10;
+    }
+    Lockstep r;
+    if (!t.openpair(&reliablepacketlayer, 28, 6))
+        return r;
+    for (int side = 0; side < 2; side++) {
+        TestLinkFaults f = line;
+        f.seed = 41 + (uint32_t)side;
+        testlink_faults(t.end(side), f);
+    }
+    auto input = [](int frame) {
+        std::string p = payload(frame);
+        p.resize(28);
+        return p;
+    };
+    Peer* peer[2] = {&t.a, &t.b};
+    std::vector<uint32_t> senttick[2];
+    size_t seen[2] = {0, 0};
+    int slots[2] = {0, 0};
+    std::vector<int> lags;
+    for (uint32_t tick = 0; tick < (uint32_t)seconds * 100; tick++) {
+        testlink_tick();
+        for (int m = 0; m < 2; m++) {
+            const std::vector<std::string> got = peer[m]->payloads();
+            for (; seen[m] < got.size(); seen[m]++) {
+                r.inorder = r.inorder && got[seen[m]] == input((int)seen[m]);
+                lags.push_back((int)(tick - senttick[1 - m][seen[m]]));
+            }
+            for (const int due = (int)(tick * 30 / 100) + 1; slots[m] < due; slots[m]++) {
+                const int sent = (int)senttick[m].size();
+                const std::string p = input(sent);
+                if (sent - (int)seen[m] <= 4 && sendconnection(&peer[m]->conn, p.data(), (int32_t)p.size()))
+                    senttick[m].push_back(tick);
+            }
+        }
+    }
+    r.pace = (double)std::min(senttick[0].size(), senttick[1].size()) / seconds;
+    if (!lags.empty()) {
+        double sum = 0;
+        for (int l : lags)
+            sum += l;
+        r.lag = sum / (double)lags.size();
+        std::sort(lags.begin(), lags.end());
+        r.p99 = lags[lags.size() * 99 / 100];
+    }
+    return r;
+}
+
+// The pace the cable's timers allow: a clean line keeps 30 frames a second
+// with the input a tick behind the line; byte faults cost what the resend
+// delay and the NAK reload (a tenth of a second each) take to bring a
+// damaged input again.  The floors are this layer's figures on these seeds:
+// a drop below them is a new stall in the recovery.
+struct CableCase {
+    const char* name;
+    int bytedrop, bytecorrupt, latency;
+    int seconds;
+    double pace;        // at least
+    double lag;         // ticks, at most
+};
+
+TEST_F(ReliableTest, LockstepPaceOverTheCableIsWhatItsTimersAllow)
+{
+    const CableCase cases[] = {
+        {"clean", 0, 0, 0, 5, 30, 1},
+        {"clean, 30 ms", 0, 0, 3, 5, 30, 3},
+        {"1 % corrupted", 0, 10, 0, 20, 24, 8},
+        {"1 % lost, 0.5 % corrupted, 30 ms", 10, 5, 3, 20, 12.5, 35},
+    };
+    for (const CableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        makelink(false);
+        a.lost = 0;
+        b.lost = 0;
+        TestLinkFaults line;
+        line.bytedrop = c.bytedrop;
+        line.bytecorrupt = c.bytecorrupt;
+        line.latency = c.latency;
+        const Lockstep r = lockstep(*this, line, c.seconds);
+        std::printf("%s: %.1f frames a second, lag %.1f ticks, p99 %d\n", c.name, r.pace, r.lag, r.p99);
+        EXPECT_TRUE(r.inorder);
+        EXPECT_GE(r.pace, c.pace);
+        EXPECT_LE(r.lag, c.lag);
+        EXPECT_EQ(a.lost + b.lost, 0);
+        droplink();
+    }
+}
+
 // The open recovers whichever of its first packets is lost, on either
 // side and on a stream or datagrams: both ends open within a few keep-alive
 // reloads, and a run of payloads each way arrives whole and in order soon
@@ -231,18 +354,7 @@ TEST_F(ReliableTest, TheOpenRecoversFromTheLossOfAnyOfItsFirstPackets)
                 EXPECT_EQ(a.payloads(), b.payloads());
                 EXPECT_LT(getticks() - opened, 150u) << "no long stall after the open";
                 EXPECT_EQ(a.lost + b.lost, 0);
-                for (Peer* p : {&a, &b}) {
-                    closeconnection(&p->conn);
-                    p->conn = PKTCONN{};
-                    std::lock_guard<std::mutex> l(p->lock);
-                    p->got.clear();
-                }
-                {
-                    std::lock_guard<std::mutex> l(g_peerlock);
-                    g_peers.clear();
-                }
-                testlink_destroy(link);
-                link = nullptr;
+                droplink();
             }
         }
     }

@@ -17,7 +17,8 @@ namespace {
 struct Chunk {
     std::vector<uint8_t> bytes;
     size_t at = 0;          // streams: bytes already read
-    uint32_t due = 0;       // datagrams: the tick it may be read
+    uint32_t due = 0;       // the tick it may be read
+    bool timed = false;     // datagrams, and writes over a line with latency
 };
 
 struct Pipe {
@@ -70,18 +71,24 @@ TestLinkEnd* endof(PKTCONN* conn)
     return reinterpret_cast<TestLinkEnd*>(conn->linkword[1]);
 }
 
-bool isdue(const TestLink* link, const Chunk& c)
+bool isdue(const Chunk& c)
 {
-    return !link->datagram || (int32_t)(getticks() - c.due) >= 0;
+    return !c.timed || (int32_t)(getticks() - c.due) >= 0;
 }
 
+// A stream's bytes come in order: none after one not yet due.
 int32_t waiting(TestLinkEnd* e)
 {
     std::lock_guard<std::mutex> l(e->in->lock);
     int32_t n = 0;
-    for (const Chunk& c : e->in->chunks)
-        if (isdue(e->link, c))
-            n += e->link->datagram ? 1 : (int32_t)(c.bytes.size() - c.at);
+    for (const Chunk& c : e->in->chunks) {
+        if (e->link->datagram)
+            n += isdue(c) ? 1 : 0;
+        else if (!isdue(c))
+            break;
+        else
+            n += (int32_t)(c.bytes.size() - c.at);
+    }
     return n;
 }
 
@@ -142,7 +149,7 @@ int32_t linkread(PKTCONN* conn, void* buffer, int32_t n)
         std::lock_guard<std::mutex> l(e->in->lock);
         int32_t got = 0;
         auto& chunks = e->in->chunks;
-        while (got < n && !chunks.empty()) {
+        while (got < n && !chunks.empty() && isdue(chunks.front())) {
             Chunk& c = chunks.front();
             size_t take = std::min((size_t)(n - got), c.bytes.size() - c.at);
             memcpy(out + got, c.bytes.data() + c.at, take);
@@ -156,7 +163,7 @@ int32_t linkread(PKTCONN* conn, void* buffer, int32_t n)
     std::lock_guard<std::mutex> l(e->in->lock);
     auto& chunks = e->in->chunks;
     for (auto it = chunks.begin(); it != chunks.end();) {
-        if (!isdue(e->link, *it)) {
+        if (!isdue(*it)) {
             ++it;
             continue;
         }
@@ -170,6 +177,23 @@ int32_t linkread(PKTCONN* conn, void* buffer, int32_t n)
     return 0;
 }
 
+// The noisy line's byte faults.
+void noisyline(TestLinkEnd* e, std::vector<uint8_t>& bytes)
+{
+    const TestLinkFaults& f = e->faults;
+    if (!f.bytedrop && !f.bytecorrupt)
+        return;
+    std::vector<uint8_t> kept;
+    for (uint8_t b : bytes) {
+        if (f.bytedrop && (int)(nextrandom(e) % 1000) < f.bytedrop)
+            continue;
+        if (f.bytecorrupt && (int)(nextrandom(e) % 1000) < f.bytecorrupt)
+            b ^= (uint8_t)(1u << nextrandom(e) % 8);
+        kept.push_back(b);
+    }
+    bytes.swap(kept);
+}
+
 // Puts a write into the pipe as the faults say.
 void deliver(TestLinkEnd* e, std::vector<uint8_t> bytes)
 {
@@ -180,6 +204,9 @@ void deliver(TestLinkEnd* e, std::vector<uint8_t> bytes)
         e->counts.dropped++;
         return;
     }
+    noisyline(e, bytes);
+    if (bytes.empty())
+        return;
     if (chance(e, f.corrupt) && !bytes.empty()) {
         bytes[nextrandom(e) % bytes.size()] ^= (uint8_t)(1 + nextrandom(e) % 255);
         e->counts.corrupted++;
@@ -199,7 +226,9 @@ void deliver(TestLinkEnd* e, std::vector<uint8_t> bytes)
     for (int i = 0; i < copies; i++) {
         Chunk c;
         c.bytes = bytes;
-        c.due = getticks() + (datagram && f.delay > 0 ? nextrandom(e) % (uint32_t)(f.delay + 1) : 0);
+        c.due = getticks() + (uint32_t)f.latency +
+                (datagram && f.delay > 0 ? nextrandom(e) % (uint32_t)(f.delay + 1) : 0);
+        c.timed = datagram || f.latency > 0;
         if (datagram && !chunks.empty() && chance(e, f.reorder))
             chunks.insert(chunks.end() - 1, std::move(c));
         else
@@ -225,6 +254,7 @@ int32_t linkwrite(PKTCONN* conn, const void* buffer, int32_t n)
         Chunk c;
         c.bytes.assign(p, p + n);
         c.due = getticks();
+        c.timed = e->link->datagram;
         e->in->chunks.push_back(std::move(c));
     }
     return n;
@@ -322,6 +352,7 @@ void testlink_inject(TestLinkEnd* to, const void* data, int32_t n)
     Chunk c;
     c.bytes.assign(p, p + n);
     c.due = getticks();
+    c.timed = to->link->datagram;
     std::lock_guard<std::mutex> l(to->in->lock);
     to->in->chunks.push_back(std::move(c));
 }

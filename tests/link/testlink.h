@@ -1,6 +1,7 @@
 // The in-memory test link: a LinkOps pair joined by two one-way pipes, as a
 // byte stream (a serial cable) or as datagrams (a network connection), with
-// a seeded fault injector on what each end writes.  Tests of the packet
+// a seeded fault injector on what each end writes (whole writes, or a noisy
+// line's bytes and latency).  Tests of the packet
 // layers, and later of the links and the session, open packet connections
 // over it and step the library ticks by hand.
 //
@@ -45,6 +46,11 @@ struct TestLinkFaults {
     int full = 0;           // nonzero: no transmit space
     uint32_t lose = 0;      // bit n: the n-th write from now on (0 the first) is lost
     int echo = 0;           // nonzero: every write also comes back to its own end
+    // A noisy line (streams and datagrams): per mille of bytes lost or with
+    // one bit flipped, and every write arriving this many ticks late.
+    int bytedrop = 0;
+    int bytecorrupt = 0;
+    int latency = 0;
 };
 
 struct TestLink;

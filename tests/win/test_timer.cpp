@@ -515,6 +515,34 @@ TEST_F(TimerTest, SecondaryTimerRunsWhileItHasCallbacks)
     EXPECT_EQ(wintimerrunning(), 0);
 }
 
+// A callback added first runs ahead of those already there (one already
+// there moves to the front); with all 8 slots used a new one is ignored.
+TEST_F(TimerTest, SecondaryCallbackAddedFirstRunsAheadOfTheOthers)
+{
+    inittimer(100);
+    addwintimer(cb1);
+    addwintimer(cb2);
+    addwintimerfirst(cb3);
+    addwintimerfirst(cb2);
+    tick();
+    ASSERT_TRUE(eventually([] { return ordersize() >= 3; }));
+    EXPECT_EQ(takeorder(), (std::vector<int>{2, 3, 1}));
+    TIMERSLOT more[] = {slotfn<20>, slotfn<21>, slotfn<22>, slotfn<23>, slotfn<24>};
+    for (TIMERSLOT f : more)
+        addwintimer(f);
+    addwintimerfirst(w1);
+    int w1before = g_w1;
+    tick();
+    ASSERT_TRUE(eventually([] { return ordersize() >= 3; }));
+    EXPECT_EQ(takeorder(), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(g_w1, w1before);
+    for (TIMERSLOT f : more)
+        removewintimer(f);
+    for (TIMERSLOT f : {cb1, cb2, cb3})
+        removewintimer(f);
+    EXPECT_EQ(wintimerrunning(), 0);
+}
+
 void selfremover()
 {
     g_selfruns++;

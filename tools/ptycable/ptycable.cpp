@@ -216,11 +216,14 @@ int main(int argc, char** argv)
             const Lane& out = lanes[1 - i];     // writes fds[i]
             want[i] = in.queue.size() < 65536 ? 1 : 0;
             if (!out.queue.empty()) {
-                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(out.queue.front().due - now);
+                // Woken for writing only once a byte is due; until then a
+                // sleep rounded up, never a spin through the last
+                // millisecond (which starves the peers on a busy machine).
+                auto wait = std::chrono::duration_cast<std::chrono::microseconds>(out.queue.front().due - now);
                 if (wait.count() <= 0)
                     want[i] |= 2, timeout = 1;
-                else if (wait.count() < timeout)
-                    timeout = (int)wait.count();
+                else if ((wait.count() + 999) / 1000 < timeout)
+                    timeout = (int)((wait.count() + 999) / 1000);
             }
         }
         plat::serialdev_wait(waker, mt >= 0 ? 3 : 2, fds, want, ready, timeout);
