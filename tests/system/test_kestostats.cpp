@@ -52,9 +52,10 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
         const char* tag;
         std::vector<std::string> keys;
     } roads[] = {
-        // SC59: left to the players' statistics; down to the outfield list,
-        // left to Points, A (sorted by points), B (the list button let go).
-        {"lists", road({"@31000", "LEFT", "B", "@34000", "DOWN", "LEFT", "B", "@36000", "N"})},
+        // SC59: left to the players' statistics; right from Back and up to
+        // the outfield list, right to Points, A (sorted by points), B (the
+        // list button let go).
+        {"lists", road({"@31000", "LEFT", "B", "@34000", "RIGHT", "UP", "UP", "RIGHT", "B", "@38000", "N"})},
         // SC59: right and down to the team profile; up to the best player, A.
         {"profile", road({"@31000", "RIGHT", "DOWN", "B", "@34000", "UP", "B"})},
     };
