@@ -653,8 +653,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
     const std::string WRITTEN[] = {"SC07", "SC09", "SC10", "SC11", "SC12", "SC13", "SC15", "SC16", "SC20", "SC26",
-                                   "SC30", "SC37", "SC49", "SC50", "SC55", "SC58", "SC59", "SC63", "SC65", "SC69",
-                                   "SC72", "SC73", "SC74", "SC75"};
+                                   "SC37", "SC50", "SC55", "SC59", "SC63", "SC69", "SC72", "SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {

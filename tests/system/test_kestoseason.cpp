@@ -109,12 +109,12 @@ std::string seasonscript()
         k.push_back(key);
     // After the match: the hub's fixtures (SC10), their league table (SC09),
     // back to the hub, the user teams (SC59), the team's calendar (SC26),
-    // its league table, back to the hub; up to the main menu, 427 and 444
-    // answered yes.
+    // its league table, back to the hub; down to the main menu, 427 and
+    // 444 answered yes.
     return presses(k) + matchkeys(70, {{0, "DOWN"},  {1, "B"},   {3, "B"},   {5, "LEFT"},  {6, "B"},
                                        {8, "DOWN"},  {9, "DOWN"}, {10, "B"}, {12, "DOWN"}, {13, "DOWN"},
-                                       {14, "B"},    {17, "B"},   {19, "LEFT"}, {20, "B"},  {22, "UP"},
-                                       {23, "B"},    {25, "B"},   {27, "B"}});
+                                       {14, "B"},    {17, "B"},   {19, "LEFT"}, {20, "B"},  {22, "DOWN"},
+                                       {23, "DOWN"}, {24, "DOWN"}, {25, "DOWN"}, {26, "B"}, {28, "B"}, {30, "B"}});
 }
 
 // The season set up as above and its first match; then, as a person meets

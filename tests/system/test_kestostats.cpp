@@ -231,13 +231,13 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
 namespace {
 
 // From the user teams to the transfers (SC12), 'there' pressed; back out
-// through SC59's Back to the hub, up to the main menu, 427 and 444
+// through SC59's Back to the hub, down to the main menu, 427 and 444
 // answered yes (the season saved).
 std::string transferscript(const std::vector<std::string>& there)
 {
     std::vector<std::string> k = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "DOWN", "B", "@+"});
     k = along(k, there);
-    k = along(k, {"@+", "B", "@+", "UP", "B", "@+", "B", "@+", "B", "@+"});
+    k = along(k, {"@+", "B", "@+", "DOWN", "DOWN", "DOWN", "DOWN", "B", "@+", "B", "@+", "B", "@+"});
     const std::string s = keys(15, k);
     return s + std::to_string(lastpress(s) + 5000) + " close\n";
 }
