@@ -122,9 +122,9 @@ int lastpress(const std::string& script)
 }
 
 // The main menu's saved season (the chooser's first saved row), its
-// fixtures left for the hub, the user teams (SC59).
-const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B", "@+", "DOWN", "B",    "@+", "@+",
-                                              "LEFT", "B", "@+", "DOWN", "DOWN", "B",  "@+"};
+// fixtures left for the hub (right twice to Back), the user teams (SC59).
+const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B",    "@+", "DOWN", "B",    "@+", "@+",  "RIGHT",
+                                              "RIGHT", "B",   "@+", "DOWN", "DOWN", "B",  "@+"};
 
 std::vector<std::string> along(std::vector<std::string> keys, const std::vector<std::string>& more)
 {
