@@ -653,11 +653,8 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC07", "SC09", "SC10", "SC11", "SC12", "SC13", "SC15", "SC16", "SC18", "SC19",
-                                   "SC20", "SC21", "SC24", "SC26", "SC28", "SC29", "SC30", "SC31", "SC32", "SC33",
-                                   "SC35", "SC37", "SC42", "SC43", "SC49", "SC50", "SC51", "SC52", "SC55", "SC58", "SC59",
-                                   "SC60", "SC61", "SC62", "SC63", "SC65", "SC69", "SC72", "SC73", "SC74",
-                                   "SC75"};
+    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72",
+                                   "SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {
@@ -707,9 +704,10 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
         capturedFrame.clear();
         run();
         plat::Frame f;
-        if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f))
+        if (getenv("KESTO_FE_GOLDEN") && capturedFrame.size() == (size_t)FE_WIDTH * FE_HEIGHT && checksumOf(capturedFrame, f)) {
             ASSERT_TRUE(plat::writefile_atomic(std::string(getenv("KESTO_FE_GOLDEN")) + "/" + name + "-own.png",
                                                plat::png_encode(f)));
+        }
     }
     FE_setSlotReader(nullptr);
     FILE_restore();

@@ -78,11 +78,11 @@ std::vector<std::string> sums(const std::string& trace, size_t from, size_t to)
 // out, as a player quits: back to the options menu, on to the main menu
 // (the save question: Yes), Quit there (Left and A: Yes; the save question
 // again: Yes).
-const std::string CHANGE = "# down to the speed, one step right; down to the difficulty, one step\n"
-                           "15000 key DOWN press\n15500 key B press\n16000 key RIGHT press\n16500 key B press\n"
-                           "17000 key DOWN press\n17500 key B press\n"
-                           "# back up to Back; a while later Back, then Continue on the options menu\n"
-                           "18000 key UP press\n18500 key UP press\n21000 key B press\n24000 key B press\n"
+const std::string CHANGE = "# up from Back to the speed, one step right; down to the difficulty, one step\n"
+                           "15000 key UP press\n15200 key UP press\n15400 key UP press\n15600 key UP press\n15800 key UP press\n16000 key UP press\n16200 key UP press\n16400 key UP press\n"
+                           "16800 key B press\n17200 key RIGHT press\n17600 key B press\n18000 key DOWN press\n18400 key B press\n"
+                           "# down to Back; a while later Back, then Continue on the options menu\n"
+                           "18800 key DOWN press\n19000 key DOWN press\n19200 key DOWN press\n19400 key DOWN press\n19600 key DOWN press\n19800 key DOWN press\n20000 key DOWN press\n21000 key B press\n24000 key B press\n"
                            "# the save question: Yes\n26000 key B press\n"
                            "# the main menu: down to Quit, A, Left to Yes, A; the save question: Yes\n"
                            "30000 key DOWN press\n30200 key DOWN press\n30400 key DOWN press\n30600 key DOWN press\n"

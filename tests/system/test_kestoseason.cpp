@@ -108,13 +108,14 @@ std::string seasonscript()
                             "B"})
         k.push_back(key);
     // After the match: the hub's fixtures (SC10), their league table (SC09),
-    // back to the hub, the user teams (SC59), the team's calendar (SC26),
-    // its league table, back to the hub; up to the main menu, 427 and 444
-    // answered yes.
-    return presses(k) + matchkeys(70, {{0, "DOWN"},  {1, "B"},   {3, "B"},   {5, "LEFT"},  {6, "B"},
-                                       {8, "DOWN"},  {9, "DOWN"}, {10, "B"}, {12, "DOWN"}, {13, "DOWN"},
-                                       {14, "B"},    {17, "B"},   {19, "LEFT"}, {20, "B"},  {22, "UP"},
-                                       {23, "B"},    {25, "B"},   {27, "B"}});
+    // right twice and back to the hub, the user teams (SC59), the team's calendar (SC26),
+    // its league table, back to the hub; down to the main menu, 427 and
+    // 444 answered yes.
+    return presses(k) + matchkeys(70, {{0, "DOWN"},  {1, "B"},     {3, "B"},     {5, "RIGHT"},  {6, "RIGHT"},
+                                       {7, "B"},     {9, "DOWN"},  {10, "DOWN"}, {11, "B"},     {13, "DOWN"},
+                                       {14, "DOWN"}, {15, "B"},    {18, "B"},    {20, "RIGHT"}, {21, "RIGHT"},
+                                       {22, "B"},    {24, "DOWN"}, {25, "DOWN"}, {26, "DOWN"},  {27, "DOWN"},
+                                       {28, "B"},    {30, "B"},    {32, "B"}});
 }
 
 // The season set up as above and its first match; then, as a person meets
@@ -141,7 +142,7 @@ std::string marketscript()
 // The chooser's new custom cup "CUP"; SC55: the first team a new user's,
 // the next three computer teams (the panel's fourth button); up to
 // Continue; SC49 Continue; SC07's 444 yes; the match, the user team away
-// in its first (the keyboard joins it); back on the hub, up to the main
+// in its first (the keyboard joins it); back on the hub, down to the main
 // menu, 426 and 444 answered yes.
 std::string cupscript()
 {
@@ -153,7 +154,7 @@ std::string cupscript()
             k.push_back(key);
     for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
-    return presses(k) + matchkeys(85, {{0, "UP"}, {1, "B"}, {3, "B"}, {5, "B"}}, "RIGHT", "SC07");
+    return presses(k) + matchkeys(85, {{0, "DOWN"}, {1, "DOWN"}, {2, "DOWN"}, {3, "DOWN"}, {4, "B"}, {6, "B"}, {8, "B"}}, "RIGHT", "SC07");
 }
 
 // A run in a copy of the folder's data and registry of its own (dir/tag,
@@ -478,11 +479,11 @@ TEST(KestoSeason, ACustomCupOfFourFromTheMainMenuIsSetUpPlayedAndSaved)
     const auto [home, away] = matchteams(r);
     const auto [homeGoals, awayGoals] = score(c.result);
     resultinsave(f.dir.path + "/cup", away, awayGoals, homeGoals);
-    // The hub as a person saw it after the match, before the way to the
-    // main menu is highlighted: both badges, the next fixture's names.
+    // The hub as a person saw it after the match, before the highlight
+    // sets off down to the main menu: both badges, the next fixture's names.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/cup/trace.txt"), true);
     const size_t back = kestorun_at(sums, "screen SC07 enter", kestorun_at(sums, "match teams"));
-    const std::string hub = kestorun_lastsum(sums, back, "highlight BT07");
+    const std::string hub = kestorun_lastsum(sums, back, "highlight BT01");
     EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC07", hub)) << "SC07 " << hub;
 }
 

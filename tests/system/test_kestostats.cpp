@@ -52,9 +52,10 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
         const char* tag;
         std::vector<std::string> keys;
     } roads[] = {
-        // SC59: left to the players' statistics; down to the outfield list,
-        // left to Points, A (sorted by points), B (the list button let go).
-        {"lists", road({"@31000", "LEFT", "B", "@34000", "DOWN", "LEFT", "B", "@36000", "N"})},
+        // SC59: left to the players' statistics; right from Back and up to
+        // the outfield list, right to Points, A (sorted by points), B (the
+        // list button let go).
+        {"lists", road({"@31000", "LEFT", "B", "@34000", "RIGHT", "UP", "UP", "RIGHT", "B", "@38000", "N"})},
         // SC59: right and down to the team profile; up to the best player, A.
         {"profile", road({"@31000", "RIGHT", "DOWN", "B", "@34000", "UP", "B"})},
     };
@@ -121,9 +122,9 @@ int lastpress(const std::string& script)
 }
 
 // The main menu's saved season (the chooser's first saved row), its
-// fixtures left for the hub, the user teams (SC59).
-const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B", "@+", "DOWN", "B",    "@+", "@+",
-                                              "LEFT", "B", "@+", "DOWN", "DOWN", "B",  "@+"};
+// fixtures left for the hub (right twice to Back), the user teams (SC59).
+const std::vector<std::string> TOUSERTEAMS = {"DOWN", "B",    "@+", "DOWN", "B",    "@+", "@+",  "RIGHT",
+                                              "RIGHT", "B",   "@+", "DOWN", "DOWN", "B",  "@+"};
 
 std::vector<std::string> along(std::vector<std::string> keys, const std::vector<std::string>& more)
 {
@@ -230,13 +231,13 @@ TEST(KestoStats, ARaisedAttributeIsKeptSavedAndShownAfterARestart)
 namespace {
 
 // From the user teams to the transfers (SC12), 'there' pressed; back out
-// through SC59's Back to the hub, up to the main menu, 427 and 444
+// through SC59's Back to the hub, down to the main menu, 427 and 444
 // answered yes (the season saved).
 std::string transferscript(const std::vector<std::string>& there)
 {
     std::vector<std::string> k = along(TOUSERTEAMS, {"DOWN", "DOWN", "RIGHT", "DOWN", "B", "@+"});
     k = along(k, there);
-    k = along(k, {"@+", "B", "@+", "UP", "B", "@+", "B", "@+", "B", "@+"});
+    k = along(k, {"@+", "B", "@+", "DOWN", "DOWN", "DOWN", "DOWN", "B", "@+", "B", "@+", "B", "@+"});
     const std::string s = keys(15, k);
     return s + std::to_string(lastpress(s) + 5000) + " close\n";
 }

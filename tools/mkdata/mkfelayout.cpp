@@ -242,9 +242,8 @@ namespace {
 bool writtenlinks(const std::string& comment)
 {
     static const char* const SCREENS[] = {
-        "SC07", "SC09", "SC10", "SC11", "SC12", "SC13", "SC15", "SC16", "SC18", "SC19", "SC20", "SC21", "SC24", "SC26",
-        "SC28", "SC29", "SC30", "SC31", "SC32", "SC33", "SC35", "SC37", "SC42", "SC43", "SC49", "SC50", "SC51", "SC52", "SC55",
-        "SC58", "SC59", "SC60", "SC61", "SC62", "SC63", "SC65", "SC69", "SC72", "SC73", "SC74", "SC75"};
+        "SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72",
+        "SC73", "SC74", "SC75"};
     return std::any_of(std::begin(SCREENS), std::end(SCREENS),
                        [&](const char* n) { return comment.compare(0, 6, std::string("; ") + n) == 0; });
 }
