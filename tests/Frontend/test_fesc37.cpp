@@ -4,6 +4,8 @@
 // written on leaving even without a change.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Frontend/fecustom.h"
 #include "Frontend/fekeyb.h"
@@ -262,6 +264,46 @@ TEST_F(Seasons, ASeasonsHumanTeamBecomesACustomTeamThroughTheLists)
     written = 0;
     FE_changeScreen("SC76");
     EXPECT_EQ(written, 2);
+}
+
+// Up and down through the lists go the way their rows lie on the screen:
+// from Back up to the delete row, the floppy row above it and the saved
+// season; down the same rows the other way.  Only past the lists' ends
+// does the highlight leave for Back, below them all.
+TEST_F(Seasons, UpAndDownThroughTheListsGoTheWayTheRowsLie)
+{
+    SaveImage* image = LOADSAVE_readSaveFile();
+    ASSERT_EQ(savedseason().size(), 3u);
+    makecustomteam(81, "Harbour Town", "Keeper");
+    LOADSAVE_storeEdits(image);
+    FE_enterScreen("SC37");
+    // A pad press as the front end gives it: to the screen, then along the
+    // highlighted button's link unless the screen took it.
+    const auto press = [](int message, int direction) {
+        const uint32_t h = FE_getHighlight();
+        if (FE_callHandler(FE_getScreen(), message, h) != FEMSG_RETURN_CANCEL_FURTHER_PROCESSING)
+            FE_moveHighlight(FEOBJ_findObject(h), direction);
+    };
+    const struct {
+        int message, direction;
+        std::vector<std::string> road;
+    } WAYS[] = {{FEMSG_PAD_UP, 0, {"NM12", "NM13", "NM01", "BT04"}},
+                {FEMSG_PAD_DOWN, 1, {"NM01", "NM13", "NM12", "BT04"}}};
+    for (const auto& w : WAYS) {
+        ASSERT_EQ(FE_getHighlight(), id("BT04"));
+        std::string from = "BT04";
+        for (const std::string& to : w.road) {
+            press(w.message, w.direction);
+            ASSERT_EQ(FE_getHighlight(), id(to.c_str())) << from << (w.direction ? " down" : " up");
+            const FeObject* a = FEOBJ_findObject(id(from.c_str()));
+            const FeObject* b = FEOBJ_findObject(id(to.c_str()));
+            if (from != "BT04" && to != "BT04") {
+                EXPECT_TRUE(w.direction ? b->f.y >= a->f.y + a->f.height : b->f.y + b->f.height <= a->f.y)
+                    << from << " to " << to << (w.direction ? " goes up" : " goes down");
+            }
+            from = to;
+        }
+    }
 }
 
 // The season saved a transfer: a human team's player sold to another

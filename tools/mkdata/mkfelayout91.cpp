@@ -171,7 +171,7 @@ MkLayoutFile editor()
 }
 
 // SC37: the saved seasons and their human teams on the left, the custom
-// teams with the delete and floppy rows on the right; the keyboard for a
+// teams with the floppy and delete rows on the right; the keyboard for a
 // new custom team's name.
 MkLayoutFile exportscreen()
 {
@@ -186,7 +186,9 @@ MkLayoutFile exportscreen()
         o.push_back(row(mklayout_two("NM", 4 + i), 40, 192 + 26 * i));
         o.push_back(row(mklayout_two("NM", 8 + i), 380, 102 + 26 * i));
     }
-    MkLayObject del = row("NM12", 380, 214), floppy = row("NM13", 380, 250);
+    // The floppy row above the delete row: up from the delete row is the
+    // floppy row, and down from it leaves the lists for Back below.
+    MkLayObject floppy = row("NM13", 380, 214), del = row("NM12", 380, 250);
     del.text = STR_DELETE;
     floppy.text = STR_FLOPPY;
     del.textxy = floppy.textxy = "0, 2, 2";
