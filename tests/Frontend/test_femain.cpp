@@ -25,6 +25,7 @@
 #include "database/tournfixture.h"
 #include "fetest.h"
 #include "screenlook.h"
+#include "seenlinks.h"
 #include "gamefolder.h"
 #include "platform/clock.h"
 #include "platform/framedump.h"
@@ -473,50 +474,6 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
 
 namespace {
 
-// The objects a person can highlight on a screen as it comes: selectable,
-// shown, in an enabled controller slot, on the screen, and not placed by a
-// menu (a menu's buttons wrap round, as menus do).
-std::vector<FeObject*> selectables()
-{
-    std::vector<FeObject*> out;
-    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
-        if (o->f.type == 4 && !(o->flags & FEOBJ_HIDDEN) && FE_isControllerEnabled(o->f.controllerSlot) &&
-            o->f.x < FE_WIDTH && o->f.y < FE_HEIGHT && !(o->parent && o->parent->f.type != 3))
-            out.push_back(o);
-    return out;
-}
-
-// The button a person sees from 'o' in 'direction' (0 up, 1 down, 2 left,
-// 3 right): of those lying wholly past that side of it, the nearest, its
-// centre's distance along the way plus twice its offset across; none (0)
-// when nothing lies that way.
-uint32_t seenneighbour(const FeObject* o, int direction, const std::vector<FeObject*>& all)
-{
-    const int ox = o->f.x, oy = o->f.y, ow = o->f.width, oh = o->f.height;
-    uint32_t best = 0;
-    long bestscore = 0;
-    for (const FeObject* c : all) {
-        if (c == o)
-            continue;
-        const int cx = c->f.x, cy = c->f.y, cw = c->f.width, ch = c->f.height;
-        const bool past = direction == 0 ? cy + ch <= oy : direction == 1 ? cy >= oy + oh
-                          : direction == 2 ? cx + cw <= ox : cx >= ox + ow;
-        if (!past)
-            continue;
-        const long dx = std::labs((cx * 2 + cw) - (ox * 2 + ow)), dy = std::labs((cy * 2 + ch) - (oy * 2 + oh));
-        const long score = direction < 2 ? dy + 2 * dx : dx + 2 * dy;
-        if (!best || score < bestscore)
-            best = c->f.id, bestscore = score;
-    }
-    return best;
-}
-
-uint32_t linkof(const FeObject* o, int direction)
-{
-    const uint32_t links[4] = {o->f.up, o->f.down, o->f.left, o->f.right};
-    return links[direction];
-}
-
 uint64_t imagesum()
 {
     std::vector<uint32_t> pixels;
@@ -550,7 +507,7 @@ bool selfmoved(const std::string& screen, const char* name)
 // The buttons whose neighbour links go where a person looks.
 std::vector<FeObject*> linkedbuttons(const std::string& screen)
 {
-    std::vector<FeObject*> out = selectables();
+    std::vector<FeObject*> out = seenlinks::selectables();
     std::erase_if(out, [&](const FeObject* o) { return selfmoved(screen, FE_idToName(o->f.id)); });
     return out;
 }
@@ -578,7 +535,7 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
         const std::vector<FeObject*> all = linkedbuttons(s->name);
         for (const FeObject* o : visit.linked ? all : std::vector<FeObject*>{})
             for (int d = 0; d < 4; d++) {
-                const uint32_t link = linkof(o, d), seen = seenneighbour(o, d, all);
+                const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
                 // A link to what the screen shows itself later (a pop-up,
                 // a list) is its own road.
                 const bool shown = !link || std::any_of(all.begin(), all.end(), [link](const FeObject* c) {
@@ -653,8 +610,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC50", "SC55", "SC63", "SC72",
-                                   "SC73", "SC74", "SC75"};
+    const std::string WRITTEN[] = {"SC11", "SC12", "SC50", "SC55", "SC63", "SC72", "SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {

@@ -18,6 +18,7 @@
 #include "samplescreens.h"
 #include "platform/hostfs.h"
 #include "sampledata.h"
+#include "seenlinks.h"
 #include "system/ctrl.h"
 #include "system/gamefile.h"
 #include "testutil.h"
@@ -86,6 +87,41 @@ TEST_F(TeamSheetScreen, ASingleTeamCannotReachTheSwitcher)
     EXPECT_TRUE(obj("AL01")->flags & FEOBJ_HIDDEN);
     EXPECT_EQ(obj("ML01")->f.shape, FEOBJ_id("MS00"));
     EXPECT_FALSE(text("BT01").empty()) << "the team's name";
+}
+
+// On the overview, with one team and with two, as it comes and after each
+// view has been opened and closed again: up, down, left and right from
+// every button a person can highlight reach the shown button lying that
+// way, or nothing (never a hidden list row, no wrapping round).
+TEST_F(TeamSheetScreen, OnTheOverviewTheArrowsGoWhereItsButtonsLie)
+{
+    static const char* const DIRECTIONS[4] = {"up", "down", "left", "right"};
+    for (int teams : {1, 2}) {
+        CTRL_setteam(1, teams == 2 ? TEAM_AWAY : TEAM_NONE);
+        FE_enterScreen("SC16");
+        ASSERT_EQ(SC16_teamCount(), teams);
+        for (const char* view : {"", "BT02", "BT05", "BT06", "BT07"}) {
+            if (*view) {
+                send(FEMSG_BUTTON_SELECTED, view);
+                ASSERT_NE(SC16_view(), SC16_OVERVIEW) << view;
+                send(FEMSG_MENU_SELECTION, "BT24");
+                ASSERT_EQ(SC16_view(), SC16_OVERVIEW) << view;
+            }
+            // The title, the switcher of two teams, the eight buttons and
+            // the menu button.
+            const std::vector<FeObject*> all = seenlinks::selectables();
+            EXPECT_EQ(all.size(), 9u + teams) << view;
+            for (const FeObject* o : all)
+                for (int d = 0; d < 4; d++) {
+                    const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
+                    EXPECT_EQ(link, seen) << teams << " teams, after " << (*view ? view : "entry") << ": "
+                                          << FE_idToName(o->f.id) << " " << DIRECTIONS[d] << " goes "
+                                          << (link ? FE_idToName(link) : "nowhere") << ", seen "
+                                          << (seen ? FE_idToName(seen) : "nothing");
+                }
+        }
+        FE_leaveScreen();
+    }
 }
 
 TEST_F(TeamSheetScreen, TwoControllersSwitchBetweenTheirTeams)

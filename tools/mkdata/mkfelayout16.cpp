@@ -66,10 +66,12 @@ MkLayObject cell(char column, int row, Span at, int y, int slot)
 // The overview: title, switcher, the eight buttons and their values.
 void overview(std::vector<MkLayObject>& o)
 {
-    MkLayObject title = slab("BT08", STR_TEAM, 16, 12, 240, 9, "PLNA, BT02, BT01, BT01", 0);
+    // The title leads down to the first button and right to the switcher;
+    // a view leads it into its rows while it is open.
+    MkLayObject title = slab("BT08", STR_TEAM, 16, 12, 240, 9, "0, BT02, 0, BT01", 0);
     title.textxy = "0, 5, 2";
     o.push_back(title);
-    MkLayObject sw = slab("BT01", -1, 300, 12, 260, 1, ", BT02, BT08, BT08", 13);
+    MkLayObject sw = slab("BT01", -1, 300, 12, 260, 1, ", BT02, BT08", 13);
     sw.sname = "BZ00";
     sw.textxy = "0, 5, 2";
     o.push_back(sw);
@@ -112,8 +114,9 @@ void overview(std::vector<MkLayObject>& o)
 // Done leaves the team sheet.  A push button: a tap leaves as Done does.
 void menu(std::vector<MkLayObject>& o)
 {
-    o.push_back(slab("bodg", STR_MENU, 24, ROWTOP + 8 * 44, 160, 9, "BT07, BT08", 11));
-    MkLayObject done = slab("BT19", STR_DONE, 194, ROWTOP + 8 * 44, 160, 9, "BT19, BT19, BT19, BT19", 12);
+    // Nothing lies below it; the switcher is the one button to its right.
+    o.push_back(slab("bodg", STR_MENU, 24, ROWTOP + 8 * 44, 160, 9, "BT07, 0, 0, BT01", 11));
+    MkLayObject done = slab("BT19", STR_DONE, 194, ROWTOP + 8 * 44, 160, 9, "", 12);
     done.sname = "BZ02";
     o.push_back(done);
 }
