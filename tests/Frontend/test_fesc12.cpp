@@ -2,7 +2,9 @@
 // a user team a match day (437, allowed again on the next), what is not
 // offered (user teams' players, players in the transfer list, players
 // outside their market window), the offer arrows, the refusals and "no"
-// putting squads, budgets, counts and the seeded gains back.
+// putting squads, budgets, counts and the seeded gains back; on both squad
+// screens (with SC11), the arrows between Back, the team selector and the
+// squad's first row.
 #include "Frontend/screens/fesc12.h"
 
 #include <algorithm>
@@ -325,6 +327,61 @@ TEST_F(Transfers, FewerThanSevenOffersHideBothOfferArrows)
     EXPECT_TRUE(hidden("SA04"));
     EXPECT_TRUE(hidden("rk05")) << "rows past the offers go";
     EXPECT_FALSE(hidden("rk04"));
+}
+
+// ---- The arrows on both squad screens ----
+
+struct SquadArrows : SquadScreens {
+    enum { UP, DOWN, LEFT, RIGHT };
+    struct Step {
+        int direction;
+        const char* reaches;
+    };
+    // The screen entered on Back; each arrow and what it leaves highlighted,
+    // always an object a person can choose.
+    static void walk(const char* screen, std::initializer_list<Step> road)
+    {
+        static const char* const NAMES[4] = {"up", "down", "left", "right"};
+        // No player in focus from the screen before.
+        FE_playerFocus = PlayerFocus{};
+        FE_enterScreen(screen);
+        tick();
+        ASSERT_EQ(FE_getHighlight(), id("BT02")) << screen;
+        std::string way = screen;
+        for (const Step& s : road) {
+            press(s.direction);
+            way += std::string(" ") + NAMES[s.direction];
+            const FeObject* h = FE_getHighlightObject(FE_getScreen());
+            ASSERT_NE(h, nullptr) << way;
+            EXPECT_EQ(FE_idToName(h->f.id), std::string(s.reaches)) << way;
+            EXPECT_EQ((int)h->f.type, 4) << way << ": a selector out of use";
+        }
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+    }
+};
+
+// Two user teams: up from Back to the team selector, down from it to the
+// squad's first row and up again; nothing past the top or the bottom.
+TEST_F(SquadArrows, WithTwoUserTeamsBackTheSelectorAndTheSquadAreStackedAsSeen)
+{
+    startseason({2, 6}, 0);
+    static const struct {
+        const char* screen;
+        const char* selector;
+    } SCREENS[] = {{"SC11", "BT41"}, {"SC12", "BT01"}};
+    for (const auto& c : SCREENS)
+        walk(c.screen, {{DOWN, "BT02"}, {LEFT, "BT02"}, {RIGHT, "BT02"}, {UP, c.selector}, {UP, c.selector},
+                        {DOWN, "bk01"}, {UP, c.selector}, {DOWN, "bk01"}});
+}
+
+// One user team, the selector out of use: up from Back to the squad's
+// first row and up from there to Back, never onto the selector; down from
+// Back the development screen enters its list, the market has nothing.
+TEST_F(SquadArrows, WithOneUserTeamTheSelectorOutOfUseIsPassedBy)
+{
+    startseason({2}, 0);
+    walk("SC11", {{UP, "bk01"}, {UP, "BT02"}, {DOWN, "bk01"}});
+    walk("SC12", {{DOWN, "BT02"}, {UP, "bk01"}, {UP, "BT02"}});
 }
 
 } // namespace

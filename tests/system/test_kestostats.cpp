@@ -245,9 +245,8 @@ std::string transferscript(const std::vector<std::string>& there)
 } // namespace
 
 // A saved season restarted from the main menu, on its transfers screen
-// the first squad row traded for the first offer; up twice to Back (the
-// third press would wrap round to the squad's first row), A: 302 answered
-// no; the season then saved from the main menu, twice side by side, alike
+// the first squad row traded for the first offer; up to Back (the team
+// selector of the one user team is out of use), A: 302 answered no; the season then saved from the main menu, twice side by side, alike
 // (frames too).  The save holds what a season saved without a visit to the
 // transfers holds, byte for byte: the squads, the transfer list, the
 // budget and the gains the transfer seeded are all as they were.
@@ -260,9 +259,9 @@ TEST(KestoStats, ATransferAnsweredNoLeavesTheSavedSeasonAsItWas)
     const std::string saved = dir.path + "/saved";
     ASSERT_TRUE(kestorun_savedseason(saved));
     ASSERT_TRUE(kestorun_givepoints(kestorun_savefile(saved), 40));
-    // SC12: down to the first squad row, A (the offers), A on the first
-    // offer; up to Back, A; right to "no", A.
-    const std::string no = transferscript({"DOWN", "B", "B", "UP", "UP", "@+", "B", "@+", "RIGHT", "B", "@+"});
+    // SC12: up from Back to the first squad row, A (the offers), A on the
+    // first offer; up to Back, A; right to "no", A.
+    const std::string no = transferscript({"UP", "B", "B", "UP", "@+", "B", "@+", "RIGHT", "B", "@+"});
     // SC12 left at once by Back (in focus on entry).
     const std::string untouched = transferscript({"B", "@+"});
     std::string all;

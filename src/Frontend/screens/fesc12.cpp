@@ -299,8 +299,12 @@ void showline(int on)
 
 void setedgelinks()
 {
+    // Up from the top of the squad: the team selector, or Back while the
+    // selector is out of use (one user team), as on the development screen.
     if (FeObject* first = SC11_object("bk01"))
-        first->f.up = L->mode == 1 && L->squadIndex == 0 ? FE_makeId("BT01") : 0;
+        first->f.up = L->mode == 1 && L->squadIndex == 0
+                          ? FE_makeId(SEASON_getUserTeamCount() < 2 ? "BT02" : "BT01")
+                          : 0;
     if (FeObject* last = SC11_object("bk10"))
         last->f.down = L->mode == 1 && L->squadIndex >= L->squadCount - 1 ? FE_makeId("BT02") : 0;
 }
