@@ -246,7 +246,8 @@ std::string transferscript(const std::vector<std::string>& there)
 
 // A saved season restarted from the main menu, on its transfers screen
 // the first squad row traded for the first offer; up to Back (the team
-// selector of the one user team is out of use), A: 302 answered no; the season then saved from the main menu, twice side by side, alike
+// selector of the one user team is out of use), A: 302 answered no; the
+// season then saved from the main menu, twice side by side, alike
 // (frames too).  The save holds what a season saved without a visit to the
 // transfers holds, byte for byte: the squads, the transfer list, the
 // budget and the gains the transfer seeded are all as they were.
