@@ -141,6 +141,7 @@ MkLayoutFile sc72()
     o.push_back(button("BT04", STR_CONTINUE, 420, 412, 180, 28, "BT04, BT04, BT02, BT04"));
     o.push_back(mklayout_inslot(
         leads(button("BT95", STR_PLAYERSTATS, 235, 300, 170, 28, "BT95, BT95, BT95, BT95"), "SC23"), POPUPSLOT));
+    mklayout_highlightpieces(o, 28);
     return mklayout_screenfile("SC72", screen("; SC72: the match awards after a match", o, true));
 }
 
