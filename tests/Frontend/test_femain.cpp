@@ -653,7 +653,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72",
+    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC72",
                                    "SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
