@@ -148,8 +148,9 @@ std::string marketscript()
 
 // The chooser's new custom cup "CUP"; SC55: the first team a new user's,
 // the next three computer teams (the panel's fourth button); right and
-// down the second column to Continue; SC49 Continue; SC07's 444 yes; the match, the user team away
-// in its first (the keyboard joins it); back on the hub, down to the main
+// down the second column to Continue (past the custom teams there are
+// not); SC49 Continue; SC07's 444 yes; the match, the user team away in
+// its first (the keyboard joins it); back on the hub, down to the main
 // menu, 426 and 444 answered yes.
 std::string cupscript()
 {
