@@ -701,7 +701,8 @@ customteam() {
       esac
     done
   }
-  { presses 15000 DOWN B B T E S T RETURN @33000 B B A B C RETURN @40000 UP B @53000 B @66000 B
+  { presses 15000 DOWN B B T E S T RETURN @33000 B B A B C RETURN \
+    @40000 RIGHT DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN B @53000 B @66000 B
     echo "72000 close"; } > "$DIR/$1/season.txt"
   { presses 15000 DOWN B B @19000 B @21000 R O V E R S RETURN @28000 UP B; echo "34000 close"; } > "$DIR/$1/custom.txt"
   for run in season:SC01,SC58 custom:SC37,SC01; do

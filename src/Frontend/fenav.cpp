@@ -304,6 +304,22 @@ void FE_clearNavigation()
     N = Navigation{};
 }
 
+void FE_linkPastHidden(uint32_t below)
+{
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
+        uint32_t* links[4] = {&o->f.up, &o->f.down, &o->f.left, &o->f.right};
+        for (int d = 0; d < 4; d++) {
+            const FeObject* to = *links[d] ? FEOBJ_findObject(*links[d]) : nullptr;
+            if (!to || !(to->flags & FEOBJ_HIDDEN))
+                continue;
+            // Bounded: links may run round a ring of hidden objects.
+            for (int hops = 0; to && (to->flags & FEOBJ_HIDDEN) && hops < FEOBJ_POOLSIZE; hops++)
+                to = linkof(to, d) ? FEOBJ_findObject(linkof(to, d)) : nullptr;
+            *links[d] = to && !(to->flags & FEOBJ_HIDDEN) ? to->f.id : d == 1 ? below : 0;
+        }
+    }
+}
+
 // ---- Controller slots ----
 
 void FE_clearControllerSlots()

@@ -23,6 +23,10 @@ void FE_highlightObjectOf(ScreenState* record, FeObject* object);
 uint32_t FE_moveHighlight(FeObject* object, int direction);
 // Forgets the direction memory.
 void FE_clearNavigation();
+// Hidden objects are out of reach: every link that names one goes on the
+// same way past it to the first object shown; when none is, a down link
+// leads to 'below' (0: nowhere) and the others nowhere.
+void FE_linkPastHidden(uint32_t below);
 
 // ---- Controller slots ----
 

@@ -610,7 +610,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC50", "SC55", "SC63", "SC73", "SC74", "SC75"};
+    const std::string WRITTEN[] = {"SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {

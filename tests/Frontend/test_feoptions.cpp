@@ -370,6 +370,30 @@ TEST_F(Options, TheFriendlySetUpStepsTeamsInNameOrderAndWraps)
     EXPECT_EQ(dialogs("444"), 0) << "SC63 to SC30 asks nothing";
 }
 
+// The arrows go where the names and buttons lie and reach only names
+// shown: right from Continue and down from the tenth name go nowhere; the
+// list buttons' left and right keep the direction memory.
+TEST_F(Options, OnTheFriendlySetUpNoArrowLeadsToAHiddenName)
+{
+    FE_enterScreen("SC63");
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right}) {
+            const FeObject* to = link ? FEOBJ_findObject(link) : nullptr;
+            EXPECT_FALSE(!(o->flags & FEOBJ_HIDDEN) && to && (to->flags & FEOBJ_HIDDEN))
+                << FE_idToName(o->f.id) << " to " << FE_idToName(link);
+        }
+    EXPECT_EQ(object("TN10")->f.down, 0u);
+    for (const char* list : {"BT11", "BT12"}) {
+        EXPECT_EQ(object(list)->f.left, (uint32_t)-8) << list;
+        EXPECT_EQ(object(list)->f.right, (uint32_t)-8) << list;
+    }
+    EXPECT_EQ(object("BT01")->f.right, id("TN01"));
+    EXPECT_EQ(object("TN01")->f.left, id("BT01"));
+    ASSERT_EQ(FE_getHighlight(), id("BT10"));
+    press(PADRIGHT);
+    EXPECT_EQ(FE_getHighlight(), id("BT10"));
+}
+
 // With no pair chosen in the run the set-up shows the pair the friendly's
 // settings remember; the pair it shows when it is left is the selection's,
 // which the team choice starts from.

@@ -3,8 +3,10 @@
 // SC55), the competition options (SC49, SC62), the hubs (SC58, SC59, SC07)
 // and the lists a restored save image at its limits gives them.
 #include <cstring>
+#include <string>
 
 #include "Frontend/febase.h"
+#include "Frontend/fecustom.h"
 #include "Frontend/fefocus.h"
 #include "Frontend/feoptions.h"
 #include "Frontend/ferate.h"
@@ -111,6 +113,41 @@ TEST_F(Competitions, ANewSeasonsSetUpStartsAgainAndThePanelNamesItsButtons)
         FE_enterScreen(screen);
         EXPECT_EQ(object("WB02")->f.textId, 1861) << screen;
         EXPECT_EQ(object("WB03")->f.textId, 1860) << screen;
+    }
+}
+
+// The arrows pass the buttons of teams there are not: up from Continue
+// reaches the last team shown and down from it Continue, whatever number
+// of custom teams the cup has; no link leads to a hidden button.
+TEST_F(Competitions, TheArrowsPassTheButtonsOfTeamsThereAreNot)
+{
+    SaveImage* image = LOADSAVE_getImage();
+    ASSERT_NE(image, nullptr);
+    struct Case {
+        const char* screen;
+        int customs;            // custom teams made before entering
+        const char* last;       // the last team shown
+        const char* right;      // right of the first column's ninth row
+    };
+    const Case cases[] = {{"SC50", 0, "TM20", "TM19"}, {"SC55", 0, "CT20", nullptr},
+                          {"SC55", 1, "CT21", "CT21"}, {"SC55", 3, "CT23", "CT21"}};
+    int made = 0;
+    for (const Case& c : cases) {
+        for (; made < c.customs; made++)
+            ASSERT_EQ(FE_makeCustomTeam(image, 7, 81 + made, "ROVERS"), 1);
+        FE_enterScreen(c.screen);
+        const char* p = c.screen[3] == '5' ? "CT" : "TM";
+        EXPECT_EQ(object("BT01")->f.up, id(c.last)) << c.screen << " " << c.customs;
+        EXPECT_EQ(object(c.last)->f.down, id("BT01")) << c.screen << " " << c.customs;
+        EXPECT_EQ(object((std::string(p) + "09").c_str())->f.right, c.right ? id(c.right) : 0u)
+            << c.screen << " " << c.customs;
+        for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+            for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right}) {
+                const FeObject* to = link ? FEOBJ_findObject(link) : nullptr;
+                EXPECT_FALSE(to && !(o->flags & FEOBJ_HIDDEN) && (to->flags & FEOBJ_HIDDEN))
+                    << c.screen << " " << c.customs << ": " << FE_idToName(o->f.id) << " to " << FE_idToName(link);
+            }
+        FE_enterScreen("SC07");
     }
 }
 

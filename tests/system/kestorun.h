@@ -121,6 +121,21 @@ inline std::string kestorun_presses(const std::vector<std::string>& keys)
     return s;
 }
 
+// SC50 as a person sets a season up: A on the first team, a new user in
+// the panel named "ABC"; from the first team right and down the second
+// column to Continue below it, A.  'moves': an "@MS" for the first move,
+// or "".
+inline std::vector<std::string> kestorun_seasonsetup(const std::string& moves = "")
+{
+    std::vector<std::string> k = {"B", "B", "A", "B", "C", "RETURN"};
+    if (!moves.empty())
+        k.push_back(moves);
+    k.push_back("RIGHT");
+    k.insert(k.end(), 10, "DOWN");
+    k.push_back("B");
+    return k;
+}
+
 // Presses from 2 s after a screen's mark ("@MS" from the mark), as above.
 inline std::string kestorun_after(const char* screen, std::vector<std::string> keys)
 {

@@ -37,10 +37,12 @@ inline void kestorun_freshfolder(const std::string& own)
 inline testing::AssertionResult kestorun_savedseason(const std::string& own)
 {
     kestorun_freshfolder(own);
-    testutil::writefile(own + "/season.txt",
-                        kestorun_presses({"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000", "B", "B", "A",
-                                          "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000", "B"}) +
-                            "72000 close\n");
+    std::vector<std::string> keys = {"DOWN", "B", "B", "T", "E", "S", "T", "RETURN", "@33000"};
+    for (const std::string& k : kestorun_seasonsetup("@40000"))
+        keys.push_back(k);
+    for (const char* k : {"@53000", "B", "@66000", "B"})
+        keys.push_back(k);
+    testutil::writefile(own + "/season.txt", kestorun_presses(keys) + "72000 close\n");
     const std::string command =
         kestorun_command(own, "season", own + "/season.txt", "KESTO_FE_START=SC01,SC58 ");
     if (std::system(command.c_str()) != 0)

@@ -99,14 +99,23 @@ std::string matchkeys(int play, const std::vector<std::pair<int, const char*>>& 
 }
 
 // The chooser's new season "TEST"; SC50 after its fade-in: A on the first
-// team, new user, "ABC" typed, accepted; up to Continue; SC49 Continue;
-// the hub's 444 yes; the match.
-std::string seasonscript()
+// team, new user, "ABC" typed, accepted; down to Continue; SC49 Continue;
+// the hub's 444 yes.
+std::vector<std::string> seasonkeys()
 {
     std::vector<std::string> k = chooserkeys(false, "TEST");
-    for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000",
-                            "B"})
+    k.push_back("@33000");
+    for (const std::string& key : kestorun_seasonsetup("@40000"))
         k.push_back(key);
+    for (const char* key : {"@53000", "B", "@66000", "B"})
+        k.push_back(key);
+    return k;
+}
+
+// The season set up as above, then the match.
+std::string seasonscript()
+{
+    const std::vector<std::string> k = seasonkeys();
     // After the match: the hub's fixtures (SC10), their league table (SC09),
     // right twice and back to the hub, the user teams (SC59), the team's calendar (SC26),
     // its league table, back to the hub; down to the main menu, 427 and
@@ -123,26 +132,25 @@ std::string seasonscript()
 // run ends.
 std::string awardsscript()
 {
-    std::vector<std::string> k = chooserkeys(false, "TEST");
-    for (const char* key : {"@33000", "B", "B", "A", "B", "C", "RETURN", "@40000", "UP", "B", "@53000", "B", "@66000",
-                            "B"})
-        k.push_back(key);
-    return presses(k) + matchpresses(70, "LEFT", "SC72") + "after SC72\n" + presses({"@2000", "LEFT", "B"}) + "after SC58\n5000 close\n";
+    return presses(seasonkeys()) + matchpresses(70, "LEFT", "SC72") + "after SC72\n" + presses({"@2000", "LEFT", "B"}) + "after SC58\n5000 close\n";
 }
 
 // The season set up as above, then from the hub to the user teams and on
 // to the transfer market of the first match day.
 std::string marketscript()
 {
-    return presses({"B", "B", "A", "B", "C", "RETURN", "UP", "B", "@23000", "B", "@26000", "B", "@30000", "DOWN",
-                    "DOWN", "B", "@34000", "DOWN", "DOWN", "RIGHT", "DOWN", "B"}) +
-           "40000 close\n";
+    std::vector<std::string> k = kestorun_seasonsetup();
+    for (const char* key : {"@31000", "B", "@34000", "B", "@38000", "DOWN", "DOWN", "B", "@42000", "DOWN", "DOWN",
+                            "RIGHT", "DOWN", "B"})
+        k.push_back(key);
+    return presses(k) + "48000 close\n";
 }
 
 // The chooser's new custom cup "CUP"; SC55: the first team a new user's,
-// the next three computer teams (the panel's fourth button); up to
-// Continue; SC49 Continue; SC07's 444 yes; the match, the user team away
-// in its first (the keyboard joins it); back on the hub, down to the main
+// the next three computer teams (the panel's fourth button); right and
+// down the second column to Continue (past the custom teams there are
+// not); SC49 Continue; SC07's 444 yes; the match, the user team away in
+// its first (the keyboard joins it); back on the hub, down to the main
 // menu, 426 and 444 answered yes.
 std::string cupscript()
 {
@@ -152,7 +160,7 @@ std::string cupscript()
     for (int team = 0; team < 3; team++)
         for (const char* key : {"DOWN", "B", "DOWN", "DOWN", "B"})
             k.push_back(key);
-    for (const char* key : {"UP", "UP", "UP", "UP", "B", "@68000", "B", "@81000", "B"})
+    for (const char* key : {"RIGHT", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "B", "@68000", "B", "@81000", "B"})
         k.push_back(key);
     return presses(k) + matchkeys(85, {{0, "DOWN"}, {1, "DOWN"}, {2, "DOWN"}, {3, "DOWN"}, {4, "B"}, {6, "B"}, {8, "B"}}, "RIGHT", "SC07");
 }
@@ -404,7 +412,7 @@ TEST(KestoSeason, ANewSeasonFromTheMainMenuIsSetUpPlayedAndSavedAlikeTwice)
     // (the next fixture, both badges).  The calendar's frame is pinned on
     // the continued season's road.
     const std::vector<std::string> sums = road(testutil::readfile(f.dir.path + "/first/trace.txt"), true);
-    const std::string setup = kestorun_lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight BT01");
+    const std::string setup = kestorun_lastsum(sums, kestorun_at(sums, "panel initials ABC"), "highlight TM11");
     EXPECT_TRUE(kestorun_pinned("kestoseason.pinned", "SC50", setup)) << "SC50 " << setup;
     const size_t back = kestorun_at(sums, "screen SC58 enter", kestorun_at(sums, "match teams"));
     const std::string hub = kestorun_lastsum(sums, back, "highlight BT01");

@@ -28,14 +28,13 @@ std::string presses(const std::vector<std::string>& keys)
     return s + std::to_string(at + 20800) + " close\n";
 }
 
-// SC50 to the user-team hub: A on the first team, new user "ABC", up to
+// SC50 to the user-team hub: A on the first team, new user "ABC", down to
 // Continue; SC49 Continue; SC58's 444 yes; down to Team.
-const std::vector<std::string> TOHUB = {"B", "B",      "A",      "B", "C", "RETURN", "UP",   "B",
-                                        "@23000", "B", "@26000", "B", "@28000", "DOWN", "DOWN", "B"};
-
 std::vector<std::string> road(std::vector<std::string> then)
 {
-    std::vector<std::string> all = TOHUB;
+    std::vector<std::string> all = kestorun_seasonsetup();
+    for (const char* k : {"@31000", "B", "@34000", "B", "@36000", "DOWN", "DOWN", "B"})
+        all.push_back(k);
     all.insert(all.end(), then.begin(), then.end());
     return all;
 }
@@ -55,9 +54,9 @@ TEST(KestoStats, TheHubLeadsToThePlayerListsAndToAPlayersProfile)
         // SC59: left to the players' statistics; right from Back and up to
         // the outfield list, right to Points, A (sorted by points), B (the
         // list button let go).
-        {"lists", road({"@31000", "LEFT", "B", "@34000", "RIGHT", "UP", "UP", "RIGHT", "B", "@38000", "N"})},
+        {"lists", road({"@39000", "LEFT", "B", "@42000", "RIGHT", "UP", "UP", "RIGHT", "B", "@46000", "N"})},
         // SC59: right and down to the team profile; up to the best player, A.
-        {"profile", road({"@31000", "RIGHT", "DOWN", "B", "@34000", "UP", "B"})},
+        {"profile", road({"@39000", "RIGHT", "DOWN", "B", "@42000", "UP", "B"})},
     };
     std::string both;
     for (const Road& r : roads) {

@@ -241,7 +241,7 @@ namespace {
 // its roads do.
 bool writtenlinks(const std::string& comment)
 {
-    static const char* const SCREENS[] = {"SC50", "SC55", "SC63", "SC73", "SC74", "SC75"};
+    static const char* const SCREENS[] = {"SC73", "SC74", "SC75"};
     return std::any_of(std::begin(SCREENS), std::end(SCREENS),
                        [&](const char* n) { return comment.compare(0, 6, std::string("; ") + n) == 0; });
 }

@@ -301,8 +301,7 @@ std::string friendly()
     o.push_back(labels("LB00", STR_TEAMLABELS, x, 56, 88, 2));
     for (int side = 0; side < 2; side++) {
         const std::string name = side ? "BT02" : "BT01";
-        MkLayObject t = gobutton(name, -1, x + 112, 56 + side * ROW, 180, "",
-                                 side ? mklayout_udlr("BT01", "BT03") : mklayout_udlr("BT10", "BT02"));
+        MkLayObject t = gobutton(name, -1, x + 112, 56 + side * ROW, 180, "", "");
         t.subtype = "1";
         t.fname = "NULL";
         t.sname = "NULL";
@@ -312,20 +311,17 @@ std::string friendly()
     }
     const std::vector<std::string> b = {"BT03", "BT04", "BT05", "BT06", "BT07", "BT08", "BT09", "BT11", "BT12"};
     rulerows(o, b, "SW", 3, "BT02", "BT10", 136, x, 180, sx, true, false);
-    o.push_back(gobutton("BT10", STR_CONTINUE, 88, 432, 200, "SC02", mklayout_udlr("BT12", "BT01")));
-    // The list of team names: two columns of ten, four more below.
+    o.push_back(gobutton("BT10", STR_CONTINUE, 88, 432, 200, "SC02", ""));
+    // The list of team names: two columns of ten, four more below; the
+    // arrows go where the names and the buttons lie.
     for (int n = 1; n <= 24; n++) {
         const int col = n <= 10 ? 0 : 1, row = n <= 20 ? (n - 1) % 10 : 10 + (n - 21) / 2;
         const int cx = n <= 20 ? 346 + col * 144 : 346 + ((n - 21) % 2) * 144;
-        const int down = n == 10 ? 0 : n + 1, side = n <= 10 ? n + 10 : n <= 20 ? n - 10 : 0;
         MkLayObject t = mklayout_object(4, mklayout_two("TN", n), cx, 56 + row * 34, 140, 30);
         t.text = -1;
         t.colour = "wite";
         t.textxy = "4, 5, 0";
         t.subtype = "9";
-        t.udlr = mklayout_udlr(n == 1 || n == 11 ? "0" : mklayout_two("TN", n - 1),
-                               down > 24 || down == 0 ? "0" : mklayout_two("TN", down),
-                               side ? mklayout_two("TN", side) : "0", side ? mklayout_two("TN", side) : "0");
         o.push_back(t);
     }
     for (int n = 60; n <= 67; n++)

@@ -53,40 +53,30 @@ MkLayObject arrow(const std::string& name, int x, int y, bool left)
 
 // ---- SC50 and SC55: the teams of a new competition ----
 
-// Team buttons in columns of 'rows', each with its marker to the right;
-// the last row of every column leads down to BT01, BT01 up to the first
-// column's last.  A column: the button, then its marker, within 'step'.
+// Team buttons in columns of 'rows', each with its marker to the right
+// (the button, then its marker, within 'step'); the arrows go where the
+// buttons lie.
 struct Grid {
     int rows, x0, step, width, markerWidth, y0, pitch, height;
 };
 
 void teamgrid(std::vector<MkLayObject>& o, const char* prefix, int count, const Grid& g)
 {
-    const int rows = g.rows, y0 = g.y0, pitch = g.pitch, x0 = g.x0, step = g.step, width = g.width;
-    const int columns = (count + rows - 1) / rows;
     for (int n = 1; n <= count; n++) {
-        const int c = (n - 1) / rows, r = (n - 1) % rows;
-        const int x = x0 + c * step, y = y0 + r * pitch;
-        const std::string up = r == 0 ? "BT01" : mklayout_two(prefix, n - 1);
-        const std::string down = r == rows - 1 || n == count ? "BT01" : mklayout_two(prefix, n + 1);
-        const std::string left = c == 0 ? "0" : mklayout_two(prefix, n - rows);
-        const std::string right = c == columns - 1 || n + rows > count ? "0" : mklayout_two(prefix, n + rows);
-        MkLayObject b =
-            mklayout_button(mklayout_two(prefix, n), -1, x, y, width, 9, "", mklayout_udlr(up, down, left, right));
+        const int x = g.x0 + (n - 1) / g.rows * g.step, y = g.y0 + (n - 1) % g.rows * g.pitch;
+        MkLayObject b = mklayout_button(mklayout_two(prefix, n), -1, x, y, g.width, 9, "", "");
         b.text = 0;
         b.height = g.height;
         b.textxy = "8, " + std::to_string(g.height / 2 - 10) + ", 0";
         o.push_back(b);
-        o.push_back(marker(n, x + width + 4, y, g.markerWidth, g.height));
+        o.push_back(marker(n, x + g.width + 4, y, g.markerWidth, g.height));
     }
 }
 
-void setupfooter(std::vector<MkLayObject>& o, const std::string& next, const std::string& last)
+void setupfooter(std::vector<MkLayObject>& o, const std::string& next)
 {
-    o.push_back(
-        mklayout_button("BT01", STR_CONTINUE, 340, 432, 200, 9, next, mklayout_udlr(last, "TM01", "BT02", "BT02")));
-    o.push_back(
-        mklayout_button("BT02", STR_MAINMENU, 100, 432, 200, 9, "SC01", mklayout_udlr(last, "TM01", "BT01", "BT01")));
+    o.push_back(mklayout_button("BT01", STR_CONTINUE, 340, 432, 200, 9, next, ""));
+    o.push_back(mklayout_button("BT02", STR_MAINMENU, 100, 432, 200, 9, "SC01", ""));
     o.push_back(mklayout_icon("BT26", "IC04", 548, 432, 8, next));
 }
 
@@ -110,7 +100,7 @@ std::string seasonsetup()
 {
     std::vector<MkLayObject> o = {mklayout_backdrop("BKSN"), mklayout_caption("TI50", STR_SEASONSETUP, 0, 16, 640, 36)};
     teamgrid(o, "TM", 20, Grid{10, 24, 304, 220, 64, 64, 36, 32});
-    setupfooter(o, "SC49", "TM10");
+    setupfooter(o, "SC49");
     return setupscreen("; SC50: the teams of a new season, up to four of them managed by users", o);
 }
 
@@ -119,12 +109,7 @@ std::string cupsetup()
     std::vector<MkLayObject> o = {mklayout_backdrop("BKCS"), mklayout_caption("TI55", STR_CUPSETUP, 0, 16, 640, 36)};
     // Two columns: room for a club's whole name and a marker's "No user".
     teamgrid(o, "CT", 24, Grid{12, 16, 312, 196, 100, 60, 30, 28});
-    setupfooter(o, "SC49", "CT12");
-    // The custom buttons' markers are numbered on from the database ones.
-    for (MkLayObject& m : o)
-        if (m.name == "BT01" || m.name == "BT02")
-            m.udlr =
-                mklayout_udlr("CT12", "CT01", m.name == "BT01" ? "BT02" : "BT01", m.name == "BT01" ? "BT02" : "BT01");
+    setupfooter(o, "SC49");
     return setupscreen("; SC55: the teams of a new custom cup: out, a computer team or a user's", o);
 }
 

@@ -174,15 +174,9 @@ void enter(ScreenState* screen, int message, uint32_t parameter, int cup)
         for (int n = L->count + 1; n <= 20; n++)
             hidebutton(n);
     }
-    // Hidden buttons are out of reach.
-    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o)) {
-        uint32_t* links[4] = {&o->f.up, &o->f.down, &o->f.left, &o->f.right};
-        for (int d = 0; d < 4; d++) {
-            FeObject* to = *links[d] ? FEOBJ_findObject(*links[d]) : nullptr;
-            if (to && (to->flags & FEOBJ_HIDDEN))
-                *links[d] = d == 1 ? FEOBJ_id("BT01") : 0;
-        }
-    }
+    // Up from Continue reaches the last team shown; down past the last
+    // team lies Continue.
+    FE_linkPastHidden(FEOBJ_id("BT01"));
     showmarkers();
     const bool back = FE_teamFocus.focusObject && buttonnumber(FE_teamFocus.focusObject);
     const uint32_t first = back ? FE_teamFocus.focusObject : buttonid(prefix(), 1);

@@ -129,6 +129,9 @@ void shownames()
             if (FeObject* named = nameobject(t); named && o->f.down == named->f.id)
                 o->f.down = 0;
     }
+    // Nothing else leads to a hidden name (right from Continue, down
+    // from the tenth name).
+    FE_linkPastHidden(0);
     if (FeObject* marker = FEOBJ_findObject(FEOBJ_id("TN99"))) {
         for (int n = 1; n <= NAMES; n++)
             if (FeObject* o = nameobject(n))
