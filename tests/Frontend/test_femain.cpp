@@ -532,14 +532,15 @@ uint64_t imagesum()
 // The rows of the lists a screen moves through itself (its pad messages
 // move a row cursor): the player development's rows and their arrows, the
 // transfer market's, the custom teams' and the import's name rows with
-// the button that enters them.  Links into them are the screen's own road.
+// the button that enters them, and the lobby's row buttons, its games or
+// its players as it fills them.  Links into them are the screen's own road.
 bool selfmoved(const std::string& screen, const char* name)
 {
     static const struct {
         const char* screen;
         std::vector<std::string> prefixes;
     } LISTS[] = {{"SC11", {"bk", "rk", "LP", "RP", "DAR"}}, {"SC12", {"bk", "rk", "SA"}},
-                 {"SC37", {"NM", "BT01"}}, {"SC38", {"NM", "BT05", "BT02"}}};
+                 {"SC37", {"NM", "BT01"}}, {"SC38", {"NM", "BT05", "BT02"}}, {"SC75", {"ATT", "BU"}}};
     for (const auto& l : LISTS)
         for (const std::string& p : l.prefixes)
             if (screen == l.screen && std::string(name).compare(0, p.size(), p) == 0)
@@ -653,8 +654,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     // The screens whose key roads still press their written links (the
     // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72",
-                                   "SC73", "SC74", "SC75"};
+    const std::string WRITTEN[] = {"SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {

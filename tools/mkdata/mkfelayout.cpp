@@ -242,8 +242,7 @@ namespace {
 bool writtenlinks(const std::string& comment)
 {
     static const char* const SCREENS[] = {
-        "SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72",
-        "SC73", "SC74", "SC75"};
+        "SC11", "SC12", "SC15", "SC16", "SC20", "SC37", "SC50", "SC55", "SC63", "SC72"};
     return std::any_of(std::begin(SCREENS), std::end(SCREENS),
                        [&](const char* n) { return comment.compare(0, 6, std::string("; ") + n) == 0; });
 }
