@@ -3,13 +3,17 @@
 // folder, the database loaded and the font open.  Shared by the tests of
 // the screens that read the database.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Frontend/fefocus.h"
 #include "Frontend/fefont.h"
+#include "Frontend/fenav.h"
 #include "Frontend/fesettings.h"
 #include "Frontend/fesetup.h"
 #include "Frontend/feuser.h"
@@ -54,6 +58,49 @@ inline void setupcustomcup()
     fecupsetup.userCount = 1;
     fecupsetup.users[0] = 3;
     fecupsetup.format = 2;
+}
+
+// The highlight's way under arrow presses ('u', 'd', 'l', 'r') along the
+// screen's links: the button each lands on, "-" where one goes nowhere.
+inline std::string arrowwalk(const char* presses)
+{
+    std::string way;
+    for (const char* p = presses; *p; p++) {
+        const int direction = *p == 'u' ? 0 : *p == 'd' ? 1 : *p == 'l' ? 2 : 3;
+        const uint32_t to = FE_moveHighlight(FE_getHighlightObject(FE_getScreen()), direction);
+        way += std::string(way.empty() ? "" : " ") + (to ? FE_idToName(to) : "-");
+    }
+    return way;
+}
+
+// The buttons a person can highlight now that no chain of arrows from the
+// highlight reaches (a selector's arrows, which only the mouse takes, have
+// no links of their own and are none).
+inline std::vector<std::string> outofreach()
+{
+    std::vector<const FeObject*> buttons;
+    for (FeObject* o = FEOBJ_first(); o; o = FEOBJ_next(o))
+        if (o->f.type == FEOBJ_SELECTABLE && !(o->flags & FEOBJ_HIDDEN) &&
+            FE_isControllerEnabled(o->f.controllerSlot) && (o->f.up || o->f.down || o->f.left || o->f.right))
+            buttons.push_back(o);
+    std::vector<const FeObject*> reached, todo;
+    if (const FeObject* h = FE_getHighlightObject(FE_getScreen()))
+        reached = todo = {h};
+    while (!todo.empty()) {
+        const FeObject* o = todo.back();
+        todo.pop_back();
+        for (uint32_t link : {o->f.up, o->f.down, o->f.left, o->f.right})
+            for (const FeObject* c : buttons)
+                if (c->f.id == link && std::find(reached.begin(), reached.end(), c) == reached.end()) {
+                    reached.push_back(c);
+                    todo.push_back(c);
+                }
+    }
+    std::vector<std::string> out;
+    for (const FeObject* o : buttons)
+        if (std::find(reached.begin(), reached.end(), o) == reached.end())
+            out.push_back(FE_idToName(o->f.id));
+    return out;
 }
 
 struct SampleScreens : FrontEnd {

@@ -489,14 +489,15 @@ uint64_t imagesum()
 // The rows of the lists a screen moves through itself (its pad messages
 // move a row cursor): the player development's rows and their arrows, the
 // transfer market's, the custom teams' and the import's name rows with
-// the button that enters them.  Links into them are the screen's own road.
+// the button that enters them, and the lobby's row buttons, its games or
+// its players as it fills them.  Links into them are the screen's own road.
 bool selfmoved(const std::string& screen, const char* name)
 {
     static const struct {
         const char* screen;
         std::vector<std::string> prefixes;
     } LISTS[] = {{"SC11", {"bk", "rk", "LP", "RP", "DAR"}}, {"SC12", {"bk", "rk", "SA"}},
-                 {"SC37", {"NM", "BT01"}}, {"SC38", {"NM", "BT05", "BT02"}}};
+                 {"SC37", {"NM", "BT01"}}, {"SC38", {"NM", "BT05", "BT02"}}, {"SC75", {"ATT", "BU"}}};
     for (const auto& l : LISTS)
         for (const std::string& p : l.prefixes)
             if (screen == l.screen && std::string(name).compare(0, p.size(), p) == 0)
@@ -516,7 +517,6 @@ std::vector<FeObject*> linkedbuttons(const std::string& screen)
 // has faded in, its links are checked against what a person sees and the
 // highlight moves to a neighbour; a few frames later the frame must differ.
 struct HighlightVisit {
-    bool linked = false;
     int ticks = 0;
     uint64_t before = 0, after = 0;
     std::string from, to;
@@ -533,7 +533,7 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
     }
     if (message == FEMSG_TICK_SCREEN && ++visit.ticks == 4) {
         const std::vector<FeObject*> all = linkedbuttons(s->name);
-        for (const FeObject* o : visit.linked ? all : std::vector<FeObject*>{})
+        for (const FeObject* o : all)
             for (int d = 0; d < 4; d++) {
                 const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
                 // A link to what the screen shows itself later (a pop-up,
@@ -604,13 +604,9 @@ uint32_t answerDialogs(int)
 // Every screen the walker draws, as a person meets it: a move of the
 // highlight shows in the frame, and up, down, left and right from each
 // button reach the button that lies that way on the screen, or nothing
-// when none does (no wrapping round), on every screen but those whose
-// roads still press their written links.
+// when none does (no wrapping round).
 TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
-    // The screens whose key roads still press their written links (the
-    // sample data's writer keeps them): each leaves this list with its roads.
-    const std::string WRITTEN[] = {"SC73", "SC74", "SC75"};
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
     for (const std::string& name : screens) {
@@ -618,7 +614,6 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
         setenv("KESTO_FE_START", name.c_str(), 1);
         FE_resetState();
         visit = HighlightVisit{};
-        visit.linked = std::find(std::begin(WRITTEN), std::end(WRITTEN), name) == std::end(WRITTEN);
         plan.frames = 1000;
         run();
         ASSERT_GE(visit.ticks, 9) << name;

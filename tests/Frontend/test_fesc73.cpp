@@ -220,6 +220,32 @@ TEST_F(LinkScreens, AConnectShowsItsOutcomeThenTheScreenIsIdleAgain)
     }
 }
 
+// The arrows on the idle link screens go where a person sees the next
+// button: down the column under the link-type button, along the address
+// book's rows to its dial buttons, the connect row, back at the bottom;
+// every button lies within their reach.
+TEST_F(LinkScreens, TheArrowsGoWhereTheIdleScreensButtonsLie)
+{
+    struct Case {
+        const char* screen;
+        const char* presses;
+        const char* way;
+    } cases[] = {
+        {"SC73", "lrddddd", "- - bk03 bk02 bk01 ATT1 BC01"},
+        {"SC73", "dddddurdrl", "bk03 bk02 bk01 ATT1 BC01 ATT1 GO00 BC01 GO00 ATT1"},
+        {"SC74", "ddrrddddld", "bk03 BB00 BB01 ATT1 ATT2 ATT3 ATT4 GO00 bk01 BC01"},
+        {"SC74", "ddduruuu", "bk03 BB00 BB02 BB00 BB01 bk03 BT00 -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.presses);
+        FE_enterScreen(c.screen);
+        ASSERT_EQ(FE_getScreen()->highlight, id("BT00"));
+        EXPECT_TRUE(outofreach().empty()) << outofreach().front();
+        EXPECT_EQ(arrowwalk(c.presses), c.way);
+        FE_callHandler(FE_getScreen(), FEMSG_PURGE, 0);
+    }
+}
+
 // The link goes from under a connected screen: both screens are idle
 // again, the names gone.
 TEST_F(LinkScreens, ADroppedLinkBringsTheIdleLookBack)

@@ -76,6 +76,17 @@ struct Lobby : SampleScreens {
     }
 };
 
+// The arrows go where a person sees the next button: down the names to
+// host and the rows, nothing beside the link-type button, the names or a
+// row, back and continue at the bottom; every button lies within reach.
+TEST_F(Lobby, TheArrowsGoWhereTheButtonsLie)
+{
+    games(2);
+    enter();
+    EXPECT_TRUE(outofreach().empty()) << outofreach().front();
+    EXPECT_EQ(arrowwalk("lrdlrdddlrddddlru"), "- - bk03 - - bk04 bk01 ATT1 - - ATT2 BU00 BU01 GO00 BT01 GO00 BU01");
+}
+
 TEST_F(Lobby, BrowsingListsAtMostFourGamesAndAnUnusedRowDoesNothing)
 {
     games(3);

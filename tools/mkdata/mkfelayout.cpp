@@ -234,25 +234,10 @@ void mklayout_seenlinks(std::vector<MkLayObject>& objects)
             objects[i].udlr = derived[i];
 }
 
-namespace {
-
-// The screens whose key roads (make linked, the whole-run tests) still
-// press their written links; each moves to the links a person sees once
-// its roads do.
-bool writtenlinks(const std::string& comment)
-{
-    static const char* const SCREENS[] = {"SC73", "SC74", "SC75"};
-    return std::any_of(std::begin(SCREENS), std::end(SCREENS),
-                       [&](const char* n) { return comment.compare(0, 6, std::string("; ") + n) == 0; });
-}
-
-} // namespace
-
 std::string mklayout_text(const std::string& comment, std::vector<MkLayObject> objects)
 {
     // A screen's arrows go where its buttons lie.
-    if (!writtenlinks(comment))
-        mklayout_seenlinks(objects);
+    mklayout_seenlinks(objects);
     std::string s = comment + CRLF;
     for (const MkLayObject& o : objects) {
         s += std::string("[object]") + CRLF;

@@ -18,6 +18,9 @@ static_assert(STR_LASTOWN <= 1844);
 
 constexpr int MESSAGESLOT = 5, IDLESLOT = 8, LINKEDSLOT = 9, CHATSLOT = 16;
 constexpr int KEYX = 246, KEYY = 250;
+// The column under the link-type button (the names, the port, connect)
+// and the captions left of it.
+constexpr int COLUMNX = 220, COLUMNW = 200, LABELX = 60, LABELW = 150;
 
 MkLayObject inslot(MkLayObject o, int slot)
 {
@@ -76,6 +79,13 @@ void linktype(std::vector<MkLayObject>& o, int text, const std::string& udlr)
     o.push_back(mklayout_arrow("AR01", 430, 60, false));
 }
 
+// Back, at the bottom left as on the lobby: below the row of the
+// connect buttons and continue, not between them.
+MkLayObject back()
+{
+    return button("BC01", STR_BACK, 40, 420, 200, "GO00, BT00, 0, 0");
+}
+
 // The message box (slot 5), the chat window (slot 16) and the keyboard
 // (slot 4) every link screen has.
 void overlays(std::vector<MkLayObject>& o)
@@ -97,20 +107,20 @@ MkLayoutFile cable()
 {
     std::vector<MkLayObject> o;
     linktype(o, STR_CABLE, "BC01, bk03, 0, 0");
-    o.push_back(label("LB03", STR_MACHINE, 60, 112, 180));
-    o.push_back(field("bk03", 260, 112, 220, "BT00, bk02, 0, 0"));
-    o.push_back(label("LB02", STR_PORT, 60, 152, 180));
-    o.push_back(button("bk02", -1, 260, 148, 220, "bk03, bk01, 0, 0"));
-    o.push_back(mklayout_caption("ATT0", STR_PORT1, 260, 154, 220, 24));
-    o.push_back(mklayout_arrow("AR02", 490, 148, false));
-    o.push_back(button("bk01", STR_CONNECT, 220, 196, 200, "bk02, GO00, 0, 0"));
-    o.push_back(label("LB05", STR_LINKED, 60, 244, 180));
-    o.push_back(line("bk05", 260, 244, 300));
-    o.push_back(line("bk07", 260, 268, 300));
+    o.push_back(label("LB03", STR_MACHINE, LABELX, 112, LABELW));
+    o.push_back(field("bk03", COLUMNX, 112, COLUMNW, "BT00, bk02, 0, 0"));
+    o.push_back(label("LB02", STR_PORT, LABELX, 152, LABELW));
+    o.push_back(button("bk02", -1, COLUMNX, 148, COLUMNW, "bk03, bk01, 0, 0"));
+    o.push_back(mklayout_caption("ATT0", STR_PORT1, COLUMNX, 154, COLUMNW, 24));
+    o.push_back(mklayout_arrow("AR02", COLUMNX + COLUMNW + 10, 148, false));
+    o.push_back(button("bk01", STR_CONNECT, COLUMNX, 196, COLUMNW, "bk02, GO00, 0, 0"));
+    o.push_back(label("LB05", STR_LINKED, LABELX, 244, LABELW));
+    o.push_back(line("bk05", COLUMNX, 244, 340));
+    o.push_back(line("bk07", COLUMNX, 268, 340));
     o.push_back(mklayout_picture("ATT2", "CL01", "ta02", 96, 306, 208, 40));
     o.push_back(button("ATT1", STR_DISCONNECT, 100, 310, 200, "bk01, BC01, 0, GO00"));
     o.push_back(button("GO00", STR_CONTINUE, 340, 310, 200, "bk01, BC01, ATT1, 0"));
-    o.push_back(button("BC01", STR_BACK, 220, 354, 200, "GO00, BT00, 0, 0"));
+    o.push_back(back());
     overlays(o);
     mklayout_highlightpieces(o, 32);
     return {"artingame/fescreens/SC73.lay",
@@ -125,8 +135,8 @@ MkLayoutFile modem()
 {
     std::vector<MkLayObject> o;
     linktype(o, STR_MODEM, "BC01, bk03, 0, 0");
-    o.push_back(label("LB03", STR_MACHINE, 60, 104, 180));
-    o.push_back(field("bk03", 260, 104, 220, "BT00, BB00, 0, 0"));
+    o.push_back(label("LB03", STR_MACHINE, LABELX, 104, LABELW));
+    o.push_back(field("bk03", COLUMNX, 104, COLUMNW, "BT00, BB00, 0, 0"));
     o.push_back(inslot(mklayout_picture("PN08", "BI02", "BI01", 50, 136, 540, 150), IDLESLOT));
     o.push_back(inslot(label("LB45", STR_BOOK, 60, 140, 200), IDLESLOT));
     for (int r = 0; r < 4; r++) {
@@ -138,7 +148,10 @@ MkLayoutFile modem()
         const std::string upd = r ? "ATT" + std::to_string(r) : "bk03", downd = r < 3 ? "ATT" + std::to_string(r + 2) : "GO00";
         o.push_back(inslot(field(name, 60, y, 200, up + ", " + down + ", 0, " + number), IDLESLOT));
         o.push_back(inslot(field(number, 270, y, 170, upn + ", " + downn + ", " + name + ", " + dialid), IDLESLOT));
-        MkLayObject d = button(dialid, STR_DIAL, 450, y - 4, 100, upd + ", " + downd + ", " + number + ", 0");
+        // As high as its row: a taller one would overlap the next row's.
+        MkLayObject d = button(dialid, STR_DIAL, 450, y, 100, upd + ", " + downd + ", " + number + ", 0");
+        d.height = 24;
+        d.textxy = "0, 2, 2";
         o.push_back(inslot(d, IDLESLOT));
     }
     o.push_back(inslot(mklayout_arrow("AU01", 556, 162, false), IDLESLOT));
@@ -151,7 +164,7 @@ MkLayoutFile modem()
     o.push_back(inslot(button("ATT6", STR_HANGUP, 360, 236, 200, "0, GO00, ATT5, 0"), LINKEDSLOT));
     o.push_back(button("bk01", STR_ANSWER, 100, 304, 200, "BB06, BC01, 0, GO00"));
     o.push_back(button("GO00", STR_CONTINUE, 340, 304, 200, "BB07, BC01, bk01, 0"));
-    o.push_back(button("BC01", STR_BACK, 220, 350, 200, "GO00, BT00, 0, 0"));
+    o.push_back(back());
     overlays(o);
     mklayout_highlightpieces(o, 32);
     return {"artingame/fescreens/SC74.lay",

@@ -59,7 +59,10 @@ void rows(std::vector<MkLayObject>& o)
         o.push_back(field(ROWNAMES[r], 40, y, 380));
         const std::string up = r == 0 ? "bk01" : ROWBUTTONS[r - 1];
         const std::string down = r == 3 ? "GO00" : ROWBUTTONS[r + 1];
-        o.push_back(button(ROWBUTTONS[r], -1, 440, y - 2, 160, up + ", " + down + ", 0, 0"));
+        // The rows are the screen's own list of games or players.
+        MkLayObject b = button(ROWBUTTONS[r], -1, 440, y - 2, 160, up + ", " + down + ", 0, 0");
+        b.ownlinks = true;
+        o.push_back(b);
     }
 }
 
@@ -111,9 +114,11 @@ MkLayoutFile lobby()
     o.push_back(label("NU02", STR_JOINLABEL, 40, 182, 180));
     o.push_back(button("bk01", STR_HOST, 230, 178, 240, "bk04, ATT1, 0, 0"));
     rows(o);
-    o.push_back(button("BT01", STR_BACK, 40, 420, 180, "BU01, 0, 0, GO00"));
+    // Back and continue reach under the link-type button's ends: nothing
+    // lies beside that button or the names.
+    o.push_back(button("BT01", STR_BACK, 40, 420, 200, "BU01, 0, 0, GO00"));
     o.push_back(mklayout_arrow("AR02", 12, 423, true));
-    MkLayObject go = button("GO00", STR_CONTINUE, 420, 420, 180, "BU01, 0, BT01, 0");
+    MkLayObject go = button("GO00", STR_CONTINUE, 400, 420, 200, "BU01, 0, BT01, 0");
     o.push_back(go);
     o.push_back(mklayout_caption("CH00", STR_CHAT, 240, 424, 160, 24));
     messagebox(o);
