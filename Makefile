@@ -44,7 +44,10 @@ FRESHGNU = ! grep -qs '^CMAKE_CXX_COMPILER:.*clang' $(1)/CMakeCache.txt || rm -r
 RELEASE_PROGRAMS = $(call FRESHGNU,$(RELBUILD)) && \
   cmake -S . -B $(RELBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=ON -DKESTO_FUZZ=OFF >/dev/null && \
   cmake --build $(RELBUILD) -j $(JOBS) --target kesto_release_programs$(if $(T),_test_$(T))
-CTEST = ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
+# One entry more than jobs: the whole runs and the real-pace entries spend
+# much of their time waiting on other processes, pipes and timers, and
+# the spare entry keeps the cores busy meanwhile.
+CTEST = ctest --output-on-failure -j $$(( $(JOBS) + 1 )) --output-junit ctest.xml
 test: deps
 	@$(call FRESH,$(TESTBUILD))
 	$(RELEASE_PROGRAMS)
