@@ -47,7 +47,6 @@ namespace {
 
 // The ten rated attributes: the low nibbles of these bytes of a view.
 constexpr int RATED[10] = {24, 27, 29, 30, 31, 33, 34, 35, 36, 37};
-constexpr int MATCHRATING = 68;
 
 int ratedsum(const PlayerView& v)
 {
@@ -68,7 +67,7 @@ uint16_t inmatch(int player)
     for (const MatchTeamSetup& side : matchteamsetup)
         for (const PlayerView* p : side.squad)
             if (p && p->id == player)
-                return PV_byte(p, MATCHRATING);
+                return p->rating;
     return 0;
 }
 

@@ -79,7 +79,8 @@ struct PlayerView {
     uint8_t altPosition;      // national sides
     uint8_t altPosition2;
     uint8_t altPlayerFlag;    // national sides' first-choice flag; 0 from the database
-    uint8_t further[2];       // not written here
+    uint8_t rating;           // a match player's rating, stored by the match preparation
+    uint8_t further;          // not written here
 };
 static_assert(sizeof(PlayerView) == 70);
 static_assert(offsetof(PlayerView, codeL) == 7);
@@ -92,6 +93,7 @@ static_assert(offsetof(PlayerView, shirtNumber) == 40);
 static_assert(offsetof(PlayerView, surname) == 41);
 static_assert(offsetof(PlayerView, initial) == 59);
 static_assert(offsetof(PlayerView, altPosition) == 65);
+static_assert(offsetof(PlayerView, rating) == 68);
 
 // Byte n of a player view (0 past its end): the match names its ratings by
 // their place in the record.

@@ -162,7 +162,10 @@ int TOURN_ratePlayer(PlayerView* view, Competition* record, int team)
     for (int a : RATED)
         sum += view->attributes[a];
     int rating = (uint16_t)(sum * 100) / 150;
+    // The match ranks its players by the code byte; the front end shows
+    // a match player's rating from the rating byte.
     view->codeQ = (uint8_t)rating;
+    view->rating = (uint8_t)rating;
     return rating;
 }
 

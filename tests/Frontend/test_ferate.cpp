@@ -88,7 +88,7 @@ TEST_F(Ratings, InAMatchTheMatchRatingOfEitherSquad)
     inputservices.inmatch = [] { return 1; };
     PlayerView p{};
     p.id = 101;
-    reinterpret_cast<uint8_t*>(&p)[68] = 77;
+    p.rating = 77;
     matchteamsetup[1].squad[3] = &p;
     EXPECT_EQ(FE_ratePlayer(101), 77);
     EXPECT_EQ(FE_ratePlayer(102), 0) << "in neither squad";

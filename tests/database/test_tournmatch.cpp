@@ -66,7 +66,8 @@ struct SidesAreSound {
             EXPECT_TRUE(shirts.insert(m.squad[k]->shirtNumber).second) << "shirt " << (int)m.squad[k]->shirtNumber;
             EXPECT_TRUE(stats.insert(m.stats[k]).second);
             EXPECT_EQ(m.stats[k]->id, m.squad[k]->id);
-            EXPECT_LE(m.squad[k]->codeQ, 100) << "the rating byte";
+            EXPECT_LE(m.squad[k]->codeQ, 100) << "the rating the match ranks by";
+            EXPECT_EQ(m.squad[k]->rating, m.squad[k]->codeQ) << "the rating the team sheet shows";
         }
         for (int k = m.squadSize; k < SQUAD_MAX; k++)
             EXPECT_EQ(m.squad[k], nullptr);
@@ -629,7 +630,8 @@ TEST_F(PrepareCup, PlayersGrowByTheDateOrByTheirGains)
     for (int a = 0; a < 17; a++)
         EXPECT_EQ(v.attributes[a], want[a]) << "a" << a;
     EXPECT_EQ(rating, (5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14) * 100 / 150);
-    EXPECT_EQ(v.codeQ, rating) << "the rating byte the match ranks by";
+    EXPECT_EQ(v.codeQ, rating) << "the code byte the match ranks by";
+    EXPECT_EQ(v.rating, rating) << "the rating byte the front end shows";
     // A computer team's player grows by the fixture's date.
     PlayerView w, grown;
     FCDB_getPlayer(&w, 201);
