@@ -5,8 +5,10 @@
 #pragma once
 #include <algorithm>
 #include <cstdio>
-#include <regex>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Frontend/fefont.h"
@@ -15,6 +17,7 @@
 #include "Frontend/fenav.h"
 #include "Frontend/feobj.h"
 #include "Frontend/fescreen.h"
+#include "charset.h"
 
 namespace screenlook {
 
@@ -88,6 +91,22 @@ inline bool isCode(char c)
     return c && std::string("dts@cPpbg").find(c) != std::string::npos;
 }
 
+// Whether the text is a language file's stand-in: a line of its own
+// "String N" or "Text N", or one of the rules' placeholder names.
+inline bool isStandin(const std::string& text)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const char* word : {"String ", "Text "})
+            if (line.starts_with(word) && charset::allof(std::string_view(line).substr(strlen(word)), "0123456789"))
+                return true;
+    for (const char* name : {"Rule one", "Rule two", "Rule three", "Rule four", "Regel eins", "Regel zwei",
+                             "Regel drei", "Regel vier"})
+        if (text.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 // Faults of one shown text: a stand-in for a missing text, a '%' the font
 // draws as its delete key, a character the font has no glyph for; an id
 // the language file leaves empty.
@@ -95,9 +114,7 @@ inline std::vector<std::string> textFaults(const std::string& where, const std::
 {
     std::vector<std::string> faults;
     auto fault = [&](const std::string& what) { faults.push_back(where + ": " + what + " in \"" + text + "\""); };
-    static const std::regex standin(
-        R"((^|\n)(String|Text) \d+($|\n)|Rule (one|two|three|four)|Regel (eins|zwei|drei|vier))");
-    if (std::regex_search(text, standin))
+    if (isStandin(text))
         fault("a stand-in text");
     if (emptyId)
         fault("a text id without a text");

@@ -3,10 +3,12 @@
 // line the speech player starts, read back for the whole-match tests.
 #pragma once
 #include <cstdint>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "charset.h"
 
 namespace aevlog {
 
@@ -21,20 +23,31 @@ inline std::vector<Line> read(const std::string& out)
     std::vector<Line> lines;
     std::istringstream in(out);
     std::string line;
-    static const std::regex form("^t=([0-9]+) (.*)$");
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_match(line, m, form))
-            lines.push_back({uint32_t(std::stoul(m[1])), m[2]});
+    // "t=", the tick in digits, a space and the text, on one line (no
+    // carriage return either).
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (line.starts_with("t=") && space != std::string::npos &&
+            charset::allof(std::string_view(line).substr(2, space - 2), "0123456789") &&
+            line.find('\r') == std::string::npos)
+            lines.push_back({uint32_t(std::stoul(line.substr(2, space - 2))), line.substr(space + 1)});
+    }
     return lines;
 }
 
-// A named number of a log line ("ev=622" -> 622); -1 when absent.
+// A named number of a log line ("ev=622" -> 622): the first "name=" at
+// the start or after a space with a number after it; -1 when absent.
 inline long field(const std::string& text, const std::string& name)
 {
-    const std::regex form("(^| )" + name + "=(-?[0-9]+)");
-    std::smatch m;
-    return std::regex_search(text, m, form) ? std::stol(m[2]) : -1;
+    const std::string key = name + "=";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        if (at > 0 && text[at - 1] != ' ')
+            continue;
+        const size_t from = at + key.size(), digits = from + (text.compare(from, 1, "-") == 0);
+        if (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            return std::stol(text.substr(from));
+    }
+    return -1;
 }
 
 inline bool starts(const std::string& text, const char* prefix)

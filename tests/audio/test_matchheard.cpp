@@ -22,12 +22,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "aevlog.h"
+#include "charset.h"
 #include "matchseeds.h"
 #include "audio/audspeech.h"
 #include "sampledata.h"
@@ -540,12 +540,17 @@ TEST(MatchHeard, AWholeMatchIsHeardWhereItsLogSays)
         if (starts(l.text, "player of the match "))
             potm = &l;
     ASSERT_TRUE(potm);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(potm->text, m, std::regex("team0:([-0-9 ]*) team1:([-0-9 ]*)$"))) << potm->text;
+    // The sums after "team0:" and after " team1:", to the line's end.
+    const std::string& text = potm->text;
+    const size_t team0 = text.find("team0:"), team1 = text.find(" team1:", team0);
+    ASSERT_NE(team1, std::string::npos) << text;
+    const std::string teams[2] = {text.substr(team0 + 6, team1 - team0 - 6), text.substr(team1 + 7)};
+    for (const std::string& t : teams)
+        ASSERT_TRUE(t.empty() || charset::allof(t, "-0123456789 ")) << text;
     int bestteam = -1, bestslot = -1;
     long best = 0;
     for (int t = 0; t < 2; ++t) {
-        std::istringstream sums(m[1 + t]);
+        std::istringstream sums(teams[t]);
         std::string v;
         for (int s = 0; sums >> v; ++s) {
             if (v != "-" && std::stol(v) >= best) {

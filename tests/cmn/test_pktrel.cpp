@@ -1,5 +1,6 @@
 #include "cmn/pktrel.h"
 
+#include "charset.h"
 #include "cmn/capture.h"
 #include "cmn/netstats.h"
 #include "cmn/pktlayer.h"
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <thread>
 
 using namespace pkttest;
@@ -820,7 +821,14 @@ TEST_F(ReliableTest, CaptureSwitchWritesAReadableDumpAtExit)
     for (const char* tag : {"OpenPktConn Success", " sent ", " qdat ", " recv ", "ClosePktConn", "connclosed"})
         EXPECT_NE(dump.find(tag), std::string::npos) << tag;
     // Every line: tick, attention, connection number, label, text, bytes.
-    EXPECT_TRUE(std::regex_search(dump, std::regex("\n[0-9a-f]{8}      [0-9a-f]{2}: 00000001 ____ sent  fe 05 01 ")));
+    bool sent = false;
+    for (size_t at = dump.find('\n'); at != std::string::npos && !sent; at = dump.find('\n', at + 1)) {
+        const std::string_view l = std::string_view(dump).substr(at + 1);
+        sent = l.size() > 16 && charset::allof(l.substr(0, 8), "0123456789abcdef") && l.substr(8, 6) == "      " &&
+               charset::allof(l.substr(14, 2), "0123456789abcdef") &&
+               l.substr(16).starts_with(": 00000001 ____ sent  fe 05 01 ");
+    }
+    EXPECT_TRUE(sent);
 }
 
 TEST_F(ReliableTest, ThreadsSendProcessAndNotifyAtOnce)

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "charset.h"
 #include "testutil.h"
 
 // The program itself once its build links the engine; the game over the
@@ -30,6 +31,32 @@ struct KestoPlayed {
     std::string out, result, hash;
 };
 
+// Whether v is a result, "A-B" in digits.
+inline bool kestorun_isresult(std::string_view v)
+{
+    const size_t dash = v.find('-');
+    return dash != std::string_view::npos && charset::allof(v.substr(0, dash), "0123456789") &&
+           charset::allof(v.substr(dash + 1), "0123456789");
+}
+
+// Whether v is a match hash, 16 lower-case hex digits.
+inline bool kestorun_ishash(std::string_view v)
+{
+    return v.size() == 16 && charset::allof(v, "0123456789abcdef");
+}
+
+// The value of the first whole line of 'out' (one ended by its newline)
+// that is 'key' and a value 'form' takes; "" when there is none.
+inline std::string kestorun_value(const std::string& out, std::string_view key, bool (*form)(std::string_view))
+{
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string_view line(out.data() + at, end - at);
+        if (line.starts_with(key) && form(line.substr(key.size())))
+            return std::string(line.substr(key.size()));
+    }
+    return "";
+}
+
 inline KestoPlayed kestorun_played(const std::string& own)
 {
     KestoPlayed p;
@@ -37,11 +64,8 @@ inline KestoPlayed kestorun_played(const std::string& own)
     if (!status.empty())
         p.status = std::atoi(status.c_str());
     p.out = testutil::readfile(own + "/out");
-    std::smatch m;
-    if (std::regex_search(p.out, m, std::regex("(?:^|\n)result ([0-9]+-[0-9]+)\n")))
-        p.result = m[1];
-    if (std::regex_search(p.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")))
-        p.hash = m[1];
+    p.result = kestorun_value(p.out, "result ", kestorun_isresult);
+    p.hash = kestorun_value(p.out, "hash ", kestorun_ishash);
     return p;
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -95,9 +94,9 @@ TEST(KestoAfter, TheAwardsAndTheStatisticsFollowTheMatchWithItsRatingsAndTheRoad
     EXPECT_NE(line(t, "figures teams possession"), "");
     // The match is the road's: the same hash.
     const std::string front = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestofront.pinned");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(a.out, m, std::regex("(?:^|\n)hash ([0-9a-f]{16})\n")));
-    EXPECT_EQ(m[1].str(), front.substr(front.rfind('\n', front.size() - 2) + 1, 16))
+    const std::string hash = kestorun_value(a.out, "hash ", kestorun_ishash);
+    ASSERT_NE(hash, "");
+    EXPECT_EQ(hash, front.substr(front.rfind('\n', front.size() - 2) + 1, 16))
         << "the road's match plays as make run's";
     // The frames a person looked at.
     const std::string pinned = testutil::readfile(std::string(KESTO_TEST_DATA) + "/system/kestoafter.pinned");

@@ -13,12 +13,13 @@
 
 #include <csignal>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "charset.h"
 #include "commandoutput.h"
 #include "kestorun.h"
 #include "platform/process.h"
@@ -46,11 +47,17 @@ constexpr int WAITMS = 240000, ENDMS = 60000;
 // Only the trace's end is read: it is polled while it grows.
 int laststep(const std::string& trace)
 {
-    static const std::regex step("\n(?:frame [0-9]+ )?step ([0-9]+) ");
-    const std::string tail = "\n" + trace.substr(trace.size() > 4096 ? trace.size() - 4096 : 0);
+    std::istringstream tail(trace.substr(trace.size() > 4096 ? trace.size() - 4096 : 0));
     int last = -1;
-    for (std::sregex_iterator it(tail.begin(), tail.end(), step), end; it != end; ++it)
-        last = std::max(last, std::stoi((*it)[1]));
+    for (std::string line; std::getline(tail, line);) {
+        std::string_view l = line;
+        const size_t framed = l.find(' ', 6);
+        if (l.starts_with("frame ") && framed != l.npos && charset::allof(l.substr(6, framed - 6), "0123456789"))
+            l.remove_prefix(framed + 1);
+        const size_t stepped = l.find(' ', 5);
+        if (l.starts_with("step ") && stepped != l.npos && charset::allof(l.substr(5, stepped - 5), "0123456789"))
+            last = std::max(last, std::stoi(std::string(l.substr(5, stepped - 5))));
+    }
     return last;
 }
 
