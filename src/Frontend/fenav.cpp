@@ -281,7 +281,10 @@ uint32_t FE_moveHighlight(FeObject* object, int direction)
     } else {
         target = FEOBJ_findObject(link);
     }
-    if (!target)
+    // A disabled object is shown but out of navigation: a screen that
+    // disables its buttons (a link made, a selector out of use) may keep
+    // the links that name them.
+    if (!target || target->f.type == FEOBJ_DISABLED)
         return 0;
     if (!memory) {
         N.left[direction] = object->f.id;

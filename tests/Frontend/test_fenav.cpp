@@ -136,6 +136,20 @@ TEST_F(Navigation, DirectionsMoveTheHighlightWithTheirSounds)
     EXPECT_EQ(FE_getHighlight(), id("BT01"));
 }
 
+// A disabled button is shown but out of reach, even where a link still
+// names it (the cable screen disables its idle buttons once linked).
+TEST_F(Navigation, ALinkToADisabledButtonDoesNotMove)
+{
+    object("GO00")->f.type = FEOBJ_DISABLED;
+    seen.clear();
+    press(PAD_RIGHT);
+    EXPECT_EQ(messages(), (std::vector<int>{FEMSG_PAD_RIGHT}));
+    EXPECT_EQ(FE_getHighlight(), id("BT01"));
+    object("GO00")->f.type = FEOBJ_SELECTABLE;
+    press(PAD_RIGHT);
+    EXPECT_EQ(FE_getHighlight(), id("GO00"));
+}
+
 TEST_F(Navigation, ANegativeLinkGoesBackWhereTheHighlightCameFrom)
 {
     // BT02's down link is -1: the object last left going up.
