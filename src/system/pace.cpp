@@ -34,6 +34,11 @@ constexpr uint64_t IDLECLOCKMS = 5000;
 // How long the input's reader waits for the window thread to handle the
 // script's messages.
 constexpr uint64_t HANDLEDMS = 5000;
+// Readers waiting for the window thread to handle the script's messages:
+// the timer thread's input poll waits for a thread a busy machine only runs
+// late, not for the stepping thread, so a step waits for it as for a timer
+// thread that has not woken yet (its tick would be merged into the next).
+std::atomic<int> g_awaitinghandled{0};
 
 // A manual clock moved a millisecond at a time by the waits of the thread
 // that set it up (the frame loop's).  After each step the timer thread has
@@ -89,7 +94,7 @@ private:
             // A stepper held up by a slow disk or a late timer thread is
             // not waiting for this one: stepping for it would move the
             // game's time by how busy the machine is.
-            if (now != seen || timerwakesunseen() || FILE_onlyslow()) {
+            if (now != seen || onlyslow()) {
                 seen = now;
                 since = real;
             } else if (!following && real - since >= IDLECLOCKMS) {
@@ -100,6 +105,10 @@ private:
             }
         }
     }
+
+    // What a step waits for only needs a processor or the disk: nothing
+    // waits for the stepping thread.
+    static bool onlyslow() { return timerwakesunseen() || FILE_onlyslow() || g_awaitinghandled.load() > 0; }
 
     static void settle()
     {
@@ -116,7 +125,7 @@ private:
         auto settled = [] { return timersettled() && FILE_idle(); };
         while (!settled()) {
             const uint64_t now = plat::realclock().nowms();
-            if (timerwakesunseen() || FILE_onlyslow())
+            if (onlyslow())
                 start = now;
             else if (now - start >= limit)
                 break;
@@ -272,8 +281,10 @@ void PACE_catchupinput()
     // game's key buffer on the window thread: a reader after this one
     // finds them there, however late that thread runs.
     const uint64_t start = plat::realclock().nowms();
+    ++g_awaitinghandled;
     while (!d->messageshandled() && plat::realclock().nowms() - start < HANDLEDMS)
         plat::thread_yield();
+    --g_awaitinghandled;
 }
 
 uint32_t PACE_frametime()

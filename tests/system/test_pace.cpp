@@ -16,9 +16,12 @@
 #include "madenc.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/winmsg.h"
 #include "system/pace.h"
 #include "testutil.h"
 #include "win/cpu.h"
+#include "win/ddraw.h"
 #include "win/file.h"
 #include "win/madplay.h"
 #include "win/timer.h"
@@ -227,6 +230,52 @@ TEST_F(FastPace, AStepWaitsForATimerThreadThatWakesLate)
     PACE_advance(100);
     EXPECT_EQ(getticks(), ticks + 10);
     removetimer(latetick);
+}
+
+// The input poll on the timer thread waits until the window thread has
+// handled the script's key messages; a window thread a busy machine runs
+// seconds late holds the step too, however long (within the poll's own
+// bound): a step going on would merge the poll's tick into the next, and
+// the keys would reach the match a step later than in another run.
+std::atomic<int> keypolls{0};
+std::atomic<bool> keypollstarted{false}, keypollfinished{false};
+
+void keypoll()
+{
+    if (++keypolls != 3)
+        return;
+    keypollstarted = true;
+    displaydevice()->post(plat::WM_KEYDOWN, 0x51, 0);
+    PACE_catchupinput();
+    keypollfinished = true;
+}
+
+TEST_F(FastPace, AStepWaitsForTheInputPollWhileTheWindowThreadHandlesTheScriptsKeysLate)
+{
+    plat::Display* d = displaydevice();
+    ASSERT_NE(d->openwindow(64, 48, false, "pace"), 0u);
+    keypolls = 0;
+    keypollstarted = keypollfinished = false;
+    // The window thread, 3.5 s late: longer than a step waits for a
+    // callback that may be waiting for the stepping thread.
+    std::thread window([d] {
+        while (!keypollstarted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        plat::WinMsg m;
+        while (d->getmessage(m, 0)) {
+        }
+    });
+    inittimer(100);
+    addtimer(keypoll);
+    for (int i = 0; i < 100 && !keypollstarted; i++)
+        PACE_advance(1);
+    const bool finished = keypollfinished;
+    window.join();
+    removetimer(keypoll);
+    d->closewindow();
+    ASSERT_TRUE(keypollstarted);
+    EXPECT_TRUE(finished) << "the step went on while the input poll waited for the window thread";
 }
 
 // Likewise a file operation a slow disk holds up is waited for, however
