@@ -14,10 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,13 +77,27 @@ using aevlog::field;
 using aevlog::starts;
 using LogLine = aevlog::Line;
 
+// The numbers "A-B" at 'at' of 'text'.
+bool numberpair(const std::string& text, size_t at, std::array<int, 2>* out)
+{
+    int a = -1, b = -1, used = 0;
+    if (at >= text.size() || !std::isdigit((unsigned char)text[at]) ||
+        std::sscanf(text.c_str() + at, "%d-%n", &a, &used) != 1 || !used ||
+        !std::isdigit((unsigned char)text[at + used]) || std::sscanf(text.c_str() + at + used, "%d", &b) != 1)
+        return false;
+    *out = {a, b};
+    return true;
+}
+
 // A pair "A-B" of a log line.
 std::array<int, 2> pairfield(const std::string& text, const std::string& name)
 {
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex("(^| )" + name + "=([0-9]+)-([0-9]+)")))
-        return {-1, -1};
-    return {std::stoi(m[2]), std::stoi(m[3])};
+    const std::string key = name + "=";
+    std::array<int, 2> pair{-1, -1};
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        if ((at == 0 || text[at - 1] == ' ') && numberpair(text, at + key.size(), &pair))
+            return pair;
+    return {-1, -1};
 }
 
 int numberword(const std::string& w)
@@ -115,22 +130,55 @@ struct Stated {
     bool hattrick = false;
 };
 
+// The word of letters just before the first "<word> 'phrase'" of 'text'
+// (empty when there is none).
+std::string wordbefore(const std::string& text, const std::string& phrase)
+{
+    for (size_t at = text.find(" " + phrase); at != std::string::npos; at = text.find(" " + phrase, at + 1)) {
+        size_t from = at;
+        while (from > 0 && text[from - 1] >= 'a' && text[from - 1] <= 'z')
+            from--;
+        if (from < at)
+            return text.substr(from, at - from);
+    }
+    return "";
+}
+
+// The first score in words of 'text' ("two one", "three all"): two whole
+// words one space apart.
+bool wordscore(const std::string& text, std::array<int, 2>* out)
+{
+    const auto wordchar = [&](size_t i) { return i < text.size() && (std::isalnum((unsigned char)text[i]) || text[i] == '_'); };
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!wordchar(i) || (i > 0 && wordchar(i - 1)))
+            continue;
+        size_t end = i;
+        while (wordchar(end))
+            end++;
+        size_t next = end + 1, nextend = next;
+        while (wordchar(nextend))
+            nextend++;
+        if (end >= text.size() || text[end] != ' ' || nextend == next)
+            continue;
+        const int h = numberword(text.substr(i, end - i));
+        const std::string second = text.substr(next, nextend - next);
+        if (h >= 0 && (second == "all" || numberword(second) >= 0)) {
+            *out = {h, second == "all" ? h : numberword(second)};
+            return true;
+        }
+    }
+    return false;
+}
+
 Stated stated(std::string text)
 {
     for (char& c : text)
         c = char(std::tolower((unsigned char)c));
     Stated s;
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("([a-z]+) goal of the game")))
-        s.goals = ordinal(m[1]);
-    if (std::regex_search(text, m, std::regex("([a-z]+) save today")))
-        s.saves = ordinal(m[1]);
-    static const std::regex score("\\b(nil|one|two|three|four|five|six) (nil|one|two|three|four|five|six|all)\\b");
-    if (std::regex_search(text, m, score)) {
-        const int h = numberword(m[1]);
-        s.score = {h, m[2] == "all" ? h : numberword(m[2])};
+    s.goals = ordinal(wordbefore(text, "goal of the game"));
+    s.saves = ordinal(wordbefore(text, "save today"));
+    if (wordscore(text, &s.score))
         s.shootout = text.find("shoot out") != std::string::npos;
-    }
     s.level = text.find("level") != std::string::npos || text.find("all square") != std::string::npos;
     s.hattrick = text.find("hat-trick") != std::string::npos;
     return s;
@@ -184,9 +232,9 @@ Checked check(const std::vector<LogLine>& log, const std::vector<SpeechRow>& tab
             continue;
         }
         if (starts(l.text, "period end ")) {
-            std::smatch m;
-            if (std::regex_search(l.text, m, std::regex("score ([0-9]+)-([0-9]+)")))
-                score = {std::stoi(m[1]), std::stoi(m[2])};
+            for (size_t at = l.text.find("score "); at != std::string::npos; at = l.text.find("score ", at + 1))
+                if (numberpair(l.text, at + 6, &score))
+                    break;
             continue;
         }
         if (!starts(l.text, "speech ev="))

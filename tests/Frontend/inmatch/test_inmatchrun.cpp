@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,48 @@ std::string throughpanels()
     return s;
 }
 
-// The running hashes of a run's trace at the ends of its halves.
+// The running hashes of a run's trace at the ends of its halves ("step S
+// event 38 hash H", H sixteen hex digits).  Read line by line: it is read
+// again and again while the runs play.
 std::vector<std::string> hashes(const std::string& trace)
 {
     std::vector<std::string> out;
-    static const std::regex HASH("step [0-9]+ event 38 hash ([0-9a-f]{16})");
-    for (auto i = std::sregex_iterator(trace.begin(), trace.end(), HASH); i != std::sregex_iterator(); ++i)
-        out.push_back((*i)[1].str());
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("step ");
+        char hash[17] = {};
+        unsigned step = 0;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, "step %u event 38 hash %16[0-9a-f]", &step, hash) == 2 &&
+            std::strlen(hash) == 16)
+            out.push_back(hash);
+    }
     return out;
+}
+
+// The first loop line "frame F step S state STATE ... page P" of 'text';
+// with 'page' set, the first whose page is that.
+struct LoopLine {
+    int frame = -1, step = -1, page = 0;
+};
+bool loopline(const std::string& text, int state, LoopLine* out, const int* page = nullptr)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("frame ");
+        const size_t pageat = line.rfind(" page ");
+        LoopLine l;
+        int s = -1;
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "frame %d step %d state %d ", &l.frame, &l.step, &s) != 3 || s != state)
+            continue;
+        if (pageat != std::string::npos)
+            l.page = std::atoi(line.c_str() + pageat + 6);
+        if (page && (pageat == std::string::npos || l.page != *page))
+            continue;
+        *out = l;
+        return true;
+    }
+    return false;
 }
 
 kestorun::Run start(const kestorun::Data& d, const std::string& tag, int every)
@@ -94,23 +130,19 @@ TEST(FrontEndInMatch, OptionsOpensSC30OverThePausedMatchAndStartGoesBackWithTheM
     const size_t enter = t.find("screen SC30 enter\n"), exit = t.find("screen SC30 exit\n");
     ASSERT_NE(enter, std::string::npos) << t.substr(0, 3000);
     ASSERT_NE(exit, std::string::npos);
-    std::smatch m;
     const std::string during = t.substr(enter, exit - enter);
-    ASSERT_TRUE(std::regex_search(during, m, std::regex("frame ([0-9]+) step ([0-9]+) state 4 "))) << during;
-    const int first = std::stoi(m[1].str()), opened = std::stoi(m[2].str());
+    LoopLine open, returned, continued;
+    ASSERT_TRUE(loopline(during, 4, &open)) << during;
+    const int first = open.frame, opened = open.step;
     const std::string after = t.substr(exit);
-    ASSERT_TRUE(std::regex_search(after, m, std::regex("frame ([0-9]+) step [0-9]+ state 0 "))) << after.substr(0, 500);
-    const int back = std::stoi(m[1].str());
+    ASSERT_TRUE(loopline(after, 0, &returned)) << after.substr(0, 500);
+    const int back = returned.frame;
     EXPECT_GT(back, first + 1) << "the screen drew frames of its own";
     // Back on the pause page, which stays open until its own "Continue".
-    ASSERT_TRUE(std::regex_search(after, m, std::regex("frame [0-9]+ step [0-9]+ state 0 [^\n]* page (-?[0-9]+)\n")));
-    EXPECT_EQ(m[1].str(), "1") << "the Escape that left the screen did not close the page";
-    ASSERT_TRUE(std::regex_search(after, m, std::regex("step ([0-9]+) state 0 [^\n]* page -1\n")))
-        << "Continue went back to the match";
-    // The paused steps from the screen's opening to Continue: the screen
-    // stayed until the Escape seven seconds on (the press that chose it on
-    // the pause page is not a press on its Continue), the page seven more.
-    EXPECT_GT(std::stoi(m[1].str()) - opened, 300);
+    EXPECT_EQ(returned.page, 1) << "the Escape that left the screen did not close the page";
+    const int closedpage = -1;
+    ASSERT_TRUE(loopline(after, 0, &continued, &closedpage)) << "Continue went back to the match";
+    EXPECT_GT(continued.step - opened, 300);
     // The open screen's frames (the first drawn whole, then the fade out
     // as Start leaves): the menu's navy panel in the middle over the
     // match, dimmed, beside it.
