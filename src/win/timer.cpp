@@ -174,10 +174,29 @@ bool timerthreadsready()
     return plat::oneshot_running(g_oneshot);
 }
 
+// How long inittimer waits (on the real clock) for its threads to start:
+// far longer than the busiest machine keeps a new thread waiting, and
+// still an end for threads that never run at all.
+constexpr uint64_t THREADSTARTMS = 10000;
+
+// Waits, really, for the timer thread and the one-shot's own to run.  They
+// wait for nothing but a processor; the first event is armed only then,
+// for a wait on a stepped game clock would move the game's time on
+// meanwhile, and the ticks of the periods that passed before the thread
+// could count them would be lost (two runs of one match would part by how
+// busy the machine was).
+void awaitthreads()
+{
+    plat::Clock& real = plat::realclock();
+    const uint64_t start = real.nowms();
+    while (!timerthreadsready() && real.nowms() - start < THREADSTARTMS)
+        real.sleepms(1);
+}
+
 // Sleeps 1 ms at a time until the first tick.  The timer's 'limit' ms
 // start once both its threads run, and pass only as this thread's own
-// sleeps come round too: on a machine too busy to start or schedule a
-// thread in time the timer is late, not broken.  Once the timer thread
+// sleeps come round too: on a machine too busy to schedule a thread in
+// time the timer is late, not broken.  Once the timer thread
 // has been woken ('wakes' moved on) its tick is on the way; a far longer
 // bound covers threads that never run at all.
 void awaitfirsttick(plat::Clock& clock, uint64_t limit, uint32_t wakes)
@@ -281,6 +300,7 @@ void inittimer(int rate)
     }
     timerrate = rate;
     g_running = 1;
+    awaitthreads();
 
     // Arm the first event without waking the thread for it.
     int pause = g_pause.exchange(1);

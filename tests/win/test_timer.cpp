@@ -173,12 +173,12 @@ TEST_F(TimerTest, SlowRateGetsItsFirstTick)
     EXPECT_EQ(periods(2), (std::vector<uint64_t>{200, 200}));
 }
 
-// A timer thread the system starts late: held until the clock has run
-// well past the 167 ms a 30 Hz timer has for its first tick.
+// A timer thread the system starts late: held a third of a second (real
+// time is the point: a busy machine's), the clock read as it starts.
 plat::ManualClock* g_lateclock;
 void latethreadstart()
 {
-    eventually([] { return g_lateclock->nowms() >= 1400; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     g_startedat = g_lateclock->nowms();
 }
 // Late, and then never woken: no tick comes at all.
@@ -198,13 +198,17 @@ void startwithhook(plat::ManualClock& clock, void (*hook)())
     timerthreadstart = nullptr;
 }
 
-TEST_F(TimerTest, ATimerThreadStartedLateStillGetsItsFirstTick)
+// The game's time stands while the thread is on its way: the first tick
+// comes one period on, as for a thread that started at once, so a busy
+// machine moves no tick of a stepped clock's run.
+TEST_F(TimerTest, ATimerThreadStartedLateGetsItsFirstTickOnePeriodOn)
 {
     startwithhook(clock, latethreadstart);
     EXPECT_EQ(g_fatal, "");
     EXPECT_EQ(timerrate, 30);
-    EXPECT_NE(getticks(), 0u);
-    EXPECT_GE(g_startedat.load(), 1400u);
+    EXPECT_EQ(g_startedat.load(), 1000u) << "the clock moved before the thread ran";
+    EXPECT_EQ(periods(3), (std::vector<uint64_t>{33, 33, 33}));
+    EXPECT_EQ(getticks(), clock.firedlog().size()) << "an event passed uncounted";
 }
 
 TEST_F(TimerTest, ATimerThatNeverTicksIsReportedOnceItsThreadsRun)
