@@ -73,6 +73,18 @@ inline std::string arrowwalk(const char* presses)
     return way;
 }
 
+// An arrow (0 up, 1 down, 2 left, 3 right) as the front end takes it: the
+// screen's pad message on the highlight, then the highlight along its link
+// unless the screen kept it.
+inline void padpress(int direction)
+{
+    static const int PADS[4] = {FEMSG_PAD_UP, FEMSG_PAD_DOWN, FEMSG_PAD_LEFT, FEMSG_PAD_RIGHT};
+    const uint32_t h = FE_getHighlight();
+    if (FE_sendMessage(FE_getScreen(), PADS[direction], h) != FEMSG_RETURN_CANCEL_FURTHER_PROCESSING)
+        if (FeObject* o = FEOBJ_findObject(h))
+            FE_moveHighlight(o, direction);
+}
+
 // The buttons a person can highlight now that no chain of arrows from the
 // highlight reaches (a selector's arrows, which only the mouse takes, have
 // no links of their own and are none).

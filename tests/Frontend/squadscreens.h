@@ -40,16 +40,11 @@ struct SquadScreens : SeasonScreens {
             tournstate.userTallies[u] = (uint16_t)points;
     }
     static bool hidden(const char* name) { return object(name)->flags & FEOBJ_HIDDEN; }
-    // An arrow (0 up, 1 down, 2 left, 3 right) as the front end takes it:
-    // the screen's pad message on the highlight, then the highlight along
-    // its link unless the screen kept it; then a tick.
+    // An arrow (0 up, 1 down, 2 left, 3 right) as the front end takes it,
+    // then a tick.
     static void press(int direction)
     {
-        static const int PADS[4] = {FEMSG_PAD_UP, FEMSG_PAD_DOWN, FEMSG_PAD_LEFT, FEMSG_PAD_RIGHT};
-        const uint32_t h = FE_getHighlight();
-        if (FE_sendMessage(FE_getScreen(), PADS[direction], h) != FEMSG_RETURN_CANCEL_FURTHER_PROCESSING)
-            if (FeObject* o = FEOBJ_findObject(h))
-                FE_moveHighlight(o, direction);
+        padpress(direction);
         tick();
     }
 };

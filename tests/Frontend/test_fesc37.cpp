@@ -277,23 +277,15 @@ TEST_F(Seasons, UpAndDownThroughTheListsGoTheWayTheRowsLie)
     makecustomteam(81, "Harbour Town", "Keeper");
     LOADSAVE_storeEdits(image);
     FE_enterScreen("SC37");
-    // A pad press as the front end gives it: to the screen, then along the
-    // highlighted button's link unless the screen took it.
-    const auto press = [](int message, int direction) {
-        const uint32_t h = FE_getHighlight();
-        if (FE_callHandler(FE_getScreen(), message, h) != FEMSG_RETURN_CANCEL_FURTHER_PROCESSING)
-            FE_moveHighlight(FEOBJ_findObject(h), direction);
-    };
     const struct {
-        int message, direction;
+        int direction;
         std::vector<std::string> road;
-    } WAYS[] = {{FEMSG_PAD_UP, 0, {"NM12", "NM13", "NM01", "BT04"}},
-                {FEMSG_PAD_DOWN, 1, {"NM01", "NM13", "NM12", "BT04"}}};
+    } WAYS[] = {{0, {"NM12", "NM13", "NM01", "BT04"}}, {1, {"NM01", "NM13", "NM12", "BT04"}}};
     for (const auto& w : WAYS) {
         ASSERT_EQ(FE_getHighlight(), id("BT04"));
         std::string from = "BT04";
         for (const std::string& to : w.road) {
-            press(w.message, w.direction);
+            padpress(w.direction);
             ASSERT_EQ(FE_getHighlight(), id(to.c_str())) << from << (w.direction ? " down" : " up");
             const FeObject* a = FEOBJ_findObject(id(from.c_str()));
             const FeObject* b = FEOBJ_findObject(id(to.c_str()));
