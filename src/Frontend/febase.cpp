@@ -108,6 +108,25 @@ bool onscreen(const FeObject* o, int dx, int dy)
     return x >= 0 && y >= 0 && x + o->f.width <= FE_WIDTH && y + o->f.height <= FE_HEIGHT;
 }
 
+// A pop-up moved by dx, dy kept on the screen as a whole: its icon and the
+// items that share its controller slot move with it, and a menu whose
+// first item is not its top one (the item on show first) would otherwise
+// put the items above it out of sight.
+void keeponscreen(const FeObject* icon, const FeIconItem* items, int* dx, int* dy)
+{
+    int left = icon->f.x, top = icon->f.y;
+    int right = left + icon->f.width, bottom = top + icon->f.height;
+    for (const FeIconItem* i = items; i && i->object; ++i) {
+        const FeObject* o = FEOBJ_findObject(i->object);
+        if (!o || o->f.controllerSlot != icon->f.controllerSlot)
+            continue;
+        left = std::min(left, (int)o->f.x), top = std::min(top, (int)o->f.y);
+        right = std::max(right, (int)(o->f.x + o->f.width)), bottom = std::max(bottom, (int)(o->f.y + o->f.height));
+    }
+    *dx = std::clamp(*dx, -left, std::max(-left, FE_WIDTH - right));
+    *dy = std::clamp(*dy, -top, std::max(-top, FE_HEIGHT - bottom));
+}
+
 void openpopup(ScreenState* record, FeObject* button)
 {
     const FeIconEntry* e = entryof(button->f.id);
@@ -135,6 +154,7 @@ void openpopup(ScreenState* record, FeObject* button)
     popupoffset(button, icon, side, &dx, &dy);
     if (!onscreen(icon, dx, dy))
         popupoffset(button, icon, side ^ 2, &dx, &dy);
+    keeponscreen(icon, e->items, &dx, &dy);
     FE_setControllerOffset(B.iconSlot, dx, dy);
     FEOBJ_unselect(button->f.id);
     buttoncolour(button->f.id, "blak");

@@ -139,6 +139,42 @@ TEST_F(Base, AHeldForSixtyOneTicksOpensTheButtonsPopUp)
     EXPECT_STREQ(FE_getScreen()->name, "SC02");
 }
 
+// A menu whose first object, the one put below its button, is its bottom
+// item (a view menu shows the view on show first): the items above it in
+// its slot stay on the screen, the whole menu moved down as far as its
+// top needs.
+const FeIconItem VIEWS[] = {{FEOBJ_id("BT72"), {}}, {FEOBJ_id("BT73"), {}}, {}};
+const FeIconEntry VIEWENTRIES[] = {{FEOBJ_id("BT01"), FEOBJ_id("BT74"), 1u << 7, VIEWS}, {}};
+const FeIconTable VIEWTABLE = {{FEOBJ_id("BT01"), 0, 0, 0}, VIEWENTRIES};
+
+TEST_F(Base, AMenuShowingItsLastItemFirstStaysWhollyOnTheScreen)
+{
+    table = &VIEWTABLE;
+    std::vector<std::string> lines = {"[object]", "objecttype = 4", "objectname = BT01", "subtype = 1, 2",
+                                      "xposition = 20", "yposition = 20", "width = 200", "height = 40"};
+    for (const char* n : {"BT72", "BT73", "BT74"})
+        for (const std::string& l : {std::string("[object]"), std::string("objecttype = 4"),
+                                     std::string("objectname = ") + n, std::string("subtype = 0"),
+                                     std::string("overlay = 3"), std::string("xposition = 300"),
+                                     "yposition = " + std::to_string(300 + 40 * (n[3] - '2')), std::string("height = 40")})
+            lines.push_back(l);
+    lines.push_back("[object]");
+    lines.push_back("objectname = GO00");
+    layout("SC13", lines);
+    FE_enterScreen("SC13");
+    ASSERT_EQ(FE_getHighlight(), id("BT01"));
+    for (int t = 0; t < 62; t++)
+        frame(PADA, 1);
+    ASSERT_TRUE(FE_isIconMode());
+    int32_t dx, dy;
+    FE_getControllerOffset(3, &dx, &dy);
+    // Below the button the shown item would lie at 60 and the top one at
+    // -20, out of sight.
+    EXPECT_EQ(dx, 20 - 300);
+    EXPECT_EQ(300 + dy, 0) << "the top item at the screen's top";
+    EXPECT_EQ(380 + dy + 40, 120) << "the shown item below it, on the screen";
+}
+
 TEST_F(Base, ALinkedGameCountsSixteenCallsNotTicks)
 {
     inputservices.COMM_isnetgame = [] { return 1; };
