@@ -357,11 +357,25 @@ MkFeFile badgeBank(const std::string& name, const Paint& p)
 
 // ---- The shared banks ----
 
-Paint arrow(uint32_t face)
+// A quarter turn of points about the middle of a 24 x 24 picture: 1
+// clockwise (right to down), -1 the other way (right to up).
+std::vector<double> turned(std::vector<double> pts, int turn)
+{
+    for (size_t i = 0; turn && i + 1 < pts.size(); i += 2) {
+        const double x = pts[i], y = pts[i + 1];
+        pts[i] = turn > 0 ? 24 - y : y;
+        pts[i + 1] = turn > 0 ? x : 24 - x;
+    }
+    return pts;
+}
+
+// The selector arrow pointing right; turned, a list's scroll arrow.
+Paint arrow(uint32_t face, int turn = 0)
 {
     Paint p(24, 24);
-    p.fill(polygon({3, 2, 21, 12, 3, 22, 7, 12}), INK);
-    p.fill(polygon({5.5, 5.5, 17.5, 12, 5.5, 18.5, 8.5, 12}), vertical(shade(face, 0.4), shade(face, -0.3), 5, 19));
+    p.fill(polygon(turned({3, 2, 21, 12, 3, 22, 7, 12}, turn)), INK);
+    p.fill(polygon(turned({5.5, 5.5, 17.5, 12, 5.5, 18.5, 8.5, 12}, turn)),
+           vertical(shade(face, 0.4), shade(face, -0.3), 5, 19));
     return p;
 }
 
@@ -731,12 +745,18 @@ std::vector<MkFeFile> shared()
 {
     const uint32_t RED = 0xFFC82820, BLUE = 0xFF2458C8, GREY = 0xFF8A9098;
     std::vector<MkFeFile> files;
-    // AT00 at rest; AT00..AT05 the selector arrows' pulse, gold to white.
+    // AT00 at rest; AT00..AT05 the selector arrows' pulse, gold to white;
+    // the same up ("AU") and down ("AD") for the squad lists' scroll arrows.
     std::vector<SheetShape> arrows;
     for (int n = 0; n < 6; ++n) {
+        const uint32_t face = mix(0xFFF0C020, WHITE, n / 5.0);
         char name[8];
         snprintf(name, sizeof name, "AT%02d", n);
-        arrows.push_back(arrow(mix(0xFFF0C020, WHITE, n / 5.0)).shape(name));
+        arrows.push_back(arrow(face).shape(name));
+        snprintf(name, sizeof name, "AU%02d", n);
+        arrows.push_back(arrow(face, -1).shape(name));
+        snprintf(name, sizeof name, "AD%02d", n);
+        arrows.push_back(arrow(face, 1).shape(name));
     }
     files.push_back(bank("AR01", arrows));
     files.push_back(bank("BBFL", {filter(true).shape("FILT")}));

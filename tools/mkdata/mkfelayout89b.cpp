@@ -63,6 +63,17 @@ MkLayObject arrow(const std::string& name, int x, int y, bool left)
     return o;
 }
 
+// A squad list's scroll arrow, up or down (it pulses as the selectors'
+// arrows do when the list will go no further).
+MkLayObject scrollarrow(const std::string& name, int x, int y, bool up)
+{
+    MkLayObject o = mklayout_picture(name, "AR01", up ? "AU00" : "AD00", x, y, 16, 16);
+    o.type = 4;
+    o.subtype = "9";
+    o.ownlinks = true;
+    return o;
+}
+
 MkLayObject position(const std::string& name, int x, int y)
 {
     MkLayObject o = mklayout_picture(name, "LU01", "UB00", x, y + 1, 44, 22);
@@ -151,8 +162,8 @@ std::string development()
     const char* rules[3] = {"wh62", "wh91", "wh90"};
     selector(o, "ML41", "BT41", "AR00", "AR01", rules, mklayout_udlr("BT02", "bk01"));
     squadrows(o, 20);
-    o.push_back(arrow("DAR1", 120, LISTY - 20, true));
-    o.push_back(arrow("DAR2", 140, LISTY + ROWSTEP * 10 + 2, false));
+    o.push_back(scrollarrow("DAR1", 120, LISTY - 20, true));
+    o.push_back(scrollarrow("DAR2", 120, LISTY + ROWSTEP * 10 + 2, false));
     bar(o, 0, 40, 262);
     // The attributes of the player being edited: name, arrows and five
     // level marks a row.
@@ -177,8 +188,9 @@ std::string development()
     o.push_back(label("CT11", STR_COST, ax + 20, 380, 90));
     o.push_back(text("CO01", ax + 120, 380, 60, 2));
     o.push_back(mklayout_picture("LS10", "LV01", "SM02", ax + 190, 384, 16, 16));
-    o.push_back(label("RT11", STR_RATING, 40, 400, 110));
-    o.push_back(text("ST03", 160, 400, 60, 2));
+    // The team rating below the list's down arrow.
+    o.push_back(label("RT11", STR_RATING, 40, 414, 110));
+    o.push_back(text("ST03", 160, 414, 60, 2));
     backbutton(o, mklayout_udlr("BT41", "BT41"));
     highlightpieces(o);
     return mklayout_screen("; SC11: developing the players of a season's user teams", o);
@@ -194,8 +206,8 @@ std::string market()
     selector(o, "ML01", "BT01", "AR01", "AR02", rules, mklayout_udlr("BT02", "bk01"));
     o.push_back(label("HD01", STR_SQUAD, 40, LISTY - 24, 120));
     squadrows(o, 8);
-    o.push_back(arrow("SA02", 200, LISTY - 20, true));
-    o.push_back(arrow("SA01", 220, LISTY + ROWSTEP * 10 + 2, false));
+    o.push_back(scrollarrow("SA02", 210, LISTY - 20, true));
+    o.push_back(scrollarrow("SA01", 210, LISTY + ROWSTEP * 10 + 2, false));
     bar(o, 0, 28, 262);
     const int ox = 318;
     o.push_back(label("HD02", STR_ONOFFER, ox + 36, LISTY - 24, 150));
@@ -212,8 +224,8 @@ std::string market()
         price.textxy = "0, 2, 2";
         o.push_back(price);
     }
-    o.push_back(arrow("SA04", ox + 160, LISTY - 20, true));
-    o.push_back(arrow("SA03", ox + 180, LISTY + ROWSTEP * 6 + 2, false));
+    o.push_back(scrollarrow("SA04", ox + 170, LISTY - 20, true));
+    o.push_back(scrollarrow("SA03", ox + 170, LISTY + ROWSTEP * 6 + 2, false));
     bar(o, 6, ox + 18, 296);
     MkLayObject line = mklayout_picture("TRI1", "CL01", "yw01", 0, 0, 2, 2);
     line.alpha = 160;
