@@ -107,6 +107,9 @@ struct Runs : FrontEnd {
         // The title's badges as the program starts them: a run before
         // (the custom team editor hides both) leaves its own.
         FE_badges = FeBadgeState{{0, -1}, 0};
+        // The match settings as the program starts them: a run before may
+        // have committed others (the weather SC03 shows, conditions chosen).
+        FE_resetMatchSettings();
         FE_setGameMode(GAMEMODE_FRIENDLY);
         feseason.friendlyTeams[0] = 4;
         feseason.friendlyTeams[1] = 9;
