@@ -35,19 +35,31 @@ inline std::vector<Line> read(const std::string& out)
     return lines;
 }
 
-// A named number of a log line ("ev=622" -> 622): the first "name=" at
-// the start or after a space with a number after it; -1 when absent.
-inline long field(const std::string& text, const std::string& name)
+// Offers 'take' the place after each "name=" that starts the text or
+// follows a space, in order, until it takes one; whether it did.
+template <class Take>
+bool eachvalue(const std::string& text, const std::string& name, Take take)
 {
     const std::string key = name + "=";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        if (at > 0 && text[at - 1] != ' ')
-            continue;
-        const size_t from = at + key.size(), digits = from + (text.compare(from, 1, "-") == 0);
-        if (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-            return std::stol(text.substr(from));
-    }
-    return -1;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        if ((at == 0 || text[at - 1] == ' ') && take(at + key.size()))
+            return true;
+    return false;
+}
+
+// A named number of a log line ("ev=622" -> 622): the first "name=" with
+// a number after it; -1 when absent.
+inline long field(const std::string& text, const std::string& name)
+{
+    long value = -1;
+    eachvalue(text, name, [&](size_t from) {
+        const size_t digits = from + (text.compare(from, 1, "-") == 0);
+        if (digits >= text.size() || text[digits] < '0' || text[digits] > '9')
+            return false;
+        value = std::stol(text.substr(from));
+        return true;
+    });
+    return value;
 }
 
 inline bool starts(const std::string& text, const char* prefix)

@@ -13,6 +13,7 @@
 // time and in the shoot-out gets a call that names its scorer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -21,9 +22,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aevlog.h"
+#include "charset.h"
 #include "matchseeds.h"
 #include "sampledata.h"
 #include "system/regopts.h"
@@ -77,27 +80,25 @@ using aevlog::field;
 using aevlog::starts;
 using LogLine = aevlog::Line;
 
-// The numbers "A-B" at 'at' of 'text'.
+// The numbers "A-B" at 'at' of 'text', each one digit or more.
 bool numberpair(const std::string& text, size_t at, std::array<int, 2>* out)
 {
-    int a = -1, b = -1, used = 0;
-    if (at >= text.size() || !std::isdigit((unsigned char)text[at]) ||
-        std::sscanf(text.c_str() + at, "%d-%n", &a, &used) != 1 || !used ||
-        !std::isdigit((unsigned char)text[at + used]) || std::sscanf(text.c_str() + at + used, "%d", &b) != 1)
+    const size_t dash = text.find('-', at);
+    if (dash == std::string::npos)
         return false;
-    *out = {a, b};
+    const size_t end = std::min(text.find_first_not_of("0123456789", dash + 1), text.size());
+    if (!charset::allof(std::string_view(text).substr(at, dash - at), "0123456789") || end == dash + 1)
+        return false;
+    *out = {std::stoi(text.substr(at, dash - at)), std::stoi(text.substr(dash + 1, end - dash - 1))};
     return true;
 }
 
 // A pair "A-B" of a log line.
 std::array<int, 2> pairfield(const std::string& text, const std::string& name)
 {
-    const std::string key = name + "=";
     std::array<int, 2> pair{-1, -1};
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-        if ((at == 0 || text[at - 1] == ' ') && numberpair(text, at + key.size(), &pair))
-            return pair;
-    return {-1, -1};
+    aevlog::eachvalue(text, name, [&](size_t from) { return numberpair(text, from, &pair); });
+    return pair;
 }
 
 int numberword(const std::string& w)
