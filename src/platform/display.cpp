@@ -1,6 +1,7 @@
 // The display: window, modes, memory surfaces, flips and presentation.
 #include "platform/display.h"
 #include "platform/path.h"
+#include "platform/quit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,9 +181,7 @@ void Display::lose(const std::string& why, bool connection)
     }
     // A program that did not say how to end without its window (the
     // launcher's dialogs would wait for ever for a press) ends here.
-    fprintf(stderr, "%s: %s\n", programname().c_str(), why.c_str());
-    fflush(nullptr);
-    _Exit(3);
+    endnow((programname() + ": " + why + "\n").c_str(), 3);
 }
 
 bool Display::post(uint32_t message, uint32_t wparam, uint32_t lparam)
