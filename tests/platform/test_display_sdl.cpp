@@ -145,11 +145,32 @@ TEST_F(SdlTest, PostsAndFramesFromOtherThreadsReachTheWindowThread)
     EXPECT_EQ(d->presented(), 1u);
 }
 
+// Whether SDL, left to choose, draws in a window with a GL driver here
+// (it prefers one wherever one loads).
+bool glloads()
+{
+    SDL_Window* w = SDL_CreateWindow("GL probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    if (!w)
+        return false;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    SDL_RendererInfo info = {};
+    const bool gl = r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (r)
+        SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    return gl;
+}
+
 // The window's frames are copied by SDL's software renderer: a GL driver
 // brought threads of its own that ran on in code it had freed once the
 // window was destroyed under the game (a crash at one ending in three).
+// Asked where a GL driver loads, with nothing in the settings for SDL.
 TEST_F(SdlTest, TheWindowsFramesAreCopiedWithoutAGlDriver)
 {
+    testutil::ScopedEnv anyrenderer("SDL_RENDER_DRIVER", nullptr);
+    if (!glloads())
+        GTEST_SKIP() << "no GL driver loads on this X server: SDL would choose software by itself";
+    ASSERT_NE(d->openwindow(640, 480, false, "Kesto test"), 0u);
     SDL_Renderer* r = SDL_GetRenderer(sdlwindow());
     ASSERT_NE(r, nullptr);
     SDL_RendererInfo info = {};
