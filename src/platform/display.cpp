@@ -129,6 +129,12 @@ void Display::playscript()
     script_->advance(now > scriptstart_ ? now - scriptstart_ : 0, input_);
 }
 
+bool Display::scriptplaying()
+{
+    std::lock_guard<std::mutex> s(scriptlock_);
+    return pumpscript_ && script_ && scriptstarted_ && !script_->done();
+}
+
 void Display::pump()
 {
     if (!lost_)
@@ -146,7 +152,9 @@ bool Display::getmessage(WinMsg& m, int timeout_ms)
         pump();
         if (queue_.get(m))
             return true;
-        int slice = 10;   // script events and backend events are looked at this often
+        // A script plays by the clock, so it is looked at this often; the
+        // backend's events and posted messages end the wait themselves.
+        int slice = scriptplaying() ? 10 : timeout_ms;
         if (timeout_ms >= 0) {
             uint64_t spent = steadyms() - start;
             if (spent >= (uint64_t)timeout_ms)

@@ -11,7 +11,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -266,6 +273,99 @@ TEST_F(SdlTest, WithoutAHookAWindowDestroyedUnderTheProgramEndsIt)
             _Exit(99);
         },
         testing::ExitedWithCode(3), "the window was destroyed under the program");
+}
+
+// In a death test's child, since a thread left in the X library stays
+// there for good: after 'take' takes the window (or the server) away, the
+// loss is told on the window thread's loop, outside the X library.  The
+// ending told waits for a lock the test holds; meanwhile setmode, which
+// takes the backend's video lock, answers from another thread (inside the
+// library the window thread held it), and once let go the loop goes on
+// taking messages.  Ends 0 when all that holds, else 1 with the reason.
+void losstoldontheloop(plat::Display& d, const std::function<bool()>& take, bool connection,
+                                    const std::function<void()>& cleanup = [] {})
+{
+    alarm(60);
+    auto end = [&](int status, const std::string& said) {
+        cleanup();
+        fprintf(stderr, "%s\n", said.c_str());
+        _Exit(status);
+    };
+    std::mutex ending;   // a lock the ending needs
+    std::unique_lock<std::mutex> held(ending);
+    std::atomic<int> told{0};
+    std::atomic<bool> connectiongone{false}, stop{false}, posted{false};
+    d.setlosthook([&](const std::string&, bool c) {
+        connectiongone = c;
+        ++told;
+        std::lock_guard<std::mutex> l(ending);
+    });
+    std::thread window([&] {
+        WinMsg m;
+        while (!stop)
+            if (d.getmessage(m, 50) && m.message == WM_USER + 7)
+                posted = true;
+    });
+    if (!take())
+        end(2, "could not take the window away");
+    for (int i = 0; i < 1000 && !told; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (told != 1 || connectiongone != connection)
+        end(1, "the loss was not told once, as what it was");
+    auto mode = std::async(std::launch::async, [&] { return d.setmode(800, 600, 32, false); });
+    const bool answered = mode.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    held.unlock();
+    if (!answered)
+        end(1, "the ending ran with the video lock held (inside the X library)");
+    d.post(WM_USER + 7, 0, 0);
+    for (int i = 0; i < 500 && !posted; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!posted)
+        end(1, "the window thread's loop did not go on after the loss");
+    stop = true;
+    window.join();
+    end(0, "told on the window thread's loop");
+}
+
+TEST_F(SdlTest, AWindowDestroyedUnderTheProgramIsToldOnTheWindowThreadsLoop)
+{
+    if (!testutil::haveprogram("xdotool"))
+        GTEST_SKIP() << "no xdotool to destroy the window with";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(losstoldontheloop(*d, destroyfromoutside, false), testing::ExitedWithCode(0),
+                "told on the window thread's loop");
+}
+
+// The same when the X server goes away: a server of the child's own, ended
+// under the window (the connection's calls fail from then on, and the
+// window thread comes back from them).
+void serverlosschild()
+{
+    testutil::TempDir dir;
+    testutil::PrivateXServer own(dir.path + "/xserver");
+    auto cleanup = [&] {
+        own.end();
+        std::filesystem::remove_all(dir.path);
+    };
+    testutil::ScopedEnv x("DISPLAY", own.display().c_str());
+    testutil::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    testutil::ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    std::string err;
+    std::unique_ptr<plat::Display> d = display_sdl(err);
+    if (own.display().empty() || !d || !d->openwindow(640, 480, false, "Kesto test") ||
+        d->setmode(640, 480, 32, false) != DISP_OK) {
+        cleanup();
+        _Exit(2);
+    }
+    losstoldontheloop(*d, [&] { return own.end(), true; }, true, cleanup);
+}
+
+TEST(SdlLoss, AServerGoneIsToldOnTheWindowThreadsLoop)
+{
+    if (!testutil::haveprogram("Xvfb"))
+        GTEST_SKIP() << testutil::NO_XSERVER;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(serverlosschild(), testing::ExitedWithCode(0), "told on the window thread's loop");
 }
 
 } // namespace
