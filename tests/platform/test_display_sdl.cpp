@@ -275,6 +275,65 @@ TEST_F(SdlTest, WithoutAHookAWindowDestroyedUnderTheProgramEndsIt)
         testing::ExitedWithCode(3), "the window was destroyed under the program");
 }
 
+// How often the calling thread has slept (its voluntary context switches).
+long sleepsofthisthread()
+{
+    rusage u = {};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+uint64_t nowms()
+{
+    using namespace std::chrono;
+    return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// An idle window's thread sleeps until the server, a post or a frame
+// wakes it: it woke every 10 ms to look at the server, 100 times a second.
+TEST_F(SdlTest, AnIdleWindowsThreadSleepsUntilSomethingComes)
+{
+    if (d->input().joycount() > 0)
+        GTEST_SKIP() << "a stick is open here: sticks are read by pumping, as often as before";
+    WinMsg m;
+    int messages = 0;
+    const long before = sleepsofthisthread();
+    for (const uint64_t end = nowms() + 1000; nowms() < end;)
+        messages += d->getmessage(m, (int)(end - nowms())) ? 1 : 0;
+    const long sleeps = sleepsofthisthread() - before;
+    EXPECT_LE(sleeps, 10 + 3 * messages) << messages << " messages came";
+}
+
+// A key the server sends ends a long wait at once: the thread sleeps on the
+// X connection too, not only on the queue.
+TEST_F(SdlTest, AKeyFromTheServerEndsALongWaitAtOnce)
+{
+    if (!testutil::haveprogram("xdotool"))
+        GTEST_SKIP() << "no xdotool to press the key with";
+    const std::string w = std::to_string(xwindow());
+    testutil::commandoutput("timeout 20 xdotool windowactivate --sync " + w);
+    WinMsg m;
+    while (d->getmessage(m, 300)) {   // the focus's messages
+    }
+    std::atomic<uint64_t> pressed{0};
+    std::thread presser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        testutil::commandoutput("timeout 20 xdotool key --window " + w + " b");
+        pressed = nowms();
+    });
+    bool key = false;
+    uint64_t came = 0;
+    for (const uint64_t end = nowms() + 10000; !key && nowms() < end;) {
+        key = d->getmessage(m, 5000) && m.message == WM_KEYDOWN && m.wparam == 'B';
+        came = nowms();
+    }
+    presser.join();
+    ASSERT_TRUE(key);
+    // Not a measure of speed: a wait that missed the connection would end
+    // only when it looks again, most of a second later.
+    EXPECT_LT((int64_t)(came - pressed.load()), 400);
+}
+
 // In a death test's child, since a thread left in the X library stays
 // there for good: after 'take' takes the window (or the server) away, the
 // loss is told on the window thread's loop, outside the X library.  The
@@ -350,11 +409,11 @@ void serverlosschild()
     testutil::ScopedEnv x("DISPLAY", own.display().c_str());
     testutil::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     testutil::ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
-    std::string err;
-    std::unique_ptr<plat::Display> d = display_sdl(err);
-    if (own.display().empty() || !d || !d->openwindow(640, 480, false, "Kesto test") ||
-        d->setmode(640, 480, 32, false) != DISP_OK) {
+    std::string err = "no X server of its own";
+    std::unique_ptr<plat::Display> d = own.display().empty() ? nullptr : display_sdl(err);
+    if (!d || !d->openwindow(640, 480, false, "Kesto test") || d->setmode(640, 480, 32, false) != DISP_OK) {
         cleanup();
+        fprintf(stderr, "no window on a server of its own: %s\n", err.c_str());
         _Exit(2);
     }
     losstoldontheloop(*d, [&] { return own.end(), true; }, true, cleanup);
