@@ -110,8 +110,10 @@ void xwatch_install()
 
 void xwatch_window(void* display, unsigned long xid)
 {
+    // Set on every window's connection: SDL's next start may make a new
+    // connection where the last one was.
     Display* d = static_cast<Display*>(display);
-    if (d && g_setioexit && d != g_display.load()) {
+    if (d && g_setioexit) {
         g_setioexit(d, onioexit, nullptr);
         g_display = d;
     }
