@@ -1,6 +1,7 @@
 // The display: window, modes, memory surfaces, flips and presentation.
 #include "platform/display.h"
 #include "platform/path.h"
+#include "platform/quit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +129,12 @@ void Display::playscript()
     script_->advance(now > scriptstart_ ? now - scriptstart_ : 0, input_);
 }
 
+bool Display::scriptplaying()
+{
+    std::lock_guard<std::mutex> s(scriptlock_);
+    return pumpscript_ && script_ && scriptstarted_ && !script_->done();
+}
+
 void Display::pump()
 {
     if (!lost_)
@@ -145,7 +152,9 @@ bool Display::getmessage(WinMsg& m, int timeout_ms)
         pump();
         if (queue_.get(m))
             return true;
-        int slice = 10;   // script events and backend events are looked at this often
+        // A script plays by the clock, so it is looked at this often; the
+        // backend's events and posted messages end the wait themselves.
+        int slice = scriptplaying() ? 10 : timeout_ms;
         if (timeout_ms >= 0) {
             uint64_t spent = steadyms() - start;
             if (spent >= (uint64_t)timeout_ms)
@@ -180,9 +189,7 @@ void Display::lose(const std::string& why, bool connection)
     }
     // A program that did not say how to end without its window (the
     // launcher's dialogs would wait for ever for a press) ends here.
-    fprintf(stderr, "%s: %s\n", programname().c_str(), why.c_str());
-    fflush(nullptr);
-    _Exit(3);
+    endnow((programname() + ": " + why + "\n").c_str(), 3);
 }
 
 bool Display::post(uint32_t message, uint32_t wparam, uint32_t lparam)

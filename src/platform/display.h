@@ -100,8 +100,7 @@ public:
     void setpumpscript(bool on) { pumpscript_ = on; }
     // Every message posted so far has been taken by getmessage and handled
     // (its caller came back for the next one); or the window is lost, and
-    // no window thread may ever come back (one that lost the display's
-    // connection stays in the backend).
+    // the program is ending without it.
     bool messageshandled() const { return lost_.load() || queue_.drained(handled_.load()); }
     // Only the script events due by the clock now.  An input reader calls it
     // first, so over a clock that moves in steps the script reaches it at the
@@ -125,12 +124,12 @@ public:
 
     // ---- A lost window ----
     // The window, or the display's connection, was lost under the program:
-    // the hook is told once, on the thread that found it out (inside the
-    // backend), why and whether the connection went; with the connection
-    // that thread never comes back from the backend.  Afterwards the
-    // backend is left alone: the window thread only takes posted messages
-    // and frames are kept but not shown.  Without a hook the process ends
-    // there, with the reason on standard error and status 3.
+    // the hook is told once, on the window thread's loop (in pump, once the
+    // backend has given the thread back and let go of its locks), why and
+    // whether the connection went.  Afterwards the backend is left alone:
+    // the window thread only takes posted messages and frames are kept but
+    // not shown.  Without a hook the process ends there, with the reason
+    // on standard error and status 3.
     void setlosthook(std::function<void(const std::string& why, bool connection)> fn);
     bool lost() const { return lost_.load(); }
 
@@ -191,7 +190,10 @@ public:
 protected:
     Display();
     // Backend hooks.  openwin/closewin/applymode/pumpevents/waitevents run
-    // on the window thread; show() on the presenting thread.
+    // on the window thread; show() on the presenting thread.  waitevents
+    // waits until the backend has events, a message is posted or nudge()
+    // called, or the time runs out (-1: no limit; a backend may return
+    // sooner).
     virtual bool openwin(int w, int h, bool fullscreen, const std::string& title) = 0;
     virtual void closewin() = 0;
     virtual bool applymode(const DisplayMode& m, bool fullscreen) = 0;
@@ -202,10 +204,12 @@ protected:
     virtual bool showsframes() const { return true; }
 
     static std::vector<DisplayMode> standardmodes(int maxw, int maxh);
-    // The backend's report of a lost window or connection (any thread).
+    // The backend's report of a lost window or connection: from its
+    // pumpevents or waitevents, outside its own locks.
     void lose(const std::string& why, bool connection);
 
 private:
+    bool scriptplaying();
     Surface* newsurface(int w, int h, int bitcount, int depth);
     void dropsurfaces(const std::function<bool(Surface*)>& which);
     bool valid(Surface* s) const;

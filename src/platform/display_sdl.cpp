@@ -4,8 +4,10 @@
 // SDL video calls are made one at a time (under videolock_): a window
 // opened again comes from a new window thread while the old one still
 // pumps.  present() on another thread only hands the frame over and wakes
-// the window thread, through the message queue, never through SDL.  Once
-// the window is lost SDL is left alone.
+// the window thread, through the message queue, never through SDL.  The
+// window thread sleeps on the queue and the X connection together.  A
+// loss the X library's handlers note is acted on by the window thread's
+// loop; from then on SDL is left alone.
 #include "platform/display.h"
 
 #ifdef KESTO_HAVE_SDL
@@ -15,7 +17,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -91,30 +93,40 @@ uint32_t hatpov(Uint8 hat)
     }
 }
 
-class SdlDisplay;
-// The display whose window the X library's handlers report on.
-std::atomic<SdlDisplay*> g_shown{nullptr};
-void xlost(const char* why, bool connection);
+// The window on the X server: its connection and id, for the handlers,
+// and the connection's descriptor (none on another system).
+struct XWindow {
+    void* display = nullptr;
+    unsigned long window = 0;
+    int fd = -1;
+};
 
-// The window's id on the X server, for the handlers (0 on another system).
-unsigned long xwindowof(SDL_Window* w)
+XWindow xwindowof(SDL_Window* w)
 {
+    XWindow x;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info))
-        return 0;
+        return x;
 #ifdef SDL_VIDEO_DRIVER_X11
-    if (info.subsystem == SDL_SYSWM_X11)
-        return (unsigned long)info.info.x11.window;
+    if (info.subsystem == SDL_SYSWM_X11) {
+        x.display = info.info.x11.display;
+        x.window = (unsigned long)info.info.x11.window;
+        x.fd = ConnectionNumber(info.info.x11.display);
+    }
 #endif
-    return 0;
+    return x;
 }
+
+// The longest the window thread sleeps without pumping: SDL finds sticks
+// plugged in (and keeps the screen saver off) only while it pumps.  Open
+// sticks are read by pumping, as often as before.
+constexpr int PUMPMS = 1000, STICKMS = 10;
 
 class SdlDisplay : public Display {
 public:
     SdlDisplay()
     {
-        g_shown = this;
         joysticks_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
         SDL_DisplayMode dm;
         int maxw = 1024, maxh = 768;
@@ -128,7 +140,6 @@ public:
 
     ~SdlDisplay() override
     {
-        g_shown = nullptr;
         closewin();
         for (SDL_Joystick*& j : joys_) {
             if (j)
@@ -144,8 +155,6 @@ public:
     }
 
     const char* name() const override { return "sdl"; }
-
-    void reportlost(const char* why, bool connection) { lose(why, connection); }
 
     void showcursor(bool on) override
     {
@@ -204,13 +213,16 @@ protected:
         }
         SDL_RenderSetLogicalSize(ren_, w, h);
         SDL_StopTextInput();   // characters come from key-downs, as the system makes them
-        xwatch_window(xwindowof(win_));
+        const XWindow x = xwindowof(win_);
+        xwatch_window(x.display, x.window);
+        xfd_ = x.fd;
         return true;
     }
 
     void closewin() override
     {
-        xwatch_window(0);
+        xwatch_window(nullptr, 0);
+        xfd_ = -1;
         if (lost()) {
             // A window destroyed under us is only forgotten: SDL would hide
             // it first and wait for the server's word that it is hidden.
@@ -258,16 +270,40 @@ protected:
         for (const SDL_Event& e : events)
             if (e.type != SDL_WINDOWEVENT || e.window.windowID == shown)   // not a window closed before
                 handle(e);
-        std::lock_guard<std::recursive_mutex> v(videolock_);
-        if (!lost())
-            render();
+        {
+            std::lock_guard<std::recursive_mutex> v(videolock_);
+            if (!lost())
+                render();
+        }
+        takeloss();
     }
 
-    // The window thread waits on the message queue, not in SDL: waking it
-    // through SDL from another thread (a post, a frame) made X calls there,
-    // and a server lost under such a call left that thread in the X
-    // library.  The server's events are pumped at the end of the wait.
-    void waitevents(int timeout_ms) override { queue().waitnonempty(timeout_ms); }
+    // The window thread waits on the message queue and the X connection's
+    // descriptor, not in SDL: waking it through SDL from another thread (a
+    // post, a frame) made X calls there, and a server lost under such a
+    // call left that thread in the X library.  The server's events are
+    // pumped at the end of the wait.
+    void waitevents(int timeout_ms) override
+    {
+        const int most = sticksopen() ? STICKMS : PUMPMS;
+        const int ms = timeout_ms < 0 ? most : std::min(timeout_ms, most);
+        int fd = -1;
+        {
+            // Drawing reads the server's answers, and the events that came
+            // with them wait in the X library, not on the descriptor.
+            std::lock_guard<std::recursive_mutex> v(videolock_);
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+                return;
+            fd = xfd_;
+        }
+        if (takeloss())
+            return;
+        if (fd < 0)
+            queue().waitnonempty(std::min(ms, STICKMS));   // nothing to wait on: look as often as sticks
+        else
+            queue().waitnonempty(ms, fd);
+    }
 
     void show(const Frame& f) override
     {
@@ -280,6 +316,26 @@ protected:
     }
 
 private:
+    // Acts on a loss the X library's handlers noted (on this thread or
+    // another, inside the library): here, outside it and the video lock.
+    bool takeloss()
+    {
+        std::string why;
+        bool connection = false;
+        if (!xwatch_loss(why, connection))
+            return false;
+        lose(why, connection);
+        return true;
+    }
+
+    bool sticksopen() const
+    {
+        for (SDL_Joystick* j : joys_)
+            if (j)
+                return true;
+        return false;
+    }
+
     // The frame is taken under the frame lock and drawn outside it: a
     // presenting thread never waits for SDL (nor for a window thread that
     // lost its server inside SDL and stays there).
@@ -407,6 +463,7 @@ private:
     int texw_ = 0, texh_ = 0;
     bool joysticks_ = false;
     SDL_Joystick* joys_[JOY_MAX] = {};
+    int xfd_ = -1;   // the X connection's descriptor (window thread)
     std::recursive_mutex videolock_;
     std::mutex framelock_;
     Frame frame_;          // the last presented, under the frame lock
@@ -414,12 +471,6 @@ private:
     bool dirty_ = false;   // the window wants drawing again
     Frame shown_;          // what the window shows (window thread)
 };
-
-void xlost(const char* why, bool connection)
-{
-    if (SdlDisplay* d = g_shown.load())
-        d->reportlost(why, connection);
-}
 
 } // namespace
 
@@ -429,7 +480,7 @@ std::unique_ptr<Display> display_sdl(std::string& err)
     // act on: the program catches them itself, to end at any moment.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Before SDL connects: its own handler passes errors on to these.
-    xwatch_install(xlost);
+    xwatch_install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("SDL cannot start its video: ") + SDL_GetError();
         return nullptr;

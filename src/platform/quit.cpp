@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,12 +35,6 @@ void onsignal(int sig)
     errno = saved;
 }
 
-[[noreturn]] void endnow(int status)
-{
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
 void watchsignals(void (*callback)(int))
 {
     bool asked = false;
@@ -50,8 +46,9 @@ void watchsignals(void (*callback)(int))
         if (n != 1)
             return;
         if (asked) {
-            std::fprintf(stderr, "%s: %s again: ending at once\n", programname().c_str(), signalname(c));
-            endnow(128 + c);
+            char text[256];
+            snprintf(text, sizeof text, "%s: %s again: ending at once\n", programname().c_str(), signalname(c));
+            endnow(text, 128 + c);
         }
         asked = true;
         callback(c);
@@ -65,6 +62,18 @@ bool ignoredatstart(int sig)
 }
 
 } // namespace
+
+void endnow(const char* text, int status)
+{
+    // A standard error that takes nothing (a full pipe) would hold the
+    // ending: the message waits for it a moment at most.
+    pollfd p = {STDERR_FILENO, POLLOUT, 0};
+    if (poll(&p, 1, 100) == 1 && (p.revents & POLLOUT)) {
+        ssize_t n = write(STDERR_FILENO, text, strlen(text));
+        (void)n;
+    }
+    std::_Exit(status);
+}
 
 bool quitsignals_catch(void (*callback)(int sig))
 {
@@ -93,12 +102,14 @@ void quitwatch_arm(uint32_t ms, int status, const char* what)
 {
     if (g_armed.exchange(true))
         return;
-    std::string text = what;
+    // The message is made now: nothing the ending holds is needed later.
+    char buf[512];
+    snprintf(buf, sizeof buf, "%s: %s did not end the program within %u ms; ending at once\n",
+             programname().c_str(), what, (unsigned)ms);
+    std::string text = buf;
     auto watch = [ms, status, text] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        std::fprintf(stderr, "%s: %s did not end the program within %u ms; ending at once\n",
-                     programname().c_str(), text.c_str(), (unsigned)ms);
-        endnow(status);
+        endnow(text.c_str(), status);
     };
     try {
         std::thread(watch).detach();

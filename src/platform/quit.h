@@ -21,6 +21,13 @@ bool quitsignals_catch(void (*onsignal)(int sig));
 // call arms the bound.
 void quitwatch_arm(uint32_t ms, int status, const char* what);
 
+// Says 'text' on standard error in one write (when it takes it within a
+// moment) and ends with 'status' at once, without the exit functions and
+// without stdio: a thread stuck inside stdio (writing to a pipe nobody
+// reads) holds the streams' locks, and this ending must not wait for it.
+// What stdio still buffers is lost.
+[[noreturn]] void endnow(const char* text, int status);
+
 // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
 const char* signalname(int sig);
 

@@ -124,6 +124,10 @@ public:
     // Waits until a message is queued (without taking it), nudge() is
     // called, or the time runs out; true for a message or a nudge.
     bool waitnonempty(int timeout_ms);
+    // The same, and until 'fd' has something to read (a backend's events
+    // come on it); true for a message, a nudge or the descriptor.  One
+    // thread at a time waits so.
+    bool waitnonempty(int timeout_ms, int fd);
     // Any thread: ends a waitnonempty without a message (a frame to show).
     void nudge();
     size_t size() const;
@@ -133,12 +137,22 @@ public:
     bool drained(uint64_t handled) const;
     void clear();
 
+    MsgQueue() = default;
+    ~MsgQueue();
+    MsgQueue(const MsgQueue&) = delete;
+    MsgQueue& operator=(const MsgQueue&) = delete;
+
 private:
+    // Wakes a waiter on a descriptor (lock_ held).
+    void wake();
+
     mutable std::mutex lock_;
     std::condition_variable cv_;
     std::deque<WinMsg> q_;
     uint64_t taken_ = 0;
     bool nudged_ = false;
+    int wakefd_ = -1;         // an eventfd, made for the first wait on a descriptor
+    bool polling_ = false;    // a thread waits on it
 };
 
 } // namespace plat

@@ -391,16 +391,12 @@ void startexit(int status)
 }
 
 // The backend lost the window or the display under the program: it ends,
-// as a failure.  A window thread that lost the display's connection stays
-// in the backend for good, so it counts as ended here.
-void windowlost(const std::string& why, bool connection)
+// as a failure.  The window thread's loop is told, and goes on taking
+// messages until the window is closed.
+void windowlost(const std::string& why, bool)
 {
     fprintf(stderr, "%s: %s; the game ends\n", plat::programname().c_str(), why.c_str());
     fflush(stderr);
-    if (connection && t_windowthread) {
-        windisplay.mainwnd = 0;
-        --g_threadalive;
-    }
     startexit(3);
 }
 

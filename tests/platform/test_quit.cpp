@@ -3,6 +3,8 @@
 // The bound on an ending ends a program that does not get out.
 #include "platform/quit.h"
 
+#include "stuckstdio.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -87,6 +89,40 @@ TEST_F(Quit, TheBoundEndsAProgramStillRunningWithTheFirstStatus)
             waitforend();
         },
         testing::ExitedWithCode(7), "the test's close did not end the program within 100 ms");
+}
+
+// A thread stuck inside stdio holds its stream's lock: the endings that
+// cut the program short do not wait for it (nor for any stream).
+TEST_F(Quit, TheBoundAndASecondSignalEndAProgramWithAThreadStuckInStdio)
+{
+    struct Ending {
+        const char* name;
+        void (*end)();
+        int status;
+        const char* said;
+    };
+    const Ending endings[] = {
+        {"the bound", [] { plat::quitwatch_arm(100, 7, "the test's close"); }, 7,
+         "the test's close did not end the program within 100 ms; ending at once"},
+        {"a second signal",
+         [] {
+             plat::quitsignals_catch([](int) {});
+             raise(SIGTERM);
+             raise(SIGTERM);
+         },
+         128 + SIGTERM, "SIGTERM again: ending at once"},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EXIT(
+            {
+                if (!testutil::stickastream())
+                    _Exit(98);
+                e.end();
+                waitforend();
+            },
+            testing::ExitedWithCode(e.status), e.said);
+    }
 }
 
 } // namespace

@@ -24,8 +24,7 @@ namespace {
 using namespace plat;
 
 // A display whose backend loses its window (or its connection) when told:
-// on the window thread, inside its pump, as a real one finds out.  With
-// the connection that thread then stays in the backend for good.
+// on the window thread's loop, at the end of its pump, as a real one tells.
 class LosingDisplay : public Display {
 public:
     const char* name() const override { return "losing"; }
@@ -43,8 +42,6 @@ protected:
         if (!what)
             return;
         lose(what == 2 ? "the test took the display" : "the test took the window", what == 2);
-        while (what == 2)
-            pause();
     }
 };
 
