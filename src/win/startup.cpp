@@ -374,16 +374,24 @@ const char* endingof(int status)
     return status > 128 ? plat::signalname(status - 128) : "the request to end";
 }
 
+// Notes the ending asked for (the first one keeps its status) and, once
+// the program asked for the bound, arms it: before anything that can wait,
+// such as a message to a standard error that takes nothing.
+void askexit(int status)
+{
+    int none = -1;
+    g_quitstatus.compare_exchange_strong(none, status);
+    if (g_boundquit.load())
+        plat::quitwatch_arm(quitboundms.load(), g_quitstatus.load(), endingof(g_quitstatus.load()));
+}
+
 // Ends the program with 'status' (the first ending asked for keeps its
 // own) through the exit task, which the next thread to run the system
 // tasks runs; with none installed, here and now.  Bounded once the
 // program asked for it.
 void startexit(int status)
 {
-    int none = -1;
-    g_quitstatus.compare_exchange_strong(none, status);
-    if (g_boundquit.load())
-        plat::quitwatch_arm(quitboundms.load(), g_quitstatus.load(), endingof(g_quitstatus.load()));
+    askexit(status);
     if (auto add = winaddsystemtask.load())
         add(windowsexittask, 1, 10);
     else
@@ -395,6 +403,7 @@ void startexit(int status)
 // messages until the window is closed.
 void windowlost(const std::string& why, bool)
 {
+    askexit(3);
     fprintf(stderr, "%s: %s; the game ends\n", plat::programname().c_str(), why.c_str());
     fflush(stderr);
     startexit(3);
@@ -842,6 +851,7 @@ void catchquitsignals()
 {
     g_boundquit = true;
     plat::quitsignals_catch([](int sig) {
+        askexit(128 + sig);
         fprintf(stderr, "%s: %s: the game ends\n", plat::programname().c_str(), plat::signalname(sig));
         quitprogram(128 + sig);
     });

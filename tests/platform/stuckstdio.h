@@ -13,13 +13,15 @@
 namespace testutil {
 
 // Starts the thread; true once its pipe is full (it waits inside fwrite).
+// With 'standarderror' the stream is stderr itself, its descriptor moved
+// onto the pipe, so every later message waits too.
 // For a child that ends by _Exit: the thread and the pipe are never freed.
-inline bool stickastream()
+inline bool stickastream(bool standarderror = false)
 {
     int p[2];
     if (pipe(p) != 0)
         return false;
-    FILE* f = fdopen(p[1], "w");
+    FILE* f = standarderror ? (dup2(p[1], STDERR_FILENO) == STDERR_FILENO ? stderr : nullptr) : fdopen(p[1], "w");
     if (!f)
         return false;
     std::thread([f] {

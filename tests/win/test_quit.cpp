@@ -5,6 +5,7 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "platform/display.h"
+#include "platform/stuckstdio.h"
 #include "win/ddraw.h"
 #include "win/startup.h"
 #include "win/threads.h"
@@ -129,6 +130,31 @@ TEST_F(Quit, AnEndingThatHangsIsCutShortByTheBound)
             endby(Ending::SIGTERM_SENT);
         },
         testing::ExitedWithCode(128 + SIGTERM), "SIGTERM did not end the program within 200 ms");
+}
+
+// An ending whose message finds standard error taking nothing (a full
+// pipe nobody reads, another thread stuck writing to it) is still cut
+// short by the bound: the bound is armed before the message is said.
+TEST_F(Quit, AnEndingWhoseStandardErrorIsStuckIsCutShortByTheBound)
+{
+    const struct {
+        Ending how;
+        int status;
+    } cases[] = {
+        {Ending::SIGTERM_SENT, 128 + SIGTERM},
+        {Ending::WINDOW_LOST, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                alarm(20);   // a child the bound never ends dies of the alarm
+                quitboundms = 200;
+                if (!testutil::stickastream(true))
+                    _Exit(97);
+                endby(c.how);
+            },
+            testing::ExitedWithCode(c.status), "")
+            << "ending " << (int)c.how;
 }
 
 } // namespace
