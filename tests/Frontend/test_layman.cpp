@@ -446,7 +446,7 @@ TEST_F(Layouts, TheSampleLayoutsReadBack)
                              testutil::readfile(e.path().string()));
             names.push_back(e.path().stem().string());
         }
-    for (const char* need : {"SC04", "SC05", "CEDL", "CEBK", "CEBB", "CEMO", "menu"})
+    for (const char* need : {"SC00", "SC04", "SC05", "CEDL", "CEBK", "CEBB", "CEMO", "menu"})
         EXPECT_NE(std::find(names.begin(), names.end(), need), names.end()) << need;
     for (const std::string& name : names) {
         LAYMAN_close();

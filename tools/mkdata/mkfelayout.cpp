@@ -333,6 +333,11 @@ std::vector<MkLayoutFile> mklayout_files()
                         picture("TBDG", "BBLG", "BADG", 272, 232, 96, 112),
                         caption("TI02", STR_PRESSSPACE, 0, 392, 640, 32)}));
     files.push_back(mklayout_sc69());
+    // SC00, the bottom of the back history: a screen of its layout alone,
+    // the game's logo and name.  With no handler its buttons would lead
+    // nowhere, so it has none (Escape still asks whether to quit).
+    add("SC00", layout("; SC00: the bottom of the back history",
+                       {caption("TI00", STR_TITLE, 0, 20, 640, 40), picture("TLOG", "LG01", "LOGB", 64, 176, 512, 128)}));
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));
