@@ -593,16 +593,14 @@ void highlightTick(ScreenState* s)
         const std::vector<FeObject*> all = linkedbuttons(s->name);
         for (const FeObject* o : all)
             for (int d = 0; d < 4; d++) {
-                const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
+                const uint32_t link = seenlinks::linkof(o, d);
                 // A link to what the screen shows itself later (a pop-up,
                 // a list) is its own road.
                 const bool shown = !link || std::any_of(all.begin(), all.end(), [link](const FeObject* c) {
                     return c->f.id == link;
                 });
-                if (shown && link != seen)
-                    visit.wrong.push_back(std::string(FE_idToName(o->f.id)) + " " + DIRECTIONS[d] + " goes " +
-                                          (link ? FE_idToName(link) : "nowhere") + ", seen " +
-                                          (seen ? FE_idToName(seen) : "nothing"));
+                if (const std::string fault = shown ? seenlinks::linkfault(o, d, link, all) : ""; !fault.empty())
+                    visit.wrong.push_back(std::string(FE_idToName(o->f.id)) + " " + DIRECTIONS[d] + " " + fault);
             }
         FeObject* h = FE_getHighlightObject(s);
         visit.before = imagesum();
