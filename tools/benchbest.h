@@ -20,6 +20,8 @@ struct BenchFigures : benchmark::ConsoleReporter {
         std::map<std::string, double> counters;
     };
     std::map<std::string, Figure> runs;
+    // The runs that stopped with an error: name and message.
+    std::vector<std::string> errors;
     bool cputime;
 
     explicit BenchFigures(bool cpu) : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), cputime(cpu) {}
@@ -34,6 +36,8 @@ struct BenchFigures : benchmark::ConsoleReporter {
         if (!shown.empty())
             ConsoleReporter::ReportRuns(shown);
         for (const Run& r : report) {
+            if (r.error_occurred)
+                errors.push_back(r.benchmark_name() + ": " + r.error_message);
             if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
             Figure& f = runs[r.benchmark_name()];

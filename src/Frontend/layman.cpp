@@ -91,6 +91,13 @@ int fail(const char* format, const char* path, int n = 0)
     return -1;
 }
 
+// A file the loader gave nothing for: one that is there found no room in
+// the arena, which is not the same fault as a missing file.
+int unread(const char* path)
+{
+    return fail(FILE_Size(path) ? "%s: no memory to read it" : "%s is missing", path);
+}
+
 // The format's words are plain ASCII: case folds without the locale.
 inline unsigned char lower(char c)
 {
@@ -699,7 +706,7 @@ int readfile(const char* name, LayoutObject* parent)
         snprintf(L->topName, sizeof L->topName, "%s", name);
     uint32_t size = 0;
     void* text = loader(path, &size);
-    const int made = !text || size == 0 ? fail("%s is missing", path)
+    const int made = !text || size == 0 ? unread(path)
                      : screen           ? readscreen(path, text, size)
                                         : parse(path, parent, text, size);
     if (text)
@@ -720,7 +727,7 @@ int readmenu(Reader& rd)
     if (!text || size == 0) {
         if (text)
             ARENA_purgememadr((void*)text);
-        return fail("%s is missing", path);
+        return unread(path);
     }
     MenuInfo* outer = L->menu;
     auto* m = (MenuInfo*)ARENA_reservememadrz("Layman Menu Info", (int32_t)sizeof(MenuInfo), 0);

@@ -1,7 +1,7 @@
 // What a person sees of a screen, read from the object pool after a frame:
 // every text shown is a real text of the game in glyphs the font has, a
-// badge backdrop lies under what it overlaps, and no text spills out of
-// its box into another object.  Each check gives one line a fault.
+// badge backdrop lies under what it overlaps, no text lies over another,
+// and no text spills out of its box into another object.  Each check gives one line a fault.
 #pragma once
 #include <algorithm>
 #include <cstdio>
@@ -154,9 +154,19 @@ inline bool underlay(const FeObject& o)
     return o.f.drawKind == 8 || o.f.drawKind == 9 || idOf(o) == "BAK1" || boxOf(o).holds(Box{0, 0, FE_WIDTH, FE_HEIGHT});
 }
 
+// Whether a picture drawn after objects[k] and before objects[i] covers
+// objects[k]'s text: the later text lies on that picture, not on it.
+inline bool covered(const std::vector<const FeObject*>& objects, size_t k, size_t i)
+{
+    for (size_t m = k + 1; m < i; ++m)
+        if (hasPicture(*objects[m]) && !underlay(*objects[m]) && boxOf(*objects[m]).holds(textBox(*objects[k])))
+            return true;
+    return false;
+}
+
 // Faults of the screen's geometry: a badge backdrop drawn after (over) an
-// object it overlaps; a text that spills out of its own box into another
-// object it does not lie on.
+// object it overlaps; two texts drawn over each other; a text that spills
+// out of its own box into another object it does not lie on.
 inline std::vector<std::string> geometryFaults(const std::string& screen)
 {
     std::vector<const FeObject*> objects;
@@ -178,6 +188,13 @@ inline std::vector<std::string> geometryFaults(const std::string& screen)
         if (!textOf(o, &text) || text.empty())
             continue;
         const Box own = boxOf(o), t = textBox(o);
+        for (size_t k = 0; k < i; ++k) {
+            std::string theirs;
+            if (textOf(*objects[k], &theirs) && !theirs.empty() && theirs != text && textBox(*objects[k]).meets(t) &&
+                !covered(objects, k, i))
+                faults.push_back(screen + ": the texts of " + idOf(*objects[k]) + " \"" + theirs + "\" and " + idOf(o) +
+                                 " \"" + text + "\" lie over each other");
+        }
         if (t.left >= own.left - 2 && t.right <= own.right + 2)
             continue;
         for (const FeObject* other : objects) {

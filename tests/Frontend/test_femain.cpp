@@ -167,6 +167,33 @@ TEST_F(Runs, TheFirstRunEntersSC04AndEveryLaterRunSC05)
     EXPECT_NE(t.find("screen SC05 enter\n"), std::string::npos) << t;
 }
 
+// Back past the first screen of a run reaches the bottom of the history:
+// SC00, a screen of its layout alone, which stays until the player quits.
+TEST_F(Runs, BackPastTheFirstScreenShowsSC00)
+{
+    plan.frames = 1000;
+    // The first back empties the history, the second goes to its bottom.
+    plan.during = [] {
+        FE_goBack();
+        FE_goBack();
+    };
+    static int frames;
+    frames = 0;
+    FE_setSlotReader([](int) -> uint32_t {
+        if (strcmp(FE_getScreen()->name, "SC00") == 0 && ++frames == 100)
+            FE_setExitCode(FE_EXIT_QUIT);
+        return 0;
+    });
+    run();
+    FE_setSlotReader(nullptr);
+    EXPECT_GE(frames, 100);
+    EXPECT_EQ(plan.entered, std::vector<std::string>{"SC04"});
+    const std::string t = traced();
+    EXPECT_NE(t.find("screen SC00 enter\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
+    EXPECT_NE(t.find("fe exit 1\n"), std::string::npos) << t;
+}
+
 TEST_F(Runs, InFastPaceThreeSecondsOfGameTimeGiveExactlyOneHundredFrames)
 {
     plan.frames = 150;
@@ -408,6 +435,34 @@ int walkerScreen(ScreenState* s, int message, uint32_t parameter)
     return screen(s, message, parameter);
 }
 
+// Screen 0 ("SC00", the bottom of the back history) takes no handler: a
+// walk on it counts its frames at the pads' reads instead, once a frame
+// (by the tick count), and 'tick' does there what a handler does at its
+// tick; 'pads' answers the reads.
+struct HandlerlessFrames {
+    std::function<void(ScreenState*)> tick;
+    FeSlotReader pads = nullptr;
+    uint32_t last = ~0u;
+};
+HandlerlessFrames handlerless;
+
+uint32_t readHandlerless(int slot)
+{
+    ScreenState* s = FE_getScreen();
+    if (handlerless.tick && s->name[0] && FE_screenNumberOfRecord(s) == 0 && getticks() != handlerless.last) {
+        handlerless.last = getticks();
+        handlerless.tick(s);
+    }
+    return handlerless.pads ? handlerless.pads(slot) : 0;
+}
+
+// The walk's frames on a screen without a handler as 'handler' takes them.
+void walkHandlerless(FeScreenHandler handler, FeSlotReader pads = nullptr)
+{
+    handlerless = HandlerlessFrames{[handler](ScreenState* s) { handler(s, FEMSG_TICK_SCREEN, 0); }, pads};
+    FE_setSlotReader(readHandlerless);
+}
+
 // The frame's distinct colours, counted up to 'enough' (sorting a whole
 // frame's pixels took most of the walker's time).
 size_t colourcount(const std::vector<uint32_t>& pixels, size_t enough)
@@ -446,6 +501,7 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
     std::string pins = "# the front end's screens as the walker draws them (make fe-golden): the checksum\n"
                        "# of each frame's RGB pixels, pinned after a person looked at the pictures.\n";
     lookFaults.clear();
+    walkHandlerless(walkerScreen);
     for (const std::string& name : screens) {
         const int n = std::stoi(name.substr(2));
         FE_setScreenHandler(n, walkerScreen);
@@ -467,6 +523,7 @@ TEST_F(Runs, TheWalkerDrawsEveryScreenThatHasALayout)
             EXPECT_NE(pinned.find(line), std::string::npos) << line << "not pinned in " << pinfile;
         }
     }
+    FE_setSlotReader(nullptr);
     const std::string t = traced();
     EXPECT_EQ(t.find("fe missing"), std::string::npos) << t;
     EXPECT_TRUE(lookFaults.empty()) << faultLines();
@@ -528,26 +585,22 @@ struct HighlightVisit {
 HighlightVisit visit;
 const char* const DIRECTIONS[4] = {"up", "down", "left", "right"};
 
-int highlightScreen(ScreenState* s, int message, uint32_t parameter)
+// At the visit's ticks: the links looked at and the highlight moved, then
+// the frame compared.
+void highlightTick(ScreenState* s)
 {
-    if (message == FEMSG_PRE_ENTER) {
-        FE_screenInit(s, message, parameter, nullptr);
-        return 0;
-    }
-    if (message == FEMSG_TICK_SCREEN && ++visit.ticks == 4) {
+    if (++visit.ticks == 4) {
         const std::vector<FeObject*> all = linkedbuttons(s->name);
         for (const FeObject* o : all)
             for (int d = 0; d < 4; d++) {
-                const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
+                const uint32_t link = seenlinks::linkof(o, d);
                 // A link to what the screen shows itself later (a pop-up,
                 // a list) is its own road.
                 const bool shown = !link || std::any_of(all.begin(), all.end(), [link](const FeObject* c) {
                     return c->f.id == link;
                 });
-                if (shown && link != seen)
-                    visit.wrong.push_back(std::string(FE_idToName(o->f.id)) + " " + DIRECTIONS[d] + " goes " +
-                                          (link ? FE_idToName(link) : "nowhere") + ", seen " +
-                                          (seen ? FE_idToName(seen) : "nothing"));
+                if (const std::string fault = shown ? seenlinks::linkfault(o, d, link, all) : ""; !fault.empty())
+                    visit.wrong.push_back(std::string(FE_idToName(o->f.id)) + " " + DIRECTIONS[d] + " " + fault);
             }
         FeObject* h = FE_getHighlightObject(s);
         visit.before = imagesum();
@@ -556,10 +609,20 @@ int highlightScreen(ScreenState* s, int message, uint32_t parameter)
         for (int d = 0; h && d < 4 && visit.to.empty(); d++)
             if (const uint32_t to = FE_moveHighlight(h, d))
                 visit.to = FE_idToName(to);
-    } else if (message == FEMSG_TICK_SCREEN && visit.ticks == 9) {
+    } else if (visit.ticks == 9) {
         visit.after = imagesum();
         FE_setExitCode(FE_EXIT_QUIT);
     }
+}
+
+int highlightScreen(ScreenState* s, int message, uint32_t parameter)
+{
+    if (message == FEMSG_PRE_ENTER) {
+        FE_screenInit(s, message, parameter, nullptr);
+        return 0;
+    }
+    if (message == FEMSG_TICK_SCREEN)
+        highlightTick(s);
     return FE_screenDefault(s, message, parameter);
 }
 
@@ -612,6 +675,8 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
 {
     const std::vector<std::string> screens = screensWithLayouts();
     ASSERT_FALSE(screens.empty());
+    handlerless = HandlerlessFrames{highlightTick};
+    FE_setSlotReader(readHandlerless);
     for (const std::string& name : screens) {
         FE_setScreenHandler(std::stoi(name.substr(2)), highlightScreen);
         setenv("KESTO_FE_START", name.c_str(), 1);
@@ -627,6 +692,7 @@ TEST_F(Runs, TheHighlightShowsAndMovesWhereAPersonLooks)
                                                  << visit.to << " and no pixel changed";
         }
     }
+    FE_setSlotReader(nullptr);
 }
 
 // Every screen with a layout, entered from the start as a player can with
@@ -639,7 +705,7 @@ TEST_F(Runs, TheWalkerShowsEveryScreenWithItsOwnHandlerInRealTextsThatFit)
     namespace fs = std::filesystem;
     FE_registerScreens();
     FE_bindModules();
-    FE_setSlotReader(answerDialogs);
+    walkHandlerless(playedScreen, answerDialogs);
     // The venue's film of the ground plays through the file system.
     FILE_init(0, 0, 0);
     fs::create_directories(dir / "data/data");

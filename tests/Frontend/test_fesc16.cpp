@@ -113,11 +113,9 @@ TEST_F(TeamSheetScreen, OnTheOverviewTheArrowsGoWhereItsButtonsLie)
             EXPECT_EQ(all.size(), 9u + teams) << view;
             for (const FeObject* o : all)
                 for (int d = 0; d < 4; d++) {
-                    const uint32_t link = seenlinks::linkof(o, d), seen = seenlinks::neighbour(o, d, all);
-                    EXPECT_EQ(link, seen) << teams << " teams, after " << (*view ? view : "entry") << ": "
-                                          << FE_idToName(o->f.id) << " " << DIRECTIONS[d] << " goes "
-                                          << (link ? FE_idToName(link) : "nowhere") << ", seen "
-                                          << (seen ? FE_idToName(seen) : "nothing");
+                    EXPECT_EQ(seenlinks::linkfault(o, d, seenlinks::linkof(o, d), all), "")
+                        << teams << " teams, after " << (*view ? view : "entry") << ": " << FE_idToName(o->f.id)
+                        << " " << DIRECTIONS[d];
                 }
         }
         FE_leaveScreen();

@@ -3,9 +3,11 @@
 // equal values, a new sort column from the top, B back to the kept top,
 // no goalkeeper), the team list (SC29), the profiles (SC42 raw ratings
 // from the set-up, SC43 a goalkeeper's figures and level marks), a user
-// team's season record (SC60) and the user record (SC24).
+// team's season record (SC60) and the user record (SC24); the hub and the
+// lists entered again and again.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "Frontend/febase.h"
 #include "Frontend/fefocus.h"
@@ -581,6 +583,55 @@ TEST_F(Statistics, TheUserRecordFromTheUserTeamsHubGoesBackThere)
     FE_setGameMode(GAMEMODE_FRIENDLY);
     go("SC24");
     EXPECT_EQ(object("BT01")->f.gotoId, id("SC01")) << "outside a competition";
+}
+
+} // namespace
+
+namespace {
+
+// The arena's low-end blocks in use and their bytes, and the process's
+// open descriptors.
+struct Held {
+    int blocks = 0;
+    uint64_t bytes = 0;
+    int descriptors = 0;
+    bool operator==(const Held&) const = default;
+};
+
+Held held()
+{
+    Held h;
+    for (int i = 0; i < ARENA_state().lowcount; i++)
+        if (ARENA_block(i).inuse) {
+            h.blocks++;
+            h.bytes += ARENA_block(i).size;
+        }
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        h.descriptors++;
+    return h;
+}
+
+// The hub and the player lists entered in turn, more times than the
+// arena's table has blocks and a process has descriptors: each change
+// gives back what the screen left took, and the data folder stays the
+// current one.
+TEST_F(Statistics, EnteringTheHubAndTheListsAgainAndAgainHoldsNoMore)
+{
+    season();
+    ASSERT_EQ(FE_changeScreen("SC28"), 1);
+    ASSERT_EQ(FE_changeScreen("SC58"), 1);
+    const Held before = held();
+    const std::filesystem::path folder = std::filesystem::current_path();
+    for (int round = 1; round <= 1100; round++) {
+        ASSERT_EQ(FE_changeScreen("SC28"), 1);
+        ASSERT_EQ(screen(), "SC28");
+        ASSERT_EQ(FE_changeScreen("SC58"), 1);
+        ASSERT_EQ(screen(), "SC58");
+        const Held now = held();
+        ASSERT_EQ(now, before) << "round " << round << ": " << now.blocks - before.blocks << " blocks, "
+                               << now.descriptors - before.descriptors << " descriptors more";
+    }
+    EXPECT_EQ(std::filesystem::current_path(), folder);
 }
 
 } // namespace

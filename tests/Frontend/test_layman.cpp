@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fetest.h"
+#include "gamefolder.h"
 #include "sampledata.h"
 #include "testutil.h"
 
@@ -413,6 +414,26 @@ TEST_F(Layouts, AScreenWhoseLayoutIsMissingStopsTheProgramNamingIt)
     EXPECT_EXIT(FE_loadLayout("SC42"), ::testing::ExitedWithCode(3), "SC42.lay is missing");
 }
 
+// A layout that is there but finds no room in the arena is not called
+// missing: the message sends the reader to the memory, not the folder.
+TEST_F(Layouts, ALayoutWithoutRoomToBeReadIsNotCalledMissing)
+{
+    testutil::TempDir dir;
+    GameFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.enter(dir / "data"));
+    std::vector<void*> taken;
+    for (uint32_t size = 1u << 20; size >= 8; size /= 2)
+        while (void* p = ARENA_alloc(size, "full", "test"))
+            taken.push_back(p);
+    EXPECT_EQ(LAYMAN_readLayout("SC04", nullptr), -1);
+    EXPECT_STREQ(LAYMAN_error(), "artingame\\fescreens\\SC04.lay: no memory to read it");
+    EXPECT_EQ(LAYMAN_readLayout("SC4X", nullptr), -1);
+    EXPECT_STREQ(LAYMAN_error(), "artingame\\fescreens\\SC4X.lay is missing");
+    for (void* p : taken)
+        ARENA_free(p);
+    EXPECT_GT(LAYMAN_readLayout("SC04", nullptr), 0) << LAYMAN_error();
+}
+
 // Every layout the generator writes reads back: the screens with their
 // containers, the containers alone and the menu look.
 TEST_F(Layouts, TheSampleLayoutsReadBack)
@@ -425,7 +446,7 @@ TEST_F(Layouts, TheSampleLayoutsReadBack)
                              testutil::readfile(e.path().string()));
             names.push_back(e.path().stem().string());
         }
-    for (const char* need : {"SC04", "SC05", "CEDL", "CEBK", "CEBB", "CEMO", "menu"})
+    for (const char* need : {"SC00", "SC04", "SC05", "CEDL", "CEBK", "CEBB", "CEMO", "menu"})
         EXPECT_NE(std::find(names.begin(), names.end(), need), names.end()) << need;
     for (const std::string& name : names) {
         LAYMAN_close();

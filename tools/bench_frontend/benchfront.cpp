@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Frontend/femain.h"
 #include "Frontend/feobj.h"
+#include "Frontend/fescreen.h"
 #include "cmn/memstd.h"
 #include "cmn/row.h"
 #include "system/arena.h"
@@ -60,4 +62,28 @@ bool BENCH_frontEnd()
         return ARENA_reserve(64u << 20) && FEOBJ_createPool(FEOBJ_POOLSIZE);
     }();
     return ok;
+}
+
+void BENCH_leaveScreen()
+{
+    FE_leaveScreen();
+    FE_freeScreenLocals();
+    // The line-up left marks the run as leaving for its match: the
+    // benchmarks stay in the front end.
+    FE_setLeaving(0);
+    FE_setExitCode(0);
+}
+
+void BENCH_enterScreen(const char* name)
+{
+    BENCH_leaveScreen();
+    FE_enterScreen(name);
+}
+
+int BENCH_arenaBlocksInUse()
+{
+    int n = 0;
+    for (int i = 0; i < ARENA_state().lowcount; i++)
+        n += ARENA_block(i).inuse != 0;
+    return n;
 }

@@ -2,7 +2,9 @@
 //     bench_frontend [--check] [benchmark options]
 // --check (make bench-frontend) runs every benchmark, short runs five times
 // each, keeps each one's best CPU time a frame and exits 1 when a target
-// below is missed or not measured.
+// below is missed or not measured.  A benchmark that stops with an error
+// (no data, a screen that leaves the arena fuller) exits 1 with or without
+// it.
 #include "benchbest.h"
 
 namespace {
@@ -17,7 +19,10 @@ const std::vector<BenchTarget> TARGETS = {
 bool report(const BenchFigures& f, bool check)
 {
     std::printf("\nCPU time, best of the repetitions:\n");
-    return BENCH_checkTargets(f, TARGETS, check);
+    const bool within = BENCH_checkTargets(f, TARGETS, check);
+    for (const std::string& e : f.errors)
+        std::printf("stopped: %s\n", e.c_str());
+    return within && f.errors.empty();
 }
 
 } // namespace

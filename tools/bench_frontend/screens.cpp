@@ -45,7 +45,7 @@ bool lineupready()
         FE_setGameMode(GAMEMODE_FRIENDLY);
         feseason.friendlyTeams[0] = 4;
         feseason.friendlyTeams[1] = 9;
-        FE_enterScreen("SC08");
+        BENCH_enterScreen("SC08");
         return true;
     }();
     return ok;
@@ -105,7 +105,7 @@ void BM_TeamChoiceFrameDuringBadgeTurn(benchmark::State& state)
 {
     if (!teamchoiceready())
         return state.SkipWithError("no sample data");
-    FE_enterScreen("SC02");
+    BENCH_enterScreen("SC02");
     teamchoiceframe();
     for (auto _ : state) {
         // Both sides keep turning: a new step whenever a turn has ended.
@@ -124,7 +124,7 @@ void BM_VenueFrameWithGroundFilm(benchmark::State& state)
     if (!teamchoiceready())
         return state.SkipWithError("no sample data");
     FE_graphics.reducedEffects = 0;
-    FE_enterScreen("SC03");
+    BENCH_enterScreen("SC03");
     teamchoiceframe();
     for (auto _ : state) {
         teamchoiceframe();
@@ -163,6 +163,8 @@ void BM_MainMenuToFriendlySetUp(benchmark::State& state)
         int whole = 0;
         FEPC_drawFrame(&whole);
         benchmark::ClobberMemory();
+        if (strcmp(FE_getScreen()->name, "SC63") != 0 || !whole)
+            return state.SkipWithError("the friendly set-up not entered, or its first frame not drawn whole");
     }
     FE_graphics.fadesOff = 0;
 }
@@ -188,7 +190,7 @@ void BM_CreditsFrame(benchmark::State& state)
     FE_changeScreen("SC77");
     FE_setLeaving(0);
     if (!SC77_locals())
-        FE_enterScreen("SC77");
+        BENCH_enterScreen("SC77");
     if (!SC77_locals())
         return state.SkipWithError("no credits screen");
     CreditsLocals credits = *SC77_locals();
@@ -221,7 +223,7 @@ void BM_TeamSheetLineupViewOpening(benchmark::State& state)
 {
     if (!teamchoiceready())
         return state.SkipWithError("no sample data");
-    FE_enterScreen("SC16");
+    BENCH_enterScreen("SC16");
     ScreenState* s = FE_getScreen();
     for (auto _ : state) {
         FE_callHandler(s, FEMSG_BUTTON_SELECTED, FEOBJ_id("BT02"));
@@ -236,7 +238,7 @@ void BM_TeamSheetFrameWithTheRingGliding(benchmark::State& state)
 {
     if (!teamchoiceready())
         return state.SkipWithError("no sample data");
-    FE_enterScreen("SC16");
+    BENCH_enterScreen("SC16");
     ScreenState* s = FE_getScreen();
     FE_callHandler(s, FEMSG_BUTTON_SELECTED, FEOBJ_id("BT02"));
     teamchoiceframe();
@@ -260,6 +262,20 @@ BENCHMARK(BM_TeamSheetFrameWithTheRingGliding)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// Entering a screen again and again keeps the arena as a first entry and
+// frame left it: a block more each time would fill the arena's table.
+struct ArenaKept {
+    int blocks = BENCH_arenaBlocksInUse();
+    void check(benchmark::State& state) const
+    {
+        static char why[80];
+        if (const int more = BENCH_arenaBlocksInUse() - blocks; more > 0) {
+            snprintf(why, sizeof why, "%d arena blocks more after %lld entries", more, (long long)state.iterations());
+            state.SkipWithError(why);
+        }
+    }
+};
+
 bool seasonready()
 {
     static const bool ok = [] {
@@ -267,7 +283,7 @@ bool seasonready()
             return false;
         feseason.chosenMarks[0] = 1;
         FE_setGameMode(GAMEMODE_SEASON);
-        FE_enterScreen("SC58");
+        BENCH_enterScreen("SC58");
         return SEASON_isCreated() != 0 && TMNG_getTeamCount(0) >= 0;
     }();
     return ok;
@@ -277,13 +293,19 @@ void BM_SeasonHubEntry(benchmark::State& state)
 {
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
+    BENCH_enterScreen("SC59");
+    BENCH_enterScreen("SC58");
+    teamchoiceframe();
+    const ArenaKept kept;
     for (auto _ : state) {
         state.PauseTiming();
-        FE_enterScreen("SC59");
+        BENCH_enterScreen("SC59");
+        BENCH_leaveScreen();
         state.ResumeTiming();
         FE_enterScreen("SC58");
         teamchoiceframe();
     }
+    kept.check(state);
 }
 BENCHMARK(BM_SeasonHubEntry)->Unit(benchmark::kMillisecond);
 
@@ -291,7 +313,7 @@ void BM_SeasonHubFrame(benchmark::State& state)
 {
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
-    FE_enterScreen("SC58");
+    BENCH_enterScreen("SC58");
     teamchoiceframe();
     for (auto _ : state)
         teamchoiceframe();
@@ -306,13 +328,19 @@ void BM_StatsListsEntry(benchmark::State& state)
 {
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
+    BENCH_enterScreen("SC58");
+    BENCH_enterScreen("SC28");
+    teamchoiceframe();
+    const ArenaKept kept;
     for (auto _ : state) {
         state.PauseTiming();
-        FE_enterScreen("SC58");
+        BENCH_enterScreen("SC58");
+        BENCH_leaveScreen();
         state.ResumeTiming();
         FE_enterScreen("SC28");
         teamchoiceframe();
     }
+    kept.check(state);
     const Sc28Lists* l = SC28_lists();
     state.counters["players"] = l ? l->count[0] + l->count[1] : 0;
 }
@@ -328,7 +356,7 @@ void BM_StatsListsSort(benchmark::State& state)
 {
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
-    FE_enterScreen("SC28");
+    BENCH_enterScreen("SC28");
     const Sc28Lists* l = SC28_lists();
     if (!l || l->count[0] < 2)
         return state.SkipWithError("no lists");
@@ -363,15 +391,22 @@ void BM_SeasonListEntry(benchmark::State& state, const char* screen)
 {
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
+    BENCH_enterScreen("SC58");
+    FE_selectCompetition(0);
+    BENCH_enterScreen(screen);
+    teamchoiceframe();
+    const ArenaKept kept;
     for (auto _ : state) {
         state.PauseTiming();
-        FE_enterScreen("SC58");
+        BENCH_enterScreen("SC58");
         FE_selectCompetition(0);
+        BENCH_leaveScreen();
         state.ResumeTiming();
         FE_enterScreen(screen);
         teamchoiceframe();
     }
-    FE_enterScreen("SC58");
+    kept.check(state);
+    BENCH_enterScreen("SC58");
 }
 BENCHMARK_CAPTURE(BM_SeasonListEntry, Table, "SC09")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SeasonListEntry, Fixtures, "SC10")->Unit(benchmark::kMillisecond);
@@ -381,7 +416,7 @@ void BM_TableFrameWhileScrolling(benchmark::State& state)
     if (!seasonready())
         return state.SkipWithError("no sample data or no season");
     FE_selectCompetition(0);
-    FE_enterScreen("SC09");
+    BENCH_enterScreen("SC09");
     ScreenState* s = FE_getScreen();
     teamchoiceframe();
     int n = 0;
@@ -390,7 +425,7 @@ void BM_TableFrameWhileScrolling(benchmark::State& state)
         FE_callHandler(s, (n++ / 10) % 2 ? FEMSG_SELECTION_UP : FEMSG_SELECTION_DOWN, FEOBJ_id("BT02"));
         teamchoiceframe();
     }
-    FE_enterScreen("SC58");
+    BENCH_enterScreen("SC58");
 }
 BENCHMARK(BM_TableFrameWhileScrolling)->Unit(benchmark::kMicrosecond);
 
@@ -436,7 +471,7 @@ void BM_PortraitCompose(benchmark::State& state)
 {
     if (!afterready())
         return state.SkipWithError("no sample data");
-    FE_enterScreen("SC23");
+    BENCH_enterScreen("SC23");
     if (!FPLAYER_data)
         return state.SkipWithError("no portraits");
     int n = 0;
@@ -445,7 +480,7 @@ void BM_PortraitCompose(benchmark::State& state)
         FPLAYER_setPlayer(0, &p, 0);
         benchmark::ClobberMemory();
     }
-    FE_enterScreen("SC08");
+    BENCH_enterScreen("SC08");
 }
 BENCHMARK(BM_PortraitCompose)->Unit(benchmark::kMicrosecond);
 
@@ -453,13 +488,16 @@ void BM_AwardsFrameWithBarsFilling(benchmark::State& state)
 {
     if (!afterready())
         return state.SkipWithError("no sample data");
+    // Leaving the line-up would start the match: the awards are entered
+    // straight after it.
     auto fromlineup = [] {
-        FE_enterScreen("SC08");
-        FE_changeScreen("SC72");
-        FE_setLeaving(0);
+        BENCH_enterScreen("SC08");
+        BENCH_enterScreen("SC72");
         teamchoiceframe();
     };
     fromlineup();
+    if (!SC72_state())
+        return state.SkipWithError("no awards screen");
     for (auto _ : state) {
         // Two ticks a frame; the stages begin again once they have ended.
         state.PauseTiming();
@@ -471,7 +509,7 @@ void BM_AwardsFrameWithBarsFilling(benchmark::State& state)
         state.ResumeTiming();
         teamchoiceframe();
     }
-    FE_enterScreen("SC08");
+    BENCH_enterScreen("SC08");
 }
 BENCHMARK(BM_AwardsFrameWithBarsFilling)->Unit(benchmark::kMicrosecond);
 

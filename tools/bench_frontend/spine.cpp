@@ -155,7 +155,7 @@ void BM_TranslateInputFrame(benchmark::State& state)
     FE_controlCommand(0, nullptr, 0);
     const std::string screen = layoutfiles::files()[layoutfiles::key("artingame/fescreens/SCBG.lay")];
     layoutfiles::put("artingame/fescreens/SC70.lay", screen);
-    FE_enterScreen("SC70");
+    BENCH_enterScreen("SC70");
     uint32_t n = 0;
     for (auto _ : state) {
         // Down every other frame: a move, then a release.

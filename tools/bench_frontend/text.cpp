@@ -233,7 +233,7 @@ void BM_ScreenChange(benchmark::State& state)
 {
     if (!busyScreen())
         return state.SkipWithError("no sample data");
-    FE_enterScreen("SC04");
+    BENCH_enterScreen("SC04");
     int n = 0;
     for (auto _ : state) {
         const int changed = FE_changeScreen(n++ & 1 ? "SC04" : "SC05");
@@ -311,7 +311,7 @@ void BM_KeyboardFrame(benchmark::State& state)
     if (!busyScreen())
         return state.SkipWithError("no sample data");
     FE_setScreenHandler(69, nullptr);
-    FE_enterScreen("SC69");
+    BENCH_enterScreen("SC69");
     FE_openUserPanelFor(0);
     PROFILE_beginNameEdit(0);
     if (!FEOBJ_findObject(FE_packCode("SX01")))

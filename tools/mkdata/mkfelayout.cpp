@@ -186,13 +186,16 @@ bool placed(const MkLayObject& o)
 }
 
 // From 'o' in 'way' (0 up, 1 down, 2 left, 3 right): of the buttons of its
-// controller slot lying wholly past that side of it, the nearest, its
-// centre's distance along the way plus twice its offset across; "0" when
-// nothing lies that way.
+// controller slot lying wholly past that side of it, those in line with it
+// (overlapping it across the way) first, a row's or a column's own before
+// any other however near; of those the nearest, its centre's distance
+// along the way plus twice its offset across; "0" when nothing lies that
+// way.
 std::string seen(const MkLayObject& o, int way, const std::vector<MkLayObject>& all)
 {
     const MkLayObject* best = nullptr;
     long bestscore = 0;
+    bool bestinline = false;
     for (const MkLayObject& c : all) {
         if (&c == &o || !placed(c) || c.ownlinks || slotof(c) != slotof(o))
             continue;
@@ -200,11 +203,13 @@ std::string seen(const MkLayObject& o, int way, const std::vector<MkLayObject>& 
                           : way == 2 ? c.x + c.width <= o.x : c.x >= o.x + o.width;
         if (!past)
             continue;
+        const bool inline_ = way < 2 ? c.x < o.x + o.width && o.x < c.x + c.width
+                                     : c.y < o.y + o.height && o.y < c.y + c.height;
         const long dx = std::labs((c.x * 2 + c.width) - (o.x * 2 + o.width));
         const long dy = std::labs((c.y * 2 + c.height) - (o.y * 2 + o.height));
         const long score = way < 2 ? dy + 2 * dx : dx + 2 * dy;
-        if (!best || score < bestscore)
-            best = &c, bestscore = score;
+        if (!best || inline_ > bestinline || (inline_ == bestinline && score < bestscore))
+            best = &c, bestscore = score, bestinline = inline_;
     }
     return best ? best->name : "0";
 }
@@ -333,6 +338,11 @@ std::vector<MkLayoutFile> mklayout_files()
                         picture("TBDG", "BBLG", "BADG", 272, 232, 96, 112),
                         caption("TI02", STR_PRESSSPACE, 0, 392, 640, 32)}));
     files.push_back(mklayout_sc69());
+    // SC00, the bottom of the back history: a screen of its layout alone,
+    // the game's logo and name.  With no handler its buttons would lead
+    // nowhere, so it has none (Escape still asks whether to quit).
+    add("SC00", layout("; SC00: the bottom of the back history",
+                       {caption("TI00", STR_TITLE, 0, 20, 640, 40), picture("TLOG", "LG01", "LOGB", 64, 176, 512, 128)}));
     add("SC05", layout("; SC05: the closing screen of every later run",
                        {picture("BK05", "BKCS", "BAK1", 0, 0, 640, 480), picture("TLOG", "LG01", "LOGO", 192, 80, 256, 64),
                         caption("TI01", STR_CLOSING, 0, 200, 640, 48), caption("TI02", STR_CLOSING2, 0, 280, 640, 32)}));

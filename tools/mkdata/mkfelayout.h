@@ -100,8 +100,9 @@ MkLayObject mklayout_backdrop(const std::string& bank);
 // gold tabs 'tab' high at its two ends and a thin rule above it.
 void mklayout_highlightpieces(std::vector<MkLayObject>& o, int tab);
 // Each button's links where a person looks: up, down, left and right reach
-// the nearest button of its controller slot lying that way, and nothing
-// past the last one (no wrapping round).  A link to anything else (another
+// the nearest button of its controller slot lying that way, one in its row
+// or column before any other, and nothing past the last one (no wrapping
+// round).  A link to anything else (another
 // slot's pop-up, an object the screen shows itself, a row marked
 // 'ownlinks') stays, and so do the links of such a row.
 void mklayout_seenlinks(std::vector<MkLayObject>& objects);

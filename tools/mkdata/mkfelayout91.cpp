@@ -42,6 +42,15 @@ MkLayObject label(const std::string& name, int text, int x, int y, int w)
     return o;
 }
 
+// A hint line below the lists, one of several in one place: hidden until
+// the screen shows the one for what is being chosen.
+MkLayObject hint(const std::string& name, int text)
+{
+    MkLayObject o = mklayout_caption(name, text, 0, 396, 640, 24);
+    o.type = 1;
+    return o;
+}
+
 // The pointer from a source row to its target: a triangle the screen
 // places.
 MkLayObject pointer()
@@ -84,8 +93,8 @@ MkLayoutFile importscreen()
         o.push_back(row(mklayout_two("NM", 12 + i), 40, 290 + 26 * i));
         o.push_back(row(mklayout_two("NM", 8 + i), 380, 290 + 26 * i));
     }
-    o.push_back(mklayout_caption("YL01", STR_PICKTEAM, 0, 396, 640, 24));
-    o.push_back(mklayout_caption("YL02", STR_PICKUSER, 0, 396, 640, 24));
+    o.push_back(hint("YL01", STR_PICKTEAM));
+    o.push_back(hint("YL02", STR_PICKUSER));
     // Up from the buttons below them: into the lists.
     MkLayObject back = button("BT04", STR_BACK, 40, 430, 220, "BT02, 0, 0, 0");
     back.gotoScreen = "SC76";
@@ -196,9 +205,9 @@ MkLayoutFile exportscreen()
     o.push_back(floppy);
     o.push_back(mklayout_picture("BA00", "MB81", "BADG", 420, 300, 80, 96));
     o.push_back(mklayout_picture("BA01", "BBLG", "BADG", 520, 300, 80, 96));
-    o.push_back(mklayout_caption("YL01", STR_PICKSEASON, 0, 396, 640, 24));
-    o.push_back(mklayout_caption("YL02", STR_PICKSEASONTEAM, 0, 396, 640, 24));
-    o.push_back(mklayout_caption("YL03", STR_PICKSLOT, 0, 396, 640, 24));
+    o.push_back(hint("YL01", STR_PICKSEASON));
+    o.push_back(hint("YL02", STR_PICKSEASONTEAM));
+    o.push_back(hint("YL03", STR_PICKSLOT));
     MkLayObject entry = mklayout_object(4, "BT01", 24, 106, 8, 8);
     entry.subtype = "9";
     entry.udlr = "BT04, BT04, 0, 0";
