@@ -222,6 +222,28 @@ TEST_F(TimerTest, ATimerThatNeverTicksIsReportedOnceItsThreadsRun)
     EXPECT_LT(clock.nowms(), 1000u + 10000u);
 }
 
+// A timer thread that has not run by the time the start gives up: held
+// until the timer has started and stopped again (a few seconds at most).
+void heldthreadstart()
+{
+    eventually([] { return timerrate != 0; });
+    eventually([] { return timerrate == 0; });
+}
+
+// Threads that do not run within the start's bound end the start at that
+// bound, with the report: one wait on the real clock, after which nothing
+// is armed and the game's clock has not moved.
+TEST_F(TimerTest, AStartWhoseThreadsDoNotRunIsReportedAtItsOneBound)
+{
+    const uint32_t keep = timerstartms.exchange(100);
+    startwithhook(clock, heldthreadstart);
+    timerstartms = keep;
+    EXPECT_EQ(g_fatal, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+    EXPECT_EQ(timerrate, 0);
+    EXPECT_EQ(clock.nowms(), 1000u) << "a second wait ran on the game's clock";
+    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
+}
+
 TEST_F(TimerTest, MoreThanASecondLateResynchronisesInsteadOfCatchingUp)
 {
     inittimer(100);
