@@ -40,6 +40,14 @@ constexpr uint64_t HANDLEDMS = 5000;
 // thread that has not woken yet (its tick would be merged into the next).
 std::atomic<int> g_awaitinghandled{0};
 
+// Marks a reader waiting for the window thread for as long as it waits:
+// a mark left behind would make every later step wait for a callback that
+// waits for it without the step's bound.
+struct AwaitingHandled {
+    AwaitingHandled() { ++g_awaitinghandled; }
+    ~AwaitingHandled() { --g_awaitinghandled; }
+};
+
 // A manual clock moved a millisecond at a time by the waits of the thread
 // that set it up (the frame loop's).  After each step the timer thread has
 // served the tick that fell due, so no tick is merged into the next however
@@ -281,10 +289,9 @@ void PACE_catchupinput()
     // game's key buffer on the window thread: a reader after this one
     // finds them there, however late that thread runs.
     const uint64_t start = plat::realclock().nowms();
-    ++g_awaitinghandled;
+    const AwaitingHandled mark;
     while (!d->messageshandled() && plat::realclock().nowms() - start < HANDLEDMS)
         plat::thread_yield();
-    --g_awaitinghandled;
 }
 
 uint32_t PACE_frametime()

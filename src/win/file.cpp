@@ -54,8 +54,58 @@ QUEUE bigfiles;
 LOCK biglock = nullptr;
 int32_t nextbigid = -1;
 std::atomic<bool> stopping{false};
-std::atomic<bool> restoring{false};   // FILE_restore under way
-std::atomic<bool> initialised{false};
+
+// The file system's life.  FILE_restore first stops the device threads
+// (STOPPING: their callbacks, and any other thread, may still queue; what
+// is queued then is dropped), then waits for every caller inside to leave
+// and frees (FREEING: new callers are refused, as once it is DOWN).
+enum Phase { DOWN, UP, STOPPING, FREEING };
+std::mutex lifelock;
+std::condition_variable lifechange;
+std::atomic<int> phase{DOWN};   // changed under lifelock
+int inside = 0;                 // callers inside, under lifelock
+thread_local int t_inside = 0;  // this thread's share of them
+
+// Enters the file system; false once it is being freed or down.  A thread
+// already inside always gets in again, so it can finish what it began.
+bool enter(bool* up = nullptr)
+{
+    std::lock_guard<std::mutex> g(lifelock);
+    const int p = phase.load();
+    if (up)
+        *up = p == UP;
+    if (!t_inside && p != UP && p != STOPPING)
+        return false;
+    ++inside;
+    ++t_inside;
+    return true;
+}
+
+void leave()
+{
+    std::lock_guard<std::mutex> g(lifelock);
+    --t_inside;
+    if (--inside == 0)
+        lifechange.notify_all();
+}
+
+// A call inside the file system, for its whole length.
+class Inside {
+public:
+    Inside() : in_(enter(&up_)) {}
+    ~Inside()
+    {
+        if (in_)
+            leave();
+    }
+    explicit operator bool() const { return in_; }
+    // Up and not shutting down.
+    bool up() const { return in_ && up_; }
+
+private:
+    bool up_ = false;
+    bool in_;
+};
 
 uint32_t opkey(void* element, intptr_t)
 {
@@ -68,9 +118,10 @@ int sameid(void* element, void* arg)
     return static_cast<FILEOP*>(element)->id == *static_cast<uint32_t*>(arg);
 }
 
-FILEDEVICE* deviceof(uint32_t id)
+// The device of an operation, for a caller inside.
+FILEDEVICE* deviceof(const Inside& in, uint32_t id)
 {
-    return devices ? &devices[id & 31] : nullptr;
+    return in && devices ? &devices[id & 31] : nullptr;
 }
 
 // Where an operation is, under its device's queue lock.
@@ -335,19 +386,23 @@ void devicethread(void* arg)
     d->running = 0;
 }
 
+// Opens the device's queues on its first use and starts its thread, unless
+// the file system stops: an operation queued then waits to be dropped.
+// Under the pool's lock, so FILE_restore can tell when no thread starts.
 void startdevice(int n)
 {
     FILEDEVICE* d = &devices[n];
-    if (d->running)
+    if (!d->wake) {
+        qinit(&d->pending, opkey, 0);
+        qinitpeer(&d->completed, nullptr, 0, &d->pending);
+        d->current = nullptr;
+        d->wake = createevent();
+        d->atomiclock = createlock();
+        d->nextsequence = 1;
+        d->ceiling = 255;
+    }
+    if (d->started || stopping)
         return;
-    qinit(&d->pending, opkey, 0);
-    qinitpeer(&d->completed, nullptr, 0, &d->pending);
-    d->current = nullptr;
-    d->wake = createevent();
-    d->atomiclock = createlock();
-    d->nextsequence = 1;
-    d->ceiling = 255;
-    d->started = 0;
     if (!createparamthread(devicethread, (void*)(intptr_t)n, 0, 1, &d->thread)) {
         ABORTPOS();
         fatalabort("FILE_startdevice - FAILED TO START THREAD FOR FILE SYSTEM DEVICE.\n");
@@ -402,7 +457,7 @@ uint32_t queuehandle(uint32_t type, int32_t handle, int priority, intptr_t user)
 // or break; the system closes the files.
 void restoreatexit()
 {
-    if (!initialised)
+    if (phase != UP)
         return;
     stopping = true;
     for (int n = 0; n < NDEVICES; ++n)
@@ -419,8 +474,12 @@ int findbig(void* element, void* arg)
 
 int FILE_init(int slots, int, int ops)
 {
-    if (initialised)
-        return 1;
+    {
+        std::unique_lock<std::mutex> g(lifelock);
+        lifechange.wait(g, [] { return phase == DOWN || phase == UP; });
+        if (phase == UP)
+            return 1;
+    }
     initfiletable(slots);
     qinit(&freeops, nullptr, 0);
     qinit(&bigfiles, nullptr, 0);
@@ -439,22 +498,19 @@ int FILE_init(int slots, int, int ops)
         registered = true;
         atexit(restoreatexit);
     }
-    initialised = true;
+    std::lock_guard<std::mutex> g(lifelock);
+    phase = UP;
     return 1;
 }
 
-void FILE_restore()
+// Stops every device thread and wakes the waiters of its operations.
+static void stopdevices()
 {
-    // Marked down only once the device threads have stopped: a callback
-    // still running on one may queue its next operation (dropped below with
-    // the rest) instead of meeting a file system that is gone.
-    if (!initialised.load() || restoring.exchange(true))
-        return;
-    while (auto* b = static_cast<BIGOPEN*>(qpop(&bigfiles))) {
-        fileclose(b->handle);
-        purgememadr(b);
-    }
     stopping = true;
+    // A device's start runs under the pool's lock: past it, every thread
+    // that started runs and no other starts.
+    qlock(&freeops);
+    qunlock(&freeops);
     for (int n = 0; n < NDEVICES; ++n) {
         FILEDEVICE* d = &devices[n];
         if (!d->wake)
@@ -463,6 +519,22 @@ void FILE_restore()
             setevent(d->wake);
             threadsleep(0);
         }
+        announce(d);
+    }
+}
+
+// Closes the open big files and frees the devices, their queues and the
+// pool (no caller is inside: none opens an entry or completes an open).
+static void freedevices()
+{
+    while (auto* b = static_cast<BIGOPEN*>(qpop(&bigfiles))) {
+        fileclose(b->handle);
+        purgememadr(b);
+    }
+    for (int n = 0; n < NDEVICES; ++n) {
+        FILEDEVICE* d = &devices[n];
+        if (!d->wake)
+            continue;
         removeevent(d->wake);
         removelock(d->atomiclock);
         // Operations still queued are dropped without callbacks.
@@ -475,7 +547,6 @@ void FILE_restore()
         qfree(&d->completed);
         qfree(&d->pending);
     }
-    initialised = false;
     delete[] devices;
     devices = nullptr;
     qfree(&freeops);
@@ -485,7 +556,29 @@ void FILE_restore()
     removelock(biglock);
     biglock = nullptr;
     freefiletable();
-    restoring = false;
+}
+
+void FILE_restore()
+{
+    {
+        // A second call returns once the first has finished.
+        std::unique_lock<std::mutex> g(lifelock);
+        if (phase != UP) {
+            lifechange.wait(g, [] { return phase == DOWN || phase == UP; });
+            return;
+        }
+        phase = STOPPING;
+    }
+    stopdevices();
+    {
+        std::unique_lock<std::mutex> g(lifelock);
+        phase = FREEING;
+        lifechange.wait(g, [] { return inside == 0; });
+    }
+    freedevices();
+    std::lock_guard<std::mutex> g(lifelock);
+    phase = DOWN;
+    lifechange.notify_all();
 }
 
 int FILE_pathdevice(const char* name)
@@ -503,14 +596,9 @@ int FILE_handledevice(int32_t handle)
 std::atomic<bool (*)(uint32_t type)> FILE_allocatetest{nullptr};
 std::atomic<void (*)(uint32_t type)> FILE_carryouttest{nullptr};
 
-FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
+// A cleared operation of the pool with its device's next id.
+static FILEOP* takeop(uint32_t type, int priority, intptr_t user, int device)
 {
-    // While it shuts down, only a device still running takes an operation.
-    if (!initialised || (restoring && device >= 0 && device < NDEVICES && !devices[device].running)) {
-        ABORTPOS();
-        fatalabort("FILE_allocateop - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
-        return nullptr;
-    }
     if (priority < 0 || priority > 255) {
         ABORTPOS();
         fatalabort("FILE_allocateop - INVALID PRIORITY (%d), MUST BE [0..255].\n", priority);
@@ -521,10 +609,11 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
         fatalabort("FILE_allocateop - INVALID DEVICE (%d), MUST BE [0..31].\n", device);
         return nullptr;
     }
+    auto test = FILE_allocatetest.load();
+    const bool refused = test && !test(type);
     qlock(&freeops);
     startdevice(device);
-    auto test = FILE_allocatetest.load();
-    auto* op = test && !test(type) ? nullptr : static_cast<FILEOP*>(qpop(&freeops));
+    auto* op = refused ? nullptr : static_cast<FILEOP*>(qpop(&freeops));
     qunlock(&freeops);
     if (!op) {
         ABORTPOS();
@@ -551,6 +640,22 @@ FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
     return op;
 }
 
+// The operation holds the file system up until FILE_queueop queues it, so
+// FILE_restore frees nothing under it.  While the file system shuts down
+// every device takes an operation, dropped with the rest.
+FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device)
+{
+    if (!enter()) {
+        ABORTPOS();
+        fatalabort("FILE_allocateop - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
+        return nullptr;
+    }
+    FILEOP* op = takeop(type, priority, user, device);
+    if (!op)
+        leave();
+    return op;
+}
+
 // A device's next pending operation may run now (its priority is within
 // the device's ceiling).
 static bool hasrunnable(FILEDEVICE* d)
@@ -564,7 +669,8 @@ static bool hasrunnable(FILEDEVICE* d)
 
 int FILE_idle()
 {
-    if (!initialised || restoring || !devices)
+    const Inside in;
+    if (!in.up())
         return 1;
     for (int n = 0; n < NDEVICES; n++) {
         FILEDEVICE* d = &devices[n];
@@ -580,7 +686,8 @@ int FILE_idle()
 
 int FILE_onlyslow()
 {
-    if (!initialised || restoring || !devices)
+    const Inside in;
+    if (!in.up())
         return 0;
     for (int n = 0; n < NDEVICES; n++) {
         FILEDEVICE* d = &devices[n];
@@ -599,10 +706,11 @@ int FILE_onlyslow()
 
 uint32_t FILE_queueop(FILEOP* op)
 {
-    FILEDEVICE* d = deviceof(op->id);
+    FILEDEVICE* d = &devices[op->id & 31];
     uint32_t id = op->id;
     qinsert(&d->pending, op);
     setevent(d->wake);
+    leave();   // the allocation's
     return id;
 }
 
@@ -684,9 +792,12 @@ uint32_t FILE_queueopenbig(const char* name, uint32_t memtype, int priority, int
     size_t len = strnlen(name, sizeof b->name - 1);
     memcpy(b->name, name, len);
     b->device = device;
-    enterlock(biglock);
-    b->id = nextbigid--;
-    leavelock(biglock);
+    // Inside, the id's lock lives on; outside, the allocation refuses.
+    if (const Inside in{}) {
+        enterlock(biglock);
+        b->id = nextbigid--;
+        leavelock(biglock);
+    }
     FILEOP* op = FILE_allocateop(FOP_OPENBIG, priority, user, device);
     if (!op) {
         purgememadr(b);
@@ -698,7 +809,8 @@ uint32_t FILE_queueopenbig(const char* name, uint32_t memtype, int priority, int
 
 uint32_t FILE_queueclosebig(int32_t bigid, int priority, intptr_t user)
 {
-    if (!initialised || restoring)
+    const Inside in;
+    if (!in)
         return 0;
     auto* b = static_cast<BIGOPEN*>(qfind(&bigfiles, findbig, &bigid));
     if (!b)
@@ -712,7 +824,8 @@ uint32_t FILE_queueclosebig(int32_t bigid, int priority, intptr_t user)
 
 void FILE_callbackop(uint32_t id, FILECALLBACK callback)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     FILEOP* op;
     if (d)
         qlock(&d->pending);
@@ -738,7 +851,8 @@ void FILE_callbackop(uint32_t id, FILECALLBACK callback)
 
 int FILE_statusop(uint32_t id)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     if (!d || !d->pending.lock)
         return -3;
     qlock(&d->pending);
@@ -749,27 +863,32 @@ int FILE_statusop(uint32_t id)
     return s;
 }
 
+// A device that stops meanwhile (the file system shuts down) ends the wait
+// as one that did not run.
 int FILE_waitop(uint32_t id)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     if (id == 0 || !d || !d->running)
         return -3;
     if (isthreadcurrent(nullptr)) {
-        while (FILE_statusop(id) == 0) {
+        while (FILE_statusop(id) == 0 && d->running) {
             if (auto tasks = FILE_waittasks.load())
                 tasks();
             threadsleep(1);
         }
     } else {
         std::unique_lock<std::mutex> g(d->donemutex);
-        d->done.wait(g, [id] { return FILE_statusop(id) != 0; });
+        d->done.wait(g, [id, d] { return FILE_statusop(id) != 0 || !d->running; });
     }
-    return FILE_statusop(id);
+    const int s = FILE_statusop(id);
+    return s != 0 ? s : -3;
 }
 
 intptr_t FILE_completeop(uint32_t id)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     FILEOP* op = nullptr;
     if (d && d->pending.lock) {
         qlock(&d->pending);
@@ -827,7 +946,8 @@ intptr_t FILE_completeop(uint32_t id)
 
 void FILE_cancelop(uint32_t id)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     if (!d || !d->pending.lock)
         return;
     qlock(&d->pending);
@@ -863,7 +983,8 @@ void FILE_cancelop(uint32_t id)
 
 void FILE_setpriorityop(uint32_t id, int priority)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     if (!d || !d->pending.lock || priority < 0 || priority > 255)
         return;
     qlock(&d->pending);
@@ -881,7 +1002,8 @@ void FILE_setpriorityop(uint32_t id, int priority)
 template <typename F>
 static intptr_t opfield(uint32_t id, F get)
 {
-    FILEDEVICE* d = deviceof(id);
+    const Inside in;
+    FILEDEVICE* d = deviceof(in, id);
     if (!d || !d->pending.lock)
         return 0;
     qlock(&d->pending);
@@ -908,7 +1030,8 @@ int FILE_deviceop(uint32_t id)
 
 intptr_t FILE_atomic(FILEATOMICFN fn, int device, int priority, void* arg)
 {
-    if (!initialised || restoring) {
+    const Inside in;
+    if (!in) {
         ABORTPOS();
         fatalabort("FILE_atomic - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
         return 0;

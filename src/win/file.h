@@ -73,6 +73,10 @@ struct BIGOPEN {
 extern std::atomic<void (*)()> FILE_waittasks;
 
 int FILE_init(int slots, int unused, int ops);
+// Stops the device threads, waits for every call still inside the file
+// system (what is queued meanwhile is dropped; later calls are refused) and
+// frees it all.  A second call meanwhile returns once the first is done.
+// Never from inside a file call or a device's callback.
 void FILE_restore();
 
 uint32_t FILE_queueopen(const char* name, uint32_t flags, int priority, intptr_t user);
@@ -91,6 +95,8 @@ uint32_t FILE_queueclosebig(int32_t bigid, int priority, intptr_t user);
 int FILE_pathdevice(const char* name);
 int FILE_handledevice(int32_t handle);
 
+// The operation keeps FILE_restore from freeing anything until
+// FILE_queueop has queued it.
 FILEOP* FILE_allocateop(uint32_t type, int priority, intptr_t user, int device);
 // Tests: asked before each allocation; false makes the pool look empty, so
 // a caller's handling of "no free operation" can be driven step by step.

@@ -20,6 +20,7 @@
 std::atomic<void (*)()> timerbackgroundwake{backgroundtick};
 std::atomic<void (*)()> timerthreadstart{nullptr};
 std::atomic<void (*)()> timerthreadwoken{nullptr};
+std::atomic<uint32_t> timerstartms{10000};
 
 namespace {
 
@@ -174,48 +175,42 @@ bool timerthreadsready()
     return plat::oneshot_running(g_oneshot);
 }
 
-// How long inittimer waits (on the real clock) for its threads to start:
-// far longer than the busiest machine keeps a new thread waiting, and
-// still an end for threads that never run at all.
-constexpr uint64_t THREADSTARTMS = 10000;
+// Arms the first event without waking the thread for it.
+void armfirstevent(plat::Clock& clock)
+{
+    int pause = g_pause.exchange(1);
+    g_nextdue = clock.nowms();
+    timerevent(nullptr);
+    g_pause = pause;
+}
 
-// Waits, really, for the timer thread and the one-shot's own to run.  They
-// wait for nothing but a processor; the first event is armed only then,
-// for a wait on a stepped game clock would move the game's time on
-// meanwhile, and the ticks of the periods that passed before the thread
-// could count them would be lost (two runs of one match would part by how
-// busy the machine was).
-void awaitthreads()
+// Waits for the first tick, 1 ms at a time, under one bound on the real
+// clock.  The first event is armed only once the timer thread and the
+// one-shot's own run: they wait for nothing but a processor, and a wait on a
+// stepped game clock meanwhile would move the game's time on, the ticks of
+// the periods that passed before the thread could count them lost (two runs
+// of one match would part by how busy the machine was).  From then the
+// timer's 'limit' ms pass only as this thread's own sleeps come round too: on
+// a machine too busy to schedule a thread in time the timer is late, not
+// broken.  Once the timer thread has been woken ('wakes' moved on) its tick
+// is on the way, and only the bound ends the wait.
+void awaitfirsttick(plat::Clock& clock, uint64_t limit, uint32_t wakes)
 {
     plat::Clock& real = plat::realclock();
     const uint64_t start = real.nowms();
-    while (!timerthreadsready() && real.nowms() - start < THREADSTARTMS)
-        real.sleepms(1);
-}
-
-// Sleeps 1 ms at a time until the first tick.  The timer's 'limit' ms
-// start once both its threads run, and pass only as this thread's own
-// sleeps come round too: on a machine too busy to schedule a thread in
-// time the timer is late, not broken.  Once the timer thread
-// has been woken ('wakes' moved on) its tick is on the way; a far longer
-// bound covers threads that never run at all.
-void awaitfirsttick(plat::Clock& clock, uint64_t limit, uint32_t wakes)
-{
-    const uint64_t outer = std::max<uint64_t>(limit, 10000);
-    const uint64_t start = clock.nowms();
-    uint64_t passes = 0, readyat = 0, readypasses = 0;
-    bool ready = false;
-    while (getticks() == 0) {
-        uint64_t now = clock.nowms();
-        if (!ready && timerthreadsready()) {
-            ready = true;
-            readyat = now;
-            readypasses = passes;
+    bool armed = false;
+    uint64_t passes = 0, armedat = 0;
+    while (getticks() == 0 && real.nowms() - start < timerstartms.load()) {
+        if (!armed) {
+            if (!timerthreadsready()) {
+                real.sleepms(1);
+                continue;
+            }
+            armfirstevent(clock);
+            armed = true;
+            armedat = clock.nowms();
         }
-        bool woken = g_wakes.load() != wakes;
-        if (ready && !woken && passes - readypasses >= limit && now - readyat >= limit)
-            return;
-        if (passes >= outer && now - start >= outer)
+        if (g_wakes.load() == wakes && passes >= limit && clock.nowms() - armedat >= limit)
             return;
         clock.sleepms(1);
         passes++;
@@ -300,13 +295,6 @@ void inittimer(int rate)
     }
     timerrate = rate;
     g_running = 1;
-    awaitthreads();
-
-    // Arm the first event without waking the thread for it.
-    int pause = g_pause.exchange(1);
-    g_nextdue = clock.nowms();
-    timerevent(nullptr);
-    g_pause = pause;
 
     // Wait for the first tick: 5 x rate ms, and at least five periods, so
     // that slow rates get their first tick in time too.

@@ -55,6 +55,10 @@ extern std::atomic<void (*)()> timerbackgroundwake;
 // Called by the timer thread as it starts, before it can be woken: null
 // unless a test stands in for a thread the system starts late.
 extern std::atomic<void (*)()> timerthreadstart;
+// How long, in real milliseconds, inittimer waits for its threads to run
+// and tick at all: far longer than the busiest machine keeps a new thread
+// waiting, and still an end for threads that never run.  Tests shorten it.
+extern std::atomic<uint32_t> timerstartms;
 // Called by the timer thread each time it wakes, before it takes the wake
 // up: null unless a test stands in for a thread a busy machine runs late.
 extern std::atomic<void (*)()> timerthreadwoken;

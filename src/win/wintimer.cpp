@@ -8,6 +8,7 @@
 #include "win/exitfunc.h"
 #include "win/threads.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -27,6 +28,26 @@ std::mutex g_wakelock;          // g_wt for the timer event's wake
 WinTimer* g_wt;
 TIMERSLOT g_wslots[TIMER_SLOTS];
 
+// One tick's calls, in slot order and each callback once.  A callback may
+// add, move or remove callbacks, which shifts the slots under the walk: so
+// each call is of the first callback in the slots not called yet this tick
+// (at most twice the slots, however many a callback keeps adding).
+void runcallbacks()
+{
+    TIMERSLOT called[2 * TIMER_SLOTS];
+    int n = 0;
+    while (n < 2 * TIMER_SLOTS) {
+        TIMERSLOT next = nullptr;
+        for (int i = 0; i < TIMER_SLOTS && g_wslots[i] && !next; i++)
+            if (std::find(called, called + n, g_wslots[i]) == called + n)
+                next = g_wslots[i];
+        if (!next)
+            return;
+        called[n++] = next;
+        next();
+    }
+}
+
 void winthread(void* arg)
 {
     WinTimer* w = static_cast<WinTimer*>(arg);
@@ -37,8 +58,7 @@ void winthread(void* arg)
         std::lock_guard<std::recursive_mutex> l(g_wlock);
         if (w->quit)
             break;
-        for (int i = 0; i < TIMER_SLOTS && g_wslots[i]; i++)
-            g_wslots[i]();
+        runcallbacks();
         w->served = wakes;
     }
     if (w->selffree) {

@@ -278,6 +278,49 @@ TEST_F(FastPace, AStepWaitsForTheInputPollWhileTheWindowThreadHandlesTheScriptsK
     EXPECT_TRUE(finished) << "the step went on while the input poll waited for the window thread";
 }
 
+// Once the input's reader has had its keys handled, a step waits for a
+// timer callback that waits for the stepping thread only within its bound
+// again: the reader's wait does not outlast it.
+std::atomic<int> holdercalls{0};
+std::atomic<bool> stepreturned{false}, holdergaveup{false};
+
+void holdsforthestepper()
+{
+    if (++holdercalls != 3)
+        return;
+    for (int i = 0; i < 10000 && !stepreturned; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    holdergaveup = !stepreturned;
+}
+
+TEST_F(FastPace, AfterTheInputsReaderAStepWaitsForACallbackWaitingForItWithinItsBound)
+{
+    plat::Display* d = displaydevice();
+    ASSERT_NE(d->openwindow(64, 48, false, "pace"), 0u);
+    holdercalls = 0;
+    stepreturned = holdergaveup = false;
+    d->post(plat::WM_KEYDOWN, 0x51, 0);
+    std::thread window([d] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        plat::WinMsg m;
+        while (d->getmessage(m, 0)) {
+        }
+    });
+    PACE_catchupinput();
+    window.join();
+    ASSERT_TRUE(d->messageshandled());
+    inittimer(100);
+    addtimer(holdsforthestepper);
+    for (int i = 0; i < 100 && holdercalls < 3; i++)
+        PACE_advance(1);
+    stepreturned = true;
+    removetimer(holdsforthestepper);
+    restoretimer();
+    d->closewindow();
+    ASSERT_GE(holdercalls.load(), 3);
+    EXPECT_FALSE(holdergaveup) << "the step waited for the callback beyond its bound";
+}
+
 // Likewise a file operation a slow disk holds up is waited for, however
 // long: its data must come at the same game time in every run.
 void slowdisk(uint32_t)

@@ -4,11 +4,14 @@
 #include "cmn/memstd.h"
 #include "platform/file.h"
 #include "filefixture.h"
+#include "platform/clock.h"
 #include "win/startup.h"
+#include "win/timer.h"
 #include "win/winfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
@@ -305,11 +308,29 @@ TEST(FileAtExit, AnOperationQueuedAfterTheDevicesStoppedDoesNotHangTheExit)
         testing::ExitedWithCode(0), "");
 }
 
-// Shutting down while a device thread's callback runs: the operation it
-// queues next is taken (and dropped with the rest), not a fatal stop for a
-// file system that is already gone.
+// Shutting down while a device thread's callback runs: the operations it
+// queues next, on its own device and on one that never ran, are taken (and
+// dropped with the rest), not a fatal stop for a file system that is
+// already gone.
 std::atomic<bool> holdcarryout, incallback;
-std::atomic<uint32_t> followup;
+std::atomic<uint32_t> followup, elsewhere;
+
+std::mutex fatallock;
+std::vector<std::string> fatals;
+
+// Fatal stops reported, each cancelled.
+int capturefatal(const char* message)
+{
+    std::lock_guard<std::mutex> g(fatallock);
+    fatals.push_back(message);
+    return 0;
+}
+
+std::vector<std::string> takefatals()
+{
+    std::lock_guard<std::mutex> g(fatallock);
+    return std::move(fatals);
+}
 
 template <typename P>
 bool eventually(P done)
@@ -322,7 +343,9 @@ bool eventually(P done)
 TEST_F(FileSystem, ACallbackThatQueuesWhileTheFileSystemShutsDownIsNotStopped)
 {
     writefile(dir / "a.dat", "abc");
-    holdcarryout = true, incallback = false, followup = 0;
+    holdcarryout = true, incallback = false, followup = 0, elsewhere = 0;
+    takefatals();
+    aborthook = capturefatal;
     FILE_carryouttest = [](uint32_t) { eventually([] { return !holdcarryout.load(); }); };
     const uint32_t id = FILE_queueopen("Q:\\a.dat", FILE_READONLY, 100, 0);
     ASSERT_NE(id, 0u);
@@ -331,13 +354,120 @@ TEST_F(FileSystem, ACallbackThatQueuesWhileTheFileSystemShutsDownIsNotStopped)
         // On until the shutdown has begun: the file system reads as idle.
         eventually([] { return FILE_idle() == 1; });
         followup = FILE_queueopen("Q:\\a.dat", FILE_READONLY, 100, 0);
+        elsewhere = FILE_queuemarker(7, 100, 0);
     });
     holdcarryout = false;
     ASSERT_TRUE(eventually([] { return incallback.load(); }));
     std::thread shutdown(FILE_restore);
     shutdown.join();
     FILE_carryouttest = nullptr;
+    aborthook = nullptr;
     EXPECT_NE(followup.load(), 0u);
+    EXPECT_NE(elsewhere.load(), 0u);
+    EXPECT_EQ(takefatals(), std::vector<std::string>{});
+}
+
+// A timer callback queues a marker on every tick, and completes those that
+// are done, while the file system shuts down.  One of its allocations is
+// held inside the file system while two shutdowns begin at once: the
+// first frees nothing under it, and neither returns before it is done.
+// Once the file system is gone its calls are refused, and none touches
+// what the shutdown freed.
+std::vector<uint32_t> markers;   // the timer thread's
+std::atomic<bool> holdnext, held, released, heldqueued;
+std::atomic<int> restoresasked, completed, refused;
+
+// Holds the allocation until both shutdowns have been asked for, and a
+// moment more for them to get under way.
+bool holdallocation(uint32_t)
+{
+    held = true;
+    eventually([] { return restoresasked == 2; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    released = true;
+    return true;
+}
+
+void queuer()
+{
+    std::erase_if(markers, [](uint32_t id) {
+        const int s = FILE_statusop(id);
+        if (s != 0 && s != -3)
+            completed += FILE_completeop(id) == 0;
+        return s != 0;
+    });
+    const bool hold = holdnext.exchange(false);
+    if (hold)
+        FILE_allocatetest = holdallocation;
+    const uint32_t id = FILE_queuemarker(5, 10, 0);
+    if (hold) {
+        FILE_allocatetest = nullptr;
+        heldqueued = id != 0;
+    }
+    if (id)
+        markers.push_back(id);
+    else
+        ++refused;
+}
+
+// The timer on a clock stepped by hand, with queuer on every tick; fatal
+// stops are taken down and cancelled.
+struct FileSystemTicking : FileSystem {
+    plat::ManualClock clock{1000};
+    void SetUp() override
+    {
+        FileSystem::SetUp();
+        markers.clear();
+        holdnext = held = released = heldqueued = false;
+        restoresasked = completed = refused = 0;
+        takefatals();
+        aborthook = capturefatal;
+        settimerclock(&clock);
+        inittimer(100);
+        addtimer(queuer);
+    }
+    void TearDown() override
+    {
+        removetimer(queuer);
+        restoretimer();
+        settimerclock(nullptr);
+        aborthook = nullptr;
+        FileSystem::TearDown();
+    }
+    template <typename P>
+    bool stepuntil(P done)
+    {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            clock.advanceto(clock.nextdeadline());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+
+TEST_F(FileSystemTicking, ATimerCallbackQueuesThroughTheShutdown)
+{
+    ASSERT_TRUE(stepuntil([] { return completed >= 5; }));
+    holdnext = true;
+    ASSERT_TRUE(stepuntil([] { return held.load(); }));
+    // Each shutdown ends after the allocation under way.
+    static std::atomic<int> after;
+    after = 0;
+    auto restore = [] {
+        ++restoresasked;
+        FILE_restore();
+        after += released.load();
+    };
+    std::thread first(restore), second(restore);
+    first.join();
+    second.join();
+    EXPECT_EQ(after.load(), 2) << "a shutdown ended while an allocation was under way";
+    EXPECT_TRUE(stepuntil([] { return refused > 0; }));
+    EXPECT_TRUE(heldqueued) << "the allocation under way was refused";
+    const std::vector<std::string> said = takefatals();
+    EXPECT_FALSE(said.empty());
+    for (const std::string& m : said)
+        EXPECT_EQ(m, "FILE_allocateop - FILE SYSTEM NOT INITIALIZED, CALL FILE_init().\n");
 }
 
 } // namespace

@@ -222,6 +222,28 @@ TEST_F(TimerTest, ATimerThatNeverTicksIsReportedOnceItsThreadsRun)
     EXPECT_LT(clock.nowms(), 1000u + 10000u);
 }
 
+// A timer thread that has not run by the time the start gives up: held
+// until the timer has started and stopped again (a few seconds at most).
+void heldthreadstart()
+{
+    eventually([] { return timerrate != 0; });
+    eventually([] { return timerrate == 0; });
+}
+
+// Threads that do not run within the start's bound end the start at that
+// bound, with the report: one wait on the real clock, after which nothing
+// is armed and the game's clock has not moved.
+TEST_F(TimerTest, AStartWhoseThreadsDoNotRunIsReportedAtItsOneBound)
+{
+    const uint32_t keep = timerstartms.exchange(100);
+    startwithhook(clock, heldthreadstart);
+    timerstartms = keep;
+    EXPECT_EQ(g_fatal, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+    EXPECT_EQ(timerrate, 0);
+    EXPECT_EQ(clock.nowms(), 1000u) << "a second wait ran on the game's clock";
+    EXPECT_EQ(clock.nextdeadline(), UINT64_MAX);
+}
+
 TEST_F(TimerTest, MoreThanASecondLateResynchronisesInsteadOfCatchingUp)
 {
     inittimer(100);
@@ -545,6 +567,55 @@ TEST_F(TimerTest, SecondaryCallbackAddedFirstRunsAheadOfTheOthers)
     for (TIMERSLOT f : {cb1, cb2, cb3})
         removewintimer(f);
     EXPECT_EQ(wintimerrunning(), 0);
+}
+
+// A secondary callback (9 in the order) that on its first call adds or
+// removes a callback itself.
+enum Act { ADDFIRST = 1, REMOVESELF, REMOVEFIRST };
+std::atomic<int> g_act{0};
+void actor()
+{
+    {
+        std::lock_guard<std::mutex> l(g_orderlock);
+        g_order.push_back(9);
+    }
+    switch (g_act.exchange(0)) {
+    case ADDFIRST: addwintimerfirst(cb1); break;
+    case REMOVESELF: removewintimer(actor); break;
+    case REMOVEFIRST: removewintimer(cb1); break;
+    }
+}
+
+// The slots shift under the tick that runs the callback: still every
+// callback in them runs once in that tick, in their order.
+TEST_F(TimerTest, ASecondaryCallbackThatAddsOrRemovesOneRunsEachOnceInItsTick)
+{
+    struct Case {
+        const char* what;
+        std::vector<TIMERSLOT> slots;
+        Act act;
+        std::vector<int> tick, next;
+    };
+    const Case cases[] = {
+        {"adds one first", {actor, cb2}, ADDFIRST, {9, 1, 2}, {1, 9, 2}},
+        {"removes itself", {actor, cb2}, REMOVESELF, {9, 2}, {2}},
+        {"removes the one before it", {cb1, actor, cb2}, REMOVEFIRST, {1, 9, 2}, {9, 2}},
+    };
+    inittimer(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TIMERSLOT f : c.slots)
+            addwintimer(f);
+        g_act = c.act;
+        for (const std::vector<int>* expect : {&c.tick, &c.next}) {
+            tick();
+            ASSERT_TRUE(eventually([] { return wintimersettled() != 0; }));
+            EXPECT_EQ(takeorder(), *expect);
+        }
+        for (TIMERSLOT f : {actor, cb1, cb2})
+            removewintimer(f);
+        EXPECT_EQ(wintimerrunning(), 0);
+    }
 }
 
 void selfremover()
