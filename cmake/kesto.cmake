@@ -444,6 +444,22 @@ function(kesto_release_programs)
   endforeach()
 endfunction()
 
+# The kept inputs of the fuzz targets (tests/fuzz/corpus) are recorded
+# before the fuzz entries (the keptinputs fixture) and checked after the
+# last of them: an entry that wrote into the source tree's inputs fails
+# the run by the names of what changed.
+function(kesto_fuzz_keptinputs)
+  if(TEST kept_inputs_recorded)
+    return()
+  endif()
+  set(check ${CMAKE_COMMAND} -DCORPUS=${CMAKE_CURRENT_SOURCE_DIR}/corpus -DLIST=${CMAKE_BINARY_DIR}/fuzz-kept-inputs.txt)
+  set(script ${CMAKE_CURRENT_SOURCE_DIR}/keptinputs.cmake)
+  add_test(NAME kept_inputs_recorded COMMAND ${check} -DMODE=record -P ${script})
+  add_test(NAME kept_inputs_unchanged COMMAND ${check} -DMODE=check -P ${script})
+  set_tests_properties(kept_inputs_recorded PROPERTIES FIXTURES_SETUP keptinputs)
+  set_tests_properties(kept_inputs_unchanged PROPERTIES FIXTURES_CLEANUP keptinputs)
+endfunction()
+
 # kesto_fuzz(<name> DEPS <targets>...)
 # A libFuzzer target from tests/fuzz/<name>.cpp.  Its test replays the kept
 # inputs of tests/fuzz/corpus/<name>/ and then fuzzes for FUZZ_SECONDS.
@@ -466,7 +482,8 @@ function(kesto_fuzz name)
     COMMAND ${name} -max_total_time=${KESTO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
             -artifact_prefix=${work}/ ${work} ${seeds})
   math(EXPR timeout "${KESTO_FUZZ_SECONDS} + 600")
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout} FIXTURES_REQUIRED keptinputs)
+  kesto_fuzz_keptinputs()
   if(KESTO_TESTS)
     set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED tempfolder)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TMPDIR=${KESTO_TEST_TMPDIR})

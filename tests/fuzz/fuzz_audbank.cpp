@@ -48,11 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready)
         return 0;
     bool player = size & 1;
-    FILE* f = fopen(player ? "data/audio/sfxs/plrs00.bnk" : "data/audio/sfxs/game00.bnk", "wb");
-    if (!f)
+    if (!fuzzrewrite(player ? "data/audio/sfxs/plrs00.bnk" : "data/audio/sfxs/game00.bnk", data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
     SNDrandreset();
     if (player) {
         AUD_playerbankload();

@@ -24,16 +24,6 @@
 
 namespace {
 
-bool write(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = fopen(name, "wb");
-    if (!f)
-        return false;
-    fwrite(data, 1, size, f);
-    fclose(f);
-    return true;
-}
-
 bool start()
 {
     const std::string folder = fuzztempdir("kesto-fuzz-crowdarchives");
@@ -44,9 +34,9 @@ bool start()
     plat::host_makefolder("data/audio/crwd");
     using namespace crowdfiles;
     Bytes beds = bank(2, true), samples = bank(3, false), crd = crowdfile();
-    if (!write("data/audio/crwd/crowd.bnk", beds.data(), beds.size()) ||
-        !write("data/audio/crwd/crowd.crd", crd.data(), crd.size()) ||
-        !write("data/audio/crwd/cmidi.bnk", samples.data(), samples.size()))
+    if (!fuzzrewrite("data/audio/crwd/crowd.bnk", beds.data(), beds.size()) ||
+        !fuzzrewrite("data/audio/crwd/crowd.crd", crd.data(), crd.size()) ||
+        !fuzzrewrite("data/audio/crwd/cmidi.bnk", samples.data(), samples.size()))
         return false;
     initmemdefault();
     sndtestdrv::install();
@@ -88,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> reactions(data + 1, data + split), randoms(data + split, data + size);
     rules(reactions.data(), uint32_t(reactions.size()));
     rules(randoms.data(), uint32_t(randoms.size()));
-    if (!write("data/audio/crwd/crwd.big", reactions.data(), reactions.size()) ||
-        !write("data/audio/crwd/como.big", randoms.data(), randoms.size()))
+    if (!fuzzrewrite("data/audio/crwd/crwd.big", reactions.data(), reactions.size()) ||
+        !fuzzrewrite("data/audio/crwd/como.big", randoms.data(), randoms.size()))
         return 0;
     matchsettings.matchtype = 0;
     if (AUD_crowdinit()) {

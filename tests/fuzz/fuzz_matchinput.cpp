@@ -69,8 +69,7 @@ void setup()
         abort();
     const std::string folder = std::string(dir) + "/dataingame";
     const std::vector<uint8_t> tables = mkform_archive();
-    FILE* f = mkdir(folder.c_str(), 0700) == 0 ? fopen((folder + "/gen4tbls.t").c_str(), "wb") : nullptr;
-    if (!f || fwrite(tables.data(), 1, tables.size(), f) != tables.size() || fclose(f) != 0)
+    if (mkdir(folder.c_str(), 0700) != 0 || !fuzzrewrite(folder + "/gen4tbls.t", tables.data(), tables.size()))
         abort();
     datadir = dir;
 }

@@ -4,6 +4,8 @@
 // survive the rewrite unchanged.
 #include "platform/registry.h"
 
+#include "fuzztemp.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -67,16 +69,19 @@ void removestore()
 std::string storefile()
 {
     // A memory-backed folder where there is one: every input is written.
+    // Else the temporary folder; never the current one (the source tree
+    // when a target is run by hand).
     char dir[] = "/dev/shm/kesto-fuzz-reg-XXXXXX";
-    char alt[] = "/tmp/kesto-fuzz-reg-XXXXXX";
-    const char* made = mkdtemp(dir);
-    if (!made)
-        made = mkdtemp(alt);
-    if (made) {
-        storedir = made;
+    std::string made;
+    if (mkdtemp(dir)) {
+        made = storedir = dir;
         atexit(removestore);
+    } else {
+        made = fuzztempdir("kesto-fuzz-reg");
     }
-    std::string path = std::string(made ? made : ".") + "/registry.txt";
+    if (made.empty())
+        abort();
+    std::string path = made + "/registry.txt";
     setenv("KESTO_REGISTRY", path.c_str(), 1);
     return path;
 }
@@ -88,11 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = storefile();
     if (size > 4096)
         return 0;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
+    if (!fuzzrewrite(path, data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
     std::string before = everything();
     if (size && (data[0] & 1) && !plat::reg_keyexists("HKLM\\SOFTWARE"))
         plat::reg_keyexists("HKCU\\Software\\x");

@@ -31,11 +31,7 @@ PlayerView players[4];
 
 void put(const char* name, const uint8_t* data, size_t size)
 {
-    std::string path = std::string("data/audio/speech/") + name;
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-        fwrite(data, 1, size, f);
-        fclose(f);
-    }
+    fuzzrewrite(std::string("data/audio/speech/") + name, data, size);
 }
 
 void put(const char* name, const Bytes& b)

@@ -59,11 +59,7 @@ void setup()
 
 bool writeSheet(const uint8_t* data, size_t size)
 {
-    FILE* f = fopen(sheetPath.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
+    return fuzzrewrite(sheetPath, data, size);
 }
 
 void askEverything(const TextureBank& b, uint32_t extra)

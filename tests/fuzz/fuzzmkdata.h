@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "../../tools/mkdata/mkdata.h"
+#include "fuzztemp.h"
 
 bool mkdata_write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    return fuzzrewrite(path, bytes.data(), bytes.size());
 }

@@ -2,9 +2,12 @@
 // removed with everything in it when the process exits; a crash leaves it
 // to be looked at.  "" when it could not be made.
 #pragma once
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,19 +36,44 @@ inline std::string fuzztempdir(const char* name)
     return dir;
 }
 
-// Writes 'size' bytes as the file 'path', over what it held before: in
-// place, cut to the new size after, since a file cut to nothing and written
-// again is flushed to the disk when it is closed (ext4 does, against lost
-// renames), which was most of the time of targets that write an input a run.
+// Writes 'size' bytes as the file 'path'.  A plain file of that one name
+// is written over in place and cut to the new size after, since a file cut
+// to nothing and written again is flushed to the disk when it is closed
+// (ext4 does, against lost renames), which was most of the time of targets
+// that write an input a run.  A link is never written through: a hard link
+// shares its bytes with another name (a kept input, where a folder was
+// copied with links) and a symbolic link names another file, so the name
+// is removed and a new file made in its place.
 inline bool fuzzrewrite(const std::string& path, const void* data, size_t size)
 {
-    FILE* f = fopen(path.c_str(), "r+b");
-    if (!f)
-        f = fopen(path.c_str(), "wb");
-    if (!f)
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool linked = fd < 0 && errno == ELOOP;
+    if (fd >= 0) {
+        struct stat st;
+        const bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        linked = plain && st.st_nlink > 1;
+        if (!plain || linked) {
+            close(fd);
+            fd = -1;
+        }
+        if (!plain)
+            return false;
+    }
+    if (linked)
+        unlink(path.c_str());
+    if (fd < 0)
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    bool ok = fwrite(data, 1, size, f) == size && fflush(f) == 0 && ftruncate(fileno(f), (off_t)size) == 0;
-    return fclose(f) == 0 && ok;
+    const char* p = static_cast<const char*>(data);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = write(fd, p + done, size - done);
+        ok = n > 0;
+        done += ok ? (size_t)n : 0;
+    }
+    ok = ok && ftruncate(fd, (off_t)size) == 0;
+    return close(fd) == 0 && ok;
 }
 
 // A target that works in its own folder changes to it, but the fuzzer's
